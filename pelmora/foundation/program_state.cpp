@@ -1,0 +1,7 @@
+#include "pelmora/foundation/program_state.h"
+
+ProgramState& prog()
+{
+    static ProgramState state;
+    return state;
+}

@@ -1,0 +1,51 @@
+#include "platform/msgbox/msgbox.h"
+
+#include "platform/testsupport/testenv.h"
+
+namespace {
+
+using namespace msgbox;
+
+TEST(MsgBoxRequest, DefaultAnswerFollowsButtonsAndDefaultFlag)
+{
+    struct Case { int style; int answer; };
+    for (const Case c : {Case{vbOKOnly, vbOK}, {vbOKCancel, vbOK}, {vbYesNo, vbYes},
+                         {vbYesNo | vbDefaultButton2, vbNo}, {vbYesNoCancel | vbDefaultButton3, vbCancel},
+                         {vbOKOnly | vbDefaultButton2, vbOK}, {vbYesNo | vbQuestion, vbYes}}) {
+        SCOPED_TRACE(c.style);
+        EXPECT_EQ((Request{QString(), c.style, QString()}.defaultAnswer()), c.answer);
+    }
+}
+
+class MsgBoxTest : public testsupport::TestEnv {};
+
+TEST_F(MsgBoxTest, ScriptAnswersInOrder)
+{
+    expectBox(QStringLiteral("first"), vbNo);
+    expectBox(QStringLiteral("second"), vbCancel);
+    EXPECT_EQ(MsgBox(QStringLiteral("the first box"), vbYesNo), vbNo);
+    EXPECT_EQ(MsgBox(QStringLiteral("the second box"), vbOKCancel), vbCancel);
+    EXPECT_EQ(boxes.shown().size(), 2u);
+}
+
+TEST_F(MsgBoxTest, UnexpectedBoxIsRecorded)
+{
+    failOnUnexpectedBoxes = false;
+    expectBox(QStringLiteral("other"), vbNo);
+    EXPECT_EQ(MsgBox(QStringLiteral("surprise"), vbYesNo), vbYes);
+    ASSERT_EQ(boxes.unexpected().size(), 1u);
+    EXPECT_EQ(boxes.unexpected()[0].prompt, QStringLiteral("surprise"));
+    EXPECT_EQ(boxes.pending(), 1u);
+}
+
+TEST_F(MsgBoxTest, SilentRunNeverAsksAndFeedsTheSink)
+{
+    std::vector<Request> logged;
+    setSilent(true, [&](const Request& r) { logged.push_back(r); });
+    EXPECT_EQ(MsgBox(QStringLiteral("quiet"), vbYesNo | vbDefaultButton2, QStringLiteral("T")), vbNo);
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].title, QStringLiteral("T"));
+}
+
+} // namespace

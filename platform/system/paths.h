@@ -1,0 +1,25 @@
+#pragma once
+// The stand-ins' state folder and the mapping of Windows paths to it.
+//
+// All state of the stand-in layers (registry file, phone image, PIM store,
+// the folder behind drive "c:") lives under $CORVINA_HOME, by default
+// ~/.local/share/corvina. Windows paths from settings and files pass through
+// mapPath() and nowhere else: "c:\x\y" becomes "$CORVINA_HOME/drive_c/x/y".
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+QString stateHome();
+// Folder that stands for drive `letter` (lower case), created on demand.
+QString driveFolder(QChar letter);
+// Map a Windows path to a local one: a drive letter to its folder, "\" to "/".
+// A path without a drive stays relative.
+QString mapPath(const QString& windowsPath);
+
+// Write `data` so that a crash leaves the old or the new file, never a mix.
+// Creates missing parent folders. False (with `error` set) on failure.
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+} // namespace platform

@@ -1,0 +1,62 @@
+#include "platform/system/clock.h"
+#include "platform/system/cp1252.h"
+#include "platform/system/paths.h"
+
+#include "platform/testsupport/testenv.h"
+
+#include <QFile>
+
+namespace {
+
+TEST(Cp1252, RoundTripAndReplacement)
+{
+    const QString text = QString::fromUtf8("Müller €“x”");
+    const QByteArray bytes = platform::toCp1252(text);
+    EXPECT_EQ(bytes, QByteArray("M\xFCller \x80\x93x\x94"));
+    EXPECT_EQ(platform::fromCp1252(bytes), text);
+    // No 1252 form: one "?" per character, also for a surrogate pair.
+    EXPECT_EQ(platform::toCp1252(QString::fromUtf8("a中😀b")), QByteArray("a??b"));
+    // The unassigned bytes survive a round trip.
+    EXPECT_EQ(platform::toCp1252(platform::fromCp1252(QByteArray("\x81\x8D"))), QByteArray("\x81\x8D"));
+}
+
+class PathsTest : public testsupport::TestEnv {};
+
+TEST_F(PathsTest, DriveMapsIntoStateFolder)
+{
+    EXPECT_EQ(platform::mapPath(QStringLiteral("c:")), home() + QStringLiteral("/drive_c"));
+    EXPECT_EQ(platform::mapPath(QStringLiteral("C:\\Lng\\PLMRES0809")),
+              home() + QStringLiteral("/drive_c/Lng/PLMRES0809"));
+    EXPECT_EQ(platform::mapPath(QStringLiteral("sub\\x.txt")), QStringLiteral("sub/x.txt"));
+}
+
+TEST_F(PathsTest, AtomicWriteReplacesWholeFile)
+{
+    const QString path = home() + QStringLiteral("/a/b/file.txt");
+    ASSERT_TRUE(platform::writeFileAtomically(path, "old content"));
+    ASSERT_TRUE(platform::writeFileAtomically(path, "new"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("new"));
+    QString error;
+    EXPECT_FALSE(platform::writeFileAtomically(QStringLiteral("/proc/nope/x"), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(PathsTest, ManualClockAdvancesAndNotifies)
+{
+    const QDateTime start(QDate(2024, 2, 28), QTime(23, 59, 0));
+    setNow(start);
+    int told = 0;
+    const int id = platform::Clock::subscribe([&] { ++told; });
+    const qint64 mono = platform::Clock::monotonicMs();
+    advance(120000);
+    EXPECT_EQ(platform::Clock::now(), QDateTime(QDate(2024, 2, 29), QTime(0, 1, 0)));
+    EXPECT_EQ(platform::Clock::monotonicMs() - mono, 120000);
+    EXPECT_EQ(told, 1);
+    platform::Clock::unsubscribe(id);
+    advance(1);
+    EXPECT_EQ(told, 1);
+}
+
+} // namespace

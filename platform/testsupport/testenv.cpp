@@ -1,0 +1,55 @@
+#include "platform/testsupport/testenv.h"
+
+#include "platform/system/clock.h"
+
+#include <QDir>
+
+namespace testsupport {
+
+void TestEnv::SetUp()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_home->isValid());
+    m_oldHome = qgetenv("CORVINA_HOME");
+    qputenv("CORVINA_HOME", m_home->path().toLocal8Bit());
+    msgbox::setSilent(false);
+    msgbox::setPresenter(&boxes);
+}
+
+void TestEnv::TearDown()
+{
+    msgbox::setPresenter(nullptr);
+    msgbox::setSilent(false);
+    platform::Clock::setSystem();
+    if (m_oldHome.isEmpty())
+        qunsetenv("CORVINA_HOME");
+    else
+        qputenv("CORVINA_HOME", m_oldHome);
+    if (failOnUnexpectedBoxes) {
+        for (const auto& r : boxes.unexpected())
+            ADD_FAILURE() << "unexpected message box: [" << r.title.toStdString() << "] "
+                          << r.prompt.toStdString();
+        EXPECT_EQ(boxes.pending(), 0u) << "expected message boxes were not shown";
+    }
+}
+
+void TestEnv::setNow(const QDateTime& now)
+{
+    platform::Clock::setManual(now);
+}
+
+void TestEnv::advance(qint64 ms)
+{
+    platform::Clock::advance(ms);
+}
+
+QString screenshotPath(const QString& testName)
+{
+    QString dir = QString::fromLocal8Bit(qgetenv("PLM_SCREENS_DIR"));
+    if (dir.isEmpty())
+        dir = QStringLiteral("screens");
+    QDir().mkpath(dir);
+    return dir + u'/' + testName + QStringLiteral(".png");
+}
+
+} // namespace testsupport

@@ -1,0 +1,43 @@
+#pragma once
+// Test fixture shared by every suite: a private state folder ($CORVINA_HOME)
+// per test, scripted message boxes that fail the test when a box comes that
+// was not expected (or an expected one never came), and manual time.
+
+#include "platform/msgbox/msgbox.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testsupport {
+
+class TestEnv : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Expect the next box; its prompt must contain `text`.
+    void expectBox(const QString& text, int answer = msgbox::vbOK) { boxes.expect(text, answer); }
+    // Manual time starting at the given local time.
+    void setNow(const QDateTime& now);
+    void advance(qint64 ms);
+
+    QString home() const { return m_home->path(); }
+
+    msgbox::ScriptedResponder boxes;
+    // Set to false in a test that checks unexpected boxes itself.
+    bool failOnUnexpectedBoxes = true;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QByteArray m_oldHome;
+};
+
+// Where GUI tests save their window pictures: build/screens/<name>.png.
+QString screenshotPath(const QString& testName);
+
+} // namespace testsupport
