@@ -1,0 +1,1021 @@
+#include "platform/adodb/recordset.h"
+
+#include "platform/errors/vberror.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+namespace adodb {
+
+namespace {
+
+const QString kRecordsetSource = QStringLiteral("ADODB.Recordset");
+
+QString description(int32_t number)
+{
+    switch (number) {
+    case err::InvalidArgument:
+        return QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in "
+                              "conflict with one another.");
+    case err::NoCurrentRecord:
+        return QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                              "Requested operation requires a current record.");
+    case err::OperationNotAllowed: return QStringLiteral("Operation is not allowed in this context.");
+    case err::ItemNotFound:
+        return QStringLiteral("Item cannot be found in the collection corresponding to the requested name "
+                              "or ordinal.");
+    case err::AlreadyInCollection: return QStringLiteral("Object is already in collection. Cannot append.");
+    case err::WrongType:
+        return QStringLiteral("Application uses a value of the wrong type for the current operation.");
+    case err::ObjectClosed: return QStringLiteral("Operation is not allowed when the object is closed.");
+    case err::ObjectOpen: return QStringLiteral("Operation is not allowed when the object is open.");
+    default: return vb::standardDescription(number);
+    }
+}
+
+[[noreturn]] void raise(int32_t number, const QString& source = kRecordsetSource)
+{
+    throw vb::Error(number, description(number), source);
+}
+
+bool isTextType(int type)
+{
+    return type == adBSTR || type == adVarWChar;
+}
+
+bool knownType(int type)
+{
+    switch (type) {
+    case adSmallInt:
+    case adInteger:
+    case adDouble:
+    case adDate:
+    case adBSTR:
+    case adBoolean:
+    case adBigInt:
+    case adVarWChar: return true;
+    default: return false;
+    }
+}
+
+// The value a field of `type` stores for an assigned value.
+Variant coerce(int type, const Variant& value)
+{
+    if (value.isNull() || value.isEmpty())
+        return Variant::null();
+    if (isTextType(type))
+        return Variant(value.toString());
+    if (value.isText() && value.stringValue().isEmpty())
+        return Variant::null();
+    try {
+        switch (type) {
+        case adBoolean: return Variant(value.toBool());
+        case adSmallInt: return Variant(value.toInt16());
+        case adInteger: return Variant(value.toInt32());
+        case adBigInt: return Variant(value.toInt64());
+        case adDouble: return Variant(value.toDouble());
+        case adDate: return Variant::fromDate(value.toDate());
+        default: break;
+        }
+    } catch (const vb::Error&) {
+    }
+    raise(err::WrongType);
+}
+
+// The key under which a stored value is indexed and searched; none for Null.
+std::optional<QString> keyOf(int type, const Variant& stored)
+{
+    if (stored.isNull() || stored.isEmpty())
+        return std::nullopt;
+    if (isTextType(type))
+        return stored.stringValue().toCaseFolded();
+    return QString::number(stored.numberValue(), 'g', 17);
+}
+
+int compareStored(int type, const Variant& a, const Variant& b)
+{
+    const bool an = a.isNull() || a.isEmpty();
+    const bool bn = b.isNull() || b.isEmpty();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    if (isTextType(type))
+        return QString::compare(a.stringValue(), b.stringValue(), Qt::CaseInsensitive);
+    const double x = a.numberValue();
+    const double y = b.numberValue();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// Counts of live rows per slot, with prefix sums and "k-th live slot".
+class PositionTree {
+public:
+    int size() const { return int(m_alive.size()); }
+    int total() const { return m_total; }
+    bool alive(int slot) const { return m_alive[size_t(slot)] != 0; }
+
+    void clear()
+    {
+        m_alive.clear();
+        m_tree.assign(1, 0);
+        m_total = 0;
+    }
+
+    void pushBack(bool alive)
+    {
+        m_alive.push_back(0);
+        if (size() > capacity())
+            rebuild(std::max(16, capacity() * 2));
+        if (alive)
+            set(size() - 1, true);
+    }
+
+    void set(int slot, bool alive)
+    {
+        if ((m_alive[size_t(slot)] != 0) == alive)
+            return;
+        m_alive[size_t(slot)] = alive ? 1 : 0;
+        const int delta = alive ? 1 : -1;
+        m_total += delta;
+        for (int i = slot + 1; i <= capacity(); i += i & -i)
+            m_tree[size_t(i)] += delta;
+    }
+
+    // Live slots in [0, slot].
+    int prefix(int slot) const
+    {
+        int sum = 0;
+        for (int i = std::min(slot + 1, capacity()); i > 0; i -= i & -i)
+            sum += m_tree[size_t(i)];
+        return sum;
+    }
+
+    // The slot of the k-th live row (1-based k, 1 <= k <= total()).
+    int kth(int k) const
+    {
+        int pos = 0;
+        for (int step = capacity(); step > 0; step >>= 1) {
+            if (pos + step <= capacity() && m_tree[size_t(pos + step)] < k) {
+                pos += step;
+                k -= m_tree[size_t(pos)];
+            }
+        }
+        return pos;
+    }
+
+private:
+    int capacity() const { return int(m_tree.size()) - 1; }
+
+    void rebuild(int capacity)
+    {
+        m_tree.assign(size_t(capacity) + 1, 0);
+        for (int i = 1; i <= capacity; ++i) {
+            if (i - 1 < size())
+                m_tree[size_t(i)] += m_alive[size_t(i - 1)];
+            const int parent = i + (i & -i);
+            if (parent <= capacity)
+                m_tree[size_t(parent)] += m_tree[size_t(i)];
+        }
+    }
+
+    std::vector<char> m_alive;
+    std::vector<int> m_tree{0};
+    int m_total = 0;
+};
+
+struct Criterion {
+    int field = -1;
+    Variant literal; // the value as written, converted to the field's type on use
+};
+
+struct SortKey {
+    int field = -1;
+    bool descending = false;
+};
+
+} // namespace
+
+struct Row {
+    BookmarkValue id = 0;
+    std::vector<Variant> values;
+    bool deleted = false;
+    int slot = -1; // place in the view, -1 when filtered out
+};
+
+struct FieldDef {
+    QString name;
+    int type = adEmpty;
+    int definedSize = 0;
+    int attributes = adFldUnspecified;
+};
+
+struct Recordset::Impl {
+    std::vector<FieldDef> fields;
+    std::unordered_map<QString, int> byName; // case-folded name -> ordinal
+    bool open = false;
+
+    std::vector<std::unique_ptr<Row>> rows; // every row, in the order added
+    std::unordered_map<BookmarkValue, Row*> byId;
+    BookmarkValue nextId = 1;
+
+    std::vector<Row*> view; // slots of the current order
+    PositionTree tree;
+    int deadSlots = 0;
+
+    enum class Where { BOF, Row, EOF_ };
+    Where where = Where::BOF;
+    Row* cur = nullptr;
+
+    struct Pending {
+        bool active = false;
+        bool isNew = false;
+        std::vector<Variant> values;
+        Where prevWhere = Where::BOF;
+        Row* prevRow = nullptr;
+    } pending;
+
+    QString filterText;
+    std::optional<Criterion> filter;
+    QString sortText;
+    std::vector<SortKey> sortKeys;
+
+    // key -> slots holding it, per searched field
+    std::unordered_map<int, std::unordered_map<QString, std::set<int>>> indexes;
+
+    std::vector<RecordsetListener*> listeners;
+
+    // --- helpers ---
+    void requireOpen() const
+    {
+        if (!open)
+            raise(err::ObjectClosed);
+    }
+
+    int fieldOrdinal(const QString& name) const
+    {
+        const auto it = byName.find(name.toCaseFolded());
+        return it == byName.end() ? -1 : it->second;
+    }
+
+    bool onLiveRow() const { return where == Where::Row && cur && !cur->deleted; }
+
+    Row& currentRow() const
+    {
+        requireOpen();
+        if (!onLiveRow())
+            raise(err::NoCurrentRecord);
+        return *cur;
+    }
+
+    int positionOf(const Row* row) const { return tree.prefix(row->slot); }
+
+    template <class F>
+    void notify(F&& f)
+    {
+        const auto copy = listeners;
+        for (auto* l : copy)
+            f(*l);
+    }
+
+    // Index maintenance ----------------------------------------------------
+    void indexInsert(const Row& row)
+    {
+        for (auto& [field, map] : indexes)
+            if (auto key = keyOf(fields[size_t(field)].type, row.values[size_t(field)]))
+                map[*key].insert(row.slot);
+    }
+
+    void indexErase(const Row& row)
+    {
+        for (auto& [field, map] : indexes) {
+            if (auto key = keyOf(fields[size_t(field)].type, row.values[size_t(field)])) {
+                auto it = map.find(*key);
+                if (it != map.end()) {
+                    it->second.erase(row.slot);
+                    if (it->second.empty())
+                        map.erase(it);
+                }
+            }
+        }
+    }
+
+    std::unordered_map<QString, std::set<int>>& indexFor(int field)
+    {
+        auto found = indexes.find(field);
+        if (found != indexes.end())
+            return found->second;
+        auto& map = indexes[field];
+        for (int slot = 0; slot < int(view.size()); ++slot) {
+            const Row* row = view[size_t(slot)];
+            if (tree.alive(slot))
+                if (auto key = keyOf(fields[size_t(field)].type, row->values[size_t(field)]))
+                    map[*key].insert(slot);
+        }
+        return map;
+    }
+
+    // Editing ----------------------------------------------------------------
+    void commit()
+    {
+        if (!pending.active)
+            return;
+        Row& row = *cur;
+        for (auto& [field, map] : indexes) {
+            const int type = fields[size_t(field)].type;
+            auto oldKey = keyOf(type, row.values[size_t(field)]);
+            auto newKey = keyOf(type, pending.values[size_t(field)]);
+            if (oldKey == newKey)
+                continue;
+            if (oldKey) {
+                auto it = map.find(*oldKey);
+                if (it != map.end()) {
+                    it->second.erase(row.slot);
+                    if (it->second.empty())
+                        map.erase(it);
+                }
+            }
+            if (newKey)
+                map[*newKey].insert(row.slot);
+        }
+        row.values.swap(pending.values);
+        pending = Pending{};
+    }
+
+    void beginEdit()
+    {
+        if (pending.active)
+            return;
+        pending.active = true;
+        pending.isNew = false;
+        pending.values = cur->values;
+    }
+
+    void discardPending()
+    {
+        if (!pending.active)
+            return;
+        if (!pending.isNew) {
+            pending = Pending{};
+            const int position = positionOf(cur);
+            notify([&](RecordsetListener& l) { l.rowChanged(position); });
+            return;
+        }
+        // A cancelled AddNew: the row leaves the table.
+        Row* row = cur;
+        const int position = positionOf(row);
+        const Where prevWhere = pending.prevWhere;
+        Row* prevRow = pending.prevRow;
+        pending = Pending{};
+        removeRow(*row);
+        notify([&](RecordsetListener& l) { l.rowDeleted(position); });
+        if (prevWhere == Where::Row && prevRow && !prevRow->deleted && prevRow->slot >= 0) {
+            where = Where::Row;
+            cur = prevRow;
+        } else if (prevWhere == Where::BOF) {
+            where = Where::BOF;
+            cur = nullptr;
+        } else {
+            where = Where::EOF_;
+            cur = nullptr;
+        }
+    }
+
+    void removeRow(Row& row)
+    {
+        indexErase(row);
+        row.deleted = true;
+        tree.set(row.slot, false);
+        ++deadSlots;
+    }
+
+    // Navigation -------------------------------------------------------------
+    void goToPosition(int position)
+    {
+        if (position < 1) {
+            where = Where::BOF;
+            cur = nullptr;
+        } else if (position > tree.total()) {
+            where = Where::EOF_;
+            cur = nullptr;
+        } else {
+            where = Where::Row;
+            cur = view[size_t(tree.kth(position))];
+        }
+        maybeCompact();
+    }
+
+    // Positions of the rows before and after the current place.
+    int positionBefore() const
+    {
+        switch (where) {
+        case Where::BOF: return 0;
+        case Where::EOF_: return tree.total();
+        case Where::Row: return cur->slot > 0 ? tree.prefix(cur->slot - 1) : 0;
+        }
+        return 0;
+    }
+
+    int positionAfter() const
+    {
+        switch (where) {
+        case Where::BOF: return 1;
+        case Where::EOF_: return tree.total() + 1;
+        case Where::Row: return tree.prefix(cur->slot) + 1;
+        }
+        return 1;
+    }
+
+    // Rebuilding the order (filter, sort, dropping deleted rows) --------------
+    bool passesFilter(const Row& row) const
+    {
+        if (!filter)
+            return true;
+        const int type = fields[size_t(filter->field)].type;
+        const auto want = keyOf(type, coerce(type, filter->literal));
+        return want && keyOf(type, row.values[size_t(filter->field)]) == want;
+    }
+
+    void rebuildView()
+    {
+        for (auto& row : rows)
+            row->slot = -1;
+        std::vector<Row*> order;
+        order.reserve(rows.size());
+        for (auto& row : rows)
+            if (!row->deleted && passesFilter(*row))
+                order.push_back(row.get());
+        if (!sortKeys.empty()) {
+            std::stable_sort(order.begin(), order.end(), [&](const Row* a, const Row* b) {
+                for (const auto& key : sortKeys) {
+                    const int c = compareStored(fields[size_t(key.field)].type, a->values[size_t(key.field)],
+                                                b->values[size_t(key.field)]);
+                    if (c != 0)
+                        return key.descending ? c > 0 : c < 0;
+                }
+                return false;
+            });
+        }
+        view = std::move(order);
+        tree.clear();
+        for (size_t i = 0; i < view.size(); ++i) {
+            view[i]->slot = int(i);
+            tree.pushBack(true);
+        }
+        deadSlots = 0;
+        indexes.clear();
+    }
+
+    void dropDeletedRows()
+    {
+        std::erase_if(rows, [&](const std::unique_ptr<Row>& row) {
+            if (!row->deleted || row.get() == cur)
+                return false;
+            byId.erase(row->id);
+            return true;
+        });
+    }
+
+    // Deleted rows leave the slots once they outnumber the live ones.
+    void maybeCompact()
+    {
+        if (deadSlots <= std::max(1024, tree.total()) || (cur && cur->deleted))
+            return;
+        std::vector<Row*> order;
+        order.reserve(size_t(tree.total()));
+        for (Row* row : view)
+            if (!row->deleted)
+                order.push_back(row);
+        dropDeletedRows();
+        view = std::move(order);
+        tree.clear();
+        for (size_t i = 0; i < view.size(); ++i) {
+            view[i]->slot = int(i);
+            tree.pushBack(true);
+        }
+        deadSlots = 0;
+        indexes.clear();
+    }
+
+    // Criteria ----------------------------------------------------------------
+    Criterion parseCriterion(const QString& text) const
+    {
+        const int eq = text.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            raise(err::InvalidArgument);
+        QString name = text.left(eq).trimmed();
+        if (name.size() >= 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            name = name.mid(1, name.size() - 2);
+        Criterion c;
+        c.field = fieldOrdinal(name);
+        if (c.field < 0)
+            raise(err::InvalidArgument);
+        const QString value = text.mid(eq + 1).trimmed();
+        if (value.startsWith(QLatin1Char('\''))) {
+            QString literal;
+            int i = 1;
+            bool closed = false;
+            while (i < value.size()) {
+                if (value[i] == QLatin1Char('\'')) {
+                    if (i + 1 < value.size() && value[i + 1] == QLatin1Char('\'')) {
+                        literal += QLatin1Char('\'');
+                        i += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                literal += value[i++];
+            }
+            if (!closed || !value.mid(i).trimmed().isEmpty())
+                raise(err::InvalidArgument);
+            c.literal = Variant(literal);
+        } else if (value.size() >= 2 && value.startsWith(QLatin1Char('#')) && value.endsWith(QLatin1Char('#'))) {
+            c.literal = Variant(value.mid(1, value.size() - 2));
+        } else {
+            c.literal = Variant(value);
+        }
+        return c;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Field
+
+QString Field::Name() const
+{
+    return m_rs->d->fields[size_t(m_ordinal)].name;
+}
+
+int Field::Type() const
+{
+    return m_rs->d->fields[size_t(m_ordinal)].type;
+}
+
+int Field::DefinedSize() const
+{
+    return m_rs->d->fields[size_t(m_ordinal)].definedSize;
+}
+
+int Field::Attributes() const
+{
+    return m_rs->d->fields[size_t(m_ordinal)].attributes;
+}
+
+Variant Field::Value() const
+{
+    auto& d = *m_rs->d;
+    const Row& row = d.currentRow();
+    if (d.pending.active)
+        return d.pending.values[size_t(m_ordinal)];
+    return row.values[size_t(m_ordinal)];
+}
+
+Variant Field::UnderlyingValue() const
+{
+    return m_rs->d->currentRow().values[size_t(m_ordinal)];
+}
+
+void Field::setValue(const Variant& value)
+{
+    auto& d = *m_rs->d;
+    d.currentRow();
+    Variant stored = coerce(d.fields[size_t(m_ordinal)].type, value);
+    d.beginEdit();
+    d.pending.values[size_t(m_ordinal)] = std::move(stored);
+    const int position = d.positionOf(d.cur);
+    d.notify([&](RecordsetListener& l) { l.rowChanged(position); });
+}
+
+// ---------------------------------------------------------------------------
+// FieldCollection
+
+int FieldCollection::Count() const
+{
+    return int(m_rs->d->fields.size());
+}
+
+Field FieldCollection::Item(int ordinal) const
+{
+    if (ordinal < 0 || ordinal >= Count())
+        raise(err::ItemNotFound, QStringLiteral("ADODB.Fields"));
+    return Field(m_rs, ordinal);
+}
+
+Field FieldCollection::Item(const QString& name) const
+{
+    const int ordinal = m_rs->d->fieldOrdinal(name);
+    if (ordinal < 0)
+        raise(err::ItemNotFound, QStringLiteral("ADODB.Fields"));
+    return Field(m_rs, ordinal);
+}
+
+int FieldCollection::indexOf(const QString& name) const
+{
+    return m_rs->d->fieldOrdinal(name);
+}
+
+void FieldCollection::Append(const QString& name, int type, int definedSize, int attributes)
+{
+    auto& d = *m_rs->d;
+    if (d.open)
+        raise(err::ObjectOpen, QStringLiteral("ADODB.Fields"));
+    if (name.isEmpty() || !knownType(type))
+        raise(err::InvalidArgument, QStringLiteral("ADODB.Fields"));
+    const QString folded = name.toCaseFolded();
+    if (d.byName.count(folded))
+        raise(err::AlreadyInCollection, QStringLiteral("ADODB.Fields"));
+    d.fields.push_back(FieldDef{name, type, definedSize, attributes});
+    d.byName.emplace(folded, int(d.fields.size()) - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Recordset
+
+Recordset::Recordset() : d(std::make_unique<Impl>()), m_fields(this) {}
+
+Recordset::~Recordset() = default;
+
+void Recordset::Open()
+{
+    if (d->open)
+        raise(err::ObjectOpen);
+    d->open = true;
+    d->where = Impl::Where::BOF;
+    d->cur = nullptr;
+    d->tree.clear();
+    d->notify([](RecordsetListener& l) { l.reset(); });
+}
+
+void Recordset::Close()
+{
+    d->requireOpen();
+    d->pending = Impl::Pending{};
+    d->rows.clear();
+    d->byId.clear();
+    d->view.clear();
+    d->tree.clear();
+    d->deadSlots = 0;
+    d->indexes.clear();
+    d->filter.reset();
+    d->filterText.clear();
+    d->sortKeys.clear();
+    d->sortText.clear();
+    d->cur = nullptr;
+    d->where = Impl::Where::BOF;
+    d->open = false;
+    d->notify([](RecordsetListener& l) { l.reset(); });
+}
+
+int Recordset::State() const
+{
+    return d->open ? adStateOpen : adStateClosed;
+}
+
+void Recordset::AddNew()
+{
+    d->requireOpen();
+    d->commit();
+    auto row = std::make_unique<Row>();
+    row->id = d->nextId++;
+    row->values.assign(d->fields.size(), Variant::null());
+    row->slot = int(d->view.size());
+    Row* raw = row.get();
+    d->byId.emplace(raw->id, raw);
+    d->rows.push_back(std::move(row));
+    d->view.push_back(raw);
+    d->tree.pushBack(true);
+
+    d->pending.active = true;
+    d->pending.isNew = true;
+    d->pending.values = raw->values;
+    d->pending.prevWhere = d->where;
+    d->pending.prevRow = d->cur;
+    d->where = Impl::Where::Row;
+    d->cur = raw;
+    const int position = d->tree.total();
+    d->notify([&](RecordsetListener& l) { l.rowAdded(position); });
+}
+
+void Recordset::Update()
+{
+    d->requireOpen();
+    d->commit();
+}
+
+void Recordset::UpdateBatch(int)
+{
+    d->requireOpen();
+    d->commit();
+}
+
+void Recordset::CancelUpdate()
+{
+    d->requireOpen();
+    d->discardPending();
+}
+
+void Recordset::Delete(int affectRecords)
+{
+    if (affectRecords != adAffectCurrent)
+        raise(err::InvalidArgument);
+    Row& row = d->currentRow();
+    if (d->pending.active && d->pending.isNew) {
+        d->commit();
+    } else {
+        d->pending = Impl::Pending{};
+    }
+    const int position = d->positionOf(&row);
+    d->removeRow(row);
+    d->notify([&](RecordsetListener& l) { l.rowDeleted(position); });
+}
+
+int Recordset::EditMode() const
+{
+    d->requireOpen();
+    if (d->where == Impl::Where::Row && d->cur && d->cur->deleted)
+        return adEditDelete;
+    if (!d->pending.active)
+        return adEditNone;
+    return d->pending.isNew ? adEditAdd : adEditInProgress;
+}
+
+void Recordset::MoveFirst()
+{
+    d->requireOpen();
+    d->commit();
+    if (d->tree.total() == 0) {
+        d->where = Impl::Where::EOF_;
+        d->cur = nullptr;
+        return;
+    }
+    d->goToPosition(1);
+}
+
+void Recordset::MoveLast()
+{
+    d->requireOpen();
+    d->commit();
+    if (d->tree.total() == 0) {
+        d->where = Impl::Where::EOF_;
+        d->cur = nullptr;
+        return;
+    }
+    d->goToPosition(d->tree.total());
+}
+
+void Recordset::MoveNext()
+{
+    d->requireOpen();
+    if (d->where == Impl::Where::EOF_ || (d->where == Impl::Where::BOF && d->tree.total() == 0))
+        raise(err::NoCurrentRecord);
+    d->commit();
+    d->goToPosition(d->positionAfter());
+}
+
+void Recordset::MovePrevious()
+{
+    d->requireOpen();
+    if (d->where == Impl::Where::BOF || (d->where == Impl::Where::EOF_ && d->tree.total() == 0))
+        raise(err::NoCurrentRecord);
+    d->commit();
+    d->goToPosition(d->positionBefore());
+}
+
+bool Recordset::isBOF() const
+{
+    d->requireOpen();
+    return d->where == Impl::Where::BOF || d->tree.total() == 0;
+}
+
+bool Recordset::isEOF() const
+{
+    d->requireOpen();
+    return d->where == Impl::Where::EOF_ || d->tree.total() == 0;
+}
+
+int Recordset::RecordCount() const
+{
+    d->requireOpen();
+    return d->tree.total();
+}
+
+int Recordset::AbsolutePosition() const
+{
+    d->requireOpen();
+    switch (d->where) {
+    case Impl::Where::BOF: return adPosBOF;
+    case Impl::Where::EOF_: return adPosEOF;
+    case Impl::Where::Row: return d->cur->deleted ? adPosUnknown : d->positionOf(d->cur);
+    }
+    return adPosUnknown;
+}
+
+void Recordset::setAbsolutePosition(int position)
+{
+    d->requireOpen();
+    if (position == adPosBOF || position == adPosEOF) {
+        d->commit();
+        d->goToPosition(position == adPosBOF ? 0 : d->tree.total() + 1);
+        return;
+    }
+    if (position < 1)
+        raise(err::InvalidArgument);
+    d->commit();
+    d->goToPosition(position);
+}
+
+BookmarkValue Recordset::Bookmark() const
+{
+    d->requireOpen();
+    if (d->where != Impl::Where::Row)
+        raise(err::NoCurrentRecord);
+    return d->cur->id;
+}
+
+void Recordset::setBookmark(BookmarkValue bookmark)
+{
+    d->requireOpen();
+    const auto it = d->byId.find(bookmark);
+    if (it == d->byId.end() || it->second->deleted || it->second->slot < 0)
+        raise(err::InvalidArgument);
+    d->commit();
+    d->where = Impl::Where::Row;
+    d->cur = it->second;
+    d->maybeCompact();
+}
+
+void Recordset::Find(const QString& criteria, int skipRecords, int searchDirection,
+                     std::optional<BookmarkValue> start)
+{
+    d->requireOpen();
+    if (searchDirection != adSearchForward && searchDirection != adSearchBackward)
+        raise(err::InvalidArgument);
+    const Criterion c = d->parseCriterion(criteria);
+    const int type = d->fields[size_t(c.field)].type;
+    Variant wanted;
+    try {
+        wanted = coerce(type, c.literal);
+    } catch (const vb::Error&) {
+        raise(err::InvalidArgument);
+    }
+    const bool forward = searchDirection == adSearchForward;
+
+    // The position the search starts at, included.
+    int from = 0;
+    if (start) {
+        const auto it = d->byId.find(*start);
+        if (it == d->byId.end() || it->second->deleted || it->second->slot < 0)
+            raise(err::InvalidArgument);
+        d->commit();
+        from = d->positionOf(it->second);
+    } else {
+        d->commit();
+        if (d->where == Impl::Where::Row && !d->cur->deleted)
+            from = d->positionOf(d->cur);
+        else if (d->where == Impl::Where::Row)
+            from = forward ? d->positionAfter() : d->positionBefore();
+        else if (d->where == Impl::Where::BOF)
+            from = forward ? 1 : 0;
+        else
+            from = forward ? d->tree.total() + 1 : d->tree.total();
+    }
+    from += forward ? skipRecords : -skipRecords;
+
+    const int count = d->tree.total();
+    const auto key = keyOf(type, wanted);
+    if (from < 1 || from > count || !key) {
+        d->goToPosition(forward ? count + 1 : 0);
+        return;
+    }
+    auto& index = d->indexFor(c.field);
+    const auto found = index.find(*key);
+    if (found == index.end()) {
+        d->goToPosition(forward ? count + 1 : 0);
+        return;
+    }
+    const std::set<int>& holders = found->second;
+    const int fromSlot = d->tree.kth(from);
+    if (forward) {
+        const auto it = holders.lower_bound(fromSlot);
+        if (it == holders.end()) {
+            d->goToPosition(count + 1);
+            return;
+        }
+        d->where = Impl::Where::Row;
+        d->cur = d->view[size_t(*it)];
+    } else {
+        auto it = holders.upper_bound(fromSlot);
+        if (it == holders.begin()) {
+            d->goToPosition(0);
+            return;
+        }
+        --it;
+        d->where = Impl::Where::Row;
+        d->cur = d->view[size_t(*it)];
+    }
+    d->maybeCompact();
+}
+
+QString Recordset::Filter() const
+{
+    return d->filterText;
+}
+
+void Recordset::setFilter(const QString& criteria)
+{
+    d->requireOpen();
+    const QString text = criteria.trimmed();
+    std::optional<Criterion> parsed;
+    if (!text.isEmpty() && text != QLatin1String("0")) {
+        parsed = d->parseCriterion(text);
+        // Reject a literal the field cannot hold before anything changes.
+        try {
+            coerce(d->fields[size_t(parsed->field)].type, parsed->literal);
+        } catch (const vb::Error&) {
+            raise(err::InvalidArgument);
+        }
+    }
+    d->commit();
+    d->filter = parsed;
+    d->filterText = parsed ? text : QString();
+    d->rebuildView();
+    d->goToPosition(1);
+    d->notify([](RecordsetListener& l) { l.reset(); });
+}
+
+QString Recordset::Sort() const
+{
+    return d->sortText;
+}
+
+void Recordset::setSort(const QString& keys)
+{
+    d->requireOpen();
+    std::vector<SortKey> parsed;
+    for (const QString& part : keys.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '));
+        if (words.isEmpty() || words.size() > 2)
+            raise(err::InvalidArgument);
+        QString name = words[0];
+        if (name.size() >= 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            name = name.mid(1, name.size() - 2);
+        SortKey key;
+        key.field = d->fieldOrdinal(name);
+        if (key.field < 0)
+            raise(err::InvalidArgument);
+        if (words.size() == 2) {
+            if (words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0)
+                key.descending = true;
+            else if (words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) != 0)
+                raise(err::InvalidArgument);
+        }
+        parsed.push_back(key);
+    }
+    d->commit();
+    Row* keep = d->onLiveRow() ? d->cur : nullptr;
+    d->sortKeys = std::move(parsed);
+    d->sortText = d->sortKeys.empty() ? QString() : keys.trimmed();
+    d->rebuildView();
+    if (keep && keep->slot >= 0) {
+        d->where = Impl::Where::Row;
+        d->cur = keep;
+    } else {
+        d->goToPosition(1);
+    }
+    d->notify([](RecordsetListener& l) { l.reset(); });
+}
+
+std::vector<std::vector<Variant>> Recordset::GetRows(int rows)
+{
+    d->requireOpen();
+    d->commit();
+    d->currentRow();
+    if (rows < adGetRowsRest)
+        raise(err::InvalidArgument);
+    const int from = d->positionOf(d->cur);
+    const int count = d->tree.total();
+    const int take = rows == adGetRowsRest ? count - from + 1 : std::min(rows, count - from + 1);
+    std::vector<std::vector<Variant>> out(d->fields.size());
+    for (auto& column : out)
+        column.reserve(size_t(take));
+    for (int p = from; p < from + take; ++p) {
+        const Row* row = d->view[size_t(d->tree.kth(p))];
+        for (size_t f = 0; f < d->fields.size(); ++f)
+            out[f].push_back(row->values[f]);
+    }
+    d->goToPosition(from + take);
+    return out;
+}
+
+void Recordset::addListener(RecordsetListener* listener)
+{
+    if (listener && std::find(d->listeners.begin(), d->listeners.end(), listener) == d->listeners.end())
+        d->listeners.push_back(listener);
+}
+
+void Recordset::removeListener(RecordsetListener* listener)
+{
+    std::erase(d->listeners, listener);
+}
+
+} // namespace adodb

@@ -1,0 +1,207 @@
+#pragma once
+// An in-memory record set with the operations of the runtime's disconnected
+// record set that Pelmora uses: fields appended at run time, opened without
+// a data source, rows added, edited, deleted and committed, navigation,
+// positions and bookmarks, Find, Filter, Sort and GetRows.
+//
+// Behaviour we decide where the runtime leaves room (tested in recordset_test):
+// - Values are vb::Variant. Assignment converts to the field's type: a number
+//   into a text field gives its text ("0"), into a date field that day number;
+//   the empty text or Empty into a non-text field stores Null; text that does
+//   not convert raises 3421. The defined size never truncates a text.
+// - A row that was never given a value holds Null in that field.
+// - One pending edit at a time, on the current row: AddNew or the first write
+//   starts it; Update, UpdateBatch, the next AddNew and every move (Move*,
+//   AbsolutePosition, Bookmark, Find, GetRows, Filter, Sort) commit it;
+//   CancelUpdate drops it (a cancelled AddNew removes the new row and returns
+//   to the row that was current before). A row being added is counted in
+//   RecordCount and stands last in the table at once.
+// - Delete removes the current row from the table; the table stays on the
+//   deleted row (its values raise 3021, its AbsolutePosition is adPosUnknown)
+//   until a move: MoveNext goes to the row that followed it, which now holds
+//   its old position.
+// - Find compares a text field without regard to case, a Boolean field by
+//   truth ('0' is False) and numeric and date fields by value; the literal is
+//   'quoted' ('' for an apostrophe), #date#, or a bare word or number taken
+//   as written. Only "=" is offered. Starting from BOF forward searches from
+//   the first row; from EOF forward (or BOF backward) finds nothing. An index
+//   per searched field, kept current on every commit, serves each Find.
+// - Filter takes one criterion of the same form ("" removes it); Sort takes
+//   "Field [ASC|DESC], ..." (texts without regard to case, Null first); both
+//   make the table's own order, so positions are those of the view. A row
+//   added later stands last until the next Filter or Sort.
+// - Bookmarks are row numbers that never change while the row exists.
+// - Change notification goes to listeners with 1-based view positions.
+
+#include "platform/adodb/variant.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace adodb {
+
+using vb::Variant;
+
+enum DataTypeEnum : int {
+    adEmpty = 0,
+    adSmallInt = 2,
+    adInteger = 3,
+    adDouble = 5,
+    adDate = 7,
+    adBSTR = 8,
+    adBoolean = 11,
+    adBigInt = 20,
+    adVarWChar = 202,
+};
+
+enum FieldAttributeEnum : int {
+    adFldUnspecified = -1,
+    adFldUpdatable = 4,
+    adFldIsNullable = 0x20,
+    adFldMayBeNull = 0x40,
+};
+
+enum PositionEnum : int { adPosUnknown = -1, adPosBOF = -2, adPosEOF = -3 };
+enum SearchDirectionEnum : int { adSearchForward = 1, adSearchBackward = -1 };
+enum AffectEnum : int { adAffectCurrent = 1, adAffectGroup = 2, adAffectAll = 3 };
+enum EditModeEnum : int { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2, adEditDelete = 4 };
+enum ObjectStateEnum : int { adStateClosed = 0, adStateOpen = 1 };
+inline constexpr int adGetRowsRest = -1;
+
+// Error numbers raised (as vb::Error, source "ADODB.Recordset" or "ADODB.Fields").
+namespace err {
+inline constexpr int32_t InvalidArgument = 3001;    // "Arguments are of the wrong type, ..."
+inline constexpr int32_t NoCurrentRecord = 3021;    // "Either BOF or EOF is True, ..."
+inline constexpr int32_t OperationNotAllowed = 3219;
+inline constexpr int32_t ItemNotFound = 3265;
+inline constexpr int32_t AlreadyInCollection = 3367;
+inline constexpr int32_t WrongType = 3421;
+inline constexpr int32_t ObjectClosed = 3704;
+inline constexpr int32_t ObjectOpen = 3705;
+} // namespace err
+
+using BookmarkValue = int64_t;
+
+class Recordset;
+
+// A field of a record set, addressed by ordinal; values are those of the
+// record set's current row.
+class Field {
+public:
+    QString Name() const;
+    int Type() const;
+    int DefinedSize() const;
+    int Attributes() const;
+    int ordinal() const { return m_ordinal; }
+
+    // The current row's value, a pending edit included (3021 without a row).
+    Variant Value() const;
+    void setValue(const Variant& value);
+    // The committed value under a pending edit (Null on a row being added).
+    Variant UnderlyingValue() const;
+
+private:
+    friend class Recordset;
+    friend class FieldCollection;
+    Field(Recordset* rs, int ordinal) : m_rs(rs), m_ordinal(ordinal) {}
+    Recordset* m_rs;
+    int m_ordinal;
+};
+
+class FieldCollection {
+public:
+    int Count() const;
+    Field Item(int ordinal) const;
+    Field Item(const QString& name) const; // case-insensitive; 3265 when absent
+    Field operator()(int ordinal) const { return Item(ordinal); }
+    Field operator()(const QString& name) const { return Item(name); }
+    // Only while the record set is closed (3705 otherwise); a name already
+    // present raises 3367 and an unknown type 3001, leaving the fields as they were.
+    void Append(const QString& name, int type, int definedSize = 0, int attributes = adFldUnspecified);
+    // Ordinal of a name, -1 when absent.
+    int indexOf(const QString& name) const;
+
+private:
+    friend class Recordset;
+    explicit FieldCollection(Recordset* rs) : m_rs(rs) {}
+    Recordset* m_rs;
+};
+
+// Told of every change a view of the table must follow. Positions are
+// 1-based positions in the table's current order.
+class RecordsetListener {
+public:
+    virtual ~RecordsetListener() = default;
+    virtual void rowChanged(int position) = 0; // a value as Value() reads it changed
+    virtual void rowAdded(int position) = 0;
+    virtual void rowDeleted(int position) = 0; // the position the row had
+    virtual void reset() = 0;                  // open, close, filter, sort
+};
+
+class Recordset {
+public:
+    Recordset();
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    FieldCollection& Fields() { return m_fields; }
+    const FieldCollection& Fields() const { return m_fields; }
+    Field Fields(int ordinal) const { return m_fields.Item(ordinal); }
+    Field Fields(const QString& name) const { return m_fields.Item(name); }
+
+    // Opens without a data source (cursor, lock and options unspecified);
+    // a second Open raises 3705.
+    void Open();
+    void Close();
+    int State() const;
+
+    void AddNew();
+    void Update();
+    void UpdateBatch(int affectRecords = adAffectAll);
+    void CancelUpdate();
+    void Delete(int affectRecords = adAffectCurrent);
+    int EditMode() const;
+
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    bool isBOF() const;
+    bool isEOF() const;
+    int RecordCount() const;
+
+    int AbsolutePosition() const;
+    void setAbsolutePosition(int position);
+    BookmarkValue Bookmark() const;
+    void setBookmark(BookmarkValue bookmark);
+
+    void Find(const QString& criteria, int skipRecords = 0, int searchDirection = adSearchForward,
+              std::optional<BookmarkValue> start = std::nullopt);
+
+    QString Filter() const;
+    void setFilter(const QString& criteria);
+    QString Sort() const;
+    void setSort(const QString& keys);
+
+    // Values [field][row] of up to `rows` rows from the current one; moves
+    // past the rows read (3021 at BOF or EOF).
+    std::vector<std::vector<Variant>> GetRows(int rows = adGetRowsRest);
+
+    void addListener(RecordsetListener* listener);
+    void removeListener(RecordsetListener* listener);
+
+    struct Impl;
+
+private:
+    friend class Field;
+    friend class FieldCollection;
+    std::unique_ptr<Impl> d;
+    FieldCollection m_fields;
+};
+
+} // namespace adodb

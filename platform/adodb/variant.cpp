@@ -1,0 +1,220 @@
+#include "platform/adodb/variant.h"
+
+#include "platform/errors/numbers.h"
+#include "platform/errors/vberror.h"
+#if __has_include("platform/oledate/conversions.h")
+#include "platform/oledate/conversions.h"
+#else
+#include <QLocale>
+namespace oledate {
+// Stand-in until the locale conversions are in the tree.
+inline bool tryCDate(const QString&, Date&) { return false; }
+inline QString CStr(Date value) { return QString::number(value, 'g', 15); }
+} // namespace oledate
+#endif
+
+#include <cmath>
+
+namespace vb {
+
+namespace {
+
+[[noreturn]] void raiseNull()
+{
+    Raise(InvalidUseOfNull, {}, QStringLiteral("Invalid use of Null"));
+}
+
+QString numberText(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    QString text = QString::number(value, 'g', 15);
+    return text.replace(QLatin1Char('e'), QLatin1Char('E'));
+}
+
+bool textToBool(const QString& text, bool& out)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+        out = true;
+        return true;
+    }
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        out = false;
+        return true;
+    }
+    double number = 0;
+    if (!parseNumber(t, number))
+        return false;
+    out = number != 0;
+    return true;
+}
+
+} // namespace
+
+Variant Variant::null()
+{
+    Variant v;
+    v.m_type = VarType::Null;
+    return v;
+}
+
+Variant Variant::fromDate(oledate::Date value)
+{
+    Variant v(value);
+    v.m_type = VarType::Date;
+    return v;
+}
+
+bool Variant::isNumeric() const
+{
+    switch (m_type) {
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::LongLong:
+    case VarType::Double:
+    case VarType::Boolean: return true;
+    default: return false;
+    }
+}
+
+double Variant::numberValue() const
+{
+    if (const auto* i = std::get_if<int64_t>(&m_value))
+        return double(*i);
+    if (const auto* d = std::get_if<double>(&m_value))
+        return *d;
+    return 0;
+}
+
+const QString& Variant::stringValue() const
+{
+    static const QString empty;
+    if (const auto* s = std::get_if<QString>(&m_value))
+        return *s;
+    return empty;
+}
+
+double Variant::toDouble() const
+{
+    switch (m_type) {
+    case VarType::Empty: return 0;
+    case VarType::Null: raiseNull();
+    case VarType::String: {
+        double number = 0;
+        if (parseNumber(stringValue(), number))
+            return number;
+        oledate::Date date = 0;
+        if (oledate::tryCDate(stringValue(), date))
+            return date;
+        Raise(err::TypeMismatch);
+    }
+    default: return numberValue();
+    }
+}
+
+bool Variant::toBool() const
+{
+    switch (m_type) {
+    case VarType::Empty: return false;
+    case VarType::Null: raiseNull();
+    case VarType::String: {
+        bool out = false;
+        if (!textToBool(stringValue(), out))
+            Raise(err::TypeMismatch);
+        return out;
+    }
+    default: return numberValue() != 0;
+    }
+}
+
+int16_t Variant::toInt16() const
+{
+    return CInt(toDouble());
+}
+
+int32_t Variant::toInt32() const
+{
+    return CLng(toDouble());
+}
+
+int64_t Variant::toInt64() const
+{
+    if (m_type == VarType::LongLong || m_type == VarType::Long || m_type == VarType::Integer ||
+        m_type == VarType::Boolean)
+        return std::get<int64_t>(m_value);
+    const double value = roundHalfEven(toDouble());
+    if (!(value >= -9.2233720368547758e18 && value < 9.2233720368547758e18))
+        Raise(err::Overflow);
+    return int64_t(value);
+}
+
+oledate::Date Variant::toDate() const
+{
+    switch (m_type) {
+    case VarType::Empty: return 0;
+    case VarType::Null: raiseNull();
+    case VarType::String: {
+        oledate::Date date = 0;
+        if (oledate::tryCDate(stringValue(), date))
+            return date;
+        double number = 0;
+        if (parseNumber(stringValue(), number) && oledate::inRange(number))
+            return number;
+        Raise(err::TypeMismatch);
+    }
+    default: {
+        const double value = numberValue();
+        if (!oledate::inRange(value))
+            Raise(err::Overflow);
+        return value;
+    }
+    }
+}
+
+QString Variant::toString() const
+{
+    switch (m_type) {
+    case VarType::Empty: return {};
+    case VarType::Null: raiseNull();
+    case VarType::String: return stringValue();
+    case VarType::Boolean: return numberValue() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    case VarType::Date: return oledate::CStr(numberValue());
+    case VarType::Double: return numberText(numberValue());
+    default: return QString::number(std::get<int64_t>(m_value));
+    }
+}
+
+bool operator==(const Variant& a, const Variant& b)
+{
+    if (a.isNull() || b.isNull())
+        return false;
+    if (a.isEmpty() && b.isEmpty())
+        return true;
+    const bool aText = a.isText() || a.isEmpty();
+    const bool bText = b.isText() || b.isEmpty();
+    if (a.isText() && b.isText())
+        return a.stringValue() == b.stringValue();
+    if (a.isEmpty() && b.isText())
+        return b.stringValue().isEmpty();
+    if (b.isEmpty() && a.isText())
+        return a.stringValue().isEmpty();
+    if (!aText && !bText)
+        return a.numberValue() == b.numberValue();
+    if (a.isEmpty() || b.isEmpty())
+        return (a.isEmpty() ? b : a).numberValue() == 0;
+    // A number against a text: by the text's number, when it has one.
+    const Variant& text = a.isText() ? a : b;
+    const Variant& number = a.isText() ? b : a;
+    double parsed = 0;
+    return parseNumber(text.stringValue(), parsed) && parsed == number.numberValue();
+}
+
+bool operator!=(const Variant& a, const Variant& b)
+{
+    if (a.isNull() || b.isNull())
+        return false;
+    return !(a == b);
+}
+
+} // namespace vb
