@@ -1,0 +1,212 @@
+#include "pelmora/foundation/unicode.h"
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "platform/errors/vberror.h"
+#include "platform/system/cp1252.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+namespace unicode {
+namespace {
+
+// The program's own error for a UTF-8 length it cannot decode, with its
+// description (language text 940).
+constexpr int32_t kWrongByteCount = -1991;
+const char* const kWrongByteCountText = "Wrong Byte count! UTF-8 decoding unknown!";
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+// Appends a decoded code point. One above the 16-bit range becomes its
+// surrogate pair; one beyond the last Unicode plane cannot be held and fails
+// like the runtime's ChrW.
+void appendCodePoint(QString& out, int32_t codePoint)
+{
+    if (codePoint >= 0 && codePoint <= 0xFFFF) {
+        out.append(QChar(static_cast<char16_t>(codePoint)));
+    } else if (codePoint > 0xFFFF && codePoint <= 0x10FFFF) {
+        out.append(QChar(QChar::highSurrogate(static_cast<char32_t>(codePoint))));
+        out.append(QChar(QChar::lowSurrogate(static_cast<char32_t>(codePoint))));
+    } else {
+        vb::Raise(vb::err::InvalidProcedureCall);
+    }
+}
+
+} // namespace
+
+void encodeString(QString& value, const QString& parameters, bool& decoded)
+{
+    trappedVoid("unicode", "encodeString", [&] {
+        if (!parameters.contains(QStringLiteral("ENCODING=QUOTED-PRINTABLE")))
+            return;
+        const ByteArray bytes = EncodingOuotedPrintable(value);
+        // A quoted-printable value in another character set keeps its coded
+        // form; UTF8Flag only ever speaks of decoded UTF-8.
+        if (!parameters.contains(QStringLiteral("UTF-8")))
+            return;
+        if (bytes.empty() || bytes[0] == 0)
+            return;
+
+        QString text;
+        text.reserve(static_cast<qsizetype>(bytes.size()));
+        for (size_t i = 0; i < bytes.size();) {
+            const int16_t n = CheckUTF8ByteCount(bytes[i]);
+            if (n == 0) {
+                text.append(QChar(static_cast<char16_t>(bytes[i])));
+                ++i;
+                continue;
+            }
+            // A lead byte that promises more bytes than the value holds.
+            if (i + static_cast<size_t>(n) > bytes.size())
+                vb::Raise(vb::err::SubscriptOutOfRange);
+            const ByteArray sequence(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                                     bytes.begin() + static_cast<std::ptrdiff_t>(i + n));
+            appendCodePoint(text, utf8_2_unicode(n, sequence));
+            i += static_cast<size_t>(n);
+        }
+        value = text;
+        decoded = true;
+    });
+}
+
+QString StringToUniToUTFToQuoted(const QString& text)
+{
+    return trapped("unicode", "StringToUniToUTFToQuoted", QString(), [&] {
+        QString out;
+        out.reserve(text.size() * 3);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t unit = text[i].unicode();
+            int32_t codePoint = unit;
+            // A valid surrogate pair is one character: one 4-byte sequence.
+            // A lone surrogate is coded by itself.
+            if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+                QChar::isLowSurrogate(text[i + 1].unicode())) {
+                codePoint = static_cast<int32_t>(QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+                ++i;
+            }
+            out += DecodingOuotedPrintable(unicode_2_utf8(codePoint));
+        }
+        return out;
+    });
+}
+
+int32_t utf8_2_unicode(int16_t length, const ByteArray& bytes)
+{
+    return trapped("unicode", "utf8_2_unicode", int32_t{0}, [&] {
+        if (length < 1 || length > 6)
+            vb::Raise(kWrongByteCount, prog().AppTitle + QStringLiteral(":utf8_2_unicode"),
+                      QString::fromUtf8(kWrongByteCountText));
+        if (bytes.size() < static_cast<size_t>(length))
+            vb::Raise(vb::err::SubscriptOutOfRange);
+        if (length == 1)
+            return static_cast<int32_t>(bytes[0]);
+        // Payload bits of the lead byte, by sequence length.
+        constexpr std::array<uint8_t, 7> leadPayload = {0, 0, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+        uint32_t codePoint = bytes[0] & leadPayload[static_cast<size_t>(length)];
+        for (int k = 1; k < length; ++k)
+            codePoint = (codePoint << 6) | (bytes[static_cast<size_t>(k)] & 0x3Fu);
+        return static_cast<int32_t>(codePoint);
+    });
+}
+
+ByteArray unicode_2_utf8(int32_t codePoint)
+{
+    return trapped("unicode", "unicode_2_utf8", ByteArray(), [&] {
+        if (codePoint < 0)
+            vb::Raise(vb::err::Overflow);
+        if (codePoint < 0x80)
+            return ByteArray{static_cast<uint8_t>(codePoint)};
+        const size_t length = codePoint < 0x800       ? 2
+                              : codePoint < 0x10000   ? 3
+                              : codePoint < 0x200000  ? 4
+                              : codePoint < 0x4000000 ? 5
+                                                      : 6;
+        constexpr std::array<uint8_t, 7> leadMark = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+        ByteArray out(length);
+        auto rest = static_cast<uint32_t>(codePoint);
+        for (size_t k = length - 1; k > 0; --k) {
+            out[k] = static_cast<uint8_t>(0x80 | (rest & 0x3F));
+            rest >>= 6;
+        }
+        out[0] = static_cast<uint8_t>(leadMark[length] | rest);
+        return out;
+    });
+}
+
+ByteArray EncodingOuotedPrintable(const QString& text)
+{
+    return trapped("unicode", "EncodingOuotedPrintable", ByteArray(), [&] {
+        ByteArray out;
+        out.reserve(static_cast<size_t>(text.size()) + 1);
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = text[i];
+            if (c != u'=') {
+                const int b = platform::cp1252Byte(c);
+                out.push_back(static_cast<uint8_t>(b < 0 ? '?' : b));
+                continue;
+            }
+            // A soft line break ("=" CR LF, or "=" LF) stands for no byte.
+            if (i + 1 < n && text[i + 1] == u'\n') {
+                i += 1;
+                continue;
+            }
+            if (i + 2 < n && text[i + 1] == u'\r' && text[i + 2] == u'\n') {
+                i += 2;
+                continue;
+            }
+            // The next two characters are skipped; only their leading
+            // hexadecimal digits count ("=" at the end gives 0).
+            int byte = 0;
+            for (qsizetype j = i + 1; j < n && j <= i + 2; ++j) {
+                const int digit = hexDigit(text[j]);
+                if (digit < 0)
+                    break;
+                byte = byte * 16 + digit;
+            }
+            out.push_back(static_cast<uint8_t>(byte));
+            i = std::min(i + 2, n - 1);
+        }
+        if (out.empty())
+            out.push_back(0);
+        return out;
+    });
+}
+
+QString DecodingOuotedPrintable(const ByteArray& bytes)
+{
+    return trapped("unicode", "DecodingOuotedPrintable", QString(), [&] {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        QString out;
+        out.reserve(static_cast<qsizetype>(bytes.size()) * 3);
+        for (const uint8_t b : bytes) {
+            if (b >= 32 && b <= 127 && b != '=') {
+                out.append(QChar(static_cast<char16_t>(b)));
+            } else {
+                out.append(u'=');
+                out.append(QChar(static_cast<char16_t>(hex[b >> 4])));
+                out.append(QChar(static_cast<char16_t>(hex[b & 0x0F])));
+            }
+        }
+        return out;
+    });
+}
+
+int16_t CheckUTF8ByteCount(uint8_t byte)
+{
+    return static_cast<int16_t>(std::countl_one(byte));
+}
+
+} // namespace unicode
