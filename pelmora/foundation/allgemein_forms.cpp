@@ -1,0 +1,20 @@
+#include "pelmora/foundation/allgemein_forms.h"
+
+#include "pelmora/foundation/errorscode.h"
+#include "platform/forms/loaded_forms.h"
+
+namespace Allgemein {
+
+bool Check4Form(const QString& name)
+{
+    return trapped("Allgemein", "Check4Form", false, [&] {
+        bool found = false;
+        // Every window is visited, as the original loop did.
+        for (const QString& loaded : forms::loaded::names())
+            if (loaded == name)
+                found = true;
+        return found;
+    });
+}
+
+} // namespace Allgemein

@@ -1,0 +1,191 @@
+#pragma once
+// The bar control: menu bars, tool bars, drop-down and pop-up menus and the
+// view band of a window, as bands of tools addressed by key.
+//
+// The bar keeps one collection of all its tools (each with a numeric id and
+// a key); inserting a tool into a band puts a copy there, so one key can
+// stand in several bands with its own caption, picture and state in each.
+// RecalcLayout (or Refresh) shows the bands as they are.
+
+#include "platform/forms/form.h"
+
+#include <QPixmap>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class QComboBox;
+
+namespace forms {
+
+class Bar;
+class Band;
+
+// Tool types.
+inline constexpr int ToolTypeButton = 0;
+inline constexpr int ToolTypeToggle = 1;
+inline constexpr int ToolTypeCombo = 2;
+inline constexpr int ToolTypeSeparator = 5;
+
+// Band roles.
+enum class BandRole { MenuBar, ToolBar, Menu, Popup, ViewBand };
+
+class Tool {
+public:
+    QString Key() const { return m_key; }
+    int Id() const { return m_id; }
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+    QString ToolTipText() const { return m_tip; }
+    void setToolTipText(const QString& tip);
+    int Width() const { return m_width; }
+    void setWidth(int twips);
+    bool Enabled() const { return m_enabled; }
+    void setEnabled(bool on);
+    bool Visible() const { return m_visible; }
+    void setVisible(bool on);
+    bool Checked() const { return m_checked; }
+    void setChecked(bool on);
+    int Type() const { return m_type; }
+    void setType(int type);
+    // The band this tool opens (menu items).
+    QString SubBand() const { return m_subBand; }
+    void setSubBand(const QString& bandKey) { m_subBand = bandKey; }
+    // Picture slot 0; the transparent colour is not used (-1).
+    void setPicture(int slot, const QPixmap& picture, int32_t transparentColor = -1);
+    QPixmap Picture() const { return m_picture; }
+
+    // Combo tools: text, list position (-1 none) and list.
+    QString Text() const { return m_text; }
+    void setText(const QString& text);
+    int ListIndex() const { return m_listIndex; }
+    void setListIndex(int index);
+    void AddItem(const QString& item);
+    QString ListItem(int index) const;
+    int ListCount() const { return int(m_list.size()); }
+    void ClearList();
+
+    // The band holding this entry (null for the bar's own collection).
+    Band* band() const { return m_band; }
+
+private:
+    friend class Bar;
+    friend class Band;
+    void sync();
+    Bar* m_bar = nullptr;
+    Band* m_band = nullptr;
+    int m_id = 0;
+    QString m_key;
+    QString m_caption;
+    QString m_tip;
+    int m_width = 0;
+    bool m_enabled = true;
+    bool m_visible = true;
+    bool m_checked = false;
+    int m_type = ToolTypeButton;
+    QString m_subBand;
+    QPixmap m_picture;
+    QString m_text;
+    int m_listIndex = -1;
+    QStringList m_list;
+    QAction* m_action = nullptr;
+    QComboBox* m_combo = nullptr;
+};
+
+class Band {
+public:
+    QString Key() const { return m_key; }
+    BandRole Role() const { return m_role; }
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString& caption) { m_caption = caption; }
+    bool Visible() const { return m_visible; }
+    void setVisible(bool on);
+
+    // Tools in order, from 0. A missing key raises error 35601.
+    Tool& Tools(const QString& key);
+    Tool& Tools(int index);
+    int ToolCount() const { return int(m_tools.size()); }
+    bool hasTool(const QString& key) const;
+    // Insert a copy of a tool at a position counted from 0 (-1: the end).
+    Tool& InsertTool(int position, const Tool& tool);
+    // A band inside this one (the view band's pages).
+    Band& AddChildBand(const QString& key);
+    Band& ChildBands(int index);
+    int ChildBandCount() const { return int(m_children.size()); }
+
+    // Height in twips as laid out.
+    int Height() const;
+    void Refresh();
+    // Show a pop-up band at a point of the window (pixels of the bar's window).
+    void PopupMenu(int x, int y);
+
+private:
+    friend class Bar;
+    friend class Tool;
+    Bar* m_bar = nullptr;
+    QString m_key;
+    BandRole m_role = BandRole::ToolBar;
+    QString m_caption;
+    bool m_visible = true;
+    std::vector<std::unique_ptr<Tool>> m_tools;
+    std::vector<std::unique_ptr<Band>> m_children;
+    QWidget* m_widget = nullptr;
+};
+
+class Bar : public Control {
+public:
+    using Control::Control;
+
+    // Design time: a band with its role.
+    Band& AddBand(const QString& key, BandRole role);
+    // A band by key; a missing key raises error 35601.
+    Band& Bands(const QString& key);
+    int BandCount();
+
+    // The bar's collection of all tools.
+    Tool& AddTool(int id, const QString& key);
+    Tool& Tools(const QString& key);
+    int ToolCount();
+
+    void RecalcLayout();
+    void Refresh();
+    // The view band's widget, for the window to place.
+    QWidget* viewBandWidget();
+
+    // Click the tool of a band as a person would; false when the tool is
+    // disabled or hidden (nothing happens then).
+    bool clickTool(const QString& bandKey, const QString& toolKey);
+
+    std::function<void(Tool& tool)> ToolClick;
+    std::function<void(Tool& tool)> ComboSelChange;
+    std::function<void(Tool& tool, int16_t& KeyAscii)> ComboKeyPress;
+    std::function<void(Tool& tool)> ComboDrop;
+    std::function<void(Tool& tool)> TextChange;
+    std::function<void(Tool& tool)> ToolGotFocus;
+    std::function<void(int16_t& Cancel)> QueryUnload;
+
+protected:
+    QWidget* create(QWidget* parent) override;
+    void release() override;
+
+private:
+    friend class Tool;
+    friend class Band;
+    void rebuild();
+    void fillMenu(QMenu* menu, Band& band, int depth);
+    QAction* makeAction(Tool& tool, QObject* parent);
+    void toolTriggered(Tool& tool);
+    Band* findBand(const QString& key);
+
+    std::vector<std::unique_ptr<Band>> m_bands;
+    std::vector<std::unique_ptr<Tool>> m_tools;
+    QWidget* m_view = nullptr;
+    bool m_dirty = false;
+};
+
+} // namespace forms

@@ -1,0 +1,91 @@
+#include "platform/forms/screen.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QScreen>
+
+namespace forms {
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "pelmora";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+}
+
+void DoEvents()
+{
+    ensureApplication();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Windows unloaded by code are deleted here, as a nested loop would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace Screen {
+namespace {
+int g_pointer = 0;
+}
+
+int Width()
+{
+    ensureApplication();
+    return toTwips(QGuiApplication::primaryScreen()->geometry().width());
+}
+
+int Height()
+{
+    ensureApplication();
+    return toTwips(QGuiApplication::primaryScreen()->geometry().height());
+}
+
+int TwipsPerPixelX() { return TwipsPerPixel; }
+int TwipsPerPixelY() { return TwipsPerPixel; }
+
+int MousePointer()
+{
+    return g_pointer;
+}
+
+void setMousePointer(int pointer)
+{
+    ensureApplication();
+    if (pointer == g_pointer)
+        return;
+    if (g_pointer != 0)
+        QGuiApplication::restoreOverrideCursor();
+    g_pointer = pointer;
+    if (pointer == 11)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else if (pointer != 0)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+}
+
+} // namespace Screen
+
+AppObject& App()
+{
+    static AppObject app = [] {
+        AppObject a;
+        const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+        a.EXEName = exe.isEmpty() ? QStringLiteral("pelmora") : QFileInfo(exe).completeBaseName();
+        a.Path = exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
+        a.Title = a.EXEName;
+        return a;
+    }();
+    return app;
+}
+
+void setCommandLine(const QStringList& arguments)
+{
+    App().Command = arguments.join(u' ');
+}
+
+} // namespace forms

@@ -1,0 +1,49 @@
+#pragma once
+// The screen, the application object, DoEvents and the twips scale.
+
+#include <QString>
+#include <QStringList>
+
+namespace forms {
+
+inline constexpr int TwipsPerPixel = 15;
+inline int toPixels(int twips) { return (twips + (twips >= 0 ? 7 : -7)) / TwipsPerPixel; }
+inline int toTwips(int pixels) { return pixels * TwipsPerPixel; }
+
+// Make sure a widget application exists (tests have none of their own).
+void ensureApplication();
+
+// Let every pending window event run.
+void DoEvents();
+
+namespace Screen {
+int Width();
+int Height();
+int TwipsPerPixelX();
+int TwipsPerPixelY();
+// The program-wide mouse pointer (0 default, 11 hourglass, 99 custom).
+int MousePointer();
+void setMousePointer(int pointer);
+} // namespace Screen
+
+struct AppObject {
+    QString Title;
+    QString Path;
+    QString EXEName;
+    bool PrevInstance = false;
+    int Major = 0;
+    int Minor = 0;
+    int Revision = 0;
+    int OleServerBusyTimeout = 10000;
+    int OleRequestPendingTimeout = 5000;
+    bool OleServerBusyRaiseError = false;
+    // The command line after the program's name, as one text.
+    QString Command;
+};
+
+// The one App object; filled from the running program on first use.
+AppObject& App();
+// Take the command line (argv without the program's name).
+void setCommandLine(const QStringList& arguments);
+
+} // namespace forms
