@@ -2,6 +2,9 @@
 // Program-wide variables of Pelmora, grouped by the module that owns them.
 // Every module reaches them through prog(); tests call prog().reset().
 
+#include "pelmora/foundation/languagetexts.h"
+#include "platform/oledate/oledate.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -22,6 +25,60 @@ struct ProgramState {
     QString TimeFormatName;
     int16_t UnicodeAPIFlag = 0;
     QString UserLocaleID;
+
+    // Settings store (Registry_funktions): one variable per registry value,
+    // named as the value; zero until RegValGet loads them. The window
+    // geometry is 32-bit: the twips of a large screen exceed 16 bits.
+    int16_t ActiveAPP = 0;
+    int16_t WindowState = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t Top = 0;
+    int32_t Left = 0;
+    int32_t Button_Width = 0;
+    int16_t Autodel = 0;
+    int16_t Sync = 0;
+    QString Sprache;
+    oledate::Date DelDate = 0;
+    int16_t ReadOnStart = 0;
+    int16_t ReadOnStartvCard = 0;
+    int16_t DelOption = 0;
+    int16_t DelTermine = 0;
+    int16_t DelAnzahl = 0;
+    int16_t DelSerie = 0;
+    int16_t SyncTyp = 0;
+    int16_t SyncTermine = 0;
+    int16_t SyncZeitraum = 0;
+    int16_t SyncAlarmAnzahl = 0;
+    oledate::Date SyncEintraegeab = 0;
+    int16_t SyncTageWochenMonate = 0;
+    QString SyncEintraegevonbis;
+    int16_t SyncnaechstenAnzahl = 0;
+    int16_t SaveTyp = 0;
+    QString FormFont;
+    double FormFontSize = 0;
+    int16_t FormFontIndex = 0;
+    int16_t FormFontSizeIndex = 0;
+    QString FolderParent;
+    QString FolderName;
+    QString FolderEntryID;
+    QString FolderStoreID;
+    int16_t freeMobileEntries = 0;
+    int16_t DateRange = 0;
+    QString HomeDir;
+    QString PORT;
+    QString Port;
+    int16_t MaxError = 0;
+    // The view shown (0 calendar, 1 contacts): cleared by the settings load,
+    // saved as ActiveAPP. The end of the sync window, set by the load.
+    int16_t ContactsViewFlag = 0;
+    oledate::Date SyncWindowEnd = 0;
+    // Language texts (SprachenStrings) and the phone model that picks text
+    // 948/959.
+    LanguageTextTable LanguageTexts;
+    QString LanguageLibraryPath;
+    uint32_t LanguageLibraryHandle = 0;
+    QString MobileModel;
 
     // Program identity.
     QString AppTitle = QStringLiteral("Pelmora");
