@@ -2,16 +2,7 @@
 
 #include "platform/errors/numbers.h"
 #include "platform/errors/vberror.h"
-#if __has_include("platform/oledate/conversions.h")
 #include "platform/oledate/conversions.h"
-#else
-#include <QLocale>
-namespace oledate {
-// Stand-in until the locale conversions are in the tree.
-inline bool tryCDate(const QString&, Date&) { return false; }
-inline QString CStr(Date value) { return QString::number(value, 'g', 15); }
-} // namespace oledate
-#endif
 
 #include <cmath>
 

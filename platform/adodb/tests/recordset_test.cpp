@@ -1,14 +1,519 @@
 #include "platform/adodb/recordset.h"
 
+#include "platform/errors/vberror.h"
+
 #include <gtest/gtest.h>
 
-TEST(Recordset, Smoke)
+#include <functional>
+#include <vector>
+
+using namespace adodb;
+using vb::Variant;
+using vb::VarType;
+
+namespace {
+
+int errorOf(const std::function<void()>& f)
 {
-    adodb::Recordset rs;
-    rs.Fields().Append("A", adodb::adBSTR, 0, adodb::adFldUpdatable);
-    rs.Open();
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return e.Number;
+    }
+    return 0;
+}
+
+// Id (integer), Name (text), Flag (boolean), When (date), Big (64-bit).
+class RecordsetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rs.Fields().Append("Id", adInteger, 0, adFldUpdatable);
+        rs.Fields().Append("Name", adBSTR, 0, adFldUpdatable);
+        rs.Fields().Append("Flag", adBoolean, 0, adFldUpdatable);
+        rs.Fields().Append("When", adDate, 0, adFldUpdatable);
+        rs.Fields().Append("Big", adBigInt, 0, adFldUpdatable);
+        rs.Open();
+    }
+
+    void add(int id, const QString& name, bool flag = false)
+    {
+        rs.AddNew();
+        rs.Fields("Id").setValue(id);
+        rs.Fields("Name").setValue(name);
+        rs.Fields("Flag").setValue(flag);
+        rs.Update();
+    }
+
+    // Rows "a".."e" with ids 1..5; flags on ids 2 and 4.
+    void addFive()
+    {
+        const char* names[] = {"a", "b", "c", "d", "e"};
+        for (int i = 0; i < 5; ++i)
+            add(i + 1, names[i], i % 2 == 1);
+    }
+
+    int id() { return rs.Fields("Id").Value().toInt32(); }
+
+    std::vector<int> ids()
+    {
+        std::vector<int> out;
+        if (rs.RecordCount() == 0)
+            return out;
+        for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext())
+            out.push_back(id());
+        return out;
+    }
+
+    Recordset rs;
+};
+
+} // namespace
+
+TEST_F(RecordsetTest, FieldsByNameAndOrdinal)
+{
+    EXPECT_EQ(rs.Fields().Count(), 5);
+    EXPECT_EQ(rs.Fields("flag").ordinal(), 2);
+    EXPECT_EQ(rs.Fields("FLAG").Name(), "Flag");
+    EXPECT_EQ(rs.Fields(3).Name(), "When");
+    EXPECT_EQ(rs.Fields(3).Type(), adDate);
+    EXPECT_EQ(rs.Fields(1).Attributes(), adFldUpdatable);
+
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        int error;
+    } cases[] = {
+        {"unknown name", [&] { rs.Fields("Nope"); }, err::ItemNotFound},
+        {"ordinal past the end", [&] { rs.Fields(5); }, err::ItemNotFound},
+        {"negative ordinal", [&] { rs.Fields(-1); }, err::ItemNotFound},
+        {"append while open", [&] { rs.Fields().Append("X", adBSTR); }, err::ObjectOpen},
+        {"second open", [&] { rs.Open(); }, err::ObjectOpen},
+        {"value without a row", [&] { rs.Fields("Id").Value(); }, err::NoCurrentRecord},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf(c.call), c.error);
+    }
+    EXPECT_EQ(rs.Fields().Count(), 5);
+
+    Recordset closed;
+    closed.Fields().Append("A", adBSTR);
+    EXPECT_EQ(errorOf([&] { closed.Fields().Append("a", adDate); }), err::AlreadyInCollection);
+    EXPECT_EQ(errorOf([&] { closed.Fields().Append("B", 99); }), err::InvalidArgument);
+    EXPECT_EQ(closed.Fields().Count(), 1);
+    EXPECT_EQ(errorOf([&] { closed.RecordCount(); }), err::ObjectClosed);
+}
+
+TEST_F(RecordsetTest, AssignmentConvertsToTheFieldType)
+{
+    struct Case {
+        const char* name;
+        const char* field;
+        Variant value;
+        VarType type;
+        QString text; // the stored value as text; ignored for Null
+        int error;
+    } cases[] = {
+        {"0 into text", "Name", Variant(0), VarType::String, "0", 0},
+        {"1.5 into text", "Name", Variant(1.5), VarType::String, "1.5", 0},
+        {"True into text", "Name", Variant(true), VarType::String, "True", 0},
+        {"text into integer", "Id", Variant("12"), VarType::Long, "12", 0},
+        {"half rounds to even", "Id", Variant(2.5), VarType::Long, "2", 0},
+        {"empty text into integer", "Id", Variant(""), VarType::Null, {}, 0},
+        {"empty text into 64-bit", "Big", Variant(""), VarType::Null, {}, 0},
+        {"Empty into text", "Name", Variant(), VarType::Null, {}, 0},
+        {"word into integer", "Id", Variant("abc"), VarType::Null, {}, err::WrongType},
+        {"0 into date", "When", Variant(0), VarType::Date, {}, 0},
+        {"1 into boolean", "Flag", Variant(1), VarType::Boolean, "True", 0},
+        {"'0' into boolean", "Flag", Variant("0"), VarType::Boolean, "False", 0},
+        {"'False' into boolean", "Flag", Variant("False"), VarType::Boolean, "False", 0},
+        {"mask into 64-bit", "Big", Variant(int16_t(127)), VarType::LongLong, "127", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rs.AddNew();
+        EXPECT_EQ(errorOf([&] { rs.Fields(c.field).setValue(c.value); }), c.error);
+        if (c.error == 0) {
+            const Variant v = rs.Fields(c.field).Value();
+            EXPECT_EQ(v.type(), c.type);
+            if (!v.isNull() && !c.text.isNull()) {
+                EXPECT_EQ(v.toString(), c.text);
+            }
+        }
+        rs.Update();
+    }
     rs.AddNew();
-    rs.Fields("a").setValue(0);
+    rs.Fields("When").setValue(0);
+    EXPECT_EQ(rs.Fields("When").Value().toDate(), 0.0);
+}
+
+TEST_F(RecordsetTest, EditingProtocol)
+{
+    add(1, "a");
+    add(2, "b");
+
+    // A row being added is counted at once, stands last and holds Null.
+    rs.AddNew();
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(rs.AbsolutePosition(), 3);
+    EXPECT_EQ(rs.EditMode(), adEditAdd);
+    EXPECT_TRUE(rs.Fields("Name").Value().isNull());
+    rs.Fields("Name").setValue("new");
+    EXPECT_TRUE(rs.Fields("Name").UnderlyingValue().isNull());
+    rs.CancelUpdate(); // the new row goes, the table returns to row 2
+    EXPECT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(id(), 2);
+
+    // A pending edit: Value shows it, UnderlyingValue the committed value.
+    rs.MoveFirst();
+    rs.Fields("Name").setValue("edited");
+    EXPECT_EQ(rs.EditMode(), adEditInProgress);
+    EXPECT_EQ(rs.Fields("Name").Value().toString(), "edited");
+    EXPECT_EQ(rs.Fields("Name").UnderlyingValue().toString(), "a");
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.Fields("Name").Value().toString(), "a");
+
+    struct Commit {
+        const char* name;
+        std::function<void()> step;
+    } commits[] = {
+        {"Update", [&] { rs.Update(); }},
+        {"UpdateBatch", [&] { rs.UpdateBatch(); }},
+        {"a move", [&] { rs.MoveNext(); }},
+        {"AbsolutePosition", [&] { rs.setAbsolutePosition(2); }},
+        {"the next AddNew", [&] {
+             rs.AddNew();
+             rs.CancelUpdate();
+         }},
+    };
+    int n = 0;
+    for (const auto& c : commits) {
+        SCOPED_TRACE(c.name);
+        rs.MoveFirst();
+        const QString text = QStringLiteral("v%1").arg(++n);
+        rs.Fields("Name").setValue(text);
+        c.step();
+        rs.MoveFirst();
+        EXPECT_EQ(rs.EditMode(), adEditNone);
+        EXPECT_EQ(rs.Fields("Name").UnderlyingValue().toString(), text);
+    }
+
+    // An uncommitted AddNew is committed by the move of the next AddNew.
+    rs.AddNew();
+    rs.Fields("Id").setValue(7);
+    rs.AddNew();
+    rs.Fields("Id").setValue(8);
+    rs.UpdateBatch();
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2, 7, 8}));
+}
+
+TEST_F(RecordsetTest, Navigation)
+{
+    // An empty table is at BOF and EOF at once.
+    EXPECT_TRUE(rs.isBOF());
+    EXPECT_TRUE(rs.isEOF());
+    rs.MoveFirst();
+    EXPECT_TRUE(rs.isEOF());
+    EXPECT_EQ(errorOf([&] { rs.MoveNext(); }), err::NoCurrentRecord);
+
+    addFive();
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+        int position; // expected AbsolutePosition
+        int error;
+    } cases[] = {
+        {"first", [&] { rs.MoveFirst(); }, 1, 0},
+        {"previous from first", [&] { rs.MovePrevious(); }, adPosBOF, 0},
+        {"previous at BOF", [&] { rs.MovePrevious(); }, adPosBOF, err::NoCurrentRecord},
+        {"next from BOF", [&] { rs.MoveNext(); }, 1, 0},
+        {"last", [&] { rs.MoveLast(); }, 5, 0},
+        {"next from last", [&] { rs.MoveNext(); }, adPosEOF, 0},
+        {"next at EOF", [&] { rs.MoveNext(); }, adPosEOF, err::NoCurrentRecord},
+        {"previous from EOF", [&] { rs.MovePrevious(); }, 5, 0},
+        {"set position 3", [&] { rs.setAbsolutePosition(3); }, 3, 0},
+        {"set beyond the count", [&] { rs.setAbsolutePosition(9); }, adPosEOF, 0},
+        {"set BOF", [&] { rs.setAbsolutePosition(adPosBOF); }, adPosBOF, 0},
+        {"set 0", [&] { rs.setAbsolutePosition(0); }, adPosBOF, err::InvalidArgument},
+        {"set EOF", [&] { rs.setAbsolutePosition(adPosEOF); }, adPosEOF, 0},
+        {"bookmark at EOF", [&] { rs.Bookmark(); }, adPosEOF, err::NoCurrentRecord},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf(c.step), c.error);
+        EXPECT_EQ(rs.AbsolutePosition(), c.position);
+        EXPECT_EQ(rs.isBOF(), c.position == adPosBOF);
+        EXPECT_EQ(rs.isEOF(), c.position == adPosEOF);
+    }
+
+    rs.setAbsolutePosition(4);
+    const BookmarkValue mark = rs.Bookmark();
+    rs.MoveFirst();
+    rs.setBookmark(mark);
+    EXPECT_EQ(id(), 4);
+    EXPECT_EQ(errorOf([&] { rs.setBookmark(999); }), err::InvalidArgument);
+}
+
+TEST_F(RecordsetTest, PositionsAfterDelete)
+{
+    struct Case {
+        const char* name;
+        int deleteAt;
+        std::function<void()> then;
+        int position;       // AbsolutePosition afterwards
+        int idThere;        // id of the row there, 0 for none
+        std::vector<int> rest;
+    } cases[] = {
+        {"next holds the old position", 3, [&] { rs.MoveNext(); }, 3, 4, {1, 2, 4, 5}},
+        {"previous goes before it", 3, [&] { rs.MovePrevious(); }, 2, 2, {1, 2, 4, 5}},
+        {"last row: next is EOF", 5, [&] { rs.MoveNext(); }, adPosEOF, 0, {1, 2, 3, 4}},
+        {"first row: previous is BOF", 1, [&] { rs.MovePrevious(); }, adPosBOF, 0, {2, 3, 4, 5}},
+        {"the remembered position", 2, [&] { rs.setAbsolutePosition(2); }, 2, 3, {1, 3, 4, 5}},
+        {"deleted row is unknown", 4, [] {}, adPosUnknown, 0, {1, 2, 3, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (rs.State() == adStateOpen)
+            rs.Close();
+        rs.Open();
+        addFive();
+        rs.setAbsolutePosition(c.deleteAt);
+        rs.Delete();
+        EXPECT_EQ(rs.RecordCount(), 4);
+        EXPECT_EQ(errorOf([&] { rs.Fields("Id").Value(); }), err::NoCurrentRecord);
+        EXPECT_EQ(errorOf([&] { rs.Delete(); }), err::NoCurrentRecord);
+        c.then();
+        EXPECT_EQ(rs.AbsolutePosition(), c.position);
+        if (c.idThere) {
+            EXPECT_EQ(id(), c.idThere);
+        }
+        EXPECT_EQ(ids(), c.rest);
+    }
+
+    // Bookmarks keep naming their rows across deletes of other rows.
+    rs.setAbsolutePosition(4);
+    const BookmarkValue mark = rs.Bookmark();
+    rs.MoveFirst();
+    rs.Delete();
+    rs.setBookmark(mark);
+    EXPECT_EQ(id(), 5);
+    EXPECT_EQ(rs.AbsolutePosition(), 3);
+
+    // The emptying walk of the program: first, delete, next until EOF.
+    rs.MoveFirst();
+    while (!rs.isEOF()) {
+        rs.MoveFirst();
+        rs.Delete();
+        rs.MoveNext();
+    }
+    EXPECT_EQ(rs.RecordCount(), 0);
+}
+
+TEST_F(RecordsetTest, Find)
+{
+    addFive();
+    add(6, "O'Neil");
+    add(7, "B", true);
+    rs.AddNew();
+    rs.Fields("Id").setValue(8); // Name stays Null
     rs.Update();
-    EXPECT_EQ(rs.Fields("A").Value().toString(), "0");
+
+    struct Case {
+        const char* name;
+        QString criteria;
+        int from; // position to stand on first (0 = BOF, 99 = EOF)
+        int skip;
+        int direction;
+        int found; // id found, 0 = none
+        int position; // where the table ends up when nothing is found
+    } cases[] = {
+        {"text ignores case", "Name = 'B'", 1, 0, adSearchForward, 2, 0},
+        {"current row included", "Name = 'b'", 2, 0, adSearchForward, 2, 0},
+        {"skip the current row", "Name = 'b'", 2, 1, adSearchForward, 7, 0},
+        {"backward", "Name = 'b'", 8, 0, adSearchBackward, 7, 0},
+        {"backward past the first", "Name = 'b'", 1, 0, adSearchBackward, 0, adPosBOF},
+        {"nothing after", "Name = 'b'", 8, 0, adSearchForward, 0, adPosEOF},
+        {"from BOF", "Name = 'a'", 0, 0, adSearchForward, 1, 0},
+        {"from EOF", "Name = 'a'", 99, 0, adSearchForward, 0, adPosEOF},
+        {"number against integer", "Id = 3", 1, 0, adSearchForward, 3, 0},
+        {"number literal against text", "Name = 5", 1, 0, adSearchForward, 0, adPosEOF},
+        {"boolean '0'", "Flag = '0'", 2, 0, adSearchForward, 3, 0},
+        {"boolean True", "Flag = True", 3, 0, adSearchForward, 4, 0},
+        {"apostrophe doubled", "Name = 'o''neil'", 1, 0, adSearchForward, 6, 0},
+        {"bracketed name, no blanks", "[name]='E'", 1, 0, adSearchForward, 5, 0},
+        {"Null never matches", "Name = ''", 1, 0, adSearchForward, 0, adPosEOF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rs.setAbsolutePosition(c.from == 0 ? adPosBOF : c.from == 99 ? adPosEOF : c.from);
+        rs.Find(c.criteria, c.skip, c.direction);
+        if (c.found) {
+            ASSERT_FALSE(rs.isEOF());
+            ASSERT_FALSE(rs.isBOF());
+            EXPECT_EQ(id(), c.found);
+        } else {
+            EXPECT_EQ(rs.AbsolutePosition(), c.position);
+        }
+    }
+
+    // A start bookmark.
+    rs.setAbsolutePosition(7);
+    const BookmarkValue seven = rs.Bookmark();
+    rs.MoveFirst();
+    rs.Find("Name = 'b'", 0, adSearchForward, seven);
+    EXPECT_EQ(id(), 7);
+
+    // The index follows writes, deletes and pending edits.
+    rs.MoveFirst();
+    rs.Fields("Name").setValue("zz"); // pending; Find commits it
+    rs.setAbsolutePosition(2);
+    rs.Find("Name = 'a'");
+    EXPECT_TRUE(rs.isEOF());
+    rs.MoveFirst();
+    rs.Find("Name = 'ZZ'");
+    EXPECT_EQ(id(), 1);
+    rs.Delete();
+    rs.MoveFirst();
+    rs.Find("Name = 'zz'");
+    EXPECT_TRUE(rs.isEOF());
+    rs.AddNew();
+    rs.Fields("Name").setValue("zz");
+    rs.Fields("Id").setValue(9);
+    rs.MoveFirst();
+    rs.Find("Name = 'zz'");
+    EXPECT_EQ(id(), 9);
+
+    for (const char* bad : {"Nope = 'x'", "Name 'x'", "Name <> 'x'", "Id = 'abc'", "Name = 'open"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(errorOf([&] { rs.Find(bad); }), err::InvalidArgument);
+    }
+}
+
+TEST_F(RecordsetTest, FilterAndSort)
+{
+    add(1, "delta");
+    add(2, "Alpha", true);
+    add(3, "charlie");
+    add(4, "bravo", true);
+    rs.AddNew();
+    rs.Fields("Id").setValue(5); // Name Null
+    rs.Update();
+
+    struct Case {
+        const char* name;
+        QString filter;
+        QString sort;
+        std::vector<int> order;
+    } cases[] = {
+        {"none", "", "", {1, 2, 3, 4, 5}},
+        {"flag set", "Flag = True", "", {2, 4}},
+        {"flag '0' leaves Null out", "Flag = '0'", "", {1, 3}},
+        {"text ignores case", "Name = 'ALPHA'", "", {2}},
+        {"by name, Null first", "", "Name", {5, 2, 4, 3, 1}},
+        {"by name descending", "", "Name DESC", {1, 3, 4, 2, 5}},
+        {"two keys, True before False", "", "Flag ASC, Id DESC", {5, 4, 2, 3, 1}},
+        {"filter and sort", "Flag = True", "Id DESC", {4, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rs.setSort(c.sort);
+        rs.setFilter(c.filter);
+        EXPECT_EQ(rs.RecordCount(), int(c.order.size()));
+        EXPECT_EQ(ids(), c.order);
+        // Positions are those of the view.
+        rs.setAbsolutePosition(1);
+        EXPECT_EQ(id(), c.order.front());
+    }
+
+    // Sorting keeps the current row; a row added later stands last.
+    rs.setFilter("");
+    rs.setSort("");
+    rs.setAbsolutePosition(3);
+    rs.setSort("Id DESC");
+    EXPECT_EQ(id(), 3);
+    EXPECT_EQ(rs.AbsolutePosition(), 3);
+    add(0, "zero");
+    EXPECT_EQ(ids(), (std::vector<int>{5, 4, 3, 2, 1, 0}));
+
+    EXPECT_EQ(errorOf([&] { rs.setSort("Nope"); }), err::InvalidArgument);
+    EXPECT_EQ(errorOf([&] { rs.setSort("Id UP"); }), err::InvalidArgument);
+    EXPECT_EQ(errorOf([&] { rs.setFilter("Id = 'x'"); }), err::InvalidArgument);
+    EXPECT_EQ(rs.Sort(), "Id DESC");
+}
+
+TEST_F(RecordsetTest, NullIsNoValue)
+{
+    rs.AddNew();
+    rs.Update();
+    for (int f = 0; f < rs.Fields().Count(); ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_TRUE(rs.Fields(f).Value().isNull());
+    }
+    const Variant null = rs.Fields("Id").Value();
+    struct Case {
+        const char* name;
+        Variant other;
+    } cases[] = {{"Null", Variant::null()}, {"empty text", Variant("")}, {"zero", Variant(0)},
+                 {"Empty", Variant()}, {"False", Variant(false)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(null == c.other);
+        EXPECT_FALSE(null != c.other);
+    }
+    EXPECT_EQ(errorOf([&] { null.toString(); }), vb::InvalidUseOfNull);
+    EXPECT_EQ(errorOf([&] { null.toInt32(); }), vb::InvalidUseOfNull);
+
+    // Equality of values as the runtime compares them.
+    EXPECT_FALSE(Variant(0) == Variant(""));
+    EXPECT_FALSE(Variant(0) == Variant("x"));
+    EXPECT_TRUE(Variant(5) == Variant("5"));
+    EXPECT_TRUE(Variant(true) == Variant(int16_t(-1)));
+    EXPECT_TRUE(Variant() == Variant(""));
+    EXPECT_FALSE(Variant("a") == Variant("A"));
+}
+
+TEST_F(RecordsetTest, GetRowsReadsFieldByRowAndMovesOn)
+{
+    EXPECT_EQ(errorOf([&] { rs.GetRows(1); }), err::NoCurrentRecord);
+    addFive();
+    rs.setAbsolutePosition(2);
+    auto one = rs.GetRows(1);
+    ASSERT_EQ(one.size(), 5u);
+    ASSERT_EQ(one[0].size(), 1u);
+    EXPECT_EQ(one[0][0].toInt32(), 2);
+    EXPECT_EQ(one[1][0].toString(), "b");
+    EXPECT_EQ(rs.AbsolutePosition(), 3);
+
+    auto rest = rs.GetRows();
+    ASSERT_EQ(rest[0].size(), 3u);
+    EXPECT_EQ(rest[0][2].toInt32(), 5);
+    EXPECT_TRUE(rs.isEOF());
+    EXPECT_EQ(errorOf([&] { rs.GetRows(1); }), err::NoCurrentRecord);
+}
+
+TEST_F(RecordsetTest, ListenersFollowChanges)
+{
+    struct Recorder : RecordsetListener {
+        std::vector<QString> events;
+        void rowChanged(int p) override { events.push_back(QStringLiteral("changed %1").arg(p)); }
+        void rowAdded(int p) override { events.push_back(QStringLiteral("added %1").arg(p)); }
+        void rowDeleted(int p) override { events.push_back(QStringLiteral("deleted %1").arg(p)); }
+        void reset() override { events.push_back(QStringLiteral("reset")); }
+    } recorder;
+    add(1, "a");
+    rs.addListener(&recorder);
+    rs.AddNew();
+    rs.Fields("Id").setValue(2);
+    rs.CancelUpdate();
+    rs.MoveFirst();
+    rs.Fields("Name").setValue("x");
+    rs.CancelUpdate();
+    rs.Delete();
+    rs.setSort("Id");
+    rs.Close();
+    rs.removeListener(&recorder);
+    rs.Open();
+    EXPECT_EQ(recorder.events, (std::vector<QString>{"added 2", "changed 2", "deleted 2", "changed 1",
+                                                     "changed 1", "deleted 1", "reset", "reset"}));
 }
