@@ -8,6 +8,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace adodb {
+class Recordset;
+}
 
 struct ProgramState {
     // Locale formats (Registry_funktions), set once at start.
@@ -79,6 +85,23 @@ struct ProgramState {
     QString LanguageLibraryPath;
     uint32_t LanguageLibraryHandle = 0;
     QString MobileModel;
+
+    // Tables (PLMADODB): the nine in-memory tables made at start-up, and
+    // whether record sets can be made at all (-1 once Test4ADO succeeded).
+    int16_t ADOAvailable = 0;
+    std::shared_ptr<adodb::Recordset> CalendarLogRecordset;
+    std::shared_ptr<adodb::Recordset> ContactLogRecordset;
+    std::shared_ptr<adodb::Recordset> ErrorLogRecordset;
+    std::shared_ptr<adodb::Recordset> CalendarGridRecordset;
+    std::shared_ptr<adodb::Recordset> CalendarWorkRecordset;
+    std::shared_ptr<adodb::Recordset> ContactGridRecordset;
+    std::shared_ptr<adodb::Recordset> ContactWorkRecordset;
+    std::shared_ptr<adodb::Recordset> CalendarPendingRecordset;
+    std::shared_ptr<adodb::Recordset> ContactPendingRecordset;
+    // Contact snapshot (Allgemein, MobFile.txt): the fields of the snapshot
+    // last read, indexed [field 0..17][line], and whether it is usable.
+    std::vector<std::vector<QString>> MobFileFields;
+    int16_t MobFileValid = 0;
 
     // Program identity.
     QString AppTitle = QStringLiteral("Pelmora");
