@@ -106,6 +106,9 @@ struct ProgramState {
     // Program identity.
     QString AppTitle = QStringLiteral("Pelmora");
 
+    // Main window close guard: close the main window after the running command.
+    int16_t GlobalOutsideUnload = 0;
+
     void reset() { *this = ProgramState(); }
 };
 
