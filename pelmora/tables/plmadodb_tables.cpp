@@ -1,0 +1,182 @@
+// PLMADODB: schemas, start-up set-up, emptying and copying tables.
+
+#include "pelmora/tables/plmadodb.h"
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/tables/logmodul_loginit.h"
+#include "platform/msgbox/msgbox.h"
+
+#include <memory>
+#include <utility>
+
+using adodb::Recordset;
+
+namespace PLMADODB {
+
+namespace {
+
+struct FieldSpec {
+    const char* name;
+    int type;
+};
+
+constexpr int B = adodb::adBoolean;
+constexpr int D = adodb::adDate;
+constexpr int S = adodb::adBSTR;
+constexpr int I = adodb::adInteger;
+constexpr int L = adodb::adBigInt;
+
+// RSCalendar, in schema order (a bound grid shows them as columns 1..63).
+constexpr FieldSpec kCalendarFields[] = {
+    {"PIM", B}, {"Mobile", B}, {"Alarm", B}, {"StartDate", D}, {"StartTime", S}, {"Typ", S},
+    {"Text", S}, {"Serie", S}, {"EndDate", D}, {"EndTime", D}, {"EndDateFlag", B}, {"DTStart", D},
+    {"DTStartFlag", B}, {"AAlarm", D}, {"AAlarmFlag", B}, {"AnniversaryStatus", B}, {"DAlarm", D},
+    {"DAlarmFlag", B}, {"Description", S}, {"WeekDayMask", L}, {"DayOfMonth", L}, {"EntryID", S},
+    {"IsRecurring", B}, {"MeetingStatus", B}, {"MemoStatus", B}, {"ModKey", S}, {"PhoneCallStatus", B},
+    {"RecurrenceDuration", L}, {"RecurrenceFrequenz", S}, {"RecurrenceType", S},
+    {"RecurrenceIntervall", L}, {"Start", D}, {"DTEnd", D}, {"Summary", S}, {"SubType", I},
+    {"IsChanged", B}, {"ChangeString", S}, {"EntryType", I}, {"EntrySource", I}, {"UID", S},
+    {"PIMText", S}, {"UTF8Flag", B}, {"Recordset", S}, {"CreationDate", D}, {"TransferMode", I},
+    {"EntryPath", S}, {"EntryFile", S}, {"StartAsText", S}, {"PIMNew", B}, {"TransferNew", I},
+    {"PIMRecPatt", D}, {"MobileRecPattern", D}, {"oldStartDate", D}, {"noPhonecall", B},
+    {"PimRecPattString", S}, {"RecPatternString", S}, {"altesStartDate", D}, {"AllDayEvent", B},
+    {"StartEndDiff", L}, {"creafromMob", B}, {"ValidFlag", B}, {"ValentineStatus", B},
+    {"CelebrateStatus", B},
+};
+
+// RSContacts, in schema order.
+constexpr FieldSpec kContactFields[] = {
+    {"PIM", B}, {"Mobile", B}, {"LastName", S}, {"FirstName", S}, {"Company", S}, {"Phone", S},
+    {"Street", S}, {"ZipCode", S}, {"City", S}, {"Categories", B}, {"PhoneWork", S},
+    {"PhoneMobile", S}, {"Fax", S}, {"eMail", S}, {"Country", S}, {"URL", S}, {"IsChanged", B},
+    {"ChangeString", S}, {"EntryType", I}, {"MobileID", S}, {"UID", S}, {"UTF8Flag", B},
+    {"Recordset", S}, {"TransferMode", I}, {"EntryPath", S}, {"EntryFile", S}, {"CategoriesText", S},
+    {"EntryID", S}, {"CreationDate", D}, {"PIMNew", B}, {"TransferNew", I}, {"PIMLastName", S},
+    {"PIMFirstName", S}, {"PIMCompany", S}, {"PIMStreet", S}, {"PIMCity", S}, {"PIMZipCode", S},
+    {"PIMCountry", S}, {"PIMeMail", S}, {"PIMURL", S}, {"PIMPhone", S}, {"PIMPhoneWork", S},
+    {"PIMPhoneMobile", S}, {"PIMFax", S}, {"MobileCategoriesText", S},
+};
+
+template <size_t N>
+void appendAndOpen(Recordset& table, const FieldSpec (&fields)[N])
+{
+    for (const auto& f : fields)
+        table.Fields().Append(QString::fromLatin1(f.name), f.type, 0, adodb::adFldUpdatable);
+    table.Open();
+}
+
+TableViews* g_views = nullptr;
+
+QString text(int id)
+{
+    return prog().LanguageTexts[id];
+}
+
+} // namespace
+
+void setTableViews(TableViews* views)
+{
+    g_views = views;
+}
+
+void InitCalendarRS(Recordset& table)
+{
+    trappedVoid("PLMADODB", "InitCalendarRS", [&] { appendAndOpen(table, kCalendarFields); });
+}
+
+void vCardInitRS(Recordset& table)
+{
+    trappedVoid("PLMADODB", "vCardInitRS", [&] { appendAndOpen(table, kContactFields); });
+}
+
+bool Test4ADO()
+{
+    vb::Error failure;
+    try {
+        auto probe = std::make_unique<Recordset>();
+        prog().ADOAvailable = -1;
+        return true;
+    } catch (...) {
+        const vb::Error cause = vb::toError(std::current_exception());
+        const QString crlf = QStringLiteral("\r\n");
+        failure = vb::Error(-1989, cause.Description + crlf + text(936) + crlf + text(937),
+                            QStringLiteral("Test4ADO"));
+    }
+    // The failure is shown here, also in silent runs; the error handler is not involved.
+    const QString crlf = QStringLiteral("\r\n");
+    msgbox::MsgBox(QStringLiteral("Number: ") + QString::number(failure.Number) + crlf + text(480) +
+                       failure.Description + crlf + QStringLiteral("Location: PLMADODB, Test4ADO"),
+                   msgbox::vbInformation | msgbox::vbOKOnly, text(938) + failure.Source);
+    return false;
+}
+
+bool CreateInitAndSetAllRS()
+{
+    return trapped("PLMADODB", "CreateInitAndSetAllRS", false, [] {
+        if (!Test4ADO())
+            return false;
+        ProgramState& p = prog();
+        p.CalendarLogRecordset = std::make_shared<Recordset>();
+        p.ContactLogRecordset = std::make_shared<Recordset>();
+        p.ErrorLogRecordset = std::make_shared<Recordset>();
+        logModul::LogInit(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
+
+        p.CalendarGridRecordset = std::make_shared<Recordset>();
+        p.CalendarWorkRecordset = std::make_shared<Recordset>();
+        p.ContactGridRecordset = std::make_shared<Recordset>();
+        p.ContactWorkRecordset = std::make_shared<Recordset>();
+        p.CalendarPendingRecordset = std::make_shared<Recordset>();
+        p.ContactPendingRecordset = std::make_shared<Recordset>();
+        if (g_views)
+            g_views->clearCellChangeLog();
+
+        InitCalendarRS(*p.CalendarGridRecordset);
+        InitCalendarRS(*p.CalendarWorkRecordset);
+        vCardInitRS(*p.ContactGridRecordset);
+        vCardInitRS(*p.ContactWorkRecordset);
+        InitCalendarRS(*p.CalendarPendingRecordset);
+        vCardInitRS(*p.ContactPendingRecordset);
+
+        if (g_views) {
+            g_views->bindEntryGrids(*p.CalendarGridRecordset, *p.ContactGridRecordset);
+            g_views->bindLogGrids(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
+        }
+        return true;
+    });
+}
+
+void ClearRecordSet(Recordset& table)
+{
+    trappedVoid("PLMADODB", "ClearRecordSet", [&] {
+        // Callers move the table to its first row first; a table standing
+        // past its last row is left as it is.
+        if (table.RecordCount() > 0) {
+            while (!table.isEOF()) {
+                table.MoveFirst();
+                table.Delete();
+                table.MoveNext();
+            }
+        }
+        table.UpdateBatch(adodb::adAffectAll);
+    });
+}
+
+bool CopyFromRecordset(Recordset& target, Recordset& source)
+{
+    return trapped("PLMADODB", "CopyFromRecordset", false, [&] {
+        const int position = source.AbsolutePosition();
+        const auto row = source.GetRows(1); // moves the source one row on
+        source.setAbsolutePosition(position);
+        const int count = target.Fields().Count();
+        for (int i = 0; i < count; ++i) {
+            if (i >= int(row.size()))
+                vb::Raise(vb::err::SubscriptOutOfRange);
+            target.Fields(i).setValue(row[size_t(i)].front());
+        }
+        target.UpdateBatch(adodb::adAffectAll);
+        return true;
+    });
+}
+
+} // namespace PLMADODB

@@ -1,0 +1,36 @@
+#include "pelmora/tables/vcard_mobfile.h"
+
+#include "platform/errors/vberror.h"
+
+using vb::Variant;
+
+namespace vCard {
+
+void vCardFromMobFileLine(adodb::Recordset& table, const std::vector<std::vector<QString>>& mobFileFields,
+                          int16_t& line)
+{
+    table.Fields(QStringLiteral("Mobile")).setValue(true);
+    table.Fields(QStringLiteral("EntryType")).setValue(int16_t(3));
+
+    static const struct {
+        int index;
+        const char* field;
+    } kFields[] = {{0, "MobileID"},   {1, "UID"},     {4, "LastName"},   {5, "FirstName"},
+                   {6, "Company"},    {7, "Phone"},   {8, "Street"},     {9, "ZipCode"},
+                   {10, "City"},      {11, "Categories"}, {12, "PhoneWork"}, {13, "PhoneMobile"},
+                   {14, "Fax"},       {15, "eMail"},  {16, "Country"},   {17, "URL"}};
+    for (const auto& f : kFields) {
+        if (size_t(f.index) >= mobFileFields.size() || line < 0 ||
+            size_t(line) >= mobFileFields[size_t(f.index)].size())
+            vb::Raise(vb::err::SubscriptOutOfRange);
+        const QString& text = mobFileFields[size_t(f.index)][size_t(line)];
+        if (text.isEmpty())
+            continue;
+        if (f.index == 11)
+            table.Fields(QStringLiteral("Categories")).setValue(text != QLatin1String("0"));
+        else
+            table.Fields(QString::fromLatin1(f.field)).setValue(text);
+    }
+}
+
+} // namespace vCard
