@@ -42,6 +42,14 @@ QStringList names()
     return out;
 }
 
+const void* find(const QString& name)
+{
+    for (const auto& e : list())
+        if (e.second == name)
+            return e.first;
+    return nullptr;
+}
+
 int count()
 {
     return int(list().size());

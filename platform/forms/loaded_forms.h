@@ -14,6 +14,8 @@ void noteUnloaded(const void* form);
 
 // The names of the loaded windows, in load order.
 QStringList names();
+// The first loaded window of that exact name, null when none.
+const void* find(const QString& name);
 int count();
 
 } // namespace forms::loaded

@@ -1,0 +1,829 @@
+#include "platform/forms/grid.h"
+
+#include "platform/errors/vberror.h"
+#include "platform/forms/colors.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+
+#include <optional>
+
+namespace forms {
+
+// The grid's view of the table: values read in chunks by moving the table
+// while it has no pending edit (its position is put back), kept per row and
+// dropped when the table reports a change.
+class GridModel : public QAbstractTableModel, public adodb::RecordsetListener {
+public:
+    explicit GridModel(Grid* grid) : m_grid(grid) {}
+    ~GridModel() override { detach(); }
+
+    void attach(adodb::Recordset* rs)
+    {
+        detach();
+        m_rs = rs;
+        if (m_rs)
+            m_rs->addListener(this);
+        reset();
+    }
+    void detach()
+    {
+        if (m_rs)
+            m_rs->removeListener(this);
+        m_rs = nullptr;
+    }
+
+    struct RowCache {
+        bool loaded = false;
+        adodb::BookmarkValue bookmark = 0;
+        std::vector<vb::Variant> values;
+    };
+
+    int rows() const { return int(m_rows.size()); }
+    RowCache* row(int r) // r from 1
+    {
+        if (r < 1 || r > rows())
+            return nullptr;
+        if (!m_rows[std::size_t(r - 1)].loaded)
+            load(r);
+        return m_rows[std::size_t(r - 1)].loaded ? &m_rows[std::size_t(r - 1)] : nullptr;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows(); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_grid->m_columns.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        auto* self = const_cast<GridModel*>(this);
+        const int r = index.row() + 1, c = index.column() + 1;
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: {
+            if (m_grid->m_editing && role == Qt::EditRole && c == m_grid->m_editCol && r == m_grid->Row())
+                return m_grid->m_editText;
+            return m_grid->display(r, c);
+        }
+        case Qt::DecorationRole: {
+            const vb::Variant v = m_grid->cached(r, c);
+            for (const auto& item : m_grid->m_columns[std::size_t(c - 1)]->m_valueList)
+                if (!item.Picture.isNull() && vb::Variant(item.Value).toString() == v.toString())
+                    return item.Picture;
+            return {};
+        }
+        case Qt::BackgroundRole:
+        case Qt::ForegroundRole:
+        case Qt::FontRole: {
+            const FormatStyle* style = self->styleOf(r, c);
+            if (!style)
+                return {};
+            if (role == Qt::BackgroundRole && style->BackColor != -1)
+                return toQColor(style->BackColor);
+            if (role == Qt::ForegroundRole && style->ForeColor != -1)
+                return toQColor(style->ForeColor);
+            if (role == Qt::FontRole && style->FontBold) {
+                QFont f;
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        }
+        default: return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || section < 0 || section >= int(m_grid->m_columns.size()))
+            return role == Qt::DisplayRole && o == Qt::Vertical ? QVariant(section + 1) : QVariant();
+        const GridColumn& col = *m_grid->m_columns[std::size_t(section)];
+        if (role == Qt::DisplayRole)
+            return col.m_caption;
+        if (role == Qt::ToolTipRole && !col.m_headerTip.isEmpty())
+            return col.m_headerTip;
+        if (role == Qt::BackgroundRole)
+            return toQColor(m_grid->m_headerBack);
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole || !m_grid->m_editing || index.column() + 1 != m_grid->m_editCol)
+            return false;
+        if (value.toString() != m_grid->m_editText)
+            m_grid->SetEditText(value.toString());
+        return m_grid->EndEdit();
+    }
+
+    const FormatStyle* styleOf(int r, int c)
+    {
+        RowCache* rc = row(r);
+        if (!rc)
+            return nullptr;
+        const auto it = m_grid->m_cellStyles.find({rc->bookmark, c});
+        if (it != m_grid->m_cellStyles.end() && m_grid->hasFormatStyle(it->second))
+            return &m_grid->FormatStyles(it->second);
+        for (const auto& cond : m_grid->m_conditions)
+            if (cond->Operator == 7 && cond->Column >= 1 && cond->Column <= int(rc->values.size())) {
+                const vb::Variant& v = rc->values[std::size_t(cond->Column - 1)];
+                if (v.isNull() || v.isEmpty())
+                    continue;
+                const bool numeric = v.isNumeric() || v.type() == vb::VarType::Date;
+                const bool inside = numeric ? v.toDouble() >= cond->Value1.toDouble() && v.toDouble() <= cond->Value2.toDouble()
+                                            : v.toString() >= cond->Value1.toString() && v.toString() <= cond->Value2.toString();
+                if (inside)
+                    return &cond->FormatStyle;
+            }
+        return nullptr;
+    }
+
+    // RecordsetListener
+    void rowChanged(int position) override
+    {
+        if (position < 1 || position > rows())
+            return;
+        m_rows[std::size_t(position - 1)].loaded = false;
+        emit dataChanged(index(position - 1, 0), index(position - 1, std::max(0, columnCount() - 1)));
+    }
+    void rowAdded(int position) override
+    {
+        position = std::clamp(position, 1, rows() + 1);
+        beginInsertRows({}, position - 1, position - 1);
+        m_rows.insert(m_rows.begin() + (position - 1), RowCache{});
+        endInsertRows();
+    }
+    void rowDeleted(int position) override
+    {
+        if (position < 1 || position > rows())
+            return;
+        beginRemoveRows({}, position - 1, position - 1);
+        m_rows.erase(m_rows.begin() + (position - 1));
+        endRemoveRows();
+    }
+    void reset() override
+    {
+        beginResetModel();
+        m_rows.clear();
+        if (m_rs && m_rs->State() == adodb::adStateOpen)
+            m_rows.resize(std::size_t(std::max(0, m_rs->RecordCount())));
+        endResetModel();
+    }
+    void columnsChanged()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    bool idle() const
+    {
+        return m_rs && m_rs->State() == adodb::adStateOpen && m_rs->EditMode() == adodb::adEditNone &&
+               m_rs->AbsolutePosition() != adodb::adPosUnknown;
+    }
+
+    void load(int r)
+    {
+        if (!idle()) {
+            // The table is in the middle of an edit: read it when it is done.
+            if (!m_retry) {
+                m_retry = true;
+                QTimer::singleShot(50, this, [this] {
+                    m_retry = false;
+                    if (rows() > 0)
+                        emit dataChanged(index(0, 0), index(rows() - 1, std::max(0, columnCount() - 1)));
+                });
+            }
+            return;
+        }
+        const int keep = m_rs->AbsolutePosition();
+        const int fields = m_rs->Fields().Count();
+        constexpr int chunk = 64;
+        try {
+            m_rs->setAbsolutePosition(r);
+            for (int k = r; k < r + chunk && k <= rows() && !m_rs->isEOF(); ++k) {
+                RowCache& rc = m_rows[std::size_t(k - 1)];
+                rc.bookmark = m_rs->Bookmark();
+                rc.values.resize(std::size_t(fields));
+                for (int f = 0; f < fields; ++f)
+                    rc.values[std::size_t(f)] = m_rs->Fields(f).Value();
+                rc.loaded = true;
+                m_rs->MoveNext();
+            }
+        } catch (const vb::Error&) {
+        }
+        m_rs->setAbsolutePosition(keep);
+    }
+
+    Grid* m_grid;
+    adodb::Recordset* m_rs = nullptr;
+    std::vector<RowCache> m_rows;
+    bool m_retry = false;
+};
+
+// The table view: cell editing goes through the grid's edit cycle.
+class GridView : public QTableView {
+public:
+    GridView(Grid* grid, QWidget* parent) : QTableView(parent), m_grid(grid) {}
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        if (trigger == QAbstractItemView::NoEditTriggers || !index.isValid())
+            return QTableView::edit(index, trigger, event);
+        if (state() == QAbstractItemView::EditingState)
+            return QTableView::edit(index, trigger, event);
+        if (!(editTriggers() & trigger) && trigger != QAbstractItemView::AllEditTriggers)
+            return false;
+        if (m_grid->Row() != index.row() + 1)
+            m_grid->setRow(index.row() + 1);
+        if (!m_grid->BeginEdit(index.column() + 1))
+            return false;
+        const bool opened = QTableView::edit(index, trigger, event);
+        if (!opened)
+            m_grid->CancelEdit();
+        return opened;
+    }
+
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        QTableView::closeEditor(editor, hint);
+        if (m_grid->m_editing)
+            m_grid->CancelEdit();
+    }
+
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        QTableView::currentChanged(current, previous);
+        if (!current.isValid() || m_syncing)
+            return;
+        m_grid->m_col = current.column() + 1;
+        if (current.row() != previous.row())
+            m_grid->setRow(current.row() + 1);
+    }
+
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
+            m_grid->DeleteRequest();
+            return;
+        }
+        QTableView::keyPressEvent(e);
+    }
+
+public:
+    bool m_syncing = false;
+
+private:
+    Grid* m_grid;
+};
+
+namespace {
+
+class EditDelegate : public QStyledItemDelegate {
+public:
+    EditDelegate(Grid* grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            QObject::connect(line, &QLineEdit::textEdited, line, [g = m_grid](const QString& t) { g->SetEditText(t); });
+        return w;
+    }
+
+private:
+    Grid* m_grid;
+};
+
+} // namespace
+
+// ---- GridColumn ----
+
+void GridColumn::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    if (m_grid && m_grid->m_model)
+        emit m_grid->m_model->headerDataChanged(Qt::Horizontal, m_index - 1, m_index - 1);
+}
+
+void GridColumn::setVisible(bool visible)
+{
+    m_visible = visible;
+    if (m_grid)
+        m_grid->applyColumn(*this);
+}
+
+void GridColumn::setWidth(int twips)
+{
+    m_width = twips;
+    if (m_grid)
+        m_grid->applyColumn(*this);
+}
+
+int GridColumn::SortOrder() const
+{
+    if (m_grid)
+        for (const auto& [col, order] : m_grid->m_sortKeys)
+            if (col == m_index)
+                return order;
+    return 0;
+}
+
+void GridColumn::AddValueListItem(const vb::Variant& value, const QString& text, const QPixmap& picture)
+{
+    m_valueList.push_back({value, text, picture});
+}
+
+// ---- Grid ----
+
+Grid::~Grid()
+{
+    if (m_model)
+        m_model->detach();
+}
+
+QWidget* Grid::create(QWidget* parent)
+{
+    m_columns.clear();
+    m_styles.clear();
+    m_conditions.clear();
+    m_sortKeys.clear();
+    m_cellStyles.clear();
+    m_layout = 0;
+    m_headerBack = int32_t(0x8000000F);
+    m_editing = false;
+    m_rowDirty = false;
+    m_col = 1;
+    auto* v = new GridView(this, parent);
+    m_view = v;
+    m_model = new GridModel(this);
+    m_model->setParent(v);
+    v->setModel(m_model);
+    v->setItemDelegate(new EditDelegate(this, v));
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                       QAbstractItemView::AnyKeyPressed);
+    v->verticalHeader()->setDefaultSectionSize(20);
+    v->verticalHeader()->setMinimumWidth(36);
+    v->horizontalHeader()->setHighlightSections(false);
+    v->setAlternatingRowColors(false);
+    QObject::connect(v->horizontalHeader(), &QHeaderView::sectionClicked, v, [this](int section) {
+        if (ColumnHeaderClick && section >= 0 && section < int(m_columns.size()))
+            ColumnHeaderClick(*m_columns[std::size_t(section)]);
+    });
+    return v;
+}
+
+void Grid::release()
+{
+    if (m_model)
+        m_model->detach();
+    m_model = nullptr;
+    m_view = nullptr;
+    m_rs = nullptr;
+}
+
+QTableView* Grid::view()
+{
+    widget();
+    return m_view;
+}
+
+void Grid::setDataSource(adodb::Recordset* table)
+{
+    widget();
+    if (!m_model)
+        return;
+    m_editing = false;
+    m_rowDirty = false;
+    m_rs = table;
+    m_model->attach(table);
+    syncColumns();
+}
+
+void Grid::ReBind(bool)
+{
+    setDataSource(m_rs);
+}
+
+void Grid::syncColumns()
+{
+    const int fields = m_rs ? m_rs->Fields().Count() : 0;
+    bool same = int(m_columns.size()) == fields;
+    for (int i = 0; same && i < fields; ++i)
+        same = m_columns[std::size_t(i)]->m_dataField == m_rs->Fields(i).Name();
+    if (!same) {
+        m_columns.clear();
+        for (int i = 0; i < fields; ++i) {
+            auto c = std::make_unique<GridColumn>();
+            c->m_grid = this;
+            c->m_index = i + 1;
+            c->m_dataField = m_rs->Fields(i).Name();
+            c->m_caption = c->m_dataField;
+            m_columns.push_back(std::move(c));
+        }
+    }
+    m_model->columnsChanged();
+    for (auto& c : m_columns)
+        applyColumn(*c);
+}
+
+void Grid::applyColumn(GridColumn& c)
+{
+    if (!m_view)
+        return;
+    m_view->setColumnHidden(c.m_index - 1, !c.m_visible);
+    m_view->setColumnWidth(c.m_index - 1, std::max(8, toPixels(c.m_width)));
+}
+
+void Grid::Refetch()
+{
+    widget();
+    if (m_model)
+        m_model->reset();
+    setRow(Row());
+}
+
+void Grid::Refresh()
+{
+    widget();
+    if (!m_rs || !m_model)
+        return;
+    if (m_editing)
+        EndEdit();
+    leaveRow();
+    QStringList keys;
+    for (const auto& [col, order] : m_sortKeys)
+        if (col >= 1 && col <= int(m_columns.size()))
+            keys << m_columns[std::size_t(col - 1)]->m_dataField + (order < 0 ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    if (m_rs->State() == adodb::adStateOpen)
+        m_rs->setSort(keys.join(QStringLiteral(", ")));
+    m_model->reset();
+}
+
+int Grid::View()
+{
+    widget();
+    return m_layout;
+}
+
+void Grid::setView(int layout)
+{
+    if (!widget())
+        return;
+    m_layout = layout;
+    // The card layout shows each row as a block of its captions and values.
+    m_view->verticalHeader()->setDefaultSectionSize(layout == 1 ? 60 : 20);
+    m_view->setWordWrap(layout == 1);
+}
+
+int32_t Grid::BackColorHeader()
+{
+    widget();
+    return m_headerBack;
+}
+
+void Grid::setBackColorHeader(int32_t bgr)
+{
+    widget();
+    m_headerBack = bgr;
+}
+
+int Grid::RowCount()
+{
+    widget();
+    return m_model ? m_model->rows() : 0;
+}
+
+int Grid::Row()
+{
+    widget();
+    if (!m_rs || m_rs->State() != adodb::adStateOpen)
+        return 0;
+    const int p = m_rs->AbsolutePosition();
+    return p >= 1 ? p : 0;
+}
+
+void Grid::leaveRow()
+{
+    if (m_editing)
+        EndEdit();
+    if (m_rowDirty && m_rs) {
+        m_rowDirty = false;
+        m_rs->Update();
+        if (AfterUpdate)
+            AfterUpdate();
+    }
+}
+
+void Grid::setRow(int row)
+{
+    widget();
+    if (!m_rs || !m_model)
+        return;
+    if (row != Row())
+        leaveRow();
+    if (row < 1 || row > RowCount())
+        return;
+    if (m_rs->AbsolutePosition() != row)
+        m_rs->setAbsolutePosition(row);
+    m_view->m_syncing = true;
+    m_view->setCurrentIndex(m_model->index(row - 1, std::max(0, m_col - 1)));
+    m_view->m_syncing = false;
+}
+
+int Grid::Col()
+{
+    widget();
+    return m_col;
+}
+
+void Grid::setCol(int col)
+{
+    widget();
+    if (col < 1 || col > int(m_columns.size()))
+        vb::Raise(380, Name(), QStringLiteral("Invalid property value"));
+    m_col = col;
+}
+
+int Grid::ColumnCount()
+{
+    widget();
+    return int(m_columns.size());
+}
+
+GridColumn& Grid::Columns(int index)
+{
+    widget();
+    if (index < 1 || index > int(m_columns.size()))
+        vb::Raise(9, Name(), QStringLiteral("Subscript out of range"));
+    return *m_columns[std::size_t(index - 1)];
+}
+
+vb::Variant Grid::Value(int col)
+{
+    widget();
+    if (m_editing && col == m_editCol)
+        return vb::Variant(m_editText);
+    if (!m_rs || col < 1 || col > int(m_columns.size()))
+        vb::Raise(9, Name(), QStringLiteral("Subscript out of range"));
+    return m_rs->Fields(col - 1).Value();
+}
+
+void Grid::setValue(int col, const vb::Variant& value)
+{
+    widget();
+    if (m_editing && col == m_editCol) {
+        SetEditText(value.toString());
+        return;
+    }
+    if (!m_rs || col < 1 || col > int(m_columns.size()))
+        vb::Raise(9, Name(), QStringLiteral("Subscript out of range"));
+    m_rs->Fields(col - 1).setValue(value);
+    m_rowDirty = true;
+}
+
+vb::Variant Grid::cached(int row, int col)
+{
+    GridModel::RowCache* rc = m_model ? m_model->row(row) : nullptr;
+    if (!rc || col < 1 || col > int(rc->values.size()))
+        return {};
+    return rc->values[std::size_t(col - 1)];
+}
+
+QString Grid::display(int row, int col)
+{
+    const vb::Variant v = cached(row, col);
+    if (col >= 1 && col <= int(m_columns.size()))
+        for (const auto& item : m_columns[std::size_t(col - 1)]->m_valueList)
+            if (item.Value.toString() == v.toString())
+                return item.Text;
+    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+
+bool Grid::matches(int row, int col, int compare, const QString& text)
+{
+    const QString cell = display(row, col);
+    if (compare == 8)
+        return cell.contains(text, Qt::CaseInsensitive);
+    return cell.compare(text, Qt::CaseInsensitive) == 0;
+}
+
+bool Grid::Find(int& col, int compare, const QString& text, const QVariant&, int startRow, int direction)
+{
+    widget();
+    if (col < 1 || col > int(m_columns.size()))
+        vb::Raise(9, Name(), QStringLiteral("Subscript out of range"));
+    const int step = direction < 0 ? -1 : 1;
+    const int rows = RowCount();
+    for (int r = startRow + step; r >= 1 && r <= rows; r += step)
+        if (matches(r, col, compare, text)) {
+            setRow(r);
+            return true;
+        }
+    return false;
+}
+
+void Grid::MakeRowVisible(int row, int col)
+{
+    if (!widget() || row < 1 || row > RowCount())
+        return;
+    m_view->scrollTo(m_model->index(row - 1, std::max(0, col - 1)));
+}
+
+void Grid::setCellStyle(int row, int col, const QString& styleName)
+{
+    widget();
+    GridModel::RowCache* rc = m_model ? m_model->row(row) : nullptr;
+    if (!rc)
+        vb::Raise(9, Name(), QStringLiteral("Subscript out of range"));
+    if (styleName.isEmpty())
+        m_cellStyles.erase({rc->bookmark, col});
+    else
+        m_cellStyles[{rc->bookmark, col}] = styleName;
+    emit m_model->dataChanged(m_model->index(row - 1, col - 1), m_model->index(row - 1, col - 1));
+}
+
+QString Grid::CellStyle(int row, int col)
+{
+    widget();
+    GridModel::RowCache* rc = m_model ? m_model->row(row) : nullptr;
+    if (!rc)
+        return {};
+    const auto it = m_cellStyles.find({rc->bookmark, col});
+    return it == m_cellStyles.end() ? QString() : it->second;
+}
+
+FormatStyle& Grid::AddFormatStyle(const QString& key)
+{
+    widget();
+    if (hasFormatStyle(key))
+        vb::Raise(35602, Name(), QStringLiteral("Key is not unique in collection"));
+    m_styles.push_back(std::make_unique<FormatStyle>());
+    m_styles.back()->Key = key;
+    return *m_styles.back();
+}
+
+FormatStyle& Grid::FormatStyles(const QString& key)
+{
+    widget();
+    for (auto& s : m_styles)
+        if (s->Key.compare(key, Qt::CaseInsensitive) == 0)
+            return *s;
+    vb::Raise(35601, Name(), QStringLiteral("Element not found"));
+}
+
+bool Grid::hasFormatStyle(const QString& key) const
+{
+    for (const auto& s : m_styles)
+        if (s->Key.compare(key, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void Grid::ClearFmtConditions()
+{
+    widget();
+    m_conditions.clear();
+    if (m_view)
+        m_view->viewport()->update();
+}
+
+FmtCondition& Grid::AddFmtCondition(int col, int op, const vb::Variant& value1, const vb::Variant& value2)
+{
+    widget();
+    auto c = std::make_unique<FmtCondition>();
+    c->Column = col;
+    c->Operator = op;
+    c->Value1 = value1;
+    c->Value2 = value2;
+    m_conditions.push_back(std::move(c));
+    if (m_view)
+        m_view->viewport()->update();
+    return *m_conditions.back();
+}
+
+void Grid::ClearSortKeys()
+{
+    widget();
+    m_sortKeys.clear();
+}
+
+void Grid::AddSortKey(int col, int order, int)
+{
+    widget();
+    m_sortKeys.emplace_back(col, order < 0 ? -1 : 1);
+}
+
+int Grid::HitTest(float x, float y)
+{
+    if (!widget())
+        return 0;
+    const QPoint p = m_view->viewport()->mapFrom(m_view, QPoint(toPixels(int(x)), toPixels(int(y))));
+    if (p.y() < 0 || p.x() < 0)
+        return 0;
+    const int r = m_view->rowAt(p.y());
+    return r < 0 ? 0 : r + 1;
+}
+
+adodb::BookmarkValue Grid::RowBookmark(int row)
+{
+    widget();
+    GridModel::RowCache* rc = m_model ? m_model->row(row) : nullptr;
+    if (!rc)
+        vb::Raise(9, Name(), QStringLiteral("Subscript out of range"));
+    return rc->bookmark;
+}
+
+bool Grid::BeginEdit(int col)
+{
+    widget();
+    if (!m_rs || col < 1 || col > int(m_columns.size()) || Row() < 1)
+        return false;
+    if (m_editing)
+        EndEdit();
+    int16_t cancel = 0;
+    if (BeforeColEdit)
+        BeforeColEdit(int16_t(col), cancel);
+    if (cancel != 0)
+        return false;
+    m_editing = true;
+    m_editCol = col;
+    m_col = col;
+    m_oldText = display(Row(), col);
+    m_editText = m_oldText;
+    return true;
+}
+
+void Grid::SetEditText(const QString& text)
+{
+    if (!m_editing || text == m_editText)
+        return;
+    m_editText = text;
+    if (Change)
+        Change();
+}
+
+bool Grid::EndEdit()
+{
+    if (!m_editing)
+        return false;
+    int16_t cancel = 0;
+    if (BeforeColUpdate)
+        BeforeColUpdate(int32_t(Row()), int16_t(m_editCol), m_oldText, cancel);
+    const QString text = m_editText;
+    const int col = m_editCol;
+    m_editing = false;
+    if (cancel != 0) {
+        if (m_model && Row() >= 1)
+            emit m_model->dataChanged(m_model->index(Row() - 1, col - 1), m_model->index(Row() - 1, col - 1));
+        return false;
+    }
+    if (text != m_oldText) {
+        m_rs->Fields(col - 1).setValue(vb::Variant(text));
+        m_rowDirty = true;
+    }
+    if (AfterColUpdate)
+        AfterColUpdate(int16_t(col));
+    return true;
+}
+
+void Grid::CancelEdit()
+{
+    m_editing = false;
+}
+
+void Grid::Update()
+{
+    widget();
+    leaveRow();
+}
+
+void Grid::DeleteRequest()
+{
+    widget();
+    if (!m_rs || Row() < 1)
+        return;
+    int16_t cancel = 0;
+    if (BeforeDelete)
+        BeforeDelete(cancel);
+    if (cancel != 0)
+        return;
+    m_rowDirty = false;
+    m_rs->Delete();
+    m_rs->UpdateBatch();
+}
+
+} // namespace forms

@@ -1,0 +1,191 @@
+#pragma once
+// The grid control: a table view bound to a record set. Rows and columns
+// are numbered from 1, and a grid row number is the table's position; the
+// grid's sort keys become the table's sort order, so that stays true.
+//
+// Cell edit cycle: BeforeColEdit(ColIndex, Cancel) -> Change while the text
+// is edited -> BeforeColUpdate(Row, ColIndex, OldValue, Cancel) -> the value
+// goes into the table row -> on leaving the row (or Update) the row is
+// committed -> AfterUpdate.
+
+#include "platform/adodb/recordset.h"
+#include "platform/forms/form.h"
+
+#include <QPixmap>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QTableView;
+
+namespace forms {
+
+class GridModel;
+class GridView;
+
+struct FormatStyle {
+    QString Key;
+    int32_t BackColor = -1; // -1: not set
+    int32_t ForeColor = -1;
+    bool FontBold = false;
+};
+
+// Operator 7: the value lies between Value1 and Value2 (both included).
+struct FmtCondition {
+    int Column = 0;
+    int Operator = 7;
+    vb::Variant Value1;
+    vb::Variant Value2;
+    forms::FormatStyle FormatStyle;
+};
+
+struct ValueListItem {
+    vb::Variant Value;
+    QString Text;
+    QPixmap Picture;
+};
+
+class Grid;
+
+class GridColumn {
+public:
+    int Index() const { return m_index; }
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+    bool Visible() const { return m_visible; }
+    void setVisible(bool visible);
+    int Width() const { return m_width; }
+    void setWidth(int twips);
+    QString HeaderToolTip() const { return m_headerTip; }
+    void setHeaderToolTip(const QString& tip) { m_headerTip = tip; }
+    QString DataField() const { return m_dataField; }
+    // 1 ascending, -1 descending, 0 not a sort key.
+    int SortOrder() const;
+    void AddValueListItem(const vb::Variant& value, const QString& text, const QPixmap& picture = {});
+    const std::vector<ValueListItem>& ValueList() const { return m_valueList; }
+
+private:
+    friend class Grid;
+    friend class GridModel;
+    Grid* m_grid = nullptr;
+    int m_index = 0;
+    QString m_caption;
+    QString m_dataField;
+    bool m_visible = true;
+    int m_width = 1200;
+    QString m_headerTip;
+    std::vector<ValueListItem> m_valueList;
+};
+
+class Grid : public Control {
+public:
+    using Control::Control;
+    ~Grid() override;
+
+    // Bind to a table (null detaches); the grid follows its changes.
+    void setDataSource(adodb::Recordset* table);
+    adodb::Recordset* DataSource() const { return m_rs; }
+    // Show the bound table afresh (columns kept when the fields are the same).
+    void ReBind(bool keepColumns = true);
+    // Re-read the rows; Refresh also applies the sort keys.
+    void Refetch();
+    void Refresh();
+
+    // 0 table, 1 cards.
+    int View();
+    void setView(int layout);
+    int32_t BackColorHeader();
+    void setBackColorHeader(int32_t bgr);
+
+    int RowCount();
+    int Row();
+    void setRow(int row);
+    int Col();
+    void setCol(int col);
+    int ColumnCount();
+    GridColumn& Columns(int index);
+
+    // The value of a cell of the current row (the edited text during an edit).
+    vb::Variant Value(int col);
+    void setValue(int col, const vb::Variant& value);
+    bool EditMode() const { return m_editing; }
+
+    // Examines the rows after `startRow` in `direction` (no wrap) in column
+    // `col`; compare 0: equal, 8: contains (letter case ignored). A match
+    // becomes the current row.
+    bool Find(int& col, int compare, const QString& text, const QVariant& unused, int startRow, int direction);
+    void MakeRowVisible(int row, int col = 0);
+
+    // Format style of one cell of a row; the empty name removes it.
+    void setCellStyle(int row, int col, const QString& styleName);
+    QString CellStyle(int row, int col);
+    FormatStyle& AddFormatStyle(const QString& key);
+    FormatStyle& FormatStyles(const QString& key);
+    bool hasFormatStyle(const QString& key) const;
+    void ClearFmtConditions();
+    FmtCondition& AddFmtCondition(int col, int op, const vb::Variant& value1, const vb::Variant& value2);
+    int FmtConditionCount() const { return int(m_conditions.size()); }
+    void ClearSortKeys();
+    void AddSortKey(int col, int order, int = 0);
+    int SortKeyCount() const { return int(m_sortKeys.size()); }
+
+    // Row under a point (twips inside the grid), 0 when none.
+    int HitTest(float x, float y);
+    adodb::BookmarkValue RowBookmark(int row);
+
+    // The edit cycle (the view and the test driver use these).
+    bool BeginEdit(int col);
+    void SetEditText(const QString& text);
+    bool EndEdit();
+    void CancelEdit();
+    // Commit the pending edit and the row.
+    void Update();
+    // The delete key: BeforeDelete(Cancel), then the row goes unless cancelled.
+    void DeleteRequest();
+
+    std::function<void(int16_t ColIndex, int16_t& Cancel)> BeforeColEdit;
+    std::function<void()> Change;
+    std::function<void(int32_t Row, int16_t ColIndex, const QString& OldValue, int16_t& Cancel)> BeforeColUpdate;
+    std::function<void(int16_t ColIndex)> AfterColUpdate;
+    std::function<void()> AfterUpdate;
+    std::function<void(int16_t& Cancel)> BeforeDelete;
+    std::function<void(GridColumn& Column)> ColumnHeaderClick;
+
+    QTableView* view();
+
+protected:
+    QWidget* create(QWidget* parent) override;
+    void release() override;
+
+private:
+    friend class GridModel;
+    friend class GridColumn;
+    friend class GridView;
+    void syncColumns();
+    void applyColumn(GridColumn& c);
+    void leaveRow();
+    bool matches(int row, int col, int compare, const QString& text);
+    vb::Variant cached(int row, int col);
+    QString display(int row, int col);
+
+    adodb::Recordset* m_rs = nullptr;
+    GridModel* m_model = nullptr;
+    GridView* m_view = nullptr;
+    std::vector<std::unique_ptr<GridColumn>> m_columns;
+    std::vector<std::unique_ptr<FormatStyle>> m_styles;
+    std::vector<std::unique_ptr<FmtCondition>> m_conditions;
+    std::vector<std::pair<int, int>> m_sortKeys;
+    std::map<std::pair<adodb::BookmarkValue, int>, QString> m_cellStyles;
+    int m_layout = 0;
+    int32_t m_headerBack = int32_t(0x8000000F);
+    bool m_editing = false;
+    int m_editCol = 0;
+    QString m_oldText;
+    QString m_editText;
+    bool m_rowDirty = false;
+    int m_col = 1;
+};
+
+} // namespace forms

@@ -1,0 +1,39 @@
+#pragma once
+// Drives windows from tests as a person would: tool clicks, key presses,
+// mouse presses, cell edits, clock steps and window pictures.
+
+#include "platform/forms/bar.h"
+#include "platform/forms/form.h"
+#include "platform/forms/grid.h"
+
+#include <QString>
+
+namespace forms::testing {
+
+// Click the tool of a band; false when it is disabled or hidden.
+bool clickTool(Bar& bar, const QString& bandKey, const QString& toolKey);
+
+// Press and release a key (the original's key code) on a control's widget
+// or, for a window, on its focused control or the window itself.
+void pressKey(Control& control, int16_t keyCode, int16_t shift = 0);
+void pressKey(Form& form, int16_t keyCode, int16_t shift = 0);
+// Only the press, or only the release.
+void keyDown(QWidget* target, int16_t keyCode, int16_t shift = 0);
+void keyUp(QWidget* target, int16_t keyCode, int16_t shift = 0);
+
+// Left mouse button pressed and released in the middle of the control.
+void mouseClick(Control& control);
+void mouseDown(Control& control, int16_t button = 1);
+
+// Edit one cell through the whole cycle: make the row current, start the
+// edit, type the text, leave the cell and (commitRow) the row. False when a
+// handler refused the edit or the new value.
+bool editCell(Grid& grid, int row, int col, const QString& text, bool commitRow = true);
+
+// Move the manual clock on (fires due timers).
+void advanceClock(qint64 ms);
+
+// Save a picture of the window as <screens>/<testName>.png; the path.
+QString grabWindow(Form& form, const QString& testName);
+
+} // namespace forms::testing
