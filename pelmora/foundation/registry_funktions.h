@@ -26,6 +26,7 @@ inline const QString SettingsKey = QStringLiteral("Software\\Orvanta\\Corvina 5.
 // A date to be written: stored as its day number.
 struct RegDate {
     oledate::Date value = 0;
+    bool operator==(const RegDate&) const = default;
 };
 // A value read (a 32-bit integer or a text) or to be written (empty, a
 // 16-bit or 32-bit integer, a double, a date or a text).
