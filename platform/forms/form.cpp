@@ -250,7 +250,10 @@ void FormWindow::resizeEvent(QResizeEvent* e)
 
 // ---- Form ----
 
-Form::Form(QString name) : m_name(std::move(name)) {}
+Form::Form(QString name) : m_name(std::move(name))
+{
+    ensureApplication();
+}
 
 Form::~Form()
 {
@@ -553,14 +556,14 @@ void Form::setMousePointer(int pointer)
     if (pointer == vbHourglass)
         m_window->setCursor(Qt::WaitCursor);
     else if (pointer == vbCustom && !m_mouseIcon.isNull())
-        m_window->setCursor(QCursor(m_mouseIcon));
+        m_window->setCursor(QCursor(QPixmap::fromImage(m_mouseIcon)));
     else
         m_window->unsetCursor();
 }
 
 void Form::setMouseIcon(const QPixmap& icon)
 {
-    m_mouseIcon = icon;
+    m_mouseIcon = icon.toImage();
     if (m_mousePointer == vbCustom)
         setMousePointer(vbCustom);
 }
@@ -786,7 +789,7 @@ void Control::setMousePointer(int pointer)
     if (pointer == vbHourglass)
         m_widget->setCursor(Qt::WaitCursor);
     else if (pointer == vbCustom && !m_mouseIcon.isNull())
-        m_widget->setCursor(QCursor(m_mouseIcon));
+        m_widget->setCursor(QCursor(QPixmap::fromImage(m_mouseIcon)));
     else if (pointer == vbCustom)
         m_widget->setCursor(Qt::PointingHandCursor);
     else
@@ -795,7 +798,7 @@ void Control::setMousePointer(int pointer)
 
 void Control::setMouseIcon(const QPixmap& icon)
 {
-    m_mouseIcon = icon;
+    m_mouseIcon = icon.toImage();
     if (m_mousePointer == vbCustom)
         setMousePointer(vbCustom);
 }

@@ -13,6 +13,7 @@
 #include "platform/forms/fonts.h"
 #include "platform/forms/screen.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -152,7 +153,7 @@ private:
     QEventLoop* m_modalLoop = nullptr;
     bool m_loading = false;
     int m_mousePointer = 0;
-    QPixmap m_mouseIcon;
+    QImage m_mouseIcon;
     bool m_keyPreview = false;
     bool m_fixedBorder = false;
     bool m_controlBox = true;
@@ -254,7 +255,7 @@ private:
     int m_containerPage = 0;
     QWidget* m_widget = nullptr;
     int m_mousePointer = 0;
-    QPixmap m_mouseIcon;
+    QImage m_mouseIcon;
 };
 
 } // namespace forms

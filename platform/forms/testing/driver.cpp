@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace forms::testing {
+namespace forms::drive {
 
 bool clickTool(Bar& bar, const QString& bandKey, const QString& toolKey)
 {
@@ -135,4 +135,4 @@ QString grabWindow(Form& form, const QString& testName)
     return path;
 }
 
-} // namespace forms::testing
+} // namespace forms::drive

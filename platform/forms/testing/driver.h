@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace forms::testing {
+namespace forms::drive {
 
 // Click the tool of a band; false when it is disabled or hidden.
 bool clickTool(Bar& bar, const QString& bandKey, const QString& toolKey);
@@ -36,4 +36,4 @@ void advanceClock(qint64 ms);
 // Save a picture of the window as <screens>/<testName>.png; the path.
 QString grabWindow(Form& form, const QString& testName);
 
-} // namespace forms::testing
+} // namespace forms::drive

@@ -1,0 +1,237 @@
+// The bar and grid controls, and a main-window-like picture with 1,000 rows.
+
+#include "platform/adodb/recordset.h"
+#include "platform/forms/bar.h"
+#include "platform/forms/colors.h"
+#include "platform/forms/grid.h"
+#include "platform/forms/statusbar.h"
+#include "platform/forms/testing/driver.h"
+#include "platform/testsupport/testenv.h"
+
+#include "platform/errors/vberror.h"
+
+#include <QImage>
+#include <QTableView>
+#include <QPainter>
+
+using namespace forms;
+
+namespace {
+
+class Window : public Form {
+public:
+    Window() : Form(QStringLiteral("Window"))
+    {
+        Bar1.ToolClick = [this](Tool& t) { clicks.push_back(t.band()->Key() + u'.' + t.Key()); };
+        Grid1.BeforeColEdit = [this](int16_t col, int16_t& cancel) {
+            log << QStringLiteral("BeforeColEdit %1").arg(col);
+            cancel = refuseEdit;
+        };
+        Grid1.Change = [this] { log << QStringLiteral("Change"); };
+        Grid1.BeforeColUpdate = [this](int32_t row, int16_t col, const QString& old, int16_t& cancel) {
+            log << QStringLiteral("BeforeColUpdate %1 %2 %3 new=%4").arg(row).arg(col).arg(old, Grid1.Value(col).toString());
+            cancel = refuseUpdate;
+        };
+        Grid1.AfterColUpdate = [this](int16_t col) { log << QStringLiteral("AfterColUpdate %1").arg(col); };
+        Grid1.AfterUpdate = [this] { log << QStringLiteral("AfterUpdate"); };
+    }
+
+    void design() override
+    {
+        Move(0, 0, 12000, 7500);
+        Bar1.AddBand(QStringLiteral("MainMenu"), BandRole::MenuBar);
+        Bar1.AddBand(QStringLiteral("EntryMenu"), BandRole::Menu);
+        Bar1.AddBand(QStringLiteral("Tools"), BandRole::ToolBar);
+        Tool& menu = Bar1.AddTool(1, QStringLiteral("mnuEntry"));
+        menu.setCaption(QStringLiteral("&Entry"));
+        menu.setSubBand(QStringLiteral("EntryMenu"));
+        Bar1.Bands(QStringLiteral("MainMenu")).InsertTool(-1, menu);
+        Tool& open = Bar1.AddTool(2, QStringLiteral("Open"));
+        open.setCaption(QStringLiteral("&Open"));
+        Tool& sep = Bar1.AddTool(3, QStringLiteral("miSeparator"));
+        sep.setType(ToolTypeSeparator);
+        Tool& del = Bar1.AddTool(4, QStringLiteral("Delete"));
+        del.setCaption(QStringLiteral("&Delete"));
+        for (const char* band : {"EntryMenu", "Tools"}) {
+            Band& b = Bar1.Bands(QString::fromLatin1(band));
+            b.InsertTool(-1, open);
+            b.InsertTool(-1, del);
+            b.InsertTool(1, sep);
+        }
+        QImage icon(20, 20, QImage::Format_ARGB32);
+        icon.fill(Qt::transparent);
+        QPainter p(&icon);
+        p.setBrush(Qt::darkBlue);
+        p.drawEllipse(2, 2, 16, 16);
+        p.end();
+        Bar1.Bands(QStringLiteral("Tools")).Tools(QStringLiteral("Open")).setPicture(0, QPixmap::fromImage(icon));
+        Bar1.RecalcLayout();
+        Status.AddPanel(QStringLiteral("Mobile"), 3000, QStringLiteral("No mobile"));
+        Status.AddPanel(QStringLiteral("EntryCounter"), 3000);
+    }
+
+    void Form_Resize() override
+    {
+        const int top = Bar1.Height();
+        Grid1.Move(0, top, ScaleWidth(), std::max(0, ScaleHeight() - top - Status.Height()));
+        Status.Move(0, ScaleHeight() - Status.Height(), ScaleWidth(), Status.Height());
+    }
+
+    Bar Bar1{this, QStringLiteral("ActiveBar21")};
+    Grid Grid1{this, QStringLiteral("GridEXCal")};
+    StatusBar Status{this, QStringLiteral("StatusBar1")};
+    QStringList clicks;
+    QStringList log;
+    int16_t refuseEdit = 0;
+    int16_t refuseUpdate = 0;
+};
+
+void fill(adodb::Recordset& rs, int rows)
+{
+    rs.Fields().Append(QStringLiteral("PIM"), adodb::adBoolean);
+    rs.Fields().Append(QStringLiteral("StartDate"), adodb::adDate);
+    rs.Fields().Append(QStringLiteral("Text"), adodb::adVarWChar, 255);
+    rs.Open();
+    for (int i = 1; i <= rows; ++i) {
+        rs.AddNew();
+        rs.Fields(0).setValue(vb::Variant(i % 2 == 0));
+        rs.Fields(1).setValue(vb::Variant::fromDate(oledate::DateSerial(2024, 1, 1) + i));
+        rs.Fields(2).setValue(vb::Variant(QStringLiteral("Entry %1 %2").arg(i).arg(i % 3 == 0 ? "meeting" : "call")));
+        rs.Update();
+    }
+    rs.MoveFirst();
+}
+
+class BarGridTest : public testsupport::TestEnv {};
+
+TEST_F(BarGridTest, ToolsInSeveralBandsKeepTheirOwnState)
+{
+    Window w;
+    Band& tools = w.Bar1.Bands(QStringLiteral("Tools"));
+    ASSERT_EQ(tools.ToolCount(), 3);
+    EXPECT_EQ(tools.Tools(1).Key(), QStringLiteral("miSeparator")); // inserted at position 1
+    EXPECT_EQ(tools.Tools(2).Key(), QStringLiteral("Delete"));
+    tools.Tools(QStringLiteral("Delete")).setEnabled(false);
+    EXPECT_TRUE(w.Bar1.Bands(QStringLiteral("EntryMenu")).Tools(QStringLiteral("Delete")).Enabled());
+    EXPECT_FALSE(drive::clickTool(w.Bar1, QStringLiteral("Tools"), QStringLiteral("Delete")));
+    EXPECT_TRUE(drive::clickTool(w.Bar1, QStringLiteral("EntryMenu"), QStringLiteral("Delete")));
+    w.Bar1.Bands(QStringLiteral("EntryMenu")).Tools(QStringLiteral("Open")).setVisible(false);
+    EXPECT_FALSE(drive::clickTool(w.Bar1, QStringLiteral("EntryMenu"), QStringLiteral("Open")));
+    EXPECT_TRUE(drive::clickTool(w.Bar1, QStringLiteral("Tools"), QStringLiteral("Open")));
+    EXPECT_EQ(w.clicks, (QStringList{QStringLiteral("EntryMenu.Delete"), QStringLiteral("Tools.Open")}));
+    EXPECT_THROW(w.Bar1.Bands(QStringLiteral("Nope")), vb::Error);
+    EXPECT_GT(tools.Height(), 0);
+}
+
+TEST_F(BarGridTest, FindExaminesTheRowsAfterTheStartRowWithoutWrapping)
+{
+    Window w;
+    adodb::Recordset rs;
+    fill(rs, 6); // "Entry 3 meeting" and "Entry 6 meeting"
+    w.Grid1.setDataSource(&rs);
+    struct Case {
+        const char* name;
+        int compare;
+        const char* text;
+        int start, direction;
+        bool found;
+        int row;
+    };
+    const Case cases[] = {
+        {"contains from 0 forward", 8, "meeting", 0, 1, true, 3},
+        {"start row itself is skipped", 8, "meeting", 3, 1, true, 6},
+        {"no wrap forward", 8, "meeting", 6, 1, false, 0},
+        {"backward from count+1", 8, "meeting", 7, -1, true, 6},
+        {"backward skips start", 8, "meeting", 6, -1, true, 3},
+        {"no wrap backward", 8, "meeting", 3, -1, false, 0},
+        {"equal ignores case", 0, "ENTRY 2 CALL", 0, 1, true, 2},
+        {"equal needs the whole cell", 0, "Entry 2", 0, 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.Grid1.setRow(1);
+        int col = 3;
+        EXPECT_EQ(w.Grid1.Find(col, c.compare, QString::fromLatin1(c.text), {}, c.start, c.direction), c.found);
+        EXPECT_EQ(w.Grid1.Row(), c.found ? c.row : 1);
+    }
+}
+
+TEST_F(BarGridTest, FormatConditionsStylesAndSortKeys)
+{
+    Window w;
+    adodb::Recordset rs;
+    fill(rs, 10);
+    w.Grid1.setDataSource(&rs);
+    QTableView* v = w.Grid1.view();
+    FormatStyle& found = w.Grid1.AddFormatStyle(QStringLiteral("Found"));
+    found.BackColor = RGB(255, 255, 0);
+    w.Grid1.setCellStyle(2, 3, QStringLiteral("Found"));
+    EXPECT_EQ(v->model()->index(1, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+    FmtCondition& range = w.Grid1.AddFmtCondition(2, 7, vb::Variant::fromDate(oledate::DateSerial(2024, 1, 4)),
+                                                   vb::Variant::fromDate(oledate::DateSerial(2024, 1, 5)));
+    range.FormatStyle.BackColor = RGB(225, 225, 225);
+    EXPECT_EQ(v->model()->index(3, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(225, 225, 225));
+    EXPECT_FALSE(v->model()->index(5, 0).data(Qt::BackgroundRole).isValid());
+    w.Grid1.setCellStyle(2, 3, QString());
+    EXPECT_FALSE(v->model()->index(1, 2).data(Qt::BackgroundRole).isValid());
+
+    // Sort keys order the table: the grid row stays the table's position.
+    w.Grid1.ClearSortKeys();
+    w.Grid1.AddSortKey(2, -1);
+    w.Grid1.Refresh();
+    EXPECT_EQ(w.Grid1.Columns(2).SortOrder(), -1);
+    w.Grid1.setRow(1);
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+    EXPECT_EQ(rs.Fields(2).Value().toString(), QStringLiteral("Entry 10 call"));
+    EXPECT_EQ(v->model()->index(0, 2).data().toString(), QStringLiteral("Entry 10 call"));
+}
+
+TEST_F(BarGridTest, EditCycleRaisesItsEventsInOrder)
+{
+    Window w;
+    adodb::Recordset rs;
+    fill(rs, 3);
+    w.Grid1.setDataSource(&rs);
+    EXPECT_TRUE(drive::editCell(w.Grid1, 2, 3, QStringLiteral("changed")));
+    EXPECT_EQ(w.log, (QStringList{QStringLiteral("BeforeColEdit 3"), QStringLiteral("Change"),
+                                  QStringLiteral("BeforeColUpdate 2 3 Entry 2 call new=changed"),
+                                  QStringLiteral("AfterColUpdate 3"), QStringLiteral("AfterUpdate")}));
+    rs.setAbsolutePosition(2);
+    EXPECT_EQ(rs.Fields(2).Value().toString(), QStringLiteral("changed"));
+
+    w.log.clear();
+    w.refuseEdit = -1;
+    EXPECT_FALSE(drive::editCell(w.Grid1, 1, 3, QStringLiteral("x")));
+    EXPECT_EQ(w.log, QStringList{QStringLiteral("BeforeColEdit 3")});
+
+    w.log.clear();
+    w.refuseEdit = 0;
+    w.refuseUpdate = -1;
+    EXPECT_FALSE(drive::editCell(w.Grid1, 1, 3, QStringLiteral("x")));
+    rs.setAbsolutePosition(1);
+    EXPECT_EQ(rs.Fields(2).Value().toString(), QStringLiteral("Entry 1 call"));
+}
+
+TEST_F(BarGridTest, WindowWithBarStatusBarAndAThousandRows)
+{
+    Window w;
+    adodb::Recordset rs;
+    fill(rs, 1000);
+    w.Grid1.setDataSource(&rs);
+    w.Grid1.Columns(3).setWidth(3000);
+    w.Grid1.Columns(2).setWidth(1500);
+    w.Status.Panels(QStringLiteral("EntryCounter")).setText(QStringLiteral("1000 entries"));
+    w.setCaption(QStringLiteral("Pelmora"));
+    w.Show();
+    forms::DoEvents();
+    EXPECT_EQ(w.Grid1.RowCount(), 1000);
+    // Rows added later show up at once.
+    rs.AddNew();
+    rs.Fields(2).setValue(vb::Variant(QStringLiteral("late")));
+    rs.Update();
+    EXPECT_EQ(w.Grid1.RowCount(), 1001);
+    const QString path = drive::grabWindow(w, QStringLiteral("BarGridTest_WindowWithBarStatusBarAndAThousandRows"));
+    EXPECT_FALSE(QImage(path).isNull());
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// Windows: implicit load, modal Show, QueryUnload, events on change, timers.
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/loaded_forms.h"
+#include "platform/forms/testing/driver.h"
+#include "platform/forms/timer.h"
+#include "platform/testsupport/testenv.h"
+
+#include <QTimer>
+
+#include <vector>
+
+using namespace forms;
+
+namespace {
+
+class TestForm : public Form {
+public:
+    TestForm() : Form(QStringLiteral("TestForm"))
+    {
+        Name.Change = [this] { log.push_back("Name_Change:" + Name.Text().toStdString()); };
+        Check.Click = [this] { log.push_back("Check_Click"); };
+        Opt.Click = [this](int16_t i) { log.push_back("Opt_Click:" + std::to_string(i)); };
+        Name.KeyPress = [](int16_t& k) {
+            if (k == 'X')
+                k = 0; // drop capital X
+        };
+        Tick.Tick = [this] { ++ticks; };
+    }
+    void Form_Load() override { log.push_back("Load"); }
+    void Form_QueryUnload(int16_t& Cancel, int16_t mode) override
+    {
+        log.push_back("QueryUnload:" + std::to_string(mode));
+        Cancel = refuse;
+    }
+    void Form_Unload(int16_t&) override { log.push_back("Unload"); }
+
+    TextBox Name{this, QStringLiteral("Name")};
+    CheckBox Check{this, QStringLiteral("Check")};
+    ControlArray<OptionButton> Opt{this, QStringLiteral("Opt"), 3};
+    forms::Timer Tick{this, QStringLiteral("Tick")};
+    std::vector<std::string> log;
+    int16_t refuse = 0;
+    int ticks = 0;
+};
+
+class FormTest : public testsupport::TestEnv {};
+
+TEST_F(FormTest, TouchingAControlLoadsTheWindowWithoutShowingIt)
+{
+    TestForm f;
+    EXPECT_FALSE(f.isLoaded());
+    EXPECT_EQ(f.Name.Text(), QString());
+    EXPECT_TRUE(f.isLoaded());
+    EXPECT_FALSE(f.Visible());
+    EXPECT_EQ(f.log, (std::vector<std::string>{"Load"}));
+    EXPECT_TRUE(loaded::names().contains(QStringLiteral("TestForm")));
+    EXPECT_TRUE(f.Unload());
+    EXPECT_FALSE(loaded::names().contains(QStringLiteral("TestForm")));
+    // The next touch loads it anew, with the design values.
+    f.Name.setText(QStringLiteral("x"));
+    EXPECT_EQ(f.log.back(), "Name_Change:x");
+    EXPECT_TRUE(f.Unload());
+    f.log.clear();
+    EXPECT_EQ(f.Name.Text(), QString());
+}
+
+TEST_F(FormTest, ModalShowReturnsOnHideAndOnUnload)
+{
+    for (bool unload : {false, true}) {
+        SCOPED_TRACE(unload ? "unload" : "hide");
+        TestForm f;
+        QTimer::singleShot(0, [&] {
+            EXPECT_TRUE(f.isShownModally());
+            if (unload)
+                f.Unload();
+            else
+                f.Hide();
+        });
+        f.Show(vbModal);
+        EXPECT_FALSE(f.isShownModally());
+        EXPECT_EQ(f.isLoaded(), !unload);
+        if (!unload) {
+            EXPECT_FALSE(f.Visible());
+        }
+    }
+}
+
+TEST_F(FormTest, QueryUnloadGetsTheModeAndCanCancel)
+{
+    struct Case {
+        const char* name;
+        int16_t mode;
+        int16_t cancel;
+    };
+    const Case cases[] = {{"code", vbFormCode, 0}, {"code refused", vbFormCode, -1}, {"owner", vbFormOwner, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestForm f;
+        f.Show();
+        f.refuse = c.cancel;
+        f.log.clear();
+        EXPECT_EQ(f.Unload(c.mode), c.cancel == 0);
+        EXPECT_EQ(f.isLoaded(), c.cancel != 0);
+        std::vector<std::string> expected{"QueryUnload:" + std::to_string(c.mode)};
+        if (c.cancel == 0)
+            expected.push_back("Unload");
+        EXPECT_EQ(f.log, expected);
+    }
+    // The close box asks with mode 0.
+    TestForm f;
+    f.Show();
+    f.log.clear();
+    f.window()->close();
+    EXPECT_EQ(f.log, (std::vector<std::string>{"QueryUnload:0", "Unload"}));
+    EXPECT_FALSE(f.isLoaded());
+}
+
+TEST_F(FormTest, SettingValuesFromCodeRaisesEventsOnlyOnRealChange)
+{
+    TestForm f;
+    f.Name.setText(QStringLiteral("a"));
+    f.Name.setText(QStringLiteral("a"));
+    f.Check.setValue(1);
+    f.Check.setValue(1);
+    f.Check.setValue(2);
+    f.Opt(0).setValue(true);
+    f.Opt(0).setValue(true);
+    f.Opt(2).setValue(true);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"Load", "Name_Change:a", "Check_Click", "Check_Click", "Opt_Click:0",
+                                               "Opt_Click:2"}));
+    EXPECT_FALSE(f.Opt(0).Value());
+    EXPECT_TRUE(f.Opt(2).Value());
+    EXPECT_EQ(f.Check.Value(), 2);
+}
+
+TEST_F(FormTest, KeyPressCanDropAKey)
+{
+    TestForm f;
+    f.Show();
+    drive::pressKey(f.Name, 'A', vbShiftMask);
+    drive::pressKey(f.Name, 'X', vbShiftMask);
+    drive::pressKey(f.Name, 'B', vbShiftMask);
+    EXPECT_EQ(f.Name.Text(), QStringLiteral("AB"));
+}
+
+TEST_F(FormTest, TimersFireWhenTheClockIsAdvanced)
+{
+    setNow(QDateTime(QDate(2024, 3, 1), QTime(12, 0)));
+    TestForm f;
+    f.Tick.setInterval(1000);
+    drive::advanceClock(999);
+    EXPECT_EQ(f.ticks, 0);
+    drive::advanceClock(1);
+    EXPECT_EQ(f.ticks, 1);
+    drive::advanceClock(2500);
+    EXPECT_EQ(f.ticks, 3);
+    // A new interval starts counting afresh.
+    f.Tick.setInterval(1000);
+    drive::advanceClock(600);
+    EXPECT_EQ(f.ticks, 3);
+    f.Tick.setEnabled(false);
+    drive::advanceClock(5000);
+    EXPECT_EQ(f.ticks, 3);
+    f.Unload();
+    drive::advanceClock(5000);
+    EXPECT_EQ(f.ticks, 3);
+}
+
+TEST_F(FormTest, MousePointerAndTwipsAreObservable)
+{
+    TestForm f;
+    f.setMousePointer(vbHourglass);
+    EXPECT_EQ(f.MousePointer(), 11);
+    f.Move(1500, 1500, 6000, 3000);
+    EXPECT_EQ(f.Width(), 6000);
+    EXPECT_EQ(f.Height(), 3000);
+    EXPECT_EQ(f.ScaleWidth(), 6000);
+    EXPECT_EQ(Screen::TwipsPerPixelX(), 15);
+}
+
+// An unexpected message box fails the test (checked here by hand).
+TEST_F(FormTest, UnexpectedMessageBoxIsRecorded)
+{
+    failOnUnexpectedBoxes = false;
+    expectBox(QStringLiteral("first"), msgbox::vbYes);
+    EXPECT_EQ(msgbox::MsgBox(QStringLiteral("first question"), msgbox::vbYesNo), msgbox::vbYes);
+    msgbox::MsgBox(QStringLiteral("surprise"), msgbox::vbOKOnly);
+    ASSERT_EQ(boxes.unexpected().size(), 1u);
+    EXPECT_EQ(boxes.unexpected().front().prompt, QStringLiteral("surprise"));
+}
+
+} // namespace
