@@ -62,6 +62,7 @@ QWidget* StatusBar::create(QWidget* parent)
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(4);
     layout->addStretch(1);
+    w->resize(400, 22);
     return w;
 }
 

@@ -225,6 +225,8 @@ TEST_F(BarGridTest, WindowWithBarStatusBarAndAThousandRows)
     w.Show();
     forms::DoEvents();
     EXPECT_EQ(w.Grid1.RowCount(), 1000);
+    EXPECT_TRUE(w.Status.Visible());
+    EXPECT_EQ(w.Status.Top() + w.Status.Height(), w.ScaleHeight());
     // Rows added later show up at once.
     rs.AddNew();
     rs.Fields(2).setValue(vb::Variant(QStringLiteral("late")));
