@@ -284,17 +284,21 @@ struct Recordset::Impl {
                 map[*key].insert(row.slot);
     }
 
+    static void eraseKey(std::unordered_map<QString, std::set<int>>& map, const QString& key, int slot)
+    {
+        auto it = map.find(key);
+        if (it == map.end())
+            return;
+        it->second.erase(slot);
+        if (it->second.empty())
+            map.erase(it);
+    }
+
     void indexErase(const Row& row)
     {
         for (auto& [field, map] : indexes) {
-            if (auto key = keyOf(fields[size_t(field)].type, row.values[size_t(field)])) {
-                auto it = map.find(*key);
-                if (it != map.end()) {
-                    it->second.erase(row.slot);
-                    if (it->second.empty())
-                        map.erase(it);
-                }
-            }
+            if (auto key = keyOf(fields[size_t(field)].type, row.values[size_t(field)]))
+                eraseKey(map, *key, row.slot);
         }
     }
 
@@ -325,14 +329,8 @@ struct Recordset::Impl {
             auto newKey = keyOf(type, pending.values[size_t(field)]);
             if (oldKey == newKey)
                 continue;
-            if (oldKey) {
-                auto it = map.find(*oldKey);
-                if (it != map.end()) {
-                    it->second.erase(row.slot);
-                    if (it->second.empty())
-                        map.erase(it);
-                }
-            }
+            if (oldKey)
+                eraseKey(map, *oldKey, row.slot);
             if (newKey)
                 map[*newKey].insert(row.slot);
         }
@@ -436,6 +434,7 @@ struct Recordset::Impl {
 
     void rebuildView()
     {
+        dropDeletedRows();
         for (auto& row : rows)
             row->slot = -1;
         std::vector<Row*> order;
@@ -454,6 +453,12 @@ struct Recordset::Impl {
                 return false;
             });
         }
+        installView(std::move(order));
+    }
+
+    // The rows of the view in order; every slot live, indexes rebuilt on demand.
+    void installView(std::vector<Row*> order)
+    {
         view = std::move(order);
         tree.clear();
         for (size_t i = 0; i < view.size(); ++i) {
@@ -485,14 +490,7 @@ struct Recordset::Impl {
             if (!row->deleted)
                 order.push_back(row);
         dropDeletedRows();
-        view = std::move(order);
-        tree.clear();
-        for (size_t i = 0; i < view.size(); ++i) {
-            view[i]->slot = int(i);
-            tree.pushBack(true);
-        }
-        deadSlots = 0;
-        indexes.clear();
+        installView(std::move(order));
     }
 
     // Criteria ----------------------------------------------------------------

@@ -517,3 +517,58 @@ TEST_F(RecordsetTest, ListenersFollowChanges)
     EXPECT_EQ(recorder.events, (std::vector<QString>{"added 2", "changed 2", "deleted 2", "changed 1",
                                                      "changed 1", "deleted 1", "reset", "reset"}));
 }
+
+// Random edits, deletes, moves and finds against a plain list of the rows:
+// positions, Find and compaction of deleted rows must agree with it.
+TEST_F(RecordsetTest, AgreesWithAPlainListUnderRandomOperations)
+{
+    std::vector<std::pair<int, QString>> model; // id, name in table order
+    int current = 0;                            // 1-based position in the model, 0 BOF, size+1 EOF
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    int nextId = 1;
+    for (int step = 0; step < 20000; ++step) {
+        const uint32_t op = next(10);
+        const int size = int(model.size());
+        if (op < 4 || size == 0) {
+            const QString name = QStringLiteral("n%1").arg(next(50));
+            add(nextId, name);
+            model.emplace_back(nextId++, name);
+            current = int(model.size());
+        } else if (op < 7 && current >= 1 && current <= size) {
+            rs.Delete();
+            model.erase(model.begin() + (current - 1));
+            rs.setAbsolutePosition(current); // the remembered position holds the next row
+        } else if (op < 8) {
+            const int target = 1 + int(next(uint32_t(size)));
+            rs.setAbsolutePosition(target);
+            current = target;
+        } else {
+            const QString name = QStringLiteral("n%1").arg(next(50));
+            rs.MoveFirst();
+            rs.Find(QStringLiteral("Name = '%1'").arg(name));
+            current = size + 1;
+            for (int i = 0; i < size; ++i) {
+                if (model[size_t(i)].second == name) {
+                    current = i + 1;
+                    break;
+                }
+            }
+        }
+        ASSERT_EQ(rs.RecordCount(), int(model.size())) << "step " << step;
+        if (current >= 1 && current <= int(model.size())) {
+            ASSERT_EQ(rs.AbsolutePosition(), current) << "step " << step;
+            ASSERT_EQ(id(), model[size_t(current - 1)].first) << "step " << step;
+        } else {
+            ASSERT_TRUE(rs.isEOF()) << "step " << step;
+            current = int(model.size()) + 1;
+        }
+    }
+    std::vector<int> expected;
+    for (const auto& row : model)
+        expected.push_back(row.first);
+    EXPECT_EQ(ids(), expected);
+}
