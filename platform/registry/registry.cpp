@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace registry {
@@ -310,6 +311,24 @@ Store& store()
     return s;
 }
 
+// The start of every call on a handle: lock the store, take in what another
+// process wrote, apply the fault plan and resolve the handle.
+struct Call {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard{s.mutex};
+    int32_t code = ERROR_SUCCESS;
+    QString id;
+    uint32_t rights = 0;
+
+    Call(HKEY key, std::optional<Operation> operation)
+    {
+        s.sync();
+        if (!(operation && s.faulted(*operation, code)))
+            s.resolve(key, id, rights, code);
+    }
+    bool failed() const { return code != ERROR_SUCCESS; }
+};
+
 // Copy a value's bytes with the size rules of the query calls.
 int32_t copyData(const QByteArray& bytes, uint8_t* data, uint32_t* size)
 {
@@ -366,18 +385,13 @@ QString rootName(HKEY root)
 
 int32_t RegOpenKeyEx(HKEY key, const QString& subKey, uint32_t, uint32_t samDesired, HKEY* result)
 {
-    Store& s = store();
-    std::lock_guard guard(s.mutex);
-    s.sync();
-    int32_t code = ERROR_SUCCESS;
-    if (s.faulted(Operation::Open, code))
-        return code;
+    Call c(key, Operation::Open);
+    if (c.failed())
+        return c.code;
     if (!result)
         return ERROR_INVALID_PARAMETER;
-    QString id;
-    uint32_t rights = 0;
-    if (!s.resolve(key, id, rights, code))
-        return code;
+    Store& s = c.s;
+    QString id = c.id;
     for (const QString& seg : Store::segments(subKey))
         id = Store::childId(id, seg);
     auto it = s.keys.constFind(id);
@@ -392,18 +406,15 @@ int32_t RegOpenKeyEx(HKEY key, const QString& subKey, uint32_t, uint32_t samDesi
 int32_t RegCreateKeyEx(HKEY key, const QString& subKey, const QString& className, uint32_t,
                        uint32_t samDesired, HKEY* result, uint32_t* disposition)
 {
-    Store& s = store();
-    std::lock_guard guard(s.mutex);
-    s.sync();
-    int32_t code = ERROR_SUCCESS;
-    if (s.faulted(Operation::Create, code))
-        return code;
+    Call c(key, Operation::Create);
+    if (c.failed())
+        return c.code;
     if (!result)
         return ERROR_INVALID_PARAMETER;
-    QString base;
-    uint32_t rights = 0;
-    if (!s.resolve(key, base, rights, code))
-        return code;
+    Store& s = c.s;
+    const QString base = c.id;
+    const uint32_t rights = c.rights;
+    int32_t code = ERROR_SUCCESS;
     const QStringList segs = Store::segments(subKey);
 
     auto findTarget = [&](QString& existing) {
@@ -453,19 +464,12 @@ int32_t RegCreateKeyEx(HKEY key, const QString& subKey, const QString& className
 
 int32_t RegQueryValueEx(HKEY key, const QString& name, uint32_t* type, uint8_t* data, uint32_t* size)
 {
-    Store& s = store();
-    std::lock_guard guard(s.mutex);
-    s.sync();
-    int32_t code = ERROR_SUCCESS;
-    if (s.faulted(Operation::Query, code))
-        return code;
-    QString id;
-    uint32_t rights = 0;
-    if (!s.resolve(key, id, rights, code))
-        return code;
-    if (!(rights & KEY_QUERY_VALUE))
+    Call c(key, Operation::Query);
+    if (c.failed())
+        return c.code;
+    if (!(c.rights & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
-    const Key& k = s.keys[id];
+    const Key& k = c.s.keys[c.id];
     auto it = k.valueIndex.constFind(name.toLower());
     if (it == k.valueIndex.constEnd())
         return ERROR_FILE_NOT_FOUND;
@@ -477,17 +481,12 @@ int32_t RegQueryValueEx(HKEY key, const QString& name, uint32_t* type, uint8_t* 
 
 int32_t RegSetValueEx(HKEY key, const QString& name, uint32_t type, const uint8_t* data, uint32_t size)
 {
-    Store& s = store();
-    std::lock_guard guard(s.mutex);
-    s.sync();
-    int32_t code = ERROR_SUCCESS;
-    if (s.faulted(Operation::Set, code))
-        return code;
-    QString id;
-    uint32_t rights = 0;
-    if (!s.resolve(key, id, rights, code))
-        return code;
-    if (!(rights & KEY_SET_VALUE))
+    Call c(key, Operation::Set);
+    if (c.failed())
+        return c.code;
+    Store& s = c.s;
+    const QString id = c.id;
+    if (!(c.rights & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
     if (!data && size)
         return ERROR_INVALID_PARAMETER;
@@ -503,19 +502,14 @@ int32_t RegSetValueEx(HKEY key, const QString& name, uint32_t type, const uint8_
 int32_t RegEnumValue(HKEY key, uint32_t index, QString* name, uint32_t* nameChars, uint32_t* type,
                      uint8_t* data, uint32_t* dataSize)
 {
-    Store& s = store();
-    std::lock_guard guard(s.mutex);
-    s.sync();
-    int32_t code = ERROR_SUCCESS;
-    QString id;
-    uint32_t rights = 0;
-    if (!s.resolve(key, id, rights, code))
-        return code;
-    if (!(rights & KEY_QUERY_VALUE))
+    Call c(key, std::nullopt);
+    if (c.failed())
+        return c.code;
+    if (!(c.rights & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
     if (!name || !nameChars)
         return ERROR_INVALID_PARAMETER;
-    const Key& k = s.keys[id];
+    const Key& k = c.s.keys[c.id];
     if (index >= k.values.size())
         return ERROR_NO_MORE_ITEMS;
     const Value& v = k.values[index];
@@ -530,19 +524,15 @@ int32_t RegEnumValue(HKEY key, uint32_t index, QString* name, uint32_t* nameChar
 
 int32_t RegEnumKey(HKEY key, uint32_t index, QString* name)
 {
-    Store& s = store();
-    std::lock_guard guard(s.mutex);
-    s.sync();
-    int32_t code = ERROR_SUCCESS;
-    QString id;
-    uint32_t rights = 0;
-    if (!s.resolve(key, id, rights, code))
-        return code;
-    if (!(rights & KEY_ENUMERATE_SUB_KEYS))
+    Call c(key, std::nullopt);
+    if (c.failed())
+        return c.code;
+    if (!(c.rights & KEY_ENUMERATE_SUB_KEYS))
         return ERROR_ACCESS_DENIED;
     if (!name)
         return ERROR_INVALID_PARAMETER;
-    const Key& k = s.keys[id];
+    Store& s = c.s;
+    const Key& k = s.keys[c.id];
     if (index >= k.children.size())
         return ERROR_NO_MORE_ITEMS;
     *name = s.keys[k.children[index]].name;
@@ -551,16 +541,8 @@ int32_t RegEnumKey(HKEY key, uint32_t index, QString* name)
 
 int32_t RegFlushKey(HKEY key)
 {
-    Store& s = store();
-    std::lock_guard guard(s.mutex);
-    s.sync();
-    int32_t code = ERROR_SUCCESS;
-    if (s.faulted(Operation::Flush, code))
-        return code;
-    QString id;
-    uint32_t rights = 0;
     // Every change is on disk already; flushing only checks the handle.
-    return s.resolve(key, id, rights, code) ? ERROR_SUCCESS : code;
+    return Call(key, Operation::Flush).code;
 }
 
 int32_t RegCloseKey(HKEY key)
