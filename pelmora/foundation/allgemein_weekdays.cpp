@@ -54,7 +54,8 @@ void StringToDayOfWeekMask(const QString& text, int16_t& mask)
             const QString word = part.toUpper();
             for (size_t k = 0; k < 7; ++k) {
                 if (word == QString::fromUtf16(kDayWords[k])) {
-                    mask = vb::add16(mask, 1 << k);
+                    // A word given twice ("MO MO") names its day once.
+                    mask = static_cast<int16_t>(mask | (1 << k));
                     break;
                 }
             }

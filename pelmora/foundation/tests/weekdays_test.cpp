@@ -72,13 +72,14 @@ TEST_F(Weekdays, StringToDayOfWeekMask)
         EXPECT_EQ(mask, c.mask);
     }
     EXPECT_TRUE(ErrorsCode::reports().empty());
+}
 
-    int16_t mask = 32766;
-    Allgemein::StringToDayOfWeekMask(QStringLiteral("SU MO"), mask);
-    EXPECT_EQ(mask, 32767) << "keeps what it had added before the overflow";
-    ASSERT_EQ(ErrorsCode::reports().size(), 1u);
-    EXPECT_EQ(ErrorsCode::reports()[0].error.Number, 6);
-    EXPECT_EQ(ErrorsCode::reports()[0].proc, "StringToDayOfWeekMask");
+TEST_F(Weekdays, RepeatedDayWordNamesItsDayOnce)
+{
+    // Adding the value twice would turn Monday into Tuesday.
+    int16_t mask = 0;
+    Allgemein::StringToDayOfWeekMask(QStringLiteral("MO MO we WE"), mask);
+    EXPECT_EQ(mask, MO | WE);
 }
 
 TEST_F(Weekdays, MoveWeekdayMask)
