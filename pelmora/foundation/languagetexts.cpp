@@ -53,7 +53,8 @@ const std::vector<int>& variableIds()
     static const std::vector<int> ids = [] {
         std::vector<int> out;
         for (int id = LanguageTextTable::First; id <= LanguageTextTable::Last; ++id) {
-            const bool never = std::find(std::begin(kNeverRead), std::end(kNeverRead), id) != std::end(kNeverRead);
+            const bool never =
+                std::find(std::begin(kNeverRead), std::end(kNeverRead), id) != std::end(kNeverRead);
             if (!never && id != 948 && id != 959 && id != 956 && id != 957 && id != 966)
                 out.push_back(id);
         }

@@ -52,12 +52,12 @@ void failureBox(const QString& operation, const vb::Error& error, const QString&
     const QString crlf = QStringLiteral("\r\n");
     const QString prompt = t[482] + QString::number(error.Number) + crlf + t[480] + error.Description + crlf +
                            t[483] + p.AppTitle + u':' + operation + crlf + item;
-    msgbox::MsgBox(prompt, msgbox::vbExclamation | msgbox::vbOKOnly, t[481] + error.Source + u':' + operation);
+    msgbox::MsgBox(prompt, msgbox::vbExclamation | msgbox::vbOKOnly,
+                   t[481] + error.Source + u':' + operation);
 }
 
 // One step of the load: a run-time error leaves the variable as it was.
-template <class F>
-void step(F&& f)
+template <class F> void step(F&& f)
 {
     try {
         f();
@@ -71,7 +71,8 @@ bool readSetting(const char* name, RegVariant& value)
 }
 
 // Rule 1: the leading number, rounded to 16 bits.
-void loadNumber(const char* name, int16_t& var, int16_t fallback, const std::function<void(int16_t&)>& repair = {})
+void loadNumber(const char* name, int16_t& var, int16_t fallback,
+                const std::function<void(int16_t&)>& repair = {})
 {
     step([&] {
         RegVariant v;
@@ -196,8 +197,8 @@ bool RegKeyCreate(uint32_t root, const QString& key, const QString& className)
 {
     OpenKey k;
     uint32_t disposition = 0;
-    if (registry::RegCreateKeyEx(root, key, className, registry::REG_OPTION_NON_VOLATILE, kWriteMask, &k.handle,
-                                 &disposition) != registry::ERROR_SUCCESS)
+    if (registry::RegCreateKeyEx(root, key, className, registry::REG_OPTION_NON_VOLATILE, kWriteMask,
+                                 &k.handle, &disposition) != registry::ERROR_SUCCESS)
         return false;
     registry::RegFlushKey(k.handle);
     return disposition == registry::REG_CREATED_NEW_KEY;

@@ -21,8 +21,7 @@ void SetHelp(const QString& code)
 
 // The two texts that are put together: 948/959 by the phone model, 956/957
 // joined by CR LF.
-template <class Get>
-void fillComposed(LanguageTextTable& t, Get&& get)
+template <class Get> void fillComposed(LanguageTextTable& t, Get&& get)
 {
     t.set(948, get(prog().MobileModel == u"KV62" ? 948 : 959));
     t.set(956, get(956) + QStringLiteral("\r\n") + get(957));
@@ -101,7 +100,8 @@ QString LoadLangString(uint32_t handle, int32_t id)
     }
     if (count <= 0) {
         const uint32_t code = resources::GetLastError();
-        throw vb::Error(static_cast<int32_t>(code ? code : resources::ERROR_RESOURCE_NAME_NOT_FOUND), QString());
+        throw vb::Error(static_cast<int32_t>(code ? code : resources::ERROR_RESOURCE_NAME_NOT_FOUND),
+                        QString());
     }
     return text;
 }

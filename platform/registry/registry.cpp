@@ -28,13 +28,13 @@ struct Value {
 };
 
 struct Key {
-    QString name; // last path segment as created; the root's name for a root
+    QString name;   // last path segment as created; the root's name for a root
     QString parent; // id of the parent key; empty for a root
     QString className;
     Access access = Access::Full;
     std::vector<Value> values;
     QHash<QString, size_t> valueIndex; // lower-case name -> position
-    std::vector<QString> children; // ids in creation order
+    std::vector<QString> children;     // ids in creation order
 };
 
 struct Handle {
@@ -129,7 +129,8 @@ struct Store {
                 if (!current.isEmpty())
                     keys[current].access = accessFromWord(f[3]);
             } else if (f.size() == 4 && f[0] == "V" && !current.isEmpty()) {
-                setValue(keys[current], decodeText(f[1]), f[2].toUInt(), QByteArray::fromPercentEncoding(f[3]));
+                setValue(keys[current], decodeText(f[1]), f[2].toUInt(),
+                         QByteArray::fromPercentEncoding(f[3]));
             }
         }
     }
@@ -190,10 +191,7 @@ struct Store {
         return parts.join(u'\\');
     }
 
-    static QStringList segments(const QString& path)
-    {
-        return path.split(u'\\', Qt::SkipEmptyParts);
-    }
+    static QStringList segments(const QString& path) { return path.split(u'\\', Qt::SkipEmptyParts); }
 
     static QString childId(const QString& parent, const QString& segment)
     {
@@ -292,8 +290,7 @@ struct Store {
     }
 
     // Runs a change under the lock file, on the newest state, and saves it.
-    template <class F>
-    int32_t mutate(F&& change)
+    template <class F> int32_t mutate(F&& change)
     {
         QLockFile lock(path + QStringLiteral(".lock"));
         lock.lock();
@@ -372,14 +369,10 @@ HKEY rootFromName(const QString& name)
 QString rootName(HKEY root)
 {
     switch (root) {
-    case HKEY_LOCAL_MACHINE:
-        return QStringLiteral("HKEY_LOCAL_MACHINE");
-    case HKEY_CURRENT_USER:
-        return QStringLiteral("HKEY_CURRENT_USER");
-    case HKEY_CLASSES_ROOT:
-        return QStringLiteral("HKEY_CLASSES_ROOT");
-    default:
-        return {};
+    case HKEY_LOCAL_MACHINE: return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case HKEY_CURRENT_USER: return QStringLiteral("HKEY_CURRENT_USER");
+    case HKEY_CLASSES_ROOT: return QStringLiteral("HKEY_CLASSES_ROOT");
+    default: return {};
     }
 }
 

@@ -41,20 +41,11 @@ bool unescape(QStringView text, QString& out)
         if (++i == text.size())
             return false;
         switch (text[i].unicode()) {
-        case u'r':
-            out += u'\r';
-            break;
-        case u'n':
-            out += u'\n';
-            break;
-        case u't':
-            out += u'\t';
-            break;
-        case u'\\':
-            out += u'\\';
-            break;
-        default:
-            return false;
+        case u'r': out += u'\r'; break;
+        case u'n': out += u'\n'; break;
+        case u't': out += u'\t'; break;
+        case u'\\': out += u'\\'; break;
+        default: return false;
         }
     }
     return true;

@@ -67,9 +67,7 @@ bool encodeData(uint32_t type, const QString& text, QByteArray& out)
     bool ok = true;
     switch (type) {
     case REG_SZ:
-    case REG_EXPAND_SZ:
-        out = text.isEmpty() ? QByteArray() : platform::toCp1252(text) + '\0';
-        return true;
+    case REG_EXPAND_SZ: out = text.isEmpty() ? QByteArray() : platform::toCp1252(text) + '\0'; return true;
     case REG_DWORD: {
         const qlonglong v = text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)
                                 ? text.mid(2).toLongLong(&ok, 16)
@@ -82,9 +80,7 @@ bool encodeData(uint32_t type, const QString& text, QByteArray& out)
             out[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
         return true;
     }
-    default:
-        out = QByteArray::fromHex(text.toLatin1());
-        return out.toHex() == text.toLatin1().toLower();
+    default: out = QByteArray::fromHex(text.toLatin1()); return out.toHex() == text.toLatin1().toLower();
     }
 }
 
@@ -117,8 +113,8 @@ int main(int argc, char** argv)
         for (const KeyInfo& k : dump()) {
             out << k.path << '\n';
             for (const ValueInfo& v : k.values)
-                out << k.path << '\t' << v.name << '\t' << typeName(v.type) << '\t' << showData(v.type, v.data)
-                    << '\n';
+                out << k.path << '\t' << v.name << '\t' << typeName(v.type) << '\t'
+                    << showData(v.type, v.data) << '\n';
         }
         return 0;
     }
@@ -148,12 +144,13 @@ int main(int argc, char** argv)
     if (args[0] == u"set" && args.size() == 5) {
         uint32_t type = 0;
         QByteArray data;
-        if (!splitKey(args[1], root, path) || !typeFromName(args[3], type) || !encodeData(type, args[4], data))
+        if (!splitKey(args[1], root, path) || !typeFromName(args[3], type) ||
+            !encodeData(type, args[4], data))
             return usage(err);
         HKEY h = 0;
         uint32_t disposition = 0;
-        int32_t rc = RegCreateKeyEx(root, path, {}, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &h,
-                                    &disposition);
+        int32_t rc = RegCreateKeyEx(root, path, {}, REG_OPTION_NON_VOLATILE,
+                                    KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &h, &disposition);
         if (rc == ERROR_SUCCESS)
             rc = RegSetValueEx(h, args[2], type, reinterpret_cast<const uint8_t*>(data.constData()),
                                static_cast<uint32_t>(data.size()));

@@ -52,7 +52,8 @@ protected:
         for (int id : LanguageTexts::variableIds())
             if (t[id] != LanguageTexts::english().value(static_cast<uint32_t>(id)))
                 return false;
-        return t[956] == QStringLiteral("There are active processes or there are active windows.\r\nClose anyway?");
+        return t[956] ==
+               QStringLiteral("There are active processes or there are active windows.\r\nClose anyway?");
     }
 };
 
@@ -77,7 +78,14 @@ TEST_F(LanguageTest, StartLanguageAndFallbackCases)
         {"library lacks a text", "0407", "de-DE", "0407", 500, 0, "0809", {{"set_str_variable_Res", 1814}}},
         {"library lacks 966", "0407", "de-DE", "0407", 966, 0, "0809", {{"set_str_variable_Res", 1814}}},
         {"library lacks 959", "0407", "de-DE", "0407", 959, 0, "0809", {{"set_str_variable_Res", 1814}}},
-        {"library with an empty text", "0407", "de-DE", "0407", 0, 972, "0809", {{"set_str_variable_Res", 1814}}},
+        {"library with an empty text",
+         "0407",
+         "de-DE",
+         "0407",
+         0,
+         972,
+         "0809",
+         {{"set_str_variable_Res", 1814}}},
         {"unused ids need not be there", "0407", "de-DE", "0407", 456, 0, "0407", {}},
         {"empty code: the user's language", "", "es-ES", "0C0A", 0, 0, "0C0A", {}},
         {"one character: the user's language", "x", "de-DE", "0407", 0, 0, "0407", {}},
@@ -98,7 +106,8 @@ TEST_F(LanguageTest, StartLanguageAndFallbackCases)
 
         const QString after = QString::fromLatin1(c.sprachAfter);
         EXPECT_EQ(prog().Sprache, after);
-        EXPECT_EQ(prog().LanguageLibraryPath, QStringLiteral("c:\\Lng\\PLMRES") + after + QStringLiteral(".dll"));
+        EXPECT_EQ(prog().LanguageLibraryPath,
+                  QStringLiteral("c:\\Lng\\PLMRES") + after + QStringLiteral(".dll"));
         const auto& reports = ErrorsCode::reports();
         ASSERT_EQ(reports.size(), c.reports.size());
         for (size_t i = 0; i < reports.size(); ++i) {
@@ -110,8 +119,9 @@ TEST_F(LanguageTest, StartLanguageAndFallbackCases)
         EXPECT_EQ(allEnglish(), english);
         if (!english) {
             EXPECT_EQ(prog().LanguageTexts[480], QStringLiteral("de:Description:"));
-            EXPECT_EQ(prog().LanguageTexts[956], QStringLiteral("de:There are active processes or there are active "
-                                                                "windows.\r\nde:Close anyway?"));
+            EXPECT_EQ(prog().LanguageTexts[956],
+                      QStringLiteral("de:There are active processes or there are active "
+                                     "windows.\r\nde:Close anyway?"));
         }
         // English in every language.
         EXPECT_EQ(prog().LanguageTexts[969], QStringLiteral("All important days will be deleted"));
@@ -135,14 +145,16 @@ TEST_F(LanguageTest, MissingLibraryIsReportedOnceAndEnglishIsSaved)
     ASSERT_TRUE(Registry_funktions::RegValSet(true));
     Registry_funktions::RegVariant v;
     ASSERT_TRUE(Registry_funktions::RegValGetChecked(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SettingsKey, QStringLiteral("Sprache"), v));
+                                                     Registry_funktions::SettingsKey,
+                                                     QStringLiteral("Sprache"), v));
     EXPECT_EQ(Registry_funktions::RegTextTrim(Registry_funktions::RegText(v)), QStringLiteral("0809"));
 
     // A later load names the failure in the language loaded before.
     prog().LanguageLibraryPath = path;
     SprachenStrings::LoadLanguageTexts();
     ASSERT_EQ(ErrorsCode::reports().size(), 2u);
-    EXPECT_EQ(ErrorsCode::reports()[1].error.Description, QStringLiteral("Cannot load Resource DLL: ") + path);
+    EXPECT_EQ(ErrorsCode::reports()[1].error.Description,
+              QStringLiteral("Cannot load Resource DLL: ") + path);
 
     // Once the English library is installed, the next start loads it quietly.
     ASSERT_TRUE(LanguageTexts::installEnglishLibrary(prog().HomeDir));

@@ -27,7 +27,8 @@ protected:
         uint32_t size = 0;
         bool ok = registry::RegQueryValueEx(h, name, &type, nullptr, &size) == 0;
         data = QByteArray(static_cast<qsizetype>(size), '\0');
-        ok = ok && registry::RegQueryValueEx(h, name, &type, reinterpret_cast<uint8_t*>(data.data()), &size) == 0;
+        ok = ok &&
+             registry::RegQueryValueEx(h, name, &type, reinterpret_cast<uint8_t*>(data.data()), &size) == 0;
         registry::RegCloseKey(h);
         return ok;
     }
@@ -42,9 +43,13 @@ TEST_F(RegistryFunktionsTest, WrittenBytesAndTheirReadBack)
         QByteArray bytes;
         RegVariant readBack;
     } cases[] = {
-        {"text", QStringLiteral("COM1"), registry::REG_SZ, QByteArray("COM1\0", 5), QString::fromLatin1("COM1\0", 5)},
+        {"text", QStringLiteral("COM1"), registry::REG_SZ, QByteArray("COM1\0", 5),
+         QString::fromLatin1("COM1\0", 5)},
         {"empty text", QString(), registry::REG_SZ, QByteArray(), QString()},
-        {"8-bit text", QStringLiteral("Grüße €"), registry::REG_SZ, QByteArray("Gr\xfc\xdf" "e \x80\0", 8),
+        {"8-bit text", QStringLiteral("Grüße €"), registry::REG_SZ,
+         QByteArray("Gr\xfc\xdf"
+                    "e \x80\0",
+                    8),
          QStringLiteral("Grüße €") + QChar(0)},
         {"16-bit -1", int16_t(-1), registry::REG_DWORD, QByteArray("\xff\xff\xff\xff", 4), int32_t(-1)},
         {"32-bit", int32_t(70000), registry::REG_DWORD, QByteArray("\x70\x11\x01\x00", 4), int32_t(70000)},
@@ -72,8 +77,10 @@ TEST_F(RegistryFunktionsTest, TheTextTrimEndsAtTheFirstNul)
     const struct {
         QString read;
         QString trimmed;
-    } cases[] = {
-        {QString::fromLatin1("COM1\0", 5), "COM1"}, {QString(), QString()}, {"abc", "abc"}, {QString::fromLatin1("a\0b\0", 4), "a"}};
+    } cases[] = {{QString::fromLatin1("COM1\0", 5), "COM1"},
+                 {QString(), QString()},
+                 {"abc", "abc"},
+                 {QString::fromLatin1("a\0b\0", 4), "a"}};
     for (const auto& c : cases)
         EXPECT_EQ(RegTextTrim(c.read), c.trimmed);
 }

@@ -43,7 +43,8 @@ protected:
         setSettingsWindow(nullptr);
         TestEnv::TearDown();
     }
-    static void store(uint32_t root, const QString& key, const QString& name, uint32_t type, const QByteArray& data)
+    static void store(uint32_t root, const QString& key, const QString& name, uint32_t type,
+                      const QByteArray& data)
     {
         registry::HKEY h = 0;
         uint32_t d = 0;
@@ -76,8 +77,7 @@ protected:
 };
 
 // A variable as text: numbers with all their digits.
-template <class T>
-QString txt(const T& v)
+template <class T> QString txt(const T& v)
 {
     if constexpr (std::is_arithmetic_v<T>)
         return QString::number(static_cast<double>(v), 'g', 15);
@@ -160,17 +160,46 @@ TEST_F(SettingsTest, FirstStartCreatesTheKeysAndLoadsEveryDefault)
         const char* name;
         QString expected;
     } cases[] = {
-        {"WindowState", "0"}, {"Width", "17280"}, {"Height", "8100"}, {"Top", "4050"}, {"Left", "7200"},
-        {"Button_Width", "2592"}, {"Autodel", "0"}, {"Sync", "0"}, {"Sprache", ""},
-        {"DelDate", txt(today)}, {"ReadOnStart", "0"}, {"ReadOnStartvCard", "0"},
-        {"DelOption", "0"}, {"DelTermine", "64"}, {"DelAnzahl", "0"}, {"DelSerie", "0"}, {"SyncTyp", "2"},
-        {"SyncTermine", "64"}, {"SyncZeitraum", "3"}, {"SyncAlarmAnzahl", "0"},
-        {"SyncEintraegeab", txt(today)}, {"SyncTageWochenMonate", "1"},
-        {"SyncEintraegevonbis", window1Week(false)}, {"SyncnaechstenAnzahl", "1"}, {"SaveTyp", "1"},
-        {"FormFont", ""}, {"FormFontSize", "8"}, {"FormFontIndex", "-1"}, {"FormFontSizeIndex", "0"},
-        {"FolderParent", ""}, {"FolderName", ""}, {"FolderEntryID", ""}, {"FolderStoreID", ""},
-        {"freeMobileEntries", "0"}, {"DateRange", "6"}, {"HomeDir", "c:"}, {"PORT", "COM1"}, {"Port", "COM1"},
-        {"MaxError", "0"}, {"ContactsViewFlag", "0"},
+        {"WindowState", "0"},
+        {"Width", "17280"},
+        {"Height", "8100"},
+        {"Top", "4050"},
+        {"Left", "7200"},
+        {"Button_Width", "2592"},
+        {"Autodel", "0"},
+        {"Sync", "0"},
+        {"Sprache", ""},
+        {"DelDate", txt(today)},
+        {"ReadOnStart", "0"},
+        {"ReadOnStartvCard", "0"},
+        {"DelOption", "0"},
+        {"DelTermine", "64"},
+        {"DelAnzahl", "0"},
+        {"DelSerie", "0"},
+        {"SyncTyp", "2"},
+        {"SyncTermine", "64"},
+        {"SyncZeitraum", "3"},
+        {"SyncAlarmAnzahl", "0"},
+        {"SyncEintraegeab", txt(today)},
+        {"SyncTageWochenMonate", "1"},
+        {"SyncEintraegevonbis", window1Week(false)},
+        {"SyncnaechstenAnzahl", "1"},
+        {"SaveTyp", "1"},
+        {"FormFont", ""},
+        {"FormFontSize", "8"},
+        {"FormFontIndex", "-1"},
+        {"FormFontSizeIndex", "0"},
+        {"FolderParent", ""},
+        {"FolderName", ""},
+        {"FolderEntryID", ""},
+        {"FolderStoreID", ""},
+        {"freeMobileEntries", "0"},
+        {"DateRange", "6"},
+        {"HomeDir", "c:"},
+        {"PORT", "COM1"},
+        {"Port", "COM1"},
+        {"MaxError", "0"},
+        {"ContactsViewFlag", "0"},
         {"SyncWindowEnd", txt(today + 6 + oledate::TimeSerial(23, 59, 59))},
     };
     for (const auto& c : cases) {
@@ -320,7 +349,8 @@ TEST_F(SettingsTest, PortsComeFromTheirKeys)
     EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, SuiteKey, QStringLiteral("Port")), QStringLiteral("COM5"));
     EXPECT_EQ(stored(HKEY_CURRENT_USER, SuiteKey, QStringLiteral("PORT")), QStringLiteral("COM3"));
     EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, ProgramKey, QStringLiteral("Port")), QStringLiteral("COM7"));
-    EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("HomeDir")), QStringLiteral("<missing>"));
+    EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("HomeDir")),
+              QStringLiteral("<missing>"));
 
     // Without a suite value the phone port falls back.
     prog().reset();
@@ -338,10 +368,12 @@ TEST_F(SettingsTest, MinimisedOrMaximisedSaveKeepsTheLoadedGeometry)
     const struct {
         const char* name;
         const char* value;
-    } cases[] = {{"WindowState", "2"}, {"Width", "17280"}, {"Height", "8100"}, {"Top", "4050"}, {"Left", "7200"}};
+    } cases[] = {
+        {"WindowState", "2"}, {"Width", "17280"}, {"Height", "8100"}, {"Top", "4050"}, {"Left", "7200"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, SettingsKey, QString::fromLatin1(c.name)), QString::fromLatin1(c.value));
+        EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, SettingsKey, QString::fromLatin1(c.name)),
+                  QString::fromLatin1(c.value));
     }
 }
 

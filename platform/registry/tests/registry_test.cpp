@@ -45,7 +45,8 @@ TEST_F(RegistryTest, CreateOpenAndDispositions)
     RegCloseKey(h);
 
     HKEY r = 0;
-    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("software\\ORVANTA"), 0, 0x19, &r), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("software\\ORVANTA"), 0, 0x19, &r),
+              ERROR_SUCCESS);
     QString name;
     EXPECT_EQ(RegEnumKey(r, 0, &name), ERROR_SUCCESS);
     EXPECT_EQ(name, QStringLiteral("Corvina 5.0")); // the case it was created with
@@ -117,8 +118,8 @@ TEST_F(RegistryTest, AccessFlagsRefuseTheNoRightsPaths)
         RegCloseKey(h);
         EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, program, {}, 0, 0x3F, &h, &d), c.createExisting);
         RegCloseKey(h);
-        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, program + QStringLiteral("\\New%1").arg(n++), {}, 0, 0x3F,
-                                 &h, &d),
+        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, program + QStringLiteral("\\New%1").arg(n++), {}, 0,
+                                 0x3F, &h, &d),
                   c.createBelow);
         RegCloseKey(h);
         // The key below keeps its own rights.
@@ -173,7 +174,8 @@ TEST_F(RegistryTest, FaultPlanFailsTheChosenCall)
     uint32_t d = 0;
     EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("A"), {}, 0, 0x3F, &h, &d), ERROR_SUCCESS);
     RegCloseKey(h);
-    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("B"), {}, 0, 0x3F, &h, &d), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("B"), {}, 0, 0x3F, &h, &d),
+              ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("B"), {}, 0, 0x3F, &h, &d), ERROR_SUCCESS);
     RegCloseKey(h);
 }

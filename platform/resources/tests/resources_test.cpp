@@ -60,14 +60,10 @@ TEST_F(ResourcesTest, LoadStringCopiesAsTheSystemDoes)
         int count;
         QString text;
     } cases[] = {
-        {449, 2048, 7, QStringLiteral("Pelmora")},
-        {450, 2048, 8, QStringLiteral("a\tb\r\nc\\d")},
-        {449, 4, 3, QStringLiteral("Pel")},
-        {451, 2048, 0, QString()},
-        {452, 2048, 6, QStringLiteral("before")},
-        {453, 2048, 2047, QString(2047, u'x')},
-        {454, 2048, 7, QStringLiteral("Größe €")},
-        {999, 2048, 0, QString()},
+        {449, 2048, 7, QStringLiteral("Pelmora")}, {450, 2048, 8, QStringLiteral("a\tb\r\nc\\d")},
+        {449, 4, 3, QStringLiteral("Pel")},        {451, 2048, 0, QString()},
+        {452, 2048, 6, QStringLiteral("before")},  {453, 2048, 2047, QString(2047, u'x')},
+        {454, 2048, 7, QStringLiteral("Größe €")}, {999, 2048, 0, QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

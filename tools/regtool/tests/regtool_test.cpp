@@ -33,20 +33,47 @@ TEST_F(RegtoolTest, ListShowsEverySettingWithItsTypeAfterAFirstSave)
     ASSERT_TRUE(Registry_funktions::RegValSet(false));
 
     const QStringList lines = run({QStringLiteral("list")}).split(u'\n', Qt::SkipEmptyParts);
-    const QString settings = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Orvanta\\Corvina 5.0\\PLM\\Settings");
+    const QString settings =
+        QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Orvanta\\Corvina 5.0\\PLM\\Settings");
     const QString suite = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Orvanta\\Corvina 5.0");
-    const char* texts[] = {"Sprache", "SyncEintraegevonbis", "FormFont", "FolderParent",
-                           "FolderName", "FolderEntryID", "FolderStoreID"};
-    const char* numbers[] = {"ReadOnStart", "ReadOnStartvCard", "Autodel", "Sync", "DelDate", "DelOption",
-                             "DelTermine", "DelAnzahl", "DelSerie", "SyncTyp", "SyncTermine", "SyncZeitraum",
-                             "SyncAlarmAnzahl", "SaveTyp", "SyncEintraegeab", "SyncTageWochenMonate",
-                             "SyncnaechstenAnzahl", "FormFontSize", "FormFontIndex", "FormFontSizeIndex",
-                             "freeMobileEntries", "DateRange", "ActiveAPP", "WindowState", "Width", "Height",
-                             "Top", "Left", "Button_Width", "MaxError"};
+    const char* texts[] = {"Sprache",    "SyncEintraegevonbis", "FormFont",     "FolderParent",
+                           "FolderName", "FolderEntryID",       "FolderStoreID"};
+    const char* numbers[] = {"ReadOnStart",
+                             "ReadOnStartvCard",
+                             "Autodel",
+                             "Sync",
+                             "DelDate",
+                             "DelOption",
+                             "DelTermine",
+                             "DelAnzahl",
+                             "DelSerie",
+                             "SyncTyp",
+                             "SyncTermine",
+                             "SyncZeitraum",
+                             "SyncAlarmAnzahl",
+                             "SaveTyp",
+                             "SyncEintraegeab",
+                             "SyncTageWochenMonate",
+                             "SyncnaechstenAnzahl",
+                             "FormFontSize",
+                             "FormFontIndex",
+                             "FormFontSizeIndex",
+                             "freeMobileEntries",
+                             "DateRange",
+                             "ActiveAPP",
+                             "WindowState",
+                             "Width",
+                             "Height",
+                             "Top",
+                             "Left",
+                             "Button_Width",
+                             "MaxError"};
     const auto expectLine = [&](const QString& key, const char* name, const char* type) {
-        const QString prefix = key + u'\t' + QLatin1StringView(name) + u'\t' + QLatin1StringView(type) + u'\t';
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(prefix); }),
-                  1)
+        const QString prefix =
+            key + u'\t' + QLatin1StringView(name) + u'\t' + QLatin1StringView(type) + u'\t';
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(prefix); }),
+            1)
             << name;
     };
     for (const char* name : texts)
@@ -65,15 +92,20 @@ TEST_F(RegtoolTest, SetAndGetRoundTrip)
 {
     const QString key = QStringLiteral("HKCU\\Software\\Orvanta\\Corvina 5.0");
     int rc = -1;
-    run({QStringLiteral("set"), key, QStringLiteral("PORT"), QStringLiteral("REG_SZ"), QStringLiteral("COM3")}, &rc);
+    run({QStringLiteral("set"), key, QStringLiteral("PORT"), QStringLiteral("REG_SZ"),
+         QStringLiteral("COM3")},
+        &rc);
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(run({QStringLiteral("get"), key, QStringLiteral("port")}, &rc), QStringLiteral("REG_SZ\tCOM3\n"));
-    run({QStringLiteral("set"), key, QStringLiteral("N"), QStringLiteral("REG_DWORD"), QStringLiteral("0xFFFFFFFF")},
+    EXPECT_EQ(run({QStringLiteral("get"), key, QStringLiteral("port")}, &rc),
+              QStringLiteral("REG_SZ\tCOM3\n"));
+    run({QStringLiteral("set"), key, QStringLiteral("N"), QStringLiteral("REG_DWORD"),
+         QStringLiteral("0xFFFFFFFF")},
         &rc);
     EXPECT_EQ(run({QStringLiteral("get"), key, QStringLiteral("N")}, &rc), QStringLiteral("REG_DWORD\t-1\n"));
     run({QStringLiteral("get"), key, QStringLiteral("Missing")}, &rc);
     EXPECT_EQ(rc, 1);
-    run({QStringLiteral("set"), key, QStringLiteral("N"), QStringLiteral("REG_DWORD"), QStringLiteral("x")}, &rc);
+    run({QStringLiteral("set"), key, QStringLiteral("N"), QStringLiteral("REG_DWORD"), QStringLiteral("x")},
+        &rc);
     EXPECT_EQ(rc, 2);
 
     // The program reads what the tool wrote.
