@@ -7,6 +7,9 @@
 
 #include <QProcess>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 class RegtoolTest : public testsupport::TestEnv {
@@ -112,6 +115,34 @@ TEST_F(RegtoolTest, SetAndGetRoundTrip)
     prog().reset();
     Registry_funktions::RegValGet();
     EXPECT_EQ(prog().PORT, QStringLiteral("COM3"));
+}
+
+TEST_F(RegtoolTest, WritersInSeveralProcessesLoseNothing)
+{
+    // Each write is a read-modify-write of the one file: under the lock every
+    // writer starts from the newest state.
+    const QString key = QStringLiteral("HKLM\\Software\\Orvanta\\Corvina 5.0\\Lumagraf");
+    std::vector<std::unique_ptr<QProcess>> writers;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVINA_HOME"), home());
+    for (int i = 0; i < 12; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(REGTOOL_PATH), {QStringLiteral("set"), key, QStringLiteral("V%1").arg(i),
+                                                QStringLiteral("REG_DWORD"), QString::number(i)});
+        writers.push_back(std::move(p));
+    }
+    for (auto& p : writers) {
+        ASSERT_TRUE(p->waitForFinished(20000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    const QStringList lines = run({QStringLiteral("list")}).split(u'\n', Qt::SkipEmptyParts);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(lines.contains(
+            QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Orvanta\\Corvina 5.0\\Lumagraf\tV%1\t"
+                           "REG_DWORD\t%1")
+                .arg(i)))
+            << i;
 }
 
 } // namespace
