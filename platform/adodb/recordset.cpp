@@ -1005,6 +1005,19 @@ std::vector<std::vector<Variant>> Recordset::GetRows(int rows)
     return out;
 }
 
+Variant Recordset::valueAt(int position, int ordinal) const
+{
+    d->requireOpen();
+    if (position < 1 || position > d->tree.total())
+        raise(err::NoCurrentRecord);
+    if (ordinal < 0 || ordinal >= int(d->fields.size()))
+        raise(err::ItemNotFound, QStringLiteral("ADODB.Fields"));
+    const Row* row = d->view[size_t(d->tree.kth(position))];
+    if (d->pending.active && row == d->cur)
+        return d->pending.values[size_t(ordinal)];
+    return row->values[size_t(ordinal)];
+}
+
 void Recordset::addListener(RecordsetListener* listener)
 {
     if (listener && std::find(d->listeners.begin(), d->listeners.end(), listener) == d->listeners.end())

@@ -192,6 +192,11 @@ public:
     // past the rows read (3021 at BOF or EOF).
     std::vector<std::vector<Variant>> GetRows(int rows = adGetRowsRest);
 
+    // For a bound view: the value of a field in the row at a 1-based position
+    // (a pending edit included) without moving the current row; 3021 when
+    // there is no row there.
+    Variant valueAt(int position, int ordinal) const;
+
     void addListener(RecordsetListener* listener);
     void removeListener(RecordsetListener* listener);
 

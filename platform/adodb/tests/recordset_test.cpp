@@ -485,6 +485,14 @@ TEST_F(RecordsetTest, GetRowsReadsFieldByRowAndMovesOn)
     EXPECT_EQ(one[1][0].toString(), "b");
     EXPECT_EQ(rs.AbsolutePosition(), 3);
 
+    // A view reads any row without moving the table; a pending edit shows.
+    rs.Fields("Name").setValue("pending");
+    EXPECT_EQ(rs.valueAt(5, 1).toString(), "e");
+    EXPECT_EQ(rs.valueAt(3, 1).toString(), "pending");
+    EXPECT_EQ(rs.AbsolutePosition(), 3);
+    EXPECT_EQ(errorOf([&] { rs.valueAt(6, 1); }), err::NoCurrentRecord);
+    rs.CancelUpdate();
+
     auto rest = rs.GetRows();
     ASSERT_EQ(rest[0].size(), 3u);
     EXPECT_EQ(rest[0][2].toInt32(), 5);
