@@ -628,6 +628,8 @@ Control::Control(Form* form, QString name) : m_form(form), m_name(std::move(name
 
 Control::~Control()
 {
+    if (m_widget && m_router)
+        m_router->control = nullptr;
     m_form->remove(this);
 }
 
@@ -639,6 +641,7 @@ void Control::build(QWidget* windowWidget)
         return;
     m_widget->setObjectName(m_name);
     auto* router = new EventRouter(this, m_widget);
+    m_router = router;
     m_widget->installEventFilter(router);
     for (QWidget* child : m_widget->findChildren<QWidget*>())
         child->installEventFilter(router);
@@ -647,9 +650,9 @@ void Control::build(QWidget* windowWidget)
 
 void Control::drop()
 {
-    if (m_widget)
-        for (auto* r : m_widget->findChildren<EventRouter*>(QString(), Qt::FindDirectChildrenOnly))
-            r->control = nullptr;
+    if (m_widget && m_router)
+        m_router->control = nullptr;
+    m_router = nullptr;
     release();
     m_widget = nullptr;
 }

@@ -254,6 +254,7 @@ private:
     Control* m_container = nullptr;
     int m_containerPage = 0;
     QWidget* m_widget = nullptr;
+    class EventRouter* m_router = nullptr;
     int m_mousePointer = 0;
     QImage m_mouseIcon;
 };

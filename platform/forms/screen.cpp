@@ -17,7 +17,9 @@ void ensureApplication()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
+    // Never destroyed: windows may outlive main() in tests, and Qt's own
+    // thread storage is gone by the time static objects are destroyed.
+    new QApplication(argc, argv);
 }
 
 void DoEvents()

@@ -125,8 +125,8 @@ TEST_F(BarGridTest, ToolsInSeveralBandsKeepTheirOwnState)
 
 TEST_F(BarGridTest, FindExaminesTheRowsAfterTheStartRowWithoutWrapping)
 {
+    adodb::Recordset rs; // outlives the grid bound to it
     Window w;
-    adodb::Recordset rs;
     fill(rs, 6); // "Entry 3 meeting" and "Entry 6 meeting"
     w.Grid1.setDataSource(&rs);
     struct Case {
@@ -158,8 +158,8 @@ TEST_F(BarGridTest, FindExaminesTheRowsAfterTheStartRowWithoutWrapping)
 
 TEST_F(BarGridTest, FormatConditionsStylesAndSortKeys)
 {
+    adodb::Recordset rs; // outlives the grid bound to it
     Window w;
-    adodb::Recordset rs;
     fill(rs, 10);
     w.Grid1.setDataSource(&rs);
     QTableView* v = w.Grid1.view();
@@ -188,8 +188,8 @@ TEST_F(BarGridTest, FormatConditionsStylesAndSortKeys)
 
 TEST_F(BarGridTest, EditCycleRaisesItsEventsInOrder)
 {
+    adodb::Recordset rs; // outlives the grid bound to it
     Window w;
-    adodb::Recordset rs;
     fill(rs, 3);
     w.Grid1.setDataSource(&rs);
     EXPECT_TRUE(drive::editCell(w.Grid1, 2, 3, QStringLiteral("changed")));
@@ -214,8 +214,8 @@ TEST_F(BarGridTest, EditCycleRaisesItsEventsInOrder)
 
 TEST_F(BarGridTest, WindowWithBarStatusBarAndAThousandRows)
 {
+    adodb::Recordset rs; // outlives the grid bound to it
     Window w;
-    adodb::Recordset rs;
     fill(rs, 1000);
     w.Grid1.setDataSource(&rs);
     w.Grid1.Columns(3).setWidth(3000);
