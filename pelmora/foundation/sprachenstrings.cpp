@@ -36,7 +36,7 @@ void setHelpSetter(HelpSetter setter)
 
 bool isLanguageCode(const QString& code)
 {
-    if (code.size() != 4)
+    if (code.size() < 2 || code.size() > 4)
         return false;
     for (QChar c : code)
         if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')))

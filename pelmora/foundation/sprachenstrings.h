@@ -23,8 +23,9 @@ void set_str_variable_Res();
 // Every text English, the library path and Sprache those of "0809".
 void SetDefaultTexts();
 
-// A language code as the libraries are named: four upper-case hexadecimal
-// digits ("0407", "0C0A").
+// A language code as the libraries are named: upper-case hexadecimal digits,
+// four as a rule ("0407", "0C0A"), fewer for small identifiers ("07F").
+// Nothing else may reach a file path.
 bool isLanguageCode(const QString& code);
 // HomeDir, "\Lng\PLMRES", the code and ".dll".
 QString libraryPath(const QString& code);

@@ -90,7 +90,7 @@ TEST_F(LanguageTest, StartLanguageAndFallbackCases)
         {"empty code: the user's language", "", "es-ES", "0C0A", 0, 0, "0C0A", {}},
         {"one character: the user's language", "x", "de-DE", "0407", 0, 0, "0407", {}},
         {"locale id with a sort id", "", "de-DE_phoneb", "0407", 0, 0, "0407", {}},
-        {"code of three characters", "07F", "de-DE", "07F", 0, 0, "0809", {{"LoadLibraryC", 126}}},
+        {"code of three characters", "07F", "de-DE", "07F", 0, 0, "07F", {}},
         {"lower-case code", "0c0a", "de-DE", "0c0a", 0, 0, "0809", {{"LoadLibraryC", 126}}},
         {"path in the code", "..\\x", "de-DE", "", 0, 0, "0809", {{"LoadLibraryC", 126}}},
     };
