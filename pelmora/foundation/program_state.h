@@ -105,6 +105,22 @@ struct ProgramState {
 
     // Program identity.
     QString AppTitle = QStringLiteral("Pelmora");
+    // Command-line word D: show every phone text in a box before it is read
+    // or written.
+    int16_t GlobalCommandDump = 0;
+    // True while the calendar entry editor is loaded and has not saved.
+    int16_t EntryEditorLoaded = 0;
+
+    // Phone texts (vCard, vCal): the declared vCard version and the line
+    // prefixes the writers put in front of their lines.
+    QString CurrentVCardVersion = QStringLiteral("1.0");
+    struct {
+        QString VERSION, BEGIN, END, ORG, N, ADR, URL, EMAIL, TELWork, TELHome, TELFax, TELCell, CATEGORIES;
+    } VCardLinePrefixes;
+    struct {
+        QString BEGINVCalendar, VERSION, BEGINVEvent, CATEGORIES, DTSTART, DTEND, DALARM, AALARM, RRULE,
+            SUMMARY, ENDVEvent, ENDVCalendar;
+    } VCalendarLinePrefixes;
 
     // Main window close guard: close the main window after the running command.
     int16_t GlobalOutsideUnload = 0;

@@ -1,0 +1,216 @@
+// Reading the phone's vCard texts into contact rows; the phone-number
+// comparison.
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/tables/plmadodb.h"
+#include "pelmora/tables/tests/phonetext_testutil.h"
+#include "pelmora/tables/vcard_phone.h"
+#include "platform/testsupport/testenv.h"
+
+using namespace phonetexttest;
+using vb::Variant;
+
+namespace {
+
+class VCardReaderTest : public testsupport::TestEnv {
+protected:
+    void SetUp() override
+    {
+        TestEnv::SetUp();
+        prog().reset();
+        prog().LanguageTexts.set(449, QStringLiteral("Pelmora"));
+        prog().LanguageTexts.set(753, QStringLiteral("Unexpected TAG after"));
+        ErrorsCode::clearReports();
+        PLMADODB::vCardInitRS(table);
+        PLMADODB::vCardCreateNewRecord(table);
+    }
+
+    // The body lines inside BEGIN, VERSION 1.0 and END.
+    bool read(std::initializer_list<const char*> body)
+    {
+        QString text = crlf({"BEGIN:VCARD", "VERSION:1.0"});
+        for (const char* line : body)
+            text += QString::fromUtf8(line) + QStringLiteral("\r\n");
+        return vCard::vCardParsEntryFromMobile(table, text + QStringLiteral("END:VCARD\r\n"));
+    }
+
+    adodb::Recordset table;
+};
+
+struct ReadCase {
+    const char* name;
+    std::initializer_list<const char*> body;
+    std::vector<Expectation> fields;
+};
+
+TEST_F(VCardReaderTest, EachPropertyAndParameterFillsItsFields)
+{
+    const bool T = true;
+    const bool F = false;
+    const ReadCase cases[] = {
+        {"name", {"N:Doe;John;X;Dr"}, {{"LastName", "Doe"}, {"PIMLastName", "Doe"}, {"FirstName", "John"},
+                                      {"PIMFirstName", "John"}}},
+        {"name with one component", {"N:Doe"}, {{"LastName", "Doe"}, {"FirstName", ""}}},
+        {"empty name", {"N:"}, {{"LastName", ""}, {"FirstName", ""}}},
+        {"quoted-printable UTF-8",
+         {"N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=B6rg"},
+         {{"LastName", QStringLiteral("Müller")}, {"FirstName", QStringLiteral("Jörg")}, {"UTF8Flag", T}}},
+        {"quoted-printable without UTF-8 stays coded",
+         {"N;ENCODING=QUOTED-PRINTABLE:M=C3=BCller"}, {{"LastName", "M=C3=BCller"}, {"UTF8Flag", F}}},
+        {"escaped separator in a component", {"ORG:Acme\\;Co;Sales"},
+         {{"Company", "Acme;Co"}, {"PIMCompany", "Acme;Co"}}},
+        {"control characters of a component", {"ORG:  A\tB  "}, {{"Company", "A B"}}},
+        {"address", {"ADR:PO;Ext;Main St 1;Town;Region;12345;Land"},
+         {{"Street", "Main St 1"}, {"PIMStreet", "Main St 1"}, {"City", "Town"}, {"PIMCity", "Town"},
+          {"ZipCode", "12345"}, {"PIMZipCode", "12345"}, {"Country", "Land"}, {"PIMCountry", "Land"}}},
+        {"address of four components", {"ADR:;;S;C"},
+         {{"Street", "S"}, {"City", "C"}, {"ZipCode", ""}, {"Country", ""}}},
+        {"address of six components", {"ADR:;;S;C;R;Z"}, {{"ZipCode", "Z"}, {"Country", ""}}},
+        {"address with other parameters", {"ADR;DOM;PARCEL;WORK:;;S;C;;Z;L"},
+         {{"Street", "S"}, {"Country", "L"}}},
+        {"first home number stays", {"TEL;HOME:1", "TEL;HOME:2"}, {{"Phone", "1"}, {"PIMPhone", "1"}}},
+        {"preferred home number replaces", {"TEL;HOME:1", "TEL;HOME;PREF:2"}, {{"Phone", "2"}}},
+        {"preferred work number replaces", {"TEL;WORK:1", "TEL;PREF;WORK:2"},
+         {{"PhoneWork", "2"}, {"PIMPhoneWork", "2"}}},
+        {"last fax stays", {"TEL;FAX:1", "TEL;FAX:2"}, {{"Fax", "2"}, {"PIMFax", "2"}}},
+        {"work fax fills both", {"TEL;WORK;FAX:5"}, {{"PhoneWork", "5"}, {"Fax", "5"}}},
+        {"mobile number", {"TEL;CELL:0171", "TEL;CELL:0172"}, {{"PhoneMobile", "0171"},
+                                                               {"PIMPhoneMobile", "0171"}}},
+        {"number without a kind", {"TEL:9", "TEL;PREF:8", "TEL;TYPE=HOME:7"},
+         {{"Phone", ""}, {"PhoneWork", ""}, {"PhoneMobile", ""}, {"Fax", ""}}},
+        {"empty home number leaves room", {"TEL;HOME:", "TEL;HOME:3"}, {{"Phone", "3"}}},
+        {"escape stays in a number", {"TEL;HOME:1\\;2"}, {{"Phone", "1\\;2"}}},
+        {"last e-mail wins", {"EMAIL;INTERNET:a@b.c", "EMAIL:x@y.z"}, {{"eMail", "x@y.z"}, {"PIMeMail", "x@y.z"}}},
+        {"address with a colon", {"URL:http://h.example:8080/x"}, {{"URL", "http://h.example:8080/x"},
+                                                                   {"PIMURL", "http://h.example:8080/x"}}},
+        {"categories", {"CATEGORIES:Friends"},
+         {{"Categories", T}, {"CategoriesText", "Friends"}, {"MobileCategoriesText", "Friends"}}},
+        {"empty categories", {"CATEGORIES:Friends", "CATEGORIES:"},
+         {{"Categories", F}, {"CategoriesText", ""}, {"MobileCategoriesText", ""}}},
+        {"unknown properties still set the coding flag",
+         {"FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=A4", "note:x", "n:Low"},
+         {{"LastName", ""}, {"UTF8Flag", T}}},
+        {"a second BEGIN goes on filling", {"BEGIN:VCARD", "N:Two"}, {{"LastName", "Two"}}},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.CancelUpdate();
+        PLMADODB::vCardCreateNewRecord(table);
+        EXPECT_TRUE(read(c.body));
+        expectFields(table, c.fields);
+        expectFields(table, {{"Mobile", T}, {"EntryType", 2}});
+    }
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
+TEST_F(VCardReaderTest, OnlyLinesEndedByCrLfAreRead)
+{
+    // The last line without CR LF is not examined.
+    EXPECT_TRUE(vCard::vCardParsEntryFromMobile(table, QStringLiteral("BEGIN:VCARD\r\nN:Doe")));
+    expectFields(table, {{"LastName", ""}, {"Mobile", true}, {"EntryType", 2}});
+
+    // LF alone: one piece, never examined.
+    table.CancelUpdate();
+    PLMADODB::vCardCreateNewRecord(table);
+    EXPECT_TRUE(vCard::vCardParsEntryFromMobile(table, QStringLiteral("BEGIN:VCARD\nN:Doe\nEND:VCARD\n")));
+    expectFields(table, {{"LastName", ""}, {"Mobile", true}});
+
+    // Lines after END, and a text without END, are read.
+    table.CancelUpdate();
+    PLMADODB::vCardCreateNewRecord(table);
+    EXPECT_TRUE(vCard::vCardParsEntryFromMobile(table, crlf({"BEGIN:VCARD", "END:VCARD", "N:After"})));
+    expectFields(table, {{"LastName", "After"}});
+}
+
+TEST_F(VCardReaderTest, WrongBlockWordsEndTheReadWithTheirError)
+{
+    struct {
+        const char* line;
+        int32_t number;
+        const char* description;
+    } const cases[] = {
+        {"BEGIN:VCALENDAR", -1996, "Unexpected TAG after BEGIN\r\nBEGIN:VCALENDAR"},
+        {"END:VEVENT", -1995, "Unexpected TAG after END\r\nEND:VEVENT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ErrorsCode::clearReports();
+        table.CancelUpdate();
+        PLMADODB::vCardCreateNewRecord(table);
+        EXPECT_FALSE(vCard::vCardParsEntryFromMobile(table, crlf({"N:Before", c.line, "ORG:After"})));
+        expectFields(table, {{"LastName", "Before"}, {"Company", ""}, {"Mobile", false}, {"EntryType", 0}});
+        ASSERT_EQ(ErrorsCode::reports().size(), 1u);
+        const auto& r = ErrorsCode::reports().front();
+        EXPECT_EQ(r.error.Number, c.number);
+        EXPECT_EQ(r.error.Source, QStringLiteral("ParsEntryFromMobile"));
+        EXPECT_EQ(r.error.Description, QString::fromUtf8(c.description));
+        EXPECT_EQ(r.modul, QStringLiteral("vCard"));
+        EXPECT_EQ(r.proc, QStringLiteral("vCardParsEntryFromMobile"));
+    }
+}
+
+TEST_F(VCardReaderTest, AnotherVersionIsShownOnceAndBecomesCurrent)
+{
+    expectBox(QStringLiteral("Version conflict in vCard! Version: 2.1"));
+    EXPECT_TRUE(vCard::vCardParsEntryFromMobile(table, crlf({"BEGIN:VCARD", "VERSION:2.1", "END:VCARD"})));
+    EXPECT_EQ(prog().CurrentVCardVersion, QStringLiteral("2.1"));
+    // The same version again shows nothing; the writer's prefix follows it.
+    EXPECT_TRUE(vCard::vCardParsEntryFromMobile(table, crlf({"VERSION:2.1"})));
+    vCard::vCardPreSetActEntryFields();
+    EXPECT_EQ(prog().VCardLinePrefixes.VERSION, QStringLiteral("VERSION:2.1"));
+}
+
+TEST_F(VCardReaderTest, VersionBoxOfASilentRunGoesToTheLogWithoutWaiting)
+{
+    std::vector<msgbox::Request> logged;
+    msgbox::setSilent(true, [&](const msgbox::Request& r) { logged.push_back(r); });
+    EXPECT_TRUE(vCard::vCardParsEntryFromMobile(table, crlf({"VERSION:3.0", "N:Doe"})));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].prompt, QStringLiteral("Version conflict in vCard! Version: 3.0"));
+    EXPECT_EQ(logged[0].title, QStringLiteral("Pelmora"));
+    EXPECT_EQ(prog().CurrentVCardVersion, QStringLiteral("3.0"));
+    expectFields(table, {{"LastName", "Doe"}});
+}
+
+TEST_F(VCardReaderTest, PrefixesOfTheWriter)
+{
+    vCard::vCardPreSetActEntryFields();
+    const auto& p = prog().VCardLinePrefixes;
+    const std::pair<QString, const char*> expected[] = {
+        {p.VERSION, "VERSION:1.0"}, {p.BEGIN, "BEGIN:VCARD"},  {p.END, "END:VCARD"},
+        {p.URL, "URL:"},            {p.EMAIL, "EMAIL:"},       {p.TELWork, "TEL;WORK:"},
+        {p.TELHome, "TEL;HOME:"},   {p.TELFax, "TEL;FAX:"},    {p.TELCell, "TEL;CELL:"},
+        {p.CATEGORIES, "CATEGORIES:"},
+    };
+    for (const auto& [actual, text] : expected)
+        EXPECT_EQ(actual, QString::fromLatin1(text));
+}
+
+TEST(ComparePhoneNumbers, SameDigitsAreTheSameNumber)
+{
+    struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } const cases[] = {
+        {"+49 (89) 123-45/6", "4989123456", true},
+        {"089 1234", "089-1234 ext", true},
+        {"+49891", "0049891", false},
+        {"0891", "891", false},
+        {"", "", true},
+        {"", "n/a", true},
+        {"", "0", false},
+        {"Fax", "fAX", true},
+        // Two different texts without a digit are not one number.
+        {"n/a", "unknown", false},
+        {"n/a", "12", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(vCard::ComparePhoneNumbers(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.same);
+        EXPECT_EQ(vCard::ComparePhoneNumbers(QString::fromUtf8(c.b), QString::fromUtf8(c.a)), c.same);
+    }
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// vCard: whether two phone numbers stand for the same number.
+
+#include "pelmora/tables/vcard_phone.h"
+
+namespace vCard {
+
+namespace {
+
+QString digitsOf(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+    return digits;
+}
+
+} // namespace
+
+bool ComparePhoneNumbers(const QString& first, const QString& second)
+{
+    if (first.compare(second, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString a = digitsOf(first);
+    const QString b = digitsOf(second);
+    if (first.isEmpty() || second.isEmpty())
+        return a.size() == b.size();
+    // Two different texts without a digit ("n/a", "Fax") are no common number.
+    if (a.isEmpty())
+        return false;
+    return a == b;
+}
+
+} // namespace vCard
