@@ -9,15 +9,15 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 
-#include <optional>
+#include <map>
 
 namespace forms {
 
-// The grid's view of the table: values read in chunks by moving the table
-// while it has no pending edit (its position is put back), kept per row and
-// dropped when the table reports a change.
+// The grid's view of the table: every cell is read by its position
+// (Recordset::valueAt), so drawing never moves the table and shows a pending
+// edit of the current row as it stands. The row count follows the table's
+// change notifications.
 class GridModel : public QAbstractTableModel, public adodb::RecordsetListener {
 public:
     explicit GridModel(Grid* grid) : m_grid(grid) {}
@@ -38,20 +38,18 @@ public:
         m_rs = nullptr;
     }
 
-    struct RowCache {
-        bool loaded = false;
-        adodb::BookmarkValue bookmark = 0;
-        std::vector<vb::Variant> values;
-    };
+    int rows() const { return m_rows; }
 
-    int rows() const { return int(m_rows.size()); }
-    RowCache* row(int r) // r from 1
+    // The value of a cell (row and column from 1); Empty where there is none.
+    vb::Variant value(int r, int c) const
     {
-        if (r < 1 || r > rows())
-            return nullptr;
-        if (!m_rows[std::size_t(r - 1)].loaded)
-            load(r);
-        return m_rows[std::size_t(r - 1)].loaded ? &m_rows[std::size_t(r - 1)] : nullptr;
+        if (!m_rs || r < 1 || r > m_rows || c < 1 || m_rs->State() != adodb::adStateOpen)
+            return {};
+        try {
+            return m_rs->valueAt(r, c - 1);
+        } catch (const vb::Error&) {
+            return {};
+        }
     }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows(); }
@@ -62,7 +60,6 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        auto* self = const_cast<GridModel*>(this);
         const int r = index.row() + 1, c = index.column() + 1;
         switch (role) {
         case Qt::DisplayRole:
@@ -72,7 +69,7 @@ public:
             return m_grid->display(r, c);
         }
         case Qt::DecorationRole: {
-            const vb::Variant v = m_grid->cached(r, c);
+            const vb::Variant v = value(r, c);
             for (const auto& item : m_grid->m_columns[std::size_t(c - 1)]->m_valueList)
                 if (!item.Picture.isNull() && vb::Variant(item.Value).toString() == v.toString())
                     return item.Picture;
@@ -81,7 +78,7 @@ public:
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:
         case Qt::FontRole: {
-            const FormatStyle* style = self->styleOf(r, c);
+            const FormatStyle* style = styleOf(r, c);
             if (!style)
                 return {};
             if (role == Qt::BackgroundRole && style->BackColor != -1)
@@ -98,7 +95,6 @@ public:
         default: return {};
         }
     }
-
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
         if (o != Qt::Horizontal || section < 0 || section >= int(m_grid->m_columns.size()))
@@ -127,17 +123,16 @@ public:
         return m_grid->EndEdit();
     }
 
-    const FormatStyle* styleOf(int r, int c)
+    const FormatStyle* styleOf(int r, int c) const
     {
-        RowCache* rc = row(r);
-        if (!rc)
+        if (r < 1 || r > m_rows)
             return nullptr;
-        const auto it = m_grid->m_cellStyles.find({rc->bookmark, c});
+        const auto it = m_grid->m_cellStyles.find({r, c});
         if (it != m_grid->m_cellStyles.end() && m_grid->hasFormatStyle(it->second))
             return &m_grid->FormatStyles(it->second);
         for (const auto& cond : m_grid->m_conditions)
-            if (cond->Operator == 7 && cond->Column >= 1 && cond->Column <= int(rc->values.size())) {
-                const vb::Variant& v = rc->values[std::size_t(cond->Column - 1)];
+            if (cond->Operator == 7 && cond->Column >= 1 && cond->Column <= int(m_grid->m_columns.size())) {
+                const vb::Variant v = value(r, cond->Column);
                 if (v.isNull() || v.isEmpty())
                     continue;
                 const bool numeric = v.isNumeric() || v.type() == vb::VarType::Date;
@@ -149,19 +144,20 @@ public:
         return nullptr;
     }
 
-    // RecordsetListener
+    // RecordsetListener. Cell styles belong to rows: they move with the rows
+    // that shift and go with a deleted row or a new order.
     void rowChanged(int position) override
     {
         if (position < 1 || position > rows())
             return;
-        m_rows[std::size_t(position - 1)].loaded = false;
         emit dataChanged(index(position - 1, 0), index(position - 1, std::max(0, columnCount() - 1)));
     }
     void rowAdded(int position) override
     {
         position = std::clamp(position, 1, rows() + 1);
         beginInsertRows({}, position - 1, position - 1);
-        m_rows.insert(m_rows.begin() + (position - 1), RowCache{});
+        ++m_rows;
+        shiftStyles(position, +1);
         endInsertRows();
     }
     void rowDeleted(int position) override
@@ -169,15 +165,15 @@ public:
         if (position < 1 || position > rows())
             return;
         beginRemoveRows({}, position - 1, position - 1);
-        m_rows.erase(m_rows.begin() + (position - 1));
+        --m_rows;
+        shiftStyles(position, -1);
         endRemoveRows();
     }
     void reset() override
     {
         beginResetModel();
-        m_rows.clear();
-        if (m_rs && m_rs->State() == adodb::adStateOpen)
-            m_rows.resize(std::size_t(std::max(0, m_rs->RecordCount())));
+        m_grid->m_cellStyles.clear();
+        m_rows = m_rs && m_rs->State() == adodb::adStateOpen ? std::max(0, m_rs->RecordCount()) : 0;
         endResetModel();
     }
     void columnsChanged()
@@ -187,49 +183,30 @@ public:
     }
 
 private:
-    bool idle() const
+    // Rows from `position` on moved by `by`; on a deletion the styles of the
+    // deleted row go.
+    void shiftStyles(int position, int by)
     {
-        return m_rs && m_rs->State() == adodb::adStateOpen && m_rs->EditMode() == adodb::adEditNone &&
-               m_rs->AbsolutePosition() != adodb::adPosUnknown;
-    }
-
-    void load(int r)
-    {
-        if (!idle()) {
-            // The table is in the middle of an edit: read it when it is done.
-            if (!m_retry) {
-                m_retry = true;
-                QTimer::singleShot(50, this, [this] {
-                    m_retry = false;
-                    if (rows() > 0)
-                        emit dataChanged(index(0, 0), index(rows() - 1, std::max(0, columnCount() - 1)));
-                });
-            }
+        auto& styles = m_grid->m_cellStyles;
+        if (styles.empty())
             return;
-        }
-        const int keep = m_rs->AbsolutePosition();
-        const int fields = m_rs->Fields().Count();
-        constexpr int chunk = 64;
-        try {
-            m_rs->setAbsolutePosition(r);
-            for (int k = r; k < r + chunk && k <= rows() && !m_rs->isEOF(); ++k) {
-                RowCache& rc = m_rows[std::size_t(k - 1)];
-                rc.bookmark = m_rs->Bookmark();
-                rc.values.resize(std::size_t(fields));
-                for (int f = 0; f < fields; ++f)
-                    rc.values[std::size_t(f)] = m_rs->Fields(f).Value();
-                rc.loaded = true;
-                m_rs->MoveNext();
+        std::map<std::pair<int, int>, QString> moved;
+        for (auto it = styles.begin(); it != styles.end();) {
+            const int r = it->first.first;
+            if (r < position) {
+                ++it;
+                continue;
             }
-        } catch (const vb::Error&) {
+            if (r > position || by > 0)
+                moved[{r + by, it->first.second}] = std::move(it->second);
+            it = styles.erase(it);
         }
-        m_rs->setAbsolutePosition(keep);
+        styles.merge(moved);
     }
 
     Grid* m_grid;
     adodb::Recordset* m_rs = nullptr;
-    std::vector<RowCache> m_rows;
-    bool m_retry = false;
+    int m_rows = 0;
 };
 
 // The table view: cell editing goes through the grid's edit cycle.
@@ -240,6 +217,8 @@ public:
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
     {
+        if (!m_grid)
+            return false;
         if (trigger == QAbstractItemView::NoEditTriggers || !index.isValid())
             return QTableView::edit(index, trigger, event);
         if (state() == QAbstractItemView::EditingState)
@@ -259,7 +238,7 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         QTableView::closeEditor(editor, hint);
-        if (m_grid->m_editing)
+        if (m_grid && m_grid->m_editing)
             m_grid->CancelEdit();
     }
 
@@ -273,9 +252,19 @@ protected:
             m_grid->setRow(current.row() + 1);
     }
 
+    // Taking the focus shows the table's current row; it never moves the table.
+    void focusInEvent(QFocusEvent* e) override
+    {
+        if (m_grid)
+            m_grid->showCurrentRow();
+        m_syncing = true;
+        QTableView::focusInEvent(e);
+        m_syncing = false;
+    }
+
     void keyPressEvent(QKeyEvent* e) override
     {
-        if (e->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
+        if (m_grid && e->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
             m_grid->DeleteRequest();
             return;
         }
@@ -283,6 +272,13 @@ protected:
     }
 
 public:
+    void forgetGrid()
+    {
+        m_syncing = true;
+        setModel(nullptr);
+        m_grid = nullptr;
+    }
+
     bool m_syncing = false;
 
 private:
@@ -349,8 +345,13 @@ void GridColumn::AddValueListItem(const vb::Variant& value, const QString& text,
 
 Grid::~Grid()
 {
-    if (m_model)
+    // The window may outlive this control: its view must not reach back.
+    if (m_view)
+        m_view->forgetGrid();
+    if (m_model) {
         m_model->detach();
+        delete m_model;
+    }
 }
 
 QWidget* Grid::create(QWidget* parent)
@@ -411,6 +412,7 @@ void Grid::setDataSource(adodb::Recordset* table)
     m_rs = table;
     m_model->attach(table);
     syncColumns();
+    showCurrentRow();
 }
 
 void Grid::ReBind(bool)
@@ -539,6 +541,14 @@ void Grid::setRow(int row)
         return;
     if (m_rs->AbsolutePosition() != row)
         m_rs->setAbsolutePosition(row);
+    showCurrentRow();
+}
+
+void Grid::showCurrentRow()
+{
+    const int row = Row();
+    if (!m_view || !m_model || row < 1 || row > m_model->rows())
+        return;
     m_view->m_syncing = true;
     m_view->setCurrentIndex(m_model->index(row - 1, std::max(0, m_col - 1)));
     m_view->m_syncing = false;
@@ -597,10 +607,7 @@ void Grid::setValue(int col, const vb::Variant& value)
 
 vb::Variant Grid::cached(int row, int col)
 {
-    GridModel::RowCache* rc = m_model ? m_model->row(row) : nullptr;
-    if (!rc || col < 1 || col > int(rc->values.size()))
-        return {};
-    return rc->values[std::size_t(col - 1)];
+    return m_model ? m_model->value(row, col) : vb::Variant();
 }
 
 QString Grid::display(int row, int col)
@@ -646,23 +653,19 @@ void Grid::MakeRowVisible(int row, int col)
 void Grid::setCellStyle(int row, int col, const QString& styleName)
 {
     widget();
-    GridModel::RowCache* rc = m_model ? m_model->row(row) : nullptr;
-    if (!rc)
+    if (!m_model || row < 1 || row > m_model->rows())
         vb::Raise(9, Name(), QStringLiteral("Subscript out of range"));
     if (styleName.isEmpty())
-        m_cellStyles.erase({rc->bookmark, col});
+        m_cellStyles.erase({row, col});
     else
-        m_cellStyles[{rc->bookmark, col}] = styleName;
+        m_cellStyles[{row, col}] = styleName;
     emit m_model->dataChanged(m_model->index(row - 1, col - 1), m_model->index(row - 1, col - 1));
 }
 
 QString Grid::CellStyle(int row, int col)
 {
     widget();
-    GridModel::RowCache* rc = m_model ? m_model->row(row) : nullptr;
-    if (!rc)
-        return {};
-    const auto it = m_cellStyles.find({rc->bookmark, col});
+    const auto it = m_cellStyles.find({row, col});
     return it == m_cellStyles.end() ? QString() : it->second;
 }
 
@@ -736,15 +739,6 @@ int Grid::HitTest(float x, float y)
         return 0;
     const int r = m_view->rowAt(p.y());
     return r < 0 ? 0 : r + 1;
-}
-
-adodb::BookmarkValue Grid::RowBookmark(int row)
-{
-    widget();
-    GridModel::RowCache* rc = m_model ? m_model->row(row) : nullptr;
-    if (!rc)
-        vb::Raise(9, Name(), QStringLiteral("Subscript out of range"));
-    return rc->bookmark;
 }
 
 bool Grid::BeginEdit(int col)

@@ -118,7 +118,9 @@ public:
     bool Find(int& col, int compare, const QString& text, const QVariant& unused, int startRow, int direction);
     void MakeRowVisible(int row, int col = 0);
 
-    // Format style of one cell of a row; the empty name removes it.
+    // Format style of one cell of a row; the empty name removes it. The
+    // style stays with its row when rows are added or deleted before it and
+    // goes when the table takes a new order.
     void setCellStyle(int row, int col, const QString& styleName);
     QString CellStyle(int row, int col);
     FormatStyle& AddFormatStyle(const QString& key);
@@ -133,7 +135,6 @@ public:
 
     // Row under a point (twips inside the grid), 0 when none.
     int HitTest(float x, float y);
-    adodb::BookmarkValue RowBookmark(int row);
 
     // The edit cycle (the view and the test driver use these).
     bool BeginEdit(int col);
@@ -166,6 +167,8 @@ private:
     void syncColumns();
     void applyColumn(GridColumn& c);
     void leaveRow();
+    // Make the view's current row the table's (the table does not move).
+    void showCurrentRow();
     bool matches(int row, int col, int compare, const QString& text);
     vb::Variant cached(int row, int col);
     QString display(int row, int col);
@@ -177,7 +180,7 @@ private:
     std::vector<std::unique_ptr<FormatStyle>> m_styles;
     std::vector<std::unique_ptr<FmtCondition>> m_conditions;
     std::vector<std::pair<int, int>> m_sortKeys;
-    std::map<std::pair<adodb::BookmarkValue, int>, QString> m_cellStyles;
+    std::map<std::pair<int, int>, QString> m_cellStyles; // (row, column) -> style
     int m_layout = 0;
     int32_t m_headerBack = int32_t(0x8000000F);
     bool m_editing = false;

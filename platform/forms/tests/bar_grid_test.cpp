@@ -212,6 +212,47 @@ TEST_F(BarGridTest, EditCycleRaisesItsEventsInOrder)
     EXPECT_EQ(rs.Fields(2).Value().toString(), QStringLiteral("Entry 1 call"));
 }
 
+TEST_F(BarGridTest, DrawingAndReadingLeaveTheTableAndItsPendingEditAlone)
+{
+    adodb::Recordset rs; // outlives the grid bound to it
+    Window w;
+    fill(rs, 200);
+    w.Grid1.setDataSource(&rs);
+    w.Show();
+    rs.setAbsolutePosition(4);
+    rs.Fields(2).setValue(vb::Variant(QStringLiteral("being edited")));
+    ASSERT_EQ(rs.EditMode(), adodb::adEditInProgress);
+
+    QTableView* v = w.Grid1.view();
+    w.Grid1.MakeRowVisible(150);
+    v->viewport()->repaint();
+    forms::DoEvents();
+    drive::grabWindow(w, QStringLiteral("BarGridTest_DrawingAndReadingLeaveTheTableAndItsPendingEditAlone"));
+    for (int r = 0; r < v->model()->rowCount(); ++r)
+        (void)v->model()->index(r, 2).data();
+    int col = 3;
+    EXPECT_FALSE(w.Grid1.Find(col, 0, QStringLiteral("no such entry"), {}, 0, 1));
+
+    EXPECT_EQ(rs.AbsolutePosition(), 4);
+    EXPECT_EQ(rs.EditMode(), adodb::adEditInProgress);
+    EXPECT_EQ(rs.Fields(2).Value().toString(), QStringLiteral("being edited"));
+    // The row being edited shows its pending value, the others their own.
+    EXPECT_EQ(v->model()->index(3, 2).data().toString(), QStringLiteral("being edited"));
+    EXPECT_EQ(v->model()->index(149, 2).data().toString(), QStringLiteral("Entry 150 meeting"));
+    rs.CancelUpdate();
+    EXPECT_EQ(v->model()->index(3, 2).data().toString(), QStringLiteral("Entry 4 call"));
+
+    // A cell style stays with its row when a row before it goes, and goes with its row.
+    w.Grid1.setCellStyle(5, 3, QStringLiteral("Found"));
+    rs.setAbsolutePosition(2);
+    rs.Delete();
+    EXPECT_EQ(w.Grid1.CellStyle(4, 3), QStringLiteral("Found"));
+    EXPECT_EQ(w.Grid1.CellStyle(5, 3), QString());
+    rs.setAbsolutePosition(4);
+    rs.Delete();
+    EXPECT_EQ(w.Grid1.CellStyle(4, 3), QString());
+}
+
 TEST_F(BarGridTest, WindowWithBarStatusBarAndAThousandRows)
 {
     adodb::Recordset rs; // outlives the grid bound to it
