@@ -1,11 +1,24 @@
 #include "pelmora/foundation/errorscode.h"
 
+#include "pelmora/foundation/allgemein_trace.h"
+#include "pelmora/foundation/logmodul.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/server_reference.h"
+#include "platform/msgbox/msgbox.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <initializer_list>
+
 namespace ErrorsCode {
 namespace {
 
 struct State {
     Sink sink;
     std::vector<Report> reports;
+    bool routine = false;
+    MainWindowLink* mainWindow = nullptr;
 };
 
 State& st()
@@ -14,14 +27,206 @@ State& st()
     return s;
 }
 
+constexpr int32_t hr(uint32_t value)
+{
+    return static_cast<int32_t>(value);
+}
+
+bool isOneOf(int32_t number, std::initializer_list<uint32_t> codes)
+{
+    return std::find(codes.begin(), codes.end(), static_cast<uint32_t>(number)) != codes.end();
+}
+
+QString texts(std::initializer_list<int> ids)
+{
+    QStringList parts;
+    for (int id : ids)
+        parts << prog().LanguageTexts[id];
+    return parts.join(QStringLiteral("\r\n"));
+}
+
+// What a number asks of the program besides its text.
+enum class Effect { None, DisableClearTool, ReleasePhone, SuppressBoxes };
+
+struct Explanation {
+    QString text;
+    Effect effect = Effect::None;
+};
+
+Explanation explain(int32_t number, const QString& modul)
+{
+    if (number == AppErrorCode::OutlookNotOpened)
+        return {texts({714, 715, 716})};
+    if (number == vb::err::RemoteServerGone)
+        return {texts({717, 718, 719}), Effect::ReleasePhone};
+    if (isOneOf(number, {0x8004A001, 0x8004A004, 0x8004A002, 0x8004B001, 0x80048001, 0x80070050, 0x80030002,
+                         0x8007000E, 0x80030070, 0x80004005, 0x8007041C, 0x8007001A, 0x8007006F}))
+        return {texts({723, 713}), Effect::DisableClearTool};
+    if (number == hr(0x80010001))
+        return {texts({724, 713}), Effect::DisableClearTool};
+    if (number == hr(0x80070005)) {
+        if (modul == QLatin1String("RLX") && prog().MobileModel == QLatin1String("KV62"))
+            return {texts({720, 721})};
+        return {texts({726})};
+    }
+    if (number == hr(0x80070002))
+        return {texts({711, 712}), Effect::DisableClearTool};
+    if (isOneOf(number, {0x98A4011D, 0xA504011D}))
+        return {texts({714, 715, 716}), Effect::SuppressBoxes};
+    if (isOneOf(number, {0x8E64010F, 0x9494010F, 0x98B4010F, 0x9074010F, 0xBDC4010F, 0xC1E4010F, 0xC824010F,
+                         0xC404010F, 0xCE54010F, 0xD274010F}))
+        return {texts({714, 715})};
+    if (number >= -2147483647 && number <= -2001)
+        return {texts({722})};
+    return {};
+}
+
+struct AtcName {
+    uint32_t code;
+    const char* name;
+};
+
+constexpr AtcName kAtcNames[] = {
+    {0x80042000, "ATC_E_PHONEFAILURE"},        {0x80042001, "ATC_E_NOCONNECTION"},
+    {0x80042002, "ATC_E_LINKRESERVED"},        {0x80042005, "ATC_E_PH_PINREQUIRED"},
+    {0x80042014, "ATC_E_MEMORYFULL"},          {0x80042015, "ATC_E_INVALIDINDEX"},
+    {0x80042016, "ATC_E_NOTFOUND"},            {0x80042017, "ATC_E_MEMORYFAILURE"},
+    {0x80042018, "ATC_E_TEXTTOOLONG"},         {0x80042019, "ATC_E_INVCHARINTEXT"},
+    {0x8004201A, "ATC_E_DIALSTRINGTOOLONG"},   {0x8004201B, "ATC_E_INVCHARINDIAL"},
+    {0x8004201E, "ATC_E_NONETWORKSERVICE"},    {0x8004201F, "ATC_E_NETWORKTIMEOUT"},
+    {0x80042130, "ATC_E_INVALIDPDU"},          {0x80042131, "ATC_E_INVALIDTEXTMODE"},
+    {0x8004214A, "ATC_E_SMSCUNKNOWN"},         {0x80042200, "ATC_E_CALLBARREDBYBLACKLIST"},
+    {0x80042201, "ATC_E_PHONELINKRESERVED"},   {0x80042202, "ATC_E_INVALIDDIALSTRING"},
+    {0x80042203, "ATC_E_PHONEBUSY"},           {0x80042226, "ATC_E_PH_SIMPUKREQUIRED"},
+    {0x80042227, "ATC_E_NTF_SIMPINREQUIRED"},  {0x80042228, "ATC_E_NTFSIM_PUKREQUIRED"},
+    {0x8004222A, "ATC_E_PH_NETPUKREQUIRED"},   {0x8004222B, "ATC_E_PH_SPPINREQUIRED"},
+    {0x8004222C, "ATC_E_PH_SPPUKREQUIRED"},    {0x8004222D, "ATC_E_PH_CPPINREQUIRED"},
+    {0x8004222E, "ATC_E_PH_CPPUKREQUIRED"},    {0x8004222F, "ATC_E_FEATUREPINREQUIRED"},
+    {0x80042230, "ATC_E_FEATUREPUKREQUIRED"},
+};
+
+// The code that the server names by its own number.
+constexpr uint32_t kUnnamedAtcCode = 0x80042229;
+
+void releasePhone(std::shared_ptr<ServerReference>& ref)
+{
+    if (!ref)
+        return;
+    try {
+        ref->release();
+    } catch (...) {
+    }
+    ref.reset();
+}
+
+template <class Step>
+void guarded(Step&& step) noexcept
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+void runRoutine(const vb::Error& error, const QString& modul, const QString& proc, const QString& extra)
+{
+    ProgramState& p = prog();
+    const int32_t number = error.Number;
+    const QString numberText = QString::number(number);
+
+    QString text = ErrorHandlerText(number, modul);
+    switch (explain(number, modul).effect) {
+    case Effect::ReleasePhone:
+        guarded([&] {
+            if (st().mainWindow)
+                st().mainWindow->disableClearTool();
+        });
+        releasePhone(p.RLXFileStore);
+        releasePhone(p.ATCObject);
+        break;
+    case Effect::DisableClearTool:
+        guarded([&] {
+            if (st().mainWindow)
+                st().mainWindow->disableClearTool();
+        });
+        break;
+    case Effect::SuppressBoxes:
+        // Stops at the top of its range rather than overflowing.
+        if (p.ErrorBoxSuppressCount < INT16_MAX)
+            ++p.ErrorBoxSuppressCount;
+        break;
+    case Effect::None:
+        break;
+    }
+
+    if (!extra.isEmpty())
+        text += QStringLiteral("\r\n") + extra;
+
+    if (p.GlobalCanBeUnload == 0)
+        p.GlobalCanBeUnload = -1;
+
+    if (p.GlobalCommandSilent == 0 && !error.Description.contains(u'~') && p.ErrorBoxSuppressCount == 0) {
+        // A box that cannot be shown must not keep the error out of the trace and the log.
+        guarded([&] {
+            const QString crlf = QStringLiteral("\r\n");
+            const QString message = p.LanguageTexts[480] + text + crlf + crlf + p.LanguageTexts[482] +
+                                    numberText + crlf + error.Description + crlf;
+            msgbox::MsgBox(message, msgbox::vbOKOnly | msgbox::vbExclamation, p.LanguageTexts[449]);
+            if (MainWindowLink* link = st().mainWindow; link && link->isVisibleAndEnabled())
+                link->setFocus();
+        });
+    }
+
+    Allgemein::TraceErrorItem(modul, proc, numberText, text);
+    logModul::LogErrorRecord(error, text, p.ProgramErrorCount, modul, proc);
+}
+
 } // namespace
 
-void ErrorHandler(const vb::Error& error, const QString& modul, const QString& proc, const QString& extra)
+QString ATCErrorName(int32_t number)
 {
-    Report r{error, modul, proc, extra};
-    st().reports.push_back(r);
-    if (st().sink)
-        st().sink(r);
+    const auto code = static_cast<uint32_t>(number);
+    if (code == kUnnamedAtcCode)
+        return QString::number(number);
+    for (const AtcName& n : kAtcNames)
+        if (n.code == code)
+            return QString::fromLatin1(n.name);
+    return {};
+}
+
+QString ErrorHandlerText(int32_t number, const QString& modul)
+{
+    QString text = explain(number, modul).text;
+    if (modul == QLatin1String("ATC")) {
+        const QString name = ATCErrorName(number);
+        if (!name.isEmpty())
+            text = name;
+    }
+    return text;
+}
+
+void ErrorHandler(const vb::Error& error, const QString& modul, const QString& proc, const QString& extra) noexcept
+{
+    if (error.Number == 0)
+        return;
+    guarded([&] {
+        Report r{error, modul, proc, extra};
+        st().reports.push_back(r);
+        if (st().routine)
+            runRoutine(error, modul, proc, extra);
+        if (st().sink)
+            st().sink(r);
+    });
+}
+
+void installErrorRoutine(bool on)
+{
+    st().routine = on;
+}
+
+void setMainWindowLink(MainWindowLink* link)
+{
+    st().mainWindow = link;
 }
 
 void setSink(Sink sink)

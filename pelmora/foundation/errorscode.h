@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <exception>
 #include <functional>
 #include <utility>
@@ -25,11 +27,50 @@ struct Report {
     QString extra;
 };
 
-void ErrorHandler(const vb::Error& error, const QString& modul, const QString& proc,
-                  const QString& extra = {});
+// The numbers the program raises itself.
+namespace AppErrorCode {
+inline constexpr int32_t OutlookNotOpened = -1987;
+inline constexpr int32_t ContactNotFoundOnPhone = -1988;
+inline constexpr int32_t NoTableSupport = -1989;
+inline constexpr int32_t NoPhoneCommandObject = -1990;
+inline constexpr int32_t UnsupportedUtf8Sequence = -1991;
+inline constexpr int32_t UnknownCalendarProperty = -1993;
+inline constexpr int32_t UnknownCalendarCategories = -1994;
+inline constexpr int32_t EndLineMismatch = -1995;
+inline constexpr int32_t BeginLineMismatch = -1996;
+} // namespace AppErrorCode
 
-// Where reports go. The full error routine installs itself here; until then
-// (and in tests of the pure helpers) reports are only recorded.
+// Hands a trapped error to the user, the trace server and the error log.
+// Every report is recorded (reports()); the box, trace and log steps run once
+// the error routine is installed (the program does so at start-up), so tests
+// of other modules see only the record. Nothing escapes it.
+void ErrorHandler(const vb::Error& error, const QString& modul, const QString& proc,
+                  const QString& extra = {}) noexcept;
+
+// Switches the full error routine on or off.
+void installErrorRoutine(bool on = true);
+
+// The handler's explanation of an error number (several language texts joined
+// by CR LF, or the empty text), without side effects. `modul` picks the phone
+// server's result names ("ATC") and the access-denied texts ("RLX").
+QString ErrorHandlerText(int32_t number, const QString& modul);
+
+// The name of a result code of the phone server; empty when it has none.
+QString ATCErrorName(int32_t number);
+
+// What the error routine asks of the main window. The main window provides
+// it; without it (early start-up, tests) those steps are left out.
+class MainWindowLink {
+public:
+    virtual ~MainWindowLink() = default;
+    virtual bool isVisibleAndEnabled() const = 0;
+    virtual void setFocus() = 0;
+    // Disables the tool PLMClearMobileCal of the band PLMTools.
+    virtual void disableClearTool() = 0;
+};
+void setMainWindowLink(MainWindowLink* link);
+
+// Where reports go besides the record.
 using Sink = std::function<void(const Report&)>;
 void setSink(Sink sink);
 

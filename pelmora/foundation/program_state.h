@@ -14,6 +14,7 @@
 namespace adodb {
 class Recordset;
 }
+class ServerReference;
 
 struct ProgramState {
     // Locale formats (Registry_funktions), set once at start.
@@ -124,6 +125,28 @@ struct ProgramState {
 
     // Main window close guard: close the main window after the running command.
     int16_t GlobalOutsideUnload = 0;
+
+    // Error routine (ErrorsCode): a reported error lets a failed start close
+    // the main window; the Outlook-provider failures suppress the error box
+    // until the contact folders are listed again. A silent run shows no box.
+    int16_t GlobalCanBeUnload = 0;
+    int16_t GlobalCommandSilent = 0;
+    int16_t ErrorBoxSuppressCount = 0;
+    // Run log (logModul): never reset during a run.
+    int16_t LogPendingFlag = 0;
+    int16_t TransferErrorCount = 0;
+    int16_t ProgramErrorCount = 0;
+    QString TransferDateText;
+    QString TransferStartText;
+    QString TransferEndText;
+    // Phone and sync state the foundation reads: a pending list being carried
+    // out, an automatic sync running, the start of the sync window, and the
+    // phone server's objects that the error routine releases.
+    int16_t TransferRunning = 0;
+    int16_t AutoSyncRunning = 0;
+    oledate::Date SyncWindowStart = 0;
+    std::shared_ptr<ServerReference> ATCObject;
+    std::shared_ptr<ServerReference> RLXFileStore;
 
     void reset() { *this = ProgramState(); }
 };

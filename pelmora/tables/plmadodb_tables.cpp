@@ -3,8 +3,8 @@
 #include "pelmora/tables/plmadodb.h"
 
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
-#include "pelmora/tables/logmodul_loginit.h"
 #include "platform/msgbox/msgbox.h"
 
 #include <memory>

@@ -1,0 +1,241 @@
+#include "pelmora/foundation/logmodul.h"
+
+#include "pelmora/foundation/allgemein_time.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/oledate/conversions.h"
+
+#include <QStringList>
+
+namespace logModul {
+
+namespace {
+
+LogViews* g_views = nullptr;
+
+struct LogField {
+    const char* name;
+    int type;
+    int definedSize;
+    int attributes;
+};
+
+constexpr int T = adodb::adBSTR;
+constexpr int D = adodb::adDate;
+constexpr int Upd = adodb::adFldUpdatable;
+constexpr int MayBeNull = adodb::adFldMayBeNull;
+constexpr int Unspecified = adodb::adFldUnspecified;
+
+// ErrorDesc is declared 4 wide; the table never cuts a text to its size.
+constexpr LogField kCalendarLog[] = {
+    {"Transfer", T, 0, Upd}, {"Action", T, 0, Upd},      {"SynchDate", D, 0, MayBeNull},
+    {"Date", D, 0, MayBeNull}, {"Time", D, 0, MayBeNull}, {"Text", T, 0, Upd},
+    {"Typ", T, 0, Upd},      {"Error", T, 0, Upd},       {"ErrorDesc", T, 4, Unspecified},
+};
+constexpr LogField kContactLog[] = {
+    {"Transfer", T, 0, Upd}, {"Action", T, 0, Upd}, {"Date", D, 0, MayBeNull}, {"Name", T, 0, Upd},
+    {"Phone", T, 0, Upd},    {"Error", T, 0, Upd},  {"ErrorDesc", T, 4, Unspecified},
+};
+constexpr LogField kErrorLog[] = {
+    {"Date", D, 0, MayBeNull}, {"ErrorNum", T, 0, Upd}, {"ErrorDesc", T, 0, Upd},
+    {"Modul", T, 0, Upd},      {"Proc", T, 0, Upd},
+};
+
+template <size_t N>
+void appendAndOpen(adodb::Recordset& table, const LogField (&fields)[N])
+{
+    for (const auto& f : fields)
+        table.Fields().Append(QString::fromLatin1(f.name), f.type, f.definedSize, f.attributes);
+    table.Open();
+}
+
+QString text(const adodb::Recordset& rs, const char* field)
+{
+    const vb::Variant v = rs.Fields(QString::fromLatin1(field)).Value();
+    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+
+void set(adodb::Recordset& rs, const char* field, const vb::Variant& value)
+{
+    rs.Fields(QString::fromLatin1(field)).setValue(value);
+}
+
+// The name of an entry kind. Kinds "4" and "5" carry the names the calendar
+// grid shows for them.
+QString kindName(const QString& typ)
+{
+    const LanguageTextTable& t = prog().LanguageTexts;
+    if (typ.isEmpty())
+        return t[761];
+    if (typ == QLatin1String("1"))
+        return t[812];
+    if (typ == QLatin1String("2"))
+        return t[525];
+    if (typ == QLatin1String("3"))
+        return t[526];
+    if (typ == QLatin1String("4"))
+        return t[961];
+    if (typ == QLatin1String("5"))
+        return t[960];
+    return {};
+}
+
+void writeTransferRow(adodb::Recordset& table, const vb::Error& error, int16_t& LogPendingFlag,
+                      int16_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
+                      QString& TransferEndText, const QString& action, const QString& transfer,
+                      const QString& modul, const QString& proc)
+{
+    ProgramState& p = prog();
+    const int32_t number = error.Number;
+    const oledate::Date now = oledate::Now();
+
+    adodb::Recordset* logTable = nullptr;
+    const bool calendar =
+        table.Fields().Count() > 3 && table.Fields(3).Name().compare(QLatin1String("StartDate"), Qt::CaseInsensitive) == 0;
+    if (calendar) {
+        const QString entryText = text(table, "Text");
+        const QString kind = kindName(text(table, "Typ"));
+        const vb::Variant startDate = table.Fields(QStringLiteral("StartDate")).Value();
+        QString startTime = text(table, "StartTime");
+        oledate::Date time = 0;
+        Allgemein::CreateTimeFromString(startTime, time);
+        logTable = p.CalendarLogRecordset.get();
+        if (!logTable)
+            vb::Raise(vb::err::ObjectNotSet, QStringLiteral("logModul"));
+        logTable->AddNew();
+        set(*logTable, "Transfer", transfer);
+        set(*logTable, "Action", action);
+        set(*logTable, "SynchDate", vb::Variant::fromDate(now));
+        set(*logTable, "Date", vb::Variant::fromDate(startDate.isNull() ? 0.0 : startDate.toDate()));
+        set(*logTable, "Time", vb::Variant::fromDate(time));
+        set(*logTable, "Text", entryText);
+        set(*logTable, "Typ", kind);
+    } else {
+        const char* phoneField = text(table, "Company").size() > 0 ? "PhoneWork" : "Phone";
+        const QString phone = text(table, phoneField);
+        const QString name = text(table, "LastName");
+        logTable = p.ContactLogRecordset.get();
+        if (!logTable)
+            vb::Raise(vb::err::ObjectNotSet, QStringLiteral("logModul"));
+        logTable->AddNew();
+        set(*logTable, "Transfer", transfer);
+        set(*logTable, "Action", action);
+        set(*logTable, "Date", vb::Variant::fromDate(now));
+        set(*logTable, "Name", name);
+        set(*logTable, "Phone", phone);
+    }
+
+    if (number != 0) {
+        set(*logTable, "Error", p.LanguageTexts[802]);
+        set(*logTable, "ErrorDesc", QString::number(number) + QStringLiteral(": ") + error.Description);
+        LogPendingFlag = -1;
+        // Stops at the top of its range rather than overflowing.
+        if (TransferErrorCount < INT16_MAX)
+            ++TransferErrorCount;
+    } else {
+        set(*logTable, "Error", p.LanguageTexts[801]);
+        set(*logTable, "ErrorDesc", QString());
+        if (p.TransferRunning == 0 && p.AutoSyncRunning == 0)
+            LogPendingFlag = 0;
+    }
+
+    const QString timeText = oledate::longTimeText(now);
+    if (TransferStartText.isEmpty())
+        TransferStartText = timeText;
+    TransferDateText = oledate::shortDateText(now);
+    TransferEndText = timeText;
+
+    if (g_views && p.CalendarLogRecordset && p.ContactLogRecordset)
+        g_views->rebindTransferLogs(*p.CalendarLogRecordset, *p.ContactLogRecordset);
+
+    if (LogPendingFlag == -1 && number != 0 && p.GlobalCommandSilent == 0 && p.TransferRunning == 0 &&
+        p.AutoSyncRunning == 0) {
+        const LanguageTextTable& t = p.LanguageTexts;
+        const QString crlf = QStringLiteral("\r\n");
+        const QString title = t[481] + error.Source + u':' + modul;
+        const QString message = t[482] + QString::number(number) + crlf + t[480] + error.Description + crlf +
+                                t[483] + p.AppTitle + u':' + modul + u':' + proc;
+        msgbox::MsgBox(message, msgbox::vbOKCancel | msgbox::vbExclamation, title);
+    }
+}
+
+template <class Step>
+void skipOnError(Step&& step) noexcept
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void setLogViews(LogViews* views)
+{
+    g_views = views;
+}
+
+void LogInit(adodb::Recordset& calendarLog, adodb::Recordset& contactLog, adodb::Recordset& errorLog)
+{
+    trappedVoid("logModul", "LogInit", [&] {
+        appendAndOpen(calendarLog, kCalendarLog);
+        appendAndOpen(contactLog, kContactLog);
+        appendAndOpen(errorLog, kErrorLog);
+    });
+}
+
+void LogEntryTransfer(adodb::Recordset& table, const vb::Error& error, int16_t& LogPendingFlag,
+                      int16_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
+                      QString& TransferEndText, const QString& action, const QString& transfer,
+                      const QString& modul, const QString& proc) noexcept
+{
+    trappedVoid("logModul", "LogEntryTransfer", [&] {
+        writeTransferRow(table, error, LogPendingFlag, TransferErrorCount, TransferDateText, TransferStartText,
+                         TransferEndText, action, transfer, modul, proc);
+    });
+}
+
+void LogErrorRecord(const vb::Error& error, const QString& text, int16_t& ProgramErrorCount,
+                    const QString& modul, const QString& proc) noexcept
+{
+    ProgramState& p = prog();
+    if (p.ADOAvailable == 0)
+        return;
+    const QString dateText = oledate::CStr(oledate::Now());
+    const QString numberText = QString::number(error.Number);
+    const QString& description = error.Description;
+
+    QString stored;
+    skipOnError([&] {
+        const QString joined =
+            text + (!text.isEmpty() && !description.isEmpty() ? QStringLiteral(" : ") : QString()) + description;
+        if (!joined.isEmpty())
+            for (const QString& line : joined.split(QStringLiteral("\r\n")))
+                stored += line + u' ';
+    });
+    adodb::Recordset* log = p.ErrorLogRecordset.get();
+    if (log) {
+        bool added = false;
+        skipOnError([&] {
+            log->AddNew();
+            added = true;
+        });
+        // Without a new row the values would land on an older one.
+        if (added) {
+            skipOnError([&] { set(*log, "Date", dateText); });
+            skipOnError([&] { set(*log, "ErrorNum", numberText); });
+            skipOnError([&] { set(*log, "ErrorDesc", stored); });
+            skipOnError([&] { set(*log, "Modul", modul); });
+            skipOnError([&] { set(*log, "Proc", proc); });
+        }
+        skipOnError([&] {
+            if (g_views)
+                g_views->rebindErrorLog(*log);
+        });
+    }
+    if (ProgramErrorCount < INT16_MAX)
+        ++ProgramErrorCount;
+}
+
+} // namespace logModul

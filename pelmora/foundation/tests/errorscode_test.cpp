@@ -1,0 +1,277 @@
+#include "pelmora/foundation/allgemein_trace.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/languagetexts.h"
+#include "pelmora/foundation/logmodul.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/server_reference.h"
+#include "platform/testsupport/testenv.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t hr(uint32_t v)
+{
+    return static_cast<int32_t>(v);
+}
+
+struct FakeTrace : Allgemein::TraceServer {
+    std::vector<QStringList> calls;
+    void invoke(const QString& method, const QString& a, const QString& b, const QString& c,
+                const QString& d) override
+    {
+        calls.push_back({method, a, b, c, d});
+    }
+};
+
+struct FakeMainWindow : ErrorsCode::MainWindowLink {
+    bool visible = true;
+    int focus = 0;
+    int clearToolDisabled = 0;
+    bool isVisibleAndEnabled() const override { return visible; }
+    void setFocus() override { ++focus; }
+    void disableClearTool() override { ++clearToolDisabled; }
+};
+
+struct FakePhoneObject : ServerReference {
+    int* released;
+    explicit FakePhoneObject(int* r) : released(r) {}
+    void release() override { ++*released; }
+};
+
+class ErrorRoutine : public testsupport::TestEnv {
+protected:
+    void SetUp() override
+    {
+        TestEnv::SetUp();
+        prog().reset();
+        for (auto it = LanguageTexts::english().begin(); it != LanguageTexts::english().end(); ++it)
+            prog().LanguageTexts.set(static_cast<int>(it.key()), it.value());
+        auto& p = prog();
+        p.ADOAvailable = -1;
+        p.CalendarLogRecordset = std::make_shared<adodb::Recordset>();
+        p.ContactLogRecordset = std::make_shared<adodb::Recordset>();
+        p.ErrorLogRecordset = std::make_shared<adodb::Recordset>();
+        logModul::LogInit(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
+        trace = std::make_shared<FakeTrace>();
+        Allgemein::registerRunningObject(Allgemein::TraceServerProgID, trace);
+        ErrorsCode::setMainWindowLink(&mainWindow);
+        ErrorsCode::installErrorRoutine(true);
+        ErrorsCode::clearReports();
+    }
+    void TearDown() override
+    {
+        ErrorsCode::installErrorRoutine(false);
+        ErrorsCode::setMainWindowLink(nullptr);
+        Allgemein::revokeRunningObject(Allgemein::TraceServerProgID);
+        ErrorsCode::clearReports();
+        prog().reset();
+        TestEnv::TearDown();
+    }
+
+    QString lastLogDesc()
+    {
+        auto& log = *prog().ErrorLogRecordset;
+        return log.valueAt(log.RecordCount(), 2).toString();
+    }
+
+    std::shared_ptr<FakeTrace> trace;
+    FakeMainWindow mainWindow;
+};
+
+QString texts(std::initializer_list<int> ids)
+{
+    QStringList parts;
+    for (int id : ids)
+        parts << LanguageTexts::english().value(id);
+    return parts.join("\r\n");
+}
+
+TEST_F(ErrorRoutine, NumberModuleAndModelGiveTheBoxAndLogTexts)
+{
+    struct Case {
+        int32_t number;
+        const char* modul;
+        const char* model;
+        QString text;
+    };
+    const Case cases[] = {
+        {-1988, "Mobile", "", ""},
+        {-1987, "MOSOutlook", "", texts({714, 715, 716})},
+        {-1996, "vCal", "", ""},
+        {462, "ATC", "", texts({717, 718, 719})},
+        {hr(0x80004005), "RLX", "", texts({723, 713})},
+        {hr(0x80010001), "ATC", "", texts({724, 713})},
+        {hr(0x80070005), "RLX", "KV62", texts({720, 721})},
+        {hr(0x80070005), "RLX", "kv62", texts({726})},
+        {hr(0x80070005), "ATC", "KV62", texts({726})},
+        {hr(0x80070002), "Mobile", "", texts({711, 712})},
+        {hr(0x9074010F), "MOSOutlook", "", texts({714, 715})},
+        {hr(0x80042016), "ATC", "", "ATC_E_NOTFOUND"},
+        {hr(0x80042016), "atc", "", texts({722})},
+        {hr(0x80042016), "Mobile", "", texts({722})},
+        {hr(0x80042229), "ATC", "", "-2147212759"},
+        {hr(0x80070002), "ATC", "", texts({711, 712})},
+        {-2001, "X", "", texts({722})},
+        {-2147483647, "X", "", texts({722})},
+        {hr(0x80000000), "X", "", ""},
+        {-2000, "X", "", ""},
+        {6, "X", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        SCOPED_TRACE(c.modul);
+        prog().MobileModel = QString::fromLatin1(c.model);
+        const QString number = QString::number(c.number);
+        const QString box = "Description:" + c.text + "\r\n\r\nNumber:" + number + "\r\nraised\r\n";
+        expectBox(box);
+        ErrorsCode::ErrorHandler(vb::Error(c.number, "raised"), c.modul, "Proc");
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.shown().back().prompt, box);
+        EXPECT_EQ(boxes.shown().back().title, "Pelmora");
+        EXPECT_EQ(boxes.shown().back().style, msgbox::vbOKOnly | msgbox::vbExclamation);
+        EXPECT_EQ(ErrorsCode::ErrorHandlerText(c.number, c.modul), c.text);
+        // The log keeps every line on one, each followed by a blank.
+        QString logged;
+        for (const QString& line : (c.text.isEmpty() ? QString("raised") : c.text + " : raised").split("\r\n"))
+            logged += line + ' ';
+        EXPECT_EQ(lastLogDesc(), logged);
+        EXPECT_EQ(trace->calls.back(), (QStringList{"setErrorItem", c.modul, "Proc", number, c.text}));
+    }
+    EXPECT_EQ(prog().ProgramErrorCount, static_cast<int16_t>(std::size(cases)));
+    EXPECT_EQ(prog().ErrorLogRecordset->RecordCount(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(mainWindow.focus, static_cast<int>(std::size(cases)));
+}
+
+TEST_F(ErrorRoutine, ExtraTextFollowsOnItsOwnLine)
+{
+    expectBox("Description:ATC_E_NOTFOUND\r\nCOM1\r\n");
+    ErrorsCode::ErrorHandler(vb::Error(hr(0x80042016), "d"), "ATC", "P", "COM1");
+    expectBox("Description:\r\nLng\\PLMRES0407.dll\r\n");
+    ErrorsCode::ErrorHandler(vb::Error(-1988, "d"), "X", "P", "Lng\\PLMRES0407.dll");
+    EXPECT_EQ(trace->calls.back()[4], "\r\nLng\\PLMRES0407.dll");
+}
+
+TEST_F(ErrorRoutine, BoxSuppression)
+{
+    struct Case {
+        const char* what;
+        bool silent;
+        QString description;
+        int32_t number;
+        bool box;
+    };
+    const Case cases[] = {
+        {"plain", false, "d", 5, true},
+        {"silent run", true, "d", 5, false},
+        {"tilde", false, "a~b", 5, false},
+        {"first provider failure", false, "d", hr(0xA504011D), false},
+        {"any error after it", false, "d", 5, false},
+        {"the other provider failure", false, "d", hr(0x98A4011D), false},
+    };
+    int rows = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prog().GlobalCommandSilent = c.silent ? -1 : 0;
+        const size_t before = boxes.shown().size();
+        if (c.box)
+            expectBox("Number:");
+        ErrorsCode::ErrorHandler(vb::Error(c.number, c.description), "M", "P");
+        EXPECT_EQ(boxes.shown().size(), before + (c.box ? 1 : 0));
+        // Traced and logged either way.
+        EXPECT_EQ(prog().ErrorLogRecordset->RecordCount(), ++rows);
+        EXPECT_EQ(trace->calls.size(), static_cast<size_t>(rows));
+    }
+    EXPECT_EQ(prog().ErrorBoxSuppressCount, 2);
+    // Listing the Outlook contact folders clears the counter: boxes come again.
+    prog().ErrorBoxSuppressCount = 0;
+    expectBox("Number:5");
+    ErrorsCode::ErrorHandler(vb::Error(5, "d"), "M", "P");
+}
+
+TEST_F(ErrorRoutine, FirstReportSetsCanBeUnloadAlsoInSilentRuns)
+{
+    prog().GlobalCommandSilent = -1;
+    EXPECT_EQ(prog().GlobalCanBeUnload, 0);
+    ErrorsCode::ErrorHandler(vb::Error(0, ""), "M", "P");
+    EXPECT_EQ(prog().GlobalCanBeUnload, 0);
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+    ErrorsCode::ErrorHandler(vb::Error(5, "d"), "M", "P");
+    EXPECT_EQ(prog().GlobalCanBeUnload, -1);
+}
+
+TEST_F(ErrorRoutine, ServerGoneReleasesThePhoneReferences)
+{
+    int atcReleased = 0, storeReleased = 0;
+    prog().ATCObject = std::make_shared<FakePhoneObject>(&atcReleased);
+    prog().RLXFileStore = std::make_shared<FakePhoneObject>(&storeReleased);
+    prog().GlobalCommandSilent = -1;
+
+    ErrorsCode::ErrorHandler(vb::Error(hr(0x80042016), "d"), "ATC", "P");
+    EXPECT_TRUE(prog().ATCObject && prog().RLXFileStore);
+    EXPECT_EQ(mainWindow.clearToolDisabled, 0);
+
+    ErrorsCode::ErrorHandler(vb::Error(vb::err::RemoteServerGone, "d"), "ATC", "P");
+    EXPECT_FALSE(prog().ATCObject);
+    EXPECT_FALSE(prog().RLXFileStore);
+    EXPECT_EQ(atcReleased, 1);
+    EXPECT_EQ(storeReleased, 1);
+    EXPECT_EQ(mainWindow.clearToolDisabled, 1);
+    // Without references and without a main window the error is still handled.
+    ErrorsCode::setMainWindowLink(nullptr);
+    ErrorsCode::ErrorHandler(vb::Error(vb::err::RemoteServerGone, "d"), "ATC", "P");
+    EXPECT_EQ(prog().ErrorLogRecordset->RecordCount(), 3);
+}
+
+TEST_F(ErrorRoutine, FocusOnlyToAVisibleEnabledMainWindow)
+{
+    mainWindow.visible = false;
+    expectBox("Number:");
+    ErrorsCode::ErrorHandler(vb::Error(5, "d"), "M", "P");
+    EXPECT_EQ(mainWindow.focus, 0);
+}
+
+TEST_F(ErrorRoutine, WithoutTraceServerOrTablesTheBoxStillComes)
+{
+    Allgemein::revokeRunningObject(Allgemein::TraceServerProgID);
+    prog().ADOAvailable = 0;
+    expectBox("Number:5");
+    ErrorsCode::ErrorHandler(vb::Error(5, "d"), "M", "P");
+    EXPECT_TRUE(trace->calls.empty());
+    EXPECT_EQ(prog().ErrorLogRecordset->RecordCount(), 0);
+    EXPECT_EQ(prog().ProgramErrorCount, 0);
+}
+
+TEST_F(ErrorRoutine, ATrapFeedsTheRoutine)
+{
+    prog().GlobalCommandSilent = -1;
+    EXPECT_EQ(trapped("logModul", "LogInit", 7, []() -> int { vb::Raise(6); }), 7);
+    auto& log = *prog().ErrorLogRecordset;
+    EXPECT_EQ(log.valueAt(1, 1).toString(), "6");
+    EXPECT_EQ(log.valueAt(1, 3).toString(), "logModul");
+    EXPECT_EQ(log.valueAt(1, 4).toString(), "LogInit");
+}
+
+TEST(TraceHooks, PassTheirTextsInOrderAndIgnoreFailures)
+{
+    struct Throwing : Allgemein::TraceServer {
+        void invoke(const QString&, const QString&, const QString&, const QString&, const QString&) override
+        {
+            vb::Raise(5);
+        }
+    };
+    auto fake = std::make_shared<FakeTrace>();
+    Allgemein::TraceVarItem("GlobalCanBeUnload", "-1", "M", "P"); // not running: nothing
+    Allgemein::registerRunningObject("tarvex.server", fake);
+    Allgemein::TraceDumpItem("", "12", "BEGIN:VCARD", "Send vCard:");
+    Allgemein::TraceVarItem("GlobalCanBeUnload", "-1", "M", "P");
+    EXPECT_EQ(fake->calls, (std::vector<QStringList>{{"setDumpItem", "", "12", "BEGIN:VCARD", "Send vCard:"},
+                                                     {"setVarItem", "GlobalCanBeUnload", "-1", "M", "P"}}));
+    Allgemein::registerRunningObject(Allgemein::TraceServerProgID, std::make_shared<Throwing>());
+    Allgemein::TraceErrorItem("M", "P", "5", "t");
+    Allgemein::revokeRunningObject(Allgemein::TraceServerProgID);
+}
+
+} // namespace
