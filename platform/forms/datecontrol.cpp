@@ -1,6 +1,8 @@
 #include "platform/forms/datecontrol.h"
 
 #include "platform/errors/vberror.h"
+#include "platform/oledate/conversions.h"
+#include "platform/oledate/format.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
@@ -12,101 +14,13 @@
 
 namespace forms {
 
-namespace {
-
-// Picture tokens: d, dd, m, mm, yy, yyyy (any case); the rest is literal.
-struct Token {
-    char kind; // 'd', 'm', 'y' or 0 for a literal
-    int width; // 1 or 2 (d, m), 2 or 4 (y)
-    QChar literal;
-};
-
-std::vector<Token> tokenize(const QString& picture)
-{
-    std::vector<Token> out;
-    for (int i = 0; i < picture.size();) {
-        const QChar c = picture.at(i).toLower();
-        if (c == u'd' || c == u'm' || c == u'y') {
-            int n = 1;
-            while (i + n < picture.size() && picture.at(i + n).toLower() == c)
-                ++n;
-            const int width = c == u'y' ? (n >= 3 ? 4 : 2) : std::min(n, 2);
-            out.push_back({char(c.unicode()), width, {}});
-            i += n;
-        } else {
-            out.push_back({0, 0, picture.at(i)});
-            ++i;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
-QString formatDatePicture(oledate::Date date, const QString& picture)
-{
-    const QDate d = oledate::toQDate(date);
-    QString out;
-    for (const Token& t : tokenize(picture)) {
-        switch (t.kind) {
-        case 'd': out += t.width == 2 ? QStringLiteral("%1").arg(d.day(), 2, 10, QChar(u'0')) : QString::number(d.day()); break;
-        case 'm':
-            out += t.width == 2 ? QStringLiteral("%1").arg(d.month(), 2, 10, QChar(u'0')) : QString::number(d.month());
-            break;
-        case 'y':
-            out += t.width == 4 ? QStringLiteral("%1").arg(d.year(), 4, 10, QChar(u'0'))
-                                : QStringLiteral("%1").arg(d.year() % 100, 2, 10, QChar(u'0'));
-            break;
-        default: out += t.literal;
-        }
-    }
-    return out;
-}
-
-oledate::Date parseDatePicture(const QString& text, const QString& picture, bool* ok)
-{
-    *ok = false;
-    const QString s = text.trimmed();
-    int pos = 0;
-    int day = -1, month = -1, year = -1;
-    for (const Token& t : tokenize(picture)) {
-        if (t.kind == 0) {
-            if (pos >= s.size() || s.at(pos) != t.literal)
-                return 0;
-            ++pos;
-            continue;
-        }
-        const int maxDigits = t.kind == 'y' ? t.width : 2;
-        int n = 0, v = 0;
-        while (pos < s.size() && n < maxDigits && s.at(pos).isDigit()) {
-            v = v * 10 + s.at(pos).digitValue();
-            ++pos;
-            ++n;
-        }
-        if (n == 0 || (t.kind == 'y' && n != t.width))
-            return 0;
-        if (t.kind == 'd')
-            day = v;
-        else if (t.kind == 'm')
-            month = v;
-        else
-            year = t.width == 2 ? (v < 30 ? 2000 + v : 1900 + v) : v;
-    }
-    if (pos != s.size() || day < 0 || month < 0 || year < 0)
-        return 0;
-    const QDate d(year, month, day);
-    if (!d.isValid() || year < 100)
-        return 0;
-    *ok = true;
-    return oledate::fromQDate(d);
-}
-
 QWidget* DateControl::create(QWidget* parent)
 {
     m_format = QStringLiteral("dd.mm.yyyy");
     m_displayFormat = m_format;
     m_weekTitles = QStringLiteral("Sun,Mon,Tue,Wed,Thu,Fri,Sat,");
     m_raw.clear();
+    m_date.reset();
     m_dropDownWidth = 0;
     m_appearance = 1;
     m_borderStyle = 1;
@@ -125,6 +39,7 @@ QWidget* DateControl::create(QWidget* parent)
     layout->addWidget(b);
     QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString& text) {
         m_raw = text;
+        m_date.reset();
         changed();
     });
     QObject::connect(e, &QLineEdit::editingFinished, e, [this] { showText(); });
@@ -144,14 +59,23 @@ void DateControl::changed()
         Change();
 }
 
+std::optional<oledate::Date> DateControl::date() const
+{
+    if (m_date)
+        return m_date;
+    oledate::Date d = 0;
+    if (oledate::tryCDate(m_raw, d))
+        return d;
+    return std::nullopt;
+}
+
 void DateControl::showText()
 {
     QLineEdit* e = edit();
     if (!e)
         return;
-    bool ok = false;
-    const oledate::Date d = parseDatePicture(m_raw, m_format, &ok);
-    const QString shown = ok && !e->hasFocus() ? formatDatePicture(d, m_displayFormat) : m_raw;
+    const std::optional<oledate::Date> d = date();
+    const QString shown = d && !e->hasFocus() ? oledate::Format(*d, m_displayFormat) : m_raw;
     if (e->text() != shown)
         e->setText(shown);
 }
@@ -159,42 +83,49 @@ void DateControl::showText()
 QVariant DateControl::Value()
 {
     widget();
-    bool ok = false;
-    const oledate::Date d = parseDatePicture(m_raw, m_format, &ok);
-    return ok ? QVariant(d) : QVariant(m_raw);
+    const std::optional<oledate::Date> d = date();
+    return d ? QVariant(*d) : QVariant(m_raw);
 }
 
-void DateControl::setValue(oledate::Date date)
+void DateControl::setValue(oledate::Date value)
 {
-    setValue(formatDatePicture(date, Format()));
+    widget();
+    const oledate::Date date = oledate::DatePart(value); // the control holds a day
+    const QString text = oledate::Format(date, m_format);
+    if (text == m_raw && m_date == date)
+        return;
+    m_raw = text;
+    m_date = date;
+    showText();
+    changed();
 }
 
 void DateControl::setValue(const QString& text)
 {
     widget();
-    if (text == m_raw)
+    if (text == m_raw && !m_date)
         return;
+    const bool same = text == m_raw;
     m_raw = text;
+    m_date.reset();
     showText();
-    changed();
+    if (!same)
+        changed();
 }
 
 bool DateControl::ValueIsDate()
 {
     widget();
-    bool ok = false;
-    parseDatePicture(m_raw, m_format, &ok);
-    return ok;
+    return date().has_value();
 }
 
 oledate::Date DateControl::DateValue()
 {
     widget();
-    bool ok = false;
-    const oledate::Date d = parseDatePicture(m_raw, m_format, &ok);
-    if (!ok)
+    const std::optional<oledate::Date> d = date();
+    if (!d)
         vb::Raise(13, Name());
-    return d;
+    return *d;
 }
 
 QString DateControl::Text()
@@ -213,11 +144,12 @@ void DateControl::setFormat(const QString& picture)
 {
     widget();
     // The value keeps its date under the new entry format.
-    bool ok = false;
-    const oledate::Date d = parseDatePicture(m_raw, m_format, &ok);
+    const std::optional<oledate::Date> d = date();
     m_format = picture;
-    if (ok)
-        m_raw = formatDatePicture(d, m_format);
+    if (d) {
+        m_raw = oledate::Format(*d, m_format);
+        m_date = d;
+    }
     showText();
 }
 
@@ -314,10 +246,8 @@ void DateControl::dropDown()
     cal->setFirstDayOfWeek(Qt::Sunday);
     cal->setHorizontalHeaderFormat(QCalendarWidget::NoHorizontalHeader);
     cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    bool ok = false;
-    const oledate::Date d = parseDatePicture(m_raw, m_format, &ok);
-    if (ok)
-        cal->setSelectedDate(oledate::toQDate(d));
+    if (const std::optional<oledate::Date> d = date())
+        cal->setSelectedDate(oledate::toQDate(*d));
     v->addWidget(cal);
     QObject::connect(cal, &QCalendarWidget::clicked, popup, [this, popup](QDate date) {
         popup->close();

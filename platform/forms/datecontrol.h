@@ -2,13 +2,18 @@
 // The date entry control: a text field that may hold a date or text not yet
 // finished, with an entry format (Format) shown while editing, a display
 // format (DisplayFormat) shown otherwise, and a drop-down calendar whose
-// weekday captions are a comma list (Sunday first).
+// weekday captions are a comma list (Sunday first). Both formats are date
+// pictures of oledate::Format; typed text counts as a date when the user's
+// locale reads it as one (oledate::tryCDate). A date set by code keeps its
+// day whatever the formats and the locale make of its text.
 
 #include "platform/forms/form.h"
 #include "platform/oledate/oledate.h"
 
 #include <QStringList>
 #include <QVariant>
+
+#include <optional>
 
 class QLineEdit;
 class QToolButton;
@@ -19,7 +24,7 @@ class DateControl : public Control {
 public:
     using Control::Control;
 
-    // The date when the text reads as one in the entry format, else the text.
+    // The date when the value is one, else the text.
     QVariant Value();
     void setValue(oledate::Date date);
     // A date text: kept as typed; it counts as a date when it reads as one.
@@ -29,7 +34,7 @@ public:
     oledate::Date DateValue(); // raises 13 when the value is no date
     QString Text();
 
-    // Pictures of d, dd, m, mm, yy, yyyy and literal characters.
+    // Date pictures (oledate::Format).
     QString Format();
     void setFormat(const QString& picture);
     QString DisplayFormat();
@@ -57,19 +62,17 @@ private:
     void changed();
     void showText();
     void dropDown();
+    std::optional<oledate::Date> date() const;
 
     QString m_format;
     QString m_displayFormat;
     QString m_weekTitles;
-    QString m_raw; // what was typed or set
+    QString m_raw;                       // what was typed or set
+    std::optional<oledate::Date> m_date; // the date set by code, while the text is unchanged
     int m_dropDownWidth = 0;
     int m_appearance = 1;
     int m_borderStyle = 1;
     bool m_internal = false;
 };
-
-// Format a date by a date picture, and read a text by one (nullopt-like: ok false).
-QString formatDatePicture(oledate::Date date, const QString& picture);
-oledate::Date parseDatePicture(const QString& text, const QString& picture, bool* ok);
 
 } // namespace forms
