@@ -72,8 +72,8 @@ void vCalCreateMobileSerieRecords(adodb::Recordset& table);
 void vCalCreatePIMSerieRecords(adodb::Recordset& table);
 
 // The step that moves the current series row to its first occurrence in the
-// sync window (Allgemein.calcNextOccurrence). The foundation installs it;
-// until then the two entry points above change nothing.
+// sync window: Allgemein::calcNextOccurrence, unless a test puts another in
+// its place (an empty step restores it).
 using NextOccurrenceStep = std::function<void(adodb::Recordset&)>;
 void setNextOccurrenceStep(NextOccurrenceStep step);
 

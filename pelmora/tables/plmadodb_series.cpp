@@ -3,6 +3,7 @@
 
 #include "pelmora/tables/plmadodb.h"
 
+#include "pelmora/foundation/allgemein_seriesrows.h"
 #include "pelmora/foundation/errorscode.h"
 #include "platform/errors/numbers.h"
 
@@ -15,7 +16,7 @@ namespace PLMADODB {
 
 namespace {
 
-NextOccurrenceStep g_nextOccurrence;
+NextOccurrenceStep g_nextOccurrence = Allgemein::calcNextOccurrence;
 
 // From the current row on (included), stand on the next row whose `field`
 // equals `key` exactly, or past the last row. The table's Find serves the
@@ -66,7 +67,7 @@ void set(Recordset& table, const char* field, const Variant& value)
 
 void setNextOccurrenceStep(NextOccurrenceStep step)
 {
-    g_nextOccurrence = std::move(step);
+    g_nextOccurrence = step ? std::move(step) : NextOccurrenceStep(Allgemein::calcNextOccurrence);
 }
 
 void SetSerieMobileFalse(Recordset& table, const QString& key)

@@ -1,0 +1,26 @@
+#pragma once
+// Calendar-row helpers of the module Allgemein: the stored start date kept
+// before an edit, counts of rows by side, and moving a series row to its
+// first occurrence that reaches the sync window.
+
+#include "platform/adodb/recordset.h"
+
+#include <cstdint>
+
+namespace Allgemein {
+
+// altesStartDate := the stored (not the pending) value of StartDate.
+void CopyonFirstRec(adodb::Recordset& table);
+// Rows whose EntryType is 3 (both sides) or 2 (phone only); the table keeps
+// its row. Trap nothing.
+int16_t CountEntryType3(adodb::Recordset& table);
+int16_t CountEntryType2(adodb::Recordset& table);
+
+// When the current row is a series whose pattern starts before
+// SyncWindowStart, moves it to the first occurrence that reaches the window
+// and commits it; the same row stays current. Traps nothing.
+void calcNextOccurrence(adodb::Recordset& table);
+// The weekly case of calcNextOccurrence.
+void calcnewStartDateWeekSerie(adodb::Recordset& table);
+
+} // namespace Allgemein
