@@ -1,0 +1,543 @@
+// The phone texts of calendar and contact rows: golden texts, the field
+// limits, and round trips through the phone readers.
+//
+// PLM_REGENERATE_GOLDEN=1 rewrites the golden files from the current writer.
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/phone/mobile_texts.h"
+#include "pelmora/tables/plmadodb.h"
+#include "pelmora/tables/vcal.h"
+#include "pelmora/tables/vcard_phone.h"
+#include "platform/oledate/oledate.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+using adodb::Recordset;
+using vb::Variant;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+using Fields = std::vector<std::pair<const char*, Variant>>;
+
+Variant at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return Variant::fromDate(oledate::DateSerial(y, mo, d) + oledate::TimeSerial(h, mi, s));
+}
+
+Variant timeOf(int h, int mi)
+{
+    return Variant::fromDate(oledate::TimeSerial(h, mi, 0));
+}
+
+void put(Recordset& rs, const Fields& fields)
+{
+    for (const auto& [name, value] : fields)
+        rs.Fields(QString::fromLatin1(name)).setValue(value);
+}
+
+QString valueText(const Recordset& rs, const char* field)
+{
+    const Variant v = rs.Fields(QString::fromLatin1(field)).Value();
+    return v.isNull() ? QString() : v.toString();
+}
+
+// Compares the golden file with the text, or rewrites it when asked.
+void expectGolden(const QString& name, const QString& text)
+{
+    const QString path = QStringLiteral(PLM_GOLDEN_DIR "/") + name;
+    const QByteArray bytes = text.toUtf8();
+    if (qEnvironmentVariableIsSet("PLM_REGENERATE_GOLDEN")) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        return;
+    }
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(QString::fromUtf8(in.readAll()), text) << name.toStdString();
+}
+
+class PhoneTextsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        prog().reset();
+        prog().TimeFormatName = QStringLiteral("hh:nn");
+        ErrorsCode::clearReports();
+        vCal::setFormatErrorLog([this](Recordset&, const vb::Error& e) { formatErrors.push_back(e); });
+        PLMADODB::InitCalendarRS(calendar);
+        PLMADODB::vCardInitRS(contacts);
+    }
+    void TearDown() override
+    {
+        vCal::setFormatErrorLog({});
+        EXPECT_TRUE(ErrorsCode::reports().empty());
+        EXPECT_TRUE(formatErrors.empty());
+    }
+
+    QString calendarText(const Fields& fields)
+    {
+        PLMADODB::vCalCreateNewRecord(calendar);
+        put(calendar, fields);
+        return Mobile::vCalendarText(calendar);
+    }
+
+    QString contactText(const Fields& fields)
+    {
+        PLMADODB::vCardCreateNewRecord(contacts);
+        put(contacts, fields);
+        return Mobile::vCardText(contacts);
+    }
+
+    Recordset calendar;
+    Recordset contacts;
+    std::vector<vb::Error> formatErrors;
+};
+
+// --- Calendar rows -------------------------------------------------------------
+
+// Built at run time: the date helpers are not ready during static start-up.
+Fields meetingRow()
+{
+    return {
+        {"MeetingStatus", true},
+        {"AnniversaryStatus", true},
+        {"Typ", "1"},
+        {"Text", "Board; budget"},
+        {"Description", "Board; budget"},
+        {"Summary", "Lunch"},
+        {"Start", at(2002, 3, 18, 15, 3)},
+        {"StartEndDiff", int64_t(0)},
+        {"EndTime", timeOf(15, 33)},
+        {"DTEnd", at(2002, 3, 18, 15, 33)},
+        {"AAlarmFlag", true},
+        {"AAlarm", at(2002, 3, 18, 14, 45)},
+        {"DAlarmFlag", true},
+        {"DAlarm", at(2002, 3, 17, 18, 0)},
+    };
+}
+
+Fields weeklyUtf8Row()
+{
+    return {
+        {"CelebrateStatus", true},
+        {"Text", QStringLiteral("Grüße x=1")},
+        {"Description", QStringLiteral("Grüße x=1")},
+        {"Summary", QStringLiteral("Straße")},
+        {"UTF8Flag", true},
+        {"Start", at(2026, 1, 7, 9, 0)},
+        {"PIMRecPatt", at(2026, 1, 5)},
+        {"StartEndDiff", int64_t(0)},
+        {"EndTime", timeOf(10, 0)},
+        {"IsRecurring", true},
+        {"RecurrenceType", "W"},
+        {"RecurrenceFrequenz", "W"},
+        {"RecurrenceIntervall", int64_t(1)},
+        {"WeekDayMask", int64_t(10)},
+        {"RecurrenceDuration", int64_t(10)},
+    };
+}
+
+Fields monthlyMemoRow()
+{
+    return {
+        {"Start", at(2026, 2, 15, 8, 30)},
+        {"PIMRecPatt", at(2026, 2, 15)},
+        {"StartEndDiff", int64_t(1)},
+        {"EndTime", timeOf(8, 0)},
+        {"IsRecurring", true},
+        {"RecurrenceType", "M"},
+        {"RecurrenceFrequenz", "M"},
+        {"ModKey", "D"},
+        {"RecurrenceIntervall", int64_t(1)},
+        {"DayOfMonth", int64_t(15)},
+        {"RecurrenceDuration", int64_t(0)},
+    };
+}
+
+Fields longCallRow()
+{
+    return {
+        {"PhoneCallStatus", true},
+        {"Typ", "3"},
+        {"Text", "+49 89 1234567 call the office about the contract"},
+        {"Description", "Full notes of the call, kept on the PC"},
+        {"Start", at(2026, 3, 1, 12, 0)},
+        {"StartEndDiff", int64_t(-1)},
+        {"DTEnd", at(2026, 3, 2, 13, 0)},
+        {"EndTime", timeOf(13, 0)},
+    };
+}
+
+TEST_F(PhoneTextsTest, GoldenCalendarTexts)
+{
+    const std::pair<const char*, Fields> rows[] = {
+        {"meeting_alarms.vcs", meetingRow()},
+        {"weekly_utf8.vcs", weeklyUtf8Row()},
+        {"monthly_memo.vcs", monthlyMemoRow()},
+        {"long_call.vcs", longCallRow()},
+    };
+    for (const auto& [name, fields] : rows) {
+        SCOPED_TRACE(name);
+        expectGolden(QString::fromLatin1(name), calendarText(fields));
+        calendar.CancelUpdate();
+    }
+}
+
+TEST_F(PhoneTextsTest, CalendarTextIsCutToThePhoneButKeepsTheDescription)
+{
+    struct {
+        const char* typ;
+        const char* text;
+        int kept;
+    } const cases[] = {
+        {"3", "+4989123456789012345678901234567890123456789", 41},
+        {"3", "4989123456789012345678901234567890123456789", 40},
+        {"1", "A meeting text longer than thirty-two", 32},
+        {"", "Exactly thirty-two characters!!!", 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        const QString written = calendarText(
+            {{"Typ", c.typ}, {"Text", text}, {"Description", "Full notes"}, {"Start", at(2026, 1, 1)}});
+        // The phone shows the cut text; an uncut text leaves the description line alone.
+        const QString cut = text.left(c.kept);
+        const QString shown = text.size() > c.kept ? cut : QStringLiteral("Full notes");
+        EXPECT_TRUE(written.contains(QStringLiteral("\r\nDESCRIPTION:") + shown + QStringLiteral("\r\n")));
+        EXPECT_EQ(valueText(calendar, "Text"), cut);
+        EXPECT_EQ(valueText(calendar, "Description"), QStringLiteral("Full notes"));
+        calendar.CancelUpdate();
+    }
+}
+
+TEST_F(PhoneTextsTest, CalendarLinesOfKindsRulesAndTexts)
+{
+    struct {
+        const char* name;
+        Fields fields;
+        const char* line;
+    } const cases[] = {
+        {"memo", {}, "CATEGORIES:MISCELLANEOUS"},
+        {"celebrate", {{"CelebrateStatus", true}, {"ValentineStatus", true}}, "CATEGORIES:TCELEBRATE"},
+        {"valentine", {{"ValentineStatus", true}}, "CATEGORIES:VALENTINE"},
+        {"weekly without days",
+         {{"IsRecurring", true},
+          {"RecurrenceType", "W"},
+          {"RecurrenceFrequenz", "W"},
+          {"RecurrenceIntervall", int64_t(1)},
+          {"RecurrenceDuration", int64_t(0)}},
+         "RRULE:W1 #0"},
+        {"weekly every day",
+         {{"IsRecurring", true},
+          {"RecurrenceType", "W"},
+          {"RecurrenceFrequenz", "W"},
+          {"RecurrenceIntervall", int64_t(1)},
+          {"WeekDayMask", int64_t(127)},
+          {"RecurrenceDuration", int64_t(0)}},
+         "RRULE:W1 SU MO TU WE TH FR SA #0"},
+        {"yearly",
+         {{"IsRecurring", true},
+          {"RecurrenceType", "Y"},
+          {"RecurrenceFrequenz", "Y"},
+          {"ModKey", "D"},
+          {"RecurrenceIntervall", int64_t(1)},
+          {"RecurrenceDuration", int64_t(0)}},
+         "RRULE:YD1 #0"},
+        {"plain description escape", {{"Description", "a;b"}}, "DESCRIPTION:a\\;b"},
+        {"UTF-8 description without coding",
+         {{"Description", "a;b"}, {"UTF8Flag", true}},
+         "DESCRIPTION:a\\;b"},
+        {"UTF-8 description with =",
+         {{"Description", "x=1"}, {"UTF8Flag", true}},
+         "DESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:x=3D1"},
+        {"UTF-8 summary carries its coding",
+         {{"Summary", QStringLiteral("Ä;b")}, {"UTF8Flag", true}},
+         "SUMMARY;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=84\\;b"},
+        {"plain line break", {{"Description", "one\r\ntwo"}}, "DESCRIPTION:one two"},
+        {"empty description", {}, "DESCRIPTION:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fields fields = c.fields;
+        fields.push_back({"Start", at(2026, 1, 1, 9, 0)});
+        const QString text = calendarText(fields);
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("\r\n") + QString::fromUtf8(c.line) + QStringLiteral("\r\n")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("SUMMARY:\r\n")));
+        calendar.CancelUpdate();
+    }
+}
+
+// Writes the row, reads the text into a fresh row and compares the fields.
+void expectCalendarRoundTrip(Recordset& rs, const Fields& fields, const std::vector<const char*>& compare)
+{
+    PLMADODB::vCalCreateNewRecord(rs);
+    put(rs, fields);
+    vCal::vCalSetSerieFields(rs);
+    std::vector<QString> before;
+    for (const char* f : compare)
+        before.push_back(valueText(rs, f));
+    const QString text = Mobile::vCalendarText(rs);
+    rs.CancelUpdate();
+    PLMADODB::vCalCreateNewRecord(rs);
+    EXPECT_TRUE(vCal::ParsEntryFromMobile(rs, text));
+    for (size_t i = 0; i < compare.size(); ++i)
+        EXPECT_EQ(valueText(rs, compare[i]), before[i]) << compare[i] << "\n" << text.toStdString();
+    rs.CancelUpdate();
+}
+
+TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryField)
+{
+    const std::vector<const char*> compare = {"Typ",
+                                              "MeetingStatus",
+                                              "AnniversaryStatus",
+                                              "PhoneCallStatus",
+                                              "CelebrateStatus",
+                                              "ValentineStatus",
+                                              "Start",
+                                              "DTEnd",
+                                              "EndTime",
+                                              "StartEndDiff",
+                                              "AAlarmFlag",
+                                              "AAlarm",
+                                              "DAlarmFlag",
+                                              "DAlarm",
+                                              "Description",
+                                              "Summary",
+                                              "Text",
+                                              "UTF8Flag",
+                                              "IsRecurring"};
+    const Fields base = {{"Start", at(2026, 4, 2, 9, 15)},
+                         {"DTStart", at(2026, 4, 2, 9, 15)},
+                         {"PIMRecPatt", at(2026, 4, 2)},
+                         {"StartEndDiff", int64_t(0)},
+                         {"EndTime", timeOf(10, 45)},
+                         {"DTEnd", at(2026, 4, 2, 10, 45)},
+                         {"Text", "Talk"},
+                         {"Description", "Talk"}};
+    const std::pair<const char*, Fields> cases[] = {
+        {"memo", {{"MemoStatus", true}}},
+        {"meeting", {{"Typ", "1"}, {"MeetingStatus", true}}},
+        {"anniversary", {{"Typ", "2"}, {"AnniversaryStatus", true}}},
+        {"phone call",
+         {{"Typ", "3"}, {"PhoneCallStatus", true}, {"Text", "+4989"}, {"Description", "+4989"}}},
+        {"celebrate", {{"Typ", "4"}, {"CelebrateStatus", true}}},
+        {"valentine", {{"Typ", "5"}, {"ValentineStatus", true}}},
+        {"alarm before the start", {{"AAlarmFlag", true}, {"AAlarm", at(2026, 4, 2, 8, 45)}}},
+        {"display alarm the day before", {{"DAlarmFlag", true}, {"DAlarm", at(2026, 4, 1, 20, 0)}}},
+        {"several days", {{"StartEndDiff", int64_t(2)}, {"DTEnd", at(2026, 4, 4, 10, 45)}}},
+        {"summary and escapes", {{"Summary", "Lunch\\;x;y"}, {"Description", "a;b\\c"}, {"Text", "a;b\\c"}}},
+        {"UTF-8 texts",
+         {{"UTF8Flag", true},
+          {"Description", QStringLiteral("Café €")},
+          {"Text", QStringLiteral("Café €")},
+          {"Summary", QStringLiteral("Straße=1;2")}}},
+    };
+    for (const auto& [name, extra] : cases) {
+        SCOPED_TRACE(name);
+        Fields fields = base;
+        fields.insert(fields.end(), extra.begin(), extra.end());
+        expectCalendarRoundTrip(calendar, fields, compare);
+    }
+}
+
+TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryRuleForm)
+{
+    const std::vector<const char*> common = {"RecurrenceType", "RecurrenceFrequenz", "RecurrenceIntervall",
+                                             "ModKey",         "IsRecurring",        "Start"};
+    struct {
+        const char* name;
+        const char* model;
+        const char* type;
+        const char* frequency; // before the series fields are set
+        int64_t interval;
+        int64_t mask;
+    } const cases[] = {
+        {"daily", "S65", "D", "", 1, 0},
+        {"every 3 days", "S65", "D", "D", 3, 0},
+        {"every 12 days", "S65", "D", "D", 12, 0},
+        {"weekly", "S65", "W", "", 1, 42},
+        {"every 2 weeks", "S65", "W", "W", 2, 65},
+        {"weekly as 7 days", "K27", "W", "", 1, 0},
+        {"2 weeks as 14 days", "T27", "W", "W", 2, 0},
+        {"monthly by day", "S65", "M", "", 1, 0},
+        {"every 2 months by day", "S65", "M", "M", 2, 0},
+        {"monthly", "K27", "M", "", 1, 0},
+        {"every 2 months", "R27", "M", "M", 2, 0},
+        {"yearly by day", "S65", "Y", "", 1, 0},
+        {"every 2 years by day", "S65", "Y", "Y", 2, 0},
+        {"yearly", "K18", "Y", "", 1, 0},
+        {"every 2 years", "K18", "Y", "Y", 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prog().MobileModel = QString::fromLatin1(c.model);
+        Fields fields = {{"Start", at(2026, 1, 31, 9, 0)},
+                         {"PIMRecPatt", at(2026, 1, 31)},
+                         {"EndTime", timeOf(9, 30)},
+                         {"StartEndDiff", int64_t(0)},
+                         {"IsRecurring", true},
+                         {"RecurrenceType", c.type},
+                         {"RecurrenceIntervall", c.interval},
+                         {"WeekDayMask", c.mask},
+                         {"RecurrenceDuration", int64_t(0)}};
+        if (*c.frequency)
+            fields.push_back({"RecurrenceFrequenz", c.frequency});
+        std::vector<const char*> compare = common;
+        // The day form of the weekly group carries no day words.
+        if (*c.type == 'W' && c.model == std::string("S65"))
+            compare.push_back("WeekDayMask");
+        if (*c.type == 'M')
+            compare.push_back("DayOfMonth");
+        expectCalendarRoundTrip(calendar, fields, compare);
+    }
+}
+
+// --- Contact rows ----------------------------------------------------------------
+
+Fields plainContact()
+{
+    return {
+        {"LastName", "Doe"},
+        {"FirstName", "John"},
+        {"Company", "Acme"},
+        {"Street", "Main St 1"},
+        {"City", "Town"},
+        {"ZipCode", "12345"},
+        {"Country", "Land"},
+        {"eMail", "john@example.org"},
+        {"URL", "http://example.org"},
+        {"Phone", "+49 89 1"},
+        {"PhoneWork", "089 2"},
+        {"PhoneMobile", "0171 3"},
+        {"Fax", "089 4"},
+        {"Categories", true},
+        {"MobileCategoriesText", "Friends"},
+    };
+}
+
+Fields umlautContact()
+{
+    return {
+        {"LastName", QStringLiteral("Müller")},
+        {"FirstName", QStringLiteral("Jörg")},
+        {"Company", QStringLiteral("Bäcker; Söhne")},
+        {"Street", QStringLiteral("Haupt;straße 5")},
+        {"ZipCode", "A=1"},
+        {"Categories", false},
+        {"MobileCategoriesText", "Unused"},
+    };
+}
+
+Fields firstNameOnly()
+{
+    return {{"FirstName", "Ann"}, {"Categories", true}};
+}
+
+TEST_F(PhoneTextsTest, GoldenContactTexts)
+{
+    const std::pair<const char*, Fields> rows[] = {
+        {"plain_contact.vcf", plainContact()},
+        {"umlaut_contact.vcf", umlautContact()},
+        {"first_name_only.vcf", firstNameOnly()},
+    };
+    for (const auto& [name, fields] : rows) {
+        SCOPED_TRACE(name);
+        expectGolden(QString::fromLatin1(name), contactText(fields));
+        contacts.CancelUpdate();
+    }
+}
+
+TEST_F(PhoneTextsTest, ContactFieldLimits)
+{
+    const QString digits45 = QString(45, u'1');
+    const QString path63 = QString(63, u'a');
+    struct {
+        const char* field;
+        QString value;
+        QString kept;
+    } const cases[] = {
+        {"FirstName", QString(20, u'f'), QString(16, u'f')},
+        {"LastName", QString(30, u'l'), QString(24, u'l')},
+        {"Company", QString(17, u'c'), QString(16, u'c')},
+        {"Phone", u'+' + digits45, u'+' + digits45.left(40)},
+        {"PhoneWork", digits45, digits45.left(40)},
+        {"PhoneMobile", QString(40, u'2'), QString(40, u'2')},
+        {"Fax", u'+' + QString(40, u'3'), u'+' + QString(40, u'3')},
+        {"Street", QString(41, u's'), QString(40, u's')},
+        {"City", QString(17, u'c'), QString(16, u'c')},
+        {"ZipCode", QStringLiteral("123456789"), QStringLiteral("12345678")},
+        {"eMail", QString(41, u'e'), QString(40, u'e')},
+        {"Country", QString(17, u'k'), QString(16, u'k')},
+        {"URL", QStringLiteral("http://") + path63, path63},
+        {"URL", QStringLiteral("http://") + QString(73, u'b'), QString(64, u'b')},
+        {"URL", QString(70, u'w'), QString(64, u'w')},
+        {"URL", QStringLiteral("http://") + QString(57, u'x'), QStringLiteral("http://") + QString(57, u'x')},
+        // A scheme in the middle is part of the address, not a prefix to drop.
+        {"URL", QString(10, u'r') + QStringLiteral("http://") + QString(60, u'y'),
+         QString(10, u'r') + QStringLiteral("http://") + QString(47, u'y')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field + std::string(" ") + c.value.toStdString());
+        PLMADODB::vCardCreateNewRecord(contacts);
+        contacts.Fields(QString::fromLatin1(c.field)).setValue(c.value);
+        Mobile::vCardLenControl(contacts);
+        EXPECT_EQ(valueText(contacts, c.field), c.kept);
+        contacts.CancelUpdate();
+    }
+}
+
+TEST_F(PhoneTextsTest, ContactRoundTripOfEveryField)
+{
+    const std::vector<const char*> compare = {
+        "LastName",  "FirstName",   "Company", "Street",     "City",
+        "ZipCode",   "Country",     "eMail",   "URL",        "Phone",
+        "PhoneWork", "PhoneMobile", "Fax",     "Categories", "MobileCategoriesText"};
+    const std::pair<const char*, Fields> rows[] = {{"plain", plainContact()},
+                                                   {"umlauts, separators and =", umlautContact()},
+                                                   {"first name", firstNameOnly()}};
+    for (const auto& [name, fields] : rows) {
+        SCOPED_TRACE(name);
+        PLMADODB::vCardCreateNewRecord(contacts);
+        put(contacts, fields);
+        const QString text = Mobile::vCardText(contacts);
+        // Without the flag no category is written; an empty category reads
+        // back as no category.
+        const bool categories = contacts.Fields("Categories").Value().toBool();
+        const QString category = valueText(contacts, "MobileCategoriesText");
+        std::vector<QString> before;
+        for (const char* f : compare) {
+            const std::string name = f;
+            if (name == "MobileCategoriesText")
+                before.push_back(categories ? category : QString());
+            else if (name == "Categories")
+                before.push_back(Variant(categories && !category.isEmpty()).toString());
+            else
+                before.push_back(valueText(contacts, f));
+        }
+        contacts.CancelUpdate();
+        PLMADODB::vCardCreateNewRecord(contacts);
+        EXPECT_TRUE(vCard::vCardParsEntryFromMobile(contacts, text));
+        for (size_t i = 0; i < compare.size(); ++i)
+            EXPECT_EQ(valueText(contacts, compare[i]), before[i]) << compare[i] << "\n" << text.toStdString();
+        contacts.CancelUpdate();
+    }
+}
+
+} // namespace
