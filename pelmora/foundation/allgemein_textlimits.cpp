@@ -1,0 +1,178 @@
+#include "pelmora/foundation/allgemein_textlimits.h"
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "platform/errors/numbers.h"
+
+namespace Allgemein {
+
+namespace {
+
+const QString kHttp = QStringLiteral("http://");
+
+vb::Variant value(const adodb::Recordset& rs, const char* field)
+{
+    return rs.Fields(QString::fromLatin1(field)).Value();
+}
+
+QString text(const adodb::Recordset& rs, const char* field)
+{
+    const vb::Variant v = value(rs, field);
+    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+
+bool flag(const adodb::Recordset& rs, const char* field)
+{
+    const vb::Variant v = value(rs, field);
+    return !v.isNull() && !v.isEmpty() && v.toBool();
+}
+
+bool sameNonEmpty(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && a == b;
+}
+
+} // namespace
+
+void vcalTextCheck(adodb::Recordset& table)
+{
+    trappedVoid("Allgemein", "vcalTextCheck", [&] {
+        const QString entryText = text(table, "Text");
+        const int limit = text(table, "Typ") == QLatin1String("3") ? Phonecall_Len(entryText) : 32;
+        if (entryText.size() > limit) {
+            const QString cut = entryText.left(limit);
+            table.Fields(QStringLiteral("Text")).setValue(cut);
+            table.Fields(QStringLiteral("Description")).setValue(cut);
+        }
+    });
+}
+
+int16_t Phonecall_Len(const QString& text)
+{
+    return text.startsWith(u'+') ? 41 : 40;
+}
+
+int16_t vCardPhoneNumber_Len(const QString& number, int16_t withoutPlus, int16_t withPlus)
+{
+    return number.startsWith(u'+') ? withPlus : withoutPlus;
+}
+
+QString RemoveCTRLCharactersFromString(const QString& text)
+{
+    return trapped("Allgemein", "RemoveCTRLCharactersFromString", QString(), [&] {
+        QString out = text;
+        out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        out.replace(u'\t', u' ');
+        qsizetype first = 0;
+        qsizetype last = out.size();
+        while (first < last && out[first] == u' ')
+            ++first;
+        while (last > first && out[last - 1] == u' ')
+            --last;
+        return out.mid(first, last - first);
+    });
+}
+
+QString URLwithouthttp(const QString& address)
+{
+    // Only a leading scheme is dropped; one found further in stays part of the address.
+    return address.startsWith(kHttp) ? address.mid(kHttp.size()) : address;
+}
+
+bool CheckURL(const QString& first, const QString& second)
+{
+    if (first.compare(second, Qt::CaseInsensitive) == 0)
+        return true;
+    const bool firstHttp = first.startsWith(kHttp);
+    const bool secondHttp = second.startsWith(kHttp);
+    if (firstHttp && !secondHttp)
+        return URLwithouthttp(first).compare(second, Qt::CaseInsensitive) == 0;
+    if (secondHttp && !firstHttp)
+        return URLwithouthttp(second).compare(first, Qt::CaseInsensitive) == 0;
+    return false;
+}
+
+bool CheckvCardString(QString& first, QString& second)
+{
+    return trapped("Allgemein", "CheckvCardString", false, [&] {
+        if (first.right(1) != second.right(1)) {
+            if (first.endsWith(u' '))
+                first.chop(1);
+            else if (second.endsWith(u' '))
+                second.chop(1);
+        }
+        return first.compare(second, Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool vcalCheckbeforecompare(const adodb::Recordset& a, const adodb::Recordset& b)
+{
+    return trapped("Allgemein", "vcalCheckbeforecompare", false, [&] {
+        const auto typeA = value(a, "EntryType");
+        const auto typeB = value(b, "EntryType");
+        const int64_t ta = typeA.isNull() ? 0 : typeA.toInt64();
+        const int64_t tb = typeB.isNull() ? 0 : typeB.toInt64();
+        if (ta != tb && ta != 3 && tb != 3)
+            return true;
+        return sameNonEmpty(text(a, "UID"), text(b, "UID")) ||
+               sameNonEmpty(text(a, "EntryID"), text(b, "EntryID"));
+    });
+}
+
+int32_t CountPIMEntries(adodb::Recordset& table)
+{
+    if (table.RecordCount() == 0)
+        return 0;
+    const int16_t position = vb::checked16(table.AbsolutePosition());
+    int32_t count = 0;
+    for (table.MoveFirst(); !table.isEOF(); table.MoveNext())
+        if (flag(table, "PIM"))
+            ++count;
+    if (position >= 1)
+        table.setAbsolutePosition(position);
+    return count;
+}
+
+bool MustbeStand(adodb::Recordset& table)
+{
+    return trapped("Allgemein", "MustbeStand", false, [&] {
+        if (!(flag(table, "Mobile") && flag(table, "ISRecurring")))
+            return false;
+        const QString type = text(table, "RecurrenceType");
+        const QString unit = type == QLatin1String("W")   ? QStringLiteral("ww")
+                             : type == QLatin1String("M") ? QStringLiteral("m")
+                             : type == QLatin1String("Y") ? QStringLiteral("yyyy")
+                                                          : QStringLiteral("d");
+        const int16_t mask = value(table, "Weekdaymask").toInt16();
+        const bool singleDay = mask == 1 || mask == 2 || mask == 4 || mask == 8 || mask == 16 || mask == 32 ||
+                               mask == 64;
+        if (unit == QLatin1String("ww") && !singleDay) {
+            const QString id = text(table, "EntryID");
+            if (!vb::IsNumeric(id))
+                return false;
+            const int16_t position = vb::checked16(table.AbsolutePosition());
+            QString quoted = id;
+            quoted.replace(u'\'', QStringLiteral("''"));
+            const QString criteria = QStringLiteral("EntryID = '") + quoted + u'\'';
+            int16_t hits = 0;
+            table.Find(criteria, 0, adodb::adSearchForward);
+            while (!table.isEOF()) {
+                hits = vb::add16(hits, 1);
+                table.Find(criteria, 1, adodb::adSearchForward);
+            }
+            table.setAbsolutePosition(position);
+            return hits == 1;
+        }
+        const ProgramState& p = prog();
+        const oledate::Date start = value(table, "StartDate").toDate();
+        // One unit at a time from the start; the first date inside the window settles it.
+        for (oledate::Date d = oledate::DateAdd(unit, 1, start);; d = oledate::DateAdd(unit, 1, d)) {
+            if (d > p.SyncWindowEnd)
+                return true;
+            if (d >= p.SyncWindowStart)
+                return false;
+        }
+    });
+}
+
+} // namespace Allgemein

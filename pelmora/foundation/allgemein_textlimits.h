@@ -1,0 +1,37 @@
+#pragma once
+// Field limits and the checks made before two entries are compared as
+// counterparts or an entry is written to the phone (module Allgemein).
+
+#include "platform/adodb/recordset.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace Allgemein {
+
+// Cuts the current calendar row's Text to what the phone holds (32, or the
+// phone-call limit for Typ "3"); a cut Text is copied into Description.
+void vcalTextCheck(adodb::Recordset& table);
+// 41 when the text begins with "+", else 40.
+int16_t Phonecall_Len(const QString& text);
+// The limit of a phone number: `withPlus` when it begins with "+", else `withoutPlus`.
+int16_t vCardPhoneNumber_Len(const QString& number, int16_t withoutPlus, int16_t withPlus);
+// Every CR LF pair, then every TAB, becomes one blank; the blanks at both
+// ends go. A lone CR or LF and other control characters stay.
+QString RemoveCTRLCharactersFromString(const QString& text);
+// The address without a leading "http://" (exact case).
+QString URLwithouthttp(const QString& address);
+// Equal ignoring case, or equal once one of them loses its leading "http://".
+bool CheckURL(const QString& first, const QString& second);
+// Drops one trailing blank from one text when their last characters differ,
+// then compares ignoring case.
+bool CheckvCardString(QString& first, QString& second);
+// Whether the two current calendar rows may be counterparts.
+bool vcalCheckbeforecompare(const adodb::Recordset& a, const adodb::Recordset& b);
+// Rows whose PIM is True; the table keeps its row. Traps nothing.
+int32_t CountPIMEntries(adodb::Recordset& table);
+// Whether a phone series row has no further occurrence in the sync window.
+bool MustbeStand(adodb::Recordset& table);
+
+} // namespace Allgemein
