@@ -20,6 +20,7 @@ inline constexpr int32_t vbActiveBorder = int32_t(0x8000000A);
 inline constexpr int32_t vbWindowBackground = int32_t(0x80000005);
 inline constexpr int32_t vbWindowText = int32_t(0x80000008);
 inline constexpr int32_t vbHighlight = int32_t(0x8000000D);
+inline constexpr int32_t vbHighlightText = int32_t(0x8000000E);
 
 QColor toQColor(int32_t bgr);
 // The long of a colour (always a plain &HBBGGRR).

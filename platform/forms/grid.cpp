@@ -252,6 +252,14 @@ protected:
             m_grid->setRow(current.row() + 1);
     }
 
+    // The row pointer follows the table, also when code moved it.
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (m_grid && m_grid->Row() >= 1 && currentIndex().row() + 1 != m_grid->Row())
+            m_grid->showCurrentRow();
+        QTableView::paintEvent(e);
+    }
+
     // Taking the focus shows the table's current row; it never moves the table.
     void focusInEvent(QFocusEvent* e) override
     {
@@ -380,6 +388,10 @@ QWidget* Grid::create(QWidget* parent)
     v->verticalHeader()->setMinimumWidth(36);
     v->horizontalHeader()->setHighlightSections(false);
     v->setAlternatingRowColors(false);
+    QPalette palette = v->palette();
+    palette.setColor(QPalette::Highlight, toQColor(vbHighlight));
+    palette.setColor(QPalette::HighlightedText, toQColor(vbHighlightText));
+    v->setPalette(palette);
     QObject::connect(v->horizontalHeader(), &QHeaderView::sectionClicked, v, [this](int section) {
         if (ColumnHeaderClick && section >= 0 && section < int(m_columns.size()))
             ColumnHeaderClick(*m_columns[std::size_t(section)]);
@@ -501,6 +513,18 @@ void Grid::setBackColorHeader(int32_t bgr)
 {
     widget();
     m_headerBack = bgr;
+}
+
+int32_t Grid::BackColorSelected()
+{
+    widget();
+    return vbHighlight;
+}
+
+int32_t Grid::ForeColorSelected()
+{
+    widget();
+    return vbHighlightText;
 }
 
 int Grid::RowCount()

@@ -98,6 +98,9 @@ public:
     void setView(int layout);
     int32_t BackColorHeader();
     void setBackColorHeader(int32_t bgr);
+    // The colours of the current row.
+    int32_t BackColorSelected();
+    int32_t ForeColorSelected();
 
     int RowCount();
     int Row();
