@@ -144,8 +144,8 @@ bool MustbeStand(adodb::Recordset& table)
                              : type == QLatin1String("Y") ? QStringLiteral("yyyy")
                                                           : QStringLiteral("d");
         const int16_t mask = value(table, "Weekdaymask").toInt16();
-        const bool singleDay = mask == 1 || mask == 2 || mask == 4 || mask == 8 || mask == 16 || mask == 32 ||
-                               mask == 64;
+        const bool singleDay =
+            mask == 1 || mask == 2 || mask == 4 || mask == 8 || mask == 16 || mask == 32 || mask == 64;
         if (unit == QLatin1String("ww") && !singleDay) {
             const QString id = text(table, "EntryID");
             if (!vb::IsNumeric(id))

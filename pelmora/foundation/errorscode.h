@@ -97,8 +97,7 @@ T trapped(const char* modul, const char* proc, T fallback, Body&& body) noexcept
 }
 
 // The same for procedures without a result; true when the body completed.
-template <class Body>
-bool trappedVoid(const char* modul, const char* proc, Body&& body) noexcept
+template <class Body> bool trappedVoid(const char* modul, const char* proc, Body&& body) noexcept
 {
     return trapped(modul, proc, false, [&] {
         std::forward<Body>(body)();

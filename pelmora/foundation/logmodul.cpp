@@ -29,12 +29,12 @@ constexpr int Unspecified = adodb::adFldUnspecified;
 
 // ErrorDesc is declared 4 wide; the table never cuts a text to its size.
 constexpr LogField kCalendarLog[] = {
-    {"Transfer", T, 0, Upd}, {"Action", T, 0, Upd},      {"SynchDate", D, 0, MayBeNull},
+    {"Transfer", T, 0, Upd},   {"Action", T, 0, Upd},     {"SynchDate", D, 0, MayBeNull},
     {"Date", D, 0, MayBeNull}, {"Time", D, 0, MayBeNull}, {"Text", T, 0, Upd},
-    {"Typ", T, 0, Upd},      {"Error", T, 0, Upd},       {"ErrorDesc", T, 4, Unspecified},
+    {"Typ", T, 0, Upd},        {"Error", T, 0, Upd},      {"ErrorDesc", T, 4, Unspecified},
 };
 constexpr LogField kContactLog[] = {
-    {"Transfer", T, 0, Upd}, {"Action", T, 0, Upd}, {"Date", D, 0, MayBeNull}, {"Name", T, 0, Upd},
+    {"Transfer", T, 0, Upd}, {"Action", T, 0, Upd}, {"Date", D, 0, MayBeNull},        {"Name", T, 0, Upd},
     {"Phone", T, 0, Upd},    {"Error", T, 0, Upd},  {"ErrorDesc", T, 4, Unspecified},
 };
 constexpr LogField kErrorLog[] = {
@@ -42,8 +42,7 @@ constexpr LogField kErrorLog[] = {
     {"Modul", T, 0, Upd},      {"Proc", T, 0, Upd},
 };
 
-template <size_t N>
-void appendAndOpen(adodb::Recordset& table, const LogField (&fields)[N])
+template <size_t N> void appendAndOpen(adodb::Recordset& table, const LogField (&fields)[N])
 {
     for (const auto& f : fields)
         table.Fields().Append(QString::fromLatin1(f.name), f.type, f.definedSize, f.attributes);
@@ -92,7 +91,8 @@ void writeTransferRow(adodb::Recordset& table, const vb::Error& error, int16_t& 
 
     adodb::Recordset* logTable = nullptr;
     const bool calendar =
-        table.Fields().Count() > 3 && table.Fields(3).Name().compare(QLatin1String("StartDate"), Qt::CaseInsensitive) == 0;
+        table.Fields().Count() > 3 &&
+        table.Fields(3).Name().compare(QLatin1String("StartDate"), Qt::CaseInsensitive) == 0;
     if (calendar) {
         const QString entryText = text(table, "Text");
         const QString kind = kindName(text(table, "Typ"));
@@ -160,8 +160,7 @@ void writeTransferRow(adodb::Recordset& table, const vb::Error& error, int16_t& 
     }
 }
 
-template <class Step>
-void skipOnError(Step&& step) noexcept
+template <class Step> void skipOnError(Step&& step) noexcept
 {
     try {
         step();
@@ -191,8 +190,8 @@ void LogEntryTransfer(adodb::Recordset& table, const vb::Error& error, int16_t& 
                       const QString& modul, const QString& proc) noexcept
 {
     trappedVoid("logModul", "LogEntryTransfer", [&] {
-        writeTransferRow(table, error, LogPendingFlag, TransferErrorCount, TransferDateText, TransferStartText,
-                         TransferEndText, action, transfer, modul, proc);
+        writeTransferRow(table, error, LogPendingFlag, TransferErrorCount, TransferDateText,
+                         TransferStartText, TransferEndText, action, transfer, modul, proc);
     });
 }
 
@@ -209,7 +208,8 @@ void LogErrorRecord(const vb::Error& error, const QString& text, int16_t& Progra
     QString stored;
     skipOnError([&] {
         const QString joined =
-            text + (!text.isEmpty() && !description.isEmpty() ? QStringLiteral(" : ") : QString()) + description;
+            text + (!text.isEmpty() && !description.isEmpty() ? QStringLiteral(" : ") : QString()) +
+            description;
         if (!joined.isEmpty())
             for (const QString& line : joined.split(QStringLiteral("\r\n")))
                 stored += line + u' ';

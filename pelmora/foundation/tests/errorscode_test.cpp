@@ -135,7 +135,8 @@ TEST_F(ErrorRoutine, NumberModuleAndModelGiveTheBoxAndLogTexts)
         EXPECT_EQ(ErrorsCode::ErrorHandlerText(c.number, c.modul), c.text);
         // The log keeps every line on one, each followed by a blank.
         QString logged;
-        for (const QString& line : (c.text.isEmpty() ? QString("raised") : c.text + " : raised").split("\r\n"))
+        for (const QString& line :
+             (c.text.isEmpty() ? QString("raised") : c.text + " : raised").split("\r\n"))
             logged += line + ' ';
         EXPECT_EQ(lastLogDesc(), logged);
         EXPECT_EQ(trace->calls.back(), (QStringList{"setErrorItem", c.modul, "Proc", number, c.text}));

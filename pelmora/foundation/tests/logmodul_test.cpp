@@ -95,28 +95,26 @@ TEST_F(RunLog, PendingFlagCountersAndBoxForEachRunState)
         bool box;
     };
     const Case cases[] = {
-        {0, 0, 0, false, -1, 0, false},  // an error-free single transfer clears the flag
+        {0, 0, 0, false, -1, 0, false},   // an error-free single transfer clears the flag
         {-1, 0, 0, false, -1, -1, false}, // a pending-list transfer leaves it
         {0, -1, 0, false, -1, -1, false}, // so does an automatic sync
-        {-1, -1, 0, false, -1, -1, false},
-        {0, 0, 0, true, 0, -1, true}, // a single failed transfer warns
-        {-1, 0, 0, true, 0, -1, false},
-        {0, -1, 0, true, 0, -1, false},
-        {-1, -1, 0, true, 0, -1, false},
-        {0, 0, -1, true, 0, -1, false}, // a silent run never warns
+        {-1, -1, 0, false, -1, -1, false}, {0, 0, 0, true, 0, -1, true}, // a single failed transfer warns
+        {-1, 0, 0, true, 0, -1, false},    {0, -1, 0, true, 0, -1, false},
+        {-1, -1, 0, true, 0, -1, false},   {0, 0, -1, true, 0, -1, false}, // a silent run never warns
         {0, 0, -1, false, -1, 0, false},
     };
     int16_t errors = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "running " << c.transferRunning << " auto " << c.autoSync << " silent "
-                                        << c.silent << " failed " << c.failed);
+        SCOPED_TRACE(testing::Message() << "running " << c.transferRunning << " auto " << c.autoSync
+                                        << " silent " << c.silent << " failed " << c.failed);
         auto& p = prog();
         p.TransferRunning = c.transferRunning;
         p.AutoSyncRunning = c.autoSync;
         p.GlobalCommandSilent = c.silent;
         p.LogPendingFlag = c.flagBefore;
         if (c.box)
-            expectBox("Number:-2147212778\r\nDescription:Phone busy\r\nLocation:Pelmora:Mobile:SendSingleEntry");
+            expectBox(
+                "Number:-2147212778\r\nDescription:Phone busy\r\nLocation:Pelmora:Mobile:SendSingleEntry");
         const size_t boxesBefore = boxes.shown().size();
         for (Recordset* table : {&calendar, &contacts}) {
             log(*table, c.failed ? failure : success);
@@ -176,7 +174,7 @@ TEST_F(RunLog, RowValuesAndTimeTexts)
 TEST_F(RunLog, KindNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "Memo"}, {"1", "Meeting"}, {"2", "Birthday"}, {"3", "Call"},
+        {"", "Memo"},         {"1", "Meeting"},       {"2", "Birthday"}, {"3", "Call"},
         {"4", "anniversary"}, {"5", "important day"}, {"9", ""},
     };
     for (const auto& [typ, name] : cases) {

@@ -23,13 +23,26 @@ protected:
             int type;
         };
         const F fields[] = {
-            {"Text", adodb::adBSTR},       {"EntryType", adodb::adInteger}, {"ISRecurring", adodb::adBoolean},
-            {"StartDate", adodb::adDate},  {"StartTime", adodb::adBSTR},    {"Start", adodb::adDate},
-            {"DTStart", adodb::adDate},    {"StartAsText", adodb::adBSTR},  {"StartEndDiff", adodb::adInteger},
-            {"EndDate", adodb::adDate},    {"EndTime", adodb::adDate},      {"DTEnd", adodb::adDate},
-            {"DAlarmFlag", adodb::adBoolean}, {"AAlarmFlag", adodb::adBoolean}, {"DAlarm", adodb::adDate},
-            {"AAlarm", adodb::adDate},     {"RecurrenceType", adodb::adBSTR}, {"WeekDayMask", adodb::adInteger},
-            {"PIMRecPatt", adodb::adDate}, {"altesStartDate", adodb::adDate},
+            {"Text", adodb::adBSTR},
+            {"EntryType", adodb::adInteger},
+            {"ISRecurring", adodb::adBoolean},
+            {"StartDate", adodb::adDate},
+            {"StartTime", adodb::adBSTR},
+            {"Start", adodb::adDate},
+            {"DTStart", adodb::adDate},
+            {"StartAsText", adodb::adBSTR},
+            {"StartEndDiff", adodb::adInteger},
+            {"EndDate", adodb::adDate},
+            {"EndTime", adodb::adDate},
+            {"DTEnd", adodb::adDate},
+            {"DAlarmFlag", adodb::adBoolean},
+            {"AAlarmFlag", adodb::adBoolean},
+            {"DAlarm", adodb::adDate},
+            {"AAlarm", adodb::adDate},
+            {"RecurrenceType", adodb::adBSTR},
+            {"WeekDayMask", adodb::adInteger},
+            {"PIMRecPatt", adodb::adDate},
+            {"altesStartDate", adodb::adDate},
         };
         for (const F& f : fields)
             table.Fields().Append(f.name, f.type);
@@ -77,16 +90,16 @@ TEST_F(SeriesRows, MovesToTheFirstOccurrenceThatReachesTheWindow)
         Date expected;
     };
     const Case cases[] = {
-        {"daily, ten days before", "D", DateSerial(2002, 3, 1), 0, DateSerial(2002, 3, 11), DateSerial(2002, 4, 11),
-         DateSerial(2002, 3, 11)},
-        {"monthly from 31 Jan", "M", DateSerial(2002, 1, 31), 0, DateSerial(2002, 4, 15), DateSerial(2002, 6, 1),
-         DateSerial(2002, 4, 30)},
-        {"yearly from 29 Feb", "Y", DateSerial(2000, 2, 29), 0, DateSerial(2001, 3, 1), DateSerial(2003, 1, 1),
-         DateSerial(2002, 2, 28)},
+        {"daily, ten days before", "D", DateSerial(2002, 3, 1), 0, DateSerial(2002, 3, 11),
+         DateSerial(2002, 4, 11), DateSerial(2002, 3, 11)},
+        {"monthly from 31 Jan", "M", DateSerial(2002, 1, 31), 0, DateSerial(2002, 4, 15),
+         DateSerial(2002, 6, 1), DateSerial(2002, 4, 30)},
+        {"yearly from 29 Feb", "Y", DateSerial(2000, 2, 29), 0, DateSerial(2001, 3, 1),
+         DateSerial(2003, 1, 1), DateSerial(2002, 2, 28)},
         {"first occurrence after the window", "M", DateSerial(2002, 1, 10), 0, DateSerial(2002, 3, 12),
          DateSerial(2002, 3, 20), DateSerial(2002, 4, 10)},
-        {"unknown type steps daily", "", DateSerial(2002, 3, 1), 0, DateSerial(2002, 3, 5), DateSerial(2002, 4, 1),
-         DateSerial(2002, 3, 5)},
+        {"unknown type steps daily", "", DateSerial(2002, 3, 1), 0, DateSerial(2002, 3, 5),
+         DateSerial(2002, 4, 1), DateSerial(2002, 3, 5)},
         // 5 March 2002 is a Tuesday: mask 0 becomes 4, whole weeks.
         {"weekly, mask 0", "W", DateSerial(2002, 3, 5), 0, DateSerial(2002, 3, 13), DateSerial(2002, 4, 1),
          DateSerial(2002, 3, 19)},

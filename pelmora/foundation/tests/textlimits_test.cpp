@@ -20,12 +20,18 @@ protected:
             const char* name;
             int type;
         };
-        const F fields[] = {{"Text", adodb::adBSTR},         {"Description", adodb::adBSTR},
-                            {"Typ", adodb::adBSTR},          {"StartDate", adodb::adDate},
-                            {"EntryType", adodb::adInteger}, {"UID", adodb::adBSTR},
-                            {"EntryID", adodb::adBSTR},      {"PIM", adodb::adBoolean},
-                            {"Mobile", adodb::adBoolean},    {"ISRecurring", adodb::adBoolean},
-                            {"RecurrenceType", adodb::adBSTR}, {"Weekdaymask", adodb::adInteger}};
+        const F fields[] = {{"Text", adodb::adBSTR},
+                            {"Description", adodb::adBSTR},
+                            {"Typ", adodb::adBSTR},
+                            {"StartDate", adodb::adDate},
+                            {"EntryType", adodb::adInteger},
+                            {"UID", adodb::adBSTR},
+                            {"EntryID", adodb::adBSTR},
+                            {"PIM", adodb::adBoolean},
+                            {"Mobile", adodb::adBoolean},
+                            {"ISRecurring", adodb::adBoolean},
+                            {"RecurrenceType", adodb::adBSTR},
+                            {"Weekdaymask", adodb::adInteger}};
         for (Recordset* t : {&a, &b}) {
             for (const F& f : fields)
                 t->Fields().Append(f.name, f.type);
@@ -87,12 +93,8 @@ TEST_F(TextLimits, LengthLimits)
 TEST_F(TextLimits, Normalising)
 {
     const std::pair<QString, QString> ctrl[] = {
-        {" a\r\nb\tc ", "a b c"},
-        {"a\rb", "a\rb"},
-        {"a\nb", "a\nb"},
-        {"a\tb\tc", "a b c"},
-        {"a\r\n\r\nb", "a  b"},
-        {"", ""},
+        {" a\r\nb\tc ", "a b c"}, {"a\rb", "a\rb"},       {"a\nb", "a\nb"},
+        {"a\tb\tc", "a b c"},     {"a\r\n\r\nb", "a  b"}, {"", ""},
     };
     for (const auto& [in, out] : ctrl)
         EXPECT_EQ(Allgemein::RemoveCTRLCharactersFromString(in), out);
@@ -117,12 +119,9 @@ TEST_F(TextLimits, LenientComparisons)
         bool same;
     };
     const UrlCase urls[] = {
-        {"http://ABC", "abc", true},
-        {"abc", "http://ABC", true},
-        {"https://abc", "abc", false},
-        {"http://abc", "http://ABC", true},
-        {"http://abc", "http://abd", false},
-        {"ABC", "abc", true},
+        {"http://ABC", "abc", true},         {"abc", "http://ABC", true},
+        {"https://abc", "abc", false},       {"http://abc", "http://ABC", true},
+        {"http://abc", "http://abd", false}, {"ABC", "abc", true},
         {"x.de/?u=http://y", "y", false},
     };
     for (const UrlCase& c : urls) {
@@ -165,13 +164,11 @@ TEST_F(TextLimits, RowsThatMayBeCounterparts)
         bool result;
     };
     const Case cases[] = {
-        {2, "u", "1", 1, "v", "2", true},  // phone only and Outlook only
-        {2, "", "7", 2, "", "7", true},    // two phone rows, same index
-        {2, "", "7", 2, "", "8", false},
-        {3, "u", "", 1, "u", "", true},    // both sides: matching UID
-        {3, "", "5", 2, "", "5", true},
-        {3, "u", "5", 1, "v", "6", false},
-        {3, "", "", 3, "", "", false},     // empty values never match
+        {2, "u", "1", 1, "v", "2", true},                                 // phone only and Outlook only
+        {2, "", "7", 2, "", "7", true},                                   // two phone rows, same index
+        {2, "", "7", 2, "", "8", false},  {3, "u", "", 1, "u", "", true}, // both sides: matching UID
+        {3, "", "5", 2, "", "5", true},   {3, "u", "5", 1, "v", "6", false},
+        {3, "", "", 3, "", "", false}, // empty values never match
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.typeA << c.uidA << c.idA << "/" << c.typeB << c.uidB << c.idB);
@@ -197,11 +194,16 @@ TEST_F(TextLimits, MustbeStand)
     prog().SyncWindowStart = DateSerial(2002, 3, 1);
     prog().SyncWindowEnd = DateSerial(2002, 3, 31);
     const auto series = [&](const char* type, oledate::Date start, int32_t mask, const char* id) {
-        row(a, {{"Mobile", true}, {"ISRecurring", true}, {"RecurrenceType", type},
-                {"StartDate", Variant::fromDate(start)}, {"Weekdaymask", mask}, {"EntryID", id}});
+        row(a, {{"Mobile", true},
+                {"ISRecurring", true},
+                {"RecurrenceType", type},
+                {"StartDate", Variant::fromDate(start)},
+                {"Weekdaymask", mask},
+                {"EntryID", id}});
     };
     // A single phone entry.
-    row(a, {{"Mobile", true}, {"ISRecurring", false}, {"StartDate", Variant::fromDate(DateSerial(2002, 3, 5))}});
+    row(a,
+        {{"Mobile", true}, {"ISRecurring", false}, {"StartDate", Variant::fromDate(DateSerial(2002, 3, 5))}});
     EXPECT_FALSE(Allgemein::MustbeStand(a));
 
     series("D", DateSerial(2002, 3, 31), 0, "1");

@@ -40,7 +40,8 @@ TEST_F(NextOccurrence, SeriesEntryPointsMoveTheRowIntoTheWindow)
         table.Update();
         entry(table);
         EXPECT_EQ(table.Fields("StartDate").Value().toDate(), DateSerial(2002, 4, 30));
-        EXPECT_EQ(table.Fields("Start").Value().toDate(), DateSerial(2002, 4, 30) + oledate::TimeSerial(8, 0, 0));
+        EXPECT_EQ(table.Fields("Start").Value().toDate(),
+                  DateSerial(2002, 4, 30) + oledate::TimeSerial(8, 0, 0));
     }
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
