@@ -401,6 +401,9 @@ QWidget* Grid::create(QWidget* parent)
 
 void Grid::release()
 {
+    // The window goes later than the control may: the view must not reach back.
+    if (m_view)
+        m_view->forgetGrid();
     if (m_model)
         m_model->detach();
     m_model = nullptr;
