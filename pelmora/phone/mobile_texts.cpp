@@ -3,7 +3,7 @@
 #include "pelmora/phone/mobile_texts.h"
 
 #include "pelmora/foundation/allgemein_strings.h"
-#include "pelmora/tables/phonetext_helpers.h"
+#include "pelmora/foundation/allgemein_textlimits.h"
 #include "pelmora/foundation/allgemein_weekdays.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
@@ -65,7 +65,7 @@ QString stamp(oledate::Date day, oledate::Date time)
 QString phoneText(Recordset& rs)
 {
     const QString text = rowaccess::text(rs, "Text");
-    const int limit = rowaccess::text(rs, "Typ") == u"3" ? phonetext::phoneNumberLength(text, 40, 41) : 32;
+    const int limit = rowaccess::text(rs, "Typ") == u"3" ? Allgemein::Phonecall_Len(text) : 32;
     if (text.size() <= limit)
         return rowaccess::text(rs, "Description");
     const QString cut = text.left(limit);
@@ -165,7 +165,7 @@ void vCardLenControl(Recordset& rs)
                 set(rs, field, value.left(max));
         };
         auto phone = [&](const char* field) {
-            limit(field, phonetext::phoneNumberLength(text(rs, field), 40, 41));
+            limit(field, Allgemein::vCardPhoneNumber_Len(text(rs, field), 40, 41));
         };
         limit("FirstName", 16);
         limit("LastName", 24);

@@ -4,7 +4,7 @@
 #include "pelmora/tables/vcal.h"
 
 #include "pelmora/foundation/allgemein_strings.h"
-#include "pelmora/tables/phonetext_helpers.h"
+#include "pelmora/foundation/allgemein_textlimits.h"
 #include "pelmora/foundation/allgemein_weekdays.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/globals.h"
@@ -290,7 +290,7 @@ private:
             dateLine("DAlarm", "DAlarmFlag", value);
         } else if (name == u"DESCRIPTION") {
             const QString first = value.isEmpty() ? QString() : Allgemein::SplitESCStrings(value).value(0);
-            set(m_rs, "Description", phonetext::removeControlCharacters(first));
+            set(m_rs, "Description", Allgemein::RemoveCTRLCharactersFromString(first));
         } else if (name == u"SUMMARY") {
             set(m_rs, "Summary", value.isEmpty() ? QString() : Allgemein::SplitESCStrings(value).value(0));
         } else if (name == u"RRULE") {

@@ -4,7 +4,7 @@
 #include "pelmora/tables/vcard_phone.h"
 
 #include "pelmora/foundation/allgemein_strings.h"
-#include "pelmora/tables/phonetext_helpers.h"
+#include "pelmora/foundation/allgemein_textlimits.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/unicode.h"
@@ -56,7 +56,7 @@ void readAddress(Recordset& rs, const QString& value)
     const QStringList c = components(value);
     const qsizetype n = c.size();
     auto put = [&](const char* field, const char* twin, int index) {
-        setTwin(rs, field, twin, phonetext::removeControlCharacters(c[index]));
+        setTwin(rs, field, twin, Allgemein::RemoveCTRLCharactersFromString(c[index]));
     };
     if (n >= 3)
         put("Street", "PIMStreet", 2);
@@ -107,14 +107,14 @@ void readLine(Recordset& rs, const QString& property, const QStringList& paramet
         if (value.isEmpty())
             return;
         const QStringList c = components(value);
-        setTwin(rs, "Company", "PIMCompany", phonetext::removeControlCharacters(c.value(0)));
+        setTwin(rs, "Company", "PIMCompany", Allgemein::RemoveCTRLCharactersFromString(c.value(0)));
     } else if (name == u"N") {
         if (value.isEmpty())
             return;
         const QStringList c = components(value);
-        setTwin(rs, "LastName", "PIMLastName", phonetext::removeControlCharacters(c.value(0)));
+        setTwin(rs, "LastName", "PIMLastName", Allgemein::RemoveCTRLCharactersFromString(c.value(0)));
         if (c.size() >= 2)
-            setTwin(rs, "FirstName", "PIMFirstName", phonetext::removeControlCharacters(c[1]));
+            setTwin(rs, "FirstName", "PIMFirstName", Allgemein::RemoveCTRLCharactersFromString(c[1]));
     } else if (name == u"ADR") {
         readAddress(rs, value);
     } else if (name == u"URL") {
