@@ -35,10 +35,10 @@ void vCalSetSerieFields(adodb::Recordset& rs);
 // The kind word of a calendar row's CATEGORIES line.
 QString categoryWord(const adodb::Recordset& rs);
 
-// Where a format error of a read goes: the transfer log of the run
+// Where a format error of a read goes: by default the run's transfer log
 // (logModul.LogEntryTransfer with module "vCal", procedure
-// "ParsEntryFromMobile"), installed by the log at start-up. Without it the
-// error only marks the row.
+// "ParsEntryFromMobile"); tests put their own in. An empty function restores
+// the default.
 using FormatErrorLog = std::function<void(adodb::Recordset& rs, const vb::Error& error)>;
 void setFormatErrorLog(FormatErrorLog log);
 

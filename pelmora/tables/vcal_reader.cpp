@@ -8,6 +8,7 @@
 #include "pelmora/foundation/allgemein_weekdays.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/globals.h"
+#include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/unicode.h"
 #include "pelmora/tables/phonemodel.h"
@@ -36,9 +37,18 @@ constexpr int32_t kUnexpectedEnd = -1995;
 constexpr int32_t kUnknownCategory = -1994;
 constexpr int32_t kUnknownKey = -1993;
 
+// The run's transfer log: one failed calendar-log row per format error.
+void logToTransferLog(Recordset& rs, const vb::Error& error)
+{
+    ProgramState& p = prog();
+    logModul::LogEntryTransfer(rs, error, p.LogPendingFlag, p.TransferErrorCount, p.TransferDateText,
+                               p.TransferStartText, p.TransferEndText, QString(), QString(),
+                               QStringLiteral("vCal"), QStringLiteral("ParsEntryFromMobile"));
+}
+
 FormatErrorLog& formatErrorLog()
 {
-    static FormatErrorLog log;
+    static FormatErrorLog log = logToTransferLog;
     return log;
 }
 
@@ -365,7 +375,7 @@ void finish(Recordset& rs)
 
 void setFormatErrorLog(FormatErrorLog log)
 {
-    formatErrorLog() = std::move(log);
+    formatErrorLog() = log ? std::move(log) : FormatErrorLog(logToTransferLog);
 }
 
 bool ParsEntryFromMobile(Recordset& rs, const QString& text)

@@ -255,6 +255,20 @@ TEST_F(VCalReaderTest, PlaceholderEntry)
                          {"PIMText", "unknown type or connection error"}, {"Mobile", true}, {"EntryType", 2}});
 }
 
+TEST_F(VCalReaderTest, FormatErrorsGoToTheTransferLogByDefault)
+{
+    vCal::setFormatErrorLog({});
+    ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
+    prog().TransferRunning = -1; // no warning box
+    adodb::Recordset& log = *prog().CalendarLogRecordset;
+    EXPECT_TRUE(readEvent({"CATEGORIES:UNKNOWN", "X-ONE:1"}));
+    EXPECT_EQ(log.RecordCount(), 2);
+    EXPECT_EQ(prog().LogPendingFlag, -1);
+    EXPECT_EQ(prog().TransferErrorCount, 2);
+    log.MoveLast();
+    EXPECT_TRUE(log.Fields("ErrorDesc").Value().toString().startsWith(QStringLiteral("-1993: ")));
+}
+
 TEST_F(VCalReaderTest, BlocksAndTheEndOfTheText)
 {
     struct {
