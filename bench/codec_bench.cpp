@@ -64,20 +64,28 @@ const QStringList& vCalendars()
         for (int i = 0; i < kTexts; ++i) {
             const int day = 1 + i % 28;
             const int hour = 8 + i % 10;
-            QStringList l = {QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:1.0"),
+            QStringList l = {QStringLiteral("BEGIN:VCALENDAR"),
+                             QStringLiteral("VERSION:1.0"),
                              QStringLiteral("BEGIN:VEVENT"),
                              QStringLiteral("CATEGORIES:%1").arg(QLatin1String(kinds[i % 5])),
-                             QStringLiteral("DTSTART:202603%1T%2%300Z").arg(day, 2, 10, QLatin1Char('0'))
-                                 .arg(hour, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
-                             QStringLiteral("DTEND:202603%1T%2%300Z").arg(day, 2, 10, QLatin1Char('0'))
-                                 .arg(hour + 1, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'))};
+                             QStringLiteral("DTSTART:202603%1T%2%300Z")
+                                 .arg(day, 2, 10, QLatin1Char('0'))
+                                 .arg(hour, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 60, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("DTEND:202603%1T%2%300Z")
+                                 .arg(day, 2, 10, QLatin1Char('0'))
+                                 .arg(hour + 1, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 60, 2, 10, QLatin1Char('0'))};
             if (i % 2 == 0)
-                l << QStringLiteral("AALARM:202603%1T%2%300Z").arg(day, 2, 10, QLatin1Char('0'))
-                         .arg(hour - 1, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+                l << QStringLiteral("AALARM:202603%1T%2%300Z")
+                         .arg(day, 2, 10, QLatin1Char('0'))
+                         .arg(hour - 1, 2, 10, QLatin1Char('0'))
+                         .arg(i % 60, 2, 10, QLatin1Char('0'));
             if (*rules[i % 7])
                 l << QStringLiteral("RRULE:%1").arg(QLatin1String(rules[i % 7]));
             if (i % 3 == 0)
-                l << QStringLiteral("DESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Gespr=C3=A4ch %1").arg(i);
+                l << QStringLiteral("DESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Gespr=C3=A4ch %1")
+                         .arg(i);
             else
                 l << QStringLiteral("DESCRIPTION:Termin %1\\; Raum %2").arg(i).arg(i % 40);
             l << QStringLiteral("SUMMARY:Kurz %1").arg(i) << QStringLiteral("END:VEVENT")
@@ -92,8 +100,8 @@ const QStringList& vCalendars()
 void perText(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations() * kTexts);
-    state.counters["per_text"] =
-        benchmark::Counter(kTexts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_text"] = benchmark::Counter(kTexts, benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
 }
 
 void readContacts(Recordset& table)

@@ -83,7 +83,8 @@ bool readDateTime(QString value, oledate::Date& out)
     const QDate day(parts[0], parts[1], parts[2]);
     if (!day.isValid() || parts[3] > 23 || parts[4] > 59 || parts[5] > 59)
         return false;
-    out = oledate::DateSerial(parts[0], parts[1], parts[2]) + oledate::TimeSerial(parts[3], parts[4], parts[5]);
+    out =
+        oledate::DateSerial(parts[0], parts[1], parts[2]) + oledate::TimeSerial(parts[3], parts[4], parts[5]);
     return oledate::inRange(out);
 }
 
@@ -189,9 +190,9 @@ struct Kind {
     const char* flag;
 };
 constexpr Kind kKinds[] = {
-    {"MISCELLANEOUS", "", "MemoStatus"},   {"MEETING", "1", "MeetingStatus"},
+    {"MISCELLANEOUS", "", "MemoStatus"},       {"MEETING", "1", "MeetingStatus"},
     {"ANNIVERSARY", "2", "AnniversaryStatus"}, {"PHONE CALL", "3", "PhoneCallStatus"},
-    {"TCELEBRATE", "4", "CelebrateStatus"}, {"VALENTINE", "5", "ValentineStatus"},
+    {"TCELEBRATE", "4", "CelebrateStatus"},    {"VALENTINE", "5", "ValentineStatus"},
 };
 
 // One call of the reader: the text still unread and what the lines so far
@@ -289,7 +290,8 @@ private:
             }
             set(m_rs, "Typ", QString());
             set(m_rs, "MemoStatus", true);
-            formatError(kUnknownCategory, tagText(" CATEGORIES", name, value) + QStringLiteral(" : ") + m_rest);
+            formatError(kUnknownCategory,
+                        tagText(" CATEGORIES", name, value) + QStringLiteral(" : ") + m_rest);
         } else if (name == u"DTSTART") {
             dateLine("DTStart", "DTStartFlag", value);
         } else if (name == u"DTEND") {
@@ -380,11 +382,11 @@ void setFormatErrorLog(FormatErrorLog log)
 
 bool ParsEntryFromMobile(Recordset& rs, const QString& text)
 {
-    if (prog().GlobalCommandDump)
-        msgbox::MsgBox(text, msgbox::vbInformation, prog().AppTitle);
-    Reader reader(rs, text);
-    reader.readLines();
     return trapped("vCal", "ParsEntryFromMobile", false, [&] {
+        if (prog().GlobalCommandDump)
+            msgbox::MsgBox(text, msgbox::vbInformation, prog().AppTitle);
+        Reader reader(rs, text);
+        reader.readLines();
         finish(rs);
         return true;
     });
@@ -411,9 +413,11 @@ void PreSetActEntryFields()
 
 QString categoryWord(const Recordset& rs)
 {
-    const std::pair<const char*, const char*> order[] = {
-        {"MeetingStatus", "MEETING"}, {"AnniversaryStatus", "ANNIVERSARY"}, {"PhoneCallStatus", "PHONE CALL"},
-        {"CelebrateStatus", "TCELEBRATE"}, {"ValentineStatus", "VALENTINE"}};
+    const std::pair<const char*, const char*> order[] = {{"MeetingStatus", "MEETING"},
+                                                         {"AnniversaryStatus", "ANNIVERSARY"},
+                                                         {"PhoneCallStatus", "PHONE CALL"},
+                                                         {"CelebrateStatus", "TCELEBRATE"},
+                                                         {"ValentineStatus", "VALENTINE"}};
     for (const auto& [field, word] : order)
         if (rowaccess::flag(rs, field))
             return QString::fromLatin1(word);

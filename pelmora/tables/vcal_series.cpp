@@ -73,7 +73,8 @@ void vCalSetSerieFields(Recordset& rs)
                 const QString before = rowaccess::text(rs, "RecurrenceFrequenz");
                 const int64_t n = rowaccess::number(rs, "RecurrenceIntervall");
                 // A week count kept in the day form goes back to weeks.
-                put("W", before == u"D" && n >= 14 && n % 7 == 0 ? n / 7 : keptInterval(rs, QStringLiteral("W")));
+                put("W",
+                    before == u"D" && n >= 14 && n % 7 == 0 ? n / 7 : keptInterval(rs, QStringLiteral("W")));
             }
             if (prog().EntryEditorLoaded && editorWeekdayMask())
                 set(rs, "WeekDayMask", int64_t(editorWeekdayMask()()));

@@ -27,9 +27,7 @@ protected:
         prog().LanguageTexts.set(753, QStringLiteral("Unexpected TAG after"));
         prog().TimeFormatName = QStringLiteral("hh:nn");
         ErrorsCode::clearReports();
-        vCal::setFormatErrorLog([this](adodb::Recordset&, const vb::Error& e) {
-            logged.push_back(e);
-        });
+        vCal::setFormatErrorLog([this](adodb::Recordset&, const vb::Error& e) { logged.push_back(e); });
         PLMADODB::InitCalendarRS(table);
         fresh();
     }
@@ -85,38 +83,61 @@ TEST_F(VCalReaderTest, EachPropertyFillsItsFields)
         {"celebrate", {"CATEGORIES:TCELEBRATE"}, {{"Typ", "4"}, {"CelebrateStatus", T}}},
         {"valentine", {"CATEGORIES:VALENTINE"}, {{"Typ", "5"}, {"ValentineStatus", T}}},
         {"no category", {}, {{"Typ", ""}, {"MemoStatus", F}, {"MeetingStatus", F}}},
-        {"start and end", {"DTSTART:20020318T150300Z", "DTEND:20020318T153300Z"},
-         {{"DTStart", at(2002, 3, 18, 15, 3)}, {"DTStartFlag", T}, {"Start", at(2002, 3, 18, 15, 3)},
-          {"StartDate", at(2002, 3, 18)}, {"PIMRecPatt", at(2002, 3, 18)}, {"StartTime", "15:03"},
-          {"MobileRecPattern", at(2002, 3, 18, 15, 3)}, {"DTEnd", at(2002, 3, 18, 15, 33)},
-          {"EndDate", at(2002, 3, 18)}, {"EndTime", Variant::fromDate(oledate::TimeSerial(15, 33, 0))},
-          {"EndDateFlag", T}, {"StartEndDiff", 0}, {"Alarm", F}}},
-        {"start without Z, end on a later day", {"DTSTART:20020318T150300", "DTEND:20020320T090000Z"},
+        {"start and end",
+         {"DTSTART:20020318T150300Z", "DTEND:20020318T153300Z"},
+         {{"DTStart", at(2002, 3, 18, 15, 3)},
+          {"DTStartFlag", T},
+          {"Start", at(2002, 3, 18, 15, 3)},
+          {"StartDate", at(2002, 3, 18)},
+          {"PIMRecPatt", at(2002, 3, 18)},
+          {"StartTime", "15:03"},
+          {"MobileRecPattern", at(2002, 3, 18, 15, 3)},
+          {"DTEnd", at(2002, 3, 18, 15, 33)},
+          {"EndDate", at(2002, 3, 18)},
+          {"EndTime", Variant::fromDate(oledate::TimeSerial(15, 33, 0))},
+          {"EndDateFlag", T},
+          {"StartEndDiff", 0},
+          {"Alarm", F}}},
+        {"start without Z, end on a later day",
+         {"DTSTART:20020318T150300", "DTEND:20020320T090000Z"},
          {{"DTStart", at(2002, 3, 18, 15, 3)}, {"EndDate", at(2002, 3, 20)}, {"StartEndDiff", 2}}},
-        {"end before start", {"DTSTART:20020318T150300Z", "DTEND:20020317T100000Z"},
+        {"end before start",
+         {"DTSTART:20020318T150300Z", "DTEND:20020317T100000Z"},
          {{"DTEnd", at(2002, 3, 18, 15, 3)}, {"StartEndDiff", 0}}},
         {"no end", {"DTSTART:20020318T150300Z"}, {{"DTEnd", at(2002, 3, 18, 15, 3)}}},
-        {"date without time does not convert", {"DTSTART:20020318"},
+        {"date without time does not convert",
+         {"DTSTART:20020318"},
          {{"DTStartFlag", T}, {"DTStart", Variant::fromDate(0)}}},
-        {"impossible date", {"DTSTART:20021345T150300Z"}, {{"DTStartFlag", T}, {"DTStart", Variant::fromDate(0)}}},
+        {"impossible date",
+         {"DTSTART:20021345T150300Z"},
+         {{"DTStartFlag", T}, {"DTStart", Variant::fromDate(0)}}},
         // An alarm before the start stays an alarm; the start stays.
-        {"audio alarm before the start", {"DTSTART:20020318T150000Z", "AALARM:20020318T144500Z"},
-         {{"Start", at(2002, 3, 18, 15, 0)}, {"StartTime", "15:00"}, {"AAlarm", at(2002, 3, 18, 14, 45)},
-          {"AAlarmFlag", T}, {"Alarm", T}}},
-        {"display alarm on the day before", {"DTSTART:20020318T150000Z", "DALARM:20020317T180000Z"},
+        {"audio alarm before the start",
+         {"DTSTART:20020318T150000Z", "AALARM:20020318T144500Z"},
+         {{"Start", at(2002, 3, 18, 15, 0)},
+          {"StartTime", "15:00"},
+          {"AAlarm", at(2002, 3, 18, 14, 45)},
+          {"AAlarmFlag", T},
+          {"Alarm", T}}},
+        {"display alarm on the day before",
+         {"DTSTART:20020318T150000Z", "DALARM:20020317T180000Z"},
          {{"Start", at(2002, 3, 18, 15, 0)}, {"DAlarm", at(2002, 3, 17, 18, 0)}, {"DAlarmFlag", T}}},
-        {"alarms without a start", {"DALARM:20020318T140000Z", "AALARM:20020318T143000Z"},
+        {"alarms without a start",
+         {"DALARM:20020318T140000Z", "AALARM:20020318T143000Z"},
          {{"Start", at(2002, 3, 18, 14, 0)}, {"DTStartFlag", F}, {"Alarm", T}}},
         {"description escape", {"DESCRIPTION:a\\;b;c"}, {{"Description", "a;b"}, {"Text", "a;b"}}},
         {"description quoted-printable",
          {"DESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=A4"},
          {{"Description", QStringLiteral("ä")}, {"UTF8Flag", T}, {"PIMText", QStringLiteral("ä")}}},
-        {"description continued", {"DESCRIPTION:Line one", " more\ttext "},
+        {"description continued",
+         {"DESCRIPTION:Line one", " more\ttext "},
          {{"Description", "Line one more text"}}},
-        {"summary shown without description", {"DESCRIPTION:", "SUMMARY:Lunch;x"},
+        {"summary shown without description",
+         {"DESCRIPTION:", "SUMMARY:Lunch;x"},
          {{"Description", ""}, {"Summary", "Lunch"}, {"Text", "Lunch"}}},
         {"description before summary", {"DESCRIPTION:Talk", "SUMMARY:Lunch"}, {{"Text", "Talk"}}},
-        {"quoted-printable without UTF-8 stays coded", {"SUMMARY;ENCODING=QUOTED-PRINTABLE:=C3=A4"},
+        {"quoted-printable without UTF-8 stays coded",
+         {"SUMMARY;ENCODING=QUOTED-PRINTABLE:=C3=A4"},
          {{"Summary", "=C3=A4"}, {"UTF8Flag", F}}},
     };
     for (const ReadCase& c : cases) {
@@ -172,10 +193,13 @@ TEST_F(VCalReaderTest, RecurrenceRules)
         const QByteArray line = QByteArray("RRULE:") + c.rule;
         EXPECT_TRUE(readEvent({"DTSTART:20260105T090000Z", line.constData()}));
         std::vector<Expectation> expected = {
-            {"RecurrenceType", c.type},         {"Serie", c.type},
+            {"RecurrenceType", c.type},
+            {"Serie", c.type},
             {"RecurrenceFrequenz", QString::fromLatin1(c.rule).left(1)},
-            {"RecurrenceIntervall", c.interval}, {"ModKey", c.modKey},
-            {"IsRecurring", c.recurring},       {"RecurrenceDuration", 0},
+            {"RecurrenceIntervall", c.interval},
+            {"ModKey", c.modKey},
+            {"IsRecurring", c.recurring},
+            {"RecurrenceDuration", 0},
         };
         if (c.type == std::string("M"))
             expected.push_back({"DayOfMonth", c.dayOfMonth});
@@ -215,12 +239,17 @@ TEST_F(VCalReaderTest, FormatErrorsMarkTheRowAndReadingGoesOn)
         const char* description;
     } const cases[] = {
         {"unknown key", {"X-FOO:1"}, -1993, "Unexpected TAG after vcs key TAG=X-FOO:1"},
-        {"lower-case key", {"dtstart:20020318T150300Z"}, -1993,
+        {"lower-case key",
+         {"dtstart:20020318T150300Z"},
+         -1993,
          "Unexpected TAG after vcs key TAG=dtstart:20020318T150300Z"},
         {"other block word", {"END:VJOURNAL"}, -1995, "Unexpected TAG after END TAG=END:VJOURNAL"},
         {"other begin word", {"BEGIN:VALARM"}, -1996, "Unexpected TAG after BEGIN TAG=BEGIN:VALARM"},
-        {"unknown category", {"CATEGORIES:HOLIDAY"}, -1994,
-         "Unexpected TAG after CATEGORIES TAG=CATEGORIES:HOLIDAY : SUMMARY:Next\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
+        {"unknown category",
+         {"CATEGORIES:HOLIDAY"},
+         -1994,
+         "Unexpected TAG after CATEGORIES TAG=CATEGORIES:HOLIDAY : "
+         "SUMMARY:Next\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,16 +272,24 @@ TEST_F(VCalReaderTest, FormatErrorsMarkTheRowAndReadingGoesOn)
 TEST_F(VCalReaderTest, PlaceholderEntry)
 {
     const QString placeholder =
-        crlf({"BEGIN:VCALENDAR", "VERSION:1.0", "BEGIN:VEVENT", "CATEGORIES:UNKNOWN", "DTSTART:20020318T150300",
-              "DTEND:20020318T153300", "DESCRIPTION:unknown type or connection error", "END:VEVENT",
-              "END:VCALENDAR"});
+        crlf({"BEGIN:VCALENDAR", "VERSION:1.0", "BEGIN:VEVENT", "CATEGORIES:UNKNOWN",
+              "DTSTART:20020318T150300", "DTEND:20020318T153300",
+              "DESCRIPTION:unknown type or connection error", "END:VEVENT", "END:VCALENDAR"});
     EXPECT_TRUE(vCal::ParsEntryFromMobile(table, placeholder));
     EXPECT_EQ(loggedNumbers(), std::vector<int32_t>{-1994});
-    expectFields(table, {{"ValidFlag", false}, {"Typ", ""}, {"MemoStatus", true},
-                         {"Start", at(2002, 3, 18, 15, 3)}, {"DTStart", at(2002, 3, 18, 15, 3)},
-                         {"DTEnd", at(2002, 3, 18, 15, 33)}, {"StartEndDiff", 0}, {"Alarm", false},
-                         {"IsRecurring", false}, {"Text", "unknown type or connection error"},
-                         {"PIMText", "unknown type or connection error"}, {"Mobile", true}, {"EntryType", 2}});
+    expectFields(table, {{"ValidFlag", false},
+                         {"Typ", ""},
+                         {"MemoStatus", true},
+                         {"Start", at(2002, 3, 18, 15, 3)},
+                         {"DTStart", at(2002, 3, 18, 15, 3)},
+                         {"DTEnd", at(2002, 3, 18, 15, 33)},
+                         {"StartEndDiff", 0},
+                         {"Alarm", false},
+                         {"IsRecurring", false},
+                         {"Text", "unknown type or connection error"},
+                         {"PIMText", "unknown type or connection error"},
+                         {"Mobile", true},
+                         {"EntryType", 2}});
 }
 
 TEST_F(VCalReaderTest, FormatErrorsGoToTheTransferLogByDefault)
@@ -277,25 +314,40 @@ TEST_F(VCalReaderTest, BlocksAndTheEndOfTheText)
         std::vector<int32_t> errors;
         std::vector<Expectation> fields;
     } const cases[] = {
-        {"to-do block", crlf({"BEGIN:VCALENDAR", "BEGIN:VTODO", "SUMMARY:Do", "END:VTODO", "END:VCALENDAR"}), {},
+        {"to-do block",
+         crlf({"BEGIN:VCALENDAR", "BEGIN:VTODO", "SUMMARY:Do", "END:VTODO", "END:VCALENDAR"}),
+         {},
          {{"Summary", "Do"}, {"ValidFlag", true}}},
         {"lines after the calendar end reading",
-         crlf({"BEGIN:VCALENDAR", "END:VCALENDAR", "X-AFTER:1", "SUMMARY:Lost"}), {}, {{"Summary", ""}}},
-        {"missing end lines", crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "SUMMARY:Kept"}), {},
+         crlf({"BEGIN:VCALENDAR", "END:VCALENDAR", "X-AFTER:1", "SUMMARY:Lost"}),
+         {},
+         {{"Summary", ""}}},
+        {"missing end lines",
+         crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "SUMMARY:Kept"}),
+         {},
          {{"Summary", "Kept"}, {"ValidFlag", true}}},
         {"last line without CR LF",
-         crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "SUMMARY:S", "END:VEVENT"}) + QStringLiteral("END:VCALENDAR"),
-         {-1995}, {{"Summary", "S"}, {"ValidFlag", false}}},
-        {"text beginning with CR LF", QStringLiteral("\r\n") + crlf({"BEGIN:VCALENDAR", "SUMMARY:S"}), {},
+         crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "SUMMARY:S", "END:VEVENT"}) +
+             QStringLiteral("END:VCALENDAR"),
+         {-1995},
+         {{"Summary", "S"}, {"ValidFlag", false}}},
+        {"text beginning with CR LF",
+         QStringLiteral("\r\n") + crlf({"BEGIN:VCALENDAR", "SUMMARY:S"}),
+         {},
          {{"Summary", ""}, {"Mobile", true}, {"StartDate", Variant::fromDate(0)}}},
         {"empty line inside the event",
-         crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "", "SUMMARY:Lost", "END:VEVENT", "END:VCALENDAR"}), {-1993},
+         crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "", "SUMMARY:Lost", "END:VEVENT", "END:VCALENDAR"}),
+         {-1993},
          {{"Summary", ""}, {"ValidFlag", false}}},
         // Texts that give the line steps nothing to take end the reader.
-        {"no colon and no CR LF inside a block", QStringLiteral("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nGARBAGE"),
-         {-1993}, {{"ValidFlag", false}}},
+        {"no colon and no CR LF inside a block",
+         QStringLiteral("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nGARBAGE"),
+         {-1993},
+         {{"ValidFlag", false}}},
         {"continuation without CR LF",
-         QStringLiteral("BEGIN:VCALENDAR\r\nDESCRIPTION:a\r\n b"), {}, {{"Description", "a b"}}},
+         QStringLiteral("BEGIN:VCALENDAR\r\nDESCRIPTION:a\r\n b"),
+         {},
+         {{"Description", "a b"}}},
         {"empty text", QString(), {}, {{"Mobile", true}, {"EntryType", 2}}},
     };
     for (const auto& c : cases) {

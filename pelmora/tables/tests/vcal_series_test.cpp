@@ -20,7 +20,7 @@ TEST(PhoneCallTest, OnlyDiallingCharactersMakeAPhoneCall)
         const char* text;
         bool notACall;
     } const cases[] = {
-        {"+491", false}, {"*#06#", false}, {"12?", false}, {"", false},
+        {"+491", false}, {"*#06#", false}, {"12?", false},     {"", false},
         {"+49 1", true}, {"089-12", true}, {"Call Bob", true}, {"(089)", true},
     };
     for (const auto& c : cases) {
@@ -52,23 +52,37 @@ TEST_F(SerieFieldsTest, FieldsByTypeAndModel)
         std::vector<Expectation> fields;
     } const cases[] = {
         {"daily", "S65", "D", "", {{"RecurrenceFrequenz", "D"}, {"RecurrenceIntervall", 1}}},
-        {"weekly", "S65", "W", "", {{"RecurrenceFrequenz", "W"}, {"RecurrenceIntervall", 1}, {"WeekDayMask", 42}}},
+        {"weekly",
+         "S65",
+         "W",
+         "",
+         {{"RecurrenceFrequenz", "W"}, {"RecurrenceIntervall", 1}, {"WeekDayMask", 42}}},
         {"weekly on K27", "K27", "W", "", {{"RecurrenceFrequenz", "D"}, {"RecurrenceIntervall", 7}}},
         {"weekly on K18", "xK18", "W", "", {{"RecurrenceFrequenz", "D"}, {"RecurrenceIntervall", 7}}},
-        {"monthly", "S65", "M", "",
+        {"monthly",
+         "S65",
+         "M",
+         "",
          {{"RecurrenceFrequenz", "M"}, {"RecurrenceIntervall", 1}, {"ModKey", "D"}, {"DayOfMonth", 31}}},
         {"monthly on R27", "R27", "M", "", {{"ModKey", ""}, {"DayOfMonth", 31}}},
         {"monthly on K18", "K18", "M", "", {{"ModKey", "D"}}},
         {"yearly", "S65", "Y", "", {{"RecurrenceFrequenz", "Y"}, {"ModKey", "D"}}},
         {"yearly on K18", "K18", "Y", "", {{"ModKey", ""}}},
-        {"single entry unchanged", "S65", "", "",
+        {"single entry unchanged",
+         "S65",
+         "",
+         "",
          {{"RecurrenceFrequenz", "Q"}, {"RecurrenceIntervall", 9}, {"ModKey", "Z"}}},
         // A rule's own every-n survives when its frequency stays.
         {"every 3 days kept", "S65", "D", "D", {{"RecurrenceIntervall", 3}}},
         {"every 3 months kept", "S65", "M", "M", {{"RecurrenceIntervall", 3}}},
         {"every 3 years kept", "S65", "Y", "Y", {{"RecurrenceIntervall", 3}}},
         {"every 3 weeks kept", "S65", "W", "W", {{"RecurrenceIntervall", 3}}},
-        {"every 3 weeks on K27 in days", "K27", "W", "W", {{"RecurrenceFrequenz", "D"}, {"RecurrenceIntervall", 21}}},
+        {"every 3 weeks on K27 in days",
+         "K27",
+         "W",
+         "W",
+         {{"RecurrenceFrequenz", "D"}, {"RecurrenceIntervall", 21}}},
         {"daily rule becoming monthly starts at 1", "S65", "M", "D", {{"RecurrenceIntervall", 1}}},
     };
     for (const auto& c : cases) {
