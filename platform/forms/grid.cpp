@@ -256,7 +256,7 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         if (m_grid && m_grid->Row() >= 1 && currentIndex().row() + 1 != m_grid->Row())
-            m_grid->showCurrentRow();
+            m_grid->showCurrentRow(false);
         QTableView::paintEvent(e);
     }
 
@@ -264,7 +264,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override
     {
         if (m_grid)
-            m_grid->showCurrentRow();
+            m_grid->showCurrentRow(false);
         m_syncing = true;
         QTableView::focusInEvent(e);
         m_syncing = false;
@@ -571,14 +571,17 @@ void Grid::setRow(int row)
     showCurrentRow();
 }
 
-void Grid::showCurrentRow()
+void Grid::showCurrentRow(bool scroll)
 {
     const int row = Row();
     if (!m_view || !m_model || row < 1 || row > m_model->rows())
         return;
+    const bool autoScroll = m_view->hasAutoScroll();
+    m_view->setAutoScroll(scroll && autoScroll);
     m_view->m_syncing = true;
     m_view->setCurrentIndex(m_model->index(row - 1, std::max(0, m_col - 1)));
     m_view->m_syncing = false;
+    m_view->setAutoScroll(autoScroll);
 }
 
 int Grid::Col()

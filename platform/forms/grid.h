@@ -170,8 +170,9 @@ private:
     void syncColumns();
     void applyColumn(GridColumn& c);
     void leaveRow();
-    // Make the view's current row the table's (the table does not move).
-    void showCurrentRow();
+    // Make the view's current row the table's (the table does not move);
+    // `scroll` brings it into view.
+    void showCurrentRow(bool scroll = true);
     bool matches(int row, int col, int compare, const QString& text);
     vb::Variant cached(int row, int col);
     QString display(int row, int col);

@@ -234,6 +234,8 @@ TEST_F(BarGridTest, DrawingAndReadingLeaveTheTableAndItsPendingEditAlone)
     EXPECT_FALSE(w.Grid1.Find(col, 0, QStringLiteral("no such entry"), {}, 0, 1));
 
     EXPECT_EQ(rs.AbsolutePosition(), 4);
+    EXPECT_EQ(v->currentIndex().row(), 3); // the row pointer follows the table...
+    EXPECT_TRUE(v->viewport()->rect().intersects(v->visualRect(v->model()->index(149, 2)))); // ...not the scrolling
     EXPECT_EQ(rs.EditMode(), adodb::adEditInProgress);
     EXPECT_EQ(rs.Fields(2).Value().toString(), QStringLiteral("being edited"));
     // The row being edited shows its pending value, the others their own.
