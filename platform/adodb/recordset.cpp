@@ -631,7 +631,13 @@ void FieldCollection::Append(const QString& name, int type, int definedSize, int
 
 Recordset::Recordset() : d(std::make_unique<Impl>()), m_fields(this) {}
 
-Recordset::~Recordset() = default;
+Recordset::~Recordset()
+{
+    const auto listeners = d->listeners;
+    d->listeners.clear();
+    for (RecordsetListener* l : listeners)
+        l->recordsetDestroyed();
+}
 
 void Recordset::Open()
 {

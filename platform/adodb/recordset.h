@@ -140,6 +140,8 @@ public:
     virtual void rowAdded(int position) = 0;
     virtual void rowDeleted(int position) = 0; // the position the row had
     virtual void reset() = 0;                  // open, close, filter, sort
+    // The table is being destroyed: forget it (no call back into it).
+    virtual void recordsetDestroyed() {}
 };
 
 class Recordset {

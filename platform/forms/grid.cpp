@@ -176,6 +176,12 @@ public:
         m_rows = m_rs && m_rs->State() == adodb::adStateOpen ? std::max(0, m_rs->RecordCount()) : 0;
         endResetModel();
     }
+    void recordsetDestroyed() override
+    {
+        m_rs = nullptr;
+        m_grid->m_rs = nullptr;
+        reset();
+    }
     void columnsChanged()
     {
         beginResetModel();

@@ -255,6 +255,21 @@ TEST_F(BarGridTest, DrawingAndReadingLeaveTheTableAndItsPendingEditAlone)
     EXPECT_EQ(w.Grid1.CellStyle(4, 3), QString());
 }
 
+TEST_F(BarGridTest, TableDestroyedWhileBoundLeavesAnEmptyGrid)
+{
+    Window w;
+    auto rs = std::make_unique<adodb::Recordset>();
+    fill(*rs, 20);
+    w.Grid1.setDataSource(rs.get());
+    w.Show();
+    ASSERT_EQ(w.Grid1.view()->model()->rowCount(), 20);
+    rs.reset();
+    EXPECT_EQ(w.Grid1.DataSource(), nullptr);
+    EXPECT_EQ(w.Grid1.view()->model()->rowCount(), 0);
+    w.Grid1.view()->viewport()->repaint();
+    forms::DoEvents();
+}
+
 TEST_F(BarGridTest, WindowWithBarStatusBarAndAThousandRows)
 {
     adodb::Recordset rs; // outlives the grid bound to it
