@@ -8,7 +8,12 @@
 namespace oledate {
 namespace {
 
-const QDate kEpoch(1899, 12, 30);
+// A function, not a global: dates may be made during static initialisation.
+const QDate& epoch()
+{
+    static const QDate d(1899, 12, 30);
+    return d;
+}
 constexpr double kMin = -657434.0;              // 100-01-01
 constexpr double kMax = 2958465.99998842592593; // 9999-12-31 23:59:59
 
@@ -58,7 +63,7 @@ Date join(int64_t days, int seconds)
 
 QDate toQDate(Date value)
 {
-    return kEpoch.addDays(split(value).days);
+    return epoch().addDays(split(value).days);
 }
 
 QTime toQTime(Date value)
@@ -73,13 +78,13 @@ QDateTime toQDateTime(Date value)
 
 Date fromQDate(const QDate& date)
 {
-    return static_cast<double>(kEpoch.daysTo(date));
+    return static_cast<double>(epoch().daysTo(date));
 }
 
 Date fromQDateTime(const QDateTime& dt)
 {
     const QTime t = dt.time();
-    return join(kEpoch.daysTo(dt.date()), t.hour() * 3600 + t.minute() * 60 + t.second());
+    return join(epoch().daysTo(dt.date()), t.hour() * 3600 + t.minute() * 60 + t.second());
 }
 
 Date DateSerial(int year, int month, int day)
@@ -138,7 +143,7 @@ namespace {
 Date addMonths(Date date, int64_t months)
 {
     const Parts p = split(date);
-    const QDate d = kEpoch.addDays(p.days);
+    const QDate d = epoch().addDays(p.days);
     const int64_t m0 = static_cast<int64_t>(d.year()) * 12 + (d.month() - 1) + months;
     const int y = static_cast<int>(floorDiv(m0, 12));
     const int m = static_cast<int>(m0 - static_cast<int64_t>(y) * 12) + 1;
@@ -146,7 +151,7 @@ Date addMonths(Date date, int64_t months)
         vb::Raise(vb::err::InvalidProcedureCall);
     const QDate first(y, m, 1);
     const int day = std::min(d.day(), first.daysInMonth());
-    return join(kEpoch.daysTo(QDate(y, m, day)), p.seconds);
+    return join(epoch().daysTo(QDate(y, m, day)), p.seconds);
 }
 
 Date addSeconds(Date date, long double seconds)
@@ -199,8 +204,8 @@ int64_t DateDiff(const QString& interval, Date date1, Date date2)
     const Parts b = split(date2);
     const int64_t s1 = a.days * 86400 + a.seconds;
     const int64_t s2 = b.days * 86400 + b.seconds;
-    const QDate d1 = kEpoch.addDays(a.days);
-    const QDate d2 = kEpoch.addDays(b.days);
+    const QDate d1 = epoch().addDays(a.days);
+    const QDate d2 = epoch().addDays(b.days);
     if (iv == u"yyyy")
         return d2.year() - d1.year();
     if (iv == u"q")
