@@ -4,11 +4,13 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions_locale.h"
 #include "platform/locale/localeinfo.h"
+#include "platform/locale/testing/profiles.h"
 #include "platform/oledate/format.h"
 #include "platform/testsupport/testenv.h"
 
 namespace {
 
+using locale::test::useProfile;
 using oledate::DateSerial;
 using oledate::TimeSerial;
 
@@ -24,13 +26,11 @@ protected:
     }
     void TearDown() override
     {
-        locale::clearFaults();
-        locale::setProfile(QStringLiteral("de-DE"));
+        locale::test::restoreProfile();
         Registry_funktions::setLabelSource({});
         prog().reset();
         TestEnv::TearDown();
     }
-    void use(const char* profile) { ASSERT_TRUE(locale::setProfile(QString::fromUtf8(profile))); }
 };
 
 struct FormatsCase {
@@ -62,7 +62,7 @@ TEST_F(LocaleFormatsTest, CompleteReadPerProfile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);
-        use(c.profile);
+        ASSERT_TRUE(useProfile(c.profile));
         prog().reset();
         Registry_funktions::RegDateTimeFormatGet();
         const ProgramState& p = prog();
@@ -103,7 +103,7 @@ TEST_F(LocaleFormatsTest, FailedQueryShowsItsBoxAndKeepsWhatWasRead)
         {4, "TimeChar", "M/d/yyyy", "h:mm:ss tt", ":", "", ""},
         {8, "TimeChar", "M/d/yyyy", "h:mm:ss tt", ":", "Medium Time", "AMPM"},
     };
-    use("en-US");
+    ASSERT_TRUE(useProfile("en-US"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
         prog().reset();
@@ -131,7 +131,7 @@ TEST_F(LocaleFormatsTest, FailedQueryShowsItsBoxAndKeepsWhatWasRead)
 
 TEST_F(LocaleFormatsTest, BoxLabelsComeFromTheLabelSource)
 {
-    use("de-DE");
+    ASSERT_TRUE(useProfile("de-DE"));
     Registry_funktions::setLabelSource([](int id) {
         switch (id) {
         case 480: return QStringLiteral("Description:");
@@ -152,7 +152,7 @@ TEST_F(LocaleFormatsTest, BoxLabelsComeFromTheLabelSource)
 
 TEST_F(LocaleFormatsTest, LastErrorZeroEndsTheReadWithoutABox)
 {
-    use("de-DE");
+    ASSERT_TRUE(useProfile("de-DE"));
     locale::failQuery(2, 0);
     Registry_funktions::RegDateTimeFormatGet();
     EXPECT_EQ(prog().ShortDateFormat, QStringLiteral("dd.mm.yy"));
@@ -178,7 +178,7 @@ TEST_F(LocaleFormatsTest, FixDateFormat)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        use(c.profile);
+        ASSERT_TRUE(useProfile(c.profile));
         prog().DateSeparator = QString::fromLatin1(c.separator);
         QString format = QString::fromLatin1(c.format);
         Registry_funktions::FixDateFormat(format);
@@ -248,7 +248,7 @@ TEST_F(LocaleFormatsTest, WeekdayTitles)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " " + c.userLocaleId);
-        use(c.profile);
+        ASSERT_TRUE(useProfile(c.profile));
         prog().UserLocaleID = QString::fromLatin1(c.userLocaleId);
         EXPECT_EQ(Allgemein::SetShortDate(), QString::fromUtf8(c.titles));
     }

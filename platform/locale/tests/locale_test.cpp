@@ -1,15 +1,17 @@
 #include "platform/locale/localeinfo.h"
+#include "platform/locale/testing/profiles.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using locale::test::useProfile;
+
 class LocaleTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        locale::clearFaults();
-        locale::setProfile(QStringLiteral("de-DE"));
+        locale::test::restoreProfile();
     }
 
     static QString query(locale::LocaleItem item)
@@ -53,7 +55,7 @@ TEST_F(LocaleTest, ProfilesAnswerTheirSettings)
     using locale::LocaleItem;
     for (const auto& c : kProfiles) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(locale::setProfile(QString::fromUtf8(c.name)));
+        ASSERT_TRUE(useProfile(c.name));
         EXPECT_EQ(locale::GetUserDefaultLCID(), c.lcid);
         EXPECT_EQ(query(LocaleItem::SDATE), QString::fromUtf8(c.sDate));
         EXPECT_EQ(query(LocaleItem::SSHORTDATE), QString::fromUtf8(c.shortDate));
@@ -71,14 +73,14 @@ TEST_F(LocaleTest, ProfilesAnswerTheirSettings)
 
 TEST_F(LocaleTest, UnknownProfileKeepsTheCurrentOne)
 {
-    ASSERT_TRUE(locale::setProfile(QStringLiteral("en-US")));
+    ASSERT_TRUE(useProfile("en-US"));
     EXPECT_FALSE(locale::setProfile(QStringLiteral("xx-XX")));
     EXPECT_EQ(locale::profileName(), QStringLiteral("en-US"));
 }
 
 TEST_F(LocaleTest, QueriesForOtherLocalesAndBadArguments)
 {
-    ASSERT_TRUE(locale::setProfile(QStringLiteral("de-DE")));
+    ASSERT_TRUE(useProfile("de-DE"));
     QString out;
     EXPECT_GT(locale::GetLocaleInfo(1033, locale::LocaleItem::S1159, out), 0);
     EXPECT_EQ(out, QStringLiteral("AM"));
@@ -94,7 +96,7 @@ TEST_F(LocaleTest, QueriesForOtherLocalesAndBadArguments)
 
 TEST_F(LocaleTest, FaultPlanFailsOnlyTheKthQuery)
 {
-    ASSERT_TRUE(locale::setProfile(QStringLiteral("en-US")));
+    ASSERT_TRUE(useProfile("en-US"));
     locale::failQuery(3, 1234);
     QString out;
     EXPECT_GT(locale::GetLocaleInfo(1033, locale::LocaleItem::SDATE, out), 0);
@@ -110,7 +112,7 @@ TEST_F(LocaleTest, FaultPlanFailsOnlyTheKthQuery)
 
 TEST_F(LocaleTest, SystemProfileGivesUsablePictures)
 {
-    ASSERT_TRUE(locale::setProfile(QStringLiteral("system")));
+    ASSERT_TRUE(useProfile("system"));
     const locale::Profile& p = locale::userProfile();
     EXPECT_FALSE(p.sShortDate.isEmpty());
     EXPECT_FALSE(p.sDate.isEmpty());

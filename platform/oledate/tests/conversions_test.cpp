@@ -1,10 +1,12 @@
 #include "platform/errors/vberror.h"
 #include "platform/locale/localeinfo.h"
+#include "platform/locale/testing/profiles.h"
 #include "platform/oledate/conversions.h"
 #include "platform/testsupport/testenv.h"
 
 namespace {
 
+using locale::test::useProfile;
 using oledate::DateSerial;
 using oledate::TimeSerial;
 
@@ -17,7 +19,7 @@ protected:
     }
     void TearDown() override
     {
-        locale::setProfile(QStringLiteral("de-DE"));
+        locale::test::restoreProfile();
         TestEnv::TearDown();
     }
 };
@@ -71,7 +73,7 @@ TEST_F(ConversionsTest, TextToDatePerProfile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " / '" + c.text + "'");
-        ASSERT_TRUE(locale::setProfile(QString::fromUtf8(c.profile)));
+        ASSERT_TRUE(useProfile(c.profile));
         oledate::Date got = kFail;
         const bool ok = oledate::tryCDate(QString::fromUtf8(c.text), got);
         EXPECT_EQ(ok, c.expected != kFail);
@@ -108,7 +110,7 @@ TEST_F(ConversionsTest, DateToTextPerProfileAndBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);
-        ASSERT_TRUE(locale::setProfile(QString::fromUtf8(c.profile)));
+        ASSERT_TRUE(useProfile(c.profile));
         EXPECT_EQ(oledate::CStr(date + time), QString::fromUtf8(c.both));
         EXPECT_EQ(oledate::CStr(date), QString::fromUtf8(c.dateOnly));
         EXPECT_EQ(oledate::CStr(time), QString::fromUtf8(c.timeOnly));
@@ -123,7 +125,7 @@ TEST_F(ConversionsTest, DateToTextPerProfileAndBack)
 
 TEST_F(ConversionsTest, DateValueTimeValueAndTypeMismatch)
 {
-    ASSERT_TRUE(locale::setProfile(QStringLiteral("de-DE")));
+    ASSERT_TRUE(useProfile("de-DE"));
     EXPECT_EQ(oledate::TimeValue(QStringLiteral("05.03.2024 14:07")), TimeSerial(14, 7, 0));
     EXPECT_EQ(oledate::DateValue(QStringLiteral("05.03.2024 14:07")), DateSerial(2024, 3, 5));
     EXPECT_EQ(oledate::DateValue(QStringLiteral("14:07")), 0);

@@ -1,11 +1,13 @@
 #include "platform/errors/vberror.h"
 #include "platform/locale/localeinfo.h"
+#include "platform/locale/testing/profiles.h"
 #include "platform/oledate/conversions.h"
 #include "platform/oledate/format.h"
 #include "platform/testsupport/testenv.h"
 
 namespace {
 
+using locale::test::useProfile;
 using oledate::DateSerial;
 using oledate::TimeSerial;
 
@@ -13,7 +15,7 @@ class FormatTest : public testsupport::TestEnv {
 protected:
     void TearDown() override
     {
-        locale::setProfile(QStringLiteral("de-DE"));
+        locale::test::restoreProfile();
         TestEnv::TearDown();
     }
 };
@@ -64,14 +66,14 @@ TEST_F(FormatTest, Pictures)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " / " + c.picture);
-        ASSERT_TRUE(locale::setProfile(QString::fromUtf8(c.profile)));
+        ASSERT_TRUE(useProfile(c.profile));
         EXPECT_EQ(oledate::Format(c.value, QString::fromUtf8(c.picture)), QString::fromUtf8(c.expected));
     }
 }
 
 TEST_F(FormatTest, TextsThatReadAsDatesAreConvertedOthersPass)
 {
-    ASSERT_TRUE(locale::setProfile(QStringLiteral("de-DE")));
+    ASSERT_TRUE(useProfile("de-DE"));
     const struct {
         const char* text;
         const char* picture;
