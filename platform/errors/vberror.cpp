@@ -33,6 +33,9 @@ QString standardDescription(int32_t number)
     case err::PathFileAccessError: return QStringLiteral("Path/File access error");
     case err::PathNotFound: return QStringLiteral("Path not found");
     case err::ObjectNotSet: return QStringLiteral("Object variable or With block variable not set");
+    case err::CantCreateObject: return QStringLiteral("ActiveX component can't create object");
+    case err::NoSuchInterface:
+        return QStringLiteral("Class does not support Automation or does not support expected interface");
     case err::RemoteServerGone:
         return QStringLiteral("The remote server machine does not exist or is unavailable");
     default: return QStringLiteral("Application-defined or object-defined error");
