@@ -2,6 +2,7 @@
 
 #include "platform/errors/vberror.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -287,6 +288,19 @@ void TextBox::setAlignment(int alignment)
         line()->setAlignment((qtAlignment(alignment) & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
 }
 
+// ---- Buttons ----
+
+QString ButtonControl::Caption()
+{
+    return widget() ? static_cast<QAbstractButton*>(existing())->text() : QString();
+}
+
+void ButtonControl::setCaption(const QString& caption)
+{
+    if (widget())
+        static_cast<QAbstractButton*>(existing())->setText(caption);
+}
+
 // ---- CommandButton ----
 
 QWidget* CommandButton::create(QWidget* parent)
@@ -295,17 +309,6 @@ QWidget* CommandButton::create(QWidget* parent)
     b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, b, [this] { raise(Click); });
     return b;
-}
-
-QString CommandButton::Caption()
-{
-    return widget() ? static_cast<QPushButton*>(existing())->text() : QString();
-}
-
-void CommandButton::setCaption(const QString& caption)
-{
-    if (widget())
-        static_cast<QPushButton*>(existing())->setText(caption);
 }
 
 void CommandButton::setValue(bool on)
@@ -354,13 +357,6 @@ void CheckBox::setValue(int16_t value)
     if (value < 0 || value > 2)
         vb::Raise(380, Name(), QStringLiteral("Invalid property value"));
     box()->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-}
-
-QString CheckBox::Caption() { return box() ? box()->text() : QString(); }
-void CheckBox::setCaption(const QString& caption)
-{
-    if (box())
-        box()->setText(caption);
 }
 
 // ---- OptionButton ----
@@ -413,13 +409,6 @@ void OptionButton::select(bool raiseClick)
     m_value = true;
     if (raiseClick)
         raise(Click);
-}
-
-QString OptionButton::Caption() { return button() ? button()->text() : QString(); }
-void OptionButton::setCaption(const QString& caption)
-{
-    if (button())
-        button()->setText(caption);
 }
 
 // ---- Frame ----

@@ -81,11 +81,17 @@ private:
     int m_maxLength = 0;
 };
 
-class CommandButton : public Control {
+// Command, check and option buttons: the caption is the button's text.
+class ButtonControl : public Control {
 public:
     using Control::Control;
     QString Caption();
     void setCaption(const QString& caption);
+};
+
+class CommandButton : public ButtonControl {
+public:
+    using ButtonControl::ButtonControl;
     // Enter anywhere in the window clicks the default button, Esc the cancel button.
     void setDefault(bool on) { m_default = on; }
     void setCancel(bool on) { m_cancel = on; }
@@ -104,13 +110,11 @@ private:
 };
 
 // Values 0 unchecked, 1 checked, 2 greyed.
-class CheckBox : public Control {
+class CheckBox : public ButtonControl {
 public:
-    using Control::Control;
+    using ButtonControl::ButtonControl;
     int16_t Value();
     void setValue(int16_t value);
-    QString Caption();
-    void setCaption(const QString& caption);
 
 protected:
     QWidget* create(QWidget* parent) override;
@@ -122,13 +126,11 @@ private:
 
 // Option buttons with the same container form one group: setting one True
 // sets the others False.
-class OptionButton : public Control {
+class OptionButton : public ButtonControl {
 public:
-    using Control::Control;
+    using ButtonControl::ButtonControl;
     bool Value();
     void setValue(bool on);
-    QString Caption();
-    void setCaption(const QString& caption);
 
 protected:
     QWidget* create(QWidget* parent) override;

@@ -527,11 +527,6 @@ int Form::Height() { return window() ? toTwips(m_window->frameGeometry().height(
 int Form::ScaleWidth() { return window() ? toTwips(m_window->width()) : 0; }
 int Form::ScaleHeight() { return window() ? toTwips(m_window->height()) : 0; }
 
-void Form::setLeft(int twips) { Move(twips, Top()); }
-void Form::setTop(int twips) { Move(Left(), twips); }
-void Form::setWidth(int twips) { Move(Left(), Top(), twips, Height()); }
-void Form::setHeight(int twips) { Move(Left(), Top(), Width(), twips); }
-
 void Form::Move(int left, int top, int width, int height)
 {
     if (!window())
@@ -673,10 +668,6 @@ int Control::Left() { return widget() ? toTwips(m_widget->x()) : 0; }
 int Control::Top() { return widget() ? toTwips(m_widget->y()) : 0; }
 int Control::Width() { return widget() ? toTwips(m_widget->width()) : 0; }
 int Control::Height() { return widget() ? toTwips(m_widget->height()) : 0; }
-void Control::setLeft(int twips) { Move(twips, Top()); }
-void Control::setTop(int twips) { Move(Left(), twips); }
-void Control::setWidth(int twips) { Move(Left(), Top(), twips, Height()); }
-void Control::setHeight(int twips) { Move(Left(), Top(), Width(), twips); }
 
 void Control::Move(int left, int top, int width, int height)
 {

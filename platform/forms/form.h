@@ -54,7 +54,21 @@ int16_t keyCodeFromQt(int qtKey);
 int qtKeyFromKeyCode(int16_t keyCode);
 int16_t shiftFromQt(Qt::KeyboardModifiers modifiers);
 
-class Form {
+// The position and size setters of windows and controls (twips), each a
+// Move of the owner that keeps the other values.
+template <class Owner>
+class TwipsGeometry {
+public:
+    void setLeft(int twips) { self().Move(twips, self().Top()); }
+    void setTop(int twips) { self().Move(self().Left(), twips); }
+    void setWidth(int twips) { self().Move(self().Left(), self().Top(), twips, self().Height()); }
+    void setHeight(int twips) { self().Move(self().Left(), self().Top(), self().Width(), twips); }
+
+private:
+    Owner& self() { return static_cast<Owner&>(*this); }
+};
+
+class Form : public TwipsGeometry<Form> {
 public:
     explicit Form(QString name);
     virtual ~Form();
@@ -91,10 +105,6 @@ public:
     int Top();
     int Width();
     int Height();
-    void setLeft(int twips);
-    void setTop(int twips);
-    void setWidth(int twips);
-    void setHeight(int twips);
     void Move(int left, int top, int width = -1, int height = -1);
     // The inner (client) size in twips.
     int ScaleWidth();
@@ -164,7 +174,7 @@ private:
 
 // A control of a window. Its widget exists while the window is loaded;
 // every property access loads the window first.
-class Control {
+class Control : public TwipsGeometry<Control> {
 public:
     Control(Form* form, QString name);
     virtual ~Control();
@@ -185,10 +195,6 @@ public:
     int Top();
     int Width();
     int Height();
-    void setLeft(int twips);
-    void setTop(int twips);
-    void setWidth(int twips);
-    void setHeight(int twips);
     void Move(int left, int top, int width = -1, int height = -1);
     bool Visible();
     void setVisible(bool visible);
