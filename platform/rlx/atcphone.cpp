@@ -1,0 +1,283 @@
+// ATCPhone: the phone commands of IATC on the phone image.
+
+#include "platform/rlx/rlx.h"
+#include "platform/rlx/server_p.h"
+#include "platform/system/cp1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace rlx::detail {
+
+namespace {
+
+const QString kPicture = QStringLiteral("picture.bmp");
+
+class AtcPhone final : public IATC, private ServerObject {
+public:
+    AtcPhone(const QString& dir, std::optional<int32_t> generation) : ServerObject(dir, generation) {}
+
+    HRESULT SetPort(const BSTR& port) override
+    {
+        return call(7, "SetPort", quoted(port), {QStringLiteral("SetPort")}, [&](ImageSession& s) {
+            const QString wanted = port.trimmed();
+            const QStringList ports = s.settings().text(QStringLiteral("ports")).split(u';');
+            for (const QString& known : ports)
+                if (!wanted.isEmpty() && known.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+                    m_port = wanted;
+                    return com::S_OK;
+                }
+            return com::E_INVALIDARG;
+        });
+    }
+
+    HRESULT SetSMSOptions(const com::VARIANT& validity, const BSTR& serviceCentre) override
+    {
+        return call(8, "SetSMSOptions", describe(validity) + u' ' + quoted(serviceCentre),
+                    {QStringLiteral("SetSMSOptions")}, [&](ImageSession& s) {
+                        QByteArray bytes;
+                        if (!com::bytesFromVariant(validity, &bytes) || bytes.size() != 16)
+                            return com::E_INVALIDARG;
+                        // The number is kept in a line of phone.ini.
+                        for (const QChar c : serviceCentre)
+                            if (c.category() == QChar::Other_Control)
+                                return com::E_INVALIDARG;
+                        s.settings().set(QStringLiteral("sms-validity"), QString::fromLatin1(bytes.toHex()));
+                        s.settings().set(QStringLiteral("sms-centre"), serviceCentre);
+                        return save(s);
+                    });
+    }
+
+    HRESULT GetManufacturer(BSTR* manufacturer) override
+    {
+        return textOf(10, "GetManufacturer", &PhoneDescription::manufacturer, manufacturer);
+    }
+
+    HRESULT GetPhoneName(BSTR* model) override { return textOf(11, "GetPhoneName", &PhoneDescription::model, model); }
+
+    HRESULT GetRange(int32_t kind, int32_t* low, int32_t* high) override
+    {
+        return call(14, "GetRange", QString::number(kind), {QStringLiteral("GetRange")}, [&](ImageSession& s) {
+            if (const HRESULT r = connected(s); r != com::S_OK)
+                return r;
+            if (!low || !high)
+                return com::E_POINTER;
+            const PhoneDescription d = descriptionFrom(s.settings());
+            switch (kind) {
+            case RangeVolume: *low = d.volumeFirst, *high = d.volumeLast; break;
+            case RangeRingTone: *low = d.toneFirst, *high = d.toneLast; break;
+            case RangeMelodySlot: *low = d.melodyFirst, *high = d.melodyLast; break;
+            case RangeCalendar: *low = d.calendarFirst, *high = d.calendarLast; break;
+            default: return com::E_INVALIDARG;
+            }
+            return com::S_OK;
+        });
+    }
+
+    HRESULT SetSoundMode(int32_t bits) override
+    {
+        return call(23, "SetSoundMode", QString::number(bits), {QStringLiteral("SetSoundMode")},
+                    [&](ImageSession& s) {
+                        if (const HRESULT r = connected(s); r != com::S_OK)
+                            return r;
+                        s.settings().set(QStringLiteral("sound-mode"), bits);
+                        return save(s);
+                    });
+    }
+
+    HRESULT SetRingTone(int32_t tone, int32_t volume) override
+    {
+        return call(24, "SetRingTone", QStringLiteral("%1 %2").arg(tone).arg(volume), {QStringLiteral("SetRingTone")},
+                    [&](ImageSession& s) {
+                        if (const HRESULT r = connected(s); r != com::S_OK)
+                            return r;
+                        const PhoneDescription d = descriptionFrom(s.settings());
+                        if (tone < d.toneFirst || tone > d.toneLast || volume < d.volumeFirst ||
+                            volume > d.volumeLast)
+                            return code::INVALIDINDEX;
+                        s.settings().set(QStringLiteral("tone"), tone);
+                        s.settings().set(QStringLiteral("volume"), volume);
+                        return save(s);
+                    });
+    }
+
+    HRESULT WriteMelody(int32_t slot, com::IStream* midi) override
+    {
+        const QString args = QStringLiteral("%1 %2").arg(slot).arg(midi ? QStringLiteral("stream") : QStringLiteral("null"));
+        return call(26, "WriteMelody", args, {QStringLiteral("WriteMelody")}, [&](ImageSession& s) {
+            if (const HRESULT r = connected(s); r != com::S_OK)
+                return r;
+            const PhoneDescription d = descriptionFrom(s.settings());
+            if (slot < d.melodyFirst || slot > d.melodyLast)
+                return code::INVALIDINDEX;
+            if (!midi)
+                return com::E_POINTER;
+            QByteArray bytes;
+            if (const HRESULT r = com::readAllBytes(midi, &bytes); com::Failed(r))
+                return r;
+            if (!bytes.startsWith("MThd"))
+                return com::E_INVALIDARG;
+            return writeFile(s.path(QStringLiteral("melody/%1.mid").arg(slot)), bytes) ? com::S_OK
+                                                                                      : code::PHONEFAILURE;
+        });
+    }
+
+    HRESULT PlayRingTone() override { return simple(27, "PlayRingTone"); }
+    HRESULT StopRingTone() override { return simple(28, "StopRingTone"); }
+
+    HRESULT ReadPicture(com::VARIANT* bmp) override
+    {
+        return call(35, "ReadPicture", {}, {QStringLiteral("ReadPicture")}, [&](ImageSession& s) {
+            if (const HRESULT r = connected(s); r != com::S_OK)
+                return r;
+            if (!bmp)
+                return com::E_POINTER;
+            const auto bytes = readFile(s.path(kPicture));
+            if (!bytes)
+                return code::NOTFOUND;
+            com::VariantClear(bmp);
+            *bmp = com::variantFromBytes(*bytes);
+            return com::S_OK;
+        });
+    }
+
+    HRESULT WritePicture(const com::VARIANT& bmp) override
+    {
+        return call(36, "WritePicture", describe(bmp), {QStringLiteral("WritePicture")}, [&](ImageSession& s) {
+            if (const HRESULT r = connected(s); r != com::S_OK)
+                return r;
+            const QString path = s.path(kPicture);
+            if (bmp.vt == com::VT_EMPTY)
+                return !QFileInfo::exists(path) || QFile::remove(path) ? com::S_OK : code::PHONEFAILURE;
+            QByteArray bytes;
+            if (!com::bytesFromVariant(bmp, &bytes) || !bytes.startsWith("BM"))
+                return com::E_INVALIDARG;
+            return writeFile(path, bytes) ? com::S_OK : code::PHONEFAILURE;
+        });
+    }
+
+    HRESULT ReadCalendarEntry(int32_t index, BSTR* text) override
+    {
+        return call(37, "ReadCalendarEntry", QString::number(index), {QStringLiteral("ReadCalendarEntry"), index},
+                    [&](ImageSession& s) {
+                        if (const HRESULT r = connected(s); r != com::S_OK)
+                            return r;
+                        if (!text)
+                            return com::E_POINTER;
+                        if (!inCalendar(s, index))
+                            return code::INVALIDINDEX;
+                        const auto bytes = readFile(s.calendarPath(index));
+                        if (!bytes)
+                            return code::NOTFOUND;
+                        *text = platform::fromCp1252(*bytes);
+                        return com::S_OK;
+                    });
+    }
+
+    HRESULT WriteCalendarEntry(int32_t index, const BSTR& text) override
+    {
+        return call(38, "WriteCalendarEntry", QStringLiteral("%1 %2").arg(index).arg(quoted(text)),
+                    {QStringLiteral("WriteCalendarEntry"), index}, [&](ImageSession& s) {
+                        if (const HRESULT r = connected(s); r != com::S_OK)
+                            return r;
+                        return s.writeCalendar(index, text);
+                    });
+    }
+
+    HRESULT DeleteCalendarEntry(int32_t index) override
+    {
+        return call(40, "DeleteCalendarEntry", QString::number(index),
+                    {QStringLiteral("DeleteCalendarEntry"), index}, [&](ImageSession& s) {
+                        if (const HRESULT r = connected(s); r != com::S_OK)
+                            return r;
+                        if (!inCalendar(s, index))
+                            return code::INVALIDINDEX;
+                        const QString path = s.calendarPath(index);
+                        if (!QFileInfo(path).isFile())
+                            return code::NOTFOUND;
+                        return QFile::remove(path) ? com::S_OK : code::PHONEFAILURE;
+                    });
+    }
+
+    HRESULT GetSoundMode(int32_t* bits) override
+    {
+        return call(45, "GetSoundMode", {}, {QStringLiteral("GetSoundMode")}, [&](ImageSession& s) {
+            if (const HRESULT r = connected(s); r != com::S_OK)
+                return r;
+            if (!bits)
+                return com::E_POINTER;
+            *bits = descriptionFrom(s.settings()).soundMode;
+            return com::S_OK;
+        });
+    }
+
+    HRESULT GetRingTone(int32_t* tone, int32_t* volume) override
+    {
+        return call(46, "GetRingTone", {}, {QStringLiteral("GetRingTone")}, [&](ImageSession& s) {
+            if (const HRESULT r = connected(s); r != com::S_OK)
+                return r;
+            if (!tone || !volume)
+                return com::E_POINTER;
+            const PhoneDescription d = descriptionFrom(s.settings());
+            *tone = d.tone;
+            *volume = d.volume;
+            return com::S_OK;
+        });
+    }
+
+    HRESULT SetLanguage(int32_t lcid) override
+    {
+        return call(48, "SetLanguage", QString::number(lcid), {QStringLiteral("SetLanguage")},
+                    [&](ImageSession& s) {
+                        s.settings().set(QStringLiteral("language"), lcid);
+                        return save(s);
+                    });
+    }
+
+private:
+    // Phone commands reach the phone only on the port it hangs on.
+    HRESULT connected(ImageSession& s) const
+    {
+        const QString phonePort = s.settings().text(QStringLiteral("port"), QStringLiteral("COM1")).trimmed();
+        if (m_port.isEmpty() || m_port.compare(phonePort, Qt::CaseInsensitive) != 0)
+            return code::NOCONNECTION;
+        return com::S_OK;
+    }
+
+    static bool inCalendar(ImageSession& s, int32_t index)
+    {
+        const PhoneDescription d = descriptionFrom(s.settings());
+        return index >= d.calendarFirst && index <= d.calendarLast;
+    }
+
+    static HRESULT save(ImageSession& s) { return s.saveSettings() ? com::S_OK : code::PHONEFAILURE; }
+
+    HRESULT textOf(int position, const char* method, QString PhoneDescription::*member, BSTR* out)
+    {
+        return call(position, method, {}, {QLatin1String(method)}, [&](ImageSession& s) {
+            if (const HRESULT r = connected(s); r != com::S_OK)
+                return r;
+            if (!out)
+                return com::E_POINTER;
+            *out = descriptionFrom(s.settings()).*member;
+            return com::S_OK;
+        });
+    }
+
+    HRESULT simple(int position, const char* method)
+    {
+        return call(position, method, {}, {QLatin1String(method)},
+                    [&](ImageSession& s) { return connected(s); });
+    }
+
+    QString m_port; // the port given by SetPort
+};
+
+} // namespace
+
+com::ComPtr<com::IUnknown> newAtcPhone(const QString& dir, std::optional<int32_t> generation)
+{
+    return std::make_shared<AtcPhone>(dir, generation);
+}
+
+} // namespace rlx::detail

@@ -1,0 +1,294 @@
+#include "platform/rlx/faultplan_p.h"
+
+#include "platform/rlx/image_p.h"
+#include "platform/rlx/rlx.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace rlx::detail {
+
+const std::vector<ResultName>& serverResultNames()
+{
+    // 0x80042229 has no name on the phone: callers see its number.
+    static const std::vector<ResultName> names = {
+        {com::hr(0x80042000), "ATC_E_PHONEFAILURE"},       {com::hr(0x80042001), "ATC_E_NOCONNECTION"},
+        {com::hr(0x80042002), "ATC_E_LINKRESERVED"},       {com::hr(0x80042005), "ATC_E_PH_PINREQUIRED"},
+        {com::hr(0x80042014), "ATC_E_MEMORYFULL"},         {com::hr(0x80042015), "ATC_E_INVALIDINDEX"},
+        {com::hr(0x80042016), "ATC_E_NOTFOUND"},           {com::hr(0x80042017), "ATC_E_MEMORYFAILURE"},
+        {com::hr(0x80042018), "ATC_E_TEXTTOOLONG"},        {com::hr(0x80042019), "ATC_E_INVCHARINTEXT"},
+        {com::hr(0x8004201A), "ATC_E_DIALSTRINGTOOLONG"},  {com::hr(0x8004201B), "ATC_E_INVCHARINDIAL"},
+        {com::hr(0x8004201E), "ATC_E_NONETWORKSERVICE"},   {com::hr(0x8004201F), "ATC_E_NETWORKTIMEOUT"},
+        {com::hr(0x80042130), "ATC_E_INVALIDPDU"},         {com::hr(0x80042131), "ATC_E_INVALIDTEXTMODE"},
+        {com::hr(0x8004214A), "ATC_E_SMSCUNKNOWN"},        {com::hr(0x80042200), "ATC_E_CALLBARREDBYBLACKLIST"},
+        {com::hr(0x80042201), "ATC_E_PHONELINKRESERVED"},  {com::hr(0x80042202), "ATC_E_INVALIDDIALSTRING"},
+        {com::hr(0x80042203), "ATC_E_PHONEBUSY"},          {com::hr(0x80042226), "ATC_E_PH_SIMPUKREQUIRED"},
+        {com::hr(0x80042227), "ATC_E_NTF_SIMPINREQUIRED"}, {com::hr(0x80042228), "ATC_E_NTFSIM_PUKREQUIRED"},
+        {com::hr(0x8004222A), "ATC_E_PH_NETPUKREQUIRED"},  {com::hr(0x8004222B), "ATC_E_PH_SPPINREQUIRED"},
+        {com::hr(0x8004222C), "ATC_E_PH_SPPUKREQUIRED"},   {com::hr(0x8004222D), "ATC_E_PH_CPPINREQUIRED"},
+        {com::hr(0x8004222E), "ATC_E_PH_CPPUKREQUIRED"},   {com::hr(0x8004222F), "ATC_E_FEATUREPINREQUIRED"},
+        {com::hr(0x80042230), "ATC_E_FEATUREPUKREQUIRED"},
+    };
+    return names;
+}
+
+std::optional<com::HRESULT> parseResult(const QString& text)
+{
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const uint32_t bits = text.mid(2).toUInt(&ok, 16);
+        if (ok && text.size() > 2)
+            return com::hr(bits);
+        return std::nullopt;
+    }
+    for (const ResultName& r : serverResultNames())
+        if (text.compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0)
+            return r.code;
+    using namespace com;
+    for (const HRESULT r : {S_OK, S_FALSE, E_NOTIMPL, E_NOINTERFACE, E_POINTER, E_FAIL, E_UNEXPECTED,
+                            E_ACCESSDENIED, E_OUTOFMEMORY, E_INVALIDARG, RPC_E_DISCONNECTED, RPC_E_WRONG_THREAD,
+                            DISP_E_TYPEMISMATCH, DISP_E_BADINDEX, CLASS_E_NOAGGREGATION, REGDB_E_CLASSNOTREG,
+                            CO_E_CLASSSTRING, RPC_S_SERVER_UNAVAILABLE, HRESULT_FILE_NOT_FOUND})
+        if (text.compare(resultName(r), Qt::CaseInsensitive) == 0)
+            return r;
+    return std::nullopt;
+}
+
+namespace {
+
+const char* const kMethods[] = {
+    "SetPort",       "SetSMSOptions",  "GetManufacturer",   "GetPhoneName",      "GetRange",
+    "SetSoundMode",  "SetRingTone",    "WriteMelody",       "PlayRingTone",      "StopRingTone",
+    "ReadPicture",   "WritePicture",   "ReadCalendarEntry", "WriteCalendarEntry", "DeleteCalendarEntry",
+    "GetSoundMode",  "GetRingTone",    "SetLanguage",       "GetPortList",       "DeleteFile",
+    "ListFiles",     "OpenFile",       "WriteFile",
+};
+const char* const kClasses[] = {"ATCPhone", "RLXPorts", "RLXFileStore"};
+
+enum class Kind { Call, Gone, Create };
+
+struct Rule {
+    Kind kind = Kind::Call;
+    QString method; // "*" for every method
+    std::optional<int32_t> index;
+    QString file;
+    QString className;
+    int64_t after = 0;
+    std::optional<int64_t> times;
+    QString hrText;
+    com::HRESULT hr = com::S_OK;
+};
+
+template <size_t N> QString canonical(const char* const (&names)[N], const QString& name)
+{
+    for (const char* known : names)
+        if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return QLatin1String(known);
+    return {};
+}
+
+std::optional<Rule> parseRule(const QString& line, QString* error)
+{
+    const auto fail = [&](const QString& why) -> std::optional<Rule> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList tokens = line.split(blanks, Qt::SkipEmptyParts);
+    if (tokens.isEmpty())
+        return fail(QStringLiteral("empty rule"));
+    Rule rule;
+    const QString& head = tokens[0];
+    if (head.compare(QLatin1String("gone"), Qt::CaseInsensitive) == 0) {
+        rule.kind = Kind::Gone;
+    } else if (head.compare(QLatin1String("create"), Qt::CaseInsensitive) == 0) {
+        rule.kind = Kind::Create;
+    } else if (head == u"*") {
+        rule.method = head;
+    } else {
+        rule.method = canonical(kMethods, head);
+        if (rule.method.isEmpty())
+            return fail(QStringLiteral("unknown method \"%1\"").arg(head));
+    }
+    QStringList seen;
+    for (qsizetype i = 1; i < tokens.size(); ++i) {
+        const qsizetype eq = tokens[i].indexOf(u'=');
+        if (eq <= 0)
+            return fail(QStringLiteral("\"%1\" is not key=value").arg(tokens[i]));
+        const QString key = tokens[i].left(eq).toLower();
+        const QString value = tokens[i].mid(eq + 1);
+        if (seen.contains(key))
+            return fail(QStringLiteral("\"%1\" given twice").arg(key));
+        seen << key;
+        bool ok = false;
+        if (key == u"after" || key == u"times") {
+            const int64_t n = value.toLongLong(&ok);
+            if (!ok || n < (key == u"times" ? 1 : 0))
+                return fail(QStringLiteral("bad count \"%1\"").arg(tokens[i]));
+            if (key == u"after")
+                rule.after = n;
+            else if (rule.kind == Kind::Gone)
+                return fail(QStringLiteral("gone takes no times="));
+            else
+                rule.times = n;
+        } else if (key == u"index" && rule.kind == Kind::Call) {
+            rule.index = value.toInt(&ok);
+            if (!ok)
+                return fail(QStringLiteral("bad index \"%1\"").arg(value));
+        } else if (key == u"file" && rule.kind == Kind::Call && !value.isEmpty()) {
+            rule.file = value;
+        } else if (key == u"class" && rule.kind == Kind::Create) {
+            rule.className = canonical(kClasses, value);
+            if (rule.className.isEmpty())
+                return fail(QStringLiteral("unknown class \"%1\"").arg(value));
+        } else if (key == u"hr" && rule.kind != Kind::Gone) {
+            const auto r = parseResult(value);
+            if (!r)
+                return fail(QStringLiteral("unknown result \"%1\"").arg(value));
+            rule.hr = *r;
+            rule.hrText = value;
+        } else {
+            return fail(QStringLiteral("\"%1\" does not belong in this rule").arg(tokens[i]));
+        }
+    }
+    if (rule.kind != Kind::Gone && rule.hrText.isEmpty())
+        return fail(QStringLiteral("hr= is missing"));
+    return rule;
+}
+
+QString ruleText(const Rule& rule)
+{
+    QStringList parts;
+    parts << (rule.kind == Kind::Gone ? QStringLiteral("gone")
+              : rule.kind == Kind::Create ? QStringLiteral("create")
+                                          : rule.method);
+    if (!rule.className.isEmpty())
+        parts << QStringLiteral("class=") + rule.className;
+    if (rule.index)
+        parts << QStringLiteral("index=%1").arg(*rule.index);
+    if (!rule.file.isEmpty())
+        parts << QStringLiteral("file=") + rule.file;
+    if (rule.after > 0)
+        parts << QStringLiteral("after=%1").arg(rule.after);
+    if (rule.times)
+        parts << QStringLiteral("times=%1").arg(*rule.times);
+    if (rule.kind != Kind::Gone)
+        parts << QStringLiteral("hr=") + rule.hrText;
+    return parts.join(u' ');
+}
+
+bool isComment(const QString& line)
+{
+    const QString t = line.trimmed();
+    return t.isEmpty() || t.startsWith(u'#');
+}
+
+QString planPath(const ImageSession& session)
+{
+    return session.path(QStringLiteral("faults.txt"));
+}
+
+// Runs the plan for one call or creation: rules that match count down their
+// after= and the first one due fires.
+template <class Matches> com::HRESULT evaluate(ImageSession& session, Matches matches)
+{
+    if (!QFile::exists(planPath(session)))
+        return com::S_OK;
+    QStringList lines = readPlanLines(session);
+    bool changed = false;
+    bool gone = false;
+    com::HRESULT result = com::S_OK;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (isComment(lines[i]))
+            continue;
+        auto rule = parseRule(lines[i], nullptr);
+        if (!rule || !matches(*rule))
+            continue;
+        changed = true;
+        if (rule->after > 0) {
+            --rule->after;
+            lines[i] = ruleText(*rule);
+            continue;
+        }
+        if (rule->kind == Kind::Gone) {
+            lines.removeAt(i);
+            gone = true;
+            result = com::RPC_S_SERVER_UNAVAILABLE;
+            break;
+        }
+        if (rule->times && --*rule->times == 0)
+            lines.removeAt(i);
+        else
+            lines[i] = ruleText(*rule);
+        result = rule->hr;
+        break;
+    }
+    if (changed)
+        writePlanLines(session, lines);
+    if (gone) {
+        session.settings().set(QStringLiteral("generation"), session.generation() + 1);
+        session.saveSettings();
+    }
+    return result;
+}
+
+} // namespace
+
+std::optional<QString> normalizeRule(const QString& line, QString* error)
+{
+    if (isComment(line))
+        return line;
+    const auto rule = parseRule(line, error);
+    if (!rule)
+        return std::nullopt;
+    return ruleText(*rule);
+}
+
+com::HRESULT checkCallFaults(ImageSession& session, const FaultCall& call)
+{
+    return evaluate(session, [&](const Rule& rule) {
+        switch (rule.kind) {
+        case Kind::Gone: return true;
+        case Kind::Create: return false;
+        case Kind::Call: break;
+        }
+        if (rule.method != u"*" && rule.method != call.method)
+            return false;
+        if (rule.index && rule.index != call.index)
+            return false;
+        if (!rule.file.isEmpty() && rule.file.compare(call.file, Qt::CaseInsensitive) != 0)
+            return false;
+        return true;
+    });
+}
+
+com::HRESULT checkCreateFaults(ImageSession& session, const QString& className)
+{
+    return evaluate(session, [&](const Rule& rule) {
+        return rule.kind == Kind::Create && (rule.className.isEmpty() || rule.className == className);
+    });
+}
+
+QStringList readPlanLines(ImageSession& session)
+{
+    const auto bytes = readFile(planPath(session));
+    if (!bytes)
+        return {};
+    QStringList lines = QString::fromUtf8(*bytes).split(u'\n');
+    for (QString& line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool writePlanLines(ImageSession& session, const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return !QFile::exists(planPath(session)) || QFile::remove(planPath(session));
+    return writeFile(planPath(session), (lines.join(u'\n') + u'\n').toUtf8());
+}
+
+} // namespace rlx::detail

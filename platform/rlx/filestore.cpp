@@ -1,0 +1,216 @@
+// The file store: "\telecom\..." paths on the phone image's telecom folder.
+
+#include "platform/rlx/rlx.h"
+#include "platform/rlx/server_p.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <limits>
+
+namespace rlx::detail {
+
+namespace {
+
+const QString kRoot = QStringLiteral("\\telecom\\");
+const QString kBookFolder = QStringLiteral("telecom/pb");
+const QString kInfoFile = QStringLiteral("info.log");
+const QString kNewCard = QStringLiteral("new.vcf");
+const com::HRESULT kPathNotFound = com::HResultFromWin32(3);
+
+struct StorePath {
+    QString folder; // relative to the image, lower case: "telecom/pb"
+    QString name;   // the last component as given (a file name or a mask)
+};
+
+// A name never leaves its folder: no "..", separators, drive colons or
+// control characters. Wildcards only where a mask is expected.
+bool validComponent(const QString& c, bool allowWildcards)
+{
+    if (c.isEmpty() || c == u"." || c.contains(QLatin1String("..")))
+        return false;
+    for (const QChar ch : c) {
+        if (ch == u'/' || ch == u':' || ch.unicode() == 0 || ch.category() == QChar::Other_Control)
+            return false;
+        if (!allowWildcards && (ch == u'*' || ch == u'?'))
+            return false;
+    }
+    return true;
+}
+
+std::optional<StorePath> parsePath(const QString& path, bool mask)
+{
+    if (!path.startsWith(kRoot, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QStringList parts = path.mid(kRoot.size()).split(u'\\');
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (!validComponent(parts[i], mask && i == parts.size() - 1))
+            return std::nullopt;
+    StorePath out;
+    out.folder = QStringLiteral("telecom");
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+        out.folder += u'/' + parts[i].toLower();
+    out.name = parts.last();
+    return out;
+}
+
+// A phone-book entry: counted in info.log's TOTAL-RECORDS.
+bool isCard(const StorePath& p)
+{
+    return p.folder == kBookFolder && wildcardMatch(QStringLiteral("*.vcf"), p.name);
+}
+
+QString fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'\\') + 1);
+}
+
+class FileStore final : public IRLXFileStore, private ServerObject {
+public:
+    FileStore(const QString& dir, std::optional<int32_t> generation) : ServerObject(dir, generation) {}
+
+    HRESULT DeleteFile(const BSTR& path) override
+    {
+        return call(12, "DeleteFile", quoted(path), fault("DeleteFile", path), [&](ImageSession& s) {
+            const auto p = parsePath(path, false);
+            if (!p)
+                return com::E_INVALIDARG;
+            if (p->name.compare(kInfoFile, Qt::CaseInsensitive) == 0)
+                return com::E_ACCESSDENIED;
+            const QString folder = s.path(p->folder);
+            if (!QFileInfo(folder).isDir())
+                return kPathNotFound;
+            const QString file = folder + u'/' + matchFileName(folder, p->name);
+            if (!QFileInfo(file).isFile())
+                return com::HRESULT_FILE_NOT_FOUND;
+            if (!QFile::remove(file))
+                return com::E_ACCESSDENIED;
+            if (isCard(*p)) {
+                BookInfo info = s.readBookInfo();
+                info.total = std::max(0, info.total - 1);
+                if (!s.writeBookInfo(info))
+                    return code::PHONEFAILURE;
+            }
+            return com::S_OK;
+        });
+    }
+
+    HRESULT ListFiles(const BSTR& folderAndMask, int32_t flags, com::VARIANT* list) override
+    {
+        return call(15, "ListFiles", QStringLiteral("%1 %2").arg(quoted(folderAndMask)).arg(flags),
+                    fault("ListFiles", folderAndMask), [&](ImageSession& s) {
+                        if (!list)
+                            return com::E_POINTER;
+                        const auto p = parsePath(folderAndMask, true);
+                        if (!p)
+                            return com::E_INVALIDARG;
+                        const QString folder = s.path(p->folder);
+                        if (!QFileInfo(folder).isDir())
+                            return kPathNotFound;
+                        QStringList names;
+                        for (const QString& name : filesIn(folder))
+                            if (wildcardMatch(p->name, name))
+                                names << name;
+                        return fillList(folder, names, list);
+                    });
+    }
+
+    HRESULT OpenFile(const BSTR& path, com::ComPtr<com::IStream>* file) override
+    {
+        return call(16, "OpenFile", quoted(path), fault("OpenFile", path), [&](ImageSession& s) {
+            if (!file)
+                return com::E_POINTER;
+            const auto p = parsePath(path, false);
+            if (!p)
+                return com::E_INVALIDARG;
+            const QString folder = s.path(p->folder);
+            if (!QFileInfo(folder).isDir())
+                return kPathNotFound;
+            const auto bytes = readFile(folder + u'/' + matchFileName(folder, p->name));
+            if (!bytes)
+                return com::HRESULT_FILE_NOT_FOUND;
+            *file = com::streamFromBytes(*bytes);
+            return com::S_OK;
+        });
+    }
+
+    HRESULT WriteFile(const BSTR& path, const com::VARIANT& bytes, int32_t flags) override
+    {
+        const QString args = QStringLiteral("%1 %2 %3").arg(quoted(path), describe(bytes)).arg(flags);
+        return call(21, "WriteFile", args, fault("WriteFile", path), [&](ImageSession& s) {
+            const auto p = parsePath(path, false);
+            if (!p)
+                return com::E_INVALIDARG;
+            QByteArray data;
+            if (!com::bytesFromVariant(bytes, &data))
+                return com::E_INVALIDARG;
+            // The phone keeps info.log itself.
+            if (p->name.compare(kInfoFile, Qt::CaseInsensitive) == 0)
+                return com::E_ACCESSDENIED;
+            const QString folder = s.path(p->folder);
+            if (!QFileInfo(folder).isDir())
+                return kPathNotFound;
+            if (p->folder == kBookFolder && p->name.compare(kNewCard, Qt::CaseInsensitive) == 0)
+                return s.storeNewCard(data, nullptr);
+            const QString file = folder + u'/' + matchFileName(folder, p->name);
+            const bool replacing = QFileInfo(file).isFile();
+            const bool counted = isCard(*p) && !replacing;
+            BookInfo info;
+            if (counted) {
+                info = s.readBookInfo();
+                if (info.total >= info.maximum)
+                    return code::MEMORYFULL;
+            }
+            if (!writeFile(file, data))
+                return com::E_ACCESSDENIED;
+            if (counted) {
+                info.total += 1;
+                if (!s.writeBookInfo(info))
+                    return code::PHONEFAILURE;
+            }
+            return com::S_OK;
+        });
+    }
+
+private:
+    static FaultCall fault(const char* method, const QString& path)
+    {
+        return {QLatin1String(method), std::nullopt, fileNameOf(path)};
+    }
+
+    // Rows in dimension 1, the columns name and size in dimension 2.
+    static HRESULT fillList(const QString& folder, const QStringList& names, com::VARIANT* list)
+    {
+        const com::SAFEARRAYBOUND bounds[2] = {{static_cast<uint32_t>(names.size()), 0}, {2, 0}};
+        com::SAFEARRAY* array = com::SafeArrayCreate(com::VT_VARIANT, 2, bounds);
+        if (!array)
+            return com::E_OUTOFMEMORY;
+        for (int32_t row = 0; row < names.size(); ++row) {
+            const qint64 size = QFileInfo(folder + u'/' + names[row]).size();
+            const com::VARIANT name = com::variantFromBstr(names[row]);
+            const com::VARIANT bytes =
+                com::variantFromI4(static_cast<int32_t>(std::min<qint64>(size, std::numeric_limits<int32_t>::max())));
+            const int32_t nameAt[2] = {row, 0};
+            const int32_t sizeAt[2] = {row, 1};
+            if (com::Failed(com::SafeArrayPutElement(array, nameAt, &name)) ||
+                com::Failed(com::SafeArrayPutElement(array, sizeAt, &bytes))) {
+                com::SafeArrayDestroy(array);
+                return com::E_FAIL;
+            }
+        }
+        com::VariantClear(list);
+        list->vt = com::VT_ARRAY | com::VT_VARIANT;
+        list->parray = array;
+        return com::S_OK;
+    }
+};
+
+} // namespace
+
+com::ComPtr<com::IUnknown> newFileStore(const QString& dir, std::optional<int32_t> generation)
+{
+    return std::make_shared<FileStore>(dir, generation);
+}
+
+} // namespace rlx::detail

@@ -1,0 +1,81 @@
+#pragma once
+// The simulated phone: its whole state is one folder, the phone image.
+//
+//   phone.ini            "key=value" lines: the phone's description and settings
+//   telecom/cal/<i>.vcs  calendar entries (Windows-1252 bytes)
+//   telecom/pb/<n>.vcf   contacts, with telecom/pb/info.log (CR LF "KEY:VALUE")
+//   picture.bmp          the phone's picture
+//   melody/<slot>.mid    the melody slots
+//   faults.txt           the fault plan
+//   .lock                locked for the whole of every operation
+//
+// Every operation locks the image and reads its state from disk, so several
+// objects, threads and processes can share one image.
+
+#include "platform/com/hresult.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace rlx {
+
+struct PhoneDescription {
+    QString manufacturer = QStringLiteral("Orvanta");
+    QString model = QStringLiteral("M62");
+    QString port = QStringLiteral("COM1");         // the port the phone hangs on
+    QString ports = QStringLiteral("COM1;COM3");   // the PC's ports
+    int32_t calendarFirst = 1;
+    int32_t calendarLast = 100;
+    int32_t calendarTextLimit = 1024;              // characters
+    int32_t phonebookCapacity = 250;
+    int32_t pictureWidth = 101;
+    int32_t pictureHeight = 64;
+    int32_t pictureDepth = 1;
+    int32_t toneFirst = 1;
+    int32_t toneLast = 40;
+    int32_t volumeFirst = 0;
+    int32_t volumeLast = 5;
+    int32_t melodyFirst = 1;
+    int32_t melodyLast = 5;
+    int32_t soundMode = 17;                        // ring on, vibration on
+    int32_t tone = 1;
+    int32_t volume = 3;
+    int32_t language = 2057;
+    bool strict = false;                           // refuse calendar writes to occupied places
+};
+
+class PhoneImage {
+public:
+    explicit PhoneImage(QString dir);
+
+    // Creates the folder structure, phone.ini and an info.log of an empty
+    // phone book; raises vb::Error when it can't (also when an image exists
+    // there already).
+    static PhoneImage create(const QString& dir, const PhoneDescription& description = {});
+
+    const QString& dir() const { return m_dir; }
+    bool exists() const;
+    PhoneDescription description() const;
+
+    // The same checks and effects as IATC::WriteCalendarEntry and as writing
+    // "new.vcf" through the file store (without the port and the fault plan).
+    com::HRESULT addCalendarEntry(int32_t index, const QString& text);
+    com::HRESULT addCard(const QString& text, QString* storedName = nullptr);
+
+    // Every entry as text in a stable order: the description, the calendar by
+    // index, the phone book by number, info.log, the picture's and the
+    // melodies' sizes.
+    QString dump() const;
+
+    // Validates and replaces the fault plan; false with an error text for a
+    // bad rule (the plan is then unchanged).
+    bool setFaultPlan(const QStringList& rules, QString* error = nullptr);
+    QStringList faultPlan() const;
+
+private:
+    QString m_dir;
+};
+
+} // namespace rlx

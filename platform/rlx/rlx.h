@@ -1,0 +1,124 @@
+#pragma once
+// The phone server: its classes, interfaces and result codes.
+//
+// The server is simulated by a phone whose whole state is one folder, the
+// phone image (phoneimage.h). Every operation locks the image, so several
+// objects in one or several processes can share one phone. Each object
+// serves only the thread that created it (others get RPC_E_WRONG_THREAD).
+// When the image's fault plan lets the server go away, every object made
+// before answers RPC_S_SERVER_UNAVAILABLE (error 462 for the caller) and a
+// newly created object works again.
+
+#include "platform/com/object.h"
+#include "platform/com/stream.h"
+#include "platform/com/variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace rlx {
+
+using com::BSTR;
+using com::HRESULT;
+
+// Class and interface ids.
+inline const com::CLSID CLSID_ATCPhone{QStringLiteral("{FFE3F7F9-FC2D-4228-96D5-0EC367DB4FF3}")};
+inline const com::IID IID_IATC{QStringLiteral("{27FBC374-1EF2-49C6-BF7C-16BBECE9A056}")};
+inline const com::CLSID CLSID_RLXPorts{QStringLiteral("{C2FC4157-CCC9-40A8-A4A1-E10F33E61A79}")};
+inline const com::IID IID_IRLXPorts{QStringLiteral("{BB4BC2E2-025E-443E-88F4-24FE6DE8B74E}")};
+inline const com::IID IID_IRLXFileStore{QStringLiteral("{D73D7EA7-AD8A-11D3-A271-00105A3B325A}")};
+inline const com::CLSID CLSID_RLXFileStore{QStringLiteral("{D73D7EA8-AD8A-11D3-A271-00105A3B325A}")};
+
+// The server's result codes (names registered with com::resultName).
+namespace code {
+inline constexpr HRESULT PHONEFAILURE = com::hr(0x80042000);
+inline constexpr HRESULT NOCONNECTION = com::hr(0x80042001);
+inline constexpr HRESULT LINKRESERVED = com::hr(0x80042002);
+inline constexpr HRESULT MEMORYFULL = com::hr(0x80042014);
+inline constexpr HRESULT INVALIDINDEX = com::hr(0x80042015);
+inline constexpr HRESULT NOTFOUND = com::hr(0x80042016);
+inline constexpr HRESULT MEMORYFAILURE = com::hr(0x80042017);
+inline constexpr HRESULT TEXTTOOLONG = com::hr(0x80042018);
+inline constexpr HRESULT INVCHARINTEXT = com::hr(0x80042019);
+} // namespace code
+
+// GetRange kinds.
+inline constexpr int32_t RangeVolume = 1;
+inline constexpr int32_t RangeRingTone = 2;
+inline constexpr int32_t RangeMelodySlot = 3;
+inline constexpr int32_t RangeCalendar = 4;
+
+// Sound-mode bits.
+inline constexpr int32_t SoundRingOn = 1;
+inline constexpr int32_t SoundRingOff = 2;
+inline constexpr int32_t SoundBeep = 4;
+inline constexpr int32_t SoundVibrationOn = 16;
+inline constexpr int32_t SoundVibrationOff = 32;
+inline constexpr int32_t SoundVibrationShown = 64;
+
+// The phone-command interface, in the order of its method table (the number
+// after each is its position).
+class IATC : public com::IUnknown {
+public:
+    virtual HRESULT SetPort(const BSTR& port) = 0;                                             // 7
+    virtual HRESULT SetSMSOptions(const com::VARIANT& validity, const BSTR& serviceCentre) = 0; // 8
+    virtual HRESULT GetManufacturer(BSTR* manufacturer) = 0;                                   // 10
+    virtual HRESULT GetPhoneName(BSTR* model) = 0;                                             // 11
+    virtual HRESULT GetRange(int32_t kind, int32_t* low, int32_t* high) = 0;                   // 14
+    virtual HRESULT SetSoundMode(int32_t bits) = 0;                                            // 23
+    virtual HRESULT SetRingTone(int32_t tone, int32_t volume) = 0;                             // 24
+    virtual HRESULT WriteMelody(int32_t slot, com::IStream* midi) = 0;                         // 26
+    virtual HRESULT PlayRingTone() = 0;                                                        // 27
+    virtual HRESULT StopRingTone() = 0;                                                        // 28
+    virtual HRESULT ReadPicture(com::VARIANT* bmp) = 0;                                        // 35
+    virtual HRESULT WritePicture(const com::VARIANT& bmp) = 0;                                 // 36
+    virtual HRESULT ReadCalendarEntry(int32_t index, BSTR* text) = 0;                          // 37
+    virtual HRESULT WriteCalendarEntry(int32_t index, const BSTR& text) = 0;                   // 38
+    virtual HRESULT DeleteCalendarEntry(int32_t index) = 0;                                    // 40
+    virtual HRESULT GetSoundMode(int32_t* bits) = 0;                                           // 45
+    virtual HRESULT GetRingTone(int32_t* tone, int32_t* volume) = 0;                           // 46
+    virtual HRESULT SetLanguage(int32_t lcid) = 0;                                             // 48
+};
+
+// The port list of the PC.
+class IRLXPorts : public com::IUnknown {
+public:
+    // Port names separated by ";" ("COM1;COM3"); count gets their number.
+    virtual HRESULT GetPortList(BSTR* ports, int32_t flags, int32_t* count) = 0; // 8
+};
+
+// The phone's file store. Paths are "\telecom\<folder>\<name>".
+class IRLXFileStore : public com::IUnknown {
+public:
+    virtual HRESULT DeleteFile(const BSTR& path) = 0; // 12
+    // A two-dimensional VT_ARRAY|VT_VARIANT: dimension 1 the rows from 0,
+    // dimension 2 the columns (0 the name, 1 the size in bytes); an empty
+    // folder has the upper bound -1 in dimension 1.
+    virtual HRESULT ListFiles(const BSTR& folderAndMask, int32_t flags, com::VARIANT* list) = 0; // 15
+    // A stream holding all the file's bytes, positioned at 0.
+    virtual HRESULT OpenFile(const BSTR& path, com::ComPtr<com::IStream>* file) = 0; // 16
+    // bytes: VT_ARRAY|VT_UI1. Creates or replaces the file.
+    virtual HRESULT WriteFile(const BSTR& path, const com::VARIANT& bytes, int32_t flags) = 0; // 21
+};
+
+// Registers the server's classes (ATCPhone, RLXPorts, the file store, ProgIDs
+// "RLX.ATCPhone", "RLX.RLXPorts", "RLX.FileStore") serving the phone image in
+// `imageDir` (empty: defaultImageDir()), and the result names.
+void registerServer(const QString& imageDir = {});
+// Registers only the names of the server's result codes with
+// com::registerResultName (registerServer does it too).
+void registerResultNames();
+// Removes the registrations: creating the classes then fails as for a server
+// that is not installed.
+void unregisterServer();
+// $CORVINA_HOME/phone
+QString defaultImageDir();
+
+// Calls seen by this process's objects, in order, for tests: one line each,
+// "<position> <method> <arguments> -> <result name>".
+QStringList callLog();
+void clearCallLog();
+
+} // namespace rlx

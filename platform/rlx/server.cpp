@@ -1,0 +1,156 @@
+// Registration of the server's classes, the port list and the call log.
+
+#include "platform/rlx/rlx.h"
+#include "platform/rlx/server_p.h"
+#include "platform/system/paths.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace rlx {
+
+namespace detail {
+
+namespace {
+
+QMutex& logMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QStringList& logLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+class Ports final : public IRLXPorts, private ServerObject {
+public:
+    Ports(const QString& dir, std::optional<int32_t> generation) : ServerObject(dir, generation) {}
+
+    HRESULT GetPortList(BSTR* ports, int32_t flags, int32_t* count) override
+    {
+        return call(8, "GetPortList", QString::number(flags), {QStringLiteral("GetPortList")},
+                    [&](ImageSession& s) {
+                        if (!ports || !count)
+                            return com::E_POINTER;
+                        *ports = s.settings().text(QStringLiteral("ports"));
+                        int32_t n = 0;
+                        for (const QString& name : ports->split(u';'))
+                            if (!name.trimmed().isEmpty())
+                                ++n;
+                        *count = n;
+                        return com::S_OK;
+                    });
+    }
+};
+
+using Maker = com::ComPtr<com::IUnknown> (*)(const QString&, std::optional<int32_t>);
+
+// Creation: the plan may refuse it; an object remembers the server
+// generation it belongs to.
+com::ClassFactory factory(const QString& imageDir, const QString& className, Maker make)
+{
+    return [imageDir, className, make](com::ComPtr<com::IUnknown>* out) -> com::HRESULT {
+        if (!out)
+            return com::E_POINTER;
+        out->reset();
+        try {
+            const QString dir = imageDir.isEmpty() ? defaultImageDir() : imageDir;
+            std::optional<int32_t> generation;
+            {
+                ImageSession session(dir);
+                if (session.exists()) {
+                    const com::HRESULT planned = checkCreateFaults(session, className);
+                    if (planned != com::S_OK)
+                        return planned;
+                    generation = session.generation();
+                }
+            }
+            *out = make(dir, generation);
+            return com::S_OK;
+        } catch (const std::bad_alloc&) {
+            return com::E_OUTOFMEMORY;
+        } catch (...) {
+            return com::E_FAIL;
+        }
+    };
+}
+
+} // namespace
+
+void logCall(int position, const char* method, const QString& arguments, com::HRESULT result)
+{
+    QString line = QString::number(position) + u' ' + QLatin1String(method);
+    if (!arguments.isEmpty())
+        line += u' ' + arguments;
+    line += QStringLiteral(" -> ") + com::resultName(result);
+    QMutexLocker guard(&logMutex());
+    logLines() << line;
+}
+
+QString quoted(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
+QString describe(const com::VARIANT& v)
+{
+    if (v.vt == com::VT_EMPTY)
+        return QStringLiteral("empty");
+    QByteArray bytes;
+    if (com::bytesFromVariant(v, &bytes))
+        return QStringLiteral("bytes(%1)").arg(bytes.size());
+    return QStringLiteral("vt=0x%1").arg(v.vt, 0, 16);
+}
+
+com::ComPtr<com::IUnknown> newPorts(const QString& dir, std::optional<int32_t> generation)
+{
+    return std::make_shared<Ports>(dir, generation);
+}
+
+} // namespace detail
+
+void registerResultNames()
+{
+    for (const auto& r : detail::serverResultNames())
+        com::registerResultName(r.code, QLatin1String(r.name));
+}
+
+void registerServer(const QString& imageDir)
+{
+    registerResultNames();
+    com::RegisterClassObject(CLSID_ATCPhone, QStringLiteral("RLX.ATCPhone"),
+                             detail::factory(imageDir, QStringLiteral("ATCPhone"), detail::newAtcPhone));
+    com::RegisterClassObject(CLSID_RLXPorts, QStringLiteral("RLX.RLXPorts"),
+                             detail::factory(imageDir, QStringLiteral("RLXPorts"), detail::newPorts));
+    com::RegisterClassObject(CLSID_RLXFileStore, QStringLiteral("RLX.FileStore"),
+                             detail::factory(imageDir, QStringLiteral("RLXFileStore"), detail::newFileStore));
+}
+
+void unregisterServer()
+{
+    com::RevokeClassObject(CLSID_ATCPhone);
+    com::RevokeClassObject(CLSID_RLXPorts);
+    com::RevokeClassObject(CLSID_RLXFileStore);
+}
+
+QString defaultImageDir()
+{
+    return platform::stateHome() + QStringLiteral("/phone");
+}
+
+QStringList callLog()
+{
+    QMutexLocker guard(&detail::logMutex());
+    return detail::logLines();
+}
+
+void clearCallLog()
+{
+    QMutexLocker guard(&detail::logMutex());
+    detail::logLines().clear();
+}
+
+} // namespace rlx

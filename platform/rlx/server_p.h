@@ -1,0 +1,82 @@
+#pragma once
+// What every server object shares: the image it serves, the generation of
+// the server it belongs to, its thread, and the steps before each call.
+
+#include "platform/com/errorinfo.h"
+#include "platform/com/variant.h"
+#include "platform/rlx/faultplan_p.h"
+#include "platform/rlx/image_p.h"
+#include "platform/rlx/rlx.h"
+
+#include <QString>
+
+#include <new>
+#include <optional>
+#include <thread>
+
+namespace rlx::detail {
+
+// The server's objects.
+com::ComPtr<com::IUnknown> newAtcPhone(const QString& dir, std::optional<int32_t> generation);
+com::ComPtr<com::IUnknown> newPorts(const QString& dir, std::optional<int32_t> generation);
+com::ComPtr<com::IUnknown> newFileStore(const QString& dir, std::optional<int32_t> generation);
+
+void logCall(int position, const char* method, const QString& arguments, com::HRESULT result);
+
+// Argument texts of the call log.
+QString quoted(const QString& text);
+QString describe(const com::VARIANT& v);
+
+class ServerObject {
+protected:
+    // generation: the image's generation at creation; none when no image
+    // existed then (the first call that finds one binds the object to it).
+    ServerObject(QString dir, std::optional<int32_t> generation)
+        : m_dir(std::move(dir)), m_generation(generation), m_thread(std::this_thread::get_id())
+    {
+    }
+
+    // One call: the thread, the image, the server's generation and the fault
+    // plan are checked in that order, then body(session) runs under the
+    // image's lock; the call is logged.
+    template <class Body>
+    com::HRESULT call(int position, const char* method, const QString& arguments, const FaultCall& fault,
+                      Body body)
+    {
+        // Each call starts without error information; the server sets none.
+        com::SetErrorInfo(std::nullopt);
+        const com::HRESULT result = run(fault, body);
+        logCall(position, method, arguments, result);
+        return result;
+    }
+
+private:
+    template <class Body> com::HRESULT run(const FaultCall& fault, Body& body)
+    {
+        if (std::this_thread::get_id() != m_thread)
+            return com::RPC_E_WRONG_THREAD;
+        try {
+            ImageSession session(m_dir);
+            if (!session.exists())
+                return code::NOCONNECTION;
+            const int32_t generation = session.generation();
+            if (!m_generation)
+                m_generation = generation;
+            else if (*m_generation != generation)
+                return com::RPC_S_SERVER_UNAVAILABLE;
+            const com::HRESULT planned = checkCallFaults(session, fault);
+            if (planned != com::S_OK)
+                return planned;
+            return body(session);
+        } catch (const std::bad_alloc&) {
+            return com::E_OUTOFMEMORY;
+        } catch (...) {
+            return com::E_FAIL;
+        }
+    }
+    QString m_dir;
+    std::optional<int32_t> m_generation;
+    std::thread::id m_thread;
+};
+
+} // namespace rlx::detail
