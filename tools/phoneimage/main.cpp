@@ -1,0 +1,180 @@
+// phoneimage: creates, fills and shows a phone image of the simulated phone.
+
+#include "platform/errors/vberror.h"
+#include "platform/rlx/phoneimage.h"
+#include "platform/rlx/rlx.h"
+#include "platform/system/cp1252.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr int kUsage = 2;
+constexpr int kRefused = 1;
+
+const char* const kUsageText =
+    "usage:\n"
+    "  phoneimage create DIR [--model M] [--manufacturer M] [--range FIRST LAST] [--capacity N]\n"
+    "                        [--port COMn] [--ports \"COM1;COM3\"]\n"
+    "  phoneimage add-cal DIR INDEX FILE.vcs\n"
+    "  phoneimage add-card DIR FILE.vcf [FILE.vcf ...]\n"
+    "  phoneimage dump DIR\n"
+    "  phoneimage fault DIR add RULE [RULE ...]   (each RULE one argument)\n"
+    "  phoneimage fault DIR clear\n"
+    "  phoneimage fault DIR list\n";
+
+void out(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+}
+
+int fail(int status, const QString& text)
+{
+    std::fputs((text + u'\n').toUtf8().constData(), stderr);
+    return status;
+}
+
+int usage()
+{
+    std::fputs(kUsageText, stderr);
+    return kUsage;
+}
+
+std::optional<int32_t> number(const QString& text)
+{
+    bool ok = false;
+    const int32_t n = text.toInt(&ok);
+    return ok ? std::optional<int32_t>(n) : std::nullopt;
+}
+
+// Entry files are Windows-1252 bytes.
+std::optional<QString> readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return platform::fromCp1252(file.readAll());
+}
+
+int create(const QString& dir, const QStringList& options)
+{
+    rlx::PhoneDescription d;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QString& o = options[i];
+        const auto value = [&](qsizetype ahead = 1) -> std::optional<QString> {
+            if (i + ahead >= options.size())
+                return std::nullopt;
+            return options[i + ahead];
+        };
+        if (o == u"--model" && value()) {
+            d.model = *value();
+            ++i;
+        } else if (o == u"--manufacturer" && value()) {
+            d.manufacturer = *value();
+            ++i;
+        } else if (o == u"--port" && value()) {
+            d.port = *value();
+            ++i;
+        } else if (o == u"--ports" && value()) {
+            d.ports = *value();
+            ++i;
+        } else if (o == u"--capacity" && value() && number(*value())) {
+            d.phonebookCapacity = *number(*value());
+            ++i;
+        } else if (o == u"--range" && value(2) && number(*value()) && number(*value(2))) {
+            d.calendarFirst = *number(*value());
+            d.calendarLast = *number(*value(2));
+            i += 2;
+        } else {
+            return usage();
+        }
+    }
+    try {
+        rlx::PhoneImage::create(dir, d);
+    } catch (const vb::Error& e) {
+        return fail(kRefused, e.Description);
+    }
+    return 0;
+}
+
+int run(const QStringList& args)
+{
+    if (args.size() < 2)
+        return usage();
+    const QString& command = args[0];
+    const QString& dir = args[1];
+    if (command == u"create")
+        return create(dir, args.mid(2));
+
+    rlx::PhoneImage image(dir);
+    const bool known = command == u"add-cal" || command == u"add-card" || command == u"dump" || command == u"fault";
+    if (!known)
+        return usage();
+    if (!image.exists())
+        return fail(kRefused, QStringLiteral("no phone image in %1").arg(dir));
+
+    if (command == u"add-cal") {
+        if (args.size() != 4 || !number(args[2]))
+            return usage();
+        const auto text = readText(args[3]);
+        if (!text)
+            return fail(kRefused, QStringLiteral("cannot read %1").arg(args[3]));
+        const com::HRESULT r = image.addCalendarEntry(*number(args[2]), *text);
+        return com::Failed(r) ? fail(kRefused, com::resultName(r)) : 0;
+    }
+    if (command == u"add-card") {
+        if (args.size() < 3)
+            return usage();
+        for (const QString& path : args.mid(2)) {
+            const auto text = readText(path);
+            if (!text)
+                return fail(kRefused, QStringLiteral("cannot read %1").arg(path));
+            QString stored;
+            const com::HRESULT r = image.addCard(*text, &stored);
+            if (com::Failed(r))
+                return fail(kRefused, com::resultName(r));
+            out(stored + u'\n');
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+    if (command == u"dump") {
+        if (args.size() != 2)
+            return usage();
+        out(image.dump());
+        return 0;
+    }
+    // fault
+    if (args.size() < 3)
+        return usage();
+    const QString& action = args[2];
+    if (action == u"list" && args.size() == 3) {
+        for (const QString& rule : image.faultPlan())
+            out(rule + u'\n');
+        return 0;
+    }
+    if (action == u"clear" && args.size() == 3)
+        return image.setFaultPlan({}) ? 0 : fail(kRefused, QStringLiteral("cannot clear the fault plan"));
+    if (action == u"add" && args.size() > 3) {
+        QString error;
+        if (!image.setFaultPlan(image.faultPlan() + args.mid(3), &error))
+            return fail(kUsage, error);
+        return 0;
+    }
+    return usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    rlx::registerResultNames();
+    return run(args);
+}

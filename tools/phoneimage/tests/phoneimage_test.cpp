@@ -1,0 +1,144 @@
+// The phoneimage tool as a user runs it: its commands, exit statuses and
+// dump, and two processes filling one phone book at once.
+
+#include "platform/rlx/phoneimage.h"
+#include "platform/testsupport/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+class PhoneImageToolTest : public testsupport::TestEnv {
+protected:
+    QString image() const { return home() + QStringLiteral("/phone"); }
+
+    std::unique_ptr<QProcess> start(const QStringList& args)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(PHONEIMAGE_PATH), args);
+        return p;
+    }
+
+    static Result finish(QProcess& p)
+    {
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    Result run(const QStringList& args) { return finish(*start(args)); }
+
+    QString writeInput(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = home() + u'/' + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(PhoneImageToolTest, CreateFillAndDump)
+{
+    ASSERT_EQ(run({"create", image(), "--model", "K9", "--range", "0", "9", "--capacity", "5"}).status, 0);
+
+    const QString vcs = writeInput("e.vcs", "BEGIN:VCALENDAR\r\nSUMMARY:Caf\xE9\r\nEND:VCALENDAR\r\n");
+    EXPECT_EQ(run({"add-cal", image(), "0", vcs}).status, 0);
+    const QString vcf = writeInput("a.vcf", "BEGIN:VCARD\r\nN:Ann\r\nEND:VCARD\r\n");
+    const Result cards = run({"add-card", image(), vcf, vcf});
+    EXPECT_EQ(cards.status, 0);
+    EXPECT_EQ(cards.out, "1.vcf\n2.vcf\n");
+
+    const Result dump = run({"dump", image()});
+    ASSERT_EQ(dump.status, 0);
+    EXPECT_TRUE(dump.out.startsWith("[phone.ini]\nmanufacturer=Orvanta\nmodel=K9\n")) << dump.out.toStdString();
+    EXPECT_TRUE(dump.out.contains("calendar-first=0\ncalendar-last=9\n"));
+    EXPECT_TRUE(dump.out.contains("[telecom/cal/0.vcs]\nBEGIN:VCALENDAR\nSUMMARY:Café\nEND:VCALENDAR\n"));
+    EXPECT_TRUE(dump.out.contains("[telecom/pb/1.vcf]\nBEGIN:VCARD\nN:Ann\nEND:VCARD\n[telecom/pb/2.vcf]\n"));
+    EXPECT_TRUE(dump.out.endsWith("[telecom/pb/info.log]\nMANU:Orvanta\nMOD:K9\nMAXIMUM-RECORDS:5\n"
+                                  "TOTAL-RECORDS:2\nLAST-USED-INDEX:2\n"))
+        << dump.out.toStdString();
+}
+
+TEST_F(PhoneImageToolTest, ExitStatusesForUsageErrorsAndRefusals)
+{
+    ASSERT_EQ(run({"create", image(), "--range", "1", "2", "--capacity", "1"}).status, 0);
+    const QString vcs = writeInput("e.vcs", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    const QString vcf = writeInput("a.vcf", "BEGIN:VCARD\r\nEND:VCARD\r\n");
+    const struct {
+        const char* name;
+        QStringList args;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"no command", {}, 2, "usage:"},
+        {"unknown command", {"frobnicate", image()}, 2, "usage:"},
+        {"bad create option", {"create", home() + "/other", "--range", "1"}, 2, "usage:"},
+        {"image exists", {"create", image()}, 1, "exists already"},
+        {"index not a number", {"add-cal", image(), "x", vcs}, 2, "usage:"},
+        {"index out of range", {"add-cal", image(), "3", vcs}, 1, "ATC_E_INVALIDINDEX"},
+        {"missing input", {"add-cal", image(), "1", home() + "/none.vcs"}, 1, "cannot read"},
+        {"no image", {"dump", home() + "/nothing"}, 1, "no phone image"},
+        {"bad fault rule", {"fault", image(), "add", "ReadCalendar hr=E_FAIL"}, 2, "unknown method"},
+        {"phone book full", {"add-card", image(), vcf, vcf}, 1, "ATC_E_MEMORYFULL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.err))) << r.err.toStdString();
+    }
+}
+
+TEST_F(PhoneImageToolTest, FaultRulesAreAddedListedAndCleared)
+{
+    ASSERT_EQ(run({"create", image()}).status, 0);
+    EXPECT_EQ(run({"fault", image(), "add", "readcalendarentry  index=3 hr=ATC_E_NOTFOUND", "gone after=2"}).status, 0);
+    EXPECT_EQ(run({"fault", image(), "add", "create class=rlxports times=1 hr=0x8007000E"}).status, 0);
+    EXPECT_EQ(run({"fault", image(), "list"}).out,
+              "ReadCalendarEntry index=3 hr=ATC_E_NOTFOUND\ngone after=2\n"
+              "create class=RLXPorts times=1 hr=0x8007000E\n");
+    EXPECT_EQ(run({"fault", image(), "clear"}).status, 0);
+    EXPECT_EQ(run({"fault", image(), "list"}).out, "");
+}
+
+TEST_F(PhoneImageToolTest, TwoProcessesAddingAtOnceLoseNothing)
+{
+    rlx::PhoneDescription d;
+    d.phonebookCapacity = 500;
+    rlx::PhoneImage::create(image(), d);
+    const QString vcf = writeInput("a.vcf", "BEGIN:VCARD\r\nN:Same\r\nEND:VCARD\r\n");
+    QStringList args{"add-card", image()};
+    for (int i = 0; i < 50; ++i)
+        args << vcf;
+
+    auto first = start(args);
+    auto second = start(args);
+    const Result a = finish(*first);
+    const Result b = finish(*second);
+    ASSERT_EQ(a.status, 0) << a.err.toStdString();
+    ASSERT_EQ(b.status, 0) << b.err.toStdString();
+
+    const QStringList names = (a.out + b.out).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(names.size(), 100);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 100);
+    const QStringList files = QDir(image() + "/telecom/pb").entryList({"*.vcf"}, QDir::Files);
+    EXPECT_EQ(files.size(), 100);
+    QFile info(image() + "/telecom/pb/info.log");
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    const QByteArray log = info.readAll();
+    EXPECT_TRUE(log.contains("TOTAL-RECORDS:100\r\n")) << log.constData();
+    EXPECT_TRUE(log.contains("LAST-USED-INDEX:100\r\n")) << log.constData();
+}
+
+} // namespace
