@@ -1,0 +1,493 @@
+// The simulated phone server through its interfaces, as clients see it:
+// objects made with CoCreateInstance on a phone image of the test's own.
+
+#include "platform/com/stream.h"
+#include "platform/rlx/phoneimage.h"
+#include "platform/rlx/rlx.h"
+#include "platform/testsupport/testenv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <thread>
+
+namespace {
+
+using namespace com;
+
+class RlxServerTest : public testsupport::TestEnv {
+protected:
+    void SetUp() override
+    {
+        TestEnv::SetUp();
+        useImage(rlx::PhoneDescription{});
+    }
+
+    void TearDown() override
+    {
+        rlx::unregisterServer();
+        TestEnv::TearDown();
+    }
+
+    // A fresh image in its own folder, served from now on.
+    void useImage(const rlx::PhoneDescription& d)
+    {
+        m_dir = home() + QStringLiteral("/phone%1").arg(++m_images);
+        m_image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(m_dir, d));
+        rlx::registerServer(m_dir);
+        rlx::clearCallLog();
+    }
+
+    template <class I> ComPtr<I> make(const CLSID& clsid)
+    {
+        ComPtr<IUnknown> unknown;
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, &unknown), S_OK);
+        ComPtr<I> out;
+        EXPECT_EQ(QueryInterface(unknown, &out), S_OK);
+        return out;
+    }
+    // A phone object on the phone's port.
+    ComPtr<rlx::IATC> phone()
+    {
+        auto atc = make<rlx::IATC>(rlx::CLSID_ATCPhone);
+        EXPECT_EQ(atc->SetPort(QStringLiteral("COM1")), S_OK);
+        return atc;
+    }
+    ComPtr<rlx::IRLXFileStore> store() { return make<rlx::IRLXFileStore>(rlx::CLSID_RLXFileStore); }
+
+    QByteArray file(const QString& relative) const
+    {
+        QFile f(m_dir + u'/' + relative);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QByteArray info() const { return file(QStringLiteral("telecom/pb/info.log")); }
+    static QByteArray bookInfo(int total, int last, int maximum = 250)
+    {
+        return QStringLiteral("MANU:Orvanta\r\nMOD:M62\r\nMAXIMUM-RECORDS:%1\r\nTOTAL-RECORDS:%2\r\nLAST-USED-INDEX:%3\r\n")
+            .arg(maximum)
+            .arg(total)
+            .arg(last)
+            .toLatin1();
+    }
+
+    static HRESULT write(rlx::IRLXFileStore& s, const QString& path, const QByteArray& bytes)
+    {
+        return s.WriteFile(path, variantFromBytes(bytes), 0);
+    }
+    // The names of a listing, or the failure.
+    static QStringList list(rlx::IRLXFileStore& s, const QString& mask, HRESULT* result = nullptr)
+    {
+        VARIANT v;
+        const HRESULT r = s.ListFiles(mask, 0, &v);
+        if (result)
+            *result = r;
+        QStringList names;
+        if (Failed(r))
+            return names;
+        EXPECT_EQ(v.vt, VT_ARRAY | VT_VARIANT);
+        EXPECT_EQ(SafeArrayGetDim(v.parray), 2u);
+        int32_t upper = 0;
+        EXPECT_EQ(SafeArrayGetUBound(v.parray, 1, &upper), S_OK);
+        for (int32_t row = 0; row <= upper; ++row) {
+            const int32_t at[2] = {row, 0};
+            VARIANT name;
+            EXPECT_EQ(SafeArrayGetElement(v.parray, at, &name), S_OK);
+            EXPECT_EQ(name.vt, VT_BSTR);
+            names << name.bstrVal;
+        }
+        return names;
+    }
+
+    QString m_dir;
+    std::unique_ptr<rlx::PhoneImage> m_image;
+    int m_images = 0;
+};
+
+TEST_F(RlxServerTest, CalendarPlaces)
+{
+    auto atc = phone();
+    BSTR text;
+    EXPECT_EQ(atc->ReadCalendarEntry(1, &text), rlx::code::NOTFOUND);
+    EXPECT_EQ(atc->DeleteCalendarEntry(1), rlx::code::NOTFOUND);
+    for (const int32_t index : {0, 101, -1}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(atc->ReadCalendarEntry(index, &text), rlx::code::INVALIDINDEX);
+        EXPECT_EQ(atc->WriteCalendarEntry(index, QStringLiteral("x")), rlx::code::INVALIDINDEX);
+        EXPECT_EQ(atc->DeleteCalendarEntry(index), rlx::code::INVALIDINDEX);
+    }
+
+    const struct {
+        const char* name;
+        QString text;
+        HRESULT result;
+    } writes[] = {
+        {"plain with CR LF TAB", QStringLiteral("BEGIN:VCALENDAR\r\n\tCaf\u00E9 \u20AC\r\n"), S_OK},
+        {"at the limit", QString(1024, u'a'), S_OK},
+        {"beyond the limit", QString(1025, u'a'), rlx::code::TEXTTOOLONG},
+        {"control character", QStringLiteral("a\u0001b"), rlx::code::INVCHARINTEXT},
+        {"C1 control character", QStringLiteral("a\u0081b"), rlx::code::INVCHARINTEXT},
+        {"no Windows-1252 form", QStringLiteral("a\u4E00b"), rlx::code::INVCHARINTEXT},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        ASSERT_EQ(atc->WriteCalendarEntry(100, w.text), w.result);
+        if (w.result == S_OK) {
+            ASSERT_EQ(atc->ReadCalendarEntry(100, &text), S_OK);
+            EXPECT_EQ(text, w.text);
+        }
+    }
+    EXPECT_EQ(file("telecom/cal/100.vcs"), QByteArray(1024, 'a'));
+    ASSERT_EQ(atc->WriteCalendarEntry(1, QStringLiteral("Caf\u00E9")), S_OK);
+    EXPECT_EQ(file("telecom/cal/1.vcs"), QByteArray("Caf\xE9"));
+    EXPECT_EQ(atc->DeleteCalendarEntry(1), S_OK);
+    EXPECT_EQ(atc->ReadCalendarEntry(1, &text), rlx::code::NOTFOUND);
+
+    rlx::PhoneDescription strict;
+    strict.strict = true;
+    useImage(strict);
+    atc = phone();
+    EXPECT_EQ(atc->WriteCalendarEntry(5, QStringLiteral("a")), S_OK);
+    EXPECT_EQ(atc->WriteCalendarEntry(5, QStringLiteral("b")), rlx::code::MEMORYFAILURE);
+}
+
+TEST_F(RlxServerTest, PortRules)
+{
+    auto atc = make<rlx::IATC>(rlx::CLSID_ATCPhone);
+    BSTR text;
+    EXPECT_EQ(atc->GetManufacturer(&text), rlx::code::NOCONNECTION);
+    EXPECT_EQ(atc->SetPort(QStringLiteral("COM9")), E_INVALIDARG);
+    EXPECT_EQ(atc->SetPort(QString()), E_INVALIDARG);
+    // A port of the PC, but not the phone's.
+    EXPECT_EQ(atc->SetPort(QStringLiteral(" com3 ")), S_OK);
+    EXPECT_EQ(atc->GetManufacturer(&text), rlx::code::NOCONNECTION);
+    // Settings that need no phone.
+    EXPECT_EQ(atc->SetLanguage(1031), S_OK);
+    EXPECT_EQ(m_image->description().language, 1031);
+    EXPECT_EQ(atc->SetPort(QStringLiteral("com1")), S_OK);
+    EXPECT_EQ(atc->GetManufacturer(&text), S_OK);
+    EXPECT_EQ(text, QStringLiteral("Orvanta"));
+    EXPECT_EQ(atc->GetPhoneName(&text), S_OK);
+    EXPECT_EQ(text, QStringLiteral("M62"));
+
+    auto ports = make<rlx::IRLXPorts>(rlx::CLSID_RLXPorts);
+    int32_t count = 0;
+    EXPECT_EQ(ports->GetPortList(&text, 5, &count), S_OK);
+    EXPECT_EQ(text, QStringLiteral("COM1;COM3"));
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(RlxServerTest, RangesAndSettingsRoundTrip)
+{
+    auto atc = phone();
+    const struct {
+        int32_t kind;
+        HRESULT result;
+        int32_t low, high;
+    } ranges[] = {{rlx::RangeVolume, S_OK, 0, 5},
+                  {rlx::RangeRingTone, S_OK, 1, 40},
+                  {rlx::RangeMelodySlot, S_OK, 1, 5},
+                  {rlx::RangeCalendar, S_OK, 1, 100},
+                  {5, E_INVALIDARG, -7, -7}};
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.kind);
+        int32_t low = -7, high = -7;
+        EXPECT_EQ(atc->GetRange(r.kind, &low, &high), r.result);
+        EXPECT_EQ(low, r.low);
+        EXPECT_EQ(high, r.high);
+    }
+
+    int32_t bits = 0, tone = 0, volume = 0;
+    EXPECT_EQ(atc->GetSoundMode(&bits), S_OK);
+    EXPECT_EQ(bits, rlx::SoundRingOn | rlx::SoundVibrationOn);
+    EXPECT_EQ(atc->SetSoundMode(rlx::SoundBeep | rlx::SoundVibrationOff), S_OK);
+    EXPECT_EQ(phone()->GetSoundMode(&bits), S_OK);
+    EXPECT_EQ(bits, rlx::SoundBeep | rlx::SoundVibrationOff);
+
+    EXPECT_EQ(atc->SetRingTone(41, 3), rlx::code::INVALIDINDEX);
+    EXPECT_EQ(atc->SetRingTone(7, 6), rlx::code::INVALIDINDEX);
+    EXPECT_EQ(atc->SetRingTone(40, 0), S_OK);
+    EXPECT_EQ(atc->GetRingTone(&tone, &volume), S_OK);
+    EXPECT_EQ(tone, 40);
+    EXPECT_EQ(volume, 0);
+    EXPECT_EQ(atc->PlayRingTone(), S_OK);
+    EXPECT_EQ(atc->StopRingTone(), S_OK);
+
+    const QByteArray midi("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
+    EXPECT_EQ(atc->WriteMelody(6, streamFromBytes(midi).get()), rlx::code::INVALIDINDEX);
+    EXPECT_EQ(atc->WriteMelody(1, nullptr), E_POINTER);
+    EXPECT_EQ(atc->WriteMelody(1, streamFromBytes("RIFF").get()), E_INVALIDARG);
+    auto stream = streamFromBytes(midi);
+    stream->Seek(5, STREAM_SEEK_SET, nullptr); // the whole stream counts, not the rest
+    EXPECT_EQ(atc->WriteMelody(5, stream.get()), S_OK);
+    EXPECT_EQ(file("melody/5.mid"), midi);
+    failStreamStat(E_OUTOFMEMORY);
+    EXPECT_EQ(atc->WriteMelody(1, streamFromBytes(midi).get()), E_OUTOFMEMORY);
+
+    VARIANT validity = variantFromBytes(QByteArray::fromHex("0c000000000000000000000000000000"));
+    EXPECT_EQ(atc->SetSMSOptions(variantFromBytes("short"), QString()), E_INVALIDARG);
+    EXPECT_EQ(atc->SetSMSOptions(validity, QStringLiteral("+49\n1")), E_INVALIDARG);
+    EXPECT_EQ(atc->SetSMSOptions(validity, QStringLiteral("+491710760000")), S_OK);
+    EXPECT_TRUE(file("phone.ini").contains("sms-validity=0c000000000000000000000000000000\n"
+                                           "sms-centre=+491710760000\n"));
+}
+
+TEST_F(RlxServerTest, PictureRoundTrip)
+{
+    auto atc = phone();
+    VARIANT picture;
+    EXPECT_EQ(atc->ReadPicture(&picture), rlx::code::NOTFOUND);
+    EXPECT_EQ(atc->WritePicture(variantFromBytes("GIF89a")), E_INVALIDARG);
+    EXPECT_EQ(atc->WritePicture(variantFromI4(1)), E_INVALIDARG);
+    EXPECT_EQ(atc->WritePicture(VARIANT{}), S_OK); // deleting no picture
+    const QByteArray bmp("BM\x3e\0\0\0", 6);
+    EXPECT_EQ(atc->WritePicture(variantFromBytes(bmp)), S_OK);
+    ASSERT_EQ(atc->ReadPicture(&picture), S_OK);
+    QByteArray back;
+    EXPECT_TRUE(bytesFromVariant(picture, &back));
+    EXPECT_EQ(back, bmp);
+    EXPECT_EQ(atc->WritePicture(VARIANT{}), S_OK);
+    EXPECT_EQ(atc->ReadPicture(&picture), rlx::code::NOTFOUND);
+}
+
+TEST_F(RlxServerTest, NewCardsTakeTheNextFreeNumberAndKeepInfoLog)
+{
+    auto s = store();
+    EXPECT_EQ(info(), bookInfo(0, 0));
+    // An explicit new name counts; replacing it does not.
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\2.vcf", "two"), S_OK);
+    EXPECT_EQ(write(*s, "\\TELECOM\\PB\\2.VCF", "two again"), S_OK);
+    EXPECT_EQ(file("telecom/pb/2.vcf"), "two again");
+    EXPECT_EQ(info(), bookInfo(1, 0));
+
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "a"), S_OK);
+    EXPECT_EQ(info(), bookInfo(2, 1));
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\NEW.VCF", "b"), S_OK); // 2.vcf is in use
+    EXPECT_EQ(file("telecom/pb/1.vcf"), "a");
+    EXPECT_EQ(file("telecom/pb/3.vcf"), "b");
+    EXPECT_EQ(info(), bookInfo(3, 3));
+
+    EXPECT_EQ(s->DeleteFile("\\telecom\\pb\\1.vcf"), S_OK);
+    EXPECT_EQ(s->DeleteFile("\\telecom\\pb\\1.vcf"), HRESULT_FILE_NOT_FOUND);
+    EXPECT_EQ(info(), bookInfo(2, 3));
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "c"), S_OK);
+    EXPECT_EQ(file("telecom/pb/4.vcf"), "c");
+
+    // The phone keeps info.log itself.
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\info.log", "x"), E_ACCESSDENIED);
+    EXPECT_EQ(s->DeleteFile("\\telecom\\pb\\Info.Log"), E_ACCESSDENIED);
+    EXPECT_EQ(s->WriteFile("\\telecom\\pb\\new.vcf", variantFromBstr("text"), 0), E_INVALIDARG);
+
+    ComPtr<IStream> opened;
+    ASSERT_EQ(s->OpenFile("\\Telecom\\PB\\INFO.LOG", &opened), S_OK);
+    QByteArray bytes;
+    EXPECT_EQ(readAllBytes(opened.get(), &bytes), S_OK);
+    EXPECT_EQ(bytes, bookInfo(3, 4));
+    EXPECT_EQ(s->OpenFile("\\telecom\\pb\\9.vcf", &opened), HRESULT_FILE_NOT_FOUND);
+    EXPECT_EQ(s->OpenFile("\\telecom\\none\\9.vcf", &opened), HResultFromWin32(3));
+}
+
+TEST_F(RlxServerTest, FullPhoneBookRefusesNewCards)
+{
+    rlx::PhoneDescription small;
+    small.phonebookCapacity = 2;
+    useImage(small);
+    QString name;
+    EXPECT_EQ(m_image->addCard("a", &name), S_OK);
+    EXPECT_EQ(name, "1.vcf");
+    auto s = store();
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "b"), S_OK);
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "c"), rlx::code::MEMORYFULL);
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\7.vcf", "c"), rlx::code::MEMORYFULL);
+    EXPECT_EQ(m_image->addCard("c"), rlx::code::MEMORYFULL);
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\2.vcf", "b2"), S_OK); // replacing needs no place
+    EXPECT_EQ(info(), bookInfo(2, 2, 2));
+    EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf", "2.vcf"}));
+}
+
+TEST_F(RlxServerTest, ListingsAndMasks)
+{
+    auto s = store();
+    HRESULT r = E_FAIL;
+    VARIANT empty;
+    ASSERT_EQ(s->ListFiles("\\telecom\\cal\\*.vcs", 0, &empty), S_OK);
+    int32_t lower = -9, upper = -9;
+    EXPECT_EQ(SafeArrayGetLBound(empty.parray, 1, &lower), S_OK);
+    EXPECT_EQ(SafeArrayGetUBound(empty.parray, 1, &upper), S_OK);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, -1);
+    EXPECT_EQ(SafeArrayGetUBound(empty.parray, 2, &upper), S_OK);
+    EXPECT_EQ(upper, 1);
+
+    for (const char* name : {"10.vcf", "2.vcf", "1.vcf", "12.VCF", "note.txt"})
+        ASSERT_EQ(write(*s, QStringLiteral("\\telecom\\pb\\") + name, "12345"), S_OK);
+    const struct {
+        const char* mask;
+        QStringList names;
+    } masks[] = {
+        {"*.vcf", {"1.vcf", "2.vcf", "10.vcf", "12.VCF"}},
+        {"*.VCF", {"1.vcf", "2.vcf", "10.vcf", "12.VCF"}},
+        {"1?.vcf", {"10.vcf", "12.VCF"}},
+        {"*", {"1.vcf", "2.vcf", "10.vcf", "12.VCF", "info.log", "note.txt"}},
+        {"*.vcs", {}},
+        {"n*e.*", {"note.txt"}},
+    };
+    for (const auto& m : masks) {
+        SCOPED_TRACE(m.mask);
+        EXPECT_EQ(list(*s, QStringLiteral("\\telecom\\pb\\") + m.mask, &r), m.names);
+        EXPECT_EQ(r, S_OK);
+    }
+
+    VARIANT v;
+    ASSERT_EQ(s->ListFiles("\\telecom\\pb\\2.vcf", 0, &v), S_OK);
+    const int32_t sizeAt[2] = {0, 1};
+    VARIANT size;
+    ASSERT_EQ(SafeArrayGetElement(v.parray, sizeAt, &size), S_OK);
+    EXPECT_EQ(size.vt, VT_I4);
+    EXPECT_EQ(size.lVal, 5);
+
+    list(*s, "\\telecom\\nothing\\*.vcf", &r);
+    EXPECT_EQ(r, HResultFromWin32(3));
+}
+
+TEST_F(RlxServerTest, PathsOutsideTheStoreAreRefused)
+{
+    auto s = store();
+    const char* paths[] = {
+        "\\telecom\\..\\x",   "\\telecom\\pb\\a/b", "\\other\\x",           "c:\\telecom\\x",
+        "\\telecom\\pb\\a:b", "\\telecom\\pb\\a\tb", "\\telecom\\pb\\..",    "\\telecom\\pb\\.",
+        "\\telecom\\pb\\",    "\\telecom\\\\x",     "\\telecom",            "/telecom/pb/1.vcf",
+        "\\telecom\\pb\\*.vcf",
+    };
+    QString withNul = QStringLiteral("\\telecom\\pb\\a");
+    withNul += QChar(0);
+    QStringList all;
+    for (const char* p : paths)
+        all << QString::fromLatin1(p);
+    all << withNul;
+    for (const QString& p : all) {
+        SCOPED_TRACE(p.toStdString());
+        ComPtr<IStream> opened;
+        EXPECT_EQ(s->OpenFile(p, &opened), E_INVALIDARG);
+        EXPECT_EQ(write(*s, p, "x"), E_INVALIDARG);
+        EXPECT_EQ(s->DeleteFile(p), E_INVALIDARG);
+        if (!p.endsWith(QLatin1String("*.vcf"))) {
+            VARIANT v;
+            EXPECT_EQ(s->ListFiles(p, 0, &v), E_INVALIDARG);
+        }
+    }
+    EXPECT_EQ(QDir(home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"phone1"}));
+    EXPECT_EQ(QDir(m_dir + "/telecom/pb").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"info.log"}));
+}
+
+TEST_F(RlxServerTest, FaultPlanFailsChosenCalls)
+{
+    EXPECT_FALSE(m_image->setFaultPlan({"ReadCalendarEntry hr=NO_SUCH_NAME"}));
+    QString error;
+    EXPECT_FALSE(m_image->setFaultPlan({"ReadCalendarEntry times=0 hr=E_FAIL"}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(m_image->setFaultPlan({"# calendar", "ReadCalendarEntry index=3 after=1 times=2 hr=0x80042000",
+                                       "OpenFile file=INFO.LOG hr=E_ACCESSDENIED"},
+                                      &error))
+        << error.toStdString();
+    auto atc = phone();
+    auto s = store();
+    BSTR text;
+    EXPECT_EQ(atc->ReadCalendarEntry(3, &text), rlx::code::NOTFOUND); // after=1 lets it pass
+    EXPECT_EQ(atc->ReadCalendarEntry(4, &text), rlx::code::NOTFOUND); // another index
+    // The plan comes before the arguments are looked at.
+    EXPECT_EQ(atc->ReadCalendarEntry(3, nullptr), rlx::code::PHONEFAILURE);
+    EXPECT_EQ(m_image->faultPlan(), QStringList({"ReadCalendarEntry index=3 times=1 hr=0x80042000",
+                                                 "OpenFile file=INFO.LOG hr=E_ACCESSDENIED"}));
+    EXPECT_EQ(atc->ReadCalendarEntry(3, &text), rlx::code::PHONEFAILURE);
+    EXPECT_EQ(atc->ReadCalendarEntry(3, &text), rlx::code::NOTFOUND); // spent
+
+    ComPtr<IStream> opened;
+    EXPECT_EQ(s->OpenFile("\\telecom\\pb\\info.log", &opened), E_ACCESSDENIED);
+    EXPECT_EQ(s->OpenFile("\\telecom\\pb\\info.log", &opened), E_ACCESSDENIED); // no times: every call
+    EXPECT_EQ(s->OpenFile("\\telecom\\pb\\1.vcf", &opened), HRESULT_FILE_NOT_FOUND);
+    EXPECT_EQ(m_image->faultPlan(), QStringList({"OpenFile file=INFO.LOG hr=E_ACCESSDENIED"}));
+    EXPECT_TRUE(file("faults.txt").startsWith("# calendar\n"));
+
+    ASSERT_TRUE(m_image->setFaultPlan({"* times=1 hr=E_OUTOFMEMORY"}));
+    int32_t count = 0;
+    EXPECT_EQ(make<rlx::IRLXPorts>(rlx::CLSID_RLXPorts)->GetPortList(&text, 5, &count), E_OUTOFMEMORY);
+    EXPECT_EQ(atc->GetPhoneName(&text), S_OK);
+}
+
+TEST_F(RlxServerTest, ServerGoingAwayStopsEveryOlderObject)
+{
+    auto atc = phone();
+    auto s = store();
+    ASSERT_TRUE(m_image->setFaultPlan({"gone after=1"}));
+    BSTR text;
+    EXPECT_EQ(atc->GetPhoneName(&text), S_OK);
+    EXPECT_EQ(atc->GetPhoneName(&text), RPC_S_SERVER_UNAVAILABLE);
+    EXPECT_EQ(atc->SetPort(QStringLiteral("COM1")), RPC_S_SERVER_UNAVAILABLE);
+    EXPECT_EQ(s->DeleteFile("\\telecom\\pb\\1.vcf"), RPC_S_SERVER_UNAVAILABLE);
+    EXPECT_EQ(vbErrorNumber(RPC_S_SERVER_UNAVAILABLE), 462);
+    EXPECT_TRUE(m_image->faultPlan().isEmpty());
+
+    auto fresh = phone();
+    EXPECT_EQ(fresh->GetPhoneName(&text), S_OK);
+    EXPECT_EQ(store()->DeleteFile("\\telecom\\pb\\1.vcf"), HRESULT_FILE_NOT_FOUND);
+    EXPECT_EQ(atc->GetPhoneName(&text), RPC_S_SERVER_UNAVAILABLE);
+}
+
+TEST_F(RlxServerTest, CreationFaults)
+{
+    ASSERT_TRUE(m_image->setFaultPlan({"create class=ATCPhone after=1 times=1 hr=E_OUTOFMEMORY"}));
+    ComPtr<IUnknown> unknown;
+    EXPECT_EQ(CoCreateInstance(rlx::CLSID_ATCPhone, nullptr, CLSCTX_ALL, &unknown), S_OK);
+    EXPECT_EQ(CoCreateInstance(rlx::CLSID_RLXPorts, nullptr, CLSCTX_ALL, &unknown), S_OK);
+    EXPECT_EQ(CoCreateInstance(rlx::CLSID_ATCPhone, nullptr, CLSCTX_ALL, &unknown), E_OUTOFMEMORY);
+    EXPECT_EQ(CoCreateInstance(rlx::CLSID_ATCPhone, nullptr, CLSCTX_ALL, &unknown), S_OK);
+
+    CLSID byName;
+    EXPECT_EQ(CLSIDFromProgID("RLX.FileStore", &byName), S_OK);
+    EXPECT_EQ(byName, rlx::CLSID_RLXFileStore);
+    rlx::unregisterServer();
+    EXPECT_EQ(CoCreateInstance(rlx::CLSID_ATCPhone, nullptr, CLSCTX_ALL, &unknown), REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(RlxServerTest, ObjectsServeOnlyTheirThread)
+{
+    auto atc = phone();
+    BSTR text;
+    HRESULT there = S_OK;
+    HRESULT own = E_FAIL;
+    std::thread([&] {
+        there = atc->GetPhoneName(&text);
+        own = phone()->GetPhoneName(&text);
+    }).join();
+    EXPECT_EQ(there, RPC_E_WRONG_THREAD);
+    EXPECT_EQ(own, S_OK);
+}
+
+TEST_F(RlxServerTest, WithoutAnImageTheServerIsThereButNotThePhone)
+{
+    rlx::registerServer(home() + QStringLiteral("/none"));
+    auto atc = make<rlx::IATC>(rlx::CLSID_ATCPhone);
+    ASSERT_TRUE(atc);
+    EXPECT_EQ(atc->SetPort(QStringLiteral("COM1")), rlx::code::NOCONNECTION);
+    ComPtr<IStream> opened;
+    EXPECT_EQ(store()->OpenFile("\\telecom\\pb\\info.log", &opened), rlx::code::NOCONNECTION);
+
+    // The object works once the phone is there.
+    rlx::PhoneImage::create(home() + QStringLiteral("/none"));
+    EXPECT_EQ(atc->SetPort(QStringLiteral("COM1")), S_OK);
+}
+
+TEST_F(RlxServerTest, CallLogShowsPositionsArgumentsAndResults)
+{
+    auto atc = phone();
+    BSTR text;
+    atc->ReadCalendarEntry(5, &text);
+    store()->DeleteFile("\\telecom\\pb\\1.vcf");
+    EXPECT_EQ(rlx::callLog(), QStringList({"7 SetPort \"COM1\" -> S_OK", "37 ReadCalendarEntry 5 -> ATC_E_NOTFOUND",
+                                           "12 DeleteFile \"\\telecom\\pb\\1.vcf\" -> HRESULT_FILE_NOT_FOUND"}));
+    rlx::clearCallLog();
+    EXPECT_TRUE(rlx::callLog().isEmpty());
+}
+
+} // namespace
