@@ -53,25 +53,29 @@ public:
         return textOf(10, "GetManufacturer", &PhoneDescription::manufacturer, manufacturer);
     }
 
-    HRESULT GetPhoneName(BSTR* model) override { return textOf(11, "GetPhoneName", &PhoneDescription::model, model); }
+    HRESULT GetPhoneName(BSTR* model) override
+    {
+        return textOf(11, "GetPhoneName", &PhoneDescription::model, model);
+    }
 
     HRESULT GetRange(int32_t kind, int32_t* low, int32_t* high) override
     {
-        return call(14, "GetRange", QString::number(kind), {QStringLiteral("GetRange")}, [&](ImageSession& s) {
-            if (const HRESULT r = connected(s); r != com::S_OK)
-                return r;
-            if (!low || !high)
-                return com::E_POINTER;
-            const PhoneDescription d = descriptionFrom(s.settings());
-            switch (kind) {
-            case RangeVolume: *low = d.volumeFirst, *high = d.volumeLast; break;
-            case RangeRingTone: *low = d.toneFirst, *high = d.toneLast; break;
-            case RangeMelodySlot: *low = d.melodyFirst, *high = d.melodyLast; break;
-            case RangeCalendar: *low = d.calendarFirst, *high = d.calendarLast; break;
-            default: return com::E_INVALIDARG;
-            }
-            return com::S_OK;
-        });
+        return call(14, "GetRange", QString::number(kind), {QStringLiteral("GetRange")},
+                    [&](ImageSession& s) {
+                        if (const HRESULT r = connected(s); r != com::S_OK)
+                            return r;
+                        if (!low || !high)
+                            return com::E_POINTER;
+                        const PhoneDescription d = descriptionFrom(s.settings());
+                        switch (kind) {
+                        case RangeVolume: *low = d.volumeFirst, *high = d.volumeLast; break;
+                        case RangeRingTone: *low = d.toneFirst, *high = d.toneLast; break;
+                        case RangeMelodySlot: *low = d.melodyFirst, *high = d.melodyLast; break;
+                        case RangeCalendar: *low = d.calendarFirst, *high = d.calendarLast; break;
+                        default: return com::E_INVALIDARG;
+                        }
+                        return com::S_OK;
+                    });
     }
 
     HRESULT SetSoundMode(int32_t bits) override
@@ -87,8 +91,8 @@ public:
 
     HRESULT SetRingTone(int32_t tone, int32_t volume) override
     {
-        return call(24, "SetRingTone", QStringLiteral("%1 %2").arg(tone).arg(volume), {QStringLiteral("SetRingTone")},
-                    [&](ImageSession& s) {
+        return call(24, "SetRingTone", QStringLiteral("%1 %2").arg(tone).arg(volume),
+                    {QStringLiteral("SetRingTone")}, [&](ImageSession& s) {
                         if (const HRESULT r = connected(s); r != com::S_OK)
                             return r;
                         const PhoneDescription d = descriptionFrom(s.settings());
@@ -103,7 +107,8 @@ public:
 
     HRESULT WriteMelody(int32_t slot, com::IStream* midi) override
     {
-        const QString args = QStringLiteral("%1 %2").arg(slot).arg(midi ? QStringLiteral("stream") : QStringLiteral("null"));
+        const QString args =
+            QStringLiteral("%1 %2").arg(slot).arg(midi ? QStringLiteral("stream") : QStringLiteral("null"));
         return call(26, "WriteMelody", args, {QStringLiteral("WriteMelody")}, [&](ImageSession& s) {
             if (const HRESULT r = connected(s); r != com::S_OK)
                 return r;
@@ -118,7 +123,7 @@ public:
             if (!bytes.startsWith("MThd"))
                 return com::E_INVALIDARG;
             return writeFile(s.path(QStringLiteral("melody/%1.mid").arg(slot)), bytes) ? com::S_OK
-                                                                                      : code::PHONEFAILURE;
+                                                                                       : code::PHONEFAILURE;
         });
     }
 
@@ -143,23 +148,24 @@ public:
 
     HRESULT WritePicture(const com::VARIANT& bmp) override
     {
-        return call(36, "WritePicture", describe(bmp), {QStringLiteral("WritePicture")}, [&](ImageSession& s) {
-            if (const HRESULT r = connected(s); r != com::S_OK)
-                return r;
-            const QString path = s.path(kPicture);
-            if (bmp.vt == com::VT_EMPTY)
-                return !QFileInfo::exists(path) || QFile::remove(path) ? com::S_OK : code::PHONEFAILURE;
-            QByteArray bytes;
-            if (!com::bytesFromVariant(bmp, &bytes) || !bytes.startsWith("BM"))
-                return com::E_INVALIDARG;
-            return writeFile(path, bytes) ? com::S_OK : code::PHONEFAILURE;
-        });
+        return call(
+            36, "WritePicture", describe(bmp), {QStringLiteral("WritePicture")}, [&](ImageSession& s) {
+                if (const HRESULT r = connected(s); r != com::S_OK)
+                    return r;
+                const QString path = s.path(kPicture);
+                if (bmp.vt == com::VT_EMPTY)
+                    return !QFileInfo::exists(path) || QFile::remove(path) ? com::S_OK : code::PHONEFAILURE;
+                QByteArray bytes;
+                if (!com::bytesFromVariant(bmp, &bytes) || !bytes.startsWith("BM"))
+                    return com::E_INVALIDARG;
+                return writeFile(path, bytes) ? com::S_OK : code::PHONEFAILURE;
+            });
     }
 
     HRESULT ReadCalendarEntry(int32_t index, BSTR* text) override
     {
-        return call(37, "ReadCalendarEntry", QString::number(index), {QStringLiteral("ReadCalendarEntry"), index},
-                    [&](ImageSession& s) {
+        return call(37, "ReadCalendarEntry", QString::number(index),
+                    {QStringLiteral("ReadCalendarEntry"), index}, [&](ImageSession& s) {
                         if (const HRESULT r = connected(s); r != com::S_OK)
                             return r;
                         if (!text)

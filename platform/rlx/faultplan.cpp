@@ -12,21 +12,36 @@ const std::vector<ResultName>& serverResultNames()
 {
     // 0x80042229 has no name on the phone: callers see its number.
     static const std::vector<ResultName> names = {
-        {com::hr(0x80042000), "ATC_E_PHONEFAILURE"},       {com::hr(0x80042001), "ATC_E_NOCONNECTION"},
-        {com::hr(0x80042002), "ATC_E_LINKRESERVED"},       {com::hr(0x80042005), "ATC_E_PH_PINREQUIRED"},
-        {com::hr(0x80042014), "ATC_E_MEMORYFULL"},         {com::hr(0x80042015), "ATC_E_INVALIDINDEX"},
-        {com::hr(0x80042016), "ATC_E_NOTFOUND"},           {com::hr(0x80042017), "ATC_E_MEMORYFAILURE"},
-        {com::hr(0x80042018), "ATC_E_TEXTTOOLONG"},        {com::hr(0x80042019), "ATC_E_INVCHARINTEXT"},
-        {com::hr(0x8004201A), "ATC_E_DIALSTRINGTOOLONG"},  {com::hr(0x8004201B), "ATC_E_INVCHARINDIAL"},
-        {com::hr(0x8004201E), "ATC_E_NONETWORKSERVICE"},   {com::hr(0x8004201F), "ATC_E_NETWORKTIMEOUT"},
-        {com::hr(0x80042130), "ATC_E_INVALIDPDU"},         {com::hr(0x80042131), "ATC_E_INVALIDTEXTMODE"},
-        {com::hr(0x8004214A), "ATC_E_SMSCUNKNOWN"},        {com::hr(0x80042200), "ATC_E_CALLBARREDBYBLACKLIST"},
-        {com::hr(0x80042201), "ATC_E_PHONELINKRESERVED"},  {com::hr(0x80042202), "ATC_E_INVALIDDIALSTRING"},
-        {com::hr(0x80042203), "ATC_E_PHONEBUSY"},          {com::hr(0x80042226), "ATC_E_PH_SIMPUKREQUIRED"},
-        {com::hr(0x80042227), "ATC_E_NTF_SIMPINREQUIRED"}, {com::hr(0x80042228), "ATC_E_NTFSIM_PUKREQUIRED"},
-        {com::hr(0x8004222A), "ATC_E_PH_NETPUKREQUIRED"},  {com::hr(0x8004222B), "ATC_E_PH_SPPINREQUIRED"},
-        {com::hr(0x8004222C), "ATC_E_PH_SPPUKREQUIRED"},   {com::hr(0x8004222D), "ATC_E_PH_CPPINREQUIRED"},
-        {com::hr(0x8004222E), "ATC_E_PH_CPPUKREQUIRED"},   {com::hr(0x8004222F), "ATC_E_FEATUREPINREQUIRED"},
+        {com::hr(0x80042000), "ATC_E_PHONEFAILURE"},
+        {com::hr(0x80042001), "ATC_E_NOCONNECTION"},
+        {com::hr(0x80042002), "ATC_E_LINKRESERVED"},
+        {com::hr(0x80042005), "ATC_E_PH_PINREQUIRED"},
+        {com::hr(0x80042014), "ATC_E_MEMORYFULL"},
+        {com::hr(0x80042015), "ATC_E_INVALIDINDEX"},
+        {com::hr(0x80042016), "ATC_E_NOTFOUND"},
+        {com::hr(0x80042017), "ATC_E_MEMORYFAILURE"},
+        {com::hr(0x80042018), "ATC_E_TEXTTOOLONG"},
+        {com::hr(0x80042019), "ATC_E_INVCHARINTEXT"},
+        {com::hr(0x8004201A), "ATC_E_DIALSTRINGTOOLONG"},
+        {com::hr(0x8004201B), "ATC_E_INVCHARINDIAL"},
+        {com::hr(0x8004201E), "ATC_E_NONETWORKSERVICE"},
+        {com::hr(0x8004201F), "ATC_E_NETWORKTIMEOUT"},
+        {com::hr(0x80042130), "ATC_E_INVALIDPDU"},
+        {com::hr(0x80042131), "ATC_E_INVALIDTEXTMODE"},
+        {com::hr(0x8004214A), "ATC_E_SMSCUNKNOWN"},
+        {com::hr(0x80042200), "ATC_E_CALLBARREDBYBLACKLIST"},
+        {com::hr(0x80042201), "ATC_E_PHONELINKRESERVED"},
+        {com::hr(0x80042202), "ATC_E_INVALIDDIALSTRING"},
+        {com::hr(0x80042203), "ATC_E_PHONEBUSY"},
+        {com::hr(0x80042226), "ATC_E_PH_SIMPUKREQUIRED"},
+        {com::hr(0x80042227), "ATC_E_NTF_SIMPINREQUIRED"},
+        {com::hr(0x80042228), "ATC_E_NTFSIM_PUKREQUIRED"},
+        {com::hr(0x8004222A), "ATC_E_PH_NETPUKREQUIRED"},
+        {com::hr(0x8004222B), "ATC_E_PH_SPPINREQUIRED"},
+        {com::hr(0x8004222C), "ATC_E_PH_SPPUKREQUIRED"},
+        {com::hr(0x8004222D), "ATC_E_PH_CPPINREQUIRED"},
+        {com::hr(0x8004222E), "ATC_E_PH_CPPUKREQUIRED"},
+        {com::hr(0x8004222F), "ATC_E_FEATUREPINREQUIRED"},
         {com::hr(0x80042230), "ATC_E_FEATUREPUKREQUIRED"},
     };
     return names;
@@ -45,10 +60,11 @@ std::optional<com::HRESULT> parseResult(const QString& text)
         if (text.compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0)
             return r.code;
     using namespace com;
-    for (const HRESULT r : {S_OK, S_FALSE, E_NOTIMPL, E_NOINTERFACE, E_POINTER, E_FAIL, E_UNEXPECTED,
-                            E_ACCESSDENIED, E_OUTOFMEMORY, E_INVALIDARG, RPC_E_DISCONNECTED, RPC_E_WRONG_THREAD,
-                            DISP_E_TYPEMISMATCH, DISP_E_BADINDEX, CLASS_E_NOAGGREGATION, REGDB_E_CLASSNOTREG,
-                            CO_E_CLASSSTRING, RPC_S_SERVER_UNAVAILABLE, HRESULT_FILE_NOT_FOUND})
+    for (const HRESULT r :
+         {S_OK, S_FALSE, E_NOTIMPL, E_NOINTERFACE, E_POINTER, E_FAIL, E_UNEXPECTED, E_ACCESSDENIED,
+          E_OUTOFMEMORY, E_INVALIDARG, RPC_E_DISCONNECTED, RPC_E_WRONG_THREAD, DISP_E_TYPEMISMATCH,
+          DISP_E_BADINDEX, CLASS_E_NOAGGREGATION, REGDB_E_CLASSNOTREG, CO_E_CLASSSTRING,
+          RPC_S_SERVER_UNAVAILABLE, HRESULT_FILE_NOT_FOUND})
         if (text.compare(resultName(r), Qt::CaseInsensitive) == 0)
             return r;
     return std::nullopt;
@@ -57,11 +73,11 @@ std::optional<com::HRESULT> parseResult(const QString& text)
 namespace {
 
 const char* const kMethods[] = {
-    "SetPort",       "SetSMSOptions",  "GetManufacturer",   "GetPhoneName",      "GetRange",
-    "SetSoundMode",  "SetRingTone",    "WriteMelody",       "PlayRingTone",      "StopRingTone",
-    "ReadPicture",   "WritePicture",   "ReadCalendarEntry", "WriteCalendarEntry", "DeleteCalendarEntry",
-    "GetSoundMode",  "GetRingTone",    "SetLanguage",       "GetPortList",       "DeleteFile",
-    "ListFiles",     "OpenFile",       "WriteFile",
+    "SetPort",      "SetSMSOptions", "GetManufacturer",   "GetPhoneName",       "GetRange",
+    "SetSoundMode", "SetRingTone",   "WriteMelody",       "PlayRingTone",       "StopRingTone",
+    "ReadPicture",  "WritePicture",  "ReadCalendarEntry", "WriteCalendarEntry", "DeleteCalendarEntry",
+    "GetSoundMode", "GetRingTone",   "SetLanguage",       "GetPortList",        "DeleteFile",
+    "ListFiles",    "OpenFile",      "WriteFile",
 };
 const char* const kClasses[] = {"ATCPhone", "RLXPorts", "RLXFileStore"};
 
@@ -160,7 +176,7 @@ std::optional<Rule> parseRule(const QString& line, QString* error)
 QString ruleText(const Rule& rule)
 {
     QStringList parts;
-    parts << (rule.kind == Kind::Gone ? QStringLiteral("gone")
+    parts << (rule.kind == Kind::Gone     ? QStringLiteral("gone")
               : rule.kind == Kind::Create ? QStringLiteral("create")
                                           : rule.method);
     if (!rule.className.isEmpty())

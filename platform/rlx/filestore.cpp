@@ -66,6 +66,17 @@ QString fileNameOf(const QString& path)
     return path.mid(path.lastIndexOf(u'\\') + 1);
 }
 
+// A path's folder in the image, which must exist.
+HRESULT locate(ImageSession& s, const QString& path, bool mask, StorePath* p, QString* folder)
+{
+    const auto parsed = parsePath(path, mask);
+    if (!parsed)
+        return com::E_INVALIDARG;
+    *p = *parsed;
+    *folder = s.path(p->folder);
+    return QFileInfo(*folder).isDir() ? com::S_OK : kPathNotFound;
+}
+
 class FileStore final : public IRLXFileStore, private ServerObject {
 public:
     FileStore(const QString& dir, std::optional<int32_t> generation) : ServerObject(dir, generation) {}
@@ -73,20 +84,18 @@ public:
     HRESULT DeleteFile(const BSTR& path) override
     {
         return call(12, "DeleteFile", quoted(path), fault("DeleteFile", path), [&](ImageSession& s) {
-            const auto p = parsePath(path, false);
-            if (!p)
-                return com::E_INVALIDARG;
-            if (p->name.compare(kInfoFile, Qt::CaseInsensitive) == 0)
+            StorePath p;
+            QString folder;
+            if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
+                return r;
+            if (p.name.compare(kInfoFile, Qt::CaseInsensitive) == 0)
                 return com::E_ACCESSDENIED;
-            const QString folder = s.path(p->folder);
-            if (!QFileInfo(folder).isDir())
-                return kPathNotFound;
-            const QString file = folder + u'/' + matchFileName(folder, p->name);
+            const QString file = folder + u'/' + matchFileName(folder, p.name);
             if (!QFileInfo(file).isFile())
                 return com::HRESULT_FILE_NOT_FOUND;
             if (!QFile::remove(file))
                 return com::E_ACCESSDENIED;
-            if (isCard(*p)) {
+            if (isCard(p)) {
                 BookInfo info = s.readBookInfo();
                 info.total = std::max(0, info.total - 1);
                 if (!s.writeBookInfo(info))
@@ -102,15 +111,13 @@ public:
                     fault("ListFiles", folderAndMask), [&](ImageSession& s) {
                         if (!list)
                             return com::E_POINTER;
-                        const auto p = parsePath(folderAndMask, true);
-                        if (!p)
-                            return com::E_INVALIDARG;
-                        const QString folder = s.path(p->folder);
-                        if (!QFileInfo(folder).isDir())
-                            return kPathNotFound;
+                        StorePath p;
+                        QString folder;
+                        if (const HRESULT r = locate(s, folderAndMask, true, &p, &folder); r != com::S_OK)
+                            return r;
                         QStringList names;
                         for (const QString& name : filesIn(folder))
-                            if (wildcardMatch(p->name, name))
+                            if (wildcardMatch(p.name, name))
                                 names << name;
                         return fillList(folder, names, list);
                     });
@@ -121,13 +128,11 @@ public:
         return call(16, "OpenFile", quoted(path), fault("OpenFile", path), [&](ImageSession& s) {
             if (!file)
                 return com::E_POINTER;
-            const auto p = parsePath(path, false);
-            if (!p)
-                return com::E_INVALIDARG;
-            const QString folder = s.path(p->folder);
-            if (!QFileInfo(folder).isDir())
-                return kPathNotFound;
-            const auto bytes = readFile(folder + u'/' + matchFileName(folder, p->name));
+            StorePath p;
+            QString folder;
+            if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
+                return r;
+            const auto bytes = readFile(folder + u'/' + matchFileName(folder, p.name));
             if (!bytes)
                 return com::HRESULT_FILE_NOT_FOUND;
             *file = com::streamFromBytes(*bytes);
@@ -139,23 +144,21 @@ public:
     {
         const QString args = QStringLiteral("%1 %2 %3").arg(quoted(path), describe(bytes)).arg(flags);
         return call(21, "WriteFile", args, fault("WriteFile", path), [&](ImageSession& s) {
-            const auto p = parsePath(path, false);
-            if (!p)
-                return com::E_INVALIDARG;
+            StorePath p;
+            QString folder;
+            if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
+                return r;
             QByteArray data;
             if (!com::bytesFromVariant(bytes, &data))
                 return com::E_INVALIDARG;
             // The phone keeps info.log itself.
-            if (p->name.compare(kInfoFile, Qt::CaseInsensitive) == 0)
+            if (p.name.compare(kInfoFile, Qt::CaseInsensitive) == 0)
                 return com::E_ACCESSDENIED;
-            const QString folder = s.path(p->folder);
-            if (!QFileInfo(folder).isDir())
-                return kPathNotFound;
-            if (p->folder == kBookFolder && p->name.compare(kNewCard, Qt::CaseInsensitive) == 0)
+            if (p.folder == kBookFolder && p.name.compare(kNewCard, Qt::CaseInsensitive) == 0)
                 return s.storeNewCard(data, nullptr);
-            const QString file = folder + u'/' + matchFileName(folder, p->name);
+            const QString file = folder + u'/' + matchFileName(folder, p.name);
             const bool replacing = QFileInfo(file).isFile();
-            const bool counted = isCard(*p) && !replacing;
+            const bool counted = isCard(p) && !replacing;
             BookInfo info;
             if (counted) {
                 info = s.readBookInfo();
@@ -189,8 +192,8 @@ private:
         for (int32_t row = 0; row < names.size(); ++row) {
             const qint64 size = QFileInfo(folder + u'/' + names[row]).size();
             const com::VARIANT name = com::variantFromBstr(names[row]);
-            const com::VARIANT bytes =
-                com::variantFromI4(static_cast<int32_t>(std::min<qint64>(size, std::numeric_limits<int32_t>::max())));
+            const com::VARIANT bytes = com::variantFromI4(
+                static_cast<int32_t>(std::min<qint64>(size, std::numeric_limits<int32_t>::max())));
             const int32_t nameAt[2] = {row, 0};
             const int32_t sizeAt[2] = {row, 1};
             if (com::Failed(com::SafeArrayPutElement(array, nameAt, &name)) ||

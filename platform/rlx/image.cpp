@@ -115,11 +115,11 @@ std::vector<std::pair<QString, QString>> Settings::entries() const
 namespace {
 
 // The description's keys with their members, in file order.
-struct NumberKey {
+template <class T> struct Key {
     const char* key;
-    int32_t PhoneDescription::*member;
+    T PhoneDescription::*member;
 };
-constexpr NumberKey kNumberKeys[] = {
+constexpr Key<int32_t> kNumberKeys[] = {
     {"calendar-first", &PhoneDescription::calendarFirst},
     {"calendar-last", &PhoneDescription::calendarLast},
     {"calendar-text-limit", &PhoneDescription::calendarTextLimit},
@@ -138,11 +138,7 @@ constexpr NumberKey kNumberKeys[] = {
     {"volume", &PhoneDescription::volume},
     {"language", &PhoneDescription::language},
 };
-struct TextKey {
-    const char* key;
-    QString PhoneDescription::*member;
-};
-const TextKey kTextKeys[] = {
+const Key<QString> kTextKeys[] = {
     {"manufacturer", &PhoneDescription::manufacturer},
     {"model", &PhoneDescription::model},
     {"port", &PhoneDescription::port},
@@ -252,8 +248,7 @@ bool wildcardMatch(const QString& mask, const QString& name)
         if (m < mask.size() && mask[m] == u'*') {
             star = m++;
             resume = n;
-        } else if (m < mask.size() &&
-                   (mask[m] == u'?' || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
+        } else if (m < mask.size() && (mask[m] == u'?' || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
             ++m;
             ++n;
         } else if (star >= 0) {

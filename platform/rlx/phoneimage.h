@@ -24,11 +24,11 @@ namespace rlx {
 struct PhoneDescription {
     QString manufacturer = QStringLiteral("Orvanta");
     QString model = QStringLiteral("M62");
-    QString port = QStringLiteral("COM1");         // the port the phone hangs on
-    QString ports = QStringLiteral("COM1;COM3");   // the PC's ports
+    QString port = QStringLiteral("COM1");       // the port the phone hangs on
+    QString ports = QStringLiteral("COM1;COM3"); // the PC's ports
     int32_t calendarFirst = 1;
     int32_t calendarLast = 100;
-    int32_t calendarTextLimit = 1024;              // characters
+    int32_t calendarTextLimit = 1024; // characters
     int32_t phonebookCapacity = 250;
     int32_t pictureWidth = 101;
     int32_t pictureHeight = 64;
@@ -39,11 +39,11 @@ struct PhoneDescription {
     int32_t volumeLast = 5;
     int32_t melodyFirst = 1;
     int32_t melodyLast = 5;
-    int32_t soundMode = 17;                        // ring on, vibration on
+    int32_t soundMode = 17; // ring on, vibration on
     int32_t tone = 1;
     int32_t volume = 3;
     int32_t language = 2057;
-    bool strict = false;                           // refuse calendar writes to occupied places
+    bool strict = false; // refuse calendar writes to occupied places
 };
 
 class PhoneImage {

@@ -111,7 +111,8 @@ int run(const QStringList& args)
         return create(dir, args.mid(2));
 
     rlx::PhoneImage image(dir);
-    const bool known = command == u"add-cal" || command == u"add-card" || command == u"dump" || command == u"fault";
+    const bool known =
+        command == u"add-cal" || command == u"add-card" || command == u"dump" || command == u"fault";
     if (!known)
         return usage();
     if (!image.exists())

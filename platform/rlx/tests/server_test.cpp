@@ -63,7 +63,8 @@ protected:
     QByteArray info() const { return file(QStringLiteral("telecom/pb/info.log")); }
     static QByteArray bookInfo(int total, int last, int maximum = 250)
     {
-        return QStringLiteral("MANU:Orvanta\r\nMOD:M62\r\nMAXIMUM-RECORDS:%1\r\nTOTAL-RECORDS:%2\r\nLAST-USED-INDEX:%3\r\n")
+        return QStringLiteral("MANU:Orvanta\r\nMOD:M62\r\nMAXIMUM-RECORDS:%1\r\nTOTAL-RECORDS:%2\r\nLAST-"
+                              "USED-INDEX:%3\r\n")
             .arg(maximum)
             .arg(total)
             .arg(last)
@@ -227,8 +228,9 @@ TEST_F(RlxServerTest, RangesAndSettingsRoundTrip)
     EXPECT_EQ(atc->SetSMSOptions(variantFromBytes("short"), QString()), E_INVALIDARG);
     EXPECT_EQ(atc->SetSMSOptions(validity, QStringLiteral("+49\n1")), E_INVALIDARG);
     EXPECT_EQ(atc->SetSMSOptions(validity, QStringLiteral("+491710760000")), S_OK);
-    EXPECT_TRUE(file("phone.ini").contains("sms-validity=0c000000000000000000000000000000\n"
-                                           "sms-centre=+491710760000\n"));
+    EXPECT_TRUE(file("phone.ini")
+                    .contains("sms-validity=0c000000000000000000000000000000\n"
+                              "sms-centre=+491710760000\n"));
 }
 
 TEST_F(RlxServerTest, PictureRoundTrip)
@@ -353,9 +355,9 @@ TEST_F(RlxServerTest, PathsOutsideTheStoreAreRefused)
 {
     auto s = store();
     const char* paths[] = {
-        "\\telecom\\..\\x",   "\\telecom\\pb\\a/b", "\\other\\x",           "c:\\telecom\\x",
-        "\\telecom\\pb\\a:b", "\\telecom\\pb\\a\tb", "\\telecom\\pb\\..",    "\\telecom\\pb\\.",
-        "\\telecom\\pb\\",    "\\telecom\\\\x",     "\\telecom",            "/telecom/pb/1.vcf",
+        "\\telecom\\..\\x",     "\\telecom\\pb\\a/b",  "\\other\\x",        "c:\\telecom\\x",
+        "\\telecom\\pb\\a:b",   "\\telecom\\pb\\a\tb", "\\telecom\\pb\\..", "\\telecom\\pb\\.",
+        "\\telecom\\pb\\",      "\\telecom\\\\x",      "\\telecom",         "/telecom/pb/1.vcf",
         "\\telecom\\pb\\*.vcf",
     };
     QString withNul = QStringLiteral("\\telecom\\pb\\a");
@@ -386,9 +388,10 @@ TEST_F(RlxServerTest, FaultPlanFailsChosenCalls)
     QString error;
     EXPECT_FALSE(m_image->setFaultPlan({"ReadCalendarEntry times=0 hr=E_FAIL"}, &error));
     EXPECT_FALSE(error.isEmpty());
-    ASSERT_TRUE(m_image->setFaultPlan({"# calendar", "ReadCalendarEntry index=3 after=1 times=2 hr=0x80042000",
-                                       "OpenFile file=INFO.LOG hr=E_ACCESSDENIED"},
-                                      &error))
+    ASSERT_TRUE(
+        m_image->setFaultPlan({"# calendar", "ReadCalendarEntry index=3 after=1 times=2 hr=0x80042000",
+                               "OpenFile file=INFO.LOG hr=E_ACCESSDENIED"},
+                              &error))
         << error.toStdString();
     auto atc = phone();
     auto s = store();
@@ -484,8 +487,9 @@ TEST_F(RlxServerTest, CallLogShowsPositionsArgumentsAndResults)
     BSTR text;
     atc->ReadCalendarEntry(5, &text);
     store()->DeleteFile("\\telecom\\pb\\1.vcf");
-    EXPECT_EQ(rlx::callLog(), QStringList({"7 SetPort \"COM1\" -> S_OK", "37 ReadCalendarEntry 5 -> ATC_E_NOTFOUND",
-                                           "12 DeleteFile \"\\telecom\\pb\\1.vcf\" -> HRESULT_FILE_NOT_FOUND"}));
+    EXPECT_EQ(rlx::callLog(),
+              QStringList({"7 SetPort \"COM1\" -> S_OK", "37 ReadCalendarEntry 5 -> ATC_E_NOTFOUND",
+                           "12 DeleteFile \"\\telecom\\pb\\1.vcf\" -> HRESULT_FILE_NOT_FOUND"}));
     rlx::clearCallLog();
     EXPECT_TRUE(rlx::callLog().isEmpty());
 }

@@ -33,7 +33,8 @@ protected:
     static Result finish(QProcess& p)
     {
         EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
 
     Result run(const QStringList& args) { return finish(*start(args)); }
@@ -61,7 +62,8 @@ TEST_F(PhoneImageToolTest, CreateFillAndDump)
 
     const Result dump = run({"dump", image()});
     ASSERT_EQ(dump.status, 0);
-    EXPECT_TRUE(dump.out.startsWith("[phone.ini]\nmanufacturer=Orvanta\nmodel=K9\n")) << dump.out.toStdString();
+    EXPECT_TRUE(dump.out.startsWith("[phone.ini]\nmanufacturer=Orvanta\nmodel=K9\n"))
+        << dump.out.toStdString();
     EXPECT_TRUE(dump.out.contains("calendar-first=0\ncalendar-last=9\n"));
     EXPECT_TRUE(dump.out.contains("[telecom/cal/0.vcs]\nBEGIN:VCALENDAR\nSUMMARY:Café\nEND:VCALENDAR\n"));
     EXPECT_TRUE(dump.out.contains("[telecom/pb/1.vcf]\nBEGIN:VCARD\nN:Ann\nEND:VCARD\n[telecom/pb/2.vcf]\n"));
@@ -103,7 +105,9 @@ TEST_F(PhoneImageToolTest, ExitStatusesForUsageErrorsAndRefusals)
 TEST_F(PhoneImageToolTest, FaultRulesAreAddedListedAndCleared)
 {
     ASSERT_EQ(run({"create", image()}).status, 0);
-    EXPECT_EQ(run({"fault", image(), "add", "readcalendarentry  index=3 hr=ATC_E_NOTFOUND", "gone after=2"}).status, 0);
+    EXPECT_EQ(
+        run({"fault", image(), "add", "readcalendarentry  index=3 hr=ATC_E_NOTFOUND", "gone after=2"}).status,
+        0);
     EXPECT_EQ(run({"fault", image(), "add", "create class=rlxports times=1 hr=0x8007000E"}).status, 0);
     EXPECT_EQ(run({"fault", image(), "list"}).out,
               "ReadCalendarEntry index=3 hr=ATC_E_NOTFOUND\ngone after=2\n"
