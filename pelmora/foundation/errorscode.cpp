@@ -3,7 +3,7 @@
 #include "pelmora/foundation/allgemein_trace.h"
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
-#include "pelmora/foundation/server_reference.h"
+#include "platform/rlx/rlx.h"
 #include "platform/msgbox/msgbox.h"
 
 #include <QStringList>
@@ -108,14 +108,8 @@ constexpr AtcName kAtcNames[] = {
 // The code that the server names by its own number.
 constexpr uint32_t kUnnamedAtcCode = 0x80042229;
 
-void releasePhone(std::shared_ptr<ServerReference>& ref)
+template <class T> void releasePhone(std::shared_ptr<T>& ref) noexcept
 {
-    if (!ref)
-        return;
-    try {
-        ref->release();
-    } catch (...) {
-    }
     ref.reset();
 }
 

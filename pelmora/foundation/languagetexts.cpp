@@ -73,6 +73,13 @@ const QHash<uint32_t, QString>& english()
     return table;
 }
 
+void useEnglish(LanguageTextTable& table)
+{
+    const auto& texts = english();
+    for (auto it = texts.begin(); it != texts.end(); ++it)
+        table.set(static_cast<int>(it.key()), it.value());
+}
+
 bool installEnglishLibrary(const QString& homeDir)
 {
     const QString path = platform::mapPath(homeDir + QStringLiteral("\\Lng\\PLMRES0809.dll"));

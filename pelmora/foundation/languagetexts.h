@@ -35,6 +35,8 @@ namespace LanguageTexts {
 const std::vector<int>& variableIds();
 // The built-in English table, by id (all 492 ids a library must hold).
 const QHash<uint32_t, QString>& english();
+// Puts every built-in English text into `table`.
+void useEnglish(LanguageTextTable& table);
 // Writes the English table as the library `homeDir`\Lng\PLMRES0809.dll when
 // that file is missing; false when it could not be written. The build also
 // leaves a copy in <build>/Lng/PLMRES0809.dll.

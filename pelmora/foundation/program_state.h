@@ -14,7 +14,16 @@
 namespace adodb {
 class Recordset;
 }
-class ServerReference;
+namespace rlx {
+class IATC;
+class IRLXFileStore;
+} // namespace rlx
+
+// The phone's folders and the files Pelmora names in them.
+struct MobilePathRecord {
+    QString RootFolder, CalendarFolder, CalendarFile, CalendarInfoFile, ContactFolder, ContactFile,
+        ContactInfoFile, DeviceInfoFile, FileNameLog;
+};
 
 struct ProgramState {
     // Locale formats (Registry_funktions), set once at start.
@@ -145,8 +154,30 @@ struct ProgramState {
     int16_t TransferRunning = 0;
     int16_t AutoSyncRunning = 0;
     oledate::Date SyncWindowStart = 0;
-    std::shared_ptr<ServerReference> ATCObject;
-    std::shared_ptr<ServerReference> RLXFileStore;
+    std::shared_ptr<rlx::IATC> ATCObject;
+    std::shared_ptr<rlx::IRLXFileStore> RLXFileStore;
+
+    // Phone link (ATC, ComDrvCode): the port last given to the phone object,
+    // and whether phone access is allowed at all.
+    QString ATCPortActive;
+    int16_t UseRLX = -1;
+    // Phone state (ATC, RLX, Mobile).
+    QString MobileManufacturer;
+    struct {
+        int16_t First = 0;
+        int16_t Last = 0;
+    } MobileIndexRange;
+    int16_t MobileCapacity = 0;
+    int16_t GlobalMaxMobileEntries = 0;
+    int16_t MobileEntryCount = 0;
+    int16_t MobileInfoRead = 0;
+    int16_t MobileCalendarRead = 0;
+    int16_t MobileContactsRead = 0;
+    int16_t MobileContactCount = 0;
+    int16_t MobileContactCapacity = 0;
+    int16_t MobileContactLastIndex = 0;
+    // The phone's folders and files (RLX), filled at start-up.
+    MobilePathRecord MobilePaths;
 
     void reset() { *this = ProgramState(); }
 };

@@ -3,7 +3,7 @@
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
-#include "pelmora/foundation/server_reference.h"
+#include "platform/rlx/rlx.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QStringList>
@@ -35,10 +35,42 @@ struct FakeMainWindow : ErrorsCode::MainWindowLink {
     void disableClearTool() override { ++clearToolDisabled; }
 };
 
-struct FakePhoneObject : ServerReference {
+// Phone objects that only count their release.
+struct FakeAtc : rlx::IATC {
+    using HRESULT = com::HRESULT;
+    using BSTR = com::BSTR;
+    static constexpr HRESULT E_NOTIMPL = com::E_NOTIMPL;
     int* released;
-    explicit FakePhoneObject(int* r) : released(r) {}
-    void release() override { ++*released; }
+    explicit FakeAtc(int* r) : released(r) {}
+    ~FakeAtc() override { ++*released; }
+    HRESULT SetPort(const BSTR&) override { return E_NOTIMPL; }
+    HRESULT SetSMSOptions(const com::VARIANT&, const BSTR&) override { return E_NOTIMPL; }
+    HRESULT GetManufacturer(BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetPhoneName(BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetRange(int32_t, int32_t*, int32_t*) override { return E_NOTIMPL; }
+    HRESULT SetSoundMode(int32_t) override { return E_NOTIMPL; }
+    HRESULT SetRingTone(int32_t, int32_t) override { return E_NOTIMPL; }
+    HRESULT WriteMelody(int32_t, com::IStream*) override { return E_NOTIMPL; }
+    HRESULT PlayRingTone() override { return E_NOTIMPL; }
+    HRESULT StopRingTone() override { return E_NOTIMPL; }
+    HRESULT ReadPicture(com::VARIANT*) override { return E_NOTIMPL; }
+    HRESULT WritePicture(const com::VARIANT&) override { return E_NOTIMPL; }
+    HRESULT ReadCalendarEntry(int32_t, BSTR*) override { return E_NOTIMPL; }
+    HRESULT WriteCalendarEntry(int32_t, const BSTR&) override { return E_NOTIMPL; }
+    HRESULT DeleteCalendarEntry(int32_t) override { return E_NOTIMPL; }
+    HRESULT GetSoundMode(int32_t*) override { return E_NOTIMPL; }
+    HRESULT GetRingTone(int32_t*, int32_t*) override { return E_NOTIMPL; }
+    HRESULT SetLanguage(int32_t) override { return E_NOTIMPL; }
+};
+
+struct FakeStore : rlx::IRLXFileStore {
+    int* released;
+    explicit FakeStore(int* r) : released(r) {}
+    ~FakeStore() override { ++*released; }
+    com::HRESULT DeleteFile(const com::BSTR&) override { return com::E_NOTIMPL; }
+    com::HRESULT ListFiles(const com::BSTR&, int32_t, com::VARIANT*) override { return com::E_NOTIMPL; }
+    com::HRESULT OpenFile(const com::BSTR&, com::ComPtr<com::IStream>*) override { return com::E_NOTIMPL; }
+    com::HRESULT WriteFile(const com::BSTR&, const com::VARIANT&, int32_t) override { return com::E_NOTIMPL; }
 };
 
 class ErrorRoutine : public testsupport::TestEnv {
@@ -47,8 +79,7 @@ protected:
     {
         TestEnv::SetUp();
         prog().reset();
-        for (auto it = LanguageTexts::english().begin(); it != LanguageTexts::english().end(); ++it)
-            prog().LanguageTexts.set(static_cast<int>(it.key()), it.value());
+        LanguageTexts::useEnglish(prog().LanguageTexts);
         auto& p = prog();
         p.ADOAvailable = -1;
         p.CalendarLogRecordset = std::make_shared<adodb::Recordset>();
@@ -206,8 +237,8 @@ TEST_F(ErrorRoutine, FirstReportSetsCanBeUnloadAlsoInSilentRuns)
 TEST_F(ErrorRoutine, ServerGoneReleasesThePhoneReferences)
 {
     int atcReleased = 0, storeReleased = 0;
-    prog().ATCObject = std::make_shared<FakePhoneObject>(&atcReleased);
-    prog().RLXFileStore = std::make_shared<FakePhoneObject>(&storeReleased);
+    prog().ATCObject = std::make_shared<FakeAtc>(&atcReleased);
+    prog().RLXFileStore = std::make_shared<FakeStore>(&storeReleased);
     prog().GlobalCommandSilent = -1;
 
     ErrorsCode::ErrorHandler(vb::Error(hr(0x80042016), "d"), "ATC", "P");

@@ -24,8 +24,7 @@ protected:
     {
         LocaleFixture::SetUp();
         auto& p = prog();
-        for (auto it = LanguageTexts::english().begin(); it != LanguageTexts::english().end(); ++it)
-            p.LanguageTexts.set(static_cast<int>(it.key()), it.value());
+        LanguageTexts::useEnglish(p.LanguageTexts);
         p.ADOAvailable = -1;
         p.CalendarLogRecordset = std::make_shared<Recordset>();
         p.ContactLogRecordset = std::make_shared<Recordset>();
