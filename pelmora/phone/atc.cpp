@@ -1,0 +1,125 @@
+#include "pelmora/phone/atc.h"
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/phone/rlx_link.h"
+#include "platform/errors/numbers.h"
+
+namespace ATC {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+[[noreturn]] void raiseServerMissing(const QString& cause)
+{
+    const auto& t = prog().LanguageTexts;
+    QString description = t[601] + CRLF + t[602];
+    if (!cause.isEmpty())
+        description = cause + CRLF + description;
+    vb::Raise(ErrorsCode::AppErrorCode::NoPhoneCommandObject, QStringLiteral("ATCTEST"), description);
+}
+
+} // namespace
+
+com::ComPtr<rlx::IATC> ATCObject()
+{
+    ProgramState& p = prog();
+    if (!p.ATCObject) {
+        p.ATCObject = com::CreateObject<rlx::IATC>(rlx::CLSID_ATCPhone);
+        // A new object knows no port yet: the next command must send it, even
+        // when the setting did not change since the old object got it.
+        p.ATCPortActive.clear();
+        RLX::ObtainFileStore(p.RLXFileStore);
+    }
+    return p.ATCObject;
+}
+
+bool ATCTest(com::ComPtr<rlx::IATC>& reference)
+{
+    const bool ok = trapped("RLX", "ATCTest", false, [&] {
+        QString cause;
+        bool failed = false;
+        try {
+            reference = com::CreateObject<rlx::IATC>(rlx::CLSID_ATCPhone);
+        } catch (const vb::Error& e) {
+            failed = true;
+            cause = e.Description;
+        }
+        if (failed)
+            raiseServerMissing(cause);
+        if (!reference)
+            raiseServerMissing({});
+        return true;
+    });
+    if (!ok)
+        reference.reset();
+    return ok;
+}
+
+bool InitPhoneLink()
+{
+    ProgramState& p = prog();
+    bool ok = false;
+    try {
+        ok = ATCTest(p.ATCObject);
+        if (ok)
+            RLX::ObtainFileStore(p.RLXFileStore);
+    } catch (...) {
+    }
+    try {
+        // The port at start-up; ATCPortActive stays empty, so the first
+        // command sends the port once more.
+        ATCObject()->SetPort(p.Port);
+    } catch (...) {
+    }
+    return ok;
+}
+
+bool SetATCPort()
+{
+    return trapped("ATC", "SetATCPort", false, [] {
+        ProgramState& p = prog();
+        const bool refreshed = Registry_funktions::GetATCPort();
+        // Made first: a new object forgets the port the old one had.
+        const auto atc = ATCObject();
+        if (refreshed && p.Port != p.ATCPortActive) {
+            com::check(atc->SetPort(p.Port));
+            p.ATCPortActive = p.Port;
+        }
+        return true;
+    });
+}
+
+bool ATCInfo()
+{
+    return trapped("ATC", "ATCInfo", false, [] {
+        if (!SetATCPort())
+            return false;
+        ProgramState& p = prog();
+        const auto atc = ATCObject();
+        com::BSTR text;
+        com::check(atc->GetManufacturer(&text));
+        p.MobileManufacturer = text;
+        text.clear();
+        com::check(atc->GetPhoneName(&text));
+        p.MobileModel = text;
+
+        int32_t first = 0;
+        int32_t last = 0;
+        com::check(atc->GetRange(rlx::RangeCalendar, &first, &last));
+        const int16_t first16 = vb::checked16(first);
+        const int16_t last16 = vb::checked16(last);
+        // Every index of the range is one place, whatever the first index is.
+        const int16_t capacity = last16 < first16 ? int16_t(0) : vb::checked16(last - first + 1LL);
+
+        p.GlobalMaxMobileEntries = capacity;
+        p.MobileCapacity = capacity;
+        p.MobileIndexRange.First = first16;
+        p.MobileIndexRange.Last = last16;
+        return true;
+    });
+}
+
+} // namespace ATC

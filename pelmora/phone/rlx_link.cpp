@@ -1,0 +1,261 @@
+#include "pelmora/phone/rlx_link.h"
+
+#include "pelmora/foundation/allgemein_trace.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/phone/atc.h"
+#include "pelmora/phone/phone_window.h"
+#include "platform/errors/numbers.h"
+#include "platform/errors/vberror.h"
+#include "platform/system/cp1252.h"
+
+namespace RLX {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// True when the reference is usable, obtaining one when it is empty.
+bool haveStore(FileStoreRef& reference)
+{
+    ObtainFileStore(reference);
+    return static_cast<bool>(reference);
+}
+
+QString withTrailingBackslash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
+}
+
+QString variantText(const com::VARIANT& v)
+{
+    switch (v.vt) {
+    case com::VT_BSTR: return v.bstrVal;
+    case com::VT_EMPTY: return {};
+    case com::VT_I2: return QString::number(v.iVal);
+    case com::VT_I4: return QString::number(v.lVal);
+    default: vb::Raise(vb::err::TypeMismatch);
+    }
+}
+
+// Removes leading and trailing blanks (only blanks, as the runtime's Trim).
+QString trimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == QLatin1Char(' '))
+        ++first;
+    while (last > first && text[last - 1] == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+void setAutoSyncTools(bool enabled)
+{
+    if (auto* link = Mobile::phoneWindowLink()) {
+        link->setToolEnabled(QStringLiteral("PLMOrganizerMenu"), QStringLiteral("PLMAutoSync"), enabled);
+        link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMAutoSync"), enabled);
+    }
+}
+
+void setClearTool()
+{
+    if (auto* link = Mobile::phoneWindowLink())
+        link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMClearMobileCal"),
+                             prog().MobileEntryCount > 0);
+}
+
+} // namespace
+
+void ObtainFileStore(FileStoreRef& reference) noexcept
+{
+    if (reference)
+        return;
+    try {
+        reference = com::CreateObject<rlx::IRLXFileStore>(rlx::CLSID_RLXFileStore);
+    } catch (...) {
+        reference.reset();
+    }
+}
+
+void SetMobilePaths(MobilePathRecord& paths)
+{
+    paths.RootFolder = QStringLiteral("\\telecom\\");
+    paths.CalendarFolder = paths.RootFolder + QStringLiteral("cal\\");
+    paths.CalendarInfoFile = QStringLiteral("info.log");
+    paths.ContactFolder = paths.RootFolder + QStringLiteral("pb\\");
+    paths.ContactInfoFile = QStringLiteral("info.log");
+    paths.DeviceInfoFile = QStringLiteral("devinfo.txt");
+    paths.FileNameLog = QStringLiteral("FileName.log");
+}
+
+bool RLXInfoAll(FileStoreRef&, MobilePathRecord&)
+{
+    return trapped("RLX", "RLXInfoAll", false, [] {
+        const bool ok = ATC::ATCInfo();
+        if (ok) {
+            prog().MobileInfoRead = -1;
+            setAutoSyncTools(prog().SaveTyp != 2);
+        } else {
+            setAutoSyncTools(false);
+        }
+        setClearTool();
+        return ok;
+    });
+}
+
+bool RLXInfovCal(FileStoreRef&, MobilePathRecord&)
+{
+    return trapped("RLX", "RLXInfovCal", false, [] {
+        if (!ATC::ATCInfo())
+            return false;
+        prog().MobileInfoRead = -1;
+        setAutoSyncTools(prog().SaveTyp != 2);
+        setClearTool();
+        return true;
+    });
+}
+
+bool RLXInfovCard(FileStoreRef&, MobilePathRecord&)
+{
+    return true;
+}
+
+bool getMobileRLXInfo(FileStoreRef& reference, QString& folder, const QString& fileName, InfoTable& table)
+{
+    return trapped("RLX", "getMobileRLXInfo", false, [&] {
+        if (!haveStore(reference))
+            return false;
+        folder = withTrailingBackslash(folder);
+        com::ComPtr<com::IStream> file;
+        com::check(reference->OpenFile(folder + fileName, &file));
+        QByteArray bytes;
+        com::check(com::readAllBytes(file.get(), &bytes));
+        const QString text = platform::fromCp1252(bytes);
+        Allgemein::TraceDumpItem(folder, fileName, text, QStringLiteral("Info:"));
+
+        if (!text.contains(CRLF))
+            return false;
+        const QStringList lines = text.split(CRLF);
+        table.assign(static_cast<size_t>(lines.size()), InfoRow{});
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines[i].contains(QLatin1Char(':')))
+                continue;
+            const QStringList pieces = lines[i].split(QLatin1Char(':'));
+            table[static_cast<size_t>(i)] = InfoRow{pieces[0], pieces[1]};
+        }
+        return true;
+    });
+}
+
+void RLXInfoAuswertung(const InfoTable& table, QString& manufacturer, QString& model, int16_t& capacity,
+                       int16_t& total, int16_t& lastIndex)
+{
+    trappedVoid("RLX", "RLXInfoAuswertung", [&] {
+        for (const InfoRow& row : table) {
+            const QString key = row.key.toUpper();
+            if (key == QLatin1String("MANU"))
+                manufacturer = row.value;
+            else if (key == QLatin1String("MOD"))
+                model = row.value;
+            else if (key == QLatin1String("MAXIMUM-RECORDS"))
+                capacity = vb::CInt(row.value);
+            else if (key == QLatin1String("TOTAL-RECORDS"))
+                total = vb::CInt(row.value);
+            else if (key == QLatin1String("LAST-USED-INDEX"))
+                lastIndex = vb::CInt(row.value);
+        }
+    });
+}
+
+int16_t DirMobileEntryFiles(FileStoreRef& reference, const QString& folder, const QString& mask,
+                            std::vector<QString>& names)
+{
+    return trapped("RLX", "DirMobileEntryFiles", int16_t(-1), [&]() -> int16_t {
+        if (!haveStore(reference))
+            return -1;
+        com::VARIANT list;
+        com::check(reference->ListFiles(withTrailingBackslash(folder) + mask, 0, &list));
+        if (list.vt != (com::VT_ARRAY | com::VT_VARIANT) || !list.parray)
+            vb::Raise(vb::err::TypeMismatch);
+        int32_t lower = 0;
+        int32_t upper = 0;
+        com::check(com::SafeArrayGetLBound(list.parray, 1, &lower));
+        com::check(com::SafeArrayGetUBound(list.parray, 1, &upper));
+        if (upper == -1)
+            return 0;
+        const int16_t count = vb::checked16(upper + 1LL);
+        names.assign(static_cast<size_t>(count), QString());
+        for (int32_t row = 0; row <= upper; ++row) {
+            const int32_t at[2] = {row, 0};
+            com::VARIANT name;
+            com::check(com::SafeArrayGetElement(list.parray, at, &name));
+            names[static_cast<size_t>(row)] = variantText(name);
+        }
+        return count;
+    });
+}
+
+bool RLXWriteStream(FileStoreRef& reference, const QString& text, const QString& folder,
+                    const QString& fileName)
+{
+    return trapped("RLX", "RLXWriteStream", false, [&] {
+        if (!haveStore(reference))
+            return false;
+        // The store replaces a file of the same name in one step, so the old
+        // contact stays on the phone until the new text is there.
+        const com::VARIANT bytes = com::variantFromBytes(platform::toCp1252(text));
+        com::check(reference->WriteFile(withTrailingBackslash(folder) + fileName, bytes, 0));
+        return true;
+    });
+}
+
+bool getvCardMobileEntryName(FileStoreRef& reference, QString& name, MobilePathRecord& paths)
+{
+    name.clear();
+    const bool ok = trapped("RLX", "getvCardMobileEntryName", false, [&] {
+        InfoTable table;
+        if (!getMobileRLXInfo(reference, paths.ContactFolder, paths.ContactInfoFile, table))
+            return false;
+        ProgramState& p = prog();
+        int16_t total = 0;
+        int16_t lastIndex = 0;
+        RLXInfoAuswertung(table, p.MobileManufacturer, p.MobileModel, p.MobileContactCapacity, total,
+                          lastIndex);
+        p.MobileInfoRead = -1;
+        setAutoSyncTools(p.SaveTyp != 2);
+        // The name must come from this info file and name a contact that is
+        // on the phone; a stale or broken index would link the row to another
+        // contact's file.
+        if (lastIndex <= 0)
+            return false;
+        p.MobileContactLastIndex = lastIndex;
+        const QString candidate = QString::number(lastIndex) + QStringLiteral(".vcf");
+        std::vector<QString> found;
+        if (DirMobileEntryFiles(reference, paths.ContactFolder, candidate, found) != 1)
+            return false;
+        name = candidate;
+        return true;
+    });
+    if (!ok)
+        name.clear();
+    return ok;
+}
+
+bool RLXGetCommPort(rlx::IRLXPorts* ports, QStringList& list)
+{
+    return trapped("RLX", "RLXGetCommPort", false, [&] {
+        if (!ports)
+            vb::Raise(vb::err::ObjectNotSet);
+        com::BSTR text;
+        int32_t count = 0;
+        com::check(ports->GetPortList(&text, 5, &count));
+        list.clear();
+        if (text.isEmpty())
+            return true;
+        for (const QString& piece : text.split(QLatin1Char(';')))
+            list.append(trimBlanks(piece));
+        return true;
+    });
+}
+
+} // namespace RLX
