@@ -11,8 +11,6 @@ namespace rlx::detail {
 
 namespace {
 
-const QString kPicture = QStringLiteral("picture.bmp");
-
 class AtcPhone final : public IATC, private ServerObject {
 public:
     AtcPhone(const QString& dir, std::optional<int32_t> generation) : ServerObject(dir, generation) {}
@@ -112,18 +110,12 @@ public:
         return call(26, "WriteMelody", args, {QStringLiteral("WriteMelody")}, [&](ImageSession& s) {
             if (const HRESULT r = connected(s); r != com::S_OK)
                 return r;
-            const PhoneDescription d = descriptionFrom(s.settings());
-            if (slot < d.melodyFirst || slot > d.melodyLast)
-                return code::INVALIDINDEX;
             if (!midi)
                 return com::E_POINTER;
             QByteArray bytes;
             if (const HRESULT r = com::readAllBytes(midi, &bytes); com::Failed(r))
                 return r;
-            if (!bytes.startsWith("MThd"))
-                return com::E_INVALIDARG;
-            return writeFile(s.path(QStringLiteral("melody/%1.mid").arg(slot)), bytes) ? com::S_OK
-                                                                                       : code::PHONEFAILURE;
+            return s.writeMelody(slot, bytes);
         });
     }
 
@@ -137,7 +129,7 @@ public:
                 return r;
             if (!bmp)
                 return com::E_POINTER;
-            const auto bytes = readFile(s.path(kPicture));
+            const auto bytes = readFile(s.picturePath());
             if (!bytes)
                 return code::NOTFOUND;
             com::VariantClear(bmp);
@@ -152,13 +144,12 @@ public:
             36, "WritePicture", describe(bmp), {QStringLiteral("WritePicture")}, [&](ImageSession& s) {
                 if (const HRESULT r = connected(s); r != com::S_OK)
                     return r;
-                const QString path = s.path(kPicture);
                 if (bmp.vt == com::VT_EMPTY)
-                    return !QFileInfo::exists(path) || QFile::remove(path) ? com::S_OK : code::PHONEFAILURE;
+                    return s.writePicture(std::nullopt);
                 QByteArray bytes;
-                if (!com::bytesFromVariant(bmp, &bytes) || !bytes.startsWith("BM"))
+                if (!com::bytesFromVariant(bmp, &bytes))
                     return com::E_INVALIDARG;
-                return writeFile(path, bytes) ? com::S_OK : code::PHONEFAILURE;
+                return s.writePicture(bytes);
             });
     }
 

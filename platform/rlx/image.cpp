@@ -390,6 +390,26 @@ com::HRESULT ImageSession::writeCalendar(int32_t index, const QString& text)
     return writeFile(file, platform::toCp1252(text)) ? com::S_OK : code::PHONEFAILURE;
 }
 
+com::HRESULT ImageSession::writePicture(const std::optional<QByteArray>& bmp)
+{
+    const QString file = picturePath();
+    if (!bmp)
+        return !QFileInfo::exists(file) || QFile::remove(file) ? com::S_OK : code::PHONEFAILURE;
+    if (!bmp->startsWith("BM"))
+        return com::E_INVALIDARG;
+    return writeFile(file, *bmp) ? com::S_OK : code::PHONEFAILURE;
+}
+
+com::HRESULT ImageSession::writeMelody(int32_t slot, const QByteArray& midi)
+{
+    const PhoneDescription d = descriptionFrom(settings());
+    if (slot < d.melodyFirst || slot > d.melodyLast)
+        return code::INVALIDINDEX;
+    if (!midi.startsWith("MThd"))
+        return com::E_INVALIDARG;
+    return writeFile(path(QStringLiteral("melody/%1.mid").arg(slot)), midi) ? com::S_OK : code::PHONEFAILURE;
+}
+
 com::HRESULT ImageSession::storeNewCard(const QByteArray& bytes, QString* storedName)
 {
     BookInfo info = readBookInfo();

@@ -83,6 +83,11 @@ public:
     // Stores a new phone-book file under the next free number; storedName
     // gets "<n>.vcf".
     com::HRESULT storeNewCard(const QByteArray& bytes, QString* storedName);
+    // The phone's picture: BMP bytes store it, no bytes delete it.
+    QString picturePath() const { return path(QStringLiteral("picture.bmp")); }
+    com::HRESULT writePicture(const std::optional<QByteArray>& bmp);
+    // A melody (a whole MIDI file) into a tone slot.
+    com::HRESULT writeMelody(int32_t slot, const QByteArray& midi);
 
 private:
     QString m_dir;

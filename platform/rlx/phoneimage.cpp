@@ -67,6 +67,22 @@ com::HRESULT PhoneImage::addCard(const QString& text, QString* storedName)
     return session.storeNewCard(platform::toCp1252(text), storedName);
 }
 
+com::HRESULT PhoneImage::setPicture(const QByteArray& bmp)
+{
+    ImageSession session(m_dir);
+    if (!session.exists())
+        return code::NOCONNECTION;
+    return session.writePicture(bmp);
+}
+
+com::HRESULT PhoneImage::addMelody(int32_t slot, const QByteArray& midi)
+{
+    ImageSession session(m_dir);
+    if (!session.exists())
+        return code::NOCONNECTION;
+    return session.writeMelody(slot, midi);
+}
+
 namespace {
 
 void appendFile(QString& out, const QString& title, const QString& path)

@@ -63,6 +63,9 @@ public:
     // "new.vcf" through the file store (without the port and the fault plan).
     com::HRESULT addCalendarEntry(int32_t index, const QString& text);
     com::HRESULT addCard(const QString& text, QString* storedName = nullptr);
+    // As IATC::WritePicture with BMP bytes, and IATC::WriteMelody.
+    com::HRESULT setPicture(const QByteArray& bmp);
+    com::HRESULT addMelody(int32_t slot, const QByteArray& midi);
 
     // Every entry as text in a stable order: the description, the calendar by
     // index, the phone book by number, info.log, the picture's and the

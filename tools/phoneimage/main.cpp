@@ -22,6 +22,8 @@ const char* const kUsageText =
     "                        [--port COMn] [--ports \"COM1;COM3\"]\n"
     "  phoneimage add-cal DIR INDEX FILE.vcs\n"
     "  phoneimage add-card DIR FILE.vcf [FILE.vcf ...]\n"
+    "  phoneimage set-picture DIR FILE.bmp\n"
+    "  phoneimage add-melody DIR SLOT FILE.mid\n"
     "  phoneimage dump DIR\n"
     "  phoneimage fault DIR add RULE [RULE ...]   (each RULE one argument)\n"
     "  phoneimage fault DIR clear\n"
@@ -51,13 +53,21 @@ std::optional<int32_t> number(const QString& text)
     return ok ? std::optional<int32_t>(n) : std::nullopt;
 }
 
-// Entry files are Windows-1252 bytes.
-std::optional<QString> readText(const QString& path)
+std::optional<QByteArray> readBytes(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return platform::fromCp1252(file.readAll());
+    return file.readAll();
+}
+
+// Entry files are Windows-1252 bytes.
+std::optional<QString> readText(const QString& path)
+{
+    const auto bytes = readBytes(path);
+    if (!bytes)
+        return std::nullopt;
+    return platform::fromCp1252(*bytes);
 }
 
 int create(const QString& dir, const QStringList& options)
@@ -112,7 +122,8 @@ int run(const QStringList& args)
 
     rlx::PhoneImage image(dir);
     const bool known =
-        command == u"add-cal" || command == u"add-card" || command == u"dump" || command == u"fault";
+        command == u"add-cal" || command == u"add-card" || command == u"set-picture" ||
+        command == u"add-melody" || command == u"dump" || command == u"fault";
     if (!known)
         return usage();
     if (!image.exists())
@@ -142,6 +153,17 @@ int run(const QStringList& args)
             std::fflush(stdout);
         }
         return 0;
+    }
+    if (command == u"set-picture" || command == u"add-melody") {
+        const bool picture = command == u"set-picture";
+        if (args.size() != (picture ? 3 : 4) || (!picture && !number(args[2])))
+            return usage();
+        const QString& path = args.last();
+        const auto bytes = readBytes(path);
+        if (!bytes)
+            return fail(kRefused, QStringLiteral("cannot read %1").arg(path));
+        const com::HRESULT r = picture ? image.setPicture(*bytes) : image.addMelody(*number(args[2]), *bytes);
+        return com::Failed(r) ? fail(kRefused, com::resultName(r)) : 0;
     }
     if (command == u"dump") {
         if (args.size() != 2)

@@ -102,6 +102,36 @@ TEST_F(PhoneImageToolTest, ExitStatusesForUsageErrorsAndRefusals)
     }
 }
 
+TEST_F(PhoneImageToolTest, PictureAndMelodiesGoThroughThePhonesChecks)
+{
+    ASSERT_EQ(run({"create", image()}).status, 0);
+    const QString bmp = writeInput("p.bmp", QByteArray("BM") + QByteArray(60, '\0'));
+    const QString mid = writeInput("t.mid", QByteArray("MThd") + QByteArray(10, '\1'));
+    const QString text = writeInput("x.txt", "not a picture");
+    const struct {
+        const char* name;
+        QStringList args;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"picture", {"set-picture", image(), bmp}, 0, ""},
+        {"melody", {"add-melody", image(), "2", mid}, 0, ""},
+        {"not a BMP", {"set-picture", image(), text}, 1, "E_INVALIDARG"},
+        {"not a MIDI file", {"add-melody", image(), "2", text}, 1, "E_INVALIDARG"},
+        {"slot out of range", {"add-melody", image(), "9", mid}, 1, "ATC_E_INVALIDINDEX"},
+        {"slot not a number", {"add-melody", image(), "x", mid}, 2, "usage:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.err))) << r.err.toStdString();
+    }
+    const QString dump = run({"dump", image()}).out;
+    EXPECT_TRUE(dump.contains("[picture.bmp] 62 bytes\n")) << dump.toStdString();
+    EXPECT_TRUE(dump.contains("[melody/2.mid] 14 bytes\n")) << dump.toStdString();
+}
+
 TEST_F(PhoneImageToolTest, FaultRulesAreAddedListedAndCleared)
 {
     ASSERT_EQ(run({"create", image()}).status, 0);
