@@ -116,7 +116,8 @@ void unregisterServer();
 // $CORVINA_HOME/phone
 QString defaultImageDir();
 
-// Calls seen by this process's objects, in order, for tests: one line each,
+// The newest calls (at least 10,000) seen by this process's objects, in
+// order, for tests: one line each,
 // "<position> <method> <arguments> -> <result name>".
 QStringList callLog();
 void clearCallLog();

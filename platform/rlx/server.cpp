@@ -87,7 +87,12 @@ void logCall(int position, const char* method, const QString& arguments, com::HR
         line += u' ' + arguments;
     line += QStringLiteral(" -> ") + com::resultName(result);
     QMutexLocker guard(&logMutex());
-    logLines() << line;
+    QStringList& lines = logLines();
+    // Keeps the newest calls only, so a long run does not grow without end.
+    constexpr qsizetype kKeep = 10000;
+    if (lines.size() >= 2 * kKeep)
+        lines.erase(lines.begin(), lines.begin() + kKeep);
+    lines << line;
 }
 
 QString quoted(const QString& text)
