@@ -1,12 +1,39 @@
 # Helpers shared by every folder: one static library per folder, one test
 # program per folder's tests/.
 
+# Qt's moc runs only for the targets that need it: those whose sources, or
+# the headers beside them, declare Q_OBJECT, Q_GADGET or Q_NAMESPACE (looked
+# for when CMake configures; configure again after adding the first one to a
+# folder). Automatic moc on every target costs a scan and a compile each and
+# holds a target's compiles back until all it links is built.
+function(plm_moc_if_needed target)
+  get_target_property(sources ${target} SOURCES)
+  set(files)
+  foreach(s ${sources})
+    get_filename_component(s ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(dir ${s} DIRECTORY)
+    file(GLOB headers ${dir}/*.h)
+    list(APPEND files ${s} ${headers})
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  foreach(f ${files})
+    if(EXISTS ${f})
+      file(STRINGS ${f} hit REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+      if(hit)
+        set_target_properties(${target} PROPERTIES AUTOMOC ON)
+        return()
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # plm_library(<target> SOURCES ... [DEPS ...])
 function(plm_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  plm_moc_if_needed(${name})
 endfunction()
 
 # plm_test(<target> SOURCES ... [DEPS ...] [LABELS ...])
@@ -17,6 +44,8 @@ function(plm_test name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} plm_testsupport GTest::gtest GTest::gmock)
+  target_precompile_headers(${name} REUSE_FROM plm_testsupport)
+  plm_moc_if_needed(${name})
   set(labels unit ${A_LABELS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
