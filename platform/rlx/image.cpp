@@ -416,7 +416,7 @@ com::HRESULT ImageSession::storeNewCard(const QByteArray& bytes, QString* stored
     if (info.total >= info.maximum)
         return code::MEMORYFULL;
     QSet<QString> inUse;
-    for (const QString& name : filesIn(bookFolder()))
+    for (const QString& name : QDir(bookFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted))
         inUse.insert(name.toLower());
     // The next number after the last one used, skipping names in use; after
     // the largest number the phone starts again at 1.
