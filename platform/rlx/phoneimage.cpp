@@ -134,6 +134,16 @@ QString PhoneImage::dump() const
 
 bool PhoneImage::setFaultPlan(const QStringList& rules, QString* error)
 {
+    return writeFaultPlan(rules, false, error);
+}
+
+bool PhoneImage::addFaultRules(const QStringList& rules, QString* error)
+{
+    return writeFaultPlan(rules, true, error);
+}
+
+bool PhoneImage::writeFaultPlan(const QStringList& rules, bool append, QString* error)
+{
     QStringList lines;
     for (const QString& rule : rules) {
         QString why;
@@ -151,6 +161,8 @@ bool PhoneImage::setFaultPlan(const QStringList& rules, QString* error)
             *error = QStringLiteral("no phone image in %1").arg(m_dir);
         return false;
     }
+    if (append)
+        lines = readPlanLines(session) + lines;
     if (!writePlanLines(session, lines)) {
         if (error)
             *error = QStringLiteral("cannot write the fault plan");

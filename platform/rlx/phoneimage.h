@@ -75,9 +75,15 @@ public:
     // Validates and replaces the fault plan; false with an error text for a
     // bad rule (the plan is then unchanged).
     bool setFaultPlan(const QStringList& rules, QString* error = nullptr);
+    // Validates the rules and appends them to the plan in one locked step, so
+    // counters that calls change meanwhile and rules other processes add are
+    // kept.
+    bool addFaultRules(const QStringList& rules, QString* error = nullptr);
     QStringList faultPlan() const;
 
 private:
+    bool writeFaultPlan(const QStringList& rules, bool append, QString* error);
+
     QString m_dir;
 };
 

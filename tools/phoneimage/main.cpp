@@ -184,7 +184,7 @@ int run(const QStringList& args)
         return image.setFaultPlan({}) ? 0 : fail(kRefused, QStringLiteral("cannot clear the fault plan"));
     if (action == u"add" && args.size() > 3) {
         QString error;
-        if (!image.setFaultPlan(image.faultPlan() + args.mid(3), &error))
+        if (!image.addFaultRules(args.mid(3), &error))
             return fail(kUsage, error);
         return 0;
     }

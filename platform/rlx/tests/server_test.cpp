@@ -418,6 +418,35 @@ TEST_F(RlxServerTest, FaultPlanFailsChosenCalls)
     EXPECT_EQ(atc->GetPhoneName(&text), S_OK);
 }
 
+TEST_F(RlxServerTest, RulesAddedWhileCallsCountDownAreAllKept)
+{
+    ASSERT_TRUE(m_image->setFaultPlan({"GetPhoneName after=1000 hr=E_FAIL"}));
+    constexpr int kRules = 40;
+    constexpr int kCalls = 60;
+    const auto addRules = [this](int from) {
+        rlx::PhoneImage image(m_dir);
+        for (int i = from; i < from + kRules; ++i)
+            EXPECT_TRUE(image.addFaultRules({QStringLiteral("DeleteFile file=%1.vcf hr=E_FAIL").arg(i)}));
+    };
+    std::thread first(addRules, 0);
+    std::thread second(addRules, kRules);
+    std::thread calls([this] {
+        auto atc = phone();
+        BSTR text;
+        for (int i = 0; i < kCalls; ++i)
+            EXPECT_EQ(atc->GetPhoneName(&text), S_OK);
+    });
+    first.join();
+    second.join();
+    calls.join();
+
+    const QStringList plan = m_image->faultPlan();
+    EXPECT_EQ(plan.size(), 1 + 2 * kRules);
+    EXPECT_TRUE(plan.contains(QStringLiteral("GetPhoneName after=%1 hr=E_FAIL").arg(1000 - kCalls)));
+    for (int i = 0; i < 2 * kRules; ++i)
+        EXPECT_TRUE(plan.contains(QStringLiteral("DeleteFile file=%1.vcf hr=E_FAIL").arg(i))) << i;
+}
+
 TEST_F(RlxServerTest, ServerGoingAwayStopsEveryOlderObject)
 {
     auto atc = phone();
