@@ -21,6 +21,17 @@ bool haveStore(FileStoreRef& reference)
     return static_cast<bool>(reference);
 }
 
+// Raises a failed file-store call. When the server has gone away the error
+// routine lets go of the program's reference; the caller's reference (often
+// a copy that is put back afterwards) is let go too, so that the next
+// operation obtains a store of the new server.
+void checkStore(FileStoreRef& reference, com::HRESULT result)
+{
+    if (com::Failed(result) && com::vbErrorNumber(result) == vb::err::RemoteServerGone)
+        reference.reset();
+    com::check(result);
+}
+
 QString withTrailingBackslash(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
@@ -127,7 +138,7 @@ bool getMobileRLXInfo(FileStoreRef& reference, QString& folder, const QString& f
             return false;
         folder = withTrailingBackslash(folder);
         com::ComPtr<com::IStream> file;
-        com::check(reference->OpenFile(folder + fileName, &file));
+        checkStore(reference, reference->OpenFile(folder + fileName, &file));
         QByteArray bytes;
         com::check(com::readAllBytes(file.get(), &bytes));
         const QString text = platform::fromCp1252(bytes);
@@ -174,7 +185,7 @@ int16_t DirMobileEntryFiles(FileStoreRef& reference, const QString& folder, cons
         if (!haveStore(reference))
             return -1;
         com::VARIANT list;
-        com::check(reference->ListFiles(withTrailingBackslash(folder) + mask, 0, &list));
+        checkStore(reference, reference->ListFiles(withTrailingBackslash(folder) + mask, 0, &list));
         if (list.vt != (com::VT_ARRAY | com::VT_VARIANT) || !list.parray)
             vb::Raise(vb::err::TypeMismatch);
         int32_t lower = 0;
@@ -204,7 +215,7 @@ bool RLXWriteStream(FileStoreRef& reference, const QString& text, const QString&
         // The store replaces a file of the same name in one step, so the old
         // contact stays on the phone until the new text is there.
         const com::VARIANT bytes = com::variantFromBytes(platform::toCp1252(text));
-        com::check(reference->WriteFile(withTrailingBackslash(folder) + fileName, bytes, 0));
+        checkStore(reference, reference->WriteFile(withTrailingBackslash(folder) + fileName, bytes, 0));
         return true;
     });
 }

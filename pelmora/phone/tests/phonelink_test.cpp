@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -311,6 +312,36 @@ TEST_F(PhoneLink, ListingAFolder)
     // A listing the server refuses.
     EXPECT_EQ(RLX::DirMobileEntryFiles(store, QStringLiteral("\\other\\"), QStringLiteral("*.vcf"), names), -1);
     EXPECT_EQ(ErrorsCode::reports().size(), 1u);
+}
+
+TEST_F(PhoneLink, AfterTheServerWentAwayACopiedFileStoreReferenceIsRenewed)
+{
+    // Callers work on a copy of the program's reference and copy it back.
+    prog().GlobalCommandSilent = -1;
+    ErrorsCode::installErrorRoutine();
+    ASSERT_TRUE(ATC::InitPhoneLink());
+    std::vector<QString> names;
+    QString name;
+    QString folder = prog().MobilePaths.ContactFolder;
+    RLX::InfoTable table;
+    const std::function<bool(RLX::FileStoreRef&)> operations[] = {
+        [&](RLX::FileStoreRef& r) { return RLX::DirMobileEntryFiles(r, folder, "*.vcf", names) >= 0; },
+        [&](RLX::FileStoreRef& r) { return RLX::RLXWriteStream(r, "BEGIN:VCARD\r\n", folder, "new.vcf"); },
+        [&](RLX::FileStoreRef& r) { return RLX::getMobileRLXInfo(r, folder, "info.log", table); },
+    };
+    for (const auto& operation : operations) {
+        ErrorsCode::clearReports();
+        ASSERT_TRUE(rlx::PhoneImage(imageDir).setFaultPlan({QStringLiteral("gone")}));
+        RLX::FileStoreRef local = prog().RLXFileStore;
+        EXPECT_FALSE(operation(local));
+        prog().RLXFileStore = local;
+        EXPECT_EQ(reportedNumbers(), std::vector<int32_t>{vb::err::RemoteServerGone});
+
+        local = prog().RLXFileStore;
+        EXPECT_TRUE(operation(local));
+        prog().RLXFileStore = local;
+        EXPECT_EQ(ErrorsCode::reports().size(), 1u);
+    }
 }
 
 TEST_F(PhoneLink, WithoutAFileStoreEveryOperationFailsQuietly)
