@@ -25,10 +25,12 @@ struct StorePath {
 };
 
 // A name never leaves its folder: no "..", separators, drive colons or
-// control characters. Wildcards only where a mask is expected.
+// control characters. Wildcards only where a mask is expected. A name ending
+// in a dot or a blank is refused: the phone's file system drops them, so
+// "info.log." would reach info.log and "1.vcf " the card 1.vcf.
 bool validComponent(const QString& c, bool allowWildcards)
 {
-    if (c.isEmpty() || c == u"." || c.contains(QLatin1String("..")))
+    if (c.isEmpty() || c == u"." || c.contains(QLatin1String("..")) || c.endsWith(u'.') || c.endsWith(u' '))
         return false;
     for (const QChar ch : c) {
         if (ch == u'/' || ch == u':' || ch.unicode() == 0 || ch.category() == QChar::Other_Control)

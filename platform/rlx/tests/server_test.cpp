@@ -359,6 +359,9 @@ TEST_F(RlxServerTest, PathsOutsideTheStoreAreRefused)
         "\\telecom\\pb\\a:b",   "\\telecom\\pb\\a\tb", "\\telecom\\pb\\..", "\\telecom\\pb\\.",
         "\\telecom\\pb\\",      "\\telecom\\\\x",      "\\telecom",         "/telecom/pb/1.vcf",
         "\\telecom\\pb\\*.vcf",
+        // Names the phone's file system would read without their trailing
+        // dots and blanks: "info.log." is info.log, "1.vcf " the card 1.vcf.
+        "\\telecom\\pb\\info.log.", "\\telecom\\pb\\1.vcf ", "\\telecom\\pb \\1.vcf",
     };
     QString withNul = QStringLiteral("\\telecom\\pb\\a");
     withNul += QChar(0);
