@@ -111,14 +111,15 @@ VARIANT::VARIANT(VARIANT&& other) noexcept : vt(other.vt), bstrVal(std::move(oth
 VARIANT& VARIANT::operator=(VARIANT&& other) noexcept
 {
     if (this != &other) {
-        if (holdsArray(*this))
-            destroyArray(parray);
+        // The old array goes last: `other` may be one of its elements.
+        SAFEARRAY* const old = holdsArray(*this) ? parray : nullptr;
         vt = other.vt;
         copyValueBits(*this, other);
         bstrVal = std::move(other.bstrVal);
         other.vt = VT_EMPTY;
         other.lVal = 0;
         other.bstrVal.clear();
+        destroyArray(old);
     }
     return *this;
 }
@@ -144,23 +145,24 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src)
         return E_INVALIDARG;
     if (dest == src)
         return S_OK;
-    SAFEARRAY* array = nullptr;
+    // The whole copy is made before dest is cleared: src may be an element
+    // of the array dest holds.
+    VARIANT copy;
     if (holdsArray(*src)) {
+        SAFEARRAY* array = nullptr;
         const HRESULT r = SafeArrayCopy(src->parray, &array);
         if (Failed(r))
             return r;
+        copy.parray = array;
+    } else {
+        copyValueBits(copy, *src);
     }
+    copy.vt = src->vt;
+    copy.bstrVal = src->bstrVal;
     const HRESULT cleared = VariantClear(dest);
-    if (Failed(cleared)) {
-        SafeArrayDestroy(array);
+    if (Failed(cleared))
         return cleared;
-    }
-    dest->vt = src->vt;
-    if (holdsArray(*src))
-        dest->parray = array;
-    else
-        copyValueBits(*dest, *src);
-    dest->bstrVal = src->bstrVal;
+    *dest = std::move(copy);
     return S_OK;
 }
 

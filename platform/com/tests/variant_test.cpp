@@ -154,6 +154,32 @@ TEST_F(ComVariantTest, VariantsOwnTheirArraysDeeply)
     EXPECT_EQ(VariantClear(nullptr), E_INVALIDARG);
 }
 
+TEST_F(ComVariantTest, AVariantTakesAnElementOfTheArrayItHolds)
+{
+    // v = v(0): the element lives inside the array that the assignment frees.
+    const struct {
+        const char* way;
+        void (*assign)(VARIANT& holder, VARIANT& element);
+    } ways[] = {
+        {"copy", [](VARIANT& holder, VARIANT& element) { holder = element; }},
+        {"move", [](VARIANT& holder, VARIANT& element) { holder = std::move(element); }},
+        {"VariantCopy",
+         [](VARIANT& holder, VARIANT& element) { ASSERT_EQ(VariantCopy(&holder, &element), S_OK); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        VARIANT holder;
+        holder.vt = VT_ARRAY | VT_VARIANT;
+        holder.parray = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+        ASSERT_TRUE(holder.parray);
+        holder.parray->variants[0] = variantFromBytes("picture");
+        w.assign(holder, holder.parray->variants[0]);
+        QByteArray bytes;
+        ASSERT_TRUE(bytesFromVariant(holder, &bytes));
+        EXPECT_EQ(bytes, "picture");
+    }
+}
+
 TEST_F(ComVariantTest, BytesRoundTrip)
 {
     for (const QByteArray& data : {QByteArray(), QByteArray("BM\0\x7f", 4)}) {
