@@ -108,8 +108,6 @@ int32_t vbErrorNumber(HRESULT r)
     case REGDB_E_CLASSNOTREG:
     case CO_E_CLASSSTRING: return vb::err::CantCreateObject;
     case E_NOINTERFACE: return vb::err::NoSuchInterface;
-    case E_OUTOFMEMORY: return vb::err::OutOfMemory;
-    case E_INVALIDARG: return vb::err::InvalidProcedureCall;
     default: return r;
     }
 }

@@ -54,8 +54,8 @@ QString systemMessage(HRESULT r);
 
 // The error number a caller of the original runtime sees for a failed call:
 // 462 when the server has gone away, 429 for a class that can't be created,
-// 430 for a missing interface, 7 out of memory, 5 invalid argument; any other
-// result is the number itself.
+// 430 for a missing interface; any other result is the number itself (the
+// error routine knows several of them, 0x8007000E among them, by number).
 int32_t vbErrorNumber(HRESULT r);
 
 // Raises the failure as vb::Error: the number as vbErrorNumber gives it, the

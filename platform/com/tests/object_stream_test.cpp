@@ -109,7 +109,7 @@ TEST_F(ComObjectTest, ProgIdsAndInterfaces)
     const struct {
         CLSID clsid;
         int32_t number;
-    } failures[] = {{kMissing, 429}, {kBroken, 7}};
+    } failures[] = {{kMissing, 429}, {kBroken, E_OUTOFMEMORY}};
     for (const auto& f : failures) {
         SCOPED_TRACE(f.number);
         try {

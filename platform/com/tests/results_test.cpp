@@ -37,8 +37,9 @@ TEST_F(ComResultsTest, NamesMessagesAndRuntimeNumbers)
     } cases[] = {
         {S_OK, "S_OK", "The operation completed successfully.", 0},
         {E_FAIL, "E_FAIL", "Unspecified error", E_FAIL},
-        {E_INVALIDARG, "E_INVALIDARG", "The parameter is incorrect.", 5},
-        {E_OUTOFMEMORY, "E_OUTOFMEMORY", "Not enough memory is available to complete this operation.", 7},
+        {E_INVALIDARG, "E_INVALIDARG", "The parameter is incorrect.", E_INVALIDARG},
+        {E_OUTOFMEMORY, "E_OUTOFMEMORY", "Not enough memory is available to complete this operation.",
+         E_OUTOFMEMORY},
         {E_NOINTERFACE, "E_NOINTERFACE", "No such interface supported", 430},
         {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG", "Class not registered", 429},
         {CO_E_CLASSSTRING, "CO_E_CLASSSTRING", "", 429},
@@ -99,8 +100,8 @@ TEST_F(ComResultsTest, RaiseTakesErrorInformationFirstAndClearsIt)
         {RPC_S_SERVER_UNAVAILABLE, 462, "The remote server machine does not exist or is unavailable"},
         {REGDB_E_CLASSNOTREG, 429, "ActiveX component can't create object"},
         {E_NOINTERFACE, 430, "Class does not support Automation or does not support expected interface"},
-        {E_OUTOFMEMORY, 7, "Out of memory"},
-        {E_INVALIDARG, 5, "Invalid procedure call or argument"},
+        {E_OUTOFMEMORY, E_OUTOFMEMORY, "Not enough memory is available to complete this operation."},
+        {E_INVALIDARG, E_INVALIDARG, "The parameter is incorrect."},
         {E_FAIL, E_FAIL, "Unspecified error"},
         {hr(0x80042016), hr(0x80042016), "Automation error"},
     };
