@@ -81,30 +81,6 @@ Explanation explain(int32_t number, const QString& modul)
     return {};
 }
 
-struct AtcName {
-    uint32_t code;
-    const char* name;
-};
-
-constexpr AtcName kAtcNames[] = {
-    {0x80042000, "ATC_E_PHONEFAILURE"},       {0x80042001, "ATC_E_NOCONNECTION"},
-    {0x80042002, "ATC_E_LINKRESERVED"},       {0x80042005, "ATC_E_PH_PINREQUIRED"},
-    {0x80042014, "ATC_E_MEMORYFULL"},         {0x80042015, "ATC_E_INVALIDINDEX"},
-    {0x80042016, "ATC_E_NOTFOUND"},           {0x80042017, "ATC_E_MEMORYFAILURE"},
-    {0x80042018, "ATC_E_TEXTTOOLONG"},        {0x80042019, "ATC_E_INVCHARINTEXT"},
-    {0x8004201A, "ATC_E_DIALSTRINGTOOLONG"},  {0x8004201B, "ATC_E_INVCHARINDIAL"},
-    {0x8004201E, "ATC_E_NONETWORKSERVICE"},   {0x8004201F, "ATC_E_NETWORKTIMEOUT"},
-    {0x80042130, "ATC_E_INVALIDPDU"},         {0x80042131, "ATC_E_INVALIDTEXTMODE"},
-    {0x8004214A, "ATC_E_SMSCUNKNOWN"},        {0x80042200, "ATC_E_CALLBARREDBYBLACKLIST"},
-    {0x80042201, "ATC_E_PHONELINKRESERVED"},  {0x80042202, "ATC_E_INVALIDDIALSTRING"},
-    {0x80042203, "ATC_E_PHONEBUSY"},          {0x80042226, "ATC_E_PH_SIMPUKREQUIRED"},
-    {0x80042227, "ATC_E_NTF_SIMPINREQUIRED"}, {0x80042228, "ATC_E_NTFSIM_PUKREQUIRED"},
-    {0x8004222A, "ATC_E_PH_NETPUKREQUIRED"},  {0x8004222B, "ATC_E_PH_SPPINREQUIRED"},
-    {0x8004222C, "ATC_E_PH_SPPUKREQUIRED"},   {0x8004222D, "ATC_E_PH_CPPINREQUIRED"},
-    {0x8004222E, "ATC_E_PH_CPPUKREQUIRED"},   {0x8004222F, "ATC_E_FEATUREPINREQUIRED"},
-    {0x80042230, "ATC_E_FEATUREPUKREQUIRED"},
-};
-
 // The code that the server names by its own number.
 constexpr uint32_t kUnnamedAtcCode = 0x80042229;
 
@@ -180,8 +156,8 @@ QString ATCErrorName(int32_t number)
     const auto code = static_cast<uint32_t>(number);
     if (code == kUnnamedAtcCode)
         return QString::number(number);
-    for (const AtcName& n : kAtcNames)
-        if (n.code == code)
+    for (const rlx::ResultName& n : rlx::resultNames())
+        if (n.code == number)
             return QString::fromLatin1(n.name);
     return {};
 }

@@ -79,6 +79,16 @@ void registerResultName(HRESULT r, const QString& name)
     table.names.insert(r, name);
 }
 
+std::optional<HRESULT> resultFromName(const QString& name)
+{
+    auto& table = nameTable();
+    std::shared_lock guard(table.lock);
+    for (auto it = table.names.constBegin(); it != table.names.constEnd(); ++it)
+        if (it.value().compare(name, Qt::CaseInsensitive) == 0)
+            return it.key();
+    return std::nullopt;
+}
+
 QString systemMessage(HRESULT r)
 {
     switch (r) {

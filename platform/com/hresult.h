@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace com {
 
@@ -47,6 +48,8 @@ constexpr bool Succeeded(HRESULT r) { return r >= 0; }
 // "0x%08X".
 QString resultName(HRESULT r);
 void registerResultName(HRESULT r, const QString& name);
+// The result a name stands for (any letter case, registered names included).
+std::optional<HRESULT> resultFromName(const QString& name);
 
 // The system's text for a result without trailing CR LF; empty when the
 // small table has none.

@@ -6,11 +6,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
-namespace rlx::detail {
+namespace rlx {
 
-const std::vector<ResultName>& serverResultNames()
+const std::vector<ResultName>& resultNames()
 {
-    // 0x80042229 has no name on the phone: callers see its number.
     static const std::vector<ResultName> names = {
         {com::hr(0x80042000), "ATC_E_PHONEFAILURE"},
         {com::hr(0x80042001), "ATC_E_NOCONNECTION"},
@@ -47,6 +46,10 @@ const std::vector<ResultName>& serverResultNames()
     return names;
 }
 
+} // namespace rlx
+
+namespace rlx::detail {
+
 std::optional<com::HRESULT> parseResult(const QString& text)
 {
     if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
@@ -56,18 +59,8 @@ std::optional<com::HRESULT> parseResult(const QString& text)
             return com::hr(bits);
         return std::nullopt;
     }
-    for (const ResultName& r : serverResultNames())
-        if (text.compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0)
-            return r.code;
-    using namespace com;
-    for (const HRESULT r :
-         {S_OK, S_FALSE, E_NOTIMPL, E_NOINTERFACE, E_POINTER, E_FAIL, E_UNEXPECTED, E_ACCESSDENIED,
-          E_OUTOFMEMORY, E_INVALIDARG, RPC_E_DISCONNECTED, RPC_E_WRONG_THREAD, DISP_E_TYPEMISMATCH,
-          DISP_E_BADINDEX, CLASS_E_NOAGGREGATION, REGDB_E_CLASSNOTREG, CO_E_CLASSSTRING,
-          RPC_S_SERVER_UNAVAILABLE, HRESULT_FILE_NOT_FOUND})
-        if (text.compare(resultName(r), Qt::CaseInsensitive) == 0)
-            return r;
-    return std::nullopt;
+    registerResultNames();
+    return com::resultFromName(text);
 }
 
 namespace {

@@ -39,13 +39,6 @@ std::optional<QString> normalizeRule(const QString& line, QString* error);
 // A result by hex value ("0x80042016") or by name ("ATC_E_NOTFOUND").
 std::optional<com::HRESULT> parseResult(const QString& text);
 
-// The server's result codes with their names (registered by registerServer).
-struct ResultName {
-    com::HRESULT code;
-    const char* name;
-};
-const std::vector<ResultName>& serverResultNames();
-
 // What the plan says about a call (S_OK: it passes). A firing "gone" rule
 // raises the image's generation and answers RPC_S_SERVER_UNAVAILABLE.
 com::HRESULT checkCallFaults(ImageSession& session, const FaultCall& call);

@@ -265,7 +265,7 @@ bool wildcardMatch(const QString& mask, const QString& name)
 
 QStringList filesIn(const QString& folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     std::sort(names.begin(), names.end(), naturalLess);
     return names;
 }

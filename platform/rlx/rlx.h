@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 namespace rlx {
 
@@ -107,6 +108,14 @@ public:
 // "RLX.ATCPhone", "RLX.RLXPorts", "RLX.FileStore") serving the phone image in
 // `imageDir` (empty: defaultImageDir()), and the result names.
 void registerServer(const QString& imageDir = {});
+// The server's named result codes ("ATC_E_NOTFOUND" for 0x80042016). The
+// code 0x80042229 has no name: callers see its number.
+struct ResultName {
+    HRESULT code;
+    const char* name;
+};
+const std::vector<ResultName>& resultNames();
+
 // Registers only the names of the server's result codes with
 // com::registerResultName (registerServer does it too).
 void registerResultNames();

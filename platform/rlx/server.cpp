@@ -119,8 +119,12 @@ com::ComPtr<com::IUnknown> newPorts(const QString& dir, std::optional<int32_t> g
 
 void registerResultNames()
 {
-    for (const auto& r : detail::serverResultNames())
-        com::registerResultName(r.code, QLatin1String(r.name));
+    static const bool once = [] {
+        for (const auto& r : resultNames())
+            com::registerResultName(r.code, QLatin1String(r.name));
+        return true;
+    }();
+    (void)once;
 }
 
 void registerServer(const QString& imageDir)

@@ -60,6 +60,9 @@ TEST_F(ComResultsTest, NamesMessagesAndRuntimeNumbers)
         EXPECT_EQ(systemMessage(c.code), QString::fromLatin1(c.message));
         EXPECT_EQ(vbErrorNumber(c.code), c.number);
     }
+    EXPECT_EQ(resultFromName(QStringLiteral("e_invalidarg")), E_INVALIDARG);
+    EXPECT_EQ(resultFromName(QStringLiteral("HRESULT_FILE_NOT_FOUND")), HResultFromWin32(2));
+    EXPECT_FALSE(resultFromName(QStringLiteral("E_NOSUCHTHING")));
     EXPECT_EQ(HResultFromWin32(0), S_OK);
     EXPECT_EQ(HResultFromWin32(0x12345), hr(0x80072345));
 }
