@@ -17,7 +17,7 @@ public:
 
     HRESULT SetPort(const BSTR& port) override
     {
-        return call(7, "SetPort", quoted(port), {QStringLiteral("SetPort")}, [&](ImageSession& s) {
+        return call(7, "SetPort", quoted(port), {}, [&](ImageSession& s) {
             const QString wanted = port.trimmed();
             const QStringList ports = s.settings().text(QStringLiteral("ports")).split(u';');
             for (const QString& known : ports)
@@ -31,8 +31,8 @@ public:
 
     HRESULT SetSMSOptions(const com::VARIANT& validity, const BSTR& serviceCentre) override
     {
-        return call(8, "SetSMSOptions", describe(validity) + u' ' + quoted(serviceCentre),
-                    {QStringLiteral("SetSMSOptions")}, [&](ImageSession& s) {
+        return call(8, "SetSMSOptions", describe(validity) + u' ' + quoted(serviceCentre), {},
+                    [&](ImageSession& s) {
                         QByteArray bytes;
                         if (!com::bytesFromVariant(validity, &bytes) || bytes.size() != 16)
                             return com::E_INVALIDARG;
@@ -58,39 +58,37 @@ public:
 
     HRESULT GetRange(int32_t kind, int32_t* low, int32_t* high) override
     {
-        return call(14, "GetRange", QString::number(kind), {QStringLiteral("GetRange")},
-                    [&](ImageSession& s) {
-                        if (const HRESULT r = connected(s); r != com::S_OK)
-                            return r;
-                        if (!low || !high)
-                            return com::E_POINTER;
-                        const PhoneDescription d = descriptionFrom(s.settings());
-                        switch (kind) {
-                        case RangeVolume: *low = d.volumeFirst, *high = d.volumeLast; break;
-                        case RangeRingTone: *low = d.toneFirst, *high = d.toneLast; break;
-                        case RangeMelodySlot: *low = d.melodyFirst, *high = d.melodyLast; break;
-                        case RangeCalendar: *low = d.calendarFirst, *high = d.calendarLast; break;
-                        default: return com::E_INVALIDARG;
-                        }
-                        return com::S_OK;
-                    });
+        return call(14, "GetRange", QString::number(kind), {}, [&](ImageSession& s) {
+            if (const HRESULT r = connected(s); r != com::S_OK)
+                return r;
+            if (!low || !high)
+                return com::E_POINTER;
+            const PhoneDescription d = descriptionFrom(s.settings());
+            switch (kind) {
+            case RangeVolume: *low = d.volumeFirst, *high = d.volumeLast; break;
+            case RangeRingTone: *low = d.toneFirst, *high = d.toneLast; break;
+            case RangeMelodySlot: *low = d.melodyFirst, *high = d.melodyLast; break;
+            case RangeCalendar: *low = d.calendarFirst, *high = d.calendarLast; break;
+            default: return com::E_INVALIDARG;
+            }
+            return com::S_OK;
+        });
     }
 
     HRESULT SetSoundMode(int32_t bits) override
     {
-        return call(23, "SetSoundMode", QString::number(bits), {QStringLiteral("SetSoundMode")},
-                    [&](ImageSession& s) {
-                        if (const HRESULT r = connected(s); r != com::S_OK)
-                            return r;
-                        s.settings().set(QStringLiteral("sound-mode"), bits);
-                        return save(s);
-                    });
+        return call(23, "SetSoundMode", QString::number(bits), {}, [&](ImageSession& s) {
+            if (const HRESULT r = connected(s); r != com::S_OK)
+                return r;
+            s.settings().set(QStringLiteral("sound-mode"), bits);
+            return save(s);
+        });
     }
 
     HRESULT SetRingTone(int32_t tone, int32_t volume) override
     {
-        return call(24, "SetRingTone", QStringLiteral("%1 %2").arg(tone).arg(volume),
-                    {QStringLiteral("SetRingTone")}, [&](ImageSession& s) {
+        return call(24, "SetRingTone", QStringLiteral("%1 %2").arg(tone).arg(volume), {},
+                    [&](ImageSession& s) {
                         if (const HRESULT r = connected(s); r != com::S_OK)
                             return r;
                         const PhoneDescription d = descriptionFrom(s.settings());
@@ -107,7 +105,7 @@ public:
     {
         const QString args =
             QStringLiteral("%1 %2").arg(slot).arg(midi ? QStringLiteral("stream") : QStringLiteral("null"));
-        return call(26, "WriteMelody", args, {QStringLiteral("WriteMelody")}, [&](ImageSession& s) {
+        return call(26, "WriteMelody", args, {}, [&](ImageSession& s) {
             if (const HRESULT r = connected(s); r != com::S_OK)
                 return r;
             if (!midi)
@@ -124,7 +122,7 @@ public:
 
     HRESULT ReadPicture(com::VARIANT* bmp) override
     {
-        return call(35, "ReadPicture", {}, {QStringLiteral("ReadPicture")}, [&](ImageSession& s) {
+        return call(35, "ReadPicture", {}, {}, [&](ImageSession& s) {
             if (const HRESULT r = connected(s); r != com::S_OK)
                 return r;
             if (!bmp)
@@ -140,41 +138,39 @@ public:
 
     HRESULT WritePicture(const com::VARIANT& bmp) override
     {
-        return call(
-            36, "WritePicture", describe(bmp), {QStringLiteral("WritePicture")}, [&](ImageSession& s) {
-                if (const HRESULT r = connected(s); r != com::S_OK)
-                    return r;
-                if (bmp.vt == com::VT_EMPTY)
-                    return s.writePicture(std::nullopt);
-                QByteArray bytes;
-                if (!com::bytesFromVariant(bmp, &bytes))
-                    return com::E_INVALIDARG;
-                return s.writePicture(bytes);
-            });
+        return call(36, "WritePicture", describe(bmp), {}, [&](ImageSession& s) {
+            if (const HRESULT r = connected(s); r != com::S_OK)
+                return r;
+            if (bmp.vt == com::VT_EMPTY)
+                return s.writePicture(std::nullopt);
+            QByteArray bytes;
+            if (!com::bytesFromVariant(bmp, &bytes))
+                return com::E_INVALIDARG;
+            return s.writePicture(bytes);
+        });
     }
 
     HRESULT ReadCalendarEntry(int32_t index, BSTR* text) override
     {
-        return call(37, "ReadCalendarEntry", QString::number(index),
-                    {QStringLiteral("ReadCalendarEntry"), index}, [&](ImageSession& s) {
-                        if (const HRESULT r = connected(s); r != com::S_OK)
-                            return r;
-                        if (!text)
-                            return com::E_POINTER;
-                        if (!inCalendar(s, index))
-                            return code::INVALIDINDEX;
-                        const auto bytes = readFile(s.calendarPath(index));
-                        if (!bytes)
-                            return code::NOTFOUND;
-                        *text = platform::fromCp1252(*bytes);
-                        return com::S_OK;
-                    });
+        return call(37, "ReadCalendarEntry", QString::number(index), {index}, [&](ImageSession& s) {
+            if (const HRESULT r = connected(s); r != com::S_OK)
+                return r;
+            if (!text)
+                return com::E_POINTER;
+            if (!inCalendar(s, index))
+                return code::INVALIDINDEX;
+            const auto bytes = readFile(s.calendarPath(index));
+            if (!bytes)
+                return code::NOTFOUND;
+            *text = platform::fromCp1252(*bytes);
+            return com::S_OK;
+        });
     }
 
     HRESULT WriteCalendarEntry(int32_t index, const BSTR& text) override
     {
-        return call(38, "WriteCalendarEntry", QStringLiteral("%1 %2").arg(index).arg(quoted(text)),
-                    {QStringLiteral("WriteCalendarEntry"), index}, [&](ImageSession& s) {
+        return call(38, "WriteCalendarEntry", QStringLiteral("%1 %2").arg(index).arg(quoted(text)), {index},
+                    [&](ImageSession& s) {
                         if (const HRESULT r = connected(s); r != com::S_OK)
                             return r;
                         return s.writeCalendar(index, text);
@@ -183,22 +179,21 @@ public:
 
     HRESULT DeleteCalendarEntry(int32_t index) override
     {
-        return call(40, "DeleteCalendarEntry", QString::number(index),
-                    {QStringLiteral("DeleteCalendarEntry"), index}, [&](ImageSession& s) {
-                        if (const HRESULT r = connected(s); r != com::S_OK)
-                            return r;
-                        if (!inCalendar(s, index))
-                            return code::INVALIDINDEX;
-                        const QString path = s.calendarPath(index);
-                        if (!QFileInfo(path).isFile())
-                            return code::NOTFOUND;
-                        return QFile::remove(path) ? com::S_OK : code::PHONEFAILURE;
-                    });
+        return call(40, "DeleteCalendarEntry", QString::number(index), {index}, [&](ImageSession& s) {
+            if (const HRESULT r = connected(s); r != com::S_OK)
+                return r;
+            if (!inCalendar(s, index))
+                return code::INVALIDINDEX;
+            const QString path = s.calendarPath(index);
+            if (!QFileInfo(path).isFile())
+                return code::NOTFOUND;
+            return QFile::remove(path) ? com::S_OK : code::PHONEFAILURE;
+        });
     }
 
     HRESULT GetSoundMode(int32_t* bits) override
     {
-        return call(45, "GetSoundMode", {}, {QStringLiteral("GetSoundMode")}, [&](ImageSession& s) {
+        return call(45, "GetSoundMode", {}, {}, [&](ImageSession& s) {
             if (const HRESULT r = connected(s); r != com::S_OK)
                 return r;
             if (!bits)
@@ -210,7 +205,7 @@ public:
 
     HRESULT GetRingTone(int32_t* tone, int32_t* volume) override
     {
-        return call(46, "GetRingTone", {}, {QStringLiteral("GetRingTone")}, [&](ImageSession& s) {
+        return call(46, "GetRingTone", {}, {}, [&](ImageSession& s) {
             if (const HRESULT r = connected(s); r != com::S_OK)
                 return r;
             if (!tone || !volume)
@@ -224,11 +219,10 @@ public:
 
     HRESULT SetLanguage(int32_t lcid) override
     {
-        return call(48, "SetLanguage", QString::number(lcid), {QStringLiteral("SetLanguage")},
-                    [&](ImageSession& s) {
-                        s.settings().set(QStringLiteral("language"), lcid);
-                        return save(s);
-                    });
+        return call(48, "SetLanguage", QString::number(lcid), {}, [&](ImageSession& s) {
+            s.settings().set(QStringLiteral("language"), lcid);
+            return save(s);
+        });
     }
 
 private:
@@ -251,7 +245,7 @@ private:
 
     HRESULT textOf(int position, const char* method, QString PhoneDescription::*member, BSTR* out)
     {
-        return call(position, method, {}, {QLatin1String(method)}, [&](ImageSession& s) {
+        return call(position, method, {}, {}, [&](ImageSession& s) {
             if (const HRESULT r = connected(s); r != com::S_OK)
                 return r;
             if (!out)
@@ -263,8 +257,7 @@ private:
 
     HRESULT simple(int position, const char* method)
     {
-        return call(position, method, {}, {QLatin1String(method)},
-                    [&](ImageSession& s) { return connected(s); });
+        return call(position, method, {}, {}, [&](ImageSession& s) { return connected(s); });
     }
 
     QString m_port; // the port given by SetPort

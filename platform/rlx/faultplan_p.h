@@ -23,11 +23,9 @@ namespace rlx::detail {
 
 class ImageSession;
 
+// A call as the fault plan matches it; the server fills in the method.
 struct FaultCall {
-    FaultCall(QString m, std::optional<int32_t> i = std::nullopt, QString f = {})
-        : method(std::move(m)), index(i), file(std::move(f))
-    {
-    }
+    FaultCall(std::optional<int32_t> i = std::nullopt, QString f = {}) : index(i), file(std::move(f)) {}
     QString method;
     std::optional<int32_t> index; // the calendar index argument
     QString file;                 // the file-name part of a path argument

@@ -85,7 +85,7 @@ public:
 
     HRESULT DeleteFile(const BSTR& path) override
     {
-        return call(12, "DeleteFile", quoted(path), fault("DeleteFile", path), [&](ImageSession& s) {
+        return call(12, "DeleteFile", quoted(path), fault(path), [&](ImageSession& s) {
             StorePath p;
             QString folder;
             if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
@@ -110,7 +110,7 @@ public:
     HRESULT ListFiles(const BSTR& folderAndMask, int32_t flags, com::VARIANT* list) override
     {
         return call(15, "ListFiles", QStringLiteral("%1 %2").arg(quoted(folderAndMask)).arg(flags),
-                    fault("ListFiles", folderAndMask), [&](ImageSession& s) {
+                    fault(folderAndMask), [&](ImageSession& s) {
                         if (!list)
                             return com::E_POINTER;
                         StorePath p;
@@ -127,7 +127,7 @@ public:
 
     HRESULT OpenFile(const BSTR& path, com::ComPtr<com::IStream>* file) override
     {
-        return call(16, "OpenFile", quoted(path), fault("OpenFile", path), [&](ImageSession& s) {
+        return call(16, "OpenFile", quoted(path), fault(path), [&](ImageSession& s) {
             if (!file)
                 return com::E_POINTER;
             StorePath p;
@@ -145,7 +145,7 @@ public:
     HRESULT WriteFile(const BSTR& path, const com::VARIANT& bytes, int32_t flags) override
     {
         const QString args = QStringLiteral("%1 %2 %3").arg(quoted(path), describe(bytes)).arg(flags);
-        return call(21, "WriteFile", args, fault("WriteFile", path), [&](ImageSession& s) {
+        return call(21, "WriteFile", args, fault(path), [&](ImageSession& s) {
             StorePath p;
             QString folder;
             if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
@@ -179,10 +179,7 @@ public:
     }
 
 private:
-    static FaultCall fault(const char* method, const QString& path)
-    {
-        return {QLatin1String(method), std::nullopt, fileNameOf(path)};
-    }
+    static FaultCall fault(const QString& path) { return {std::nullopt, fileNameOf(path)}; }
 
     // Rows in dimension 1, the columns name and size in dimension 2.
     static HRESULT fillList(const QString& folder, const QStringList& names, com::VARIANT* list)
@@ -204,7 +201,11 @@ private:
                 return com::E_FAIL;
             }
         }
-        com::VariantClear(list);
+        // An output that can't be cleared (an array in use) is left alone.
+        if (const HRESULT r = com::VariantClear(list); com::Failed(r)) {
+            com::SafeArrayDestroy(array);
+            return r;
+        }
         list->vt = com::VT_ARRAY | com::VT_VARIANT;
         list->parray = array;
         return com::S_OK;

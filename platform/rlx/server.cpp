@@ -31,18 +31,17 @@ public:
 
     HRESULT GetPortList(BSTR* ports, int32_t flags, int32_t* count) override
     {
-        return call(8, "GetPortList", QString::number(flags), {QStringLiteral("GetPortList")},
-                    [&](ImageSession& s) {
-                        if (!ports || !count)
-                            return com::E_POINTER;
-                        *ports = s.settings().text(QStringLiteral("ports"));
-                        int32_t n = 0;
-                        for (const QString& name : ports->split(u';'))
-                            if (!name.trimmed().isEmpty())
-                                ++n;
-                        *count = n;
-                        return com::S_OK;
-                    });
+        return call(8, "GetPortList", QString::number(flags), {}, [&](ImageSession& s) {
+            if (!ports || !count)
+                return com::E_POINTER;
+            *ports = s.settings().text(QStringLiteral("ports"));
+            int32_t n = 0;
+            for (const QString& name : ports->split(u';'))
+                if (!name.trimmed().isEmpty())
+                    ++n;
+            *count = n;
+            return com::S_OK;
+        });
     }
 };
 

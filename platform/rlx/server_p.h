@@ -40,9 +40,9 @@ protected:
     // plan are checked in that order, then body(session) runs under the
     // image's lock; the call is logged.
     template <class Body>
-    com::HRESULT call(int position, const char* method, const QString& arguments, const FaultCall& fault,
-                      Body body)
+    com::HRESULT call(int position, const char* method, const QString& arguments, FaultCall fault, Body body)
     {
+        fault.method = QLatin1String(method);
         // Each call starts without error information; the server sets none.
         com::SetErrorInfo(std::nullopt);
         const com::HRESULT result = run(fault, body);

@@ -349,6 +349,14 @@ TEST_F(RlxServerTest, ListingsAndMasks)
 
     list(*s, "\\telecom\\nothing\\*.vcf", &r);
     EXPECT_EQ(r, HResultFromWin32(3));
+
+    // An output holding an array in use is refused and left as it was.
+    void* data = nullptr;
+    ASSERT_EQ(SafeArrayAccessData(v.parray, &data), S_OK);
+    SAFEARRAY* held = v.parray;
+    EXPECT_EQ(s->ListFiles("\\telecom\\pb\\*.vcf", 0, &v), E_UNEXPECTED);
+    EXPECT_EQ(v.parray, held);
+    EXPECT_EQ(SafeArrayUnaccessData(v.parray), S_OK);
 }
 
 TEST_F(RlxServerTest, PathsOutsideTheStoreAreRefused)
