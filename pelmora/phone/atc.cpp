@@ -39,16 +39,11 @@ com::ComPtr<rlx::IATC> ATCObject()
 bool ATCTest(com::ComPtr<rlx::IATC>& reference)
 {
     const bool ok = trapped("RLX", "ATCTest", false, [&] {
-        QString cause;
-        bool failed = false;
         try {
             reference = com::CreateObject<rlx::IATC>(rlx::CLSID_ATCPhone);
         } catch (const vb::Error& e) {
-            failed = true;
-            cause = e.Description;
+            raiseServerMissing(e.Description);
         }
-        if (failed)
-            raiseServerMissing(cause);
         if (!reference)
             raiseServerMissing({});
         return true;
@@ -61,13 +56,9 @@ bool ATCTest(com::ComPtr<rlx::IATC>& reference)
 bool InitPhoneLink()
 {
     ProgramState& p = prog();
-    bool ok = false;
-    try {
-        ok = ATCTest(p.ATCObject);
-        if (ok)
-            RLX::ObtainFileStore(p.RLXFileStore);
-    } catch (...) {
-    }
+    const bool ok = ATCTest(p.ATCObject);
+    if (ok)
+        RLX::ObtainFileStore(p.RLXFileStore);
     try {
         // The port at start-up; ATCPortActive stays empty, so the first
         // command sends the port once more.
