@@ -39,6 +39,23 @@ protected:
 
     Result run(const QStringList& args) { return finish(*start(args)); }
 
+    // One run of the tool: its exit status and a piece of its error output.
+    struct RunCase {
+        const char* name;
+        QStringList args;
+        int status;
+        const char* err;
+    };
+    template <size_t N> void expectRuns(const RunCase (&cases)[N])
+    {
+        for (const RunCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Result r = run(c.args);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_TRUE(r.err.contains(QLatin1String(c.err))) << r.err.toStdString();
+        }
+    }
+
     QString writeInput(const QString& name, const QByteArray& bytes)
     {
         const QString path = home() + u'/' + name;
@@ -77,12 +94,7 @@ TEST_F(PhoneImageToolTest, ExitStatusesForUsageErrorsAndRefusals)
     ASSERT_EQ(run({"create", image(), "--range", "1", "2", "--capacity", "1"}).status, 0);
     const QString vcs = writeInput("e.vcs", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
     const QString vcf = writeInput("a.vcf", "BEGIN:VCARD\r\nEND:VCARD\r\n");
-    const struct {
-        const char* name;
-        QStringList args;
-        int status;
-        const char* err;
-    } cases[] = {
+    const RunCase cases[] = {
         {"no command", {}, 2, "usage:"},
         {"unknown command", {"frobnicate", image()}, 2, "usage:"},
         {"bad create option", {"create", home() + "/other", "--range", "1"}, 2, "usage:"},
@@ -94,12 +106,7 @@ TEST_F(PhoneImageToolTest, ExitStatusesForUsageErrorsAndRefusals)
         {"bad fault rule", {"fault", image(), "add", "ReadCalendar hr=E_FAIL"}, 2, "unknown method"},
         {"phone book full", {"add-card", image(), vcf, vcf}, 1, "ATC_E_MEMORYFULL"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Result r = run(c.args);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_TRUE(r.err.contains(QLatin1String(c.err))) << r.err.toStdString();
-    }
+    expectRuns(cases);
 }
 
 TEST_F(PhoneImageToolTest, PictureAndMelodiesGoThroughThePhonesChecks)
@@ -108,12 +115,7 @@ TEST_F(PhoneImageToolTest, PictureAndMelodiesGoThroughThePhonesChecks)
     const QString bmp = writeInput("p.bmp", QByteArray("BM") + QByteArray(60, '\0'));
     const QString mid = writeInput("t.mid", QByteArray("MThd") + QByteArray(10, '\1'));
     const QString text = writeInput("x.txt", "not a picture");
-    const struct {
-        const char* name;
-        QStringList args;
-        int status;
-        const char* err;
-    } cases[] = {
+    const RunCase cases[] = {
         {"picture", {"set-picture", image(), bmp}, 0, ""},
         {"melody", {"add-melody", image(), "2", mid}, 0, ""},
         {"not a BMP", {"set-picture", image(), text}, 1, "E_INVALIDARG"},
@@ -121,12 +123,7 @@ TEST_F(PhoneImageToolTest, PictureAndMelodiesGoThroughThePhonesChecks)
         {"slot out of range", {"add-melody", image(), "9", mid}, 1, "ATC_E_INVALIDINDEX"},
         {"slot not a number", {"add-melody", image(), "x", mid}, 2, "usage:"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Result r = run(c.args);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_TRUE(r.err.contains(QLatin1String(c.err))) << r.err.toStdString();
-    }
+    expectRuns(cases);
     const QString dump = run({"dump", image()}).out;
     EXPECT_TRUE(dump.contains("[picture.bmp] 62 bytes\n")) << dump.toStdString();
     EXPECT_TRUE(dump.contains("[melody/2.mid] 14 bytes\n")) << dump.toStdString();
