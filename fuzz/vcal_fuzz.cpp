@@ -1,29 +1,21 @@
 // Any text as a phone vCalendar: read into a calendar row, then written back.
 
+#include "fuzz/fuzz_input.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/phone/mobile_texts.h"
 #include "pelmora/tables/plmadodb.h"
 #include "pelmora/tables/vcal.h"
-#include "platform/msgbox/msgbox.h"
-
-#include <cstddef>
-#include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool silent = [] {
-        msgbox::setSilent(true, [](const msgbox::Request&) {});
-        return true;
-    }();
-    (void)silent;
     // A fresh table per input: the runs leave nothing behind.
     adodb::Recordset rows;
     adodb::Recordset* table = &rows;
     PLMADODB::InitCalendarRS(rows);
     static int formatErrors = 0;
     vCal::setFormatErrorLog([](adodb::Recordset&, const vb::Error&) { ++formatErrors; });
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString text = fuzzInputText(data, size);
     PLMADODB::vCalCreateNewRecord(*table);
     vCal::ParsEntryFromMobile(*table, text);
     vCal::vCalSetSerieFields(*table);

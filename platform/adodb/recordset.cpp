@@ -386,6 +386,19 @@ struct Recordset::Impl {
     }
 
     // Navigation -------------------------------------------------------------
+    // MoveFirst and MoveLast: an empty table leaves the cursor at EOF.
+    void moveToEnd(bool last)
+    {
+        requireOpen();
+        commit();
+        if (tree.total() == 0) {
+            where = Where::EOF_;
+            cur = nullptr;
+            return;
+        }
+        goToPosition(last ? tree.total() : 1);
+    }
+
     void goToPosition(int position)
     {
         if (position < 1) {
@@ -745,26 +758,12 @@ int Recordset::EditMode() const
 
 void Recordset::MoveFirst()
 {
-    d->requireOpen();
-    d->commit();
-    if (d->tree.total() == 0) {
-        d->where = Impl::Where::EOF_;
-        d->cur = nullptr;
-        return;
-    }
-    d->goToPosition(1);
+    d->moveToEnd(false);
 }
 
 void Recordset::MoveLast()
 {
-    d->requireOpen();
-    d->commit();
-    if (d->tree.total() == 0) {
-        d->where = Impl::Where::EOF_;
-        d->cur = nullptr;
-        return;
-    }
-    d->goToPosition(d->tree.total());
+    d->moveToEnd(true);
 }
 
 void Recordset::MoveNext()
