@@ -12,7 +12,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/unicode.h"
 #include "pelmora/tables/phonemodel.h"
-#include "pelmora/tables/rowaccess.h"
+#include "pelmora/foundation/rowaccess.h"
 #include "platform/errors/numbers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/oledate/conversions.h"

@@ -6,7 +6,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/tables/phonemodel.h"
-#include "pelmora/tables/rowaccess.h"
+#include "pelmora/foundation/rowaccess.h"
 #include "platform/oledate/oledate.h"
 
 #include <utility>

@@ -8,7 +8,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/unicode.h"
-#include "pelmora/tables/rowaccess.h"
+#include "pelmora/foundation/rowaccess.h"
 #include "platform/errors/vberror.h"
 #include "platform/msgbox/msgbox.h"
 

@@ -3,12 +3,19 @@
 #include "platform/errors/vberror.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <unordered_map>
 
 namespace adodb {
 
 namespace {
+
+uint64_t nextLayoutId()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 const QString kRecordsetSource = QStringLiteral("ADODB.Recordset");
 
@@ -211,6 +218,7 @@ struct FieldDef {
 struct Recordset::Impl {
     std::vector<FieldDef> fields;
     std::unordered_map<QString, int> byName; // case-folded name -> ordinal
+    uint64_t layoutId = nextLayoutId();
     bool open = false;
 
     std::vector<std::unique_ptr<Row>> rows; // every row, in the order added
@@ -605,6 +613,11 @@ int FieldCollection::Count() const
     return int(m_rs->d->fields.size());
 }
 
+uint64_t FieldCollection::layoutId() const
+{
+    return m_rs->d->layoutId;
+}
+
 Field FieldCollection::Item(int ordinal) const
 {
     if (ordinal < 0 || ordinal >= Count())
@@ -637,6 +650,7 @@ void FieldCollection::Append(const QString& name, int type, int definedSize, int
         raise(err::AlreadyInCollection, QStringLiteral("ADODB.Fields"));
     d.fields.push_back(FieldDef{name, type, definedSize, attributes});
     d.byName.emplace(folded, int(d.fields.size()) - 1);
+    d.layoutId = nextLayoutId();
 }
 
 // ---------------------------------------------------------------------------

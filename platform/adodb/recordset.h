@@ -124,6 +124,9 @@ public:
     void Append(const QString& name, int type, int definedSize = 0, int attributes = adFldUnspecified);
     // Ordinal of a name, -1 when absent.
     int indexOf(const QString& name) const;
+    // Names this list of fields: unique in the process, and new whenever a
+    // field is appended, so ordinals resolved for one id stay right.
+    uint64_t layoutId() const;
 
 private:
     friend class Recordset;

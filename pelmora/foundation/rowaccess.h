@@ -1,0 +1,105 @@
+#pragma once
+// Short reads and writes of the current row's fields, by ordinal for the hot
+// paths and by name for the rest. A Null or Empty value reads as the empty
+// text, False, 0 or day 0.
+//
+// Hot code names its fields once, in a FieldList, and reads the ordinals of
+// a table from it; they are resolved once per table layout:
+//
+//   enum CalField { Subject, Start, kCalFields };
+//   const rowaccess::FieldList<kCalFields> calFields{{"Subject", "Start"}};
+//   const auto f = calFields.in(rs);
+//   rowaccess::set(rs, f[Subject], text);
+//
+// A name the table lacks resolves to -1, which raises "Item not found" (3265)
+// on use, as the look-up by name does.
+
+#include "platform/adodb/recordset.h"
+
+#include <QLatin1String>
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace rowaccess {
+
+inline vb::Variant value(const adodb::Recordset& rs, int ordinal)
+{
+    return rs.Fields(ordinal).Value();
+}
+
+inline vb::Variant value(const adodb::Recordset& rs, const char* field)
+{
+    return rs.Fields(QString::fromLatin1(field)).Value();
+}
+
+template <typename Field>
+QString text(const adodb::Recordset& rs, Field field)
+{
+    const vb::Variant v = value(rs, field);
+    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+
+template <typename Field>
+bool flag(const adodb::Recordset& rs, Field field)
+{
+    const vb::Variant v = value(rs, field);
+    return !v.isNull() && !v.isEmpty() && v.toBool();
+}
+
+template <typename Field>
+double date(const adodb::Recordset& rs, Field field)
+{
+    const vb::Variant v = value(rs, field);
+    return v.isNull() || v.isEmpty() ? 0.0 : v.toDate();
+}
+
+template <typename Field>
+int64_t number(const adodb::Recordset& rs, Field field)
+{
+    const vb::Variant v = value(rs, field);
+    return v.isNull() || v.isEmpty() ? 0 : v.toInt64();
+}
+
+inline void set(adodb::Recordset& rs, int ordinal, const vb::Variant& v)
+{
+    rs.Fields(ordinal).setValue(v);
+}
+
+inline void set(adodb::Recordset& rs, const char* field, const vb::Variant& v)
+{
+    rs.Fields(QString::fromLatin1(field)).setValue(v);
+}
+
+// A fixed list of field names and their ordinals in the last table layout
+// asked for. The program's table code runs on one thread; a list is not
+// shared between threads.
+template <std::size_t N>
+class FieldList {
+public:
+    using Ordinals = std::array<int, N>;
+
+    explicit FieldList(const std::array<const char*, N>& names) : m_names(names) {}
+
+    Ordinals in(const adodb::Recordset& rs) const
+    {
+        const uint64_t layout = rs.Fields().layoutId();
+        if (layout != m_layout) {
+            for (std::size_t i = 0; i < N; ++i)
+                m_ordinals[i] = rs.Fields().indexOf(QString::fromLatin1(m_names[i]));
+            m_layout = layout;
+        }
+        return m_ordinals;
+    }
+
+    const char* name(std::size_t i) const { return m_names[i]; }
+
+private:
+    std::array<const char*, N> m_names;
+    mutable uint64_t m_layout = 0;
+    mutable Ordinals m_ordinals{};
+};
+
+} // namespace rowaccess

@@ -1,0 +1,62 @@
+#include "pelmora/foundation/rowaccess.h"
+
+#include "platform/errors/vberror.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum Col { Subject, Start, Missing, kCols };
+const rowaccess::FieldList<kCols> cols{{"Subject", "Start", "NoSuchField"}};
+
+void openTable(adodb::Recordset& rs, bool subjectFirst)
+{
+    if (subjectFirst) {
+        rs.Fields().Append(QStringLiteral("Subject"), adodb::adVarWChar, 255);
+        rs.Fields().Append(QStringLiteral("Start"), adodb::adDate);
+    } else {
+        rs.Fields().Append(QStringLiteral("Start"), adodb::adDate);
+        rs.Fields().Append(QStringLiteral("subject"), adodb::adVarWChar, 255);
+    }
+    rs.Open();
+    rs.AddNew();
+}
+
+// Two tables with the fields in different orders, used in turn: each gets
+// its own ordinals, and a field the table lacks raises on use.
+TEST(RowAccess, FieldListFollowsEachTablesLayout)
+{
+    adodb::Recordset a;
+    adodb::Recordset b;
+    openTable(a, true);
+    openTable(b, false);
+    for (int round = 0; round < 2; ++round) {
+        rowaccess::set(a, cols.in(a)[Subject], QStringLiteral("in a"));
+        rowaccess::set(b, cols.in(b)[Subject], QStringLiteral("in b"));
+    }
+    EXPECT_EQ(rowaccess::text(a, "Subject"), QStringLiteral("in a"));
+    EXPECT_EQ(rowaccess::text(b, 1), QStringLiteral("in b"));
+    EXPECT_EQ(cols.in(a)[Start], 1);
+    EXPECT_EQ(cols.in(b)[Start], 0);
+    EXPECT_EQ(cols.in(a)[Missing], -1);
+    try {
+        rowaccess::set(a, cols.in(a)[Missing], 1);
+        FAIL() << "no error for a missing field";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, adodb::err::ItemNotFound);
+    }
+}
+
+// Null and Empty read as the empty value of each kind.
+TEST(RowAccess, NullReadsAsEmpty)
+{
+    adodb::Recordset rs;
+    openTable(rs, true);
+    const auto f = cols.in(rs);
+    EXPECT_EQ(rowaccess::text(rs, f[Subject]), QString());
+    EXPECT_EQ(rowaccess::date(rs, f[Start]), 0.0);
+    EXPECT_FALSE(rowaccess::flag(rs, f[Start]));
+    EXPECT_EQ(rowaccess::number(rs, "Start"), 0);
+}
+
+} // namespace
