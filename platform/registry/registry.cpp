@@ -1,10 +1,11 @@
 #include "platform/registry/registry.h"
 
+#include "platform/registry/registry_format.h"
+#include "platform/registry/registry_lock.h"
 #include "platform/system/paths.h"
 
 #include <QFile>
 #include <QHash>
-#include <QLockFile>
 
 #include <sys/stat.h>
 
@@ -19,7 +20,7 @@ namespace registry {
 namespace {
 
 constexpr uint32_t kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK;
-const QByteArray kHeader = "CORVINA-REGISTRY 1";
+constexpr std::chrono::milliseconds kLockWait{10000};
 
 struct Value {
     QString name;
@@ -35,6 +36,7 @@ struct Key {
     std::vector<Value> values;
     QHash<QString, size_t> valueIndex; // lower-case name -> position
     std::vector<QString> children;     // ids in creation order
+    qsizetype depth = 0;               // levels below the root
 };
 
 struct Handle {
@@ -67,6 +69,9 @@ struct Store {
     QHash<HKEY, Handle> handles;
     HKEY nextHandle = 0x100;
     std::vector<Fault> faults;
+    QString damage;  // why the file could not be read whole; empty when it could
+    QString problem; // why the last call failed for the file; empty otherwise
+    std::chrono::milliseconds lockWait = kLockWait;
 
     QString rootId(HKEY root) const { return rootName(root); }
     const Key& key(const QString& id) const { return *keys.constFind(id); }
@@ -115,111 +120,118 @@ struct Store {
     void load()
     {
         clear();
+        damage.clear();
         identity = identityOf(path);
-        QFile file(path);
-        if (!identity.exists || !file.open(QIODevice::ReadOnly))
+        if (!identity.exists)
             return;
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        QString current;
-        for (const QByteArray& raw : lines) {
-            const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
-            const QList<QByteArray> f = line.split('\t');
-            if (f.size() == 4 && f[0] == "K") {
-                current = ensurePath(decodeText(f[1]), decodeText(f[2]));
-                if (!current.isEmpty())
-                    keys[current].access = accessFromWord(f[3]);
-            } else if (f.size() == 4 && f[0] == "V" && !current.isEmpty()) {
-                setValue(keys[current], decodeText(f[1]), f[2].toUInt(),
-                         QByteArray::fromPercentEncoding(f[3]));
-            }
+        QFile file(path);
+        std::vector<format::FileKey> parsed;
+        QString why;
+        if (!file.open(QIODevice::ReadOnly))
+            why = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
+        else if (!format::parse(file.readAll(), parsed, why))
+            why = QStringLiteral("it is damaged, %1").arg(why);
+        if (!why.isEmpty()) {
+            // Nothing of a file read in part: no call works on it, so no
+            // save can replace it with the part that was read.
+            damage = QStringLiteral("registry file %1 is left untouched: %2").arg(path, why);
+            return;
+        }
+        for (format::FileKey& fk : parsed) {
+            const QString id = ensure(rootId(fk.root), fk.segments);
+            Key& k = keys[id];
+            k.className = fk.className;
+            k.access = fk.access;
+            for (format::FileValue& v : fk.values)
+                setValue(k, v.name, v.type, v.data);
         }
     }
 
-    bool save()
+    // Writes the whole state; on failure the state of the file is read back,
+    // so that memory never holds a change the file lacks.
+    int32_t save()
     {
-        QByteArray out = kHeader + '\n';
-        for (HKEY root : kRoots)
-            writeKey(out, rootId(root));
-        if (!platform::writeFileAtomically(path, out)) {
+        int32_t code = ERROR_WRITE_FAULT;
+        QByteArray out = format::begin();
+        forEachKey([&](const Key& k, const QString& fullPath) {
+            format::appendKey(out, fullPath, k.className, k.access);
+            for (const Value& v : k.values)
+                format::appendValue(out, v.name, v.type, v.data);
+        });
+        format::end(out);
+        QString why;
+        if (faulted(Operation::Save, code) || !platform::writeFileAtomically(path, out, &why)) {
+            problem = QStringLiteral("registry file %1 was not written: %2")
+                          .arg(path, why.isEmpty() ? QStringLiteral("error %1").arg(code) : why);
             load(); // the file still holds the old state
-            return false;
+            return code;
         }
         identity = identityOf(path);
-        return true;
+        return ERROR_SUCCESS;
     }
 
-    void writeKey(QByteArray& out, const QString& id) const
+    // Visits every key that the file and the listing show (all below the
+    // roots, and a root with values), depth first in creation order, with its
+    // full path. Iterative, so that no depth can exhaust the stack.
+    template <class F> void forEachKey(F&& visit) const
     {
-        const Key& k = key(id);
-        if (!k.parent.isEmpty() || !k.values.empty()) {
-            out += "K\t" + encodeText(displayPath(id)) + '\t' + encodeText(k.className) + '\t' +
-                   accessWord(k.access) + '\n';
-            for (const Value& v : k.values)
-                out += "V\t" + encodeText(v.name) + '\t' + QByteArray::number(v.type) + '\t' +
-                       encodeBytes(v.data) + '\n';
+        struct Item {
+            QString id;
+            QString path;
+        };
+        std::vector<Item> stack;
+        for (auto it = std::rbegin(kRoots); it != std::rend(kRoots); ++it)
+            stack.push_back(Item{rootId(*it), rootName(*it)});
+        while (!stack.empty()) {
+            const Item item = std::move(stack.back());
+            stack.pop_back();
+            const Key& k = key(item.id);
+            if (!k.parent.isEmpty() || !k.values.empty())
+                visit(k, item.path);
+            for (auto c = k.children.rbegin(); c != k.children.rend(); ++c)
+                stack.push_back(Item{*c, item.path + u'\\' + key(*c).name});
         }
-        for (const QString& child : k.children)
-            writeKey(out, child);
-    }
-
-    static QByteArray encodeBytes(const QByteArray& bytes)
-    {
-        // Printable ASCII stays readable; "%", TAB, line ends and all other
-        // bytes are escaped.
-        static const QByteArray keep = " !\"#$&'()*+,/:;<=>?@[\\]^`{|}";
-        return bytes.toPercentEncoding(keep);
-    }
-    static QByteArray encodeText(const QString& text) { return encodeBytes(text.toUtf8()); }
-    static QString decodeText(const QByteArray& field)
-    {
-        return QString::fromUtf8(QByteArray::fromPercentEncoding(field));
-    }
-    static QByteArray accessWord(Access a)
-    {
-        return a == Access::ReadOnly ? "read-only" : a == Access::Unreadable ? "unreadable" : "full";
-    }
-    static Access accessFromWord(const QByteArray& w)
-    {
-        return w == "read-only" ? Access::ReadOnly : w == "unreadable" ? Access::Unreadable : Access::Full;
-    }
-
-    QString displayPath(const QString& id) const
-    {
-        QStringList parts;
-        for (QString at = id; !at.isEmpty(); at = key(at).parent)
-            parts.prepend(key(at).name);
-        return parts.join(u'\\');
     }
 
     static QStringList segments(const QString& path) { return path.split(u'\\', Qt::SkipEmptyParts); }
 
-    static QString childId(const QString& parent, const QString& segment)
+    // The id of the key `segs` below `base`, built in one pass; `ends`, when
+    // given, receives where each level's id ends in it.
+    static QString descendantId(const QString& base, const QStringList& segs,
+                                std::vector<qsizetype>* ends = nullptr)
     {
-        return parent + u'\\' + segment.toLower();
+        QString id = base;
+        for (const QString& seg : segs) {
+            id += u'\\';
+            id += seg.toLower();
+            if (ends)
+                ends->push_back(id.size());
+        }
+        return id;
     }
 
-    // Creates every missing key of a full display path ("HKEY_...\a\b");
-    // returns the id of the last, or empty when the root is unknown.
-    QString ensurePath(const QString& full, const QString& className)
+    // Creates every missing key of `segs` below `base`; returns the id of the
+    // last. The deepest existing key is searched from the end, so that a
+    // file written parents first loads in time linear in its size.
+    QString ensure(const QString& base, const QStringList& segs)
     {
-        QStringList parts = segments(full);
-        if (parts.isEmpty() || !rootFromName(parts.first()))
-            return {};
-        QString id = rootId(rootFromName(parts.takeFirst()));
-        for (const QString& seg : parts) {
-            const QString next = childId(id, seg);
-            if (!keys.contains(next)) {
-                Key k;
-                k.name = seg;
-                k.parent = id;
-                keys.insert(next, k);
-                keys[id].children.push_back(next);
-            }
-            id = next;
+        std::vector<qsizetype> ends;
+        const QString full = descendantId(base, segs, &ends);
+        size_t have = ends.size();
+        while (have > 0 && !keys.contains(have == ends.size() ? full : full.left(ends[have - 1])))
+            --have;
+        QString parent = have == 0 ? base : full.left(ends[have - 1]);
+        for (size_t i = have; i < ends.size(); ++i) {
+            const QString next = i + 1 == ends.size() ? full : full.left(ends[i]);
+            Key k;
+            k.name = segs[static_cast<qsizetype>(i)];
+            k.parent = parent;
+            k.depth = keys[parent].depth + 1;
+            keys.insert(next, k);
+            keys[parent].children.push_back(next);
+            parent = next;
         }
-        if (!className.isEmpty())
-            keys[id].className = className;
-        return id;
+        return parent;
     }
 
     static void setValue(Key& k, const QString& name, uint32_t type, const QByteArray& data)
@@ -289,16 +301,29 @@ struct Store {
         return h;
     }
 
+    // The start of every call: take in what another process wrote; false
+    // when the file cannot be read whole.
+    bool refresh()
+    {
+        sync();
+        problem = damage;
+        return damage.isEmpty();
+    }
+
     // Runs a change under the lock file, on the newest state, and saves it.
     template <class F> int32_t mutate(F&& change)
     {
-        QLockFile lock(path + QStringLiteral(".lock"));
-        lock.lock();
-        sync();
+        const StoreLock lock(path + QStringLiteral(".lock"), lockWait);
+        if (!lock.locked()) {
+            problem = lock.problem();
+            return ERROR_LOCK_VIOLATION;
+        }
+        if (!refresh())
+            return ERROR_REGISTRY_CORRUPT;
         const int32_t code = change();
         if (code != ERROR_SUCCESS)
             return code;
-        return save() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+        return save();
     }
 };
 
@@ -319,8 +344,9 @@ struct Call {
 
     Call(HKEY key, std::optional<Operation> operation)
     {
-        s.sync();
-        if (!(operation && s.faulted(*operation, code)))
+        if (!s.refresh())
+            code = ERROR_REGISTRY_CORRUPT;
+        else if (!(operation && s.faulted(*operation, code)))
             s.resolve(key, id, rights, code);
     }
     bool failed() const { return code != ERROR_SUCCESS; }
@@ -384,9 +410,7 @@ int32_t RegOpenKeyEx(HKEY key, const QString& subKey, uint32_t, uint32_t samDesi
     if (!result)
         return ERROR_INVALID_PARAMETER;
     Store& s = c.s;
-    QString id = c.id;
-    for (const QString& seg : Store::segments(subKey))
-        id = Store::childId(id, seg);
+    const QString id = Store::descendantId(c.id, Store::segments(subKey));
     auto it = s.keys.constFind(id);
     if (it == s.keys.constEnd())
         return ERROR_FILE_NOT_FOUND;
@@ -409,15 +433,20 @@ int32_t RegCreateKeyEx(HKEY key, const QString& subKey, const QString& className
     const uint32_t rights = c.rights;
     int32_t code = ERROR_SUCCESS;
     const QStringList segs = Store::segments(subKey);
+    if (s.keys[base].depth + segs.size() > format::kMaxDepth || !format::storable(className) ||
+        !std::all_of(segs.begin(), segs.end(), format::validKeyName))
+        return ERROR_INVALID_PARAMETER;
 
     auto findTarget = [&](QString& existing) {
         // The deepest existing key on the path; true when that is the target.
+        std::vector<qsizetype> ends;
+        const QString full = Store::descendantId(base, segs, &ends);
         existing = base;
-        for (const QString& seg : segs) {
-            const QString next = Store::childId(existing, seg);
+        for (qsizetype end : ends) {
+            QString next = full.left(end);
             if (!s.keys.contains(next))
                 return false;
-            existing = next;
+            existing = std::move(next);
         }
         return true;
     };
@@ -442,7 +471,7 @@ int32_t RegCreateKeyEx(HKEY key, const QString& subKey, const QString& className
         if (createdNew) {
             if (!s.keys.contains(base))
                 return ERROR_KEY_DELETED;
-            target = s.ensurePath(s.displayPath(base) + u'\\' + segs.join(u'\\'), {});
+            target = s.ensure(base, segs);
             s.keys[target].className = className;
         }
         return ERROR_SUCCESS;
@@ -481,7 +510,7 @@ int32_t RegSetValueEx(HKEY key, const QString& name, uint32_t type, const uint8_
     const QString id = c.id;
     if (!(c.rights & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
-    if (!data && size)
+    if ((!data && size) || !format::storable(name))
         return ERROR_INVALID_PARAMETER;
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     return s.mutate([&] {
@@ -551,12 +580,9 @@ bool setKeyAccess(HKEY root, const QString& path, Access access)
 {
     Store& s = store();
     std::lock_guard guard(s.mutex);
-    s.sync();
-    QString id = rootName(root);
-    if (id.isEmpty())
+    if (!s.refresh() || rootName(root).isEmpty())
         return false;
-    for (const QString& seg : Store::segments(path))
-        id = Store::childId(id, seg);
+    const QString id = Store::descendantId(rootName(root), Store::segments(path));
     if (!s.keys.contains(id) || s.keys[id].parent.isEmpty())
         return false;
     return s.mutate([&] {
@@ -571,28 +597,33 @@ QList<KeyInfo> dump()
 {
     Store& s = store();
     std::lock_guard guard(s.mutex);
-    s.sync();
     QList<KeyInfo> out;
-    std::vector<QString> stack;
-    for (auto it = std::rbegin(kRoots); it != std::rend(kRoots); ++it)
-        stack.push_back(rootName(*it));
-    while (!stack.empty()) {
-        const QString id = stack.back();
-        stack.pop_back();
-        const Key& k = s.keys[id];
-        if (!k.parent.isEmpty() || !k.values.empty()) {
-            KeyInfo info;
-            info.path = s.displayPath(id);
-            info.className = k.className;
-            info.access = k.access;
-            for (const Value& v : k.values)
-                info.values.append(ValueInfo{v.name, v.type, v.data});
-            out.append(info);
-        }
-        for (auto c = k.children.rbegin(); c != k.children.rend(); ++c)
-            stack.push_back(*c);
-    }
+    if (!s.refresh())
+        return out;
+    s.forEachKey([&](const Key& k, const QString& fullPath) {
+        KeyInfo info;
+        info.path = fullPath;
+        info.className = k.className;
+        info.access = k.access;
+        for (const Value& v : k.values)
+            info.values.append(ValueInfo{v.name, v.type, v.data});
+        out.append(info);
+    });
     return out;
+}
+
+QString lastProblem()
+{
+    Store& s = store();
+    std::lock_guard guard(s.mutex);
+    return s.problem;
+}
+
+void setLockWait(std::chrono::milliseconds wait)
+{
+    Store& s = store();
+    std::lock_guard guard(s.mutex);
+    s.lockWait = wait;
 }
 
 void failNext(Operation operation, int32_t code, int skip)

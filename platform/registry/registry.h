@@ -16,12 +16,21 @@
 //   atomically after each change under a lock file, and read again whenever
 //   another process has replaced it. Handles stay valid across such a reload;
 //   a key that vanished answers ERROR_KEY_DELETED.
+// - A file that cannot be read whole (damaged, cut short, names that are not
+//   UTF-8) is never replaced: every call answers ERROR_REGISTRY_CORRUPT until
+//   it is mended or removed, and lastProblem() says why.
+// - A writer waits for the lock file at most a bounded time (then
+//   ERROR_LOCK_VIOLATION); a lock left by a process that is gone, or holding
+//   no lock's content, is taken over at once.
+// - The system's limits hold: a key name has 1 to 255 characters, a key lies
+//   at most 512 levels below its root (ERROR_INVALID_PARAMETER beyond).
 // - A fault plan (failNext) makes a chosen call answer a chosen code.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 
 namespace registry {
@@ -38,9 +47,11 @@ inline constexpr int32_t ERROR_FILE_NOT_FOUND = 2;
 inline constexpr int32_t ERROR_ACCESS_DENIED = 5;
 inline constexpr int32_t ERROR_INVALID_HANDLE = 6;
 inline constexpr int32_t ERROR_WRITE_FAULT = 29;
+inline constexpr int32_t ERROR_LOCK_VIOLATION = 33;
 inline constexpr int32_t ERROR_INVALID_PARAMETER = 87;
 inline constexpr int32_t ERROR_MORE_DATA = 234;
 inline constexpr int32_t ERROR_NO_MORE_ITEMS = 259;
+inline constexpr int32_t ERROR_REGISTRY_CORRUPT = 1015;
 inline constexpr int32_t ERROR_KEY_DELETED = 1018;
 
 // Value types.
@@ -103,11 +114,19 @@ struct KeyInfo {
     Access access = Access::Full;
     QList<ValueInfo> values;
 };
-// Every key below the roots, depth first in creation order.
+// Every key below the roots, depth first in creation order; empty with
+// lastProblem() set when the file cannot be read whole.
 QList<KeyInfo> dump();
+// Why the last call failed for the state file (cannot be read whole, lock
+// not taken, not written); empty when it did not.
+QString lastProblem();
+// How long a writer waits for the lock file (10 s unless set).
+void setLockWait(std::chrono::milliseconds wait);
 
 // Fault plan: the `skip`+1-th following call of `operation` answers `code`.
-enum class Operation { Open, Create, Query, Set, Flush };
+// Save fails the writing of the file after a change has been made, as a full
+// disk would: the call answers `code` and the change is undone.
+enum class Operation { Open, Create, Query, Set, Flush, Save };
 void failNext(Operation operation, int32_t code, int skip = 0);
 void clearFaults();
 

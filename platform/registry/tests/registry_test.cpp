@@ -147,7 +147,7 @@ TEST_F(RegistryTest, PersistsRawBytesAndRereadsAnotherWritersFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray text = f.readAll();
     f.close();
-    text.replace("Expand\t2\t%25HOME%25%00", "Expand\t2\tnew%00");
+    text.replace("Expand\t2\t7\t%25HOME%25%00", "Expand\t2\t4\tnew%00");
     ASSERT_TRUE(platform::writeFileAtomically(storePath(), text));
 
     const QList<KeyInfo> keys = dump();
