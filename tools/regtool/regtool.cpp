@@ -4,15 +4,21 @@
 //   regtool set KEY VALUE TYPE DATA
 // KEY is a root and a path ("HKLM\Software\Orvanta\Corvina 5.0\PLM\Settings").
 // TYPE is REG_SZ, REG_EXPAND_SZ (DATA a text, stored in Windows-1252 with a
-// closing NUL, an empty text without one), REG_DWORD (a decimal or 0x number)
-// or REG_BINARY (hexadecimal bytes).
+// closing NUL, an empty text without one; a text Windows-1252 cannot hold is
+// refused), REG_DWORD (a signed 32-bit decimal number, shown the same way, or
+// 0x and one to eight hexadecimal digits) or REG_BINARY (hexadecimal bytes).
+// In what list and get print, control characters and "%" inside names and
+// texts appear as "%" and two hexadecimal digits, so that every printed line
+// is one line with its fields apart.
 
 #include "platform/registry/registry.h"
 #include "platform/system/cp1252.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace registry;
@@ -47,11 +53,25 @@ bool typeFromName(const QString& name, uint32_t& type)
     return false;
 }
 
+// Control characters and "%" as "%XX".
+QString escaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'%')
+            out += u'%' + QStringLiteral("%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString showData(uint32_t type, const QByteArray& data)
 {
     if ((type == REG_SZ || type == REG_EXPAND_SZ)) {
         const qsizetype nul = data.indexOf('\0');
-        return platform::fromCp1252(nul < 0 ? data : data.left(nul));
+        return escaped(platform::fromCp1252(nul < 0 ? data : data.left(nul)));
     }
     if (type == REG_DWORD && data.size() == 4) {
         int32_t v = 0;
@@ -67,12 +87,25 @@ bool encodeData(uint32_t type, const QString& text, QByteArray& out)
     bool ok = true;
     switch (type) {
     case REG_SZ:
-    case REG_EXPAND_SZ: out = text.isEmpty() ? QByteArray() : platform::toCp1252(text) + '\0'; return true;
+    case REG_EXPAND_SZ:
+        if (!std::all_of(text.begin(), text.end(), [](QChar c) { return platform::cp1252Byte(c) >= 0; }))
+            return false;
+        out = text.isEmpty() ? QByteArray() : platform::toCp1252(text) + '\0';
+        return true;
     case REG_DWORD: {
-        const qlonglong v = text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)
-                                ? text.mid(2).toLongLong(&ok, 16)
-                                : text.toLongLong(&ok, 10);
-        if (!ok || v < INT32_MIN || v > UINT32_MAX)
+        // A decimal number reads back as typed; hexadecimal gives the bits.
+        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]{1,10}$"));
+        static const QRegularExpression hex(QStringLiteral("^0[xX][0-9a-fA-F]{1,8}$"));
+        qlonglong v = 0;
+        if (decimal.match(text).hasMatch()) {
+            v = text.toLongLong(&ok, 10);
+            ok = ok && v >= INT32_MIN && v <= INT32_MAX;
+        } else if (hex.match(text).hasMatch()) {
+            v = text.mid(2).toLongLong(&ok, 16);
+        } else {
+            ok = false;
+        }
+        if (!ok)
             return false;
         const auto u = static_cast<uint32_t>(v);
         out = QByteArray(4, '\0');
@@ -98,6 +131,31 @@ int usage(QTextStream& err)
     return 2;
 }
 
+// A failed call, with the reason the registry gives for its file.
+int failure(QTextStream& err, const QString& what, int32_t rc)
+{
+    err << "regtool: " << what << ": error " << rc;
+    const QString problem = lastProblem();
+    if (!problem.isEmpty())
+        err << " (" << problem << ')';
+    err << '\n';
+    return 1;
+}
+
+// Names keep their bytes: an argument that is not valid text in the
+// system's encoding is refused rather than read with replacements.
+bool argumentsAreText(int argc, char** argv, QTextStream& err)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (QString::fromLocal8Bit(raw).toLocal8Bit() != raw) {
+            err << "regtool: argument " << i << " is not valid text in the system's encoding\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,12 +166,20 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
     if (args.isEmpty())
         return usage(err);
+    if (!argumentsAreText(argc, argv, err))
+        return 2;
 
     if (args[0] == u"list" && args.size() == 1) {
-        for (const KeyInfo& k : dump()) {
-            out << k.path << '\n';
+        const QList<KeyInfo> keys = dump();
+        if (!lastProblem().isEmpty()) {
+            err << "regtool: " << lastProblem() << '\n';
+            return 1;
+        }
+        for (const KeyInfo& k : keys) {
+            const QString path = escaped(k.path);
+            out << path << '\n';
             for (const ValueInfo& v : k.values)
-                out << k.path << '\t' << v.name << '\t' << typeName(v.type) << '\t'
+                out << path << '\t' << escaped(v.name) << '\t' << typeName(v.type) << '\t'
                     << showData(v.type, v.data) << '\n';
         }
         return 0;
@@ -133,10 +199,8 @@ int main(int argc, char** argv)
         if (rc == ERROR_SUCCESS)
             rc = RegQueryValueEx(h, args[2], &type, reinterpret_cast<uint8_t*>(data.data()), &size);
         RegCloseKey(h);
-        if (rc != ERROR_SUCCESS) {
-            err << "regtool: " << args[1] << " " << args[2] << ": error " << rc << '\n';
-            return 1;
-        }
+        if (rc != ERROR_SUCCESS)
+            return failure(err, args[1] + u' ' + args[2], rc);
         out << typeName(type) << '\t' << showData(type, data) << '\n';
         return 0;
     }
@@ -144,9 +208,12 @@ int main(int argc, char** argv)
     if (args[0] == u"set" && args.size() == 5) {
         uint32_t type = 0;
         QByteArray data;
-        if (!splitKey(args[1], root, path) || !typeFromName(args[3], type) ||
-            !encodeData(type, args[4], data))
+        if (!splitKey(args[1], root, path) || !typeFromName(args[3], type))
             return usage(err);
+        if (!encodeData(type, args[4], data)) {
+            err << "regtool: " << args[3] << " cannot hold \"" << escaped(args[4]) << "\" as it stands\n";
+            return 2;
+        }
         HKEY h = 0;
         uint32_t disposition = 0;
         int32_t rc = RegCreateKeyEx(root, path, {}, REG_OPTION_NON_VOLATILE,
@@ -155,10 +222,8 @@ int main(int argc, char** argv)
             rc = RegSetValueEx(h, args[2], type, reinterpret_cast<const uint8_t*>(data.constData()),
                                static_cast<uint32_t>(data.size()));
         RegCloseKey(h);
-        if (rc != ERROR_SUCCESS) {
-            err << "regtool: " << args[1] << " " << args[2] << ": error " << rc << '\n';
-            return 1;
-        }
+        if (rc != ERROR_SUCCESS)
+            return failure(err, args[1] + u' ' + args[2], rc);
         return 0;
     }
     return usage(err);

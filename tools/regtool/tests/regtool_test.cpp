@@ -3,8 +3,13 @@
 
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
+#include "platform/registry/registry.h"
+#include "platform/system/paths.h"
 #include "platform/testsupport/testenv.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <memory>
@@ -14,17 +19,35 @@ namespace {
 
 class RegtoolTest : public testsupport::TestEnv {
 protected:
-    QString run(const QStringList& args, int* exitCode = nullptr)
+    QString run(const QStringList& args, int* exitCode = nullptr, QString* errors = nullptr)
+    {
+        return start(QStringLiteral(REGTOOL_PATH), args, exitCode, errors);
+    }
+    // Through the shell, for arguments that are not valid text: `command`
+    // runs with $0 the tool.
+    QString runShell(const QString& command, int* exitCode = nullptr, QString* errors = nullptr)
+    {
+        return start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command, QStringLiteral(REGTOOL_PATH)},
+                     exitCode, errors);
+    }
+    QString start(const QString& program, const QStringList& args, int* exitCode, QString* errors)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CORVINA_HOME"), home());
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(REGTOOL_PATH), args);
-        EXPECT_TRUE(p.waitForFinished(10000));
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(20000));
         if (exitCode)
             *exitCode = p.exitCode();
+        if (errors)
+            *errors = QString::fromUtf8(p.readAllStandardError());
         return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    static QByteArray fileBytes()
+    {
+        QFile f(registry::storePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
 
@@ -143,6 +166,102 @@ TEST_F(RegtoolTest, WritersInSeveralProcessesLoseNothing)
                            "REG_DWORD\t%1")
                 .arg(i)))
             << i;
+}
+
+TEST_F(RegtoolTest, InputThatWouldBeStoredChangedIsRefused)
+{
+    const QString key = QStringLiteral("HKCU\\Software");
+    struct Case {
+        const char* type;
+        QString data;
+    } refused[] = {
+        {"REG_SZ", QStringLiteral("\u4e2d\u6587")},   // no Windows-1252 form
+        {"REG_EXPAND_SZ", QStringLiteral("%HOME%\u20ac\u0100")},
+        {"REG_DWORD", QStringLiteral("4294967295")},  // would list as -1
+        {"REG_DWORD", QStringLiteral("2147483648")},
+        {"REG_DWORD", QStringLiteral("0x-1")},
+        {"REG_DWORD", QStringLiteral("0x100000000")},
+        {"REG_DWORD", QStringLiteral("+5")},
+        {"REG_DWORD", QStringLiteral("0x")},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.data.toStdString());
+        int rc = -1;
+        QString errors;
+        run({QStringLiteral("set"), key, QStringLiteral("V"), QLatin1StringView(c.type), c.data}, &rc, &errors);
+        EXPECT_EQ(rc, 2);
+        EXPECT_FALSE(errors.isEmpty());
+    }
+    EXPECT_EQ(run({QStringLiteral("list")}), QString());
+
+    // What is taken reads back as it was typed.
+    const QStringList taken[] = {
+        {QStringLiteral("REG_DWORD"), QStringLiteral("-2147483648"), QStringLiteral("-2147483648")},
+        {QStringLiteral("REG_DWORD"), QStringLiteral("2147483647"), QStringLiteral("2147483647")},
+        {QStringLiteral("REG_DWORD"), QStringLiteral("0x0000007f"), QStringLiteral("127")},
+        {QStringLiteral("REG_SZ"), QStringLiteral("Caf\u00e9 \u20ac"), QStringLiteral("Caf\u00e9 \u20ac")},
+    };
+    for (const QStringList& t : taken) {
+        int rc = -1;
+        run({QStringLiteral("set"), key, QStringLiteral("V"), t[0], t[1]}, &rc);
+        EXPECT_EQ(rc, 0) << t[1].toStdString();
+        EXPECT_EQ(run({QStringLiteral("get"), key, QStringLiteral("V")}), t[0] + u'\t' + t[2] + u'\n');
+    }
+}
+
+TEST_F(RegtoolTest, NamesKeepTheirBytesOrAreRefusedAndListEscapesThem)
+{
+    // Two names that differ only in a byte that is not UTF-8 would become
+    // one name; they are refused instead.
+    for (const char* byte : {"351", "350"}) {
+        int rc = -1;
+        QString errors;
+        runShell(QStringLiteral("exec \"$0\" set \"$(printf 'HKCU\\\\Caf\\%1')\" N REG_DWORD 1").arg(QLatin1StringView(byte)),
+                 &rc, &errors);
+        EXPECT_EQ(rc, 2) << byte;
+        EXPECT_TRUE(errors.contains(QStringLiteral("argument 2"))) << errors.toStdString();
+    }
+    EXPECT_EQ(run({QStringLiteral("list")}), QString());
+
+    // Tabs, line ends and "%" inside names and texts stay inside their field.
+    registry::HKEY h = 0;
+    uint32_t d = 0;
+    ASSERT_EQ(registry::RegCreateKeyEx(registry::HKEY_CURRENT_USER, QStringLiteral("A\tB\nC"), {}, 0, 0x3F, &h, &d),
+              0);
+    const QByteArray text("t\tz\r\n%\0", 7);
+    ASSERT_EQ(registry::RegSetValueEx(h, QStringLiteral("x\ry%"), registry::REG_SZ,
+                                      reinterpret_cast<const uint8_t*>(text.constData()), 7),
+              0);
+    registry::RegCloseKey(h);
+    EXPECT_EQ(run({QStringLiteral("list")}),
+              QStringLiteral("HKEY_CURRENT_USER\\A%09B%0AC\n"
+                             "HKEY_CURRENT_USER\\A%09B%0AC\tx%0Dy%25\tREG_SZ\tt%09z%0D%0A%25\n"));
+}
+
+TEST_F(RegtoolTest, ADamagedFileOrALockInTheWayFailsWithItsReason)
+{
+    const QByteArray damaged("CORVINA-REGISTRY 2\nK\tHKEY_CURRENT_USER\\A\t\tfull\nV\tN\t4\t4\t@%E2%01");
+    ASSERT_TRUE(platform::writeFileAtomically(registry::storePath(), damaged));
+    const QStringList set = {QStringLiteral("set"), QStringLiteral("HKCU\\A"), QStringLiteral("M"),
+                             QStringLiteral("REG_DWORD"), QStringLiteral("1")};
+    int rc = -1;
+    QString errors;
+    EXPECT_EQ(run({QStringLiteral("list")}, &rc, &errors), QString());
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(errors.contains(registry::storePath())) << errors.toStdString();
+    run(set, &rc, &errors);
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("left untouched"))) << errors.toStdString();
+    EXPECT_EQ(fileBytes(), damaged);
+
+    QFile::remove(registry::storePath());
+    ASSERT_TRUE(QDir().mkpath(registry::storePath() + QStringLiteral(".lock")));
+    QElapsedTimer clock;
+    clock.start();
+    run(set, &rc, &errors);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(errors.contains(registry::storePath() + QStringLiteral(".lock"))) << errors.toStdString();
 }
 
 } // namespace
