@@ -74,20 +74,26 @@ bool parseStringTable(const QByteArray& utf8, QHash<uint32_t, QString>& out)
 {
     out.clear();
     const QString text = QString::fromUtf8(utf8);
-    const QList<QStringView> lines = QStringView(text).split(u'\n');
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        QStringView line = lines[n];
+    if (text.toUtf8() != utf8)
+        return false; // not UTF-8: nothing is read with replacements
+    QList<QStringView> lines = QStringView(text).split(u'\n');
+    for (QStringView& line : lines)
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (line.isEmpty() && n == lines.size() - 1)
-            break; // the final line end
+    // Empty lines at the end are line ends, not entries.
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QStringView line : std::as_const(lines)) {
         const qsizetype tab = line.indexOf(u'\t');
-        if (tab <= 0)
+        const QStringView idText = line.left(tab);
+        const QStringView rest = line.mid(tab + 1);
+        if (tab <= 0 || tab > 5 || !std::all_of(idText.begin(), idText.end(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; }))
             return false;
-        bool ok = false;
-        const uint id = line.left(tab).toUInt(&ok);
+        const uint id = idText.toUInt();
         QString value;
-        if (!ok || id > 0xFFFF || out.contains(id) || !unescape(line.mid(tab + 1), value))
+        // A raw TAB or CR in the text is not what the writer leaves.
+        if (id > 0xFFFF || out.contains(id) || rest.contains(u'\t') || rest.contains(u'\r') ||
+            !unescape(rest, value))
             return false;
         out.insert(id, value);
     }
@@ -135,7 +141,12 @@ HMODULE LoadLibraryEx(const QString& path, uint32_t)
     return LoadLibrary(path);
 }
 
-int LoadStringW(HMODULE module, uint32_t id, QString* buffer, int bufferSize)
+namespace {
+
+// The copy both forms make: the text up to its first NUL in the buffer's
+// form, at most size - 1 units of it; the answer is what was delivered.
+template <class Buffer, class Convert>
+int loadString(HMODULE module, uint32_t id, Buffer* buffer, int bufferSize, Convert convert)
 {
     std::lock_guard guard(libraries().mutex);
     const QString* text = find(module, id);
@@ -145,20 +156,23 @@ int LoadStringW(HMODULE module, uint32_t id, QString* buffer, int bufferSize)
             buffer->clear();
         return 0;
     }
-    *buffer = upToNul(*text).left(bufferSize - 1);
+    *buffer = convert(upToNul(*text)).left(bufferSize - 1);
     if (buffer->isEmpty())
         lastError = ERROR_RESOURCE_NAME_NOT_FOUND;
     return static_cast<int>(buffer->size());
 }
 
+} // namespace
+
+int LoadStringW(HMODULE module, uint32_t id, QString* buffer, int bufferSize)
+{
+    return loadString(module, id, buffer, bufferSize, [](const QString& t) { return t; });
+}
+
 int LoadStringA(HMODULE module, uint32_t id, QByteArray* buffer, int bufferSize)
 {
-    // One UTF-16 unit becomes one byte, so the count is the same.
-    QString wide;
-    const int n = LoadStringW(module, id, buffer ? &wide : nullptr, bufferSize);
-    if (buffer)
-        *buffer = platform::toCp1252(wide);
-    return n;
+    // A character without a Windows-1252 form, a surrogate pair too, is one "?".
+    return loadString(module, id, buffer, bufferSize, [](const QString& t) { return platform::toCp1252(t); });
 }
 
 bool FreeLibrary(HMODULE module)

@@ -2,8 +2,9 @@
 // Language libraries: string-table files opened by path and read by id.
 //
 // A library is a UTF-8 text file of lines "id<TAB>text"; in the text "\r",
-// "\n", "\t" and "\\" stand for CR, LF, TAB and a backslash. Ids run from 0
-// to 65535 and appear once. A file that breaks these rules does not load
+// "\n", "\t" and "\\" stand for CR, LF, TAB and a backslash. Ids are decimal
+// digits from 0 to 65535 and appear once; empty lines may only end the file.
+// A file that breaks these rules, or is not UTF-8, does not load
 // (last error 193), a missing file neither (last error 126). The file keeps
 // the library's Windows name (for example "c:\Lng\PLMRES0809.dll"); paths
 // pass through platform::mapPath.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace platform {
 
@@ -27,11 +28,20 @@ QString mapPath(const QString& windowsPath)
     QString p = windowsPath;
     p.replace(u'\\', u'/');
     if (p.size() >= 2 && p[1] == u':' && p[0].isLetter()) {
-        QString rest = p.mid(2);
-        while (rest.startsWith(u'/'))
-            rest.remove(0, 1);
+        // "." and ".." are resolved here, so that no path leads out of the
+        // drive's folder.
+        QStringList kept;
+        for (const QString& part : p.mid(2).split(u'/', Qt::SkipEmptyParts)) {
+            if (part == u"..") {
+                if (kept.isEmpty())
+                    return {};
+                kept.removeLast();
+            } else if (part != u".") {
+                kept.append(part);
+            }
+        }
         const QString base = driveFolder(p[0]);
-        return rest.isEmpty() ? base : base + u'/' + rest;
+        return kept.isEmpty() ? base : base + u'/' + kept.join(u'/');
     }
     return p;
 }

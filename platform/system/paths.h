@@ -15,7 +15,9 @@ QString stateHome();
 // Folder that stands for drive `letter` (lower case), created on demand.
 QString driveFolder(QChar letter);
 // Map a Windows path to a local one: a drive letter to its folder, "\" to "/".
-// A path without a drive stays relative.
+// A path with a drive stays inside the drive's folder: "." and ".." are
+// resolved, and a ".." that would climb out of it gives an empty path (no
+// file). A path without a drive stays relative.
 QString mapPath(const QString& windowsPath);
 
 // Write `data` so that a crash leaves the old or the new file, never a mix.

@@ -22,6 +22,13 @@ TEST_F(ResourcesTest, LoadFailuresSetTheLastError)
     write(QStringLiteral("c:\\Lng\\bad2.dll"), "5\tx\n5\ty\n");
     write(QStringLiteral("c:\\Lng\\bad3.dll"), "5\tunknown \\q escape\n");
     write(QStringLiteral("c:\\Lng\\bad4.dll"), "70000\tid out of range\n");
+    write(QStringLiteral("c:\\Lng\\bad5.dll"), "1\tCaf\xe9 not UTF-8\n");
+    write(QStringLiteral("c:\\Lng\\bad6.dll"), QByteArray("1\0junk\tx\n", 10));
+    write(QStringLiteral("c:\\Lng\\bad7.dll"), "1\ta\n\n2\tan empty line between entries\n");
+    write(QStringLiteral("c:\\Lng\\bad8.dll"), "1\ta raw\ttab\n");
+    write(QStringLiteral("c:\\Lng\\bad9.dll"), "+1\tsigned id\n");
+    // A file beside the drive's folder, which no c: path may reach.
+    ASSERT_TRUE(platform::writeFileAtomically(home() + QStringLiteral("/outside.dll"), "1\tx\n"));
     struct Case {
         const char* path;
         uint32_t error;
@@ -33,6 +40,13 @@ TEST_F(ResourcesTest, LoadFailuresSetTheLastError)
         {"c:\\Lng\\bad2.dll", ERROR_BAD_EXE_FORMAT},
         {"c:\\Lng\\bad3.dll", ERROR_BAD_EXE_FORMAT},
         {"c:\\Lng\\bad4.dll", ERROR_BAD_EXE_FORMAT},
+        {"c:\\Lng\\bad5.dll", ERROR_BAD_EXE_FORMAT},
+        {"c:\\Lng\\bad6.dll", ERROR_BAD_EXE_FORMAT},
+        {"c:\\Lng\\bad7.dll", ERROR_BAD_EXE_FORMAT},
+        {"c:\\Lng\\bad8.dll", ERROR_BAD_EXE_FORMAT},
+        {"c:\\Lng\\bad9.dll", ERROR_BAD_EXE_FORMAT},
+        {"c:\\..\\outside.dll", ERROR_MOD_NOT_FOUND},
+        {"c:\\Lng\\..\\..\\outside.dll", ERROR_MOD_NOT_FOUND},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -81,6 +95,34 @@ TEST_F(ResourcesTest, LoadStringCopiesAsTheSystemDoes)
     QString wide;
     EXPECT_EQ(LoadStringW(h, 449, &wide, 2048), 0);
     EXPECT_FALSE(FreeLibrary(h));
+}
+
+TEST_F(ResourcesTest, LoadStringAAnswersTheBytesItDelivers)
+{
+    QHash<uint32_t, QString> table;
+    table.insert(1, QStringLiteral("A\U0001F600B")); // a surrogate pair becomes one "?"
+    write(QStringLiteral("c:\\Lng\\t.dll"), writeStringTable(table));
+    const HMODULE h = LoadLibrary(QStringLiteral("c:\\Lng\\t.dll"));
+    ASSERT_NE(h, 0u);
+    QByteArray narrow;
+    EXPECT_EQ(LoadStringA(h, 1, &narrow, 2048), 3);
+    EXPECT_EQ(narrow, QByteArray("A?B"));
+    EXPECT_EQ(LoadStringA(h, 1, &narrow, 3), 2); // the buffer counts bytes
+    EXPECT_EQ(narrow, QByteArray("A?"));
+    QString wide;
+    EXPECT_EQ(LoadStringW(h, 1, &wide, 2048), 4);
+    FreeLibrary(h);
+}
+
+TEST_F(ResourcesTest, EmptyLinesMayEndTheFile)
+{
+    for (const char* content : {"1\tx\n\n", "1\tx\r\n\r\n", "1\tx\n\n\n", "1\tx", ""}) {
+        SCOPED_TRACE(content);
+        write(QStringLiteral("c:\\Lng\\e.dll"), content);
+        const HMODULE h = LoadLibrary(QStringLiteral("c:\\Lng\\e.dll"));
+        EXPECT_NE(h, 0u);
+        FreeLibrary(h);
+    }
 }
 
 } // namespace

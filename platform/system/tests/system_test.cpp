@@ -30,6 +30,28 @@ TEST_F(PathsTest, DriveMapsIntoStateFolder)
     EXPECT_EQ(platform::mapPath(QStringLiteral("sub\\x.txt")), QStringLiteral("sub/x.txt"));
 }
 
+TEST_F(PathsTest, DrivePathsStayInsideTheDrivesFolder)
+{
+    struct Case {
+        const char* windows;
+        const char* local; // below $CORVINA_HOME; null for refused
+    } cases[] = {
+        {"c:\\..", nullptr},
+        {"c:\\..\\..\\..\\etc\\passwd", nullptr},
+        {"c:\\Lng\\..\\..\\registry.txt", nullptr},
+        {"c:/a/../../b", nullptr},
+        {"c:..\\x", nullptr},
+        {"c:\\Lng\\..\\x", "/drive_c/x"},
+        {"c:\\a\\.\\b\\\\c\\", "/drive_c/a/b/c"},
+        {"d:\\a\\..", "/drive_d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windows);
+        EXPECT_EQ(platform::mapPath(QString::fromUtf8(c.windows)),
+                  c.local ? home() + QString::fromUtf8(c.local) : QString());
+    }
+}
+
 TEST_F(PathsTest, AtomicWriteReplacesWholeFile)
 {
     const QString path = home() + QStringLiteral("/a/b/file.txt");
