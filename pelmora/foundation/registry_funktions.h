@@ -1,11 +1,9 @@
 #pragma once
-// Registry_funktions: the registry primitives and the settings store.
+// Registry_funktions: the registry primitives.
 //
 // The primitives answer True or False and never raise for a registry
 // failure; only RegValueWrite raises, for a number that does not fit 32 bits.
-// The settings store fills the settings variables of ProgramState from the
-// settings key with a default for each missing value, writes them back, and
-// reads the phone's port from the suite key.
+// The settings store built on them is in registry_funktions_settings.h.
 
 #include "platform/oledate/oledate.h"
 
@@ -50,29 +48,5 @@ bool RegKeyEnsure(uint32_t root, const QString& key, const QString& className);
 QString RegTextTrim(const QString& text);
 // A value read as text: a number gives its decimal digits.
 QString RegText(const RegVariant& value);
-
-bool RegValCreate();
-void RegValGet();
-bool RegValSet(bool skipPort);
-bool GetATCPort();
-
-// What the settings need of the screen and of the main window, implemented
-// by the main window. Without one, the screen is taken as 1024 x 768 pixels
-// and the save writes WindowState and the geometry as they are held.
-class SettingsWindow {
-public:
-    virtual ~SettingsWindow() = default;
-    // Screen size in twips.
-    virtual double screenWidth() const = 0;
-    virtual double screenHeight() const = 0;
-    // Main_Form: window state (0 normal, 1 minimised, 2 maximised) and
-    // outer geometry in twips.
-    virtual int16_t windowState() const = 0;
-    virtual double width() const = 0;
-    virtual double height() const = 0;
-    virtual double top() const = 0;
-    virtual double left() const = 0;
-};
-void setSettingsWindow(SettingsWindow* window);
 
 } // namespace Registry_funktions

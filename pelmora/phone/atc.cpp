@@ -2,7 +2,7 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
-#include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/foundation/registry_funktions_settings.h"
 #include "pelmora/phone/rlx_link.h"
 #include "platform/errors/numbers.h"
 

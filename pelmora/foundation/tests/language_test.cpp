@@ -5,7 +5,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/program_state.h"
-#include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/foundation/registry_funktions_settings.h"
 #include "pelmora/foundation/registry_funktions_locale.h"
 #include "pelmora/foundation/sprachenstrings.h"
 #include "platform/locale/localeinfo.h"

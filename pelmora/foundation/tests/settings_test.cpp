@@ -2,7 +2,7 @@
 // on load, the save and its refusals, and the two port values.
 
 #include "pelmora/foundation/program_state.h"
-#include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/foundation/registry_funktions_settings.h"
 #include "pelmora/foundation/sprachenstrings.h"
 #include "platform/locale/localeinfo.h"
 #include "platform/oledate/conversions.h"

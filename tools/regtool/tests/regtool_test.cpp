@@ -2,7 +2,7 @@
 // and set reach the same values.
 
 #include "pelmora/foundation/program_state.h"
-#include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/foundation/registry_funktions_settings.h"
 #include "platform/registry/registry.h"
 #include "platform/system/paths.h"
 #include "platform/testsupport/testenv.h"
