@@ -7,7 +7,10 @@
 #include "platform/locale/localeinfo.h"
 #include "platform/oledate/conversions.h"
 #include "platform/registry/registry.h"
+#include "platform/system/paths.h"
 #include "platform/testsupport/testenv.h"
+
+#include <QFile>
 
 #include <functional>
 
@@ -408,6 +411,56 @@ TEST_F(SettingsTest, RefusedWritesAndKeysShowTheFailureBox)
     EXPECT_EQ(boxes.shown()[2].style, msgbox::vbOKOnly);
     EXPECT_EQ(boxes.shown()[2].title, QStringLiteral("Pelmora"));
     EXPECT_EQ(boxes.shown()[3].title, QStringLiteral(":RegValCreate"));
+}
+
+TEST_F(SettingsTest, ASaveThatFailsPartWayKeepsWhatWasWrittenAndRollsBackTheFailedValue)
+{
+    // Each value is its own write of the registry file. When the file
+    // cannot be written, the registry takes the change back (memory holds
+    // what the file holds) and the save stops at that value with the box:
+    // the values before it are stored, it and those after keep their old
+    // values.
+    ASSERT_TRUE(RegValCreate());
+    RegValGet();
+    ASSERT_TRUE(RegValSet(false));
+    SprachenStrings::SetDefaultTexts();
+    const struct {
+        const char* name;
+        int16_t& var;
+        const char* before;
+        const char* after;
+    } values[] = {
+        {"ReadOnStart", prog().ReadOnStart, "0", "1"}, {"ReadOnStartvCard", prog().ReadOnStartvCard, "0", "1"},
+        {"Autodel", prog().Autodel, "0", "1"},         {"Sync", prog().Sync, "0", "0"},
+        {"DelOption", prog().DelOption, "0", "0"},
+    };
+    for (const auto& v : values)
+        v.var = 1;
+    prog().Sprache = QStringLiteral("0407");
+    registry::failNext(registry::Operation::Save, registry::ERROR_WRITE_FAULT, 3); // the fourth write
+    expectBox(QStringLiteral("Location:Pelmora:RegValSet\r\nSync"));
+    EXPECT_FALSE(RegValSet(false));
+
+    const auto check = [&] {
+        for (const auto& v : values)
+            EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, SettingsKey, QString::fromLatin1(v.name)),
+                      QString::fromLatin1(v.after))
+                << v.name;
+        EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("Sprache")), QString());
+    };
+    check();
+    // The file holds the same: read as another process's file.
+    QFile file(registry::storePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(platform::writeFileAtomically(registry::storePath(), file.readAll()));
+    check();
+
+    // The next save writes everything.
+    ASSERT_TRUE(RegValSet(false));
+    for (const auto& v : values)
+        EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, SettingsKey, QString::fromLatin1(v.name)), QStringLiteral("1"))
+            << v.name;
+    EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("Sprache")), QStringLiteral("0407"));
 }
 
 } // namespace
