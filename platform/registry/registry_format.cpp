@@ -157,7 +157,10 @@ bool parseValue(const std::vector<QByteArrayView>& f, bool withLength, FileValue
         return false;
     }
     if (withLength && static_cast<qsizetype>(length) != value.data.size()) {
-        why = QStringLiteral("value \"%1\" holds %2 of its %3 bytes").arg(value.name).arg(value.data.size()).arg(length);
+        why = QStringLiteral("value \"%1\" holds %2 of its %3 bytes")
+                  .arg(value.name)
+                  .arg(value.data.size())
+                  .arg(length);
         return false;
     }
     return true;
@@ -247,8 +250,8 @@ void appendKey(QByteArray& out, const QString& path, const QString& className, A
 
 void appendValue(QByteArray& out, const QString& name, uint32_t type, const QByteArray& data)
 {
-    out += "V\t" + encodeText(name) + '\t' + QByteArray::number(type) + '\t' + QByteArray::number(data.size()) +
-           '\t' + encodeBytes(data) + '\n';
+    out += "V\t" + encodeText(name) + '\t' + QByteArray::number(type) + '\t' +
+           QByteArray::number(data.size()) + '\t' + encodeBytes(data) + '\n';
 }
 
 void end(QByteArray& out)

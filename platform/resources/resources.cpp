@@ -87,7 +87,9 @@ bool parseStringTable(const QByteArray& utf8, QHash<uint32_t, QString>& out)
         const qsizetype tab = line.indexOf(u'\t');
         const QStringView idText = line.left(tab);
         const QStringView rest = line.mid(tab + 1);
-        if (tab <= 0 || tab > 5 || !std::all_of(idText.begin(), idText.end(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; }))
+        if (tab <= 0 || tab > 5 || !std::all_of(idText.begin(), idText.end(), [](QChar c) {
+                return c.isDigit() && c.unicode() < 0x80;
+            }))
             return false;
         const uint id = idText.toUInt();
         QString value;

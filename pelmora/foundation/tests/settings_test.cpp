@@ -430,8 +430,10 @@ TEST_F(SettingsTest, ASaveThatFailsPartWayKeepsWhatWasWrittenAndRollsBackTheFail
         const char* before;
         const char* after;
     } values[] = {
-        {"ReadOnStart", prog().ReadOnStart, "0", "1"}, {"ReadOnStartvCard", prog().ReadOnStartvCard, "0", "1"},
-        {"Autodel", prog().Autodel, "0", "1"},         {"Sync", prog().Sync, "0", "0"},
+        {"ReadOnStart", prog().ReadOnStart, "0", "1"},
+        {"ReadOnStartvCard", prog().ReadOnStartvCard, "0", "1"},
+        {"Autodel", prog().Autodel, "0", "1"},
+        {"Sync", prog().Sync, "0", "0"},
         {"DelOption", prog().DelOption, "0", "0"},
     };
     for (const auto& v : values)

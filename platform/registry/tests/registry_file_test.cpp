@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSysInfo>
 #include <QLockFile>
+#include <QSysInfo>
 
 #include <functional>
 
@@ -40,7 +40,10 @@ protected:
         QFile f(storePath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    static void writeFile(const QByteArray& bytes) { ASSERT_TRUE(platform::writeFileAtomically(storePath(), bytes)); }
+    static void writeFile(const QByteArray& bytes)
+    {
+        ASSERT_TRUE(platform::writeFileAtomically(storePath(), bytes));
+    }
     static QByteArray chain(int levels, const QString& name)
     {
         QStringList parts;
@@ -67,10 +70,10 @@ TEST_F(RegistryFileTest, AFileThatCannotBeReadWholeIsReportedAndNeverReplaced)
     const qsizetype atEnd = good.indexOf("END\n");
     ASSERT_GT(inText, 7);
     ASSERT_GT(atEnd, 0);
-    const QByteArray deep = "CORVINA-REGISTRY 2\nK\tHKEY_CURRENT_USER\\" + chain(513, QStringLiteral("d")) +
-                            "\t\tfull\nEND\n";
-    const QByteArray longName = "CORVINA-REGISTRY 2\nK\tHKEY_CURRENT_USER\\" + QByteArray(256, 'n') +
-                                "\t\tfull\nEND\n";
+    const QByteArray deep =
+        "CORVINA-REGISTRY 2\nK\tHKEY_CURRENT_USER\\" + chain(513, QStringLiteral("d")) + "\t\tfull\nEND\n";
+    const QByteArray longName =
+        "CORVINA-REGISTRY 2\nK\tHKEY_CURRENT_USER\\" + QByteArray(256, 'n') + "\t\tfull\nEND\n";
     QByteArray lengthShort = good;
     lengthShort.replace("hello world%00", "hello w");
     struct Case {
@@ -99,7 +102,8 @@ TEST_F(RegistryFileTest, AFileThatCannotBeReadWholeIsReportedAndNeverReplaced)
         EXPECT_EQ(create(HKEY_CURRENT_USER, QStringLiteral("T"), &h), ERROR_REGISTRY_CORRUPT);
         EXPECT_EQ(set(HKEY_CURRENT_USER, QStringLiteral("New"), REG_DWORD, QByteArray(4, '\1')),
                   ERROR_REGISTRY_CORRUPT);
-        EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, QStringLiteral("T"), 0, KEY_READ, &h), ERROR_REGISTRY_CORRUPT);
+        EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, QStringLiteral("T"), 0, KEY_READ, &h),
+                  ERROR_REGISTRY_CORRUPT);
         EXPECT_FALSE(setKeyAccess(HKEY_CURRENT_USER, QStringLiteral("T"), Access::ReadOnly));
         EXPECT_EQ(fileBytes(), c.bytes);
     }
@@ -168,7 +172,8 @@ TEST_F(RegistryFileTest, KeyNamesAndDepthStayWithinTheSystemsLimits)
     }
     // The depth counts from the root, whatever key the path starts from.
     HKEY mid = 0;
-    ASSERT_EQ(create(HKEY_CURRENT_USER, QString::fromUtf8(chain(500, QStringLiteral("d"))), &mid), ERROR_SUCCESS);
+    ASSERT_EQ(create(HKEY_CURRENT_USER, QString::fromUtf8(chain(500, QStringLiteral("d"))), &mid),
+              ERROR_SUCCESS);
     EXPECT_EQ(create(mid, QString::fromUtf8(chain(13, QStringLiteral("e"))), &h), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(create(mid, QString::fromUtf8(chain(12, QStringLiteral("e"))), &h), ERROR_SUCCESS);
     RegCloseKey(h);
@@ -183,7 +188,8 @@ TEST_F(RegistryFileTest, TheDeepestLongestChainSavesLoadsAndListsQuickly)
     QElapsedTimer clock;
     clock.start();
     HKEY h = 0;
-    ASSERT_EQ(create(HKEY_CURRENT_USER, QString::fromUtf8(chain(512, QString(255, u'x'))), &h), ERROR_SUCCESS);
+    ASSERT_EQ(create(HKEY_CURRENT_USER, QString::fromUtf8(chain(512, QString(255, u'x'))), &h),
+              ERROR_SUCCESS);
     ASSERT_EQ(set(h, QStringLiteral("v"), REG_DWORD, QByteArray(4, '\7')), ERROR_SUCCESS);
     RegCloseKey(h);
     writeFile(fileBytes()); // read again as another writer's file
@@ -218,7 +224,8 @@ TEST_F(RegistryFileTest, TheLockIsWaitedForABoundedTimeAndAStaleOneIsTakenOver)
              f.write("2147483646\nregtool\n" + QSysInfo::machineHostName().toUtf8() + "\n");
          },
          ERROR_SUCCESS, 0, 2000},
-        {"a lock held by a live process", [&] { ASSERT_TRUE(held.tryLock(0)); }, ERROR_LOCK_VIOLATION, 300, 3000},
+        {"a lock held by a live process", [&] { ASSERT_TRUE(held.tryLock(0)); }, ERROR_LOCK_VIOLATION, 300,
+         3000},
     };
     setLockWait(std::chrono::milliseconds(300));
     int n = 0;

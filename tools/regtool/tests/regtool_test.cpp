@@ -175,9 +175,9 @@ TEST_F(RegtoolTest, InputThatWouldBeStoredChangedIsRefused)
         const char* type;
         QString data;
     } refused[] = {
-        {"REG_SZ", QStringLiteral("\u4e2d\u6587")},   // no Windows-1252 form
+        {"REG_SZ", QStringLiteral("\u4e2d\u6587")}, // no Windows-1252 form
         {"REG_EXPAND_SZ", QStringLiteral("%HOME%\u20ac\u0100")},
-        {"REG_DWORD", QStringLiteral("4294967295")},  // would list as -1
+        {"REG_DWORD", QStringLiteral("4294967295")}, // would list as -1
         {"REG_DWORD", QStringLiteral("2147483648")},
         {"REG_DWORD", QStringLiteral("0x-1")},
         {"REG_DWORD", QStringLiteral("0x100000000")},
@@ -188,7 +188,8 @@ TEST_F(RegtoolTest, InputThatWouldBeStoredChangedIsRefused)
         SCOPED_TRACE(c.data.toStdString());
         int rc = -1;
         QString errors;
-        run({QStringLiteral("set"), key, QStringLiteral("V"), QLatin1StringView(c.type), c.data}, &rc, &errors);
+        run({QStringLiteral("set"), key, QStringLiteral("V"), QLatin1StringView(c.type), c.data}, &rc,
+            &errors);
         EXPECT_EQ(rc, 2);
         EXPECT_FALSE(errors.isEmpty());
     }
@@ -216,7 +217,8 @@ TEST_F(RegtoolTest, NamesKeepTheirBytesOrAreRefusedAndListEscapesThem)
     for (const char* byte : {"351", "350"}) {
         int rc = -1;
         QString errors;
-        runShell(QStringLiteral("exec \"$0\" set \"$(printf 'HKCU\\\\Caf\\%1')\" N REG_DWORD 1").arg(QLatin1StringView(byte)),
+        runShell(QStringLiteral("exec \"$0\" set \"$(printf 'HKCU\\\\Caf\\%1')\" N REG_DWORD 1")
+                     .arg(QLatin1StringView(byte)),
                  &rc, &errors);
         EXPECT_EQ(rc, 2) << byte;
         EXPECT_TRUE(errors.contains(QStringLiteral("argument 2"))) << errors.toStdString();
@@ -226,8 +228,9 @@ TEST_F(RegtoolTest, NamesKeepTheirBytesOrAreRefusedAndListEscapesThem)
     // Tabs, line ends and "%" inside names and texts stay inside their field.
     registry::HKEY h = 0;
     uint32_t d = 0;
-    ASSERT_EQ(registry::RegCreateKeyEx(registry::HKEY_CURRENT_USER, QStringLiteral("A\tB\nC"), {}, 0, 0x3F, &h, &d),
-              0);
+    ASSERT_EQ(
+        registry::RegCreateKeyEx(registry::HKEY_CURRENT_USER, QStringLiteral("A\tB\nC"), {}, 0, 0x3F, &h, &d),
+        0);
     const QByteArray text("t\tz\r\n%\0", 7);
     ASSERT_EQ(registry::RegSetValueEx(h, QStringLiteral("x\ry%"), registry::REG_SZ,
                                       reinterpret_cast<const uint8_t*>(text.constData()), 7),
