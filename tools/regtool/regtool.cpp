@@ -134,8 +134,12 @@ int usage(QTextStream& err)
 // A failed call, with the reason the registry gives for its file.
 int failure(QTextStream& err, const QString& what, int32_t rc)
 {
-    err << "regtool: " << what << ": error " << rc;
-    const QString problem = lastProblem();
+    constexpr qsizetype kShown = 200;
+    err << "regtool: " << escaped(what.size() > kShown ? what.left(kShown) + QStringLiteral("...") : what)
+        << ": error " << rc;
+    QString problem = lastProblem();
+    if (problem.isEmpty() && rc == ERROR_INVALID_PARAMETER)
+        problem = QStringLiteral("a key name has 1 to 255 characters, a key lies at most 512 levels deep");
     if (!problem.isEmpty())
         err << " (" << problem << ')';
     err << '\n';
