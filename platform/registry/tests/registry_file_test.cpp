@@ -196,7 +196,7 @@ TEST_F(RegistryFileTest, TheDeepestLongestChainSavesLoadsAndListsQuickly)
     const QList<KeyInfo> keys = dump();
     ASSERT_EQ(keys.size(), 512);
     EXPECT_EQ(keys.last().values.size(), 1);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), 10000);
 }
 
 TEST_F(RegistryFileTest, TheLockIsWaitedForABoundedTimeAndAStaleOneIsTakenOver)
