@@ -9,14 +9,18 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 
 namespace ErrorsCode {
 namespace {
 
+// The reports kept for a look at the newest: a long run keeps no more.
+constexpr std::size_t kKeptReports = 1000;
+
 struct State {
     Sink sink;
-    std::vector<Report> reports;
+    std::deque<Report> reports;
     bool routine = false;
     MainWindowLink* mainWindow = nullptr;
 };
@@ -181,6 +185,8 @@ void ErrorHandler(const vb::Error& error, const QString& modul, const QString& p
     guarded([&] {
         Report r{error, modul, proc, extra};
         st().reports.push_back(r);
+        if (st().reports.size() > kKeptReports)
+            st().reports.pop_front();
         if (st().routine)
             runRoutine(error, modul, proc, extra);
         if (st().sink)
@@ -195,15 +201,17 @@ void installErrorRoutine(bool on)
 
 void setMainWindowLink(MainWindowLink* link)
 {
+    static const ClearOnReset clear([] { st().mainWindow = nullptr; });
     st().mainWindow = link;
 }
 
 void setSink(Sink sink)
 {
+    static const ClearOnReset clear([] { st().sink = nullptr; });
     st().sink = std::move(sink);
 }
 
-const std::vector<Report>& reports()
+const std::deque<Report>& reports()
 {
     return st().reports;
 }

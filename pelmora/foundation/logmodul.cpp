@@ -172,6 +172,7 @@ template <class Step> void skipOnError(Step&& step) noexcept
 
 void setLogViews(LogViews* views)
 {
+    static const ClearOnReset clear([] { g_views = nullptr; });
     g_views = views;
 }
 

@@ -5,6 +5,7 @@
 
 #include "pelmora/foundation/allgemein_seriesrows.h"
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
 #include "platform/errors/numbers.h"
 
 #include <utility>
@@ -67,6 +68,7 @@ void set(Recordset& table, const char* field, const Variant& value)
 
 void setNextOccurrenceStep(NextOccurrenceStep step)
 {
+    static const ClearOnReset clear([] { g_nextOccurrence = Allgemein::calcNextOccurrence; });
     g_nextOccurrence = step ? std::move(step) : NextOccurrenceStep(Allgemein::calcNextOccurrence);
 }
 
