@@ -3,7 +3,7 @@
 #include "pelmora/foundation/allgemein_trace.h"
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
-#include "platform/rlx/rlx.h"
+#include "platform/com/hresult.h"
 #include "platform/msgbox/msgbox.h"
 
 #include <QStringList>
@@ -87,6 +87,8 @@ Explanation explain(int32_t number, const QString& modul)
 
 // The code that the server names by its own number.
 constexpr uint32_t kUnnamedAtcCode = 0x80042229;
+// The prefix of every result name the phone server registers.
+const QLatin1String kAtcNamePrefix("ATC_");
 
 template <class T> void releasePhone(std::shared_ptr<T>& ref) noexcept
 {
@@ -160,10 +162,9 @@ QString ATCErrorName(int32_t number)
     const auto code = static_cast<uint32_t>(number);
     if (code == kUnnamedAtcCode)
         return QString::number(number);
-    for (const rlx::ResultName& n : rlx::resultNames())
-        if (n.code == number)
-            return QString::fromLatin1(n.name);
-    return {};
+    // The server registers its names with the object layer when it is registered.
+    const QString name = com::resultName(number);
+    return name.startsWith(kAtcNamePrefix) ? name : QString();
 }
 
 QString ErrorHandlerText(int32_t number, const QString& modul)
