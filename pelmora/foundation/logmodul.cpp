@@ -11,6 +11,7 @@
 
 #include <array>
 #include <iterator>
+#include <memory>
 
 namespace logModul {
 
@@ -96,6 +97,15 @@ QString kindName(const QString& typ)
     return {};
 }
 
+// A new row in a log table of the run (91 when the table was never made).
+adodb::Recordset& newLogRow(const std::shared_ptr<adodb::Recordset>& log)
+{
+    if (!log)
+        vb::Raise(vb::err::ObjectNotSet, QStringLiteral("logModul"));
+    log->AddNew();
+    return *log;
+}
+
 void writeTransferRow(adodb::Recordset& table, const vb::Error& error, int16_t& LogPendingFlag,
                       int16_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
                       QString& TransferEndText, const QString& action, const QString& transfer,
@@ -119,10 +129,7 @@ void writeTransferRow(adodb::Recordset& table, const vb::Error& error, int16_t& 
         QString startTime = text(table, e[StartTime]);
         oledate::Date time = 0;
         Allgemein::CreateTimeFromString(startTime, time);
-        logTable = p.CalendarLogRecordset.get();
-        if (!logTable)
-            vb::Raise(vb::err::ObjectNotSet, QStringLiteral("logModul"));
-        logTable->AddNew();
+        logTable = &newLogRow(p.CalendarLogRecordset);
         const auto f = calendarLogFields.in(*logTable);
         set(*logTable, f[CTransfer], transfer);
         set(*logTable, f[CAction], action);
@@ -137,10 +144,7 @@ void writeTransferRow(adodb::Recordset& table, const vb::Error& error, int16_t& 
         const int phoneField = text(table, e[Company]).size() > 0 ? e[PhoneWork] : e[Phone];
         const QString phone = text(table, phoneField);
         const QString name = text(table, e[LastName]);
-        logTable = p.ContactLogRecordset.get();
-        if (!logTable)
-            vb::Raise(vb::err::ObjectNotSet, QStringLiteral("logModul"));
-        logTable->AddNew();
+        logTable = &newLogRow(p.ContactLogRecordset);
         const auto f = contactLogFields.in(*logTable);
         set(*logTable, f[KTransfer], transfer);
         set(*logTable, f[KAction], action);
