@@ -146,7 +146,8 @@ int16_t Status_Anzeige::GetState()
             }
         }
         if (prog().GlobalOutsideUnload != False) {
-            Allgemein::TraceVarItem(QStringLiteral("GlobalOutsideUnload"), QString::number(prog().GlobalOutsideUnload),
+            Allgemein::TraceVarItem(QStringLiteral("GlobalOutsideUnload"),
+                                    QString::number(prog().GlobalOutsideUnload),
                                     QStringLiteral("Status_Anzeige"), QStringLiteral("GetState"));
             result = False;
         }

@@ -28,7 +28,10 @@ struct Default {
 // in the table's layout.
 template <std::size_t N> class RowDefaults {
 public:
-    explicit RowDefaults(const std::array<Default, N>& defaults) : m_defaults(defaults), m_fields(names(defaults)) {}
+    explicit RowDefaults(const std::array<Default, N>& defaults)
+        : m_defaults(defaults), m_fields(names(defaults))
+    {
+    }
 
     void writeTo(Recordset& table) const
     {

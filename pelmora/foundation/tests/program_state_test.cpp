@@ -102,7 +102,8 @@ TEST_F(ProgramStateTest, AResetClearsEveryHookOfTheFoundation)
     const auto counts = [&] {
         const std::array<int, 5> seen{mainWindow.clearToolDisabled, sunk, logViews.errorRebinds,
                                       settingsWindow.screenAsked > 0 ? 1 : 0, helpSet};
-        mainWindow.clearToolDisabled = sunk = logViews.errorRebinds = settingsWindow.screenAsked = helpSet = 0;
+        mainWindow.clearToolDisabled = sunk = logViews.errorRebinds = helpSet = 0;
+        settingsWindow.screenAsked = 0;
         return seen;
     };
 

@@ -107,9 +107,9 @@ TEST_F(StatusAnzeigeTest, OutsideUnloadIsTracedAsAVariable)
     EXPECT_EQ(w().GetState(), False);
     Allgemein::revokeRunningObject(Allgemein::TraceServerProgID);
     ASSERT_EQ(trace->calls.size(), 1u);
-    EXPECT_EQ(trace->calls[0], (QStringList{QStringLiteral("setVarItem"), QStringLiteral("GlobalOutsideUnload"),
-                                            QStringLiteral("-1"), QStringLiteral("Status_Anzeige"),
-                                            QStringLiteral("GetState")}));
+    EXPECT_EQ(trace->calls[0], (QStringList{QStringLiteral("setVarItem"),
+                                            QStringLiteral("GlobalOutsideUnload"), QStringLiteral("-1"),
+                                            QStringLiteral("Status_Anzeige"), QStringLiteral("GetState")}));
 }
 
 TEST_F(StatusAnzeigeTest, AResetClearsTheFontHook)
