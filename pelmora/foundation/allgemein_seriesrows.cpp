@@ -4,6 +4,7 @@
 #include "pelmora/foundation/allgemein_weekdays.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
 #include "platform/errors/numbers.h"
 #include "platform/oledate/conversions.h"
 #include "platform/oledate/format.h"
@@ -13,31 +14,23 @@ namespace Allgemein {
 namespace {
 
 using oledate::Date;
+using rowaccess::date;
+using rowaccess::flag;
+using rowaccess::set;
+using rowaccess::value;
 using vb::Variant;
 
-Variant value(const adodb::Recordset& rs, const char* field)
-{
-    return rs.Fields(QString::fromLatin1(field)).Value();
-}
+enum RowField {
+    EntryType, StartTime, PIMRecPatt, StartDate, StartEndDiff, EndDate, DTEnd, EndTime, DAlarmFlag, DAlarm,
+    AAlarmFlag, AAlarm, Start, DTStart, StartAsText, ISRecurring, RecurrenceType, Weekdaymask, kRowFields
+};
+const rowaccess::FieldList<kRowFields> rowFields{
+    {"EntryType", "StartTime", "PIMRecPatt", "StartDate", "StartEndDiff", "EndDate", "DTEnd", "EndTime",
+     "DAlarmFlag", "DAlarm", "AAlarmFlag", "AAlarm", "Start", "DTStart", "StartAsText", "ISRecurring",
+     "RecurrenceType", "Weekdaymask"}};
+using Fields = decltype(rowFields)::Ordinals;
 
-Date date(const adodb::Recordset& rs, const char* field)
-{
-    const Variant v = value(rs, field);
-    return v.isNull() || v.isEmpty() ? 0.0 : v.toDate();
-}
-
-bool flag(const adodb::Recordset& rs, const char* field)
-{
-    const Variant v = value(rs, field);
-    return !v.isNull() && !v.isEmpty() && v.toBool();
-}
-
-void set(adodb::Recordset& rs, const char* field, const Variant& v)
-{
-    rs.Fields(QString::fromLatin1(field)).setValue(v);
-}
-
-void setDate(adodb::Recordset& rs, const char* field, Date d)
+void setDate(adodb::Recordset& rs, int field, Date d)
 {
     set(rs, field, Variant::fromDate(d));
 }
@@ -45,9 +38,10 @@ void setDate(adodb::Recordset& rs, const char* field, Date d)
 int16_t countEntryType(adodb::Recordset& table, int64_t entryType)
 {
     const int16_t position = vb::checked16(table.AbsolutePosition());
+    const int field = rowFields.in(table)[EntryType];
     int16_t count = 0;
     for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
-        const Variant v = value(table, "EntryType");
+        const Variant v = value(table, field);
         if (!v.isNull() && v.toInt64() == entryType)
             count = vb::add16(count, 1);
     }
@@ -57,19 +51,18 @@ int16_t countEntryType(adodb::Recordset& table, int64_t entryType)
 }
 
 // The time of day that the row's StartTime text denotes.
-Date startTimeOfDay(const adodb::Recordset& table)
+Date startTimeOfDay(const adodb::Recordset& table, const Fields& f)
 {
-    const Variant v = value(table, "StartTime");
-    QString timeText = v.isNull() || v.isEmpty() ? QString() : v.toString();
+    QString timeText = rowaccess::text(table, f[StartTime]);
     Date time = 0;
     CreateTimeFromString(timeText, time);
     return oledate::TimePart(time);
 }
 
-Date patternStart(const adodb::Recordset& table)
+Date patternStart(const adodb::Recordset& table, const Fields& f)
 {
-    const Date pattern = date(table, "PIMRecPatt");
-    return pattern != 0 ? pattern : date(table, "StartDate");
+    const Date pattern = date(table, f[PIMRecPatt]);
+    return pattern != 0 ? pattern : date(table, f[StartDate]);
 }
 
 bool reachesWindow(Date d)
@@ -81,41 +74,41 @@ bool reachesWindow(Date d)
 // End date, end, alarms and the commit, shared by both ways of moving a row.
 // A pattern start that carries a time of day gives candidates with that time;
 // the occurrence's date is their date part, as the rest of the program expects.
-void finishMove(adodb::Recordset& table, Date startDate)
+void finishMove(adodb::Recordset& table, const Fields& f, Date startDate)
 {
-    const int64_t diff = value(table, "StartEndDiff").isNull() ? 0 : value(table, "StartEndDiff").toInt64();
+    const int64_t diff = value(table, f[StartEndDiff]).isNull() ? 0 : value(table, f[StartEndDiff]).toInt64();
     const Date endDate = startDate + static_cast<double>(diff);
-    setDate(table, "EndDate", endDate);
-    setDate(table, "DTEnd", endDate + oledate::TimePart(date(table, "EndTime")));
-    if (flag(table, "DAlarmFlag"))
-        setDate(table, "DAlarm", startDate);
-    if (flag(table, "AAlarmFlag"))
-        setDate(table, "AAlarm", startDate);
+    setDate(table, f[EndDate], endDate);
+    setDate(table, f[DTEnd], endDate + oledate::TimePart(date(table, f[EndTime])));
+    if (flag(table, f[DAlarmFlag]))
+        setDate(table, f[DAlarm], startDate);
+    if (flag(table, f[AAlarmFlag]))
+        setDate(table, f[AAlarm], startDate);
     table.Update();
 }
 
-void moveRowTo(adodb::Recordset& table, Date d)
+void moveRowTo(adodb::Recordset& table, const Fields& f, Date d)
 {
     const Date startDate = oledate::DatePart(d);
-    const Date start = startDate + startTimeOfDay(table);
-    setDate(table, "StartDate", startDate);
-    setDate(table, "Start", start);
-    setDate(table, "DTStart", start);
-    finishMove(table, startDate);
+    const Date start = startDate + startTimeOfDay(table, f);
+    setDate(table, f[StartDate], startDate);
+    setDate(table, f[Start], start);
+    setDate(table, f[DTStart], start);
+    finishMove(table, f, startDate);
 }
 
 // The several-weekday case: StartTime is written anew from the old start.
-void writeWeekdayCandidate(adodb::Recordset& table, Date candidate, Date oldStartTime)
+void writeWeekdayCandidate(adodb::Recordset& table, const Fields& f, Date candidate, Date oldStartTime)
 {
     const Date startDate = oledate::DatePart(candidate);
-    setDate(table, "DTStart", candidate);
-    setDate(table, "StartDate", startDate);
-    set(table, "StartTime", oledate::Format(oldStartTime, prog().TimeFormatName));
-    const Date start = startDate + startTimeOfDay(table);
-    setDate(table, "Start", start);
-    setDate(table, "DTStart", start);
-    set(table, "StartAsText", oledate::CStr(start));
-    finishMove(table, startDate);
+    setDate(table, f[DTStart], candidate);
+    setDate(table, f[StartDate], startDate);
+    set(table, f[StartTime], oledate::Format(oldStartTime, prog().TimeFormatName));
+    const Date start = startDate + startTimeOfDay(table, f);
+    setDate(table, f[Start], start);
+    setDate(table, f[DTStart], start);
+    set(table, f[StartAsText], oledate::CStr(start));
+    finishMove(table, f, startDate);
 }
 
 bool isSingleWeekday(int16_t mask)
@@ -146,21 +139,21 @@ void calcNextOccurrence(adodb::Recordset& table)
 {
     const int16_t position = vb::checked16(table.AbsolutePosition());
     const ProgramState& p = prog();
-    if (flag(table, "ISRecurring") && patternStart(table) < p.SyncWindowStart) {
-        const Variant typeValue = value(table, "RecurrenceType");
-        const QString type = typeValue.isNull() || typeValue.isEmpty() ? QString() : typeValue.toString();
+    const auto f = rowFields.in(table);
+    if (flag(table, f[ISRecurring]) && patternStart(table, f) < p.SyncWindowStart) {
+        const QString type = rowaccess::text(table, f[RecurrenceType]);
         if (type == QLatin1String("W")) {
             calcnewStartDateWeekSerie(table);
         } else {
             const QString unit = type == QLatin1String("M")   ? QStringLiteral("m")
                                  : type == QLatin1String("Y") ? QStringLiteral("yyyy")
                                                               : QStringLiteral("d");
-            const Date from = patternStart(table);
+            const Date from = patternStart(table, f);
             // Counted from the pattern start each time, so a month end is not lost on the way.
             for (int16_t k = 1;; k = vb::add16(k, 1)) {
                 const Date candidate = oledate::DateAdd(unit, k, from);
                 if (reachesWindow(candidate)) {
-                    moveRowTo(table, candidate);
+                    moveRowTo(table, f, candidate);
                     break;
                 }
             }
@@ -174,14 +167,15 @@ void calcnewStartDateWeekSerie(adodb::Recordset& table)
     trappedVoid("Allgemein", "calcnewStartDateWeekSerie", [&] {
         const int16_t position = vb::checked16(table.AbsolutePosition());
         const ProgramState& p = prog();
-        const Date from = patternStart(table);
-        int16_t mask = value(table, "Weekdaymask").toInt16();
+        const auto f = rowFields.in(table);
+        const Date from = patternStart(table, f);
+        int16_t mask = value(table, f[Weekdaymask]).toInt16();
         if (mask == 0) {
             mask = static_cast<int16_t>(1 << (oledate::Weekday(from) - 1));
-            set(table, "Weekdaymask", mask);
+            set(table, f[Weekdaymask], mask);
         }
         if (!isSingleWeekday(mask)) {
-            const Date oldStart = date(table, "Start");
+            const Date oldStart = date(table, f[Start]);
             const Date oldStartTime = oledate::TimePart(oldStart);
             int16_t offset = 0;
             Date reference = from;
@@ -190,7 +184,7 @@ void calcnewStartDateWeekSerie(adodb::Recordset& table)
                 const Date candidate = from + offset;
                 reference = candidate;
                 if (reachesWindow(candidate))
-                    writeWeekdayCandidate(table, candidate, oldStartTime);
+                    writeWeekdayCandidate(table, f, candidate, oldStartTime);
                 if (candidate > p.SyncWindowEnd)
                     break;
                 if (candidate < p.SyncWindowStart)
@@ -203,7 +197,7 @@ void calcnewStartDateWeekSerie(adodb::Recordset& table)
             for (int16_t c = 1;; c = vb::add16(c, 1)) {
                 const Date candidate = from + 7.0 * c;
                 if (reachesWindow(candidate)) {
-                    moveRowTo(table, candidate);
+                    moveRowTo(table, f, candidate);
                     break;
                 }
             }

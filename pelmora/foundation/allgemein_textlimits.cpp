@@ -2,6 +2,7 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
 #include "platform/errors/numbers.h"
 
 namespace Allgemein {
@@ -10,22 +11,9 @@ namespace {
 
 const QString kHttp = QStringLiteral("http://");
 
-vb::Variant value(const adodb::Recordset& rs, const char* field)
-{
-    return rs.Fields(QString::fromLatin1(field)).Value();
-}
-
-QString text(const adodb::Recordset& rs, const char* field)
-{
-    const vb::Variant v = value(rs, field);
-    return v.isNull() || v.isEmpty() ? QString() : v.toString();
-}
-
-bool flag(const adodb::Recordset& rs, const char* field)
-{
-    const vb::Variant v = value(rs, field);
-    return !v.isNull() && !v.isEmpty() && v.toBool();
-}
+using rowaccess::flag;
+using rowaccess::text;
+using rowaccess::value;
 
 bool sameNonEmpty(const QString& a, const QString& b)
 {
@@ -125,8 +113,10 @@ int32_t CountPIMEntries(adodb::Recordset& table)
         return 0;
     const int16_t position = vb::checked16(table.AbsolutePosition());
     int32_t count = 0;
+    static const rowaccess::FieldList<1> pimField{{"PIM"}};
+    const int pim = pimField.in(table)[0];
     for (table.MoveFirst(); !table.isEOF(); table.MoveNext())
-        if (flag(table, "PIM"))
+        if (flag(table, pim))
             ++count;
     if (position >= 1)
         table.setAbsolutePosition(position);

@@ -3,20 +3,24 @@
 #include "pelmora/foundation/allgemein_trace.h"
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
-#include "platform/rlx/rlx.h"
+#include "platform/com/hresult.h"
 #include "platform/msgbox/msgbox.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 
 namespace ErrorsCode {
 namespace {
 
+// The reports kept for a look at the newest: a long run keeps no more.
+constexpr std::size_t kKeptReports = 1000;
+
 struct State {
     Sink sink;
-    std::vector<Report> reports;
+    std::deque<Report> reports;
     bool routine = false;
     MainWindowLink* mainWindow = nullptr;
 };
@@ -83,6 +87,8 @@ Explanation explain(int32_t number, const QString& modul)
 
 // The code that the server names by its own number.
 constexpr uint32_t kUnnamedAtcCode = 0x80042229;
+// The prefix of every result name the phone server registers.
+const QLatin1String kAtcNamePrefix("ATC_");
 
 template <class T> void releasePhone(std::shared_ptr<T>& ref) noexcept
 {
@@ -156,10 +162,9 @@ QString ATCErrorName(int32_t number)
     const auto code = static_cast<uint32_t>(number);
     if (code == kUnnamedAtcCode)
         return QString::number(number);
-    for (const rlx::ResultName& n : rlx::resultNames())
-        if (n.code == number)
-            return QString::fromLatin1(n.name);
-    return {};
+    // The server registers its names with the object layer when it is registered.
+    const QString name = com::resultName(number);
+    return name.startsWith(kAtcNamePrefix) ? name : QString();
 }
 
 QString ErrorHandlerText(int32_t number, const QString& modul)
@@ -181,6 +186,8 @@ void ErrorHandler(const vb::Error& error, const QString& modul, const QString& p
     guarded([&] {
         Report r{error, modul, proc, extra};
         st().reports.push_back(r);
+        if (st().reports.size() > kKeptReports)
+            st().reports.pop_front();
         if (st().routine)
             runRoutine(error, modul, proc, extra);
         if (st().sink)
@@ -195,15 +202,17 @@ void installErrorRoutine(bool on)
 
 void setMainWindowLink(MainWindowLink* link)
 {
+    static const ClearOnReset clear([] { st().mainWindow = nullptr; });
     st().mainWindow = link;
 }
 
 void setSink(Sink sink)
 {
+    static const ClearOnReset clear([] { st().sink = nullptr; });
     st().sink = std::move(sink);
 }
 
-const std::vector<Report>& reports()
+const std::deque<Report>& reports()
 {
     return st().reports;
 }

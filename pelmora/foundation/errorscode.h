@@ -13,10 +13,10 @@
 
 #include <cstdint>
 
+#include <deque>
 #include <exception>
 #include <functional>
 #include <utility>
-#include <vector>
 
 namespace ErrorsCode {
 
@@ -41,9 +41,9 @@ inline constexpr int32_t BeginLineMismatch = -1996;
 } // namespace AppErrorCode
 
 // Hands a trapped error to the user, the trace server and the error log.
-// Every report is recorded (reports()); the box, trace and log steps run once
-// the error routine is installed (the program does so at start-up), so tests
-// of other modules see only the record. Nothing escapes it.
+// Every report is recorded (reports(): the newest 1000); the box, trace and
+// log steps run once the error routine is installed (the program does so at
+// start-up), so tests of other modules see only the record. Nothing escapes it.
 void ErrorHandler(const vb::Error& error, const QString& modul, const QString& proc,
                   const QString& extra = {}) noexcept;
 
@@ -55,7 +55,8 @@ void installErrorRoutine(bool on = true);
 // server's result names ("ATC") and the access-denied texts ("RLX").
 QString ErrorHandlerText(int32_t number, const QString& modul);
 
-// The name of a result code of the phone server; empty when it has none.
+// The name of a result code of the phone server, as the server registers its
+// names with the object layer (com::registerResultName); empty when it has none.
 QString ATCErrorName(int32_t number);
 
 // What the error routine asks of the main window. The main window provides
@@ -74,8 +75,8 @@ void setMainWindowLink(MainWindowLink* link);
 using Sink = std::function<void(const Report&)>;
 void setSink(Sink sink);
 
-// Every report of the run, in order (kept for tests and the error log).
-const std::vector<Report>& reports();
+// The newest reports of the run (at most 1000), oldest first, for tests.
+const std::deque<Report>& reports();
 void clearReports();
 
 } // namespace ErrorsCode

@@ -3,10 +3,15 @@
 #include "pelmora/foundation/allgemein_time.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/oledate/conversions.h"
 
 #include <QStringList>
+
+#include <array>
+#include <iterator>
+#include <memory>
 
 namespace logModul {
 
@@ -49,16 +54,28 @@ template <size_t N> void appendAndOpen(adodb::Recordset& table, const LogField (
     table.Open();
 }
 
-QString text(const adodb::Recordset& rs, const char* field)
+template <size_t N> std::array<const char*, N> namesOf(const LogField (&fields)[N])
 {
-    const vb::Variant v = rs.Fields(QString::fromLatin1(field)).Value();
-    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+    std::array<const char*, N> names{};
+    for (size_t i = 0; i < N; ++i)
+        names[i] = fields[i].name;
+    return names;
 }
 
-void set(adodb::Recordset& rs, const char* field, const vb::Variant& value)
-{
-    rs.Fields(QString::fromLatin1(field)).setValue(value);
-}
+// The log fields by their ordinals (in the order of the definitions above),
+// and the entry fields a transfer reads.
+enum CalendarLogField { CTransfer, CAction, CSynchDate, CDate, CTime, CText, CTyp, CError, CErrorDesc };
+const rowaccess::FieldList<std::size(kCalendarLog)> calendarLogFields{namesOf(kCalendarLog)};
+enum ContactLogField { KTransfer, KAction, KDate, KName, KPhone, KError, KErrorDesc };
+const rowaccess::FieldList<std::size(kContactLog)> contactLogFields{namesOf(kContactLog)};
+enum ErrorLogField { EDate, EErrorNum, EErrorDesc, EModul, EProc };
+const rowaccess::FieldList<std::size(kErrorLog)> errorLogFields{namesOf(kErrorLog)};
+enum EntryField { Text, Typ, StartDate, StartTime, Company, PhoneWork, Phone, LastName, kEntryFields };
+const rowaccess::FieldList<kEntryFields> entryFields{
+    {"Text", "Typ", "StartDate", "StartTime", "Company", "PhoneWork", "Phone", "LastName"}};
+
+using rowaccess::set;
+using rowaccess::text;
 
 // The name of an entry kind. Kinds "4" and "5" carry the names the calendar
 // grid shows for them.
@@ -80,6 +97,15 @@ QString kindName(const QString& typ)
     return {};
 }
 
+// A new row in a log table of the run (91 when the table was never made).
+adodb::Recordset& newLogRow(const std::shared_ptr<adodb::Recordset>& log)
+{
+    if (!log)
+        vb::Raise(vb::err::ObjectNotSet, QStringLiteral("logModul"));
+    log->AddNew();
+    return *log;
+}
+
 void writeTransferRow(adodb::Recordset& table, const vb::Error& error, int16_t& LogPendingFlag,
                       int16_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
                       QString& TransferEndText, const QString& action, const QString& transfer,
@@ -93,49 +119,52 @@ void writeTransferRow(adodb::Recordset& table, const vb::Error& error, int16_t& 
     const bool calendar =
         table.Fields().Count() > 3 &&
         table.Fields(3).Name().compare(QLatin1String("StartDate"), Qt::CaseInsensitive) == 0;
+    const auto e = entryFields.in(table);
+    int errorField = 0;
+    int errorDescField = 0;
     if (calendar) {
-        const QString entryText = text(table, "Text");
-        const QString kind = kindName(text(table, "Typ"));
-        const vb::Variant startDate = table.Fields(QStringLiteral("StartDate")).Value();
-        QString startTime = text(table, "StartTime");
+        const QString entryText = text(table, e[Text]);
+        const QString kind = kindName(text(table, e[Typ]));
+        const vb::Variant startDate = rowaccess::value(table, e[StartDate]);
+        QString startTime = text(table, e[StartTime]);
         oledate::Date time = 0;
         Allgemein::CreateTimeFromString(startTime, time);
-        logTable = p.CalendarLogRecordset.get();
-        if (!logTable)
-            vb::Raise(vb::err::ObjectNotSet, QStringLiteral("logModul"));
-        logTable->AddNew();
-        set(*logTable, "Transfer", transfer);
-        set(*logTable, "Action", action);
-        set(*logTable, "SynchDate", vb::Variant::fromDate(now));
-        set(*logTable, "Date", vb::Variant::fromDate(startDate.isNull() ? 0.0 : startDate.toDate()));
-        set(*logTable, "Time", vb::Variant::fromDate(time));
-        set(*logTable, "Text", entryText);
-        set(*logTable, "Typ", kind);
+        logTable = &newLogRow(p.CalendarLogRecordset);
+        const auto f = calendarLogFields.in(*logTable);
+        set(*logTable, f[CTransfer], transfer);
+        set(*logTable, f[CAction], action);
+        set(*logTable, f[CSynchDate], vb::Variant::fromDate(now));
+        set(*logTable, f[CDate], vb::Variant::fromDate(startDate.isNull() ? 0.0 : startDate.toDate()));
+        set(*logTable, f[CTime], vb::Variant::fromDate(time));
+        set(*logTable, f[CText], entryText);
+        set(*logTable, f[CTyp], kind);
+        errorField = f[CError];
+        errorDescField = f[CErrorDesc];
     } else {
-        const char* phoneField = text(table, "Company").size() > 0 ? "PhoneWork" : "Phone";
+        const int phoneField = text(table, e[Company]).size() > 0 ? e[PhoneWork] : e[Phone];
         const QString phone = text(table, phoneField);
-        const QString name = text(table, "LastName");
-        logTable = p.ContactLogRecordset.get();
-        if (!logTable)
-            vb::Raise(vb::err::ObjectNotSet, QStringLiteral("logModul"));
-        logTable->AddNew();
-        set(*logTable, "Transfer", transfer);
-        set(*logTable, "Action", action);
-        set(*logTable, "Date", vb::Variant::fromDate(now));
-        set(*logTable, "Name", name);
-        set(*logTable, "Phone", phone);
+        const QString name = text(table, e[LastName]);
+        logTable = &newLogRow(p.ContactLogRecordset);
+        const auto f = contactLogFields.in(*logTable);
+        set(*logTable, f[KTransfer], transfer);
+        set(*logTable, f[KAction], action);
+        set(*logTable, f[KDate], vb::Variant::fromDate(now));
+        set(*logTable, f[KName], name);
+        set(*logTable, f[KPhone], phone);
+        errorField = f[KError];
+        errorDescField = f[KErrorDesc];
     }
 
     if (number != 0) {
-        set(*logTable, "Error", p.LanguageTexts[802]);
-        set(*logTable, "ErrorDesc", QString::number(number) + QStringLiteral(": ") + error.Description);
+        set(*logTable, errorField, p.LanguageTexts[802]);
+        set(*logTable, errorDescField, QString::number(number) + QStringLiteral(": ") + error.Description);
         LogPendingFlag = -1;
         // Stops at the top of its range rather than overflowing.
         if (TransferErrorCount < INT16_MAX)
             ++TransferErrorCount;
     } else {
-        set(*logTable, "Error", p.LanguageTexts[801]);
-        set(*logTable, "ErrorDesc", QString());
+        set(*logTable, errorField, p.LanguageTexts[801]);
+        set(*logTable, errorDescField, QString());
         if (p.TransferRunning == 0 && p.AutoSyncRunning == 0)
             LogPendingFlag = 0;
     }
@@ -172,6 +201,7 @@ template <class Step> void skipOnError(Step&& step) noexcept
 
 void setLogViews(LogViews* views)
 {
+    static const ClearOnReset clear([] { g_views = nullptr; });
     g_views = views;
 }
 
@@ -223,11 +253,12 @@ void LogErrorRecord(const vb::Error& error, const QString& text, int16_t& Progra
         });
         // Without a new row the values would land on an older one.
         if (added) {
-            skipOnError([&] { set(*log, "Date", dateText); });
-            skipOnError([&] { set(*log, "ErrorNum", numberText); });
-            skipOnError([&] { set(*log, "ErrorDesc", stored); });
-            skipOnError([&] { set(*log, "Modul", modul); });
-            skipOnError([&] { set(*log, "Proc", proc); });
+            const auto f = errorLogFields.in(*log);
+            skipOnError([&] { set(*log, f[EDate], dateText); });
+            skipOnError([&] { set(*log, f[EErrorNum], numberText); });
+            skipOnError([&] { set(*log, f[EErrorDesc], stored); });
+            skipOnError([&] { set(*log, f[EModul], modul); });
+            skipOnError([&] { set(*log, f[EProc], proc); });
         }
         skipOnError([&] {
             if (g_views)

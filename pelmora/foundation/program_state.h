@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,8 +26,8 @@ struct MobilePathRecord {
         ContactInfoFile, DeviceInfoFile, FileNameLog;
 };
 
-struct ProgramState {
-    // Locale formats (Registry_funktions), set once at start.
+// Locale formats (Registry_funktions), set once at start.
+struct LocaleFormatState {
     QString ShortDateFormat = QStringLiteral("dd.mm.yy");
     QString TimeFormatNoSec = QStringLiteral("hh:mm");
     QString LocaleTimeFormat = QStringLiteral("hh:mm:ss");
@@ -41,10 +42,12 @@ struct ProgramState {
     QString TimeFormatName;
     int16_t UnicodeAPIFlag = 0;
     QString UserLocaleID;
+};
 
-    // Settings store (Registry_funktions): one variable per registry value,
-    // named as the value; zero until RegValGet loads them. The window
-    // geometry is 32-bit: the twips of a large screen exceed 16 bits.
+// Settings store (Registry_funktions): one variable per registry value, named
+// as the value; zero until RegValGet loads them. The window geometry is
+// 32-bit: the twips of a large screen exceed 16 bits.
+struct SettingsState {
     int16_t ActiveAPP = 0;
     int16_t WindowState = 0;
     int32_t Width = 0;
@@ -89,15 +92,22 @@ struct ProgramState {
     // saved as ActiveAPP. The end of the sync window, set by the load.
     int16_t ContactsViewFlag = 0;
     oledate::Date SyncWindowEnd = 0;
-    // Language texts (SprachenStrings) and the phone model that picks text
-    // 948/959.
+};
+
+// Language texts (SprachenStrings) and the phone model that picks text
+// 948/959.
+struct LanguageState {
     LanguageTextTable LanguageTexts;
     QString LanguageLibraryPath;
     uint32_t LanguageLibraryHandle = 0;
     QString MobileModel;
+};
 
-    // Tables (PLMADODB): the nine in-memory tables made at start-up, and
-    // whether record sets can be made at all (-1 once Test4ADO succeeded).
+// Tables (PLMADODB): the nine in-memory tables made at start-up, and whether
+// record sets can be made at all (-1 once Test4ADO succeeded). With them the
+// contact snapshot (Allgemein, MobFile.txt): the fields of the snapshot last
+// read, indexed [field 0..17][line], and whether it is usable.
+struct TableState {
     int16_t ADOAvailable = 0;
     std::shared_ptr<adodb::Recordset> CalendarLogRecordset;
     std::shared_ptr<adodb::Recordset> ContactLogRecordset;
@@ -108,21 +118,24 @@ struct ProgramState {
     std::shared_ptr<adodb::Recordset> ContactWorkRecordset;
     std::shared_ptr<adodb::Recordset> CalendarPendingRecordset;
     std::shared_ptr<adodb::Recordset> ContactPendingRecordset;
-    // Contact snapshot (Allgemein, MobFile.txt): the fields of the snapshot
-    // last read, indexed [field 0..17][line], and whether it is usable.
     std::vector<std::vector<QString>> MobFileFields;
     int16_t MobFileValid = 0;
+};
 
-    // Program identity.
+// The program itself: its title; command-line word D (show every phone text
+// in a box before it is read or written); whether the calendar entry editor
+// is loaded and has not saved; the main window's close guard (close it after
+// the running command).
+struct AppState {
     QString AppTitle = QStringLiteral("Pelmora");
-    // Command-line word D: show every phone text in a box before it is read
-    // or written.
     int16_t GlobalCommandDump = 0;
-    // True while the calendar entry editor is loaded and has not saved.
     int16_t EntryEditorLoaded = 0;
+    int16_t GlobalOutsideUnload = 0;
+};
 
-    // Phone texts (vCard, vCal): the declared vCard version and the line
-    // prefixes the writers put in front of their lines.
+// Phone texts (vCard, vCal): the declared vCard version and the line
+// prefixes the writers put in front of their lines.
+struct PhoneTextState {
     QString CurrentVCardVersion = QStringLiteral("1.0");
     struct {
         QString VERSION, BEGIN, END, ORG, N, ADR, URL, EMAIL, TELWork, TELHome, TELFax, TELCell, CATEGORIES;
@@ -131,37 +144,44 @@ struct ProgramState {
         QString BEGINVCalendar, VERSION, BEGINVEvent, CATEGORIES, DTSTART, DTEND, DALARM, AALARM, RRULE,
             SUMMARY, ENDVEvent, ENDVCalendar;
     } VCalendarLinePrefixes;
+};
 
-    // Main window close guard: close the main window after the running command.
-    int16_t GlobalOutsideUnload = 0;
-
-    // Error routine (ErrorsCode): a reported error lets a failed start close
-    // the main window; the Outlook-provider failures suppress the error box
-    // until the contact folders are listed again. A silent run shows no box.
+// Error routine (ErrorsCode): a reported error lets a failed start close the
+// main window; the Outlook-provider failures suppress the error box until
+// the contact folders are listed again. A silent run shows no box.
+struct ErrorRoutineState {
     int16_t GlobalCanBeUnload = 0;
     int16_t GlobalCommandSilent = 0;
     int16_t ErrorBoxSuppressCount = 0;
-    // Run log (logModul): never reset during a run.
+};
+
+// Run log (logModul): never reset during a run.
+struct RunLogState {
     int16_t LogPendingFlag = 0;
     int16_t TransferErrorCount = 0;
     int16_t ProgramErrorCount = 0;
     QString TransferDateText;
     QString TransferStartText;
     QString TransferEndText;
-    // Phone and sync state the foundation reads: a pending list being carried
-    // out, an automatic sync running, the start of the sync window, and the
-    // phone server's objects that the error routine releases.
+};
+
+// Sync state the foundation reads: a pending list being carried out, an
+// automatic sync running, the start of the sync window.
+struct SyncState {
     int16_t TransferRunning = 0;
     int16_t AutoSyncRunning = 0;
     oledate::Date SyncWindowStart = 0;
+};
+
+// Phone link and phone state (ATC, ComDrvCode, RLX, Mobile): the phone
+// server's objects (the error routine releases them), the port last given to
+// the phone object, whether phone access is allowed at all, what was read
+// from the phone, and its folders and files (filled at start-up).
+struct PhoneState {
     std::shared_ptr<rlx::IATC> ATCObject;
     std::shared_ptr<rlx::IRLXFileStore> RLXFileStore;
-
-    // Phone link (ATC, ComDrvCode): the port last given to the phone object,
-    // and whether phone access is allowed at all.
     QString ATCPortActive;
     int16_t UseRLX = -1;
-    // Phone state (ATC, RLX, Mobile).
     QString MobileManufacturer;
     struct {
         int16_t First = 0;
@@ -176,10 +196,35 @@ struct ProgramState {
     int16_t MobileContactCount = 0;
     int16_t MobileContactCapacity = 0;
     int16_t MobileContactLastIndex = 0;
-    // The phone's folders and files (RLX), filled at start-up.
     MobilePathRecord MobilePaths;
+};
 
-    void reset() { *this = ProgramState(); }
+// All of them, one group per owning module; every member is reached by its
+// own name (prog().SyncTyp).
+struct ProgramState : LocaleFormatState,
+                      SettingsState,
+                      LanguageState,
+                      TableState,
+                      AppState,
+                      PhoneTextState,
+                      ErrorRoutineState,
+                      RunLogState,
+                      SyncState,
+                      PhoneState {
+    // Every group back to its start values, and every hook or window link
+    // that a module registered with ClearOnReset cleared.
+    void reset();
+    // One group back to its start values (prog().reset<PhoneState>()).
+    template <class Group> void reset() { static_cast<Group&>(*this) = Group(); }
+};
+
+// Registers how a module clears its hooks and window links (the windows and
+// tests install them; they must not outlive a test). The owner keeps one as a
+// function-local static in the setter, so it registers when a hook is first set:
+//   static const ClearOnReset clear([] { g_link = nullptr; });
+class ClearOnReset {
+public:
+    explicit ClearOnReset(std::function<void()> clear);
 };
 
 ProgramState& prog();

@@ -111,6 +111,7 @@ QString defaultSyncWindow()
 
 void setSettingsWindow(SettingsWindow* window)
 {
+    static const ClearOnReset clear([] { settingsWindow = nullptr; });
     settingsWindow = window;
 }
 

@@ -31,6 +31,7 @@ template <class Get> void fillComposed(LanguageTextTable& t, Get&& get)
 
 void setHelpSetter(HelpSetter setter)
 {
+    static const ClearOnReset clear([] { helpSetter = nullptr; });
     helpSetter = std::move(setter);
 }
 

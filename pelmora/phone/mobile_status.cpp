@@ -12,6 +12,7 @@ PhoneWindowLink* g_link = nullptr;
 
 void setPhoneWindowLink(PhoneWindowLink* link)
 {
+    static const ClearOnReset clear([] { g_link = nullptr; });
     g_link = link;
 }
 

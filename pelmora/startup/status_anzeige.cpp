@@ -1,5 +1,6 @@
 #include "pelmora/startup/status_anzeige.h"
 
+#include "pelmora/foundation/allgemein_trace.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "platform/forms/colors.h"
@@ -38,15 +39,10 @@ Status_Anzeige& Status_Anzeige::instance()
     return form;
 }
 
-std::function<void(const QString&, const QString&, const QString&, const QString&)>& Status_Anzeige::traceVarItem()
-{
-    static std::function<void(const QString&, const QString&, const QString&, const QString&)> hook;
-    return hook;
-}
-
 std::function<void(forms::Form&)>& Status_Anzeige::setFont()
 {
     static std::function<void(forms::Form&)> hook;
+    static const ClearOnReset clear([] { hook = nullptr; });
     return hook;
 }
 
@@ -150,9 +146,9 @@ int16_t Status_Anzeige::GetState()
             }
         }
         if (prog().GlobalOutsideUnload != False) {
-            if (traceVarItem())
-                traceVarItem()(QStringLiteral("GlobalOutsideUnload"), QString::number(prog().GlobalOutsideUnload),
-                               QStringLiteral("Status_Anzeige"), QStringLiteral("GetState"));
+            Allgemein::TraceVarItem(QStringLiteral("GlobalOutsideUnload"),
+                                    QString::number(prog().GlobalOutsideUnload),
+                                    QStringLiteral("Status_Anzeige"), QStringLiteral("GetState"));
             result = False;
         }
     });

@@ -26,9 +26,8 @@ public:
     int16_t KeepGoing = 0;
     int16_t Inactive = -1;
 
-    // Where the trace item of GetState goes (Allgemein.TraceVarItem) and how
-    // the user's font is applied (Allgemein.SetFont); set by the foundation.
-    static std::function<void(const QString&, const QString&, const QString&, const QString&)>& traceVarItem();
+    // How the user's font is applied (Allgemein.SetFont); set by the
+    // foundation, cleared by prog().reset().
     static std::function<void(forms::Form&)>& setFont();
 
     void Form_Load() override;

@@ -3,8 +3,10 @@
 #include "pelmora/tables/plmadodb.h"
 
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/rowaccess.h"
 
-#include <utility>
+#include <array>
+#include <cstddef>
 
 using adodb::Recordset;
 using vb::Variant;
@@ -13,64 +15,146 @@ namespace PLMADODB {
 
 namespace {
 
-void put(Recordset& table, const char* field, const Variant& value)
-{
-    table.Fields(QString::fromLatin1(field)).setValue(value);
-}
-
 const Variant kFalse(false);
 const Variant kEmptyText{QString()};
 const Variant kDateZero = Variant::fromDate(0);
+
+struct Default {
+    const char* field;
+    Variant value;
+};
+
+// Values written to a row field by field, in order, by the fields' ordinals
+// in the table's layout.
+template <std::size_t N> class RowDefaults {
+public:
+    explicit RowDefaults(const std::array<Default, N>& defaults)
+        : m_defaults(defaults), m_fields(names(defaults))
+    {
+    }
+
+    void writeTo(Recordset& table) const
+    {
+        const auto f = m_fields.in(table);
+        for (std::size_t i = 0; i < N; ++i)
+            rowaccess::set(table, f[i], m_defaults[i].value);
+    }
+
+private:
+    static std::array<const char*, N> names(const std::array<Default, N>& defaults)
+    {
+        std::array<const char*, N> out{};
+        for (std::size_t i = 0; i < N; ++i)
+            out[i] = defaults[i].field;
+        return out;
+    }
+
+    std::array<Default, N> m_defaults;
+    rowaccess::FieldList<N> m_fields;
+};
+
+// The empty text leaves the numeric fields without a number (Null).
+const RowDefaults kNoRecurrence(std::to_array<Default>({
+    {"IsRecurring", kFalse},
+    {"RecurrenceDuration", kEmptyText},
+    {"RecurrenceFrequenz", kEmptyText},
+    {"RecurrenceType", kEmptyText},
+    {"Serie", kEmptyText},
+    {"RecurrenceIntervall", kEmptyText},
+    {"ModKey", kEmptyText},
+    {"WeekDayMask", kEmptyText},
+    {"DayOfMonth", kEmptyText},
+}));
+
+// In the order the defaults are written; `Alarm`, `CreationDate`,
+// `StartAsText` and `TransferNew` are left without a value.
+const RowDefaults kNewCalendarRow(std::to_array<Default>({
+    {"Mobile", kFalse},           {"PIM", kFalse},
+    {"AAlarm", kDateZero},        {"AAlarmFlag", kFalse},
+    {"AnniversaryStatus", kFalse}, {"DAlarm", kDateZero},
+    {"DAlarmFlag", kFalse},       {"Description", kEmptyText},
+    {"DTStart", kDateZero},       {"DTStartFlag", kFalse},
+    {"Typ", kEmptyText},          {"EntryID", Variant(QStringLiteral("-1"))},
+    {"MeetingStatus", kFalse},    {"MemoStatus", kFalse},
+    {"PhoneCallStatus", kFalse},  {"Start", kDateZero},
+    {"DTEnd", kDateZero},         {"Summary", kEmptyText},
+    {"SubType", Variant(-1)},     {"Text", kEmptyText},
+    {"StartDate", kDateZero},     {"IsRecurring", kFalse},
+    {"WeekDayMask", Variant(0)},  {"StartTime", Variant(0)},
+    {"EndDate", kDateZero},       {"EndDateFlag", kFalse},
+    {"EndTime", kDateZero},       {"EntryType", Variant(0)},
+    {"IsChanged", kFalse},        {"EntrySource", Variant(0)},
+    {"ChangeString", kEmptyText}, {"UID", kEmptyText},
+    {"PIMText", kEmptyText},      {"Recordset", Variant(QStringLiteral("RSCalendar"))},
+    {"TransferMode", Variant(1)}, {"EntryPath", kEmptyText},
+    {"EntryFile", kEmptyText},    {"PIMNew", kFalse},
+    {"PIMRecPatt", kDateZero},    {"MobileRecPattern", kDateZero},
+    {"oldStartDate", kDateZero},  {"noPhonecall", kFalse},
+    {"PimRecPattString", kEmptyText}, {"RecPatternString", kEmptyText},
+    {"altesStartDate", kDateZero}, {"UTF8Flag", kFalse},
+    {"StartEndDiff", Variant(0)}, {"AllDayEvent", kFalse},
+    {"creafromMob", kFalse},      {"ValidFlag", Variant(true)},
+    {"ValentineStatus", kFalse},  {"CelebrateStatus", kFalse},
+}));
+
+// `EntryID`, `CreationDate` and `TransferNew` are left without a value.
+const RowDefaults kNewContactRow(std::to_array<Default>({
+    {"PIM", kFalse},
+    {"Mobile", kFalse},
+    {"LastName", kEmptyText},
+    {"FirstName", kEmptyText},
+    {"Company", kEmptyText},
+    {"Phone", kEmptyText},
+    {"PhoneWork", kEmptyText},
+    {"PhoneMobile", kEmptyText},
+    {"Fax", kEmptyText},
+    {"eMail", kEmptyText},
+    {"Street", kEmptyText},
+    {"ZipCode", kEmptyText},
+    {"City", kEmptyText},
+    {"Country", kEmptyText},
+    {"URL", kEmptyText},
+    {"Categories", kFalse},
+    {"IsChanged", kFalse},
+    {"ChangeString", kEmptyText},
+    {"EntryType", Variant(0)},
+    {"MobileID", kEmptyText},
+    {"UID", kEmptyText},
+    {"UTF8Flag", kFalse},
+    {"Recordset", Variant(QStringLiteral("RSContacts"))},
+    {"TransferMode", Variant(1)},
+    {"EntryPath", kEmptyText},
+    {"EntryFile", kEmptyText},
+    {"CategoriesText", kEmptyText},
+    {"PIMNew", kFalse},
+    {"PIMLastName", kEmptyText},
+    {"PIMFirstName", kEmptyText},
+    {"PIMCompany", kEmptyText},
+    {"PIMStreet", kEmptyText},
+    {"PIMCity", kEmptyText},
+    {"PIMZipCode", kEmptyText},
+    {"PIMCountry", kEmptyText},
+    {"PIMPhone", kEmptyText},
+    {"PIMPhoneWork", kEmptyText},
+    {"PIMPhoneMobile", kEmptyText},
+    {"PIMFax", kEmptyText},
+    {"PIMeMail", kEmptyText},
+    {"PIMURL", kEmptyText},
+    {"MobileCategoriesText", kEmptyText},
+}));
 
 } // namespace
 
 void vCalClearRecurrance(Recordset& table)
 {
-    trappedVoid("PLMADODB", "vCalClearRecurrance", [&] {
-        put(table, "IsRecurring", kFalse);
-        // The empty text leaves the numeric fields without a number (Null).
-        for (const char* field : {"RecurrenceDuration", "RecurrenceFrequenz", "RecurrenceType", "Serie",
-                                  "RecurrenceIntervall", "ModKey", "WeekDayMask", "DayOfMonth"})
-            put(table, field, kEmptyText);
-    });
+    trappedVoid("PLMADODB", "vCalClearRecurrance", [&] { kNoRecurrence.writeTo(table); });
 }
 
 void vCalCreateNewRecord(Recordset& table)
 {
     const bool defaultsWritten = trappedVoid("PLMADODB", "vCalCreateNewRecord", [&] {
         table.AddNew();
-        // In the order the defaults are written; `Alarm`, `CreationDate`,
-        // `StartAsText` and `TransferNew` are left without a value.
-        const std::pair<const char*, Variant> defaults[] = {
-            {"Mobile", kFalse},           {"PIM", kFalse},
-            {"AAlarm", kDateZero},        {"AAlarmFlag", kFalse},
-            {"AnniversaryStatus", kFalse}, {"DAlarm", kDateZero},
-            {"DAlarmFlag", kFalse},       {"Description", kEmptyText},
-            {"DTStart", kDateZero},       {"DTStartFlag", kFalse},
-            {"Typ", kEmptyText},          {"EntryID", Variant(QStringLiteral("-1"))},
-            {"MeetingStatus", kFalse},    {"MemoStatus", kFalse},
-            {"PhoneCallStatus", kFalse},  {"Start", kDateZero},
-            {"DTEnd", kDateZero},         {"Summary", kEmptyText},
-            {"SubType", Variant(-1)},     {"Text", kEmptyText},
-            {"StartDate", kDateZero},     {"IsRecurring", kFalse},
-            {"WeekDayMask", Variant(0)},  {"StartTime", Variant(0)},
-            {"EndDate", kDateZero},       {"EndDateFlag", kFalse},
-            {"EndTime", kDateZero},       {"EntryType", Variant(0)},
-            {"IsChanged", kFalse},        {"EntrySource", Variant(0)},
-            {"ChangeString", kEmptyText}, {"UID", kEmptyText},
-            {"PIMText", kEmptyText},      {"Recordset", Variant(QStringLiteral("RSCalendar"))},
-            {"TransferMode", Variant(1)}, {"EntryPath", kEmptyText},
-            {"EntryFile", kEmptyText},    {"PIMNew", kFalse},
-            {"PIMRecPatt", kDateZero},    {"MobileRecPattern", kDateZero},
-            {"oldStartDate", kDateZero},  {"noPhonecall", kFalse},
-            {"PimRecPattString", kEmptyText}, {"RecPatternString", kEmptyText},
-            {"altesStartDate", kDateZero}, {"UTF8Flag", kFalse},
-            {"StartEndDiff", Variant(0)}, {"AllDayEvent", kFalse},
-            {"creafromMob", kFalse},      {"ValidFlag", Variant(true)},
-            {"ValentineStatus", kFalse},  {"CelebrateStatus", kFalse},
-        };
-        for (const auto& [field, value] : defaults)
-            put(table, field, value);
+        kNewCalendarRow.writeTo(table);
     });
     if (!defaultsWritten)
         return;
@@ -81,31 +165,10 @@ void vCalCreateNewRecord(Recordset& table)
 
 void vCardCreateNewRecord(Recordset& table)
 {
+    // The row stays uncommitted for the caller.
     trappedVoid("PLMADODB", "vCardCreateNewRecord", [&] {
         table.AddNew();
-        // `EntryID`, `CreationDate` and `TransferNew` are left without a value;
-        // the row stays uncommitted for the caller.
-        put(table, "PIM", kFalse);
-        put(table, "Mobile", kFalse);
-        for (const char* field : {"LastName", "FirstName", "Company", "Phone", "PhoneWork", "PhoneMobile",
-                                  "Fax", "eMail", "Street", "ZipCode", "City", "Country", "URL"})
-            put(table, field, kEmptyText);
-        put(table, "Categories", kFalse);
-        put(table, "IsChanged", kFalse);
-        put(table, "ChangeString", kEmptyText);
-        put(table, "EntryType", Variant(0));
-        put(table, "MobileID", kEmptyText);
-        put(table, "UID", kEmptyText);
-        put(table, "UTF8Flag", kFalse);
-        put(table, "Recordset", Variant(QStringLiteral("RSContacts")));
-        put(table, "TransferMode", Variant(1));
-        for (const char* field : {"EntryPath", "EntryFile", "CategoriesText"})
-            put(table, field, kEmptyText);
-        put(table, "PIMNew", kFalse);
-        for (const char* field : {"PIMLastName", "PIMFirstName", "PIMCompany", "PIMStreet", "PIMCity",
-                                  "PIMZipCode", "PIMCountry", "PIMPhone", "PIMPhoneWork", "PIMPhoneMobile",
-                                  "PIMFax", "PIMeMail", "PIMURL", "MobileCategoriesText"})
-            put(table, field, kEmptyText);
+        kNewContactRow.writeTo(table);
     });
 }
 

@@ -5,6 +5,8 @@
 
 #include "pelmora/foundation/allgemein_seriesrows.h"
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
 #include "platform/errors/numbers.h"
 
 #include <utility>
@@ -18,18 +20,28 @@ namespace {
 
 NextOccurrenceStep g_nextOccurrence = Allgemein::calcNextOccurrence;
 
-// From the current row on (included), stand on the next row whose `field`
-// equals `key` exactly, or past the last row. The table's Find serves the
-// look-up by its index; it ignores case, so a row that differs in case only
-// is passed over.
-void seek(Recordset& table, const QString& field, const QString& key)
+enum SerieField {
+    Mobile, PIM, Typ, EntryID, SubType, UID, MobileID, EntryType, WeekDayMask, Start, Alarm, DAlarm, AAlarm,
+    DAlarmFlag, AAlarmFlag, MemoStatus, MeetingStatus, AnniversaryStatus, PhoneCallStatus, CelebrateStatus,
+    ValentineStatus, kSerieFields
+};
+const rowaccess::FieldList<kSerieFields> serieFields{
+    {"Mobile", "PIM", "Typ", "EntryID", "SubType", "UID", "MobileID", "EntryType", "WeekDayMask", "Start",
+     "Alarm", "DAlarm", "AAlarm", "DAlarmFlag", "AAlarmFlag", "MemoStatus", "MeetingStatus",
+     "AnniversaryStatus", "PhoneCallStatus", "CelebrateStatus", "ValentineStatus"}};
+
+// From the current row on (included), stand on the next row whose field
+// `field` (at `ordinal`) equals `key` exactly, or past the last row. The
+// table's Find serves the look-up by its index; it ignores case, so a row
+// that differs in case only is passed over.
+void seek(Recordset& table, const QString& field, int ordinal, const QString& key)
 {
     QString quoted = key;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     const QString criteria = field + QLatin1String(" = '") + quoted + QLatin1Char('\'');
     table.Find(criteria, 0, adodb::adSearchForward);
     while (!table.isEOF()) {
-        const Variant value = table.Fields(field).Value();
+        const Variant value = rowaccess::value(table, ordinal);
         if (!value.isNull() && value.toString() == key)
             return;
         table.Find(criteria, 1, adodb::adSearchForward);
@@ -38,42 +50,54 @@ void seek(Recordset& table, const QString& field, const QString& key)
 
 // Writes every row of the series once, in table order, and returns to the
 // remembered position. Rows are neither added nor removed, so the position
-// names the same row afterwards.
+// names the same row afterwards. `write` gets the ordinals of the series fields.
 template <class Write>
-void walkSeries(Recordset& table, const QString& field, const QString& key, Write&& write)
+void walkSeries(Recordset& table, SerieField keyField, const QString& key, Write&& write)
 {
+    const auto f = serieFields.in(table);
+    const QString field = QString::fromLatin1(serieFields.name(keyField));
     const int position = table.AbsolutePosition();
     table.MoveFirst();
-    seek(table, field, key);
+    seek(table, field, f[keyField], key);
     while (!table.isEOF()) {
-        write();
+        write(f);
         table.MoveNext();
-        seek(table, field, key);
+        seek(table, field, f[keyField], key);
     }
     table.setAbsolutePosition(position);
 }
 
-void walkByEntryID(Recordset& table, const QString& key, const std::function<void()>& write)
+template <class Write> void walkByEntryID(Recordset& table, const QString& key, Write&& write)
 {
-    walkSeries(table, QStringLiteral("EntryID"), key, write);
+    walkSeries(table, EntryID, key, std::forward<Write>(write));
 }
 
-void set(Recordset& table, const char* field, const Variant& value)
+using Ordinals = decltype(serieFields)::Ordinals;
+
+// Hands the current row to the series step, reporting a failure under the
+// caller's procedure name.
+void createSerieRecords(Recordset& table, const char* proc)
 {
-    table.Fields(QString::fromLatin1(field)).setValue(value);
+    trappedVoid("PLMADODB", proc, [&] {
+        if (g_nextOccurrence)
+            g_nextOccurrence(table);
+    });
 }
 
 } // namespace
 
 void setNextOccurrenceStep(NextOccurrenceStep step)
 {
+    static const ClearOnReset clear([] { g_nextOccurrence = Allgemein::calcNextOccurrence; });
     g_nextOccurrence = step ? std::move(step) : NextOccurrenceStep(Allgemein::calcNextOccurrence);
 }
 
+using rowaccess::set;
+
 void SetSerieMobileFalse(Recordset& table, const QString& key)
 {
-    walkByEntryID(table, key, [&] {
-        set(table, "Mobile", false);
+    walkByEntryID(table, key, [&](const Ordinals& f) {
+        set(table, f[Mobile], false);
         table.UpdateBatch(adodb::adAffectAll);
     });
     table.UpdateBatch(adodb::adAffectAll);
@@ -81,113 +105,112 @@ void SetSerieMobileFalse(Recordset& table, const QString& key)
 
 void SetSeriePIMFalse(Recordset& table, const QString& key)
 {
-    walkByEntryID(table, key, [&] { set(table, "PIM", false); });
+    walkByEntryID(table, key, [&](const Ordinals& f) { set(table, f[PIM], false); });
 }
 
 void SetSerieMobilePIMFalse(Recordset& table, const QString& key)
 {
-    walkByEntryID(table, key, [&] {
-        set(table, "Mobile", false);
-        set(table, "PIM", false);
+    walkByEntryID(table, key, [&](const Ordinals& f) {
+        set(table, f[Mobile], false);
+        set(table, f[PIM], false);
     });
 }
 
 void SetSeriePIMTrue(Recordset& table, const QString& key)
 {
-    walkByEntryID(table, key, [&] { set(table, "PIM", true); });
+    walkByEntryID(table, key, [&](const Ordinals& f) { set(table, f[PIM], true); });
 }
 
 void SetSerieTyp(Recordset& table, const QString& key, QString& kind)
 {
-    static const char* const kFlags[] = {"MemoStatus",      "MeetingStatus",   "AnniversaryStatus",
-                                         "PhoneCallStatus", "CelebrateStatus", "ValentineStatus"};
-    walkByEntryID(table, key, [&] {
-        set(table, "Typ", kind);
-        for (const char* flag : kFlags)
-            set(table, flag, false);
+    static constexpr SerieField kFlags[] = {MemoStatus,      MeetingStatus,   AnniversaryStatus,
+                                            PhoneCallStatus, CelebrateStatus, ValentineStatus};
+    walkByEntryID(table, key, [&](const Ordinals& f) {
+        set(table, f[Typ], kind);
+        for (const SerieField flag : kFlags)
+            set(table, f[flag], false);
         // The flag follows the stored kind; any code but "1" to "5" is a Memo.
-        const Variant stored = table.Fields(QStringLiteral("Typ")).Value();
+        const Variant stored = rowaccess::value(table, f[Typ]);
         const QString typ = stored.isNull() ? QString() : stored.toString();
-        const char* flag = "MemoStatus";
+        SerieField flag = MemoStatus;
         if (typ == QLatin1String("1"))
-            flag = "MeetingStatus";
+            flag = MeetingStatus;
         else if (typ == QLatin1String("2"))
-            flag = "AnniversaryStatus";
+            flag = AnniversaryStatus;
         else if (typ == QLatin1String("3"))
-            flag = "PhoneCallStatus";
+            flag = PhoneCallStatus;
         else if (typ == QLatin1String("4"))
-            flag = "CelebrateStatus";
+            flag = CelebrateStatus;
         else if (typ == QLatin1String("5"))
-            flag = "ValentineStatus";
-        set(table, flag, true);
+            flag = ValentineStatus;
+        set(table, f[flag], true);
     });
 }
 
 void SetSerieEntryID(Recordset& table, const QString& key, const QString& newId)
 {
-    walkByEntryID(table, key, [&] { set(table, "EntryID", newId); });
+    walkByEntryID(table, key, [&](const Ordinals& f) { set(table, f[EntryID], newId); });
 }
 
 void SetSerieSubType(Recordset& table, const QString& key, const QString& index)
 {
-    walkByEntryID(table, key, [&] { set(table, "SubType", index); });
+    walkByEntryID(table, key, [&](const Ordinals& f) { set(table, f[SubType], index); });
 }
 
 void SetSerieUID(Recordset& table, const QString& key, const QString& uid)
 {
     if (table.isEOF())
         return;
-    walkByEntryID(table, key, [&] { set(table, "UID", uid); });
+    walkByEntryID(table, key, [&](const Ordinals& f) { set(table, f[UID], uid); });
 }
 
 void SetSerieMobileID(Recordset& table, const QString& key, const QString& mobileId)
 {
     if (table.isEOF())
         return;
-    walkByEntryID(table, key, [&] { set(table, "MobileID", mobileId); });
+    walkByEntryID(table, key, [&](const Ordinals& f) { set(table, f[MobileID], mobileId); });
 }
 
 void SetSerieEntryType(Recordset& table, const QString& key, int16_t entryType)
 {
     if (table.isEOF())
         return;
-    walkByEntryID(table, key, [&] { set(table, "EntryType", entryType); });
+    walkByEntryID(table, key, [&](const Ordinals& f) { set(table, f[EntryType], entryType); });
 }
 
 void SetSerieUIDAndEntryID(Recordset& table, const QString& key, const QString& value, int16_t& byUID)
 {
     if (table.isEOF())
         return;
-    const QString field = byUID != 0 ? QStringLiteral("UID") : QStringLiteral("EntryID");
-    walkSeries(table, field, key, [&] {
-        set(table, "UID", value);
-        const Variant mobile = table.Fields(QStringLiteral("Mobile")).Value();
+    walkSeries(table, byUID != 0 ? UID : EntryID, key, [&](const Ordinals& f) {
+        set(table, f[UID], value);
+        const Variant mobile = rowaccess::value(table, f[Mobile]);
         if (!mobile.isNull() && !mobile.toBool())
-            set(table, "EntryID", value);
+            set(table, f[EntryID], value);
     });
 }
 
 void SetSerieWeekdaymask(Recordset& table, const Variant& key, int16_t& mask)
 {
-    walkByEntryID(table, key.toString(), [&] { set(table, "WeekDayMask", mask); });
+    walkByEntryID(table, key.toString(), [&](const Ordinals& f) { set(table, f[WeekDayMask], mask); });
 }
 
 void SetSerieAlarm(Recordset& table, const Variant& key, bool alarm)
 {
     if (table.isEOF())
         return;
-    walkByEntryID(table, key.toString(), [&] {
+    walkByEntryID(table, key.toString(), [&](const Ordinals& f) {
         if (alarm) {
-            const Variant start = table.Fields(QStringLiteral("Start")).Value();
-            set(table, "DAlarm", start);
-            set(table, "AAlarm", start);
+            const Variant start = rowaccess::value(table, f[Start]);
+            set(table, f[DAlarm], start);
+            set(table, f[AAlarm], start);
         } else {
-            set(table, "DAlarm", Variant::fromDate(0));
-            set(table, "AAlarm", Variant::fromDate(0));
+            set(table, f[DAlarm], Variant::fromDate(0));
+            set(table, f[AAlarm], Variant::fromDate(0));
         }
-        set(table, "Alarm", alarm);
-        set(table, "DAlarmFlag", alarm);
-        set(table, "AAlarmFlag", alarm);
+        set(table, f[Alarm], alarm);
+        set(table, f[DAlarmFlag], alarm);
+        set(table, f[AAlarmFlag], alarm);
     });
 }
 
@@ -196,7 +219,7 @@ void FindSerieRecord(Recordset& table, const Variant& key)
     // The position is kept as a 16-bit value: a row beyond 32767 raises 6.
     const int16_t position = vb::checked16(table.AbsolutePosition());
     table.MoveFirst();
-    seek(table, QStringLiteral("EntryID"), key.toString());
+    seek(table, QStringLiteral("EntryID"), serieFields.in(table)[EntryID], key.toString());
     if (table.isEOF())
         table.setAbsolutePosition(position);
 }
@@ -210,18 +233,12 @@ bool vCalClearSerieRecords(Recordset&, const QString&)
 
 void vCalCreateMobileSerieRecords(Recordset& table)
 {
-    trappedVoid("PLMADODB", "vCalCreateMobileSerieRecords", [&] {
-        if (g_nextOccurrence)
-            g_nextOccurrence(table);
-    });
+    createSerieRecords(table, "vCalCreateMobileSerieRecords");
 }
 
 void vCalCreatePIMSerieRecords(Recordset& table)
 {
-    trappedVoid("PLMADODB", "vCalCreatePIMSerieRecords", [&] {
-        if (g_nextOccurrence)
-            g_nextOccurrence(table);
-    });
+    createSerieRecords(table, "vCalCreatePIMSerieRecords");
 }
 
 } // namespace PLMADODB

@@ -77,6 +77,7 @@ QString text(int id)
 
 void setTableViews(TableViews* views)
 {
+    static const ClearOnReset clear([] { g_views = nullptr; });
     g_views = views;
 }
 

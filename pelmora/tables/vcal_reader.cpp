@@ -377,6 +377,7 @@ void finish(Recordset& rs)
 
 void setFormatErrorLog(FormatErrorLog log)
 {
+    static const ClearOnReset clear([] { formatErrorLog() = logToTransferLog; });
     formatErrorLog() = log ? std::move(log) : FormatErrorLog(logToTransferLog);
 }
 

@@ -36,6 +36,7 @@ int64_t keptInterval(const Recordset& rs, const QString& frequency)
 
 void setEditorWeekdayMask(EditorWeekdayMask mask)
 {
+    static const ClearOnReset clear([] { editorWeekdayMask() = nullptr; });
     editorWeekdayMask() = std::move(mask);
 }
 

@@ -78,6 +78,8 @@ protected:
     void SetUp() override
     {
         TestEnv::SetUp();
+        // The phone server's result names, as its registration gives them.
+        rlx::registerResultNames();
         prog().reset();
         LanguageTexts::useEnglish(prog().LanguageTexts);
         auto& p = prog();

@@ -1,11 +1,17 @@
 // The progress window: Start, SetText, GetState, Quit and the cancel question.
 
+#include "pelmora/foundation/allgemein_trace.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/startup/status_anzeige.h"
 #include "platform/forms/pictures.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/testsupport/testenv.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -82,6 +88,40 @@ TEST_F(StatusAnzeigeTest, QuietStartShowsNothingAndOutsideUnloadStops)
     prog().GlobalOutsideUnload = True;
     EXPECT_EQ(w().GetState(), False);
     EXPECT_FALSE(w().isLoaded());
+}
+
+struct FakeTrace : Allgemein::TraceServer {
+    std::vector<QStringList> calls;
+    void invoke(const QString& method, const QString& a, const QString& b, const QString& c,
+                const QString& d) override
+    {
+        calls.push_back({method, a, b, c, d});
+    }
+};
+
+TEST_F(StatusAnzeigeTest, OutsideUnloadIsTracedAsAVariable)
+{
+    const auto trace = std::make_shared<FakeTrace>();
+    Allgemein::registerRunningObject(Allgemein::TraceServerProgID, trace);
+    prog().GlobalOutsideUnload = True;
+    EXPECT_EQ(w().GetState(), False);
+    Allgemein::revokeRunningObject(Allgemein::TraceServerProgID);
+    ASSERT_EQ(trace->calls.size(), 1u);
+    EXPECT_EQ(trace->calls[0], (QStringList{QStringLiteral("setVarItem"),
+                                            QStringLiteral("GlobalOutsideUnload"), QStringLiteral("-1"),
+                                            QStringLiteral("Status_Anzeige"), QStringLiteral("GetState")}));
+}
+
+TEST_F(StatusAnzeigeTest, AResetClearsTheFontHook)
+{
+    int fontsSet = 0;
+    Status_Anzeige::setFont() = [&](forms::Form&) { ++fontsSet; };
+    w().Start(QStringLiteral("Pelmora"), nullptr, False);
+    w().Quit();
+    EXPECT_EQ(fontsSet, 1);
+    prog().reset();
+    w().Start(QStringLiteral("Pelmora"), nullptr, False);
+    EXPECT_EQ(fontsSet, 1);
 }
 
 TEST_F(StatusAnzeigeTest, HiddenWindowIsShownAgainByGetState)

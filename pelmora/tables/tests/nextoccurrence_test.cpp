@@ -1,28 +1,14 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/tables/plmadodb.h"
-#include "platform/testsupport/testenv.h"
 
 namespace {
 
 using oledate::DateSerial;
 using vb::Variant;
 
-class NextOccurrence : public testsupport::TestEnv {
-protected:
-    void SetUp() override
-    {
-        TestEnv::SetUp();
-        prog().reset();
-        ErrorsCode::clearReports();
-    }
-    void TearDown() override
-    {
-        prog().reset();
-        ErrorsCode::clearReports();
-        TestEnv::TearDown();
-    }
-};
+using NextOccurrence = testsupport::FreshProgram;
 
 // The series entry points of the tables move a row with the foundation's step.
 TEST_F(NextOccurrence, SeriesEntryPointsMoveTheRowIntoTheWindow)

@@ -222,13 +222,9 @@ TEST_F(SeriesTest, FindSerieRecord)
     }
 }
 
-TEST_F(SeriesTest, EntryPointsWithoutEffectOfTheirOwn)
+TEST_F(SeriesTest, EntryPointsHandTheTableToTheSeriesStep)
 {
     table.setAbsolutePosition(3);
-    EXPECT_TRUE(PLMADODB::vCalClearSerieRecords(table, "S"));
-    PLMADODB::vCalPrepareSerieRecords(table, "S");
-    EXPECT_EQ(table.AbsolutePosition(), 3);
-
     // The series start step is handed the table as it stands.
     std::vector<int> seen;
     PLMADODB::setNextOccurrenceStep([&](Recordset& t) { seen.push_back(t.AbsolutePosition()); });
@@ -241,9 +237,11 @@ TEST_F(SeriesTest, EntryPointsWithoutEffectOfTheirOwn)
     // Its failure is reported under the entry point's name.
     PLMADODB::setNextOccurrenceStep([](Recordset&) { vb::Raise(5); });
     PLMADODB::vCalCreateMobileSerieRecords(table);
+    PLMADODB::vCalCreatePIMSerieRecords(table);
     PLMADODB::setNextOccurrenceStep({});
-    ASSERT_EQ(ErrorsCode::reports().size(), 1u);
+    ASSERT_EQ(ErrorsCode::reports().size(), 2u);
     EXPECT_EQ(ErrorsCode::reports()[0].proc, "vCalCreateMobileSerieRecords");
+    EXPECT_EQ(ErrorsCode::reports()[1].proc, "vCalCreatePIMSerieRecords");
 }
 
 TEST(SeriesOnContacts, MobileIDAndEntryTypeOfTheRowsOfAnID)

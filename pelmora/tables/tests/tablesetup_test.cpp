@@ -2,8 +2,8 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/tables/plmadodb.h"
-#include "platform/testsupport/testenv.h"
 
 #include <QStringList>
 
@@ -89,21 +89,8 @@ struct RecordingViews : PLMADODB::TableViews {
     void bindLogGrids(Recordset&, Recordset&, Recordset&) override { calls.push_back("logs"); }
 };
 
-class TablesTest : public testsupport::TestEnv {
-protected:
-    void SetUp() override
-    {
-        TestEnv::SetUp();
-        prog().reset();
-        ErrorsCode::clearReports();
-    }
-    void TearDown() override
-    {
-        PLMADODB::setTableViews(nullptr);
-        prog().reset();
-        TestEnv::TearDown();
-    }
-};
+// A reset also takes back the views a test installed.
+using TablesTest = testsupport::FreshProgram;
 
 } // namespace
 
