@@ -4,7 +4,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
-#include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/foundation/registry_funktions_settings.h"
 #include "pelmora/foundation/sprachenstrings.h"
 #include "pelmora/foundation/testing/fresh_program.h"
 
