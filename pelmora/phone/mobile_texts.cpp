@@ -51,7 +51,9 @@ void appendPlain(QString& out, const QString& value)
     const qsizetype from = out.size();
     const QStringView v(value);
     qsizetype done = 0;
-    for (qsizetype at = v.indexOf(kCrLf); at >= 0; at = v.indexOf(kCrLf, done)) {
+    for (qsizetype at = v.indexOf(u'\r'); at >= 0; at = v.indexOf(u'\r', at + 1)) {
+        if (at + 1 == v.size() || v[at + 1] != u'\n')
+            continue;
         out += v.mid(done, at - done);
         out += u' ';
         done = at + 2;
