@@ -269,6 +269,7 @@ TEST_F(PhoneTextsTest, CalendarLinesOfKindsRulesAndTexts)
          {{"Summary", QStringLiteral("Ä;b")}, {"UTF8Flag", true}},
          "SUMMARY;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=84\\;b"},
         {"plain line break", {{"Description", "one\r\ntwo"}}, "DESCRIPTION:one two"},
+        {"lone CR stays", {{"Description", "a\rb\r\r\nc;d\r"}}, "DESCRIPTION:a\rb\r c\\;d\r"},
         {"empty description", {}, "DESCRIPTION:"},
     };
     for (const auto& c : cases) {
