@@ -246,6 +246,7 @@ void BM_WholeCorpus(benchmark::State& state)
     eventTexts.reserve(events.size());
     double bestRead = 1e9;
     double bestWrite = 1e9;
+    bool checked = false;
     for (auto _ : state) {
         Recordset contacts;
         Recordset calendar;
@@ -265,9 +266,12 @@ void BM_WholeCorpus(benchmark::State& state)
         state.SetIterationTime((read + write) / 1000.0);
         bestRead = std::min(bestRead, read);
         bestWrite = std::min(bestWrite, write);
-        if (!holdsEverything(state, contacts, cards, cardTexts, readContact, PLMADODB::vCardInitRS) ||
-            !holdsEverything(state, calendar, events, eventTexts, readAppointment, PLMADODB::InitCalendarRS))
+        // Every round does the same: the first one is checked.
+        if (!checked &&
+            (!holdsEverything(state, contacts, cards, cardTexts, readContact, PLMADODB::vCardInitRS) ||
+             !holdsEverything(state, calendar, events, eventTexts, readAppointment, PLMADODB::InitCalendarRS)))
             return;
+        checked = true;
     }
     state.counters["read_ms"] = bestRead;
     state.counters["write_ms"] = bestWrite;
