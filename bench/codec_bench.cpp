@@ -193,8 +193,7 @@ void readAll(Recordset& table, const std::vector<Entry>& entries, Read read)
         read(table, e.text);
 }
 
-template <typename Write>
-void writeAll(Recordset& table, std::vector<QString>& texts, Write write)
+template <typename Write> void writeAll(Recordset& table, std::vector<QString>& texts, Write write)
 {
     texts.clear();
     for (table.MoveFirst(); !table.isEOF(); table.MoveNext())
@@ -269,14 +268,15 @@ void BM_WholeCorpus(benchmark::State& state)
         // Every round does the same: the first one is checked.
         if (!checked &&
             (!holdsEverything(state, contacts, cards, cardTexts, readContact, PLMADODB::vCardInitRS) ||
-             !holdsEverything(state, calendar, events, eventTexts, readAppointment, PLMADODB::InitCalendarRS)))
+             !holdsEverything(state, calendar, events, eventTexts, readAppointment,
+                              PLMADODB::InitCalendarRS)))
             return;
         checked = true;
     }
     state.counters["read_ms"] = bestRead;
     state.counters["write_ms"] = bestWrite;
-    std::printf("whole corpus, %d vCards + %d vCalendars, best of %lld: read %.1f ms, write %.1f ms\n", kTexts,
-                kTexts, static_cast<long long>(state.iterations()), bestRead, bestWrite);
+    std::printf("whole corpus, %d vCards + %d vCalendars, best of %lld: read %.1f ms, write %.1f ms\n",
+                kTexts, kTexts, static_cast<long long>(state.iterations()), bestRead, bestWrite);
 }
 
 BENCHMARK(BM_ReadVCards)->Unit(benchmark::kMillisecond);

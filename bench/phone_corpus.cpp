@@ -48,8 +48,7 @@ QString stamp(double d)
            two(oledate::Hour(d)) + two(oledate::Minute(d)) + two(oledate::Second(d)) + u'Z';
 }
 
-template <size_t N>
-const char* pick(const char* const (&pool)[N], int i)
+template <size_t N> const char* pick(const char* const (&pool)[N], int i)
 {
     return pool[static_cast<size_t>(i) % N];
 }
@@ -81,8 +80,8 @@ std::vector<Contact> contacts(int count)
                  QStringLiteral("TEL;HOME:") + c.phone + kCrLf + QStringLiteral("TEL;CELL:") + c.mobile +
                  kCrLf + QStringLiteral("EMAIL;INTERNET:") + c.eMail + kCrLf + QStringLiteral("URL:") +
                  c.url + kCrLf + QStringLiteral("ADR") + kCoded + QStringLiteral(";;") + quoted(c.street) +
-                 u';' + quoted(c.city) + QStringLiteral(";;") + quoted(c.zipCode) + u';' +
-                 quoted(c.country) + kCrLf + QStringLiteral("END:VCARD") + kCrLf;
+                 u';' + quoted(c.city) + QStringLiteral(";;") + quoted(c.zipCode) + u';' + quoted(c.country) +
+                 kCrLf + QStringLiteral("END:VCARD") + kCrLf;
         out.push_back(std::move(c));
     }
     return out;
@@ -231,7 +230,7 @@ QString mismatch(Recordset& table, const std::vector<Contact>& expected)
                                                       "UTF8Flag"}};
     const auto f = fields.in(table);
     return walk(table, expected, [&](RowCheck& check, const Contact& c) {
-        const QString* values[] = {&c.lastName, &c.firstName, &c.street, &c.city, &c.zipCode,
+        const QString* values[] = {&c.lastName, &c.firstName, &c.street, &c.city,  &c.zipCode,
                                    &c.country,  &c.phone,     &c.mobile, &c.eMail, &c.url};
         for (int i = Last; i <= Url; ++i)
             check.text(f[static_cast<size_t>(i)], fields.name(static_cast<size_t>(i)), *values[i]);
@@ -242,8 +241,21 @@ QString mismatch(Recordset& table, const std::vector<Contact>& expected)
 QString mismatch(Recordset& table, const std::vector<Appointment>& expected)
 {
     enum {
-        Typ, Start, DTEnd, AlarmFlag, Alarm, Description, Text, Utf8, Recurring,
-        RuleType, Interval, WeekDays, DayOfMonth, ModKey, kCount
+        Typ,
+        Start,
+        DTEnd,
+        AlarmFlag,
+        Alarm,
+        Description,
+        Text,
+        Utf8,
+        Recurring,
+        RuleType,
+        Interval,
+        WeekDays,
+        DayOfMonth,
+        ModKey,
+        kCount
     };
     static const rowaccess::FieldList<kCount> fields{
         {"Typ", "Start", "DTEnd", "AAlarmFlag", "AAlarm", "Description", "Text", "UTF8Flag", "IsRecurring",

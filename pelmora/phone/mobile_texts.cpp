@@ -119,16 +119,52 @@ void appendLine(QString& out, const QString& line)
 
 namespace cal {
 enum Field {
-    Text, Typ, Description, Start, PIMRecPatt, IsRecurring, StartEndDiff, DTEnd, EndTime,
-    DAlarmFlag, DAlarm, AAlarmFlag, AAlarm, RecurrenceType, RecurrenceFrequenz,
-    RecurrenceIntervall, WeekDayMask, ModKey, DayOfMonth, RecurrenceDuration, UTF8Flag, Summary,
+    Text,
+    Typ,
+    Description,
+    Start,
+    PIMRecPatt,
+    IsRecurring,
+    StartEndDiff,
+    DTEnd,
+    EndTime,
+    DAlarmFlag,
+    DAlarm,
+    AAlarmFlag,
+    AAlarm,
+    RecurrenceType,
+    RecurrenceFrequenz,
+    RecurrenceIntervall,
+    WeekDayMask,
+    ModKey,
+    DayOfMonth,
+    RecurrenceDuration,
+    UTF8Flag,
+    Summary,
     kCount
 };
-const rowaccess::FieldList<kCount> fields{
-    {"Text", "Typ", "Description", "Start", "PIMRecPatt", "IsRecurring", "StartEndDiff", "DTEnd", "EndTime",
-     "DAlarmFlag", "DAlarm", "AAlarmFlag", "AAlarm", "RecurrenceType", "RecurrenceFrequenz",
-     "RecurrenceIntervall", "WeekDayMask", "ModKey", "DayOfMonth", "RecurrenceDuration", "UTF8Flag",
-     "Summary"}};
+const rowaccess::FieldList<kCount> fields{{"Text",
+                                           "Typ",
+                                           "Description",
+                                           "Start",
+                                           "PIMRecPatt",
+                                           "IsRecurring",
+                                           "StartEndDiff",
+                                           "DTEnd",
+                                           "EndTime",
+                                           "DAlarmFlag",
+                                           "DAlarm",
+                                           "AAlarmFlag",
+                                           "AAlarm",
+                                           "RecurrenceType",
+                                           "RecurrenceFrequenz",
+                                           "RecurrenceIntervall",
+                                           "WeekDayMask",
+                                           "ModKey",
+                                           "DayOfMonth",
+                                           "RecurrenceDuration",
+                                           "UTF8Flag",
+                                           "Summary"}};
 } // namespace cal
 
 using CalOrdinals = rowaccess::FieldList<cal::kCount>::Ordinals;
@@ -182,9 +218,23 @@ void appendTextLine(QString& out, QLatin1StringView property, const QString& val
 namespace card {
 // The fields with a phone limit, in the order they are examined, then the rest.
 enum Field {
-    FirstName, LastName, Company, Phone, PhoneWork, PhoneMobile, Fax, Street, City, ZipCode, EMail,
-    Country, URL, kLimited,
-    Categories = kLimited, MobileCategoriesText, kCount
+    FirstName,
+    LastName,
+    Company,
+    Phone,
+    PhoneWork,
+    PhoneMobile,
+    Fax,
+    Street,
+    City,
+    ZipCode,
+    EMail,
+    Country,
+    URL,
+    kLimited,
+    Categories = kLimited,
+    MobileCategoriesText,
+    kCount
 };
 const rowaccess::FieldList<kCount> fields{{"FirstName", "LastName", "Company", "Phone", "PhoneWork",
                                            "PhoneMobile", "Fax", "Street", "City", "ZipCode", "eMail",
@@ -231,7 +281,8 @@ QString vCalendarText(const Recordset& rs)
     // The phone shows the text cut to its length as the description.
     const QString entryText = text(rs, f[cal::Text]);
     const int limit = Allgemein::vcalText_Len(text(rs, f[cal::Typ]), entryText);
-    const QString description = entryText.size() > limit ? entryText.left(limit) : text(rs, f[cal::Description]);
+    const QString description =
+        entryText.size() > limit ? entryText.left(limit) : text(rs, f[cal::Description]);
 
     p.CATEGORIES = QStringLiteral("CATEGORIES:") + vCal::categoryWord(rs);
     QString out;

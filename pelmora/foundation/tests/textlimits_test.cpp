@@ -63,12 +63,9 @@ TEST_F(TextLimits, TextCheckCutsToThePhonesLimit)
     };
     const QString digits41 = QString(41, '1');
     const Case cases[] = {
-        {"", QString(33, 'm'), QString(32, 'm')},
-        {"", QString(32, 'm'), QString(32, 'm')},
-        {"1", QString(40, 'x'), QString(32, 'x')},
-        {"3", digits41, QString(40, '1')},
-        {"3", "+" + digits41, "+" + QString(40, '1')},
-        {"3", "+" + QString(40, '1'), "+" + QString(40, '1')},
+        {"", QString(33, 'm'), QString(32, 'm')},      {"", QString(32, 'm'), QString(32, 'm')},
+        {"1", QString(40, 'x'), QString(32, 'x')},     {"3", digits41, QString(40, '1')},
+        {"3", "+" + digits41, "+" + QString(40, '1')}, {"3", "+" + QString(40, '1'), "+" + QString(40, '1')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.size());

@@ -296,9 +296,9 @@ TEST_F(PhoneTextsTest, ComposingTextsOverATableChangesNoRow)
         {{"Typ", ""}, {"Text", "Short"}, {"Description", QString(40, u'd')}},
         {{"Typ", ""}, {"Text", QString(33, u'm')}, {"Description", QString(33, u'm')}},
     };
-    const std::vector<const char*> contactFields = {"FirstName", "LastName", "Company", "Phone",
-                                                    "PhoneWork", "PhoneMobile", "Fax", "Street",
-                                                    "City", "ZipCode", "eMail", "Country", "URL"};
+    const std::vector<const char*> contactFields = {
+        "FirstName", "LastName", "Company", "Phone", "PhoneWork", "PhoneMobile", "Fax",
+        "Street",    "City",     "ZipCode", "eMail", "Country",   "URL"};
     std::vector<Fields> contactRows;
     for (int i = 0; i < 3; ++i) {
         Fields row;
@@ -306,7 +306,8 @@ TEST_F(PhoneTextsTest, ComposingTextsOverATableChangesNoRow)
             row.push_back({f, QString(70 + i, QChar(char16_t(u'a' + i)))});
         contactRows.push_back(row);
     }
-    contactRows.push_back({{"URL", QStringLiteral("http://") + QString(60, u'u')}, {"Phone", u'+' + QString(44, u'1')}});
+    contactRows.push_back(
+        {{"URL", QStringLiteral("http://") + QString(60, u'u')}, {"Phone", u'+' + QString(44, u'1')}});
 
     struct Table {
         Recordset& rs;
@@ -338,7 +339,8 @@ TEST_F(PhoneTextsTest, ComposingTextsOverATableChangesNoRow)
         size_t row = 0;
         for (t.rs.MoveFirst(); !t.rs.isEOF(); t.rs.MoveNext(), ++row) {
             for (size_t i = 0; i < t.fields.size(); ++i)
-                EXPECT_EQ(valueText(t.rs, t.fields[i]), before[row][i]) << "row " << row << " " << t.fields[i];
+                EXPECT_EQ(valueText(t.rs, t.fields[i]), before[row][i])
+                    << "row " << row << " " << t.fields[i];
         }
     }
 }
