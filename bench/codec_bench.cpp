@@ -1,8 +1,11 @@
 // The phone texts at phone-book and calendar sizes: 10,000 vCard and 10,000
 // vCalendar texts of the phone's kind (quoted-printable names, series,
 // alarms) read into table rows, and the rows written back as texts. The
-// per_text counter is the time for one text.
+// per_text counter is the time for one text. WholeCorpus reads a phone's
+// whole contents into fresh tables, writes every row back and checks that
+// the rows hold what was generated; it reports read_ms and write_ms.
 
+#include "bench/phone_corpus.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/phone/mobile_texts.h"
 #include "pelmora/tables/plmadodb.h"
@@ -12,6 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
+
+#include <chrono>
+#include <cstdio>
 
 using adodb::Recordset;
 
@@ -174,10 +180,110 @@ void BM_WriteVCalendars(benchmark::State& state)
     perText(state);
 }
 
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reads every text into a new row of the table: new row, reader, Update.
+template <typename Entry, typename Read>
+void readAll(Recordset& table, const std::vector<Entry>& entries, Read read)
+{
+    for (const Entry& e : entries)
+        read(table, e.text);
+}
+
+template <typename Write> void writeAll(Recordset& table, std::vector<QString>& texts, Write write)
+{
+    texts.clear();
+    for (table.MoveFirst(); !table.isEOF(); table.MoveNext())
+        texts.push_back(write(table));
+}
+
+void readContact(Recordset& table, const QString& text)
+{
+    PLMADODB::vCardCreateNewRecord(table);
+    vCard::vCardParsEntryFromMobile(table, text);
+    table.Update();
+}
+
+void readAppointment(Recordset& table, const QString& text)
+{
+    PLMADODB::vCalCreateNewRecord(table);
+    vCal::ParsEntryFromMobile(table, text);
+    table.Update();
+}
+
+// The rows must hold the generated values after the read, still after the
+// write, and the written texts must read back to them.
+template <typename Entry, typename Read>
+bool holdsEverything(benchmark::State& state, Recordset& table, const std::vector<Entry>& entries,
+                     const std::vector<QString>& written, Read read, void (*init)(Recordset&))
+{
+    QString wrong = corpus::mismatch(table, entries);
+    if (wrong.isEmpty()) {
+        Recordset again;
+        init(again);
+        for (const QString& text : written)
+            read(again, text);
+        wrong = corpus::mismatch(again, entries);
+        if (!wrong.isEmpty())
+            wrong = QStringLiteral("written back: ") + wrong;
+    }
+    if (!wrong.isEmpty())
+        state.SkipWithError(wrong.toStdString().c_str());
+    return wrong.isEmpty();
+}
+
+void BM_WholeCorpus(benchmark::State& state)
+{
+    const std::vector<corpus::Contact> cards = corpus::contacts(kTexts);
+    const std::vector<corpus::Appointment> events = corpus::appointments(kTexts);
+    std::vector<QString> cardTexts;
+    std::vector<QString> eventTexts;
+    cardTexts.reserve(cards.size());
+    eventTexts.reserve(events.size());
+    double bestRead = 1e9;
+    double bestWrite = 1e9;
+    bool checked = false;
+    for (auto _ : state) {
+        Recordset contacts;
+        Recordset calendar;
+        PLMADODB::vCardInitRS(contacts);
+        PLMADODB::InitCalendarRS(calendar);
+
+        auto start = std::chrono::steady_clock::now();
+        readAll(contacts, cards, readContact);
+        readAll(calendar, events, readAppointment);
+        const double read = msSince(start);
+
+        start = std::chrono::steady_clock::now();
+        writeAll(contacts, cardTexts, [](Recordset& t) { return Mobile::vCardText(t); });
+        writeAll(calendar, eventTexts, [](Recordset& t) { return Mobile::vCalendarText(t); });
+        const double write = msSince(start);
+
+        state.SetIterationTime((read + write) / 1000.0);
+        bestRead = std::min(bestRead, read);
+        bestWrite = std::min(bestWrite, write);
+        // Every round does the same: the first one is checked.
+        if (!checked &&
+            (!holdsEverything(state, contacts, cards, cardTexts, readContact, PLMADODB::vCardInitRS) ||
+             !holdsEverything(state, calendar, events, eventTexts, readAppointment,
+                              PLMADODB::InitCalendarRS)))
+            return;
+        checked = true;
+    }
+    state.counters["read_ms"] = bestRead;
+    state.counters["write_ms"] = bestWrite;
+    std::printf("whole corpus, %d vCards + %d vCalendars, best of %lld: read %.1f ms, write %.1f ms\n",
+                kTexts, kTexts, static_cast<long long>(state.iterations()), bestRead, bestWrite);
+}
+
 BENCHMARK(BM_ReadVCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteVCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadVCalendars)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteVCalendars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeCorpus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

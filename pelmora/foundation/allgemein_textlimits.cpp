@@ -26,13 +26,15 @@ void vcalTextCheck(adodb::Recordset& table)
 {
     trappedVoid("Allgemein", "vcalTextCheck", [&] {
         const QString entryText = text(table, "Text");
-        const int limit = text(table, "Typ") == QLatin1String("3") ? Phonecall_Len(entryText) : 32;
-        if (entryText.size() > limit) {
-            const QString cut = entryText.left(limit);
-            table.Fields(QStringLiteral("Text")).setValue(cut);
-            table.Fields(QStringLiteral("Description")).setValue(cut);
-        }
+        const int limit = vcalText_Len(text(table, "Typ"), entryText);
+        if (entryText.size() > limit)
+            table.Fields(QStringLiteral("Text")).setValue(entryText.left(limit));
     });
+}
+
+int16_t vcalText_Len(const QString& typ, const QString& text)
+{
+    return typ == QLatin1String("3") ? Phonecall_Len(text) : 32;
 }
 
 int16_t Phonecall_Len(const QString& text)

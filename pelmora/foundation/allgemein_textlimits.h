@@ -10,9 +10,12 @@
 
 namespace Allgemein {
 
-// Cuts the current calendar row's Text to what the phone holds (32, or the
-// phone-call limit for Typ "3"); a cut Text is copied into Description.
+// Cuts the current calendar row's Text to what the phone holds
+// (vcalText_Len); Description keeps its own value. Not committed.
 void vcalTextCheck(adodb::Recordset& table);
+// How much of a calendar entry's text the phone holds: the phone-call limit
+// for Typ "3", else 32.
+int16_t vcalText_Len(const QString& typ, const QString& text);
 // 41 when the text begins with "+", else 40.
 int16_t Phonecall_Len(const QString& text);
 // The limit of a phone number: `withPlus` when it begins with "+", else `withoutPlus`.

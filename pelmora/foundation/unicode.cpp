@@ -85,21 +85,70 @@ QString StringToUniToUTFToQuoted(const QString& text)
 {
     return trapped("unicode", "StringToUniToUTFToQuoted", QString(), [&] {
         QString out;
-        out.reserve(text.size() * 3);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t unit = text[i].unicode();
-            int32_t codePoint = unit;
-            // A valid surrogate pair is one character: one 4-byte sequence.
-            // A lone surrogate is coded by itself.
-            if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-                QChar::isLowSurrogate(text[i + 1].unicode())) {
-                codePoint = static_cast<int32_t>(QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
-                ++i;
-            }
-            out += DecodingOuotedPrintable(unicode_2_utf8(codePoint));
-        }
+        appendQuoted(out, text);
         return out;
     });
+}
+
+namespace {
+
+bool keptAsIs(char16_t unit)
+{
+    return unit >= 32 && unit <= 127 && unit != u'=';
+}
+
+} // namespace
+
+void appendQuoted(QString& out, QStringView text)
+{
+    static constexpr char16_t hex[] = u"0123456789ABCDEF";
+    const qsizetype start = out.size();
+    // At most three bytes of three characters each per code unit.
+    out.resize(start + text.size() * 9);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* p = begin + start;
+    auto byte = [&p](uint32_t b) {
+        *p++ = u'=';
+        *p++ = hex[b >> 4];
+        *p++ = hex[b & 0x0F];
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (keptAsIs(unit)) {
+            *p++ = unit;
+            continue;
+        }
+        uint32_t codePoint = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            codePoint = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
+            ++i;
+        }
+        if (codePoint < 0x80) {
+            byte(codePoint);
+        } else if (codePoint < 0x800) {
+            byte(0xC0 | (codePoint >> 6));
+            byte(0x80 | (codePoint & 0x3F));
+        } else if (codePoint < 0x10000) {
+            byte(0xE0 | (codePoint >> 12));
+            byte(0x80 | ((codePoint >> 6) & 0x3F));
+            byte(0x80 | (codePoint & 0x3F));
+        } else {
+            byte(0xF0 | (codePoint >> 18));
+            byte(0x80 | ((codePoint >> 12) & 0x3F));
+            byte(0x80 | ((codePoint >> 6) & 0x3F));
+            byte(0x80 | (codePoint & 0x3F));
+        }
+    }
+    out.truncate(p - begin);
+}
+
+bool needsQuoting(QStringView text)
+{
+    for (const QChar c : text)
+        if (!keptAsIs(c.unicode()))
+            return true;
+    return false;
 }
 
 int32_t utf8_2_unicode(int16_t length, const ByteArray& bytes)

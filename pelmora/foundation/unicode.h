@@ -7,6 +7,7 @@
 // trapped failure).
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,13 @@ void encodeString(QString& value, const QString& parameters, bool& decoded);
 
 // The quoted-printable form of the text's UTF-8 bytes, on one line.
 QString StringToUniToUTFToQuoted(const QString& text);
+// The same form appended to `out`, without a heap allocation per character.
+// A valid surrogate pair is one 4-byte sequence; a lone surrogate is coded
+// by itself. Traps nothing.
+void appendQuoted(QString& out, QStringView text);
+// Whether the quoted-printable form differs from the text: it holds a
+// control character, "=" or a character above 127.
+bool needsQuoting(QStringView text);
 
 // The code point of the UTF-8 sequence in bytes 1..length (1 to 6); another
 // length reports error -1991 and gives 0.

@@ -1,4 +1,5 @@
-// Mobile: building the phone's vCalendar and vCard texts of a row.
+// Mobile: building the phone's vCalendar and vCard texts of a row. The texts
+// are built in one buffer, field values read by ordinal; the row is only read.
 
 #include "pelmora/phone/mobile_texts.h"
 
@@ -7,16 +8,21 @@
 #include "pelmora/foundation/allgemein_weekdays.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
-#include "pelmora/foundation/unicode.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/unicode.h"
 #include "pelmora/tables/vcal.h"
 #include "pelmora/tables/vcard_phone.h"
 #include "platform/oledate/oledate.h"
 
-#include <cmath>
+#include <QStringView>
+
+#include <array>
 
 using adodb::Recordset;
-using namespace rowaccess;
+using rowaccess::date;
+using rowaccess::flag;
+using rowaccess::number;
+using rowaccess::text;
 
 namespace Mobile {
 
@@ -25,223 +31,407 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kQuotedPrintable = QStringLiteral(";CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:");
 
-QString escaped(QString text)
+// --- Building lines --------------------------------------------------------------
+
+// Escapes each ";" of what was appended since `from`.
+void escapeFrom(QString& out, qsizetype from)
 {
-    Allgemein::CheckSemicolonInToken(text);
-    return text;
+    if (QStringView(out).mid(from).indexOf(u';') < 0)
+        return;
+    QString part = out.mid(from);
+    Allgemein::CheckSemicolonInToken(part);
+    out.truncate(from);
+    out += part;
 }
 
-// A plain value never carries a line break into the text: the reader would
-// take the rest of it for a new line.
-QString plain(const QString& text)
+// A plain value, escaped. It never carries a line break into the text: the
+// reader would take the rest of it for a new line.
+void appendPlain(QString& out, const QString& value)
 {
-    QString out = text;
-    out.replace(kCrLf, QStringLiteral(" "));
-    return out;
+    const qsizetype from = out.size();
+    const QStringView v(value);
+    qsizetype done = 0;
+    for (qsizetype at = v.indexOf(u'\r'); at >= 0; at = v.indexOf(u'\r', at + 1)) {
+        if (at + 1 == v.size() || v[at + 1] != u'\n')
+            continue;
+        out += v.mid(done, at - done);
+        out += u' ';
+        done = at + 2;
+    }
+    out += v.mid(done);
+    escapeFrom(out, from);
 }
 
-QString coded(const QString& text)
+// A value coded as UTF-8 quoted-printable, then escaped.
+void appendCoded(QString& out, const QString& value)
 {
-    return unicode::StringToUniToUTFToQuoted(text);
+    const qsizetype from = out.size();
+    unicode::appendQuoted(out, value);
+    escapeFrom(out, from);
 }
 
-QString dateText(oledate::Date d)
+void appendNumber(QString& out, int64_t n)
 {
-    return QString::asprintf("%04d%02d%02d", oledate::Year(d), oledate::Month(d), oledate::Day(d));
+    char16_t digits[24];
+    char16_t* end = digits + 24;
+    char16_t* p = end;
+    uint64_t rest = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    do {
+        *--p = static_cast<char16_t>(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (n < 0)
+        *--p = u'-';
+    out += QStringView(p, end);
 }
 
-QString timeText(oledate::Date d)
+void appendDigits(QString& out, int n, int width)
 {
-    return QString::asprintf("%02d%02d%02d", oledate::Hour(d), oledate::Minute(d), oledate::Second(d));
+    char16_t digits[8];
+    for (int i = width - 1; i >= 0; --i, n /= 10)
+        digits[i] = static_cast<char16_t>(u'0' + n % 10);
+    out += QStringView(digits, width);
 }
 
-QString stamp(oledate::Date day, oledate::Date time)
+// yyyymmdd of `day`, "T", hhmmss of `time`, "Z".
+void appendStamp(QString& out, oledate::Date day, oledate::Date time)
 {
-    return dateText(day) + u'T' + timeText(time) + u'Z';
+    const int year = oledate::Year(day);
+    const QDate d = oledate::toQDate(day);
+    appendDigits(out, year, 4);
+    appendDigits(out, d.month(), 2);
+    appendDigits(out, d.day(), 2);
+    out += u'T';
+    const int seconds = oledate::split(time).seconds;
+    appendDigits(out, seconds / 3600, 2);
+    appendDigits(out, seconds / 60 % 60, 2);
+    appendDigits(out, seconds % 60, 2);
+    out += u'Z';
 }
 
-// The entry text cut to the phone's length for its kind; the phone shows
-// the cut text as its description.
-QString phoneText(Recordset& rs)
+void appendLine(QString& out, const QString& line)
 {
-    const QString text = rowaccess::text(rs, "Text");
-    const int limit = rowaccess::text(rs, "Typ") == u"3" ? Allgemein::Phonecall_Len(text) : 32;
-    if (text.size() <= limit)
-        return rowaccess::text(rs, "Description");
-    const QString cut = text.left(limit);
-    set(rs, "Text", cut);
-    return cut;
+    out += line;
+    out += kCrLf;
 }
 
-QString ruleText(const Recordset& rs)
+// --- Calendar rows -----------------------------------------------------------------
+
+namespace cal {
+enum Field {
+    Text,
+    Typ,
+    Description,
+    Start,
+    PIMRecPatt,
+    IsRecurring,
+    StartEndDiff,
+    DTEnd,
+    EndTime,
+    DAlarmFlag,
+    DAlarm,
+    AAlarmFlag,
+    AAlarm,
+    RecurrenceType,
+    RecurrenceFrequenz,
+    RecurrenceIntervall,
+    WeekDayMask,
+    ModKey,
+    DayOfMonth,
+    RecurrenceDuration,
+    UTF8Flag,
+    Summary,
+    kCount
+};
+const rowaccess::FieldList<kCount> fields{{"Text",
+                                           "Typ",
+                                           "Description",
+                                           "Start",
+                                           "PIMRecPatt",
+                                           "IsRecurring",
+                                           "StartEndDiff",
+                                           "DTEnd",
+                                           "EndTime",
+                                           "DAlarmFlag",
+                                           "DAlarm",
+                                           "AAlarmFlag",
+                                           "AAlarm",
+                                           "RecurrenceType",
+                                           "RecurrenceFrequenz",
+                                           "RecurrenceIntervall",
+                                           "WeekDayMask",
+                                           "ModKey",
+                                           "DayOfMonth",
+                                           "RecurrenceDuration",
+                                           "UTF8Flag",
+                                           "Summary"}};
+} // namespace cal
+
+using CalOrdinals = rowaccess::FieldList<cal::kCount>::Ordinals;
+
+void appendRule(QString& out, const Recordset& rs, const CalOrdinals& f)
 {
-    const QString type = text(rs, "RecurrenceType");
-    QString rule = text(rs, "RecurrenceFrequenz");
-    const QString interval = QString::number(number(rs, "RecurrenceIntervall"));
+    const QString type = text(rs, f[cal::RecurrenceType]);
+    out += text(rs, f[cal::RecurrenceFrequenz]);
+    const int64_t interval = number(rs, f[cal::RecurrenceIntervall]);
     if (type == u"D") {
-        rule += interval;
+        appendNumber(out, interval);
     } else if (type == u"W") {
-        rule += interval;
-        const int64_t mask = number(rs, "WeekDayMask");
+        appendNumber(out, interval);
+        const int64_t mask = number(rs, f[cal::WeekDayMask]);
         if (mask > 0) {
             QString words;
             Allgemein::DayOfWeekMaskToString(static_cast<int16_t>(mask & 0x7F), words);
-            rule += u' ' + words;
+            out += u' ';
+            out += words;
         }
     } else if (type == u"M") {
-        rule += text(rs, "ModKey") + interval + u' ' + QString::number(number(rs, "DayOfMonth"));
+        out += text(rs, f[cal::ModKey]);
+        appendNumber(out, interval);
+        out += u' ';
+        appendNumber(out, number(rs, f[cal::DayOfMonth]));
     } else if (type == u"Y") {
-        rule += text(rs, "ModKey") + interval;
+        out += text(rs, f[cal::ModKey]);
+        appendNumber(out, interval);
     }
-    return rule + QStringLiteral(" #") + QString::number(number(rs, "RecurrenceDuration"));
+    out += QLatin1String(" #");
+    appendNumber(out, number(rs, f[cal::RecurrenceDuration]));
 }
 
 // A DESCRIPTION or SUMMARY line: coded with its coding parameters when the
 // row is in UTF-8 mode and coding changes the value, plain otherwise.
-QString textLine(const QString& property, const QString& value, bool utf8)
+void appendTextLine(QString& out, QLatin1StringView property, const QString& value, bool utf8)
 {
-    if (utf8) {
-        const QString v = coded(value);
-        if (v != value && v.contains(u'='))
-            return property + kQuotedPrintable + escaped(v) + kCrLf;
+    out += property;
+    if (utf8 && unicode::needsQuoting(value)) {
+        out += kQuotedPrintable;
+        appendCoded(out, value);
+    } else {
+        out += u':';
+        appendPlain(out, value);
     }
-    return property + u':' + escaped(plain(value)) + kCrLf;
+    out += kCrLf;
+}
+
+// --- Contact rows ------------------------------------------------------------------
+
+namespace card {
+// The fields with a phone limit, in the order they are examined, then the rest.
+enum Field {
+    FirstName,
+    LastName,
+    Company,
+    Phone,
+    PhoneWork,
+    PhoneMobile,
+    Fax,
+    Street,
+    City,
+    ZipCode,
+    EMail,
+    Country,
+    URL,
+    kLimited,
+    Categories = kLimited,
+    MobileCategoriesText,
+    kCount
+};
+const rowaccess::FieldList<kCount> fields{{"FirstName", "LastName", "Company", "Phone", "PhoneWork",
+                                           "PhoneMobile", "Fax", "Street", "City", "ZipCode", "eMail",
+                                           "Country", "URL", "Categories", "MobileCategoriesText"}};
+// The longest value the phone holds; 0 for a phone number, whose limit
+// depends on its leading "+".
+constexpr std::array<qsizetype, kLimited> maxLength = {16, 24, 16, 0, 0, 0, 0, 40, 16, 8, 40, 16, 64};
+} // namespace card
+
+using CardOrdinals = rowaccess::FieldList<card::kCount>::Ordinals;
+
+// The value as the phone holds it: its first characters up to the limit.
+QString limited(int field, const QString& value)
+{
+    if (field == card::URL) {
+        if (value.size() <= card::maxLength[card::URL])
+            return value;
+        // Only a leading scheme is dropped to make room.
+        const QString url = value.startsWith(QLatin1String("http://")) ? value.mid(7) : value;
+        return url.left(card::maxLength[card::URL]);
+    }
+    const qsizetype max = card::maxLength[static_cast<size_t>(field)];
+    const qsizetype limit = max > 0 ? max : Allgemein::vCardPhoneNumber_Len(value, 40, 41);
+    return value.size() > limit ? value.left(limit) : value;
+}
+
+// Reads the limited fields from the first on, each as the phone holds it;
+// `done` counts the fields read.
+void readLimited(const Recordset& rs, const CardOrdinals& f, std::array<QString, card::kLimited>& values,
+                 int& done)
+{
+    for (; done < card::kLimited; ++done)
+        values[static_cast<size_t>(done)] = limited(done, text(rs, f[static_cast<size_t>(done)]));
 }
 
 } // namespace
 
-QString vCalendarText(Recordset& rs)
+QString vCalendarText(const Recordset& rs)
 {
     vCal::PreSetActEntryFields();
     auto& p = prog().VCalendarLinePrefixes;
-    const QString description = phoneText(rs);
+    const auto f = cal::fields.in(rs);
+
+    // The phone shows the text cut to its length as the description.
+    const QString entryText = text(rs, f[cal::Text]);
+    const int limit = Allgemein::vcalText_Len(text(rs, f[cal::Typ]), entryText);
+    const QString description =
+        entryText.size() > limit ? entryText.left(limit) : text(rs, f[cal::Description]);
 
     p.CATEGORIES = QStringLiteral("CATEGORIES:") + vCal::categoryWord(rs);
     QString out;
     out.reserve(512);
-    out += p.BEGINVCalendar + kCrLf + p.VERSION + kCrLf + p.BEGINVEvent + kCrLf + p.CATEGORIES + kCrLf;
+    appendLine(out, p.BEGINVCalendar);
+    appendLine(out, p.VERSION);
+    appendLine(out, p.BEGINVEvent);
+    appendLine(out, p.CATEGORIES);
 
-    const oledate::Date start = date(rs, "Start");
-    const oledate::Date pattern = date(rs, "PIMRecPatt");
-    const bool recurring = flag(rs, "IsRecurring");
+    const oledate::Date start = date(rs, f[cal::Start]);
+    const oledate::Date pattern = date(rs, f[cal::PIMRecPatt]);
+    const bool recurring = flag(rs, f[cal::IsRecurring]);
     const oledate::Date day = oledate::DatePart(recurring && pattern != 0 ? pattern : start);
-    const int64_t span = number(rs, "StartEndDiff");
-    const oledate::Date endDay = span >= 0 ? day + double(span) : oledate::DatePart(date(rs, "DTEnd"));
-    out += p.DTSTART + stamp(day, start) + kCrLf;
-    out += p.DTEND + stamp(endDay, date(rs, "EndTime")) + kCrLf;
+    const int64_t span = number(rs, f[cal::StartEndDiff]);
+    const oledate::Date endDay = span >= 0 ? day + double(span) : oledate::DatePart(date(rs, f[cal::DTEnd]));
+    out += p.DTSTART;
+    appendStamp(out, day, start);
+    out += kCrLf;
+    out += p.DTEND;
+    appendStamp(out, endDay, date(rs, f[cal::EndTime]));
+    out += kCrLf;
 
     // An alarm keeps its distance in days from the start: one on the day
     // before stays before the start.
-    auto alarmDay = [&](oledate::Date alarm) {
+    auto alarmLine = [&](const QString& prefix, int alarmField) {
+        const oledate::Date alarm = date(rs, f[static_cast<size_t>(alarmField)]);
         const oledate::Date alarmDate = oledate::DatePart(alarm);
-        return alarmDate == 0 ? day : day + (alarmDate - oledate::DatePart(start));
+        out += prefix;
+        appendStamp(out, alarmDate == 0 ? day : day + (alarmDate - oledate::DatePart(start)), alarm);
+        out += kCrLf;
     };
-    if (flag(rs, "DAlarmFlag")) {
-        const oledate::Date alarm = date(rs, "DAlarm");
-        out += p.DALARM + stamp(alarmDay(alarm), alarm) + kCrLf;
+    if (flag(rs, f[cal::DAlarmFlag]))
+        alarmLine(p.DALARM, cal::DAlarm);
+    if (flag(rs, f[cal::AAlarmFlag]))
+        alarmLine(p.AALARM, cal::AAlarm);
+    if (recurring) {
+        out += p.RRULE;
+        appendRule(out, rs, f);
+        out += kCrLf;
     }
-    if (flag(rs, "AAlarmFlag")) {
-        const oledate::Date alarm = date(rs, "AAlarm");
-        out += p.AALARM + stamp(alarmDay(alarm), alarm) + kCrLf;
-    }
-    if (recurring)
-        out += p.RRULE + ruleText(rs) + kCrLf;
 
-    const bool utf8 = flag(rs, "UTF8Flag");
-    out += textLine(QStringLiteral("DESCRIPTION"), description, utf8);
-    const QString summary = text(rs, "Summary");
+    const bool utf8 = flag(rs, f[cal::UTF8Flag]);
+    appendTextLine(out, QLatin1StringView("DESCRIPTION"), description, utf8);
+    const QString summary = text(rs, f[cal::Summary]);
     if (!summary.isEmpty())
-        out += textLine(QStringLiteral("SUMMARY"), summary, utf8);
-    out += p.ENDVEvent + kCrLf + p.ENDVCalendar + kCrLf;
+        appendTextLine(out, QLatin1StringView("SUMMARY"), summary, utf8);
+    appendLine(out, p.ENDVEvent);
+    appendLine(out, p.ENDVCalendar);
     return out;
 }
 
 void vCardLenControl(Recordset& rs)
 {
     trappedVoid("Mobile", "vCardLenControl", [&] {
-        auto limit = [&](const char* field, qsizetype max) {
-            const QString value = text(rs, field);
-            if (value.size() > max)
-                set(rs, field, value.left(max));
-        };
-        auto phone = [&](const char* field) {
-            limit(field, Allgemein::vCardPhoneNumber_Len(text(rs, field), 40, 41));
-        };
-        limit("FirstName", 16);
-        limit("LastName", 24);
-        limit("Company", 16);
-        phone("Phone");
-        phone("PhoneWork");
-        phone("PhoneMobile");
-        phone("Fax");
-        limit("Street", 40);
-        limit("City", 16);
-        limit("ZipCode", 8);
-        limit("eMail", 40);
-        limit("Country", 16);
-        QString url = text(rs, "URL");
-        if (url.size() > 64) {
-            // Only a leading scheme is dropped to make room.
-            if (url.startsWith(QLatin1String("http://")))
-                url = url.mid(7);
-            set(rs, "URL", url.left(64));
+        const auto f = card::fields.in(rs);
+        for (int i = 0; i < card::kLimited; ++i) {
+            const int ordinal = f[static_cast<size_t>(i)];
+            const QString value = text(rs, ordinal);
+            const QString kept = limited(i, value);
+            if (kept.size() != value.size())
+                rowaccess::set(rs, ordinal, kept);
         }
     });
 }
 
-QString vCardText(Recordset& rs)
+QString vCardText(const Recordset& rs)
 {
     vCard::vCardPreSetActEntryFields();
-    vCardLenControl(rs);
     auto& p = prog().VCardLinePrefixes;
-    auto prefixed = [](const char* property, bool anyCoded) {
-        return QString::fromLatin1(property) + (anyCoded ? kQuotedPrintable : QStringLiteral(":"));
-    };
+    const auto f = card::fields.in(rs);
+
+    // The values as the phone holds them; the row keeps its own. After a
+    // failure the fields not yet examined go out as they are.
+    std::array<QString, card::kLimited> v;
+    int done = 0;
+    trappedVoid("Mobile", "vCardLenControl", [&] { readLimited(rs, f, v, done); });
+    for (; done < card::kLimited; ++done)
+        v[static_cast<size_t>(done)] = text(rs, f[static_cast<size_t>(done)]);
+
+    static const QString kNPlain = QStringLiteral("N:");
+    static const QString kNCoded = QStringLiteral("N") + kQuotedPrintable;
+    static const QString kOrgPlain = QStringLiteral("ORG:");
+    static const QString kOrgCoded = QStringLiteral("ORG") + kQuotedPrintable;
+    static const QString kAdrPlain = QStringLiteral("ADR:");
+    static const QString kAdrCoded = QStringLiteral("ADR") + kQuotedPrintable;
 
     QString out;
     out.reserve(512);
-    out += p.BEGIN + kCrLf + p.VERSION + kCrLf;
+    appendLine(out, p.BEGIN);
+    appendLine(out, p.VERSION);
 
-    const QString last = coded(text(rs, "LastName"));
-    const QString first = coded(text(rs, "FirstName"));
+    const QString& last = v[card::LastName];
+    const QString& first = v[card::FirstName];
     if (!last.isEmpty() || !first.isEmpty()) {
-        p.N = prefixed("N", last.contains(u'=') || first.contains(u'='));
-        out += p.N + escaped(last) + u';' + escaped(first) + kCrLf;
+        p.N = unicode::needsQuoting(last) || unicode::needsQuoting(first) ? kNCoded : kNPlain;
+        out += p.N;
+        appendCoded(out, last);
+        out += u';';
+        appendCoded(out, first);
+        out += kCrLf;
     }
-    const QString company = coded(text(rs, "Company"));
+    const QString& company = v[card::Company];
     if (!company.isEmpty()) {
-        p.ORG = prefixed("ORG", company.contains(u'='));
-        out += p.ORG + escaped(company) + kCrLf;
+        p.ORG = unicode::needsQuoting(company) ? kOrgCoded : kOrgPlain;
+        out += p.ORG;
+        appendCoded(out, company);
+        out += kCrLf;
     }
     // The postal code is coded with the other parts: a coded line would
     // otherwise decode a "=" of it.
-    const QString address[] = {coded(text(rs, "Street")), coded(text(rs, "City")), coded(text(rs, "ZipCode")),
-                               coded(text(rs, "Country"))};
+    const QString* address[] = {&v[card::Street], &v[card::City], &v[card::ZipCode], &v[card::Country]};
     bool anyAddress = false;
     bool anyCoded = false;
-    for (const QString& part : address) {
-        anyAddress = anyAddress || !part.isEmpty();
-        anyCoded = anyCoded || part.contains(u'=');
+    for (const QString* part : address) {
+        anyAddress = anyAddress || !part->isEmpty();
+        anyCoded = anyCoded || unicode::needsQuoting(*part);
     }
     if (anyAddress) {
-        p.ADR = prefixed("ADR", anyCoded);
-        out += p.ADR + u';' + u';' + escaped(address[0]) + u';' + escaped(address[1]) + u';' + u';' +
-               escaped(address[2]) + u';' + escaped(address[3]) + kCrLf;
+        p.ADR = anyCoded ? kAdrCoded : kAdrPlain;
+        out += p.ADR;
+        out += QLatin1String(";;");
+        appendCoded(out, *address[0]);
+        out += u';';
+        appendCoded(out, *address[1]);
+        out += QLatin1String(";;");
+        appendCoded(out, *address[2]);
+        out += u';';
+        appendCoded(out, *address[3]);
+        out += kCrLf;
     }
-    auto plainLine = [&](const QString& prefix, const char* field) {
-        const QString value = text(rs, field);
-        if (!value.isEmpty())
-            out += prefix + escaped(plain(value)) + kCrLf;
+    auto plainLine = [&](const QString& prefix, const QString& value) {
+        if (value.isEmpty())
+            return;
+        out += prefix;
+        appendPlain(out, value);
+        out += kCrLf;
     };
-    plainLine(p.EMAIL, "eMail");
-    plainLine(p.URL, "URL");
-    plainLine(p.TELHome, "Phone");
-    plainLine(p.TELWork, "PhoneWork");
-    plainLine(p.TELFax, "Fax");
-    plainLine(p.TELCell, "PhoneMobile");
-    if (flag(rs, "Categories"))
-        out += p.CATEGORIES + escaped(plain(text(rs, "MobileCategoriesText"))) + kCrLf;
-    out += p.END + kCrLf;
+    plainLine(p.EMAIL, v[card::EMail]);
+    plainLine(p.URL, v[card::URL]);
+    plainLine(p.TELHome, v[card::Phone]);
+    plainLine(p.TELWork, v[card::PhoneWork]);
+    plainLine(p.TELFax, v[card::Fax]);
+    plainLine(p.TELCell, v[card::PhoneMobile]);
+    if (flag(rs, f[card::Categories])) {
+        out += p.CATEGORIES;
+        appendPlain(out, text(rs, f[card::MobileCategoriesText]));
+        out += kCrLf;
+    }
+    appendLine(out, p.END);
     return out;
 }
 

@@ -9,16 +9,21 @@
 
 namespace Mobile {
 
-// The vCalendar 1.0 text of a calendar row. Sets the line prefixes and cuts
-// Text to the phone's length for the entry's kind (the row keeps its full
-// Description); the cut is not committed.
-QString vCalendarText(adodb::Recordset& rs);
+// Composing a text only reads the row: it changes no field and leaves no
+// edit pending, so a loop that composes the texts of a table and moves on
+// leaves every row as it was.
+
+// The vCalendar 1.0 text of a calendar row. Sets the line prefixes; the
+// description line carries Text cut to the phone's length for the entry's
+// kind when it is longer (Allgemein::vcalText_Len), else Description.
+QString vCalendarText(const adodb::Recordset& rs);
 
 // Cuts the contact fields of the current row to the phone's limits; not
 // committed. A failure goes to the error handler ("Mobile", "vCardLenControl").
 void vCardLenControl(adodb::Recordset& rs);
 
-// The vCard text of a contact row, after the field limits.
-QString vCardText(adodb::Recordset& rs);
+// The vCard text of a contact row, its values cut to the limits of
+// vCardLenControl.
+QString vCardText(const adodb::Recordset& rs);
 
 } // namespace Mobile

@@ -60,23 +60,23 @@ TEST_F(TextLimits, TextCheckCutsToThePhonesLimit)
         const char* typ;
         QString text;
         QString expected;
-        bool descriptionCopied;
     };
     const QString digits41 = QString(41, '1');
     const Case cases[] = {
-        {"", QString(33, 'm'), QString(32, 'm'), true},
-        {"", QString(32, 'm'), QString(32, 'm'), false},
-        {"1", QString(40, 'x'), QString(32, 'x'), true},
-        {"3", digits41, QString(40, '1'), true},
-        {"3", "+" + digits41, "+" + QString(40, '1'), true},
-        {"3", "+" + QString(40, '1'), "+" + QString(40, '1'), false},
+        {"", QString(33, 'm'), QString(32, 'm')},      {"", QString(32, 'm'), QString(32, 'm')},
+        {"1", QString(40, 'x'), QString(32, 'x')},     {"3", digits41, QString(40, '1')},
+        {"3", "+" + digits41, "+" + QString(40, '1')}, {"3", "+" + QString(40, '1'), "+" + QString(40, '1')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.size());
         row(a, {{"Typ", c.typ}, {"Text", c.text}, {"Description", "own"}});
         Allgemein::vcalTextCheck(a);
         EXPECT_EQ(a.Fields("Text").Value().toString(), c.expected);
-        EXPECT_EQ(a.Fields("Description").Value().toString(), c.descriptionCopied ? c.expected : "own");
+        EXPECT_EQ(Allgemein::vcalText_Len(c.typ, c.text), c.expected.size());
+        // The row's own Description is never replaced by the cut text.
+        EXPECT_EQ(a.Fields("Description").Value().toString(), "own");
+        // The cut is the caller's to commit.
+        EXPECT_EQ(a.EditMode(), c.text == c.expected ? adodb::adEditNone : adodb::adEditInProgress);
     }
 }
 

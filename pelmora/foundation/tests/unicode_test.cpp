@@ -154,6 +154,11 @@ TEST_F(Unicode, StringToUniToUTFToQuoted)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(unicode::StringToUniToUTFToQuoted(c.text), c.coded);
+        // Appending keeps what the line already holds.
+        QString line = QStringLiteral("N:");
+        unicode::appendQuoted(line, c.text);
+        EXPECT_EQ(line, QStringLiteral("N:") + c.coded);
+        EXPECT_EQ(unicode::needsQuoting(c.text), c.coded != c.text);
     }
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }

@@ -198,7 +198,7 @@ TEST_F(PhoneTextsTest, GoldenCalendarTexts)
     }
 }
 
-TEST_F(PhoneTextsTest, CalendarTextIsCutToThePhoneButKeepsTheDescription)
+TEST_F(PhoneTextsTest, CalendarTextIsCutToThePhoneButTheRowKeepsItsTexts)
 {
     struct {
         const char* typ;
@@ -219,7 +219,7 @@ TEST_F(PhoneTextsTest, CalendarTextIsCutToThePhoneButKeepsTheDescription)
         const QString cut = text.left(c.kept);
         const QString shown = text.size() > c.kept ? cut : QStringLiteral("Full notes");
         EXPECT_TRUE(written.contains(QStringLiteral("\r\nDESCRIPTION:") + shown + QStringLiteral("\r\n")));
-        EXPECT_EQ(valueText(calendar, "Text"), cut);
+        EXPECT_EQ(valueText(calendar, "Text"), text);
         EXPECT_EQ(valueText(calendar, "Description"), QStringLiteral("Full notes"));
         calendar.CancelUpdate();
     }
@@ -269,6 +269,7 @@ TEST_F(PhoneTextsTest, CalendarLinesOfKindsRulesAndTexts)
          {{"Summary", QStringLiteral("Ä;b")}, {"UTF8Flag", true}},
          "SUMMARY;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=84\\;b"},
         {"plain line break", {{"Description", "one\r\ntwo"}}, "DESCRIPTION:one two"},
+        {"lone CR stays", {{"Description", "a\rb\r\r\nc;d\r"}}, "DESCRIPTION:a\rb\r c\\;d\r"},
         {"empty description", {}, "DESCRIPTION:"},
     };
     for (const auto& c : cases) {
@@ -281,6 +282,66 @@ TEST_F(PhoneTextsTest, CalendarLinesOfKindsRulesAndTexts)
             << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("SUMMARY:\r\n")));
         calendar.CancelUpdate();
+    }
+}
+
+// Composing the texts of a whole table, as a write loop does, leaves every
+// row as it was, also where the phone holds less than the row.
+TEST_F(PhoneTextsTest, ComposingTextsOverATableChangesNoRow)
+{
+    const std::vector<const char*> calendarFields = {"Typ", "Text", "Description"};
+    const std::vector<Fields> calendarRows = {
+        {{"Typ", "1"}, {"Text", QString(50, u't')}, {"Description", "Notes"}},
+        {{"Typ", "3"}, {"Text", u'+' + QString(45, u'4')}, {"Description", "Call notes"}},
+        {{"Typ", ""}, {"Text", "Short"}, {"Description", QString(40, u'd')}},
+        {{"Typ", ""}, {"Text", QString(33, u'm')}, {"Description", QString(33, u'm')}},
+    };
+    const std::vector<const char*> contactFields = {
+        "FirstName", "LastName", "Company", "Phone", "PhoneWork", "PhoneMobile", "Fax",
+        "Street",    "City",     "ZipCode", "eMail", "Country",   "URL"};
+    std::vector<Fields> contactRows;
+    for (int i = 0; i < 3; ++i) {
+        Fields row;
+        for (const char* f : contactFields)
+            row.push_back({f, QString(70 + i, QChar(char16_t(u'a' + i)))});
+        contactRows.push_back(row);
+    }
+    contactRows.push_back(
+        {{"URL", QStringLiteral("http://") + QString(60, u'u')}, {"Phone", u'+' + QString(44, u'1')}});
+
+    struct Table {
+        Recordset& rs;
+        void (*newRow)(Recordset&);
+        QString (*compose)(Recordset&);
+        const std::vector<Fields>& rows;
+        const std::vector<const char*>& fields;
+    };
+    const Table tables[] = {
+        {calendar, PLMADODB::vCalCreateNewRecord, [](Recordset& rs) { return Mobile::vCalendarText(rs); },
+         calendarRows, calendarFields},
+        {contacts, PLMADODB::vCardCreateNewRecord, [](Recordset& rs) { return Mobile::vCardText(rs); },
+         contactRows, contactFields},
+    };
+    for (const Table& t : tables) {
+        std::vector<std::vector<QString>> before;
+        for (const Fields& row : t.rows) {
+            t.newRow(t.rs);
+            put(t.rs, row);
+            t.rs.Update();
+            before.emplace_back();
+            for (const char* f : t.fields)
+                before.back().push_back(valueText(t.rs, f));
+        }
+        for (t.rs.MoveFirst(); !t.rs.isEOF(); t.rs.MoveNext()) {
+            EXPECT_FALSE(t.compose(t.rs).isEmpty());
+            EXPECT_EQ(t.rs.EditMode(), adodb::adEditNone);
+        }
+        size_t row = 0;
+        for (t.rs.MoveFirst(); !t.rs.isEOF(); t.rs.MoveNext(), ++row) {
+            for (size_t i = 0; i < t.fields.size(); ++i)
+                EXPECT_EQ(valueText(t.rs, t.fields[i]), before[row][i])
+                    << "row " << row << " " << t.fields[i];
+        }
     }
 }
 
