@@ -3,6 +3,7 @@
 // Every module reaches them through prog(); tests call prog().reset().
 
 #include "pelmora/foundation/languagetexts.h"
+#include "pelmora/foundation/sync_state.h"
 #include "platform/oledate/oledate.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ struct MobilePathRecord {
         ContactInfoFile, DeviceInfoFile, FileNameLog;
 };
 
-struct ProgramState {
+struct ProgramState : SyncState {
     // Locale formats (Registry_funktions), set once at start.
     QString ShortDateFormat = QStringLiteral("dd.mm.yy");
     QString TimeFormatNoSec = QStringLiteral("hh:mm");
@@ -179,7 +180,11 @@ struct ProgramState {
     // The phone's folders and files (RLX), filled at start-up.
     MobilePathRecord MobilePaths;
 
-    void reset() { *this = ProgramState(); }
+    void reset()
+    {
+        *this = ProgramState();
+        SyncState::reset();
+    }
 };
 
 ProgramState& prog();
