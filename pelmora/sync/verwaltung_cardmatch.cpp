@@ -55,36 +55,41 @@ constexpr Rule kRules[kTextFields] = {
     {8, Test::Text},    {40, Test::Text},   {64, Test::Web},    {16, Test::Text},
 };
 
-// One row's tested values; `emptyText` marks a field holding the empty text
-// (not Null), the one a merge would fill.
-struct CardRow {
-    std::array<QString, kTextFields> values;
-    std::array<bool, kTextFields> emptyText{};
-    bool vip = false;
-    int64_t entryType = 0;
-    QString uid, mobileId;
+// A tested field's value; `emptyText` marks the empty text (not Null), the
+// value a merge fills.
+struct CardValue {
+    QString text;
+    bool emptyText = false;
 
-    CardRow(const adodb::Recordset& rs, const CardFields::Ordinals& o)
-        : vip(rowaccess::flag(rs, o[Categories])), entryType(rowaccess::number(rs, o[EntryType])),
-          uid(rowaccess::text(rs, o[UID])), mobileId(rowaccess::text(rs, o[MobileID]))
+    CardValue() = default;
+    CardValue(const adodb::Recordset& rs, int ordinal)
     {
-        for (size_t i = 0; i < kTextFields; ++i) {
-            const vb::Variant v = rowaccess::value(rs, o[i]);
-            if (v.isText()) {
-                values[i] = v.stringValue();
-                emptyText[i] = values[i].isEmpty();
-            } else if (!v.isNull() && !v.isEmpty()) {
-                values[i] = v.toString();
-            }
+        const vb::Variant v = rowaccess::value(rs, ordinal);
+        if (v.isText()) {
+            text = v.stringValue();
+            emptyText = text.isEmpty();
+        } else if (!v.isNull() && !v.isEmpty()) {
+            text = v.toString();
         }
     }
 
-    // The value after a merge with `other`: an empty text takes the other's
-    // non-empty text.
-    const QString& merged(size_t i, const CardRow& other) const
+    // The value once merged with `other`: an empty text takes the other's text.
+    const QString& merged(const CardValue& other) const { return emptyText ? other.text : text; }
+};
+
+// The sought row's values, read once.
+struct SoughtRow {
+    std::array<CardValue, kTextFields> values;
+    bool vip;
+    int64_t entryType;
+    QString uid, mobileId;
+
+    SoughtRow(const adodb::Recordset& rs, const CardFields::Ordinals& o)
+        : vip(rowaccess::flag(rs, o[Categories])), entryType(rowaccess::number(rs, o[EntryType])),
+          uid(rowaccess::text(rs, o[UID])), mobileId(rowaccess::text(rs, o[MobileID]))
     {
-        return emptyText[i] && !other.values[i].isEmpty() && !other.emptyText[i] ? other.values[i]
-                                                                                 : values[i];
+        for (size_t i = 0; i < kTextFields; ++i)
+            values[i] = CardValue(rs, o[i]);
     }
 };
 
@@ -107,21 +112,25 @@ bool sameNonEmpty(const QString& a, const QString& b)
 }
 
 // The first name decides on the values as they are; the other fields, during
-// an automatic sync, on the values the pair will hold once merged.
-bool counterparts(const CardRow& c, const CardRow& r, bool merging)
+// an automatic sync, on the values the pair will hold once merged. The
+// candidate's fields are read as the tests reach them.
+bool counterparts(const adodb::Recordset& c, const CardFields::Ordinals& o, const SoughtRow& r, bool merging)
 {
-    if (!fieldPasses(FirstName, c.values[FirstName], r.values[FirstName]))
+    if (!fieldPasses(FirstName, CardValue(c, o[FirstName]).text, r.values[FirstName].text))
         return false;
     for (size_t i = FirstName + 1; i < kTextFields; ++i) {
-        const QString& cv = merging ? c.merged(i, r) : c.values[i];
-        const QString& rv = merging ? r.merged(i, c) : r.values[i];
-        if (!fieldPasses(i, cv, rv))
+        const CardValue cv(c, o[i]);
+        const CardValue& rv = r.values[i];
+        if (!fieldPasses(i, merging ? cv.merged(rv) : cv.text, merging ? rv.merged(cv) : rv.text))
             return false;
     }
-    if (c.vip != r.vip)
+    if (rowaccess::flag(c, o[Categories]) != r.vip)
         return false;
-    const bool bothOneSide = c.entryType != r.entryType && c.entryType != 3 && r.entryType != 3;
-    return bothOneSide || sameNonEmpty(c.uid, r.uid) || sameNonEmpty(c.mobileId, r.mobileId);
+    const int64_t entryType = rowaccess::number(c, o[EntryType]);
+    if (entryType != r.entryType && entryType != 3 && r.entryType != 3)
+        return true;
+    return sameNonEmpty(rowaccess::text(c, o[UID]), r.uid) ||
+           sameNonEmpty(rowaccess::text(c, o[MobileID]), r.mobileId);
 }
 
 } // namespace
@@ -147,7 +156,7 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row)
     static const CardFields rowFields{kCardNames};
     return trapped("Verwaltung", "vCardFindCompare", false, [&] {
         const auto t = tableFields.in(table);
-        const CardRow r(row, rowFields.in(row));
+        const SoughtRow r(row, rowFields.in(row));
         const QString name = rowaccess::text(row, rowFields.in(row)[LastName]);
         const QString field = QStringLiteral("LastName");
         const bool exact = name.contains(u'\'');
@@ -163,7 +172,7 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row)
                     FindLastNameScan(rs, name);
                 }
             },
-            [&] { return counterparts(CardRow(table, t), r, merging); });
+            [&] { return counterparts(table, t, r, merging); });
         if (found && merging)
             Allgemein::vCardMergePair(table, row);
         return found;
