@@ -12,7 +12,7 @@
 
 namespace Verwaltung {
 
-// --- Counterpart rules -------------------------------------------------------
+// --- Counterpart rules (EntryMatchRules) --------------------------------------
 // Both look in `table` for the counterpart of the current row of `row`, first
 // match in table order among the rows with the same key (calendar: the start,
 // or a series' pattern start; contacts: the last name). True: `table` stands

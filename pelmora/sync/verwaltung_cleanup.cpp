@@ -40,6 +40,14 @@ template <class Drop> void withdrawPhoneSide(adodb::Recordset& table, const Clea
         table.MoveFirst();
 }
 
+// A grid table that was never made raises the runtime's "object not set".
+adodb::Recordset& gridTable(const std::shared_ptr<adodb::Recordset>& table)
+{
+    if (!table)
+        vb::Raise(vb::err::ObjectNotSet, QStringLiteral("Verwaltung"));
+    return *table;
+}
+
 void rebind(int16_t view)
 {
     if (SyncViewLink* views = prog().SyncViews)
@@ -80,7 +88,7 @@ void vCalClearAfterMobileError()
     static const rowaccess::FieldList<1> createdFromMobile{{"creafromMob"}};
     trappedVoid("Verwaltung", "vCalClearAfterMobileError", [&] {
         ProgramState& p = prog();
-        adodb::Recordset& table = *p.CalendarGridRecordset;
+        adodb::Recordset& table = gridTable(p.CalendarGridRecordset);
         // A row whose Outlook twin was found for a phone entry goes with it.
         const int created = createdFromMobile.in(table)[0];
         withdrawPhoneSide(table, fields, [&](const CleanFields::Ordinals& f) {
@@ -101,7 +109,7 @@ void vCardClearAfterMobileError(bool keepGrid, bool dropLinked)
     static const CleanFields fields{kCleanNames};
     trappedVoid("Verwaltung", "vCardClearAfterMobileError", [&] {
         ProgramState& p = prog();
-        adodb::Recordset& table = *p.ContactGridRecordset;
+        adodb::Recordset& table = gridTable(p.ContactGridRecordset);
         withdrawPhoneSide(table, fields, [&](const CleanFields::Ordinals& f) {
             return dropLinked || !rowaccess::flag(table, f[PIM]);
         });

@@ -165,4 +165,19 @@ TEST_F(CleanUp, ResetGivesAnEmptyTableAndKeepsThePhoneConnection)
     EXPECT_EQ(prog().MobileContactsRead, 0);
 }
 
+class CleanUpWithoutTables : public SyncTest {};
+
+TEST_F(CleanUpWithoutTables, AMissingGridTableIsReported)
+{
+    prog().CalendarGridRecordset.reset();
+    prog().ContactGridRecordset.reset();
+    Verwaltung::vCalClearAfterMobileError();
+    Verwaltung::vCardClearAfterMobileError(false, false);
+    ASSERT_EQ(ErrorsCode::reports().size(), 2u);
+    EXPECT_EQ(ErrorsCode::reports()[0].proc, "vCalClearAfterMobileError");
+    EXPECT_EQ(ErrorsCode::reports()[1].proc, "vCardClearAfterMobileError");
+    EXPECT_EQ(ErrorsCode::reports()[1].error.Number, vb::err::ObjectNotSet);
+    ErrorsCode::clearReports();
+}
+
 } // namespace
