@@ -5,7 +5,8 @@
 # decide the result.
 # Usage: cmake -DBENCH=<sync_bench> -P check_sync_scaling.cmake
 execute_process(
-  COMMAND ${BENCH} --benchmark_repetitions=5 --benchmark_min_time=0.1 --benchmark_format=json
+  COMMAND ${BENCH} --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+          --benchmark_min_time=0.1 --benchmark_format=json
   OUTPUT_VARIABLE json
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -67,20 +67,22 @@ void matchAll(benchmark::State& state, const Kind& kind)
     Recordset work;
     kind.init(store);
     kind.init(work);
-    std::vector<std::vector<std::pair<int, vb::Variant>>> phone{size_t(rows)};
     for (int i = 0; i < rows; ++i) {
         kind.newRow(store);
         put(store, kind.entry(i, false));
-        for (const auto& [field, value] : kind.entry(i, true))
-            phone[size_t(i)].emplace_back(work.Fields().indexOf(QString::fromLatin1(field)), value);
     }
     kind.newRow(work);
     work.Update();
+    // Each phone entry is made as a reader would parse it, then staged.
+    std::vector<int> ordinals;
+    for (const auto& [field, value] : kind.entry(0, true))
+        ordinals.push_back(work.Fields().indexOf(QString::fromLatin1(field)));
     for (auto _ : state) {
         int found = 0;
-        for (const auto& entry : phone) {
-            for (const auto& [field, value] : entry)
-                work.Fields(field).setValue(value);
+        for (int i = 0; i < rows; ++i) {
+            const Entry entry = kind.entry(i, true);
+            for (size_t f = 0; f < ordinals.size(); ++f)
+                work.Fields(ordinals[f]).setValue(entry[f].second);
             work.Update();
             found += kind.match(store, work) ? 1 : 0;
         }
