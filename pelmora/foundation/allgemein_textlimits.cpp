@@ -102,11 +102,16 @@ bool vcalCheckbeforecompare(const adodb::Recordset& a, const adodb::Recordset& b
         const auto typeB = value(b, "EntryType");
         const int64_t ta = typeA.isNull() ? 0 : typeA.toInt64();
         const int64_t tb = typeB.isNull() ? 0 : typeB.toInt64();
-        if (ta != tb && ta != 3 && tb != 3)
-            return true;
-        return sameNonEmpty(text(a, "UID"), text(b, "UID")) ||
-               sameNonEmpty(text(a, "EntryID"), text(b, "EntryID"));
+        return vcalSidesMatch(ta, tb, text(a, "UID"), text(b, "UID"), text(a, "EntryID"), text(b, "EntryID"));
     });
+}
+
+bool vcalSidesMatch(int64_t typeA, int64_t typeB, const QString& uidA, const QString& uidB,
+                    const QString& idA, const QString& idB)
+{
+    if (typeA != typeB && typeA != 3 && typeB != 3)
+        return true;
+    return sameNonEmpty(uidA, uidB) || sameNonEmpty(idA, idB);
 }
 
 int32_t CountPIMEntries(adodb::Recordset& table)

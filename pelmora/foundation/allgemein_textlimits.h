@@ -32,6 +32,10 @@ bool CheckURL(const QString& first, const QString& second);
 bool CheckvCardString(QString& first, QString& second);
 // Whether the two current calendar rows may be counterparts.
 bool vcalCheckbeforecompare(const adodb::Recordset& a, const adodb::Recordset& b);
+// The same test on values already read: rows of two different sides, or rows
+// sharing a non-empty UID or EntryID.
+bool vcalSidesMatch(int64_t typeA, int64_t typeB, const QString& uidA, const QString& uidB,
+                    const QString& idA, const QString& idB);
 // Rows whose PIM is True; the table keeps its row. Traps nothing.
 int32_t CountPIMEntries(adodb::Recordset& table);
 // Whether a phone series row has no further occurrence in the sync window.

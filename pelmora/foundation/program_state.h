@@ -3,6 +3,7 @@
 // Every module reaches them through prog(); tests call prog().reset().
 
 #include "pelmora/foundation/languagetexts.h"
+#include "pelmora/foundation/sync_state.h"
 #include "platform/oledate/oledate.h"
 
 #include <QString>
@@ -165,13 +166,6 @@ struct RunLogState {
     QString TransferEndText;
 };
 
-// Sync state the foundation reads: a pending list being carried out, an
-// automatic sync running, the start of the sync window.
-struct SyncState {
-    int16_t TransferRunning = 0;
-    int16_t AutoSyncRunning = 0;
-    oledate::Date SyncWindowStart = 0;
-};
 
 // Phone link and phone state (ATC, ComDrvCode, RLX, Mobile): the phone
 // server's objects (the error routine releases them), the port last given to

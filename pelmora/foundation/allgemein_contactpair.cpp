@@ -1,0 +1,187 @@
+#include "pelmora/foundation/allgemein_contactpair.h"
+
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "platform/msgbox/msgbox.h"
+
+namespace Allgemein {
+
+namespace {
+
+// The merged fields in schema order (positions 3 to 15 of a contact row),
+// then the fields the merge reads and writes besides them.
+enum PairField {
+    FirstName,
+    Company,
+    Phone,
+    Street,
+    ZipCode,
+    City,
+    Categories,
+    PhoneWork,
+    PhoneMobile,
+    Fax,
+    EMail,
+    Country,
+    URL,
+    kMerged,
+    EntryType = kMerged,
+    TransferNew,
+    PIMCompany,
+    PIMStreet,
+    PIMCity,
+    PIMZipCode,
+    PIMCountry,
+    PIMeMail,
+    PIMURL,
+    PIMPhone,
+    PIMPhoneWork,
+    PIMPhoneMobile,
+    PIMFax,
+    kPairFields
+};
+
+using PairFields = rowaccess::FieldList<kPairFields>;
+const std::array<const char*, kPairFields> kPairNames{
+    "FirstName",   "Company",     "Phone",        "Street",         "ZipCode",    "City",       "Categories",
+    "PhoneWork",   "PhoneMobile", "Fax",          "eMail",          "Country",    "URL",        "EntryType",
+    "TransferNew", "PIMCompany",  "PIMStreet",    "PIMCity",        "PIMZipCode", "PIMCountry", "PIMeMail",
+    "PIMURL",      "PIMPhone",    "PIMPhoneWork", "PIMPhoneMobile", "PIMFax"};
+
+// The Outlook copy fields in the order they are refreshed, with their sources.
+constexpr std::pair<PairField, PairField> kCopies[] = {
+    {PIMCompany, Company},
+    {PIMStreet, Street},
+    {PIMCity, City},
+    {PIMZipCode, ZipCode},
+    {PIMCountry, Country},
+    {PIMeMail, EMail},
+    {PIMURL, URL},
+    {PIMPhone, Phone},
+    {PIMPhoneWork, PhoneWork},
+    {PIMPhoneMobile, PhoneMobile},
+    {PIMFax, Fax},
+};
+
+bool isEmptyText(const vb::Variant& v)
+{
+    return v.isText() && v.stringValue().isEmpty();
+}
+
+bool isFilledText(const vb::Variant& v)
+{
+    return v.isText() && !v.stringValue().isEmpty();
+}
+
+// Fills the empty fields of `to` from `from` and marks `to` for its side.
+void fillFrom(adodb::Recordset& to, const PairFields::Ordinals& t, const adodb::Recordset& from,
+              const PairFields::Ordinals& f)
+{
+    for (int i = FirstName; i < kMerged; ++i) {
+        if (i == Categories)
+            continue; // a boolean is never empty
+        const vb::Variant source = rowaccess::value(from, f[size_t(i)]);
+        if (!isEmptyText(rowaccess::value(to, t[size_t(i)])) || !isFilledText(source))
+            continue;
+        rowaccess::set(to, t[size_t(i)], source);
+        const int64_t side = rowaccess::number(to, t[EntryType]);
+        if (side == 1 || side == 2)
+            rowaccess::set(to, t[TransferNew], vb::Variant(int16_t(side)));
+    }
+}
+
+void refreshCopies(adodb::Recordset& rs, const PairFields::Ordinals& o)
+{
+    for (const auto& [copy, source] : kCopies)
+        rowaccess::set(rs, o[size_t(copy)], rowaccess::value(rs, o[size_t(source)]));
+}
+
+void handToWriter(adodb::Recordset& rs, const PairFields::Ordinals& o)
+{
+    ContactPairWriters* writers = prog().ContactWriters;
+    const int64_t target = rowaccess::number(rs, o[TransferNew]);
+    if (!writers || (target != 1 && target != 2))
+        return;
+    if (target == 1)
+        writers->writeOutlookContact(rs);
+    else
+        writers->sendPhoneContact(rs);
+    rowaccess::set(rs, o[TransferNew], vb::Variant(int16_t(0)));
+}
+
+} // namespace
+
+void vCardMergePair(adodb::Recordset& table, adodb::Recordset& row)
+{
+    static const PairFields tableFields{kPairNames};
+    static const PairFields rowFields{kPairNames};
+    const auto a = tableFields.in(table);
+    const auto b = rowFields.in(row);
+
+    fillFrom(table, a, row, b);
+    fillFrom(row, b, table, a);
+    // Both Outlook-only rows keep copies of what Outlook holds after the write.
+    if (rowaccess::number(row, b[EntryType]) == 1)
+        refreshCopies(row, b);
+    if (rowaccess::number(table, a[EntryType]) == 1)
+        refreshCopies(table, a);
+
+    row.Update();
+    table.Update();
+    row.UpdateBatch();
+    table.UpdateBatch();
+
+    handToWriter(table, a);
+    handToWriter(row, b);
+}
+
+void ConfirmEntryDelete(adodb::Recordset& table, int16_t kind, int16_t staysInPIM, int16_t staysOnMobile)
+{
+    ProgramState& p = prog();
+    p.DeleteCancelFlag = 0;
+    try {
+        const auto& t = p.LanguageTexts;
+        const QString crlf = QStringLiteral("\r\n");
+        const bool calendar = kind == 1;
+        QString line = t[477] + QStringLiteral(": ");
+        if (calendar) {
+            QString entryText = rowaccess::text(table, "Text");
+            qsizetype lead = 0;
+            while (lead < entryText.size() && entryText[lead] == u' ')
+                ++lead;
+            line += rowaccess::text(table, "StartDate") + u' ' + rowaccess::text(table, "StartTime") +
+                    QStringLiteral("  ") + entryText.mid(lead);
+        } else {
+            line += rowaccess::text(table, "LastName") + u' ' + rowaccess::text(table, "FirstName") +
+                    QStringLiteral("  ") + rowaccess::text(table, "Phone");
+        }
+        line += crlf + crlf;
+
+        const bool series = calendar && rowaccess::flag(table, "IsRecurring");
+        // The warning for: both sides, Outlook, the phone.
+        const int bothText = series ? 543 : 546;
+        const int outlookText = series ? 544 : 547;
+        const int mobileText = series ? 545 : 457;
+        int warning = 0;
+        switch (rowaccess::number(table, "EntryType")) {
+        case 1: warning = outlookText; break;
+        case 2: warning = mobileText; break;
+        case 3:
+            if (!staysInPIM)
+                warning = staysOnMobile ? outlookText : bothText;
+            else if (!staysOnMobile)
+                warning = mobileText;
+            break;
+        default: break;
+        }
+        const QString prompt = line + (warning ? t[warning] : QString()) + crlf + t[478];
+        if (msgbox::MsgBox(prompt, msgbox::vbOKCancel + msgbox::vbExclamation, p.AppTitle) != msgbox::vbOK)
+            p.DeleteCancelFlag = -1;
+    } catch (...) {
+        // A question that could not be asked was not answered with OK.
+        p.DeleteCancelFlag = -1;
+        throw;
+    }
+}
+
+} // namespace Allgemein

@@ -1,0 +1,27 @@
+#pragma once
+// The contact pair merge of an automatic sync and the question before an
+// entry is deleted (module Allgemein).
+
+#include "platform/adodb/recordset.h"
+
+#include <cstdint>
+
+namespace Allgemein {
+
+// Each contact row fills its empty fields (FirstName to URL; Null counts as
+// neither empty nor filled) from the other; a row that received a value is
+// marked for transfer by its EntryType (1 Outlook, 2 phone). Every
+// Outlook-only row of the two gets its Outlook copy fields refreshed. Both
+// rows are saved and both tables committed; then `table`'s row and
+// afterwards `row`'s is handed to the writer its TransferNew names (1
+// Outlook, 2 phone) and unmarked. Traps nothing.
+void vCardMergePair(adodb::Recordset& table, adodb::Recordset& row);
+
+// Asks whether the current entry of `table` (kind 1 calendar, any other
+// contact) may be deleted, naming it and the sides it leaves; `staysInPIM`
+// and `staysOnMobile` say whether it remains in Outlook and on the phone.
+// Any answer but OK sets DeleteCancelFlag. Traps nothing: an error sets
+// DeleteCancelFlag too, so that no deletion follows, and reaches the caller.
+void ConfirmEntryDelete(adodb::Recordset& table, int16_t kind, int16_t staysInPIM, int16_t staysOnMobile);
+
+} // namespace Allgemein

@@ -1,0 +1,239 @@
+#include "pelmora/foundation/allgemein_contactpair.h"
+#include "pelmora/foundation/languagetexts.h"
+#include "pelmora/foundation/program_state.h"
+#include "platform/errors/vberror.h"
+
+#include "platform/testsupport/testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using adodb::Recordset;
+using vb::Variant;
+
+const char* const kMerged[] = {"FirstName", "Company",     "Phone", "Street", "ZipCode", "City",
+                               "PhoneWork", "PhoneMobile", "Fax",   "eMail",  "Country", "URL"};
+const char* const kCopies[] = {"PIMCompany",   "PIMStreet",      "PIMCity", "PIMZipCode",
+                               "PIMCountry",   "PIMeMail",       "PIMURL",  "PIMPhone",
+                               "PIMPhoneWork", "PIMPhoneMobile", "PIMFax"};
+
+// Records what the merge hands to the writers, with the row's TransferNew at that moment.
+struct Writers : ContactPairWriters {
+    std::vector<QString> calls;
+    void writeOutlookContact(Recordset& rs) override { calls.push_back("PIM " + name(rs)); }
+    void sendPhoneContact(Recordset& rs) override { calls.push_back("Mobile " + name(rs)); }
+    static QString name(Recordset& rs) { return rs.Fields("FirstName").Value().toString(); }
+};
+
+class ContactPair : public testsupport::TestEnv {
+protected:
+    void SetUp() override
+    {
+        TestEnv::SetUp();
+        prog().reset();
+        LanguageTexts::useEnglish(prog().LanguageTexts);
+        prog().ContactWriters = &writers;
+        for (Recordset* t : {&a, &b}) {
+            t->Fields().Append("LastName", adodb::adBSTR);
+            for (const char* f : kMerged)
+                t->Fields().Append(f, adodb::adBSTR);
+            for (const char* f : kCopies)
+                t->Fields().Append(f, adodb::adBSTR);
+            t->Fields().Append("Categories", adodb::adBoolean);
+            t->Fields().Append("EntryType", adodb::adInteger);
+            t->Fields().Append("TransferNew", adodb::adInteger);
+            t->Open();
+        }
+    }
+    void TearDown() override
+    {
+        prog().reset();
+        TestEnv::TearDown();
+    }
+    // A contact with every merged field the empty text unless given.
+    static void contact(Recordset& t, int entryType,
+                        std::initializer_list<std::pair<const char*, Variant>> values)
+    {
+        t.AddNew();
+        for (const char* f : kMerged)
+            t.Fields(f).setValue(QString());
+        t.Fields("EntryType").setValue(entryType);
+        t.Fields("TransferNew").setValue(0);
+        for (const auto& [f, v] : values)
+            t.Fields(f).setValue(v);
+        t.Update();
+    }
+    static QString field(const Recordset& t, const char* name)
+    {
+        const Variant v = t.Fields(name).Value();
+        return v.isNull() ? QStringLiteral("<null>") : v.toString();
+    }
+    Writers writers;
+    Recordset a;
+    Recordset b;
+};
+
+TEST_F(ContactPair, EmptyFieldsAreFilledFromTheOtherSideOnly)
+{
+    contact(a, 1, {{"FirstName", "Anna"}, {"Company", "ACME"}, {"City", "Bonn"}, {"Fax", Variant::null()}});
+    contact(b, 2, {{"FirstName", "Anna"}, {"City", "Köln"}, {"eMail", "anna@example.org"}, {"Fax", "55"}});
+    Allgemein::vCardMergePair(a, b);
+
+    // Filled where empty; two values that differ both stay; Null is neither
+    // filled nor copied; a field empty on both sides stays empty.
+    EXPECT_EQ(field(b, "Company"), "ACME");
+    EXPECT_EQ(field(a, "eMail"), "anna@example.org");
+    EXPECT_EQ(field(a, "City"), "Bonn");
+    EXPECT_EQ(field(b, "City"), "Köln");
+    EXPECT_EQ(field(a, "Fax"), "<null>");
+    EXPECT_EQ(field(a, "URL"), "");
+    EXPECT_EQ(field(b, "URL"), "");
+    // Each row went to its own side's writer and was unmarked.
+    EXPECT_EQ(writers.calls, (std::vector<QString>{"PIM Anna", "Mobile Anna"}));
+    EXPECT_EQ(a.Fields("TransferNew").Value().toInt32(), 0);
+    EXPECT_EQ(b.Fields("TransferNew").Value().toInt32(), 0);
+    // The Outlook-only row keeps copies of its merged values.
+    EXPECT_EQ(field(a, "PIMeMail"), "anna@example.org");
+    EXPECT_EQ(field(a, "PIMCompany"), "ACME");
+}
+
+TEST_F(ContactPair, WhatIsWrittenFollowsSideAndMark)
+{
+    struct Case {
+        const char* name;
+        int typeA, typeB;
+        int waitingA, waitingB;
+        bool differ; // one field empty in A and filled in B
+        std::vector<QString> calls;
+    };
+    const Case cases[] = {
+        {"nothing to fill", 1, 2, 0, 0, false, {}},
+        {"both sides row filled, not written", 3, 2, 0, 0, true, {}},
+        {"row waiting already is written", 2, 1, 0, 1, false, {"PIM Bea"}},
+        {"phone row filled", 2, 3, 0, 0, true, {"Mobile Anna"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writers.calls.clear();
+        contact(a, c.typeA, {{"FirstName", "Anna"}, {"TransferNew", c.waitingA}});
+        contact(b, c.typeB, {{"FirstName", "Bea"}, {"TransferNew", c.waitingB}});
+        if (c.differ)
+            b.Fields("Street").setValue("Main St 1");
+        Allgemein::vCardMergePair(a, b);
+        EXPECT_EQ(writers.calls, c.calls);
+        EXPECT_EQ(field(a, "Street"), c.differ ? "Main St 1" : "");
+    }
+}
+
+TEST_F(ContactPair, BothOutlookRowsGetTheirCopiesRefreshed)
+{
+    contact(a, 1, {{"FirstName", "Anna"}, {"Phone", "111"}});
+    contact(b, 1, {{"FirstName", "Anna"}, {"Company", "ACME"}});
+    Allgemein::vCardMergePair(a, b);
+    for (const Recordset* t : {&a, &b}) {
+        EXPECT_EQ(field(*t, "PIMCompany"), "ACME");
+        EXPECT_EQ(field(*t, "PIMPhone"), "111");
+    }
+    EXPECT_EQ(writers.calls, (std::vector<QString>{"PIM Anna", "PIM Anna"}));
+}
+
+TEST_F(ContactPair, ConfirmationNamesTheEntryAndTheSides)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        int entryType;
+        bool recurring;
+        int16_t staysInPIM, staysOnMobile;
+        int warning; // language text, 0 for none
+    };
+    const Case cases[] = {
+        {"contact both sides, both go", 2, 3, false, 0, 0, 546},
+        {"contact both sides, stays on phone", 2, 3, false, 0, -1, 547},
+        {"contact both sides, stays in Outlook", 2, 3, false, -1, 0, 457},
+        {"contact both sides, stays on both", 2, 3, false, -1, -1, 0},
+        {"Outlook contact", 2, 1, false, -1, -1, 547},
+        {"phone contact", 2, 2, false, 0, 0, 457},
+        {"series on both sides", 1, 3, true, 0, 0, 543},
+        {"Outlook series", 1, 1, true, 0, 0, 544},
+        {"phone series", 1, 2, true, 0, 0, 545},
+        {"unknown side", 1, 0, false, 0, 0, 0},
+    };
+    Recordset cal;
+    cal.Fields().Append("StartDate", adodb::adDate);
+    cal.Fields().Append("StartTime", adodb::adBSTR);
+    cal.Fields().Append("Text", adodb::adBSTR);
+    cal.Fields().Append("IsRecurring", adodb::adBoolean);
+    cal.Fields().Append("EntryType", adodb::adInteger);
+    cal.Open();
+    const auto& t = prog().LanguageTexts;
+    const QString crlf = "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString line;
+        if (c.kind == 1) {
+            cal.AddNew();
+            cal.Fields("StartDate").setValue(Variant::fromDate(oledate::DateSerial(2027, 3, 4)));
+            cal.Fields("StartTime").setValue("09:30");
+            cal.Fields("Text").setValue("   Dentist");
+            cal.Fields("IsRecurring").setValue(c.recurring);
+            cal.Fields("EntryType").setValue(c.entryType);
+            cal.Update();
+            line =
+                "Entry: " + Variant::fromDate(oledate::DateSerial(2027, 3, 4)).toString() + " 09:30  Dentist";
+        } else {
+            contact(a, c.entryType, {{"LastName", "Miller"}, {"FirstName", "Anna"}, {"Phone", "0228 1"}});
+            line = "Entry: Miller Anna  0228 1";
+        }
+        const QString prompt = line + crlf + crlf + (c.warning ? t[c.warning] : QString()) + crlf + t[478];
+        expectBox(prompt, msgbox::vbOK);
+        Allgemein::ConfirmEntryDelete(c.kind == 1 ? cal : a, int16_t(c.kind), c.staysInPIM, c.staysOnMobile);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown().back().prompt, prompt);
+        EXPECT_EQ(boxes.shown().back().style, msgbox::vbOKCancel + msgbox::vbExclamation);
+        EXPECT_EQ(boxes.shown().back().title, "Pelmora");
+        EXPECT_EQ(prog().DeleteCancelFlag, 0);
+        boxes.clear();
+    }
+}
+
+TEST_F(ContactPair, OnlyOKLetsTheDeletionGoAhead)
+{
+    contact(a, 3, {{"LastName", "Miller"}});
+    prog().DeleteCancelFlag = -1;
+    expectBox("Miller", msgbox::vbOK);
+    Allgemein::ConfirmEntryDelete(a, 2, 0, 0);
+    EXPECT_EQ(prog().DeleteCancelFlag, 0);
+
+    expectBox("Miller", msgbox::vbCancel);
+    Allgemein::ConfirmEntryDelete(a, 2, 0, 0);
+    EXPECT_EQ(prog().DeleteCancelFlag, -1);
+}
+
+TEST_F(ContactPair, AnErrorInTheConfirmationStopsTheDeletion)
+{
+    // A table without the named fields: building the question fails.
+    Recordset bare;
+    bare.Fields().Append("EntryType", adodb::adInteger);
+    bare.Open();
+    bare.AddNew();
+    bare.Update();
+    EXPECT_THROW(Allgemein::ConfirmEntryDelete(bare, 2, 0, 0), vb::Error);
+    EXPECT_EQ(prog().DeleteCancelFlag, -1);
+}
+
+TEST_F(ContactPair, ResetForgetsTheWritersAndTheAnswer)
+{
+    prog().DeleteCancelFlag = -1;
+    prog().PIMContactCount = 5;
+    prog().reset();
+    EXPECT_EQ(prog().ContactWriters, nullptr);
+    EXPECT_EQ(prog().SyncViews, nullptr);
+    EXPECT_EQ(prog().DeleteCancelFlag, 0);
+    EXPECT_EQ(prog().PIMContactCount, 0);
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "pelmora/sync/tests/sync_fixture.h"
+#include "pelmora/sync/verwaltung.h"
+
+#include "platform/rlx/rlx.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace synctest;
+
+class FreeIndex : public SyncTest {
+protected:
+    void range(int16_t first, int16_t last)
+    {
+        prog().MobileIndexRange.First = first;
+        prog().MobileIndexRange.Last = last;
+    }
+    void rowsUsing(const std::vector<QString>& ids)
+    {
+        for (const QString& id : ids)
+            addCalendar(calendar(), {{"EntryID", id}});
+    }
+};
+
+TEST_F(FreeIndex, LowestUnusedIndexOfThePhonesRange)
+{
+    struct Case {
+        const char* name;
+        int16_t first, last;
+        std::vector<QString> used;
+        bool found;
+        int16_t index;
+    };
+    std::vector<QString> all0to99, all1to100;
+    for (int i = 0; i < 100; ++i) {
+        all0to99.push_back(QString::number(i));
+        all1to100.push_back(QString::number(i + 1));
+    }
+    const Case cases[] = {
+        {"empty phone 0..99", 0, 99, {}, true, 0},
+        {"empty phone 1..100", 1, 100, {}, true, 1},
+        {"empty phone 5..100", 5, 100, {}, true, 5},
+        {"sparse 0..99", 0, 99, {"0", "1", "3"}, true, 2},
+        {"sparse 1..100", 1, 100, {"1", "2", "4"}, true, 3},
+        {"numbers compared as numbers", 1, 100, {"1", " 2", "3.0", "4.5"}, true, 4},
+        {"Outlook ids and -1 use no index", 1, 10, {"00000000AB12", "-1", "1"}, true, 2},
+        {"indexes outside the range", 1, 3, {"0", "4", "200", "1"}, true, 2},
+        {"full 0..99", 0, 99, all0to99, false, -1},
+        {"full 1..100", 1, 100, all1to100, false, -1},
+        {"full 1..100 but for the last", 1, 100, std::vector<QString>(all1to100.begin(), all1to100.end() - 1),
+         true, 100},
+        {"no range", 1, 0, {}, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (calendar().RecordCount() > 0) {
+            calendar().MoveFirst();
+            calendar().Delete();
+        }
+        range(c.first, c.last);
+        rowsUsing(c.used);
+        int16_t index = 77;
+        EXPECT_EQ(Verwaltung::GetFreeMobileEntryID(calendar(), index), c.found);
+        EXPECT_EQ(index, c.index);
+    }
+}
+
+TEST_F(FreeIndex, TheTableKeepsItsPosition)
+{
+    range(1, 10);
+    rowsUsing({"1", "2", "4", "5"});
+    calendar().setAbsolutePosition(3);
+    int16_t index = 0;
+    EXPECT_TRUE(Verwaltung::GetFreeMobileEntryID(calendar(), index));
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(calendar().AbsolutePosition(), 3);
+}
+
+TEST_F(FreeIndex, ACallerStopsWhenThePhoneIsFull)
+{
+    range(1, 3);
+    rowsUsing({"1", "3"});
+    EXPECT_EQ(Verwaltung::TakeFreeMobileEntryID(calendar()), 2);
+    rowsUsing({"2"});
+    try {
+        Verwaltung::TakeFreeMobileEntryID(calendar());
+        FAIL() << "no error raised";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, rlx::code::MEMORYFULL);
+    }
+}
+
+} // namespace

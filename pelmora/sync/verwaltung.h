@@ -1,0 +1,64 @@
+#pragma once
+// Verwaltung: the rules that decide whether two entry rows are counterparts,
+// the free phone index, the withdrawal of the phone's side from a grid after
+// a failed phone access, and the resets of a view's load state and table.
+
+#include "platform/adodb/recordset.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace Verwaltung {
+
+// --- Counterpart rules (EntryMatchRules) --------------------------------------
+// Both look in `table` for the counterpart of the current row of `row`, first
+// match in table order among the rows with the same key (calendar: the start,
+// or a series' pattern start; contacts: the last name). True: `table` stands
+// on it. False: `table` is back where it was; after a reported error it stays
+// where the error left it.
+//
+// A series row without a pattern start gets the date of its StartDate there.
+bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row);
+// While an automatic sync runs, a contact row that is empty where the other
+// is filled is compared as if it held the other's value, and an accepted
+// pair is merged and written out (Allgemein::vCardMergePair).
+bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row);
+// Moves `table` forward from its current row, that row included, to the first
+// row whose LastName is `name` letter for letter and case for case (a Null
+// never is); past the last row when none is. Traps nothing.
+void FindLastNameScan(adodb::Recordset& table, const QString& name);
+
+// --- Free phone index ----------------------------------------------------------
+// The lowest index of MobileIndexRange that no row of `table` uses as EntryID
+// (compared as numbers; an EntryID that is no number uses none), True; -1 and
+// False when the range has none left. The table keeps its position.
+bool GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index);
+// For a caller about to write a new phone entry: the free index, or the
+// phone's "memory full" error raised into the caller's own error handling
+// when there is none (or when the search failed), so that nothing is written
+// at index -1.
+int16_t TakeFreeMobileEntryID(adodb::Recordset& table);
+
+// --- Clean-up after a phone error ------------------------------------------------
+// Rows that exist only because of the phone leave CalendarGridRecordset, the
+// others become Outlook-only rows; the phone-side state is cleared, the
+// Outlook rows are counted again and the grid rebinds.
+void vCalClearAfterMobileError();
+// The same for ContactGridRecordset. `dropLinked` also removes the rows held
+// on both sides and counts the Outlook contacts again; `keepGrid` leaves the
+// grid without a rebind.
+void vCardClearAfterMobileError(bool keepGrid, bool dropLinked);
+
+// --- Load state and resets -------------------------------------------------------
+void vCalClearMobileStatusArray();
+void vCardClearMobileStatusArray();
+void vCalClearPIMStatusArray();
+void vCardClearPIMStatusArray();
+// Replace the view's grid table (the variable passed) by a new empty one
+// bound to the same grid; the phone connection is kept.
+void vCalReset(std::shared_ptr<adodb::Recordset>& table);
+void vCardReset(std::shared_ptr<adodb::Recordset>& table);
+
+} // namespace Verwaltung

@@ -1,0 +1,60 @@
+// Verwaltung: the free phone index.
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/sync/keyedsearch_p.h"
+#include "pelmora/sync/verwaltung.h"
+#include "platform/errors/numbers.h"
+#include "platform/rlx/rlx.h"
+
+#include <cmath>
+#include <vector>
+
+namespace Verwaltung {
+
+bool GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index)
+{
+    static const rowaccess::FieldList<1> fields{{"EntryID"}};
+    index = -1;
+    bool chosen = false;
+    trappedVoid("Verwaltung", "GetFreeMobileEntryID", [&] {
+        const int first = prog().MobileIndexRange.First;
+        const int last = prog().MobileIndexRange.Last;
+        if (last < first)
+            return;
+        // One pass marks the indexes of the range in use; the lowest unmarked
+        // one is free. An empty table leaves the whole range free.
+        std::vector<bool> used(size_t(last - first + 1), false);
+        if (table.RecordCount() > 0) {
+            const int entryId = fields.in(table)[0];
+            const int position = table.AbsolutePosition();
+            for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
+                double number = 0;
+                if (!vb::parseNumber(rowaccess::text(table, entryId), number))
+                    continue;
+                if (number >= first && number <= last && number == std::floor(number))
+                    used[size_t(number - first)] = true;
+            }
+            detail::restorePosition(table, position);
+        }
+        for (int i = first; i <= last; ++i) {
+            if (!used[size_t(i - first)]) {
+                index = int16_t(i);
+                chosen = true;
+                return;
+            }
+        }
+    });
+    return chosen;
+}
+
+int16_t TakeFreeMobileEntryID(adodb::Recordset& table)
+{
+    int16_t index = -1;
+    if (!GetFreeMobileEntryID(table, index))
+        vb::Raise(rlx::code::MEMORYFULL, QStringLiteral("Verwaltung"));
+    return index;
+}
+
+} // namespace Verwaltung
