@@ -187,8 +187,9 @@ TEST_F(ImageFilesTest, CountsInfoLogCannotBeTrustedWithAreTakenFromTheFolder)
             putInImage(QStringLiteral("telecom/pb/") + card, "card");
         putInImage(QStringLiteral("telecom/pb/info.log"), c.info);
         QString name;
-        ASSERT_EQ(m_image->addCard(QStringLiteral("new"), &name), c.result);
-        if (c.result == S_OK) {
+        const HRESULT added = m_image->addCard(QStringLiteral("new"), &name);
+        EXPECT_EQ(added, c.result);
+        if (added == S_OK) {
             EXPECT_EQ(name, "4.vcf");
             EXPECT_EQ(info(), bookInfo(c.total, 4, c.capacity));
         }
