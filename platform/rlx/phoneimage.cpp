@@ -50,6 +50,9 @@ bool PhoneImage::exists() const
 PhoneDescription PhoneImage::description() const
 {
     ImageSession session(m_dir);
+    if (session.exists() && !descriptionFrom(session.settings()))
+        vb::Raise(vb::err::InvalidProcedureCall, QStringLiteral("PhoneImage"),
+                  QStringLiteral("Invalid phone description in %1/phone.ini").arg(m_dir));
     return session.description();
 }
 

@@ -62,6 +62,8 @@ public:
 
     const QString& dir() const { return m_dir; }
     bool exists() const;
+    // The description phone.ini holds (the defaults without an image);
+    // raises vb::Error when phone.ini breaks the rules that create applies.
     PhoneDescription description() const;
 
     // The same checks and effects as IATC::WriteCalendarEntry and as writing

@@ -279,6 +279,7 @@ TEST_F(ImageFilesTest, PhoneIniIsCheckedAsCreateChecksIt)
         EXPECT_EQ(m_image->addCalendarEntry(-5, QStringLiteral("entry")), rlx::code::PHONEFAILURE);
         EXPECT_EQ(m_image->addCard(QStringLiteral("card")), rlx::code::PHONEFAILURE);
         EXPECT_EQ(make<rlx::IATC>(rlx::CLSID_ATCPhone)->SetPort(QStringLiteral("COM1")), rlx::code::PHONEFAILURE);
+        EXPECT_THROW(m_image->description(), vb::Error);
         EXPECT_FALSE(QFile::exists(m_dir + QStringLiteral("/telecom/cal/-5.vcs")));
     }
 }
