@@ -4,7 +4,6 @@
 #include "platform/rlx/server_p.h"
 #include "platform/system/cp1252.h"
 
-
 namespace rlx::detail {
 
 namespace {

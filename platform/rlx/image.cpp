@@ -170,7 +170,6 @@ bool wildcardMatch(const QString& mask, const QString& name)
     return m == mask.size();
 }
 
-
 // ---- the session ------------------------------------------------------------
 
 ImageSession::ImageSession(QString dir) : m_dir(std::move(dir))
@@ -179,7 +178,8 @@ ImageSession::ImageSession(QString dir) : m_dir(std::move(dir))
     if (!m_root.valid())
         return;
     m_staging = Staging(m_root.get());
-    m_lock = Fd(::openat(m_root.get(), ".lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    m_lock =
+        Fd(::openat(m_root.get(), ".lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     struct stat st {};
     if (!m_lock.valid() || ::fstat(m_lock.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return;

@@ -287,7 +287,8 @@ QString Staging::stage(const QByteArray& bytes)
         return {};
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray name = "w" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-        const Fd fd(::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        const Fd fd(
+            ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!fd.valid()) {
             if (errno == EEXIST)
                 continue;

@@ -22,7 +22,8 @@ PhoneImage PhoneImage::create(const QString& dir, const PhoneDescription& d)
         vb::Raise(vb::err::PathFileAccessError, source, QStringLiteral("%1: %2").arg(why, dir));
     };
     if (const QString fault = descriptionFault(d); !fault.isEmpty())
-        vb::Raise(vb::err::InvalidProcedureCall, source, QStringLiteral("Invalid phone description: ") + fault);
+        vb::Raise(vb::err::InvalidProcedureCall, source,
+                  QStringLiteral("Invalid phone description: ") + fault);
     if (!QDir().mkpath(dir))
         refuse(QStringLiteral("Cannot create the phone image"));
     ImageSession session(dir);

@@ -212,7 +212,8 @@ TEST_F(ImageFilesTest, AWriterCutOffLeavesNothingTheNextSessionDoesNotMend)
 
     EXPECT_EQ(list(*store(), "\\telecom\\pb\\*"), QStringList({"1.vcf", "2.vcf", "info.log"}));
     EXPECT_EQ(info(), bookInfo(2, 2));
-    EXPECT_TRUE(QDir(m_dir + QStringLiteral("/.tmp")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_TRUE(QDir(m_dir + QStringLiteral("/.tmp"))
+                    .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     QString name;
     EXPECT_EQ(m_image->addCard(QStringLiteral("three"), &name), S_OK);
     EXPECT_EQ(name, "3.vcf");
@@ -227,7 +228,8 @@ TEST_F(ImageFilesTest, AFailedAddLeavesNothingBehind)
     EXPECT_EQ(write(*store(), "\\telecom\\pb\\new.vcf", "card"), rlx::code::PHONEFAILURE);
     EXPECT_EQ(write(*store(), "\\telecom\\pb\\4.vcf", "card"), rlx::code::PHONEFAILURE);
     EXPECT_EQ(bookEntries(), QStringList({"info.log"}));
-    EXPECT_TRUE(QDir(m_dir + QStringLiteral("/.tmp")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_TRUE(QDir(m_dir + QStringLiteral("/.tmp"))
+                    .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 TEST_F(ImageFilesTest, ValuesReadBackAsTheyWereGiven)
@@ -278,7 +280,8 @@ TEST_F(ImageFilesTest, PhoneIniIsCheckedAsCreateChecksIt)
         putInImage(QStringLiteral("phone.ini"), changed);
         EXPECT_EQ(m_image->addCalendarEntry(-5, QStringLiteral("entry")), rlx::code::PHONEFAILURE);
         EXPECT_EQ(m_image->addCard(QStringLiteral("card")), rlx::code::PHONEFAILURE);
-        EXPECT_EQ(make<rlx::IATC>(rlx::CLSID_ATCPhone)->SetPort(QStringLiteral("COM1")), rlx::code::PHONEFAILURE);
+        EXPECT_EQ(make<rlx::IATC>(rlx::CLSID_ATCPhone)->SetPort(QStringLiteral("COM1")),
+                  rlx::code::PHONEFAILURE);
         EXPECT_THROW(m_image->description(), vb::Error);
         EXPECT_FALSE(QFile::exists(m_dir + QStringLiteral("/telecom/cal/-5.vcs")));
     }

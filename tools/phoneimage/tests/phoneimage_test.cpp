@@ -169,7 +169,8 @@ TEST_F(PhoneImageToolTest, ControlBytesAreShownEscapedAndTheRestFollows)
     ASSERT_EQ(run({"add-card", image(), vcf}).status, 0);
     const Result dump = run({"dump", image()});
     EXPECT_EQ(dump.status, 0);
-    EXPECT_TRUE(dump.out.contains("[telecom/pb/1.vcf]\nBEGIN:VCARD\nN:A\\x00B\\x1B\nEND:VCARD\n[telecom/pb/info.log]\n"))
+    EXPECT_TRUE(dump.out.contains(
+        "[telecom/pb/1.vcf]\nBEGIN:VCARD\nN:A\\x00B\\x1B\nEND:VCARD\n[telecom/pb/info.log]\n"))
         << dump.out.toStdString();
     EXPECT_TRUE(dump.out.endsWith("LAST-USED-INDEX:1\n")) << dump.out.toStdString();
 
