@@ -43,7 +43,7 @@ FsStatus openFailure(int dir, const QByteArray& name, int error)
     const FsStatus kind = kindOf(dir, name, &st);
     if (kind == FsStatus::Link || kind == FsStatus::Missing)
         return kind;
-    if (error == ENOTDIR || error == EISDIR || kind == FsStatus::NotAFile || S_ISREG(st.st_mode))
+    if (error == ENOTDIR || error == EISDIR)
         return FsStatus::NotAFile;
     return FsStatus::Failed;
 }
