@@ -240,20 +240,27 @@ Fd ImageSession::folder(const QString& relative, FsStatus* status, bool create) 
     return openFolder(m_root.get(), relative, status, create);
 }
 
-FsStatus ImageSession::read(const QString& relative, QByteArray* bytes) const
+template <class Op> FsStatus ImageSession::inFolderOf(const QString& relative, bool create, Op op) const
 {
     const auto [where, name] = splitPath(relative);
+    if (where.isEmpty())
+        return m_root.valid() ? op(m_root.get(), name) : FsStatus::Missing;
     FsStatus status = FsStatus::Failed;
-    const Fd dir = folder(where, &status);
-    return status == FsStatus::Ok ? readAt(dir.get(), name, bytes) : status;
+    const Fd dir = folder(where, &status, create);
+    return status == FsStatus::Ok ? op(dir.get(), name) : status;
+}
+
+FsStatus ImageSession::read(const QString& relative, QByteArray* bytes) const
+{
+    return inFolderOf(relative, false,
+                      [&](int dir, const QString& name) { return readAt(dir, name, bytes); });
 }
 
 FsStatus ImageSession::write(const QString& relative, const QByteArray& bytes)
 {
-    const auto [where, name] = splitPath(relative);
-    FsStatus status = FsStatus::Failed;
-    const Fd dir = folder(where, &status, true);
-    return status == FsStatus::Ok ? writeAt(dir.get(), name, bytes) : status;
+    return inFolderOf(relative, true, [&](int dir, const QString& name) {
+        return detail::writeAt(m_staging, dir, name, bytes);
+    });
 }
 
 FsStatus ImageSession::writeAt(int dir, const QString& name, const QByteArray& bytes)
@@ -263,18 +270,12 @@ FsStatus ImageSession::writeAt(int dir, const QString& name, const QByteArray& b
 
 FsStatus ImageSession::remove(const QString& relative)
 {
-    const auto [where, name] = splitPath(relative);
-    FsStatus status = FsStatus::Failed;
-    const Fd dir = folder(where, &status);
-    return status == FsStatus::Ok ? removeAt(dir.get(), name) : status;
+    return inFolderOf(relative, false, [](int dir, const QString& name) { return removeAt(dir, name); });
 }
 
 FsStatus ImageSession::check(const QString& relative) const
 {
-    const auto [where, name] = splitPath(relative);
-    FsStatus status = FsStatus::Failed;
-    const Fd dir = folder(where, &status);
-    return status == FsStatus::Ok ? checkFileAt(dir.get(), name) : status;
+    return inFolderOf(relative, false, [](int dir, const QString& name) { return checkFileAt(dir, name); });
 }
 
 QString ImageSession::calendarFile(int32_t index)

@@ -86,6 +86,8 @@ public:
     com::HRESULT writeMelody(int32_t slot, const QByteArray& midi);
 
 private:
+    // op(folder, name) on the folder of a path in the image.
+    template <class Op> FsStatus inFolderOf(const QString& relative, bool create, Op op) const;
     FsStatus countCards(BookInfo* info) const;
     void recover();
 

@@ -105,16 +105,15 @@ int naturalCompare(const QString& a, const QString& b)
     return 0;
 }
 
-// Every entry name of a folder but "." and "..", with whether it is a
-// regular file.
-template <class Visit> bool forEachEntry(int dir, Visit visit)
+// Every entry name of the folder open as `owned` (closed here) but "." and
+// "..", with whether it is a regular file.
+template <class Visit> bool forEachEntryOf(int owned, Visit visit)
 {
-    const int copy = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (copy < 0)
+    if (owned < 0)
         return false;
-    DIR* stream = ::fdopendir(copy);
+    DIR* stream = ::fdopendir(owned);
     if (!stream) {
-        ::close(copy);
+        ::close(owned);
         return false;
     }
     while (const dirent* entry = ::readdir(stream)) {
@@ -124,12 +123,17 @@ template <class Visit> bool forEachEntry(int dir, Visit visit)
         bool regular = entry->d_type == DT_REG;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat st {};
-            regular = kindOf(dir, name, &st) == FsStatus::Ok;
+            regular = kindOf(::dirfd(stream), name, &st) == FsStatus::Ok;
         }
         visit(name, regular);
     }
     ::closedir(stream);
     return true;
+}
+
+template <class Visit> bool forEachEntry(int dir, Visit visit)
+{
+    return forEachEntryOf(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), visit);
 }
 
 } // namespace
@@ -156,24 +160,27 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
         *status = s;
         return Fd();
     };
-    Fd current(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!current.valid())
-        return fail(FsStatus::Failed);
+    Fd current;
     for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
         const QByteArray name = QFile::encodeName(part);
         if (!plainName(name))
             return fail(FsStatus::Failed);
+        const int base = current.valid() ? current.get() : root;
         constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        int fd = ::openat(current.get(), name.constData(), kFlags);
+        int fd = ::openat(base, name.constData(), kFlags);
         if (fd < 0 && errno == ENOENT && create) {
-            if (::mkdirat(current.get(), name.constData(), 0777) != 0 && errno != EEXIST)
+            if (::mkdirat(base, name.constData(), 0777) != 0 && errno != EEXIST)
                 return fail(FsStatus::Failed);
-            fd = ::openat(current.get(), name.constData(), kFlags);
+            fd = ::openat(base, name.constData(), kFlags);
         }
         if (fd < 0)
-            return fail(openFailure(current.get(), name, errno));
+            return fail(openFailure(base, name, errno));
         current = Fd(fd);
     }
+    if (!current.valid())
+        current = Fd(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current.valid())
+        return fail(FsStatus::Failed);
     *status = FsStatus::Ok;
     return current;
 }
@@ -327,10 +334,13 @@ void Staging::discard(const QString& staged)
 
 QStringList Staging::leftovers()
 {
+    // A listing of its own: a session that only reads never opens the
+    // folder otherwise.
     QStringList names;
-    const int dir = folder(false);
-    if (dir >= 0)
-        forEachEntry(dir, [&](const QByteArray& name, bool) { names << QFile::decodeName(name); });
+    const int owned = m_folder.valid()
+                          ? ::openat(m_folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                          : ::openat(m_root, kStagingFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    forEachEntryOf(owned, [&](const QByteArray& name, bool) { names << QFile::decodeName(name); });
     return names;
 }
 

@@ -58,11 +58,13 @@ QString Settings::text(const QString& key, const QString& fallback) const
 
 std::optional<int32_t> Settings::number(const QString& key) const
 {
-    if (!has(key))
-        return std::nullopt;
-    bool ok = false;
-    const int32_t value = text(key).toInt(&ok);
-    return ok ? std::optional<int32_t>(value) : std::nullopt;
+    for (const Line& line : m_lines)
+        if (line.key == key) {
+            bool ok = false;
+            const int32_t value = line.value.toInt(&ok);
+            return ok ? std::optional<int32_t>(value) : std::nullopt;
+        }
+    return std::nullopt;
 }
 
 void Settings::set(const QString& key, const QString& value)
@@ -152,12 +154,11 @@ std::optional<PhoneDescription> descriptionFrom(const Settings& s)
         d.*k.member = s.text(QLatin1String(k.key), d.*k.member);
     for (const auto& k : kNumberKeys) {
         const QString key = QLatin1String(k.key);
-        if (!s.has(key))
-            continue;
         const auto value = s.number(key);
-        if (!value)
+        if (value)
+            d.*k.member = *value;
+        else if (s.has(key))
             return std::nullopt;
-        d.*k.member = *value;
     }
     d.strict = s.number(QStringLiteral("strict"), 0) != 0;
     if (!descriptionFault(d).isEmpty())
