@@ -103,6 +103,10 @@ TEST_F(ImageFilesTest, LinksInsideTheImageAreNeverFollowed)
          [this] { return store()->DeleteFile("\\telecom\\notes\\secret"); }},
         {"the phone book folder a link", "telecom/pb", folder,
          [this] { return m_image->addCard(QStringLiteral("card")); }},
+        {"the calendar folder a link", "telecom/cal", folder,
+         [this] { return m_image->addCalendarEntry(3, QStringLiteral("entry")); }},
+        {"the telecom folder a link", "telecom", folder,
+         [this] { return write(*store(), "\\telecom\\pb\\new.vcf", "card"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
