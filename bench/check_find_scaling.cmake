@@ -1,35 +1,8 @@
 # Runs the record-set benchmark for Find by EntryID and checks that a Find at
 # 100,000 rows costs no more than ten times one at 1,000 rows.
 # Usage: cmake -DBENCH=<recordset_bench> -P check_find_scaling.cmake
-execute_process(
-  COMMAND ${BENCH} --benchmark_filter=BM_FindByEntryID
-          --benchmark_min_time=0.05 --benchmark_format=json
-  OUTPUT_VARIABLE json
-  RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "benchmark failed (${rc})")
-endif()
-string(JSON count LENGTH "${json}" benchmarks)
-set(small "")
-set(large "")
-math(EXPR last "${count} - 1")
-foreach(i RANGE ${last})
-  string(JSON name GET "${json}" benchmarks ${i} name)
-  string(JSON time GET "${json}" benchmarks ${i} cpu_time)
-  if(name STREQUAL "BM_FindByEntryID/1000")
-    set(small ${time})
-  elseif(name STREQUAL "BM_FindByEntryID/100000")
-    set(large ${time})
-  endif()
-endforeach()
-if(small STREQUAL "" OR large STREQUAL "")
-  message(FATAL_ERROR "benchmark results missing")
-endif()
-message(STATUS "Find by EntryID: ${small} ns at 1,000 rows, ${large} ns at 100,000 rows")
-# Compare in integer nanoseconds.
-string(REGEX REPLACE "\\..*" "" small_ns "${small}")
-string(REGEX REPLACE "\\..*" "" large_ns "${large}")
-math(EXPR limit "(${small_ns} + 1) * 10")
-if(large_ns GREATER limit)
-  message(FATAL_ERROR "Find at 100,000 rows (${large} ns) exceeds ten times 1,000 rows (${small} ns)")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/scaling_check.cmake)
+bench_case_times(BM_FindByEntryID 0.05 BM_FindByEntryID/1000 BM_FindByEntryID/100000)
+message(STATUS "Find by EntryID: ${small_time} ns at 1,000 rows, ${large_time} ns at 100,000 rows")
+check_at_most(${small_time} ${large_time} 10 1
+  "Find at 100,000 rows (${large_time} ns) exceeds ten times 1,000 rows (${small_time} ns)")

@@ -1,7 +1,8 @@
 // The simulated phone's file store at phone-book sizes: listing the phone
 // book and reading every contact as Pelmora's phone-book read does, and
-// adding new contacts. The per_entry counter is the time for one contact;
-// it should stay flat from 100 to 2,000 contacts.
+// adding one contact to a phone book of a given size. The per_entry counter
+// of the read is the time for one contact; it should stay flat from 100 to
+// 2,000 contacts, and the time of one add from 100 to 10,000 contacts.
 
 #include "pelmora/phone/rlx_link.h"
 #include "platform/rlx/phoneimage.h"
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -55,20 +57,45 @@ void BM_ReadPhoneBook(benchmark::State& state)
 }
 BENCHMARK(BM_ReadPhoneBook)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-void BM_AddContacts(benchmark::State& state)
+// A phone book of `contacts` cards 1.vcf ... n.vcf, written directly.
+rlx::PhoneImage fillDirectly(const QString& dir, int contacts)
+{
+    rlx::PhoneDescription d;
+    d.phonebookCapacity = 30000;
+    auto image = rlx::PhoneImage::create(dir, d);
+    const QString book = dir + QStringLiteral("/telecom/pb/");
+    for (int i = 1; i <= contacts; ++i) {
+        QFile card(book + QStringLiteral("%1.vcf").arg(i));
+        if (card.open(QIODevice::WriteOnly))
+            card.write(kCard.toLatin1());
+    }
+    QFile info(book + QStringLiteral("info.log"));
+    if (info.open(QIODevice::WriteOnly))
+        info.write(QStringLiteral("MANU:Orvanta\r\nMOD:M62\r\nMAXIMUM-RECORDS:30000\r\nTOTAL-RECORDS:%1\r\n"
+                                  "LAST-USED-INDEX:%1\r\n")
+                       .arg(contacts)
+                       .toLatin1());
+    return image;
+}
+
+// One contact added to a phone book of the given size; the card is taken
+// away again outside the timing, so the book keeps its size.
+void BM_AddContact(benchmark::State& state)
 {
     const int contacts = static_cast<int>(state.range(0));
+    QTemporaryDir home;
+    const QString dir = home.path() + QStringLiteral("/phone");
+    auto image = fillDirectly(dir, contacts);
     for (auto _ : state) {
+        QString name;
+        if (image.addCard(kCard, &name) != com::S_OK)
+            state.SkipWithError("add failed");
         state.PauseTiming();
-        QTemporaryDir home;
+        QFile::remove(dir + QStringLiteral("/telecom/pb/") + name);
         state.ResumeTiming();
-        makeImage(home.path() + QStringLiteral("/phone"), contacts);
     }
-    state.counters["per_entry"] =
-        benchmark::Counter(static_cast<double>(contacts), benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AddContacts)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AddContact)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

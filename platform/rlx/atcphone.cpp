@@ -4,9 +4,6 @@
 #include "platform/rlx/server_p.h"
 #include "platform/system/cp1252.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace rlx::detail {
 
 namespace {
@@ -63,7 +60,7 @@ public:
                 return r;
             if (!low || !high)
                 return com::E_POINTER;
-            const PhoneDescription d = descriptionFrom(s.settings());
+            const PhoneDescription d = s.description();
             switch (kind) {
             case RangeVolume: *low = d.volumeFirst, *high = d.volumeLast; break;
             case RangeRingTone: *low = d.toneFirst, *high = d.toneLast; break;
@@ -91,7 +88,7 @@ public:
                     [&](ImageSession& s) {
                         if (const HRESULT r = connected(s); r != com::S_OK)
                             return r;
-                        const PhoneDescription d = descriptionFrom(s.settings());
+                        const PhoneDescription d = s.description();
                         if (tone < d.toneFirst || tone > d.toneLast || volume < d.volumeFirst ||
                             volume > d.volumeLast)
                             return code::INVALIDINDEX;
@@ -127,11 +124,11 @@ public:
                 return r;
             if (!bmp)
                 return com::E_POINTER;
-            const auto bytes = readFile(s.picturePath());
-            if (!bytes)
-                return code::NOTFOUND;
+            QByteArray bytes;
+            if (const FsStatus read = s.read(ImageSession::pictureFile(), &bytes); read != FsStatus::Ok)
+                return resultOf(read, code::NOTFOUND);
             com::VariantClear(bmp);
-            *bmp = com::variantFromBytes(*bytes);
+            *bmp = com::variantFromBytes(bytes);
             return com::S_OK;
         });
     }
@@ -159,10 +156,10 @@ public:
                 return com::E_POINTER;
             if (!inCalendar(s, index))
                 return code::INVALIDINDEX;
-            const auto bytes = readFile(s.calendarPath(index));
-            if (!bytes)
-                return code::NOTFOUND;
-            *text = platform::fromCp1252(*bytes);
+            QByteArray bytes;
+            if (const FsStatus read = s.read(ImageSession::calendarFile(index), &bytes); read != FsStatus::Ok)
+                return resultOf(read, code::NOTFOUND);
+            *text = platform::fromCp1252(bytes);
             return com::S_OK;
         });
     }
@@ -184,10 +181,7 @@ public:
                 return r;
             if (!inCalendar(s, index))
                 return code::INVALIDINDEX;
-            const QString path = s.calendarPath(index);
-            if (!QFileInfo(path).isFile())
-                return code::NOTFOUND;
-            return QFile::remove(path) ? com::S_OK : code::PHONEFAILURE;
+            return resultOf(s.remove(ImageSession::calendarFile(index)), code::NOTFOUND);
         });
     }
 
@@ -198,7 +192,7 @@ public:
                 return r;
             if (!bits)
                 return com::E_POINTER;
-            *bits = descriptionFrom(s.settings()).soundMode;
+            *bits = s.description().soundMode;
             return com::S_OK;
         });
     }
@@ -210,7 +204,7 @@ public:
                 return r;
             if (!tone || !volume)
                 return com::E_POINTER;
-            const PhoneDescription d = descriptionFrom(s.settings());
+            const PhoneDescription d = s.description();
             *tone = d.tone;
             *volume = d.volume;
             return com::S_OK;
@@ -237,7 +231,7 @@ private:
 
     static bool inCalendar(ImageSession& s, int32_t index)
     {
-        const PhoneDescription d = descriptionFrom(s.settings());
+        const PhoneDescription d = s.description();
         return index >= d.calendarFirst && index <= d.calendarLast;
     }
 
@@ -250,7 +244,7 @@ private:
                 return r;
             if (!out)
                 return com::E_POINTER;
-            *out = descriptionFrom(s.settings()).*member;
+            *out = s.description().*member;
             return com::S_OK;
         });
     }

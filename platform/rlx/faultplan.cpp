@@ -3,7 +3,6 @@
 #include "platform/rlx/image_p.h"
 #include "platform/rlx/rlx.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace rlx {
@@ -193,16 +192,13 @@ bool isComment(const QString& line)
     return t.isEmpty() || t.startsWith(u'#');
 }
 
-QString planPath(const ImageSession& session)
-{
-    return session.path(QStringLiteral("faults.txt"));
-}
+const QString kPlanFile = QStringLiteral("faults.txt");
 
 // Runs the plan for one call or creation: rules that match count down their
 // after= and the first one due fires.
 template <class Matches> com::HRESULT evaluate(ImageSession& session, Matches matches)
 {
-    if (!QFile::exists(planPath(session)))
+    if (session.check(kPlanFile) != FsStatus::Ok)
         return com::S_OK;
     QStringList lines = readPlanLines(session);
     bool changed = false;
@@ -281,10 +277,10 @@ com::HRESULT checkCreateFaults(ImageSession& session, const QString& className)
 
 QStringList readPlanLines(ImageSession& session)
 {
-    const auto bytes = readFile(planPath(session));
-    if (!bytes)
+    QByteArray bytes;
+    if (session.read(kPlanFile, &bytes) != FsStatus::Ok)
         return {};
-    QStringList lines = QString::fromUtf8(*bytes).split(u'\n');
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
     for (QString& line : lines)
         if (line.endsWith(u'\r'))
             line.chop(1);
@@ -295,9 +291,11 @@ QStringList readPlanLines(ImageSession& session)
 
 bool writePlanLines(ImageSession& session, const QStringList& lines)
 {
-    if (lines.isEmpty())
-        return !QFile::exists(planPath(session)) || QFile::remove(planPath(session));
-    return writeFile(planPath(session), (lines.join(u'\n') + u'\n').toUtf8());
+    if (lines.isEmpty()) {
+        const FsStatus removed = session.remove(kPlanFile);
+        return removed == FsStatus::Ok || removed == FsStatus::Missing;
+    }
+    return session.write(kPlanFile, (lines.join(u'\n') + u'\n').toUtf8()) == FsStatus::Ok;
 }
 
 } // namespace rlx::detail

@@ -3,10 +3,6 @@
 #include "platform/rlx/rlx.h"
 #include "platform/rlx/server_p.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <limits>
 
 namespace rlx::detail {
@@ -68,15 +64,16 @@ QString fileNameOf(const QString& path)
     return path.mid(path.lastIndexOf(u'\\') + 1);
 }
 
-// A path's folder in the image, which must exist.
-HRESULT locate(ImageSession& s, const QString& path, bool mask, StorePath* p, QString* folder)
+// A path's folder in the image, which must exist and be no link.
+HRESULT locate(ImageSession& s, const QString& path, bool mask, StorePath* p, Fd* folder)
 {
     const auto parsed = parsePath(path, mask);
     if (!parsed)
         return com::E_INVALIDARG;
     *p = *parsed;
-    *folder = s.path(p->folder);
-    return QFileInfo(*folder).isDir() ? com::S_OK : kPathNotFound;
+    FsStatus status = FsStatus::Failed;
+    *folder = s.folder(p->folder, &status);
+    return resultOf(status, kPathNotFound);
 }
 
 class FileStore final : public IRLXFileStore, private ServerObject {
@@ -87,23 +84,24 @@ public:
     {
         return call(12, "DeleteFile", quoted(path), fault(path), [&](ImageSession& s) {
             StorePath p;
-            QString folder;
+            Fd folder;
             if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
                 return r;
             if (p.name.compare(kInfoFile, Qt::CaseInsensitive) == 0)
                 return com::E_ACCESSDENIED;
-            const QString file = folder + u'/' + matchFileName(folder, p.name);
-            if (!QFileInfo(file).isFile())
-                return com::HRESULT_FILE_NOT_FOUND;
-            if (!QFile::remove(file))
-                return com::E_ACCESSDENIED;
-            if (isCard(p)) {
-                BookInfo info = s.readBookInfo();
-                info.total = std::max(0, info.total - 1);
-                if (!s.writeBookInfo(info))
-                    return code::PHONEFAILURE;
-            }
-            return com::S_OK;
+            const QString name = matchNameAt(folder.get(), p.name);
+            if (const FsStatus there = checkFileAt(folder.get(), name); there != FsStatus::Ok)
+                return resultOf(there, com::HRESULT_FILE_NOT_FOUND);
+            const auto remove = [&] {
+                return removeAt(folder.get(), name) == FsStatus::Ok ? com::S_OK : com::E_ACCESSDENIED;
+            };
+            if (!isCard(p))
+                return remove();
+            BookInfo info;
+            if (const FsStatus read = s.readBookInfo(&info); read != FsStatus::Ok)
+                return resultOf(read, code::PHONEFAILURE);
+            info.total = std::max(0, info.total - 1);
+            return s.changeBook(info, remove, [] {});
         });
     }
 
@@ -114,14 +112,14 @@ public:
                         if (!list)
                             return com::E_POINTER;
                         StorePath p;
-                        QString folder;
+                        Fd folder;
                         if (const HRESULT r = locate(s, folderAndMask, true, &p, &folder); r != com::S_OK)
                             return r;
                         QStringList names;
-                        for (const QString& name : filesIn(folder))
+                        for (const QString& name : filesAt(folder.get()))
                             if (wildcardMatch(p.name, name))
                                 names << name;
-                        return fillList(folder, names, list);
+                        return fillList(folder.get(), names, list);
                     });
     }
 
@@ -131,13 +129,14 @@ public:
             if (!file)
                 return com::E_POINTER;
             StorePath p;
-            QString folder;
+            Fd folder;
             if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
                 return r;
-            const auto bytes = readFile(folder + u'/' + matchFileName(folder, p.name));
-            if (!bytes)
-                return com::HRESULT_FILE_NOT_FOUND;
-            *file = com::streamFromBytes(*bytes);
+            QByteArray bytes;
+            const FsStatus read = readAt(folder.get(), matchNameAt(folder.get(), p.name), &bytes);
+            if (read != FsStatus::Ok)
+                return resultOf(read, com::HRESULT_FILE_NOT_FOUND);
+            *file = com::streamFromBytes(bytes);
             return com::S_OK;
         });
     }
@@ -147,7 +146,7 @@ public:
         const QString args = QStringLiteral("%1 %2 %3").arg(quoted(path), describe(bytes)).arg(flags);
         return call(21, "WriteFile", args, fault(path), [&](ImageSession& s) {
             StorePath p;
-            QString folder;
+            Fd folder;
             if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
                 return r;
             QByteArray data;
@@ -158,23 +157,23 @@ public:
                 return com::E_ACCESSDENIED;
             if (p.folder == kBookFolder && p.name.compare(kNewCard, Qt::CaseInsensitive) == 0)
                 return s.storeNewCard(data, nullptr);
-            const QString file = folder + u'/' + matchFileName(folder, p.name);
-            const bool replacing = QFileInfo(file).isFile();
-            const bool counted = isCard(p) && !replacing;
-            BookInfo info;
-            if (counted) {
-                info = s.readBookInfo();
-                if (info.total >= info.maximum)
-                    return code::MEMORYFULL;
-            }
-            if (!writeFile(file, data))
+            const QString name = matchNameAt(folder.get(), p.name);
+            const FsStatus there = checkFileAt(folder.get(), name);
+            if (there == FsStatus::Link || there == FsStatus::NotAFile)
                 return com::E_ACCESSDENIED;
-            if (counted) {
-                info.total += 1;
-                if (!s.writeBookInfo(info))
-                    return code::PHONEFAILURE;
-            }
-            return com::S_OK;
+            const auto write = [&] {
+                return s.writeAt(folder.get(), name, data) == FsStatus::Ok ? com::S_OK : com::E_ACCESSDENIED;
+            };
+            // A new card counts; replacing one needs no place.
+            if (!isCard(p) || there == FsStatus::Ok)
+                return write();
+            BookInfo info;
+            if (const FsStatus read = s.readBookInfo(&info); read != FsStatus::Ok)
+                return resultOf(read, code::PHONEFAILURE);
+            if (info.total >= info.maximum)
+                return code::MEMORYFULL;
+            info.total += 1;
+            return s.changeBook(info, write, [&] { removeAt(folder.get(), name); });
         });
     }
 
@@ -182,17 +181,18 @@ private:
     static FaultCall fault(const QString& path) { return {std::nullopt, fileNameOf(path)}; }
 
     // Rows in dimension 1, the columns name and size in dimension 2.
-    static HRESULT fillList(const QString& folder, const QStringList& names, com::VARIANT* list)
+    static HRESULT fillList(int folder, const QStringList& names, com::VARIANT* list)
     {
         const com::SAFEARRAYBOUND bounds[2] = {{static_cast<uint32_t>(names.size()), 0}, {2, 0}};
         com::SAFEARRAY* array = com::SafeArrayCreate(com::VT_VARIANT, 2, bounds);
         if (!array)
             return com::E_OUTOFMEMORY;
         for (int32_t row = 0; row < names.size(); ++row) {
-            const qint64 size = QFileInfo(folder + u'/' + names[row]).size();
+            int64_t size = 0;
+            checkFileAt(folder, names[row], &size);
             const com::VARIANT name = com::variantFromBstr(names[row]);
             const com::VARIANT bytes = com::variantFromI4(
-                static_cast<int32_t>(std::min<qint64>(size, std::numeric_limits<int32_t>::max())));
+                static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max())));
             const int32_t nameAt[2] = {row, 0};
             const int32_t sizeAt[2] = {row, 1};
             if (com::Failed(com::SafeArrayPutElement(array, nameAt, &name)) ||

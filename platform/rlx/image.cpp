@@ -1,26 +1,27 @@
-// The phone image's files: the lock, phone.ini, info.log, the calendar and
-// phone-book writes shared by the server objects and the tool.
+// The phone image's files: the lock, info.log, the calendar and phone-book
+// writes shared by the server objects and the tool.
 
 #include "platform/rlx/image_p.h"
 #include "platform/rlx/rlx.h"
 #include "platform/system/cp1252.h"
-#include "platform/system/paths.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rlx::detail {
 
 namespace {
 
-const QString kGeneration = QStringLiteral("generation");
+const QString kPhoneIni = QStringLiteral("phone.ini");
+const QString kBookFolder = QStringLiteral("telecom/pb");
+const QString kInfoName = QStringLiteral("info.log");
+const QString kInfoFile = QStringLiteral("telecom/pb/info.log");
 
 // The largest file number the phone uses: info.log's numbers are read as
 // 16-bit values by the phone's clients.
@@ -34,207 +35,113 @@ bool isRefusedControl(QChar c)
     return c.category() == QChar::Other_Control;
 }
 
-} // namespace
-
-// ---- Settings ---------------------------------------------------------------
-
-Settings Settings::parse(const QByteArray& bytes)
+// A number of info.log: decimal digits only, at most `limit`.
+std::optional<int32_t> infoNumber(const QString& text, int32_t limit)
 {
-    Settings s;
-    const QString text = QString::fromUtf8(bytes);
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString raw : lines) {
-        if (raw.endsWith(u'\r'))
-            raw.chop(1);
-        Line line;
-        line.raw = raw;
-        const qsizetype eq = raw.indexOf(u'=');
-        if (eq > 0 && !raw.trimmed().startsWith(u'#')) {
-            line.key = raw.left(eq).trimmed();
-            line.value = raw.mid(eq + 1).trimmed();
+    if (text.isEmpty() || text.size() > 10)
+        return std::nullopt;
+    int64_t value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (value > limit)
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+// Reads info.log's lines ("KEY:VALUE", split at the first colon, CR LF or
+// LF). True when its counts can be trusted: TOTAL-RECORDS and
+// LAST-USED-INDEX each once with a number in range, and no line that is not
+// "KEY:VALUE".
+bool parseBookInfo(const QByteArray& bytes, BookInfo* info)
+{
+    bool trusted = true;
+    int totals = 0;
+    int lasts = 0;
+    for (QString line : platform::fromCp1252(bytes).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const qsizetype colon = line.indexOf(u':');
+        if (colon <= 0) {
+            trusted = false;
+            continue;
         }
-        s.m_lines.push_back(std::move(line));
+        const QString key = line.left(colon).toUpper();
+        const QString value = line.mid(colon + 1);
+        if (key == u"MANU") {
+            info->manufacturer = value;
+        } else if (key == u"MOD") {
+            info->model = value;
+        } else if (key == u"MAXIMUM-RECORDS") {
+            if (const auto n = infoNumber(value, std::numeric_limits<int32_t>::max()))
+                info->maximum = *n;
+        } else if (key == u"TOTAL-RECORDS") {
+            ++totals;
+            const auto n = infoNumber(value, std::numeric_limits<int32_t>::max() - 1);
+            trusted = trusted && n;
+            info->total = n.value_or(0);
+        } else if (key == u"LAST-USED-INDEX") {
+            ++lasts;
+            const auto n = infoNumber(value, kLastFileNumber);
+            trusted = trusted && n;
+            info->lastUsed = n.value_or(0);
+        }
     }
-    return s;
+    return trusted && totals == 1 && lasts == 1;
 }
 
-QByteArray Settings::serialize() const
+QByteArray bookInfoBytes(const BookInfo& info)
 {
-    QString text;
-    for (const Line& line : m_lines) {
-        text += line.key.isEmpty() ? line.raw : line.key + u'=' + line.value;
-        text += u'\n';
-    }
-    return text.toUtf8();
+    const QString text = QStringLiteral("MANU:%1\r\nMOD:%2\r\nMAXIMUM-RECORDS:%3\r\nTOTAL-RECORDS:%4\r\n"
+                                        "LAST-USED-INDEX:%5\r\n")
+                             .arg(info.manufacturer, info.model)
+                             .arg(info.maximum)
+                             .arg(info.total)
+                             .arg(info.lastUsed);
+    return platform::toCp1252(text);
 }
 
-bool Settings::has(const QString& key) const
+// The number n is taken when "<n>.vcf" exists in any letter case: the
+// phone's file system ignores case.
+bool cardNumberInUse(int book, int32_t n)
 {
-    for (const Line& line : m_lines)
-        if (line.key == key)
+    const QString stem = QString::number(n) + u'.';
+    for (int variant = 0; variant < 8; ++variant) {
+        QString name = stem;
+        name += variant & 1 ? u'V' : u'v';
+        name += variant & 2 ? u'C' : u'c';
+        name += variant & 4 ? u'F' : u'f';
+        if (checkFileAt(book, name) != FsStatus::Missing)
             return true;
+    }
     return false;
 }
 
-QString Settings::text(const QString& key, const QString& fallback) const
+// The folder part and the name of a path in the image.
+std::pair<QString, QString> splitPath(const QString& relative)
 {
-    for (const Line& line : m_lines)
-        if (line.key == key)
-            return line.value;
-    return fallback;
+    const qsizetype slash = relative.lastIndexOf(u'/');
+    if (slash < 0)
+        return {QString(), relative};
+    return {relative.left(slash), relative.mid(slash + 1)};
 }
-
-int32_t Settings::number(const QString& key, int32_t fallback) const
-{
-    bool ok = false;
-    const int32_t value = text(key).toInt(&ok);
-    return ok ? value : fallback;
-}
-
-void Settings::set(const QString& key, const QString& value)
-{
-    for (Line& line : m_lines)
-        if (line.key == key) {
-            line.value = value;
-            return;
-        }
-    m_lines.push_back(Line{key, value, {}});
-}
-
-std::vector<std::pair<QString, QString>> Settings::entries() const
-{
-    std::vector<std::pair<QString, QString>> out;
-    for (const Line& line : m_lines)
-        if (!line.key.isEmpty())
-            out.emplace_back(line.key, line.value);
-    return out;
-}
-
-namespace {
-
-// The description's keys with their members, in file order.
-template <class T> struct Key {
-    const char* key;
-    T PhoneDescription::*member;
-};
-constexpr Key<int32_t> kNumberKeys[] = {
-    {"calendar-first", &PhoneDescription::calendarFirst},
-    {"calendar-last", &PhoneDescription::calendarLast},
-    {"calendar-text-limit", &PhoneDescription::calendarTextLimit},
-    {"phonebook-capacity", &PhoneDescription::phonebookCapacity},
-    {"picture-width", &PhoneDescription::pictureWidth},
-    {"picture-height", &PhoneDescription::pictureHeight},
-    {"picture-depth", &PhoneDescription::pictureDepth},
-    {"tone-first", &PhoneDescription::toneFirst},
-    {"tone-last", &PhoneDescription::toneLast},
-    {"volume-first", &PhoneDescription::volumeFirst},
-    {"volume-last", &PhoneDescription::volumeLast},
-    {"melody-first", &PhoneDescription::melodyFirst},
-    {"melody-last", &PhoneDescription::melodyLast},
-    {"sound-mode", &PhoneDescription::soundMode},
-    {"tone", &PhoneDescription::tone},
-    {"volume", &PhoneDescription::volume},
-    {"language", &PhoneDescription::language},
-};
-const Key<QString> kTextKeys[] = {
-    {"manufacturer", &PhoneDescription::manufacturer},
-    {"model", &PhoneDescription::model},
-    {"port", &PhoneDescription::port},
-    {"ports", &PhoneDescription::ports},
-};
 
 } // namespace
 
-Settings settingsFrom(const PhoneDescription& d)
+com::HRESULT resultOf(FsStatus status, com::HRESULT missing)
 {
-    Settings s;
-    for (const auto& k : kTextKeys)
-        s.set(QLatin1String(k.key), d.*k.member);
-    for (const auto& k : kNumberKeys)
-        s.set(QLatin1String(k.key), d.*k.member);
-    s.set(QStringLiteral("sms-validity"), QString());
-    s.set(QStringLiteral("sms-centre"), QString());
-    s.set(QStringLiteral("strict"), d.strict ? 1 : 0);
-    s.set(kGeneration, 0);
-    return s;
-}
-
-PhoneDescription descriptionFrom(const Settings& s)
-{
-    PhoneDescription d;
-    for (const auto& k : kTextKeys)
-        d.*k.member = s.text(QLatin1String(k.key), d.*k.member);
-    for (const auto& k : kNumberKeys)
-        d.*k.member = s.number(QLatin1String(k.key), d.*k.member);
-    d.strict = s.number(QStringLiteral("strict"), 0) != 0;
-    return d;
-}
-
-// ---- files ------------------------------------------------------------------
-
-std::optional<QByteArray> readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    return platform::writeFileAtomically(path, bytes);
-}
-
-namespace {
-
-int naturalCompare(const QString& a, const QString& b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            while (i < a.size() && a[i] == u'0')
-                ++i;
-            while (j < b.size() && b[j] == u'0')
-                ++j;
-            qsizetype ei = i;
-            qsizetype ej = j;
-            while (ei < a.size() && isDigit(a[ei]))
-                ++ei;
-            while (ej < b.size() && isDigit(b[ej]))
-                ++ej;
-            if (ei - i != ej - j)
-                return ei - i < ej - j ? -1 : 1;
-            const int c = QStringView(a).mid(i, ei - i).compare(QStringView(b).mid(j, ej - j));
-            if (c != 0)
-                return c;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        const QChar ca = a[i].toCaseFolded();
-        const QChar cb = b[j].toCaseFolded();
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
+    switch (status) {
+    case FsStatus::Ok: return com::S_OK;
+    case FsStatus::Missing:
+    case FsStatus::NotAFile: return missing;
+    case FsStatus::Link: return com::E_ACCESSDENIED;
+    case FsStatus::Failed: break;
     }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return 0;
-}
-
-} // namespace
-
-bool naturalLess(const QString& a, const QString& b)
-{
-    const int c = naturalCompare(a, b);
-    return c != 0 ? c < 0 : a < b;
+    return code::PHONEFAILURE;
 }
 
 bool wildcardMatch(const QString& mask, const QString& name)
@@ -263,120 +170,207 @@ bool wildcardMatch(const QString& mask, const QString& name)
     return m == mask.size();
 }
 
-QStringList filesIn(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-    std::sort(names.begin(), names.end(), naturalLess);
-    return names;
-}
-
-QString matchFileName(const QString& folder, const QString& name)
-{
-    if (QFileInfo(folder + u'/' + name).isFile())
-        return name;
-    for (const QString& existing : QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot))
-        if (existing.compare(name, Qt::CaseInsensitive) == 0)
-            return existing;
-    return name;
-}
-
 // ---- the session ------------------------------------------------------------
 
 ImageSession::ImageSession(QString dir) : m_dir(std::move(dir))
 {
-    if (!QFileInfo(m_dir).isDir())
+    m_root = Fd(::open(QFile::encodeName(m_dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_root.valid())
         return;
-    m_fd = ::open(QFile::encodeName(path(QStringLiteral(".lock"))).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
-                  0644);
-    if (m_fd < 0)
+    m_staging = Staging(m_root.get());
+    m_lock =
+        Fd(::openat(m_root.get(), ".lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    struct stat st {};
+    if (!m_lock.valid() || ::fstat(m_lock.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
-    while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+    int locked = 0;
+    while ((locked = ::flock(m_lock.get(), LOCK_EX)) != 0 && errno == EINTR) {
     }
+    m_locked = locked == 0;
+    if (m_locked && exists())
+        recover();
 }
 
 ImageSession::~ImageSession()
 {
-    if (m_fd >= 0) {
-        ::flock(m_fd, LOCK_UN);
-        ::close(m_fd);
-    }
+    if (m_locked)
+        ::flock(m_lock.get(), LOCK_UN);
 }
 
 bool ImageSession::exists() const
 {
-    return QFileInfo(path(QStringLiteral("phone.ini"))).isFile();
+    return m_root.valid() && checkFileAt(m_root.get(), kPhoneIni) == FsStatus::Ok;
+}
+
+com::HRESULT ImageSession::ready()
+{
+    if (!exists())
+        return code::NOCONNECTION;
+    if (!m_locked || !descriptionFrom(settings()))
+        return code::PHONEFAILURE;
+    return com::S_OK;
 }
 
 Settings& ImageSession::settings()
 {
-    if (!m_settings)
-        m_settings = Settings::parse(readFile(path(QStringLiteral("phone.ini"))).value_or(QByteArray()));
+    if (!m_settings) {
+        QByteArray bytes;
+        read(kPhoneIni, &bytes);
+        m_settings = Settings::parse(bytes);
+    }
     return *m_settings;
 }
 
 bool ImageSession::saveSettings()
 {
-    return writeFile(path(QStringLiteral("phone.ini")), settings().serialize());
+    return write(kPhoneIni, settings().serialize()) == FsStatus::Ok;
 }
 
-QString ImageSession::calendarPath(int32_t index) const
+PhoneDescription ImageSession::description()
 {
-    return path(QStringLiteral("telecom/cal/%1.vcs").arg(index));
+    return descriptionFrom(settings()).value_or(PhoneDescription{});
 }
 
-BookInfo ImageSession::readBookInfo()
+Fd ImageSession::folder(const QString& relative, FsStatus* status, bool create) const
 {
-    const PhoneDescription d = descriptionFrom(settings());
-    BookInfo info{d.manufacturer, d.model, d.phonebookCapacity, 0, 0};
-    const auto bytes = readFile(bookFolder() + QStringLiteral("/info.log"));
-    if (!bytes) {
-        // Without its info file the phone counts its files again.
-        for (const QString& name : filesIn(bookFolder())) {
-            if (!wildcardMatch(QStringLiteral("*.vcf"), name))
-                continue;
-            ++info.total;
-            bool ok = false;
-            const int32_t n = name.chopped(4).toInt(&ok);
-            if (ok && n > info.lastUsed && n <= kLastFileNumber)
-                info.lastUsed = n;
-        }
-        return info;
+    if (!m_root.valid()) {
+        *status = FsStatus::Missing;
+        return Fd();
     }
-    for (const QString& line : platform::fromCp1252(*bytes).split(QStringLiteral("\r\n"))) {
-        const QStringList parts = line.split(u':');
-        if (parts.size() < 2)
+    return openFolder(m_root.get(), relative, status, create);
+}
+
+template <class Op> FsStatus ImageSession::inFolderOf(const QString& relative, bool create, Op op) const
+{
+    const auto [where, name] = splitPath(relative);
+    if (where.isEmpty())
+        return m_root.valid() ? op(m_root.get(), name) : FsStatus::Missing;
+    FsStatus status = FsStatus::Failed;
+    const Fd dir = folder(where, &status, create);
+    return status == FsStatus::Ok ? op(dir.get(), name) : status;
+}
+
+FsStatus ImageSession::read(const QString& relative, QByteArray* bytes) const
+{
+    return inFolderOf(relative, false,
+                      [&](int dir, const QString& name) { return readAt(dir, name, bytes); });
+}
+
+FsStatus ImageSession::write(const QString& relative, const QByteArray& bytes)
+{
+    return inFolderOf(relative, true, [&](int dir, const QString& name) {
+        return detail::writeAt(m_staging, dir, name, bytes);
+    });
+}
+
+FsStatus ImageSession::writeAt(int dir, const QString& name, const QByteArray& bytes)
+{
+    return detail::writeAt(m_staging, dir, name, bytes);
+}
+
+FsStatus ImageSession::remove(const QString& relative)
+{
+    return inFolderOf(relative, false, [](int dir, const QString& name) { return removeAt(dir, name); });
+}
+
+FsStatus ImageSession::check(const QString& relative) const
+{
+    return inFolderOf(relative, false, [](int dir, const QString& name) { return checkFileAt(dir, name); });
+}
+
+QString ImageSession::calendarFile(int32_t index)
+{
+    return QStringLiteral("telecom/cal/%1.vcs").arg(index);
+}
+
+FsStatus ImageSession::countCards(BookInfo* info) const
+{
+    info->total = 0;
+    info->lastUsed = 0;
+    FsStatus status = FsStatus::Failed;
+    const Fd book = folder(kBookFolder, &status);
+    if (status == FsStatus::Missing)
+        return FsStatus::Ok;
+    if (status != FsStatus::Ok)
+        return status;
+    for (const QString& name : filesAt(book.get(), false)) {
+        if (!wildcardMatch(QStringLiteral("*.vcf"), name))
             continue;
-        const QString key = parts[0].toUpper();
-        const QString& value = parts[1];
-        bool ok = true;
-        if (key == u"MANU")
-            info.manufacturer = value;
-        else if (key == u"MOD")
-            info.model = value;
-        else if (key == u"MAXIMUM-RECORDS")
-            info.maximum = value.toInt(&ok);
-        else if (key == u"TOTAL-RECORDS")
-            info.total = value.toInt(&ok);
-        else if (key == u"LAST-USED-INDEX")
-            info.lastUsed = value.toInt(&ok);
+        ++info->total;
+        bool ok = false;
+        const int32_t n = name.chopped(4).toInt(&ok);
+        if (ok && n > info->lastUsed && n <= kLastFileNumber)
+            info->lastUsed = n;
     }
-    return info;
+    return FsStatus::Ok;
+}
+
+FsStatus ImageSession::readBookInfo(BookInfo* info)
+{
+    const PhoneDescription d = description();
+    BookInfo out{d.manufacturer, d.model, d.phonebookCapacity, 0, 0};
+    QByteArray bytes;
+    const FsStatus status = read(kInfoFile, &bytes);
+    if (status != FsStatus::Ok && status != FsStatus::Missing)
+        return status;
+    // Without its info file, or with counts it can't trust, the phone counts
+    // its files again.
+    if (status == FsStatus::Missing || !parseBookInfo(bytes, &out))
+        if (const FsStatus counted = countCards(&out); counted != FsStatus::Ok)
+            return counted;
+    *info = out;
+    return FsStatus::Ok;
 }
 
 bool ImageSession::writeBookInfo(const BookInfo& info)
 {
-    const QString text = QStringLiteral("MANU:%1\r\nMOD:%2\r\nMAXIMUM-RECORDS:%3\r\nTOTAL-RECORDS:%4\r\n"
-                                        "LAST-USED-INDEX:%5\r\n")
-                             .arg(info.manufacturer, info.model)
-                             .arg(info.maximum)
-                             .arg(info.total)
-                             .arg(info.lastUsed);
-    return writeFile(bookFolder() + QStringLiteral("/info.log"), platform::toCp1252(text));
+    return write(kInfoFile, bookInfoBytes(info)) == FsStatus::Ok;
+}
+
+void ImageSession::recover()
+{
+    const QStringList left = m_staging.leftovers();
+    if (left.isEmpty())
+        return;
+    BookInfo info;
+    FsStatus status = readBookInfo(&info);
+    if (status == FsStatus::Ok) {
+        status = countCards(&info);
+        if (status == FsStatus::Ok && !writeBookInfo(info))
+            status = FsStatus::Failed;
+    }
+    // A book that can't be counted now is counted when info.log can be
+    // read again; only a failure that may pass keeps the files for next time.
+    if (status == FsStatus::Failed)
+        return;
+    for (const QString& name : left)
+        m_staging.discard(name);
+}
+
+com::HRESULT ImageSession::changeBook(const BookInfo& info, const std::function<com::HRESULT()>& change,
+                                      const std::function<void()>& undo)
+{
+    FsStatus status = FsStatus::Failed;
+    const Fd book = folder(kBookFolder, &status);
+    if (status != FsStatus::Ok)
+        return resultOf(status, code::PHONEFAILURE);
+    const QString staged = m_staging.stage(bookInfoBytes(info));
+    if (staged.isEmpty())
+        return code::PHONEFAILURE;
+    if (const com::HRESULT r = change(); r != com::S_OK) {
+        m_staging.discard(staged);
+        return r;
+    }
+    if (const FsStatus placed = m_staging.place(staged, book.get(), kInfoName); placed != FsStatus::Ok) {
+        undo();
+        return resultOf(placed, code::PHONEFAILURE);
+    }
+    return com::S_OK;
 }
 
 com::HRESULT ImageSession::writeCalendar(int32_t index, const QString& text)
 {
-    const PhoneDescription d = descriptionFrom(settings());
+    const PhoneDescription d = description();
     if (index < d.calendarFirst || index > d.calendarLast)
         return code::INVALIDINDEX;
     if (text.size() > d.calendarTextLimit)
@@ -384,40 +378,49 @@ com::HRESULT ImageSession::writeCalendar(int32_t index, const QString& text)
     for (const QChar c : text)
         if (platform::cp1252Byte(c) < 0 || isRefusedControl(c))
             return code::INVCHARINTEXT;
-    const QString file = calendarPath(index);
-    if (d.strict && QFileInfo(file).isFile())
-        return code::MEMORYFAILURE;
-    return writeFile(file, platform::toCp1252(text)) ? com::S_OK : code::PHONEFAILURE;
+    const QString file = calendarFile(index);
+    if (d.strict) {
+        const FsStatus there = check(file);
+        if (there == FsStatus::Ok)
+            return code::MEMORYFAILURE;
+        if (there == FsStatus::Link)
+            return com::E_ACCESSDENIED;
+    }
+    return resultOf(write(file, platform::toCp1252(text)), code::PHONEFAILURE);
 }
 
 com::HRESULT ImageSession::writePicture(const std::optional<QByteArray>& bmp)
 {
-    const QString file = picturePath();
-    if (!bmp)
-        return !QFileInfo::exists(file) || QFile::remove(file) ? com::S_OK : code::PHONEFAILURE;
+    if (!bmp) {
+        const FsStatus removed = remove(pictureFile());
+        return removed == FsStatus::Missing ? com::S_OK : resultOf(removed, code::PHONEFAILURE);
+    }
     if (!bmp->startsWith("BM"))
         return com::E_INVALIDARG;
-    return writeFile(file, *bmp) ? com::S_OK : code::PHONEFAILURE;
+    return resultOf(write(pictureFile(), *bmp), code::PHONEFAILURE);
 }
 
 com::HRESULT ImageSession::writeMelody(int32_t slot, const QByteArray& midi)
 {
-    const PhoneDescription d = descriptionFrom(settings());
+    const PhoneDescription d = description();
     if (slot < d.melodyFirst || slot > d.melodyLast)
         return code::INVALIDINDEX;
     if (!midi.startsWith("MThd"))
         return com::E_INVALIDARG;
-    return writeFile(path(QStringLiteral("melody/%1.mid").arg(slot)), midi) ? com::S_OK : code::PHONEFAILURE;
+    return resultOf(write(QStringLiteral("melody/%1.mid").arg(slot), midi), code::PHONEFAILURE);
 }
 
 com::HRESULT ImageSession::storeNewCard(const QByteArray& bytes, QString* storedName)
 {
-    BookInfo info = readBookInfo();
+    BookInfo info;
+    if (const FsStatus status = readBookInfo(&info); status != FsStatus::Ok)
+        return resultOf(status, code::PHONEFAILURE);
     if (info.total >= info.maximum)
         return code::MEMORYFULL;
-    QSet<QString> inUse;
-    for (const QString& name : QDir(bookFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted))
-        inUse.insert(name.toLower());
+    FsStatus status = FsStatus::Failed;
+    const Fd book = folder(kBookFolder, &status);
+    if (status != FsStatus::Ok)
+        return resultOf(status, code::PHONEFAILURE);
     // The next number after the last one used, skipping names in use; after
     // the largest number the phone starts again at 1.
     int32_t n = info.lastUsed;
@@ -425,19 +428,18 @@ com::HRESULT ImageSession::storeNewCard(const QByteArray& bytes, QString* stored
         if (tries >= kLastFileNumber)
             return code::MEMORYFULL;
         n = n >= kLastFileNumber || n < 0 ? 1 : n + 1;
-        if (!inUse.contains(QStringLiteral("%1.vcf").arg(n)))
+        if (!cardNumberInUse(book.get(), n))
             break;
     }
     const QString name = QStringLiteral("%1.vcf").arg(n);
-    if (!writeFile(bookFolder() + u'/' + name, bytes))
-        return code::PHONEFAILURE;
     info.lastUsed = n;
     info.total += 1;
-    if (!writeBookInfo(info))
-        return code::PHONEFAILURE;
-    if (storedName)
+    const com::HRESULT r = changeBook(
+        info, [&] { return resultOf(writeAt(book.get(), name, bytes), code::PHONEFAILURE); },
+        [&] { removeAt(book.get(), name); });
+    if (r == com::S_OK && storedName)
         *storedName = name;
-    return com::S_OK;
+    return r;
 }
 
 } // namespace rlx::detail

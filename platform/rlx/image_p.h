@@ -4,46 +4,19 @@
 // caller to hold the image's lock (an ImageSession).
 
 #include "platform/com/hresult.h"
+#include "platform/rlx/imagefs_p.h"
 #include "platform/rlx/phoneimage.h"
+#include "platform/rlx/settings_p.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace rlx::detail {
-
-// phone.ini: ordered lines; lines that are not "key=value" and unknown keys
-// are kept when it is written back.
-class Settings {
-public:
-    static Settings parse(const QByteArray& bytes);
-    QByteArray serialize() const;
-
-    bool has(const QString& key) const;
-    QString text(const QString& key, const QString& fallback = {}) const;
-    int32_t number(const QString& key, int32_t fallback) const;
-    void set(const QString& key, const QString& value);
-    void set(const QString& key, int32_t value) { set(key, QString::number(value)); }
-
-    // Lines "key=value" in file order (other lines left out).
-    std::vector<std::pair<QString, QString>> entries() const;
-
-private:
-    struct Line {
-        QString key; // empty for a line without "="
-        QString value;
-        QString raw;
-    };
-    std::vector<Line> m_lines;
-};
-
-Settings settingsFrom(const PhoneDescription& d);
-PhoneDescription descriptionFrom(const Settings& s);
 
 // The phone book's info.log.
 struct BookInfo {
@@ -55,6 +28,8 @@ struct BookInfo {
 };
 
 // The exclusive lock of one operation on an image, and access to its files.
+// A session that finds files of an operation cut off in the middle
+// (".tmp") counts the phone book again before anything else.
 class ImageSession {
 public:
     explicit ImageSession(QString dir);
@@ -65,18 +40,39 @@ public:
     const QString& dir() const { return m_dir; }
     // phone.ini is there.
     bool exists() const;
+    bool locked() const { return m_locked; }
+    // S_OK when the image can be used: NOCONNECTION without an image,
+    // PHONEFAILURE when it can't be locked or its phone.ini does not hold a
+    // valid description.
+    com::HRESULT ready();
 
     // phone.ini, read on first use within this session.
     Settings& settings();
     bool saveSettings();
     int32_t generation() { return settings().number(QStringLiteral("generation"), 0); }
+    // The description of phone.ini (the defaults where ready() would fail).
+    PhoneDescription description();
 
-    QString path(const QString& relative) const { return m_dir + u'/' + relative; }
-    QString calendarPath(int32_t index) const;
-    QString bookFolder() const { return path(QStringLiteral("telecom/pb")); }
+    // Files by their path in the image ("telecom/cal/3.vcs"), never through
+    // a link.
+    FsStatus read(const QString& relative, QByteArray* bytes) const;
+    FsStatus write(const QString& relative, const QByteArray& bytes);
+    FsStatus remove(const QString& relative);
+    FsStatus check(const QString& relative) const;
+    Fd folder(const QString& relative, FsStatus* status, bool create = false) const;
+    FsStatus writeAt(int dir, const QString& name, const QByteArray& bytes);
 
-    BookInfo readBookInfo();
+    static QString calendarFile(int32_t index);
+
+    // info.log; a count it can't be trusted with is taken from the folder.
+    FsStatus readBookInfo(BookInfo* info);
     bool writeBookInfo(const BookInfo& info);
+    // A change of the phone book's cards together with info.log: info.log's
+    // new text is staged before `change` runs and put in place after it;
+    // when that fails, `undo` runs. A change cut off between the two leaves
+    // the staged file, so the next session counts again.
+    com::HRESULT changeBook(const BookInfo& info, const std::function<com::HRESULT()>& change,
+                            const std::function<void()>& undo);
 
     // The checks and effects of a calendar write.
     com::HRESULT writeCalendar(int32_t index, const QString& text);
@@ -84,29 +80,30 @@ public:
     // gets "<n>.vcf".
     com::HRESULT storeNewCard(const QByteArray& bytes, QString* storedName);
     // The phone's picture: BMP bytes store it, no bytes delete it.
-    QString picturePath() const { return path(QStringLiteral("picture.bmp")); }
+    static QString pictureFile() { return QStringLiteral("picture.bmp"); }
     com::HRESULT writePicture(const std::optional<QByteArray>& bmp);
     // A melody (a whole MIDI file) into a tone slot.
     com::HRESULT writeMelody(int32_t slot, const QByteArray& midi);
 
 private:
+    // op(folder, name) on the folder of a path in the image.
+    template <class Op> FsStatus inFolderOf(const QString& relative, bool create, Op op) const;
+    FsStatus countCards(BookInfo* info) const;
+    void recover();
+
     QString m_dir;
-    int m_fd = -1;
+    Fd m_root;
+    Fd m_lock;
+    bool m_locked = false;
+    Staging m_staging{-1};
     std::optional<Settings> m_settings;
 };
 
-// Reads a whole file; nullopt when it can't be read.
-std::optional<QByteArray> readFile(const QString& path);
-bool writeFile(const QString& path, const QByteArray& bytes);
+// The result a file failure answers where the file is missing or not a
+// file: a link is refused with E_ACCESSDENIED, anything else PHONEFAILURE.
+com::HRESULT resultOf(FsStatus status, com::HRESULT missing);
 
-// Compares names the way a person sorts them: "2.vcf" before "10.vcf".
-bool naturalLess(const QString& a, const QString& b);
 // Windows wildcard match (* and ?), ignoring letter case.
 bool wildcardMatch(const QString& mask, const QString& name);
-// The files (not folders) of a folder in natural order.
-QStringList filesIn(const QString& folder);
-// The existing file of `folder` whose name equals `name` ignoring case,
-// else `name` itself.
-QString matchFileName(const QString& folder, const QString& name);
 
 } // namespace rlx::detail

@@ -21,21 +21,24 @@ PhoneImage PhoneImage::create(const QString& dir, const PhoneDescription& d)
     const auto refuse = [&](const QString& why) {
         vb::Raise(vb::err::PathFileAccessError, source, QStringLiteral("%1: %2").arg(why, dir));
     };
-    const bool rangesOk = d.calendarFirst >= 0 && d.calendarFirst <= d.calendarLast &&
-                          d.toneFirst <= d.toneLast && d.volumeFirst <= d.volumeLast &&
-                          d.melodyFirst <= d.melodyLast && d.phonebookCapacity >= 0 &&
-                          d.calendarTextLimit >= 0;
-    if (!rangesOk)
-        vb::Raise(vb::err::InvalidProcedureCall, source, QStringLiteral("Invalid phone description"));
-    for (const char* folder : {"telecom/cal", "telecom/pb", "melody"})
-        if (!QDir().mkpath(dir + u'/' + QLatin1String(folder)))
-            refuse(QStringLiteral("Cannot create the phone image"));
+    if (const QString fault = descriptionFault(d); !fault.isEmpty())
+        vb::Raise(vb::err::InvalidProcedureCall, source,
+                  QStringLiteral("Invalid phone description: ") + fault);
+    if (!QDir().mkpath(dir))
+        refuse(QStringLiteral("Cannot create the phone image"));
     ImageSession session(dir);
+    if (!session.locked())
+        refuse(QStringLiteral("Cannot lock the phone image"));
     if (session.exists())
         refuse(QStringLiteral("A phone image exists already"));
-    if (!writeFile(session.path(QStringLiteral("phone.ini")), settingsFrom(d).serialize()))
-        refuse(QStringLiteral("Cannot write the phone image"));
-    if (!session.writeBookInfo(BookInfo{d.manufacturer, d.model, d.phonebookCapacity, 0, 0}))
+    for (const char* folder : {"telecom/cal", "telecom/pb", "melody"}) {
+        FsStatus status = FsStatus::Failed;
+        session.folder(QLatin1String(folder), &status, true);
+        if (status != FsStatus::Ok)
+            refuse(QStringLiteral("Cannot create the phone image"));
+    }
+    if (session.write(QStringLiteral("phone.ini"), settingsFrom(d).serialize()) != FsStatus::Ok ||
+        !session.writeBookInfo(BookInfo{d.manufacturer, d.model, d.phonebookCapacity, 0, 0}))
         refuse(QStringLiteral("Cannot write the phone image"));
     return PhoneImage(dir);
 }
@@ -48,88 +51,132 @@ bool PhoneImage::exists() const
 PhoneDescription PhoneImage::description() const
 {
     ImageSession session(m_dir);
-    return descriptionFrom(session.settings());
+    if (session.exists() && !descriptionFrom(session.settings()))
+        vb::Raise(vb::err::InvalidProcedureCall, QStringLiteral("PhoneImage"),
+                  QStringLiteral("Invalid phone description in %1/phone.ini").arg(m_dir));
+    return session.description();
 }
 
 com::HRESULT PhoneImage::addCalendarEntry(int32_t index, const QString& text)
 {
     ImageSession session(m_dir);
-    if (!session.exists())
-        return code::NOCONNECTION;
+    if (const com::HRESULT r = session.ready(); r != com::S_OK)
+        return r;
     return session.writeCalendar(index, text);
 }
 
 com::HRESULT PhoneImage::addCard(const QString& text, QString* storedName)
 {
     ImageSession session(m_dir);
-    if (!session.exists())
-        return code::NOCONNECTION;
+    if (const com::HRESULT r = session.ready(); r != com::S_OK)
+        return r;
     return session.storeNewCard(platform::toCp1252(text), storedName);
 }
 
 com::HRESULT PhoneImage::setPicture(const QByteArray& bmp)
 {
     ImageSession session(m_dir);
-    if (!session.exists())
-        return code::NOCONNECTION;
+    if (const com::HRESULT r = session.ready(); r != com::S_OK)
+        return r;
     return session.writePicture(bmp);
 }
 
 com::HRESULT PhoneImage::addMelody(int32_t slot, const QByteArray& midi)
 {
     ImageSession session(m_dir);
-    if (!session.exists())
-        return code::NOCONNECTION;
+    if (const com::HRESULT r = session.ready(); r != com::S_OK)
+        return r;
     return session.writeMelody(slot, midi);
+}
+
+QString printable(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c != u'\t' && c.category() == QChar::Other_Control)
+            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            out += c;
+    }
+    return out;
 }
 
 namespace {
 
-void appendFile(QString& out, const QString& title, const QString& path)
+void appendText(QString& out, const QString& title, const QByteArray& bytes)
 {
     out += u'[' + title + QStringLiteral("]\n");
-    const QString text = platform::fromCp1252(readFile(path).value_or(QByteArray()));
-    QStringList lines = text.split(u'\n');
+    QStringList lines = platform::fromCp1252(bytes).split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (QString& line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        out += line + u'\n';
+        out += printable(line) + u'\n';
     }
 }
 
-void appendSize(QString& out, const QString& title, const QString& path)
+// The files of one folder of the image: their text, or with `sizes` their
+// sizes. A folder that is a link is refused; a missing one has no files.
+com::HRESULT appendFolder(QString& out, const ImageSession& session, const QString& folder, bool sizes)
 {
-    out += QStringLiteral("[%1] %2 bytes\n").arg(title).arg(QFileInfo(path).size());
+    FsStatus status = FsStatus::Failed;
+    const Fd dir = session.folder(folder, &status);
+    if (status != FsStatus::Ok)
+        return resultOf(status, com::S_OK);
+    for (const QString& name : filesAt(dir.get())) {
+        const QString title = folder + u'/' + name;
+        if (sizes) {
+            int64_t size = 0;
+            if (checkFileAt(dir.get(), name, &size) == FsStatus::Ok)
+                out += QStringLiteral("[%1] %2 bytes\n").arg(printable(title)).arg(size);
+            continue;
+        }
+        if (folder == u"telecom/pb" && name.compare(QLatin1String("info.log"), Qt::CaseInsensitive) == 0)
+            continue;
+        QByteArray bytes;
+        const FsStatus read = readAt(dir.get(), name, &bytes);
+        if (read != FsStatus::Ok)
+            return resultOf(read, code::PHONEFAILURE);
+        appendText(out, printable(title), bytes);
+    }
+    return com::S_OK;
 }
 
 } // namespace
 
-QString PhoneImage::dump() const
+com::HRESULT PhoneImage::dump(QString* text) const
 {
     ImageSession session(m_dir);
-    QString out;
     if (!session.exists())
-        return out;
-    out += QStringLiteral("[phone.ini]\n");
+        return code::NOCONNECTION;
+    if (!session.locked())
+        return code::PHONEFAILURE;
+    QString out = QStringLiteral("[phone.ini]\n");
     for (const auto& [key, value] : session.settings().entries())
-        out += key + u'=' + value + u'\n';
-    const QString cal = session.path(QStringLiteral("telecom/cal"));
-    for (const QString& name : filesIn(cal))
-        appendFile(out, QStringLiteral("telecom/cal/") + name, cal + u'/' + name);
-    const QString pb = session.bookFolder();
-    for (const QString& name : filesIn(pb))
-        if (name.compare(QLatin1String("info.log"), Qt::CaseInsensitive) != 0)
-            appendFile(out, QStringLiteral("telecom/pb/") + name, pb + u'/' + name);
-    appendFile(out, QStringLiteral("telecom/pb/info.log"), pb + QStringLiteral("/info.log"));
-    const QString picture = session.path(QStringLiteral("picture.bmp"));
-    if (QFileInfo(picture).isFile())
-        appendSize(out, QStringLiteral("picture.bmp"), picture);
-    const QString melody = session.path(QStringLiteral("melody"));
-    for (const QString& name : filesIn(melody))
-        appendSize(out, QStringLiteral("melody/") + name, melody + u'/' + name);
-    return out;
+        out += printable(key) + u'=' + printable(value) + u'\n';
+    for (const char* folder : {"telecom/cal", "telecom/pb"})
+        if (const com::HRESULT r = appendFolder(out, session, QLatin1String(folder), false); r != com::S_OK)
+            return r;
+    QByteArray info;
+    if (const FsStatus read = session.read(QStringLiteral("telecom/pb/info.log"), &info);
+        read == FsStatus::Link || read == FsStatus::Failed)
+        return resultOf(read, code::PHONEFAILURE);
+    appendText(out, QStringLiteral("telecom/pb/info.log"), info);
+    FsStatus status = FsStatus::Failed;
+    const Fd root = session.folder(QString(), &status);
+    int64_t size = 0;
+    if (status == FsStatus::Ok)
+        status = checkFileAt(root.get(), ImageSession::pictureFile(), &size);
+    if (status == FsStatus::Link || status == FsStatus::Failed)
+        return resultOf(status, code::PHONEFAILURE);
+    if (status == FsStatus::Ok)
+        out += QStringLiteral("[picture.bmp] %1 bytes\n").arg(size);
+    if (const com::HRESULT r = appendFolder(out, session, QStringLiteral("melody"), true); r != com::S_OK)
+        return r;
+    *text = out;
+    return com::S_OK;
 }
 
 bool PhoneImage::setFaultPlan(const QStringList& rules, QString* error)
@@ -156,9 +203,10 @@ bool PhoneImage::writeFaultPlan(const QStringList& rules, bool append, QString* 
         lines << *line;
     }
     ImageSession session(m_dir);
-    if (!session.exists()) {
+    if (!session.exists() || !session.locked()) {
         if (error)
-            *error = QStringLiteral("no phone image in %1").arg(m_dir);
+            *error = session.exists() ? QStringLiteral("cannot lock the phone image in %1").arg(m_dir)
+                                      : QStringLiteral("no phone image in %1").arg(m_dir);
         return false;
     }
     if (append)

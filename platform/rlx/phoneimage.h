@@ -8,6 +8,7 @@
 //   melody/<slot>.mid    the melody slots
 //   faults.txt           the fault plan
 //   .lock                locked for the whole of every operation
+//   .tmp/                files being written, renamed into place when whole
 //
 // Every operation locks the image and reads its state from disk, so several
 // objects, threads and processes can share one image.
@@ -46,17 +47,23 @@ struct PhoneDescription {
     bool strict = false; // refuse calendar writes to occupied places
 };
 
+// The text with control characters other than TAB written as "\xHH".
+QString printable(const QString& text);
+
 class PhoneImage {
 public:
     explicit PhoneImage(QString dir);
 
     // Creates the folder structure, phone.ini and an info.log of an empty
     // phone book; raises vb::Error when it can't (also when an image exists
-    // there already).
+    // there already, or the description is not one a phone can have: a
+    // range out of order, a text with a control character).
     static PhoneImage create(const QString& dir, const PhoneDescription& description = {});
 
     const QString& dir() const { return m_dir; }
     bool exists() const;
+    // The description phone.ini holds (the defaults without an image);
+    // raises vb::Error when phone.ini breaks the rules that create applies.
     PhoneDescription description() const;
 
     // The same checks and effects as IATC::WriteCalendarEntry and as writing
@@ -69,8 +76,10 @@ public:
 
     // Every entry as text in a stable order: the description, the calendar by
     // index, the phone book by number, info.log, the picture's and the
-    // melodies' sizes.
-    QString dump() const;
+    // melodies' sizes. Control characters but TAB are shown as "\xHH".
+    // Entries that are links are not followed (a folder or a named file that
+    // is one refuses the dump with E_ACCESSDENIED).
+    com::HRESULT dump(QString* text) const;
 
     // Validates and replaces the fault plan; false with an error text for a
     // bad rule (the plan is then unchanged).

@@ -60,7 +60,8 @@ com::ClassFactory factory(const QString& imageDir, const QString& className, Mak
             std::optional<int32_t> generation;
             {
                 ImageSession session(dir);
-                if (session.exists()) {
+                // An image that can't be locked is left alone; its calls fail.
+                if (session.exists() && session.locked()) {
                     const com::HRESULT planned = checkCreateFaults(session, className);
                     if (planned != com::S_OK)
                         return planned;

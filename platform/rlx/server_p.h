@@ -57,8 +57,8 @@ private:
             return com::RPC_E_WRONG_THREAD;
         try {
             ImageSession session(m_dir);
-            if (!session.exists())
-                return code::NOCONNECTION;
+            if (const com::HRESULT ready = session.ready(); ready != com::S_OK)
+                return ready;
             const int32_t generation = session.generation();
             if (!m_generation)
                 m_generation = generation;

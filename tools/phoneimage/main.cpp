@@ -31,7 +31,8 @@ const char* const kUsageText =
 
 void out(const QString& text)
 {
-    std::fputs(text.toUtf8().constData(), stdout);
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }
 
 int fail(int status, const QString& text)
@@ -168,7 +169,11 @@ int run(const QStringList& args)
     if (command == u"dump") {
         if (args.size() != 2)
             return usage();
-        out(image.dump());
+        QString text;
+        const com::HRESULT r = image.dump(&text);
+        if (com::Failed(r))
+            return fail(kRefused, com::resultName(r));
+        out(text);
         return 0;
     }
     // fault
@@ -177,7 +182,7 @@ int run(const QStringList& args)
     const QString& action = args[2];
     if (action == u"list" && args.size() == 3) {
         for (const QString& rule : image.faultPlan())
-            out(rule + u'\n');
+            out(rlx::printable(rule) + u'\n');
         return 0;
     }
     if (action == u"clear" && args.size() == 3)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QThread>
 
 #include <memory>
 
@@ -54,6 +55,20 @@ protected:
             EXPECT_EQ(r.status, c.status);
             EXPECT_TRUE(r.err.contains(QLatin1String(c.err))) << r.err.toStdString();
         }
+    }
+
+    // An image with room for `capacity` cards, and the arguments that add
+    // one card `times` times.
+    QStringList imageAndAdds(int capacity, int times)
+    {
+        rlx::PhoneDescription d;
+        d.phonebookCapacity = capacity;
+        rlx::PhoneImage::create(image(), d);
+        const QString vcf = writeInput("a.vcf", "BEGIN:VCARD\r\nN:Same\r\nEND:VCARD\r\n");
+        QStringList args{"add-card", image()};
+        for (int i = 0; i < times; ++i)
+            args << vcf;
+        return args;
     }
 
     QString writeInput(const QString& name, const QByteArray& bytes)
@@ -105,6 +120,10 @@ TEST_F(PhoneImageToolTest, ExitStatusesForUsageErrorsAndRefusals)
         {"no image", {"dump", home() + "/nothing"}, 1, "no phone image"},
         {"bad fault rule", {"fault", image(), "add", "ReadCalendar hr=E_FAIL"}, 2, "unknown method"},
         {"phone book full", {"add-card", image(), vcf, vcf}, 1, "ATC_E_MEMORYFULL"},
+        {"line break in an option",
+         {"create", home() + "/other", "--model", "K9\ncalendar-first=-5"},
+         1,
+         "Invalid phone description"},
     };
     expectRuns(cases);
 }
@@ -143,15 +162,73 @@ TEST_F(PhoneImageToolTest, FaultRulesAreAddedListedAndCleared)
     EXPECT_EQ(run({"fault", image(), "list"}).out, "");
 }
 
+TEST_F(PhoneImageToolTest, ControlBytesAreShownEscapedAndTheRestFollows)
+{
+    ASSERT_EQ(run({"create", image()}).status, 0);
+    const QString vcf = writeInput("nul.vcf", QByteArray("BEGIN:VCARD\r\nN:A\0B\x1b\r\nEND:VCARD\r\n", 32));
+    ASSERT_EQ(run({"add-card", image(), vcf}).status, 0);
+    const Result dump = run({"dump", image()});
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_TRUE(dump.out.contains(
+        "[telecom/pb/1.vcf]\nBEGIN:VCARD\nN:A\\x00B\\x1B\nEND:VCARD\n[telecom/pb/info.log]\n"))
+        << dump.out.toStdString();
+    EXPECT_TRUE(dump.out.endsWith("LAST-USED-INDEX:1\n")) << dump.out.toStdString();
+
+    QFile plan(image() + "/faults.txt");
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.write(QByteArray("GetPhoneName hr=E_FAIL\0x\nPlayRingTone hr=E_FAIL\n", 48));
+    plan.close();
+    EXPECT_EQ(run({"fault", image(), "list"}).out, "GetPhoneName hr=E_FAIL\\x00x\nPlayRingTone hr=E_FAIL\n");
+}
+
+TEST_F(PhoneImageToolTest, LinksInTheImageAreRefused)
+{
+    ASSERT_EQ(run({"create", image()}).status, 0);
+    const QString secret = writeInput("secret", "secret");
+    const QString info = image() + "/telecom/pb/info.log";
+    ASSERT_TRUE(QFile::remove(info));
+    ASSERT_TRUE(QFile::link(secret, info));
+    const QString vcf = writeInput("a.vcf", "BEGIN:VCARD\r\nEND:VCARD\r\n");
+    const RunCase cases[] = {
+        {"dump", {"dump", image()}, 1, "E_ACCESSDENIED"},
+        {"add-card", {"add-card", image(), vcf}, 1, "E_ACCESSDENIED"},
+    };
+    expectRuns(cases);
+    QFile kept(secret);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "secret");
+}
+
+// Adders killed at different moments: the next run finds as many cards as
+// info.log counts, and no file but cards and info.log in the phone book.
+TEST_F(PhoneImageToolTest, AnAdderKilledMidwayLeavesAConsistentPhoneBook)
+{
+    const QStringList args = imageAndAdds(5000, 400);
+    for (int round = 1; round <= 12; ++round) {
+        SCOPED_TRACE(round);
+        auto adder = start(args);
+        int lines = 0;
+        while (lines < 3 * round && adder->waitForReadyRead(10000))
+            lines += adder->readAllStandardOutput().count('\n');
+        // Somewhere inside one of the next adds.
+        QThread::usleep(static_cast<unsigned long>(round * 7 % 12) * 170);
+        adder->kill();
+        adder->waitForFinished(10000);
+
+        const Result dump = run({"dump", image()});
+        ASSERT_EQ(dump.status, 0) << dump.err.toStdString();
+        const QStringList entries = QDir(image() + "/telecom/pb").entryList(QDir::Files | QDir::Hidden);
+        const QStringList cards = QDir(image() + "/telecom/pb").entryList({"*.vcf"}, QDir::Files);
+        EXPECT_EQ(entries.size(), cards.size() + 1) << entries.join(u' ').toStdString();
+        EXPECT_TRUE(dump.out.contains(QStringLiteral("TOTAL-RECORDS:%1\n").arg(cards.size())))
+            << cards.size() << dump.out.right(120).toStdString();
+        EXPECT_EQ(dump.out.count(QLatin1String("[telecom/pb/")), cards.size() + 1);
+    }
+}
+
 TEST_F(PhoneImageToolTest, TwoProcessesAddingAtOnceLoseNothing)
 {
-    rlx::PhoneDescription d;
-    d.phonebookCapacity = 500;
-    rlx::PhoneImage::create(image(), d);
-    const QString vcf = writeInput("a.vcf", "BEGIN:VCARD\r\nN:Same\r\nEND:VCARD\r\n");
-    QStringList args{"add-card", image()};
-    for (int i = 0; i < 50; ++i)
-        args << vcf;
+    const QStringList args = imageAndAdds(500, 50);
 
     auto first = start(args);
     auto second = start(args);

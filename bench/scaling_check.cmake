@@ -1,0 +1,60 @@
+# What the scaling checks share: run one benchmark program, take the CPU
+# times of its cases, and compare two of them.
+
+# Runs ${BENCH} with the given arguments (JSON output is added) and sets, in
+# the caller, best_<case> to the fastest CPU time of each case in whole units
+# of its time unit (<case> is the run name made an identifier). With
+# repetitions each case runs several times and its fastest run counts, so a
+# busy machine does not decide the result. A case that reports an error fails.
+function(bench_best_times)
+  execute_process(
+    COMMAND ${BENCH} ${ARGN} --benchmark_format=json
+    OUTPUT_VARIABLE json
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "benchmark failed (${rc})")
+  endif()
+  string(JSON count LENGTH "${json}" benchmarks)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON type GET "${json}" benchmarks ${i} run_type)
+    if(NOT type STREQUAL "iteration")
+      continue()
+    endif()
+    string(JSON error ERROR_VARIABLE no_error GET "${json}" benchmarks ${i} error_message)
+    if(NOT error STREQUAL "" AND NOT error MATCHES "NOTFOUND$")
+      message(FATAL_ERROR "benchmark reported: ${error}")
+    endif()
+    string(JSON name GET "${json}" benchmarks ${i} run_name)
+    string(JSON time GET "${json}" benchmarks ${i} cpu_time)
+    string(REGEX REPLACE "\\..*" "" time "${time}")
+    string(MAKE_C_IDENTIFIER "${name}" key)
+    if(NOT DEFINED best_${key} OR time LESS best_${key})
+      set(best_${key} ${time})
+      set(best_${key} ${time} PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
+# Runs ${BENCH} with the filter and minimum time; sets small_time and
+# large_time in the caller to the CPU times of the two named cases.
+function(bench_case_times filter min_time small_name large_name)
+  bench_best_times(--benchmark_filter=${filter} --benchmark_min_time=${min_time})
+  string(MAKE_C_IDENTIFIER "${small_name}" small_key)
+  string(MAKE_C_IDENTIFIER "${large_name}" large_key)
+  if(NOT DEFINED best_${small_key} OR NOT DEFINED best_${large_key})
+    message(FATAL_ERROR "benchmark results missing")
+  endif()
+  set(small_time ${best_${small_key}} PARENT_SCOPE)
+  set(large_time ${best_${large_key}} PARENT_SCOPE)
+endfunction()
+
+# Fails with `text` when large exceeds num/den times small (compared in
+# whole units of the benchmark's time unit).
+function(check_at_most small large num den text)
+  math(EXPR limit "(${small} + 1) * ${num}")
+  math(EXPR scaled "${large} * ${den}")
+  if(scaled GREATER limit)
+    message(FATAL_ERROR "${text}")
+  endif()
+endfunction()

@@ -1,0 +1,365 @@
+// Files inside the phone image without following links, and staged writes.
+
+#include "platform/rlx/imagefs_p.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rlx::detail {
+
+namespace {
+
+const char kStagingFolder[] = ".tmp";
+
+// A single name inside a folder: never a path, "." or "..".
+bool plainName(const QByteArray& name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
+// What the entry `name` of `dir` is, seen without following it.
+FsStatus kindOf(int dir, const QByteArray& name, struct stat* st)
+{
+    if (::fstatat(dir, name.constData(), st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? FsStatus::Missing : FsStatus::Failed;
+    if (S_ISLNK(st->st_mode))
+        return FsStatus::Link;
+    return S_ISREG(st->st_mode) ? FsStatus::Ok : FsStatus::NotAFile;
+}
+
+// Why opening `name` of `dir` failed with `error`.
+FsStatus openFailure(int dir, const QByteArray& name, int error)
+{
+    if (error == ENOENT)
+        return FsStatus::Missing;
+    struct stat st {};
+    const FsStatus kind = kindOf(dir, name, &st);
+    if (kind == FsStatus::Link || kind == FsStatus::Missing)
+        return kind;
+    if (error == ENOTDIR || error == EISDIR)
+        return FsStatus::NotAFile;
+    return FsStatus::Failed;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+int naturalCompare(const QString& a, const QString& b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            while (i < a.size() && a[i] == u'0')
+                ++i;
+            while (j < b.size() && b[j] == u'0')
+                ++j;
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && isDigit(a[ei]))
+                ++ei;
+            while (ej < b.size() && isDigit(b[ej]))
+                ++ej;
+            if (ei - i != ej - j)
+                return ei - i < ej - j ? -1 : 1;
+            const int c = QStringView(a).mid(i, ei - i).compare(QStringView(b).mid(j, ej - j));
+            if (c != 0)
+                return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar ca = a[i].toCaseFolded();
+        const QChar cb = b[j].toCaseFolded();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+// Every entry name of the folder open as `owned` (closed here) but "." and
+// "..", with whether it is a regular file.
+template <class Visit> bool forEachEntryOf(int owned, Visit visit)
+{
+    if (owned < 0)
+        return false;
+    DIR* stream = ::fdopendir(owned);
+    if (!stream) {
+        ::close(owned);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(stream)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            regular = kindOf(::dirfd(stream), name, &st) == FsStatus::Ok;
+        }
+        visit(name, regular);
+    }
+    ::closedir(stream);
+    return true;
+}
+
+template <class Visit> bool forEachEntry(int dir, Visit visit)
+{
+    return forEachEntryOf(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), visit);
+}
+
+} // namespace
+
+Fd::~Fd()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+Fd& Fd::operator=(Fd&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.release();
+    }
+    return *this;
+}
+
+Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
+{
+    const auto fail = [&](FsStatus s) {
+        *status = s;
+        return Fd();
+    };
+    Fd current;
+    for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
+        const QByteArray name = QFile::encodeName(part);
+        if (!plainName(name))
+            return fail(FsStatus::Failed);
+        const int base = current.valid() ? current.get() : root;
+        constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int fd = ::openat(base, name.constData(), kFlags);
+        if (fd < 0 && errno == ENOENT && create) {
+            if (::mkdirat(base, name.constData(), 0777) != 0 && errno != EEXIST)
+                return fail(FsStatus::Failed);
+            fd = ::openat(base, name.constData(), kFlags);
+        }
+        if (fd < 0)
+            return fail(openFailure(base, name, errno));
+        current = Fd(fd);
+    }
+    if (!current.valid())
+        current = Fd(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current.valid())
+        return fail(FsStatus::Failed);
+    *status = FsStatus::Ok;
+    return current;
+}
+
+FsStatus checkFileAt(int dir, const QString& name, int64_t* size)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    if (!plainName(encoded))
+        return FsStatus::Failed;
+    struct stat st {};
+    const FsStatus kind = kindOf(dir, encoded, &st);
+    if (kind == FsStatus::Ok && size)
+        *size = st.st_size;
+    return kind;
+}
+
+FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    if (!plainName(encoded))
+        return FsStatus::Failed;
+    // Non-blocking, so that a pipe placed in the image does not hang the open.
+    const Fd fd(::openat(dir, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return openFailure(dir, encoded, errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return FsStatus::Failed;
+    if (!S_ISREG(st.st_mode))
+        return FsStatus::NotAFile;
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return FsStatus::Failed;
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, n);
+    }
+    *bytes = std::move(out);
+    return FsStatus::Ok;
+}
+
+FsStatus removeAt(int dir, const QString& name)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    if (!plainName(encoded))
+        return FsStatus::Failed;
+    struct stat st {};
+    if (const FsStatus kind = kindOf(dir, encoded, &st); kind != FsStatus::Ok)
+        return kind;
+    return ::unlinkat(dir, encoded.constData(), 0) == 0 ? FsStatus::Ok : FsStatus::Failed;
+}
+
+QStringList filesAt(int dir, bool sorted)
+{
+    QStringList names;
+    forEachEntry(dir, [&](const QByteArray& name, bool regular) {
+        if (regular && !name.startsWith('.'))
+            names << QFile::decodeName(name);
+    });
+    if (sorted)
+        std::sort(names.begin(), names.end(), naturalLess);
+    return names;
+}
+
+QString matchNameAt(int dir, const QString& name)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    struct stat st {};
+    if (!plainName(encoded) || kindOf(dir, encoded, &st) != FsStatus::Missing)
+        return name;
+    QString found = name;
+    bool matched = false;
+    forEachEntry(dir, [&](const QByteArray& entry, bool) {
+        const QString decoded = QFile::decodeName(entry);
+        if (!matched && decoded.compare(name, Qt::CaseInsensitive) == 0) {
+            found = decoded;
+            matched = true;
+        }
+    });
+    return found;
+}
+
+bool naturalLess(const QString& a, const QString& b)
+{
+    const int c = naturalCompare(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
+
+// ---- staging ----------------------------------------------------------------
+
+int Staging::folder(bool create)
+{
+    if (!m_folder.valid()) {
+        FsStatus status = FsStatus::Failed;
+        m_folder = openFolder(m_root, QLatin1String(kStagingFolder), &status, create);
+    }
+    return m_folder.get();
+}
+
+QString Staging::stage(const QByteArray& bytes)
+{
+    const int dir = folder(true);
+    if (dir < 0)
+        return {};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray name = "w" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        const Fd fd(
+            ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!fd.valid()) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
+            ::unlinkat(dir, name.constData(), 0);
+            return {};
+        }
+        return QFile::decodeName(name);
+    }
+    return {};
+}
+
+FsStatus Staging::place(const QString& staged, int dir, const QString& name)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    const int from = folder(false);
+    if (from < 0 || !plainName(encoded))
+        return FsStatus::Failed;
+    struct stat st {};
+    const FsStatus kind = kindOf(dir, encoded, &st);
+    if (kind == FsStatus::Link || kind == FsStatus::NotAFile || kind == FsStatus::Failed)
+        return kind;
+    if (::renameat(from, QFile::encodeName(staged).constData(), dir, encoded.constData()) != 0)
+        return FsStatus::Failed;
+    return FsStatus::Ok;
+}
+
+void Staging::discard(const QString& staged)
+{
+    const int dir = folder(false);
+    if (dir >= 0 && !staged.isEmpty())
+        ::unlinkat(dir, QFile::encodeName(staged).constData(), 0);
+}
+
+QStringList Staging::leftovers()
+{
+    // A listing of its own: a session that only reads never opens the
+    // folder otherwise.
+    QStringList names;
+    const int owned = m_folder.valid()
+                          ? ::openat(m_folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                          : ::openat(m_root, kStagingFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    forEachEntryOf(owned, [&](const QByteArray& name, bool) { names << QFile::decodeName(name); });
+    return names;
+}
+
+FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes)
+{
+    struct stat st {};
+    const QByteArray encoded = QFile::encodeName(name);
+    if (!plainName(encoded))
+        return FsStatus::Failed;
+    // Refused before anything is staged.
+    if (const FsStatus kind = kindOf(dir, encoded, &st); kind == FsStatus::Link || kind == FsStatus::NotAFile)
+        return kind;
+    const QString staged = staging.stage(bytes);
+    if (staged.isEmpty())
+        return FsStatus::Failed;
+    const FsStatus placed = staging.place(staged, dir, name);
+    if (placed != FsStatus::Ok)
+        staging.discard(staged);
+    return placed;
+}
+
+} // namespace rlx::detail

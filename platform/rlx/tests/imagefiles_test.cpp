@@ -1,0 +1,298 @@
+// The phone image's files as a careless or hostile user may leave them:
+// links inside the image, a lock that can't be taken, an info.log that can't
+// be trusted, the leftovers of a writer that was killed, and values that
+// must read back as they were given.
+
+#include "platform/errors/vberror.h"
+#include "platform/rlx/tests/serverfixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+
+namespace {
+
+using namespace com;
+
+class ImageFilesTest : public rlxtest::RlxServerTest {
+protected:
+    QString outside() const { return home() + QStringLiteral("/outside"); }
+
+    void SetUp() override
+    {
+        RlxServerTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(outside() + QStringLiteral("/folder")));
+        put(outside() + QStringLiteral("/secret"), "secret");
+    }
+
+    static void put(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    void putInImage(const QString& relative, const QByteArray& bytes) { put(m_dir + u'/' + relative, bytes); }
+    void linkInImage(const QString& relative, const QString& target)
+    {
+        QFile::remove(m_dir + u'/' + relative);
+        QDir(m_dir + u'/' + relative).removeRecursively();
+        ASSERT_TRUE(QFile::link(target, m_dir + u'/' + relative));
+    }
+    QStringList outsideEntries() const
+    {
+        return QDir(outside()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden) +
+               QDir(outside() + QStringLiteral("/folder"))
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    QStringList bookEntries() const
+    {
+        return QDir(m_dir + QStringLiteral("/telecom/pb"))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+};
+
+TEST_F(ImageFilesTest, LinksInsideTheImageAreNeverFollowed)
+{
+    const QString secret = outside() + QStringLiteral("/secret");
+    const QString folder = outside() + QStringLiteral("/folder");
+    const struct {
+        const char* name;
+        const char* link; // in the image
+        QString target;
+        std::function<HRESULT()> call;
+    } cases[] = {
+        {"a card added with info.log a link", "telecom/pb/info.log", secret,
+         [this] { return m_image->addCard(QStringLiteral("card")); }},
+        {"a new card written with info.log a link", "telecom/pb/info.log", secret,
+         [this] { return write(*store(), "\\telecom\\pb\\5.vcf", "card"); }},
+        {"info.log opened", "telecom/pb/info.log", secret,
+         [this] {
+             ComPtr<IStream> opened;
+             return store()->OpenFile("\\telecom\\pb\\info.log", &opened);
+         }},
+        {"a calendar entry added", "telecom/cal/3.vcs", secret,
+         [this] { return m_image->addCalendarEntry(3, QStringLiteral("entry")); }},
+        {"a calendar entry written", "telecom/cal/3.vcs", secret,
+         [this] { return phone()->WriteCalendarEntry(3, QStringLiteral("entry")); }},
+        {"a calendar entry read", "telecom/cal/3.vcs", secret,
+         [this] {
+             BSTR text;
+             return phone()->ReadCalendarEntry(3, &text);
+         }},
+        {"a calendar entry deleted", "telecom/cal/3.vcs", secret,
+         [this] { return phone()->DeleteCalendarEntry(3); }},
+        {"a card that is a link opened", "telecom/pb/7.vcf", secret,
+         [this] {
+             ComPtr<IStream> opened;
+             return store()->OpenFile("\\telecom\\pb\\7.vcf", &opened);
+         }},
+        {"a card that is a link deleted", "telecom/pb/7.vcf", secret,
+         [this] { return store()->DeleteFile("\\telecom\\pb\\7.VCF"); }},
+        {"a card that is a link replaced", "telecom/pb/7.vcf", secret,
+         [this] { return write(*store(), "\\telecom\\pb\\7.vcf", "card"); }},
+        {"a folder that is a link listed", "telecom/notes", folder,
+         [this] {
+             HRESULT r = S_OK;
+             list(*store(), "\\telecom\\notes\\*", &r);
+             return r;
+         }},
+        {"a file written into a folder that is a link", "telecom/notes", folder,
+         [this] { return write(*store(), "\\telecom\\notes\\x.txt", "x"); }},
+        {"a file deleted from a folder that is a link", "telecom/notes", outside(),
+         [this] { return store()->DeleteFile("\\telecom\\notes\\secret"); }},
+        {"the phone book folder a link", "telecom/pb", folder,
+         [this] { return m_image->addCard(QStringLiteral("card")); }},
+        {"the calendar folder a link", "telecom/cal", folder,
+         [this] { return m_image->addCalendarEntry(3, QStringLiteral("entry")); }},
+        {"the telecom folder a link", "telecom", folder,
+         [this] { return write(*store(), "\\telecom\\pb\\new.vcf", "card"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useImage(rlx::PhoneDescription{});
+        linkInImage(QLatin1String(c.link), c.target);
+        EXPECT_EQ(c.call(), E_ACCESSDENIED);
+        EXPECT_EQ(outsideEntries(), QStringList({"folder", "secret"}));
+        QFile kept(secret);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "secret");
+    }
+
+    // Listings leave links out.
+    useImage(rlx::PhoneDescription{});
+    linkInImage(QStringLiteral("telecom/pb/7.vcf"), secret);
+    ASSERT_EQ(m_image->addCard(QStringLiteral("card")), S_OK);
+    EXPECT_EQ(list(*store(), "\\telecom\\pb\\*"), QStringList({"1.vcf", "info.log"}));
+    QString dump;
+    EXPECT_EQ(m_image->dump(&dump), S_OK);
+    EXPECT_FALSE(dump.contains(QLatin1String("secret")));
+    EXPECT_FALSE(dump.contains(QLatin1String("7.vcf")));
+    linkInImage(QStringLiteral("telecom/pb/info.log"), secret);
+    EXPECT_EQ(m_image->dump(&dump), E_ACCESSDENIED);
+}
+
+TEST_F(ImageFilesTest, AnImageThatCannotBeLockedIsRefused)
+{
+    const QString lock = m_dir + QStringLiteral("/.lock");
+    const std::function<void()> breakLock[] = {
+        [&] {
+            QFile::remove(lock);
+            ASSERT_TRUE(QDir().mkdir(lock));
+        },
+        [&] {
+            QDir(lock).removeRecursively();
+            ASSERT_TRUE(QFile::link(outside() + QStringLiteral("/lockfile"), lock));
+        },
+    };
+    for (const auto& broken : breakLock) {
+        broken();
+        EXPECT_EQ(m_image->addCard(QStringLiteral("card")), rlx::code::PHONEFAILURE);
+        EXPECT_EQ(m_image->addCalendarEntry(1, QStringLiteral("entry")), rlx::code::PHONEFAILURE);
+        EXPECT_EQ(write(*store(), "\\telecom\\pb\\new.vcf", "card"), rlx::code::PHONEFAILURE);
+        BSTR text;
+        EXPECT_EQ(make<rlx::IATC>(rlx::CLSID_ATCPhone)->GetPhoneName(&text), rlx::code::PHONEFAILURE);
+        QString dump;
+        EXPECT_EQ(m_image->dump(&dump), rlx::code::PHONEFAILURE);
+        EXPECT_FALSE(m_image->setFaultPlan({"gone"}));
+        EXPECT_EQ(bookEntries(), QStringList({"info.log"}));
+        EXPECT_EQ(outsideEntries(), QStringList({"folder", "secret"}));
+    }
+}
+
+TEST_F(ImageFilesTest, CountsInfoLogCannotBeTrustedWithAreTakenFromTheFolder)
+{
+    const struct {
+        const char* name;
+        QByteArray info;
+        int capacity;
+        HRESULT result;
+        int total; // after the add
+    } cases[] = {
+        {"trusted", bookInfo(3, 3, 10), 10, S_OK, 4},
+        {"lowest total", bookInfo(0, 3, 10).replace("TOTAL-RECORDS:0", "TOTAL-RECORDS:-2147483648"), 10, S_OK,
+         4},
+        {"negative total at capacity", bookInfo(0, 3, 3).replace("TOTAL-RECORDS:0", "TOTAL-RECORDS:-5"), 3,
+         rlx::code::MEMORYFULL, 3},
+        {"text total", bookInfo(0, 3, 10).replace("TOTAL-RECORDS:0", "TOTAL-RECORDS:many"), 10, S_OK, 4},
+        {"2^40 total", bookInfo(0, 3, 10).replace("TOTAL-RECORDS:0", "TOTAL-RECORDS:1099511627776"), 10, S_OK,
+         4},
+        {"total twice", bookInfo(3, 3, 10) + "TOTAL-RECORDS:0\r\n", 10, S_OK, 4},
+        {"text maximum", bookInfo(3, 3, 10).replace("MAXIMUM-RECORDS:10", "MAXIMUM-RECORDS:lots"), 10, S_OK,
+         4},
+        {"2^40 maximum", bookInfo(3, 3, 10).replace("MAXIMUM-RECORDS:10", "MAXIMUM-RECORDS:1099511627776"),
+         10, S_OK, 4},
+        {"empty", "", 10, S_OK, 4},
+        {"junk", "\x01\x02junk", 10, S_OK, 4},
+        {"LF only", bookInfo(3, 3, 10).replace("\r\n", "\n"), 10, S_OK, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rlx::PhoneDescription d;
+        d.phonebookCapacity = c.capacity;
+        useImage(d);
+        for (const char* card : {"1.vcf", "2.vcf", "3.vcf"})
+            putInImage(QStringLiteral("telecom/pb/") + card, "card");
+        putInImage(QStringLiteral("telecom/pb/info.log"), c.info);
+        QString name;
+        const HRESULT added = m_image->addCard(QStringLiteral("new"), &name);
+        EXPECT_EQ(added, c.result);
+        if (added == S_OK) {
+            EXPECT_EQ(name, "4.vcf");
+            EXPECT_EQ(info(), bookInfo(c.total, 4, c.capacity));
+        }
+        // A delete counts down from a trusted number.
+        EXPECT_EQ(store()->DeleteFile("\\telecom\\pb\\1.vcf"), S_OK);
+        EXPECT_TRUE(info().contains(QStringLiteral("TOTAL-RECORDS:%1\r\n").arg(c.total - 1).toLatin1()))
+            << info().constData();
+    }
+}
+
+TEST_F(ImageFilesTest, AWriterCutOffLeavesNothingTheNextSessionDoesNotMend)
+{
+    // What an add killed between placing its card and its info.log leaves:
+    // the card, the old info.log and the staged new one.
+    putInImage(QStringLiteral("telecom/pb/1.vcf"), "one");
+    putInImage(QStringLiteral("telecom/pb/2.vcf"), "two");
+    putInImage(QStringLiteral("telecom/pb/info.log"), bookInfo(1, 1));
+    ASSERT_TRUE(QDir().mkpath(m_dir + QStringLiteral("/.tmp")));
+    putInImage(QStringLiteral(".tmp/w1f2e3d4"), bookInfo(2, 2));
+
+    EXPECT_EQ(list(*store(), "\\telecom\\pb\\*"), QStringList({"1.vcf", "2.vcf", "info.log"}));
+    EXPECT_EQ(info(), bookInfo(2, 2));
+    EXPECT_TRUE(QDir(m_dir + QStringLiteral("/.tmp"))
+                    .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QString name;
+    EXPECT_EQ(m_image->addCard(QStringLiteral("three"), &name), S_OK);
+    EXPECT_EQ(name, "3.vcf");
+    EXPECT_EQ(info(), bookInfo(3, 3));
+}
+
+TEST_F(ImageFilesTest, AFailedAddLeavesNothingBehind)
+{
+    ASSERT_TRUE(QFile::remove(m_dir + QStringLiteral("/telecom/pb/info.log")));
+    ASSERT_TRUE(QDir().mkdir(m_dir + QStringLiteral("/telecom/pb/info.log")));
+    EXPECT_EQ(m_image->addCard(QStringLiteral("card")), rlx::code::PHONEFAILURE);
+    EXPECT_EQ(write(*store(), "\\telecom\\pb\\new.vcf", "card"), rlx::code::PHONEFAILURE);
+    EXPECT_EQ(write(*store(), "\\telecom\\pb\\4.vcf", "card"), rlx::code::PHONEFAILURE);
+    EXPECT_EQ(bookEntries(), QStringList({"info.log"}));
+    EXPECT_TRUE(QDir(m_dir + QStringLiteral("/.tmp"))
+                    .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+TEST_F(ImageFilesTest, ValuesReadBackAsTheyWereGiven)
+{
+    rlx::PhoneDescription d;
+    d.manufacturer = QStringLiteral("Acme:Mobile");
+    d.model = QStringLiteral("K9 = 2");
+    useImage(d);
+    ASSERT_EQ(m_image->addCard(QStringLiteral("card")), S_OK);
+    EXPECT_TRUE(info().startsWith("MANU:Acme:Mobile\r\nMOD:K9 = 2\r\n")) << info().constData();
+    BSTR text;
+    EXPECT_EQ(phone()->GetManufacturer(&text), S_OK);
+    EXPECT_EQ(text, "Acme:Mobile");
+    EXPECT_EQ(m_image->description().model, "K9 = 2");
+
+    // Texts that would not come back are refused when the image is made.
+    for (const QString& model : {QStringLiteral("K9\ncalendar-first=-5"), QStringLiteral("K9\r"),
+                                 QStringLiteral("K\u00009"), QStringLiteral("K\u4E009")}) {
+        rlx::PhoneDescription bad;
+        bad.model = model;
+        const QString dir = home() + QStringLiteral("/refused");
+        EXPECT_THROW(rlx::PhoneImage::create(dir, bad), vb::Error);
+        EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/phone.ini")));
+    }
+}
+
+TEST_F(ImageFilesTest, PhoneIniIsCheckedAsCreateChecksIt)
+{
+    const struct {
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {"calendar from below zero", "calendar-first=-5"},
+        {"calendar range reversed", "calendar-last=0"},
+        {"not a number", "calendar-last=many"},
+        {"negative capacity", "phonebook-capacity=-1"},
+        {"tones reversed", "tone-first=41"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useImage(rlx::PhoneDescription{});
+        const QByteArray ini = file(QStringLiteral("phone.ini"));
+        const QByteArray key = QByteArray(c.line).left(QByteArray(c.line).indexOf('=') + 1);
+        QByteArray changed;
+        for (const QByteArray& line : ini.split('\n'))
+            if (!line.isEmpty())
+                changed += (line.startsWith(key) ? QByteArray(c.line) : line) + '\n';
+        putInImage(QStringLiteral("phone.ini"), changed);
+        EXPECT_EQ(m_image->addCalendarEntry(-5, QStringLiteral("entry")), rlx::code::PHONEFAILURE);
+        EXPECT_EQ(m_image->addCard(QStringLiteral("card")), rlx::code::PHONEFAILURE);
+        EXPECT_EQ(make<rlx::IATC>(rlx::CLSID_ATCPhone)->SetPort(QStringLiteral("COM1")),
+                  rlx::code::PHONEFAILURE);
+        EXPECT_THROW(m_image->description(), vb::Error);
+        EXPECT_FALSE(QFile::exists(m_dir + QStringLiteral("/telecom/cal/-5.vcs")));
+    }
+}
+
+} // namespace
