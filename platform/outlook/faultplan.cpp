@@ -55,8 +55,7 @@ QString FaultRule::text() const
     if (null)
         out += QStringLiteral(" null");
     else if (method != u"gone")
-        out += QStringLiteral(" hr=0x%1").arg(static_cast<uint32_t>(hr), 8, 16, QLatin1Char('0')).toUpper().replace(
-            QStringLiteral("0X"), QStringLiteral("0x"));
+        out += QStringLiteral(" hr=0x") + QStringLiteral("%1").arg(static_cast<uint32_t>(hr), 8, 16, QLatin1Char('0')).toUpper();
     return out;
 }
 
