@@ -4,6 +4,7 @@
 #include "platform/com/object.h"
 #include "platform/errors/vberror.h"
 #include "platform/outlook/outlook.h"
+#include "platform/outlook/tests/error_number.h"
 #include "platform/outlook/store.h"
 #include "platform/testsupport/testenv.h"
 
@@ -13,15 +14,7 @@ namespace {
 
 using namespace outlook;
 
-int32_t errorNumber(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const vb::Error& e) {
-        return e.Number;
-    }
-    return 0;
-}
+using test::errorNumber;
 
 class FaultsTest : public testsupport::TestEnv {
 protected:

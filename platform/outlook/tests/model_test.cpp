@@ -3,6 +3,7 @@
 
 #include "platform/errors/vberror.h"
 #include "platform/outlook/outlook.h"
+#include "platform/outlook/tests/error_number.h"
 #include "platform/outlook/store.h"
 #include "platform/testsupport/testenv.h"
 
@@ -21,15 +22,7 @@ protected:
     std::unique_ptr<PimStore> store;
 };
 
-int32_t errorNumber(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const vb::Error& e) {
-        return e.Number;
-    }
-    return 0;
-}
+using test::errorNumber;
 
 TEST_F(ModelTest, DefaultFoldersAndTheirPlaceInTheTree)
 {
