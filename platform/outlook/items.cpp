@@ -117,6 +117,8 @@ struct FindState {
     std::priority_queue<std::pair<Date, size_t>, std::vector<std::pair<Date, size_t>>, std::greater<>> heap;
     std::vector<std::pair<Date, size_t>> sorted;
     size_t sortedPos = 0;
+    // The latest start the filter allows: series stop there.
+    std::optional<Date> hi;
 
     bool occurrenceMatches(const Series& s, Date start) const
     {
@@ -132,7 +134,7 @@ struct FindState {
 
     void pushNext(size_t i)
     {
-        if (auto d = series[i].cursor->next())
+        if (auto d = series[i].cursor->next(); d && (!hi || *d <= *hi + kHalfSecond))
             heap.emplace(*d, i);
     }
 
@@ -311,6 +313,7 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
                     hi = hi ? std::min(*hi, v) : v;
             }
         }
+        state->hi = hi;
         if (hi) {
             swhere += " AND p.pattern_start <= ?";
             sbinds.emplace_back(*hi + 1);

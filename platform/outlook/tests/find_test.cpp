@@ -7,6 +7,8 @@
 #include "platform/outlook/store.h"
 #include "platform/testsupport/testenv.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 using namespace outlook;
@@ -174,6 +176,25 @@ TEST_F(FindTest, OccurrencesOfSeriesWithinTheWindow)
     // Exact start.
     calendar->setIncludeRecurrences(true);
     EXPECT_EQ(found(calendar, QStringLiteral("[Start]=\"04.03.2026 18:00\" "), Prop::Subject), QStringList{"gym"});
+}
+
+// Series without end stop at the filter's last start: the walk to the end of
+// a week's matches does not run through the following millennia.
+TEST_F(FindTest, OpenSeriesStopAtTheWindowEnd)
+{
+    for (int i = 0; i < 20; ++i) {
+        auto daily = appointment(QStringLiteral("daily %1").arg(i), at(2020, 1, 1, 7 + i % 10));
+        daily->GetRecurrencePattern()->setRecurrenceType(olRecursDaily);
+        daily->Save();
+    }
+    calendar->setIncludeRecurrences(true);
+    calendar->Sort(QStringLiteral("[Start]"));
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList starts =
+        found(calendar, QStringLiteral("[Start]>=\"02.03.2026 00:00\" and [Start] <=\"08.03.2026 23:59\""), Prop::Start);
+    EXPECT_EQ(starts.size(), 140);
+    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 } // namespace
