@@ -119,7 +119,8 @@ void createItemTables(Db& db)
     }
     sql += ", first_name_key TEXT, last_name_key TEXT, file_as_key TEXT);";
     sql += R"(
-CREATE INDEX IF NOT EXISTS items_start ON items(folder, recurring, start);
+CREATE INDEX IF NOT EXISTS items_start ON items(folder, start);
+CREATE INDEX IF NOT EXISTS items_single_start ON items(folder, recurring, start);
 CREATE INDEX IF NOT EXISTS items_name ON items(folder, last_name_key, first_name_key);
 CREATE INDEX IF NOT EXISTS items_file_as ON items(folder, file_as_key);
 CREATE TABLE IF NOT EXISTS patterns(

@@ -103,6 +103,17 @@ TEST_F(FaultsTest, AddGivesNothingAndAnOldVersion)
     EXPECT_EQ(application->Version().section(u'.', 0, 0).toInt(), 11);
 }
 
+TEST_F(FaultsTest, CreationAttachesToTheRunningApplication)
+{
+    auto first = app();
+    EXPECT_EQ(app(), first);
+    EXPECT_EQ(first->Name(), QStringLiteral("Outlook"));
+    EXPECT_EQ(errorNumber([&] { first->GetNamespace(QStringLiteral("IMAP")); }), com::E_INVALIDARG);
+    first.reset();
+    // None running: a new one starts.
+    EXPECT_TRUE(app());
+}
+
 TEST_F(FaultsTest, TheServerGoneIsError462UntilANewApplication)
 {
     plan({"gone after=1"});
