@@ -197,8 +197,10 @@ void ItemList::Sort(const QString& property, int32_t descending)
 
 void ItemList::loadIds()
 {
-    if (m_idsLoaded)
+    const int64_t stamp = m_session->changeStamp();
+    if (m_idsLoaded && stamp == m_idsStamp)
         return;
+    m_idsStamp = stamp;
     std::string sql = "SELECT i.id FROM items i WHERE i.folder = ? ORDER BY ";
     if (m_sortProp != Prop::EntryID)
         sql += orderColumn(m_sortProp) + (m_descending ? " DESC, " : ", ");
@@ -252,7 +254,6 @@ com::ComPtr<ItemBase> ItemList::Add()
     const int32_t type = m_session->folderInfo(m_folderId).itemType;
     row->values[static_cast<int>(Prop::Class)] = type == olAppointmentItem ? olAppointment : olContact;
     row->patternLoaded = true; // a new item has no pattern until it gets one
-    m_idsLoaded = false;
     return m_session->makeItem(std::move(row));
 }
 

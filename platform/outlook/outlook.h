@@ -200,6 +200,8 @@ public:
     com::ComPtr<ItemBase> Find(const QString& filter);
     // The next match of the last Find, nullptr at the end (and after it).
     com::ComPtr<ItemBase> FindNext();
+    // Count and Item list the folder once and again only after the store
+    // has changed.
     int32_t Count();
     // 1-based, in sort order.
     com::ComPtr<ItemBase> Item(int32_t index);
@@ -216,6 +218,7 @@ private:
     Prop m_sortProp = Prop::EntryID; // EntryID: storage order
     bool m_descending = false;
     bool m_idsLoaded = false;
+    int64_t m_idsStamp = 0; // the store's change stamp when m_ids was listed
     std::vector<int64_t> m_ids;
     std::unique_ptr<detail::FindState> m_find;
 };

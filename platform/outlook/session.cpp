@@ -300,6 +300,7 @@ void Session::saveItem(ItemRow& row)
     Transaction t(db);
     writeItem(row);
     t.commit();
+    ++m_ownWrites;
 }
 
 void Session::saveItems(std::vector<ItemRow>& rows)
@@ -308,6 +309,7 @@ void Session::saveItems(std::vector<ItemRow>& rows)
     for (ItemRow& row : rows)
         writeItem(row);
     t.commit();
+    ++m_ownWrites;
 }
 
 void Session::writeItem(ItemRow& row)
@@ -384,6 +386,7 @@ void Session::deleteItem(int64_t id)
     if (sqlite3_changes(db.handle()) == 0)
         com::raise(code::MAPI_E_NOT_FOUND, QStringLiteral("Outlook"));
     t.commit();
+    ++m_ownWrites;
 }
 
 } // namespace outlook::detail

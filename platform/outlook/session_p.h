@@ -143,6 +143,10 @@ public:
     void saveItems(std::vector<ItemRow>& rows);
     void deleteItem(int64_t id);
 
+    // Grows with every write to the store, from this or another connection:
+    // collections list their items anew when it has changed.
+    int64_t changeStamp() { return db.dataVersion() + m_ownWrites; }
+
     // Fault plan as written lines, and its replacement (validated first).
     QStringList faultPlan();
     bool setFaultPlan(const QStringList& rules, bool append, QString* error);
@@ -157,6 +161,7 @@ private:
     int64_t m_generation = 0;     // when this session was made
     int64_t m_liveGeneration = 0; // the store's
     int64_t m_seenVersion = -1;
+    int64_t m_ownWrites = 0;
     std::vector<FaultRule> m_rules;
 };
 

@@ -144,4 +144,30 @@ TEST_F(ModelTest, DeletingASeriesRemovesEveryOccurrence)
     EXPECT_EQ(errorNumber([&] { ns->GetItemFromID(appt->EntryID()); }), code::MAPI_E_NOT_FOUND);
 }
 
+// Count and Item follow writes made through other objects and other
+// connections to the store.
+TEST_F(ModelTest, CollectionsFollowTheStore)
+{
+    auto ns = open();
+    auto items = ns->GetDefaultFolder(olFolderContacts)->Items();
+    items->Sort(QStringLiteral("[LastName]"));
+    for (const char* name : {"B", "A", "C"}) {
+        auto c = ns->GetDefaultFolder(olFolderContacts)->Items()->Add();
+        c->set(Prop::LastName, QString::fromUtf8(name));
+        c->Save();
+    }
+    ASSERT_EQ(items->Count(), 3);
+    EXPECT_EQ(items->Item(1)->get(Prop::LastName).toString(), QStringLiteral("A"));
+    ns->GetItemFromID(items->Item(1)->EntryID())->Delete();
+    EXPECT_EQ(items->Count(), 2);
+    EXPECT_EQ(items->Item(1)->get(Prop::LastName).toString(), QStringLiteral("B"));
+    // Another connection adds one.
+    PimStore other(path());
+    auto added = other.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(olFolderContacts)->Items()->Add();
+    added->set(Prop::LastName, QStringLiteral("0"));
+    added->Save();
+    EXPECT_EQ(items->Count(), 3);
+    EXPECT_EQ(items->Item(1)->get(Prop::LastName).toString(), QStringLiteral("0"));
+}
+
 } // namespace
