@@ -4,7 +4,8 @@
 // VALARM's relative TRIGGER (the reminder), ORGANIZER/ATTENDEE (a meeting)
 // and RRULE as far as the store's patterns reach. Times in UTC or with a
 // TZID become local times; floating times are taken as they are. Dropped:
-// every other property, EXDATE and RDATE (the store keeps no exceptions).
+// every other property, EXDATE and RDATE, and events with a RECURRENCE-ID
+// (changed occurrences: the store keeps no exceptions to a series).
 // A rule the store can't hold (hourly, several month days, ...) is an error.
 // RRULEs are mapped, not expanded by libical: where the two differ (a
 // monthly day 31 in a 30-day month, 29 February) the store's rule holds (see
@@ -302,6 +303,8 @@ int PimStore::importIcs(const QString& file, QString* error)
                     property = it.key();
             return fail(property, QStringLiteral("bad value (%1)").arg(text));
         }
+        if (icalcomponent_get_first_property(e, ICAL_RECURRENCEID_PROPERTY))
+            continue;
         const icaltimetype dtstart = icalcomponent_get_dtstart(e);
         if (icaltime_is_null_time(dtstart))
             return fail(QString(), QStringLiteral("event without DTSTART"));

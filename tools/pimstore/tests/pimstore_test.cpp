@@ -58,6 +58,8 @@ TEST_F(PimStoreToolTest, CalendarRoundTrip)
                                  "Subject: Call 東京"}) {
         EXPECT_TRUE(dump.contains(QString::fromUtf8(expected))) << expected;
     }
+    // A changed occurrence is not kept.
+    EXPECT_FALSE(dump.contains(QStringLiteral("verschoben")));
     // The dump of the tool has every item and its id.
     const Result shown = run({"dump", a});
     EXPECT_EQ(shown.status, 0);
