@@ -124,6 +124,27 @@ void BM_WalkYearWindow(benchmark::State& state)
 }
 BENCHMARK(BM_WalkYearWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The contact look-up of a sync: one Find by last and first name among
+// 10,000 contacts sorted by FileAs.
+void BM_FindContactByName(benchmark::State& state)
+{
+    static FilledStore filled;
+    static auto contacts = [] {
+        auto items = filled.store->application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts)->Items();
+        items->Sort(QStringLiteral("[FileAs]"));
+        return items;
+    }();
+    int i = 0;
+    for (auto _ : state) {
+        const QString n = QString::number((i++ * 7919) % kContacts);
+        auto found = contacts->Find(QStringLiteral("[LastName] =\"Nachname%1\" and [FirstName] =\"Vorname%1\"").arg(n));
+        if (!found)
+            state.SkipWithError("contact not found");
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_FindContactByName)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -283,8 +283,11 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
     }
     std::string sql = "SELECT i.id, i.start FROM items i WHERE " + where + (expand ? " AND i.recurring = 0" : "")
                       + " ORDER BY ";
+    // The look-up goes through the index of the terms and the few matches
+    // are sorted: "+" keeps the planner from walking the whole folder in the
+    // sort column's index instead.
     if (order != Prop::EntryID)
-        sql += orderColumn(order) + (m_descending ? " DESC, " : ", ");
+        sql += "+" + orderColumn(order) + (m_descending ? " DESC, " : ", ");
     sql += "i.id";
     {
         auto s = m_session->db.prepare(sql);
