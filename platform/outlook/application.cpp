@@ -151,7 +151,7 @@ int32_t MAPIFolder::DefaultItemType() const
 
 void registerOutlook(const QString& path)
 {
-    com::registerResultName(code::MAPI_E_NOT_FOUND, QStringLiteral("MAPI_E_NOT_FOUND"));
+    com::registerResultName(code::PIM_E_NOTFOUND, QStringLiteral("PIM_E_NOTFOUND"));
     const QString file = path.isEmpty() ? defaultStorePath() : path;
     com::RegisterClassObject(CLSID_Application, ProgID, [file](com::ComPtr<com::IUnknown>* out) {
         try {

@@ -25,7 +25,7 @@ const char* const kMethods[] = {"GetNamespace", "Version", "EntryID", "StoreID",
                                 "Count", "Item", "Add", "Save", "Delete", "Set",
                                 "GetRecurrencePattern"};
 
-const QString kDefaultVersion = QStringLiteral("11.0.0.8161");
+const QString kDefaultVersion = QStringLiteral("10.0.0.1");
 
 std::optional<com::HRESULT> parseHr(const QString& text)
 {
@@ -34,8 +34,8 @@ std::optional<com::HRESULT> parseHr(const QString& text)
         const uint32_t bits = text.mid(2).toUInt(&ok, 16);
         return ok ? std::optional<com::HRESULT>(com::hr(bits)) : std::nullopt;
     }
-    if (text.compare(QLatin1String("MAPI_E_NOT_FOUND"), Qt::CaseInsensitive) == 0)
-        return code::MAPI_E_NOT_FOUND;
+    if (text.compare(QLatin1String("PIM_E_NOTFOUND"), Qt::CaseInsensitive) == 0)
+        return code::PIM_E_NOTFOUND;
     return com::resultFromName(text);
 }
 

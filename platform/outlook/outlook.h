@@ -4,7 +4,7 @@
 // one SQLite database ($CORVINA_HOME/pim.sqlite, see store.h).
 //
 // Calls that fail raise vb::Error through com::raise, as the late-bound
-// calls of the original runtime do: unknown ids MAPI_E_NOT_FOUND, a bad
+// calls of the original runtime do: unknown ids PIM_E_NOTFOUND, a bad
 // filter or property E_INVALIDARG, a store whose fault plan let the server go
 // away RPC_S_SERVER_UNAVAILABLE (error 462 for the caller) on every object of
 // that application; a new application works again.
@@ -34,7 +34,7 @@ namespace outlook {
 
 using oledate::Date;
 
-inline const com::CLSID CLSID_Application{QStringLiteral("{0006F03A-0000-0000-C000-000000000046}")};
+inline const com::CLSID CLSID_Application{QStringLiteral("{F76911CB-5920-4CAD-88BD-C302E28C1795}")};
 inline const QString ProgID = QStringLiteral("Outlook.Application");
 
 // GetDefaultFolder
@@ -56,7 +56,7 @@ inline constexpr int32_t olRecursYearly = 5;
 inline constexpr int32_t olRecursYearNth = 6;
 
 namespace code {
-inline constexpr com::HRESULT MAPI_E_NOT_FOUND = com::hr(0x8004010F);
+inline constexpr com::HRESULT PIM_E_NOTFOUND = com::hr(0x8004010F);
 // The two failures of the store's provider that the program counts.
 inline constexpr com::HRESULT PROVIDER_FAILURE_1 = com::hr(0x98A4011D);
 inline constexpr com::HRESULT PROVIDER_FAILURE_2 = com::hr(0xA504011D);
@@ -126,7 +126,7 @@ class Application : public com::IUnknown, public std::enable_shared_from_this<Ap
 public:
     explicit Application(std::shared_ptr<detail::Session> session);
     QString Name() const;
-    // "<major>.0.0.<build>"; the store's fault plan may set another one.
+    // "10.0.0.1" unless the store's fault plan sets another one.
     QString Version() const;
     // Only "MAPI" (any case); another name raises E_INVALIDARG.
     com::ComPtr<NameSpace> GetNamespace(const QString& type);

@@ -198,7 +198,7 @@ int64_t Session::folderByEntryId(const QString& entryId, const QString& storeId)
                         "WHERE f.entry_id = ?");
     s.bind(1, entryId);
     if (!s.step() || (!storeId.isEmpty() && s.text(1) != storeId))
-        com::raise(code::MAPI_E_NOT_FOUND, QStringLiteral("Outlook"));
+        com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
     return s.int64(0);
 }
 
@@ -207,7 +207,7 @@ int64_t Session::defaultFolder(int32_t kind)
     auto s = db.prepare("SELECT id FROM folders WHERE default_kind = ? ORDER BY id LIMIT 1");
     s.bind(1, int64_t(kind));
     if (!s.step())
-        com::raise(code::MAPI_E_NOT_FOUND, QStringLiteral("Outlook"));
+        com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
     return s.int64(0);
 }
 
@@ -236,7 +236,7 @@ Session::FolderInfo Session::folderInfo(int64_t folder)
                         "JOIN stores st ON st.id = f.store WHERE f.id = ?");
     s.bind(1, folder);
     if (!s.step())
-        com::raise(code::MAPI_E_NOT_FOUND, QStringLiteral("Outlook"));
+        com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
     return {s.text(0), s.text(1), s.text(2), s.isNull(3) ? 0 : s.int64(3), static_cast<int32_t>(s.int64(4))};
 }
 
@@ -245,7 +245,7 @@ std::unique_ptr<ItemRow> Session::loadItem(int64_t id)
     auto s = db.prepare("SELECT folder, " + itemColumns() + " FROM items WHERE id = ?");
     s.bind(1, id);
     if (!s.step())
-        com::raise(code::MAPI_E_NOT_FOUND, QStringLiteral("Outlook"));
+        com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
     auto row = std::make_unique<ItemRow>();
     row->id = id;
     row->folder = s.int64(0);
@@ -260,7 +260,7 @@ int64_t Session::itemByEntryId(const QString& entryId, const QString& storeId)
                         "JOIN stores st ON st.id = f.store WHERE i.entry_id = ?");
     s.bind(1, entryId);
     if (!s.step() || (!storeId.isEmpty() && s.text(1) != storeId))
-        com::raise(code::MAPI_E_NOT_FOUND, QStringLiteral("Outlook"));
+        com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
     return s.int64(0);
 }
 
@@ -384,7 +384,7 @@ void Session::deleteItem(int64_t id)
     auto s = db.prepare("DELETE FROM items WHERE id = ?");
     s.bind(1, id).step();
     if (sqlite3_changes(db.handle()) == 0)
-        com::raise(code::MAPI_E_NOT_FOUND, QStringLiteral("Outlook"));
+        com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
     t.commit();
     ++m_ownWrites;
 }

@@ -121,7 +121,7 @@ public:
     // The version the application reports.
     QString version();
 
-    // Look-ups; raise MAPI_E_NOT_FOUND for unknown ids.
+    // Look-ups; raise PIM_E_NOTFOUND for unknown ids.
     int64_t folderByEntryId(const QString& entryId, const QString& storeId);
     int64_t defaultFolder(int32_t kind);
     std::vector<int64_t> topFolders();

@@ -66,9 +66,9 @@ TEST_F(FaultsTest, EachPlannedFailureSurfacesAsItsError)
          com::E_INVALIDARG},
         {"failing save", {"Save hr=0x8004010E"}, [&](NameSpace& ns) { contacts(ns)->Items()->Add()->Save(); },
          com::hr(0x8004010E)},
-        {"unknown item id", {}, [](NameSpace& ns) { ns.GetItemFromID(QStringLiteral("Enothere")); }, code::MAPI_E_NOT_FOUND},
+        {"unknown item id", {}, [](NameSpace& ns) { ns.GetItemFromID(QStringLiteral("Enothere")); }, code::PIM_E_NOTFOUND},
         {"unknown folder id", {}, [&](NameSpace& ns) { ns.GetFolderFromID(QStringLiteral("F1"), contacts(ns)->StoreID()); },
-         code::MAPI_E_NOT_FOUND},
+         code::PIM_E_NOTFOUND},
         {"let two pass, then fail", {"GetDefaultFolder after=2 times=1 hr=E_FAIL"},
          [&](NameSpace& ns) {
              contacts(ns);
@@ -100,7 +100,7 @@ TEST_F(FaultsTest, AddGivesNothingAndAnOldVersion)
     EXPECT_EQ(items->Add(), nullptr);
     EXPECT_NE(items->Add(), nullptr);
     plan({});
-    EXPECT_EQ(application->Version().section(u'.', 0, 0).toInt(), 11);
+    EXPECT_EQ(application->Version().section(u'.', 0, 0).toInt(), 10);
 }
 
 TEST_F(FaultsTest, CreationAttachesToTheRunningApplication)

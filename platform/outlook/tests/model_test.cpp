@@ -108,10 +108,10 @@ TEST_F(ModelTest, IdsAreTextsThatSurviveReopening)
     EXPECT_GT(appt->CreationTime(), 0);
 
     // Unknown ids, or a known one with another store's id.
-    EXPECT_EQ(errorNumber([&] { ns->GetItemFromID(QStringLiteral("E0000")); }), code::MAPI_E_NOT_FOUND);
-    EXPECT_EQ(errorNumber([&] { ns->GetItemFromID(contactId, QStringLiteral("S1")); }), code::MAPI_E_NOT_FOUND);
-    EXPECT_EQ(errorNumber([&] { ns->GetFolderFromID(QStringLiteral("F1"), storeId); }), code::MAPI_E_NOT_FOUND);
-    EXPECT_EQ(errorNumber([&] { ns->GetDefaultFolder(6); }), code::MAPI_E_NOT_FOUND);
+    EXPECT_EQ(errorNumber([&] { ns->GetItemFromID(QStringLiteral("E0000")); }), code::PIM_E_NOTFOUND);
+    EXPECT_EQ(errorNumber([&] { ns->GetItemFromID(contactId, QStringLiteral("S1")); }), code::PIM_E_NOTFOUND);
+    EXPECT_EQ(errorNumber([&] { ns->GetFolderFromID(QStringLiteral("F1"), storeId); }), code::PIM_E_NOTFOUND);
+    EXPECT_EQ(errorNumber([&] { ns->GetDefaultFolder(6); }), code::PIM_E_NOTFOUND);
     EXPECT_EQ(errorNumber([&] { contact->set(QStringLiteral("Shoesize"), 3); }), com::E_INVALIDARG);
 }
 
@@ -141,7 +141,7 @@ TEST_F(ModelTest, DeletingASeriesRemovesEveryOccurrence)
     // Deleting through an occurrence takes the whole series.
     later->Delete();
     EXPECT_EQ(items->Find(QStringLiteral("[Start]>=\"01.01.2026 00:00\"")), nullptr);
-    EXPECT_EQ(errorNumber([&] { ns->GetItemFromID(appt->EntryID()); }), code::MAPI_E_NOT_FOUND);
+    EXPECT_EQ(errorNumber([&] { ns->GetItemFromID(appt->EntryID()); }), code::PIM_E_NOTFOUND);
 }
 
 // Count and Item follow writes made through other objects and other
