@@ -2,8 +2,10 @@
 # times of its cases, and compare two of them.
 
 # Runs ${BENCH} with the given arguments (JSON output is added) and sets, in
-# the caller, best_<case> to the fastest CPU time of each case in whole units
-# of its time unit (<case> is the run name made an identifier). With
+# the caller, best_<case> to the fastest time of each case in whole units of
+# its time unit (<case> is the run name without its iteration and real-time
+# marks, made an identifier). The CPU time counts unless BENCH_TIME_FIELD
+# names another field (real_time for cases that wait on the disk). With
 # repetitions each case runs several times and its fastest run counts, so a
 # busy machine does not decide the result. A case that reports an error fails.
 function(bench_best_times)
@@ -26,8 +28,12 @@ function(bench_best_times)
       message(FATAL_ERROR "benchmark reported: ${error}")
     endif()
     string(JSON name GET "${json}" benchmarks ${i} run_name)
-    string(JSON time GET "${json}" benchmarks ${i} cpu_time)
+    if(NOT DEFINED BENCH_TIME_FIELD)
+      set(BENCH_TIME_FIELD cpu_time)
+    endif()
+    string(JSON time GET "${json}" benchmarks ${i} ${BENCH_TIME_FIELD})
     string(REGEX REPLACE "\\..*" "" time "${time}")
+    string(REGEX REPLACE "/(iterations:[0-9]+|real_time)" "" name "${name}")
     string(MAKE_C_IDENTIFIER "${name}" key)
     if(NOT DEFINED best_${key} OR time LESS best_${key})
       set(best_${key} ${time})

@@ -1,0 +1,205 @@
+#include "platform/com/errorinfo.h"
+#include "platform/outlook/session_p.h"
+
+#include <cmath>
+
+namespace outlook {
+
+namespace {
+
+const QString kSource = QStringLiteral("Outlook");
+
+[[noreturn]] void fail(com::HRESULT r, const QString& why)
+{
+    com::SetErrorInfo(com::ErrorInfo{why, kSource});
+    com::raise(r, kSource);
+}
+
+Date wholeSeconds(Date d)
+{
+    const auto parts = oledate::split(d);
+    return oledate::join(parts.days, parts.seconds);
+}
+
+Date addMinutes(Date d, int32_t minutes) { return oledate::DateAdd(QStringLiteral("n"), minutes, d); }
+
+} // namespace
+
+ItemBase::ItemBase(std::shared_ptr<detail::Session> session, std::unique_ptr<detail::ItemRow> row)
+    : m_session(std::move(session)), m_row(std::move(row))
+{
+}
+
+ItemBase::~ItemBase() = default;
+
+QVariant ItemBase::get(Prop p) const { return m_row->values[static_cast<int>(p)]; }
+
+void ItemBase::set(Prop p, const QVariant& value)
+{
+    const PropInfo& info = propInfo(p);
+    m_session->check("Set", info.name);
+    if (p == Prop::EntryID || p == Prop::Class || p == Prop::CreationTime)
+        fail(com::E_INVALIDARG, QStringLiteral("The property \"%1\" is read-only.").arg(QLatin1String(info.name)));
+    QVariant& slot = m_row->values[static_cast<int>(p)];
+    switch (info.kind) {
+    case PropKind::Text:
+        slot = value.toString();
+        break;
+    case PropKind::Date:
+        slot = wholeSeconds(value.toDouble());
+        break;
+    case PropKind::Integer:
+        slot = value.toInt();
+        break;
+    case PropKind::Boolean:
+        slot = value.toBool();
+        break;
+    }
+}
+
+QVariant ItemBase::get(const QString& name) const
+{
+    const auto p = propByName(name);
+    if (!p)
+        fail(com::E_INVALIDARG, QStringLiteral("The item has no property \"%1\".").arg(name));
+    return get(*p);
+}
+
+void ItemBase::set(const QString& name, const QVariant& value)
+{
+    const auto p = propByName(name);
+    if (!p)
+        fail(com::E_INVALIDARG, QStringLiteral("The item has no property \"%1\".").arg(name));
+    set(*p, value);
+}
+
+QString ItemBase::EntryID() const { return get(Prop::EntryID).toString(); }
+int32_t ItemBase::Class() const { return get(Prop::Class).toInt(); }
+Date ItemBase::CreationTime() const { return get(Prop::CreationTime).toDouble(); }
+int64_t ItemBase::rowId() const { return m_row->id; }
+bool ItemBase::isOccurrence() const { return m_row->occurrence; }
+
+void ItemBase::Save()
+{
+    m_session->check("Save");
+    if (m_row->occurrence)
+        fail(com::E_FAIL, QStringLiteral("An occurrence of a series can't be saved on its own."));
+    if (m_row->patternLoaded && m_row->pattern) {
+        // A series starts at its pattern's first day and start time.
+        const PatternData& p = *m_row->pattern;
+        const Date start = oledate::join(oledate::split(p.patternStart).days, oledate::split(p.startTime).seconds);
+        m_row->values[static_cast<int>(Prop::Start)] = start;
+        m_row->values[static_cast<int>(Prop::End)] = addMinutes(start, p.duration);
+    }
+    m_session->saveItem(*m_row);
+}
+
+void ItemBase::Delete()
+{
+    m_session->check("Delete");
+    if (m_row->id == 0)
+        return;
+    m_session->deleteItem(m_row->id);
+    m_row->id = 0;
+}
+
+bool AppointmentItem::IsRecurring() const
+{
+    if (m_row->occurrence)
+        return true;
+    if (!m_row->patternLoaded && m_row->id) {
+        m_row->pattern = m_session->loadPattern(m_row->id);
+        m_row->patternLoaded = true;
+    }
+    return m_row->pattern.has_value();
+}
+
+com::ComPtr<RecurrencePattern> AppointmentItem::GetRecurrencePattern()
+{
+    m_session->check("GetRecurrencePattern");
+    if (!IsRecurring()) {
+        PatternData p;
+        const Date start = Start();
+        p.type = olRecursWeekly;
+        p.dayOfWeekMask = 1 << (oledate::Weekday(start) - 1);
+        p.patternStart = oledate::DatePart(start);
+        p.startTime = oledate::TimePart(start);
+        p.duration = static_cast<int32_t>(std::lround((End() - start) * 1440.0));
+        m_row->pattern = p;
+        m_row->patternLoaded = true;
+    }
+    return std::make_shared<RecurrencePattern>(std::static_pointer_cast<ItemBase>(shared_from_this()));
+}
+
+void AppointmentItem::ClearRecurrencePattern()
+{
+    if (m_row->occurrence)
+        fail(com::E_FAIL, QStringLiteral("An occurrence of a series can't be changed on its own."));
+    m_row->pattern.reset();
+    m_row->patternLoaded = true;
+}
+
+RecurrencePattern::RecurrencePattern(std::shared_ptr<ItemBase> item) : m_item(std::move(item)) {}
+
+const PatternData& RecurrencePattern::data() const { return *m_item->m_row->pattern; }
+
+PatternData& RecurrencePattern::edit()
+{
+    if (m_item->m_row->occurrence)
+        fail(com::E_FAIL, QStringLiteral("An occurrence of a series can't be changed on its own."));
+    if (!m_item->m_row->pattern)
+        fail(com::E_FAIL, QStringLiteral("The pattern was cleared."));
+    return *m_item->m_row->pattern;
+}
+
+void RecurrencePattern::setPatternStartDate(Date v) { edit().patternStart = oledate::DatePart(v); }
+void RecurrencePattern::setPatternEndDate(Date v) { edit().patternEnd = oledate::DatePart(v); }
+void RecurrencePattern::setOccurrences(int32_t v) { edit().occurrences = std::max(v, 0); }
+
+void RecurrencePattern::setRecurrenceType(int32_t v)
+{
+    if (v != olRecursDaily && v != olRecursWeekly && v != olRecursMonthly && v != olRecursMonthNth
+        && v != olRecursYearly && v != olRecursYearNth)
+        fail(com::E_INVALIDARG, QStringLiteral("Unknown recurrence type %1.").arg(v));
+    PatternData& p = edit();
+    // The weekdays of another kind do not carry over to a daily series, where
+    // a mask means "only these days".
+    if (v == olRecursDaily && p.type != olRecursDaily)
+        p.dayOfWeekMask = 0;
+    p.type = v;
+}
+
+void RecurrencePattern::setInterval(int32_t v)
+{
+    if (v < 1)
+        fail(com::E_INVALIDARG, QStringLiteral("The interval must be at least 1."));
+    edit().interval = v;
+}
+
+void RecurrencePattern::setDayOfWeekMask(int32_t v) { edit().dayOfWeekMask = v & 127; }
+
+void RecurrencePattern::setDayOfMonth(int32_t v)
+{
+    if (v < 0 || v > 31)
+        fail(com::E_INVALIDARG, QStringLiteral("Day of month %1 is out of range.").arg(v));
+    edit().dayOfMonth = v;
+}
+
+void RecurrencePattern::setInstance(int32_t v) { edit().instance = std::clamp(v, 1, 5); }
+void RecurrencePattern::setMonthOfYear(int32_t v) { edit().monthOfYear = std::clamp(v, 1, 12); }
+void RecurrencePattern::setStartTime(Date v) { edit().startTime = wholeSeconds(oledate::TimePart(v)); }
+
+Date RecurrencePattern::EndTime() const { return oledate::TimePart(addMinutes(data().startTime, data().duration)); }
+
+void RecurrencePattern::setEndTime(Date v)
+{
+    PatternData& p = edit();
+    int64_t seconds = oledate::split(oledate::TimePart(v)).seconds - oledate::split(p.startTime).seconds;
+    if (seconds < 0)
+        seconds += 86400;
+    p.duration = static_cast<int32_t>(seconds / 60);
+}
+
+void RecurrencePattern::setDuration(int32_t v) { edit().duration = std::max(v, 0); }
+
+} // namespace outlook

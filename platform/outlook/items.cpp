@@ -1,0 +1,396 @@
+#include "platform/com/errorinfo.h"
+#include "platform/outlook/filter.h"
+#include "platform/outlook/recurrence.h"
+#include "platform/outlook/session_p.h"
+
+#include <algorithm>
+#include <queue>
+
+namespace outlook {
+
+namespace {
+
+const QString kSource = QStringLiteral("Outlook");
+// Dates compare to the second: stored values and filter values may differ in
+// the last bits of their fraction.
+constexpr double kHalfSecond = 0.5 / 86400.0;
+// A series without end, listed in descending order without an upper Start
+// bound, is expanded this many days past the later of its start and today.
+constexpr double kOpenSeriesDays = 3660;
+
+const char* sqlOp(FilterOp op)
+{
+    switch (op) {
+    case FilterOp::Equal:
+        return " = ?";
+    case FilterOp::NotEqual:
+        return " <> ?";
+    case FilterOp::Less:
+        return " < ?";
+    case FilterOp::LessEqual:
+        return " <= ?";
+    case FilterOp::Greater:
+        return " > ?";
+    case FilterOp::GreaterEqual:
+        return " >= ?";
+    }
+    return " = ?";
+}
+
+bool matchesDate(FilterOp op, Date value, Date wanted)
+{
+    switch (op) {
+    case FilterOp::Equal:
+        return std::abs(value - wanted) <= kHalfSecond;
+    case FilterOp::NotEqual:
+        return std::abs(value - wanted) > kHalfSecond;
+    case FilterOp::Less:
+        return value < wanted - kHalfSecond;
+    case FilterOp::LessEqual:
+        return value <= wanted + kHalfSecond;
+    case FilterOp::Greater:
+        return value > wanted + kHalfSecond;
+    case FilterOp::GreaterEqual:
+        return value >= wanted - kHalfSecond;
+    }
+    return false;
+}
+
+// The SQL condition of one term and the value it binds. Date terms get a
+// half-second tolerance.
+std::string termSql(const FilterTerm& t, QVariant* bound)
+{
+    const PropInfo& info = propInfo(t.prop);
+    std::string col = "i.";
+    if (info.kind == PropKind::Date) {
+        col += info.column;
+        double v = t.value.toDouble();
+        switch (t.op) {
+        case FilterOp::Equal:
+            *bound = v;
+            return "abs(" + col + " - ?) <= " + std::to_string(kHalfSecond);
+        case FilterOp::NotEqual:
+            *bound = v;
+            return "abs(" + col + " - ?) > " + std::to_string(kHalfSecond);
+        case FilterOp::Less:
+        case FilterOp::GreaterEqual:
+            v -= kHalfSecond;
+            break;
+        default:
+            v += kHalfSecond;
+            break;
+        }
+        *bound = v;
+        return col + sqlOp(t.op);
+    }
+    col += detail::keyColumn(t.prop);
+    *bound = t.value;
+    return col + sqlOp(t.op);
+}
+
+std::string orderColumn(Prop p)
+{
+    if (const char* key = detail::keyColumn(p))
+        return std::string("i.") + key;
+    if (propInfo(p).kind == PropKind::Text)
+        return std::string("i.") + propInfo(p).column + " COLLATE NOCASE";
+    return std::string("i.") + propInfo(p).column;
+}
+
+} // namespace
+
+namespace detail {
+
+struct FindState {
+    struct Series {
+        std::unique_ptr<ItemRow> master;
+        PatternData pattern;
+        std::unique_ptr<OccurrenceCursor> cursor;
+    };
+    std::vector<FilterTerm> terms;
+    std::vector<std::pair<int64_t, Date>> plain;
+    size_t plainPos = 0;
+    bool descending = false;
+    std::vector<Series> series;
+    // Ascending: the next occurrence of every series. Descending: every
+    // occurrence, materialized and sorted.
+    std::priority_queue<std::pair<Date, size_t>, std::vector<std::pair<Date, size_t>>, std::greater<>> heap;
+    std::vector<std::pair<Date, size_t>> sorted;
+    size_t sortedPos = 0;
+    // The latest start the filter allows: series stop there.
+    std::optional<Date> hi;
+
+    bool occurrenceMatches(const Series& s, Date start) const
+    {
+        const Date end = start + s.pattern.duration / 1440.0;
+        for (const FilterTerm& t : terms) {
+            if (t.prop == Prop::Start && !matchesDate(t.op, start, t.value.toDouble()))
+                return false;
+            if (t.prop == Prop::End && !matchesDate(t.op, end, t.value.toDouble()))
+                return false;
+        }
+        return true;
+    }
+
+    void pushNext(size_t i)
+    {
+        if (auto d = series[i].cursor->next(); d && (!hi || *d <= *hi + kHalfSecond))
+            heap.emplace(*d, i);
+    }
+
+    std::optional<std::pair<Date, size_t>> peekOccurrence()
+    {
+        if (descending)
+            return sortedPos < sorted.size() ? std::optional(sorted[sortedPos]) : std::nullopt;
+        // Skip occurrences that fail a term other than the bounds (<> and
+        // the End terms).
+        while (!heap.empty() && !occurrenceMatches(series[heap.top().second], heap.top().first)) {
+            const size_t i = heap.top().second;
+            heap.pop();
+            pushNext(i);
+        }
+        return heap.empty() ? std::nullopt : std::optional(heap.top());
+    }
+
+    void popOccurrence()
+    {
+        if (descending) {
+            ++sortedPos;
+            return;
+        }
+        const size_t i = heap.top().second;
+        heap.pop();
+        pushNext(i);
+    }
+};
+
+} // namespace detail
+
+ItemList::ItemList(std::shared_ptr<detail::Session> session, int64_t folderId)
+    : m_session(std::move(session)), m_folderId(folderId)
+{
+}
+
+ItemList::~ItemList() = default;
+
+void ItemList::setIncludeRecurrences(bool on)
+{
+    m_session->check("Set", "IncludeRecurrences");
+    m_includeRecurrences = on;
+    m_find.reset();
+}
+
+void ItemList::Sort(const QString& property, int32_t descending)
+{
+    m_session->check("Sort");
+    QString name = property.trimmed();
+    if (name.startsWith(u'[') && name.endsWith(u']'))
+        name = name.mid(1, name.size() - 2).trimmed();
+    const auto prop = propByName(name);
+    if (!prop)
+        com::raise(com::E_INVALIDARG, kSource);
+    m_sortProp = *prop;
+    m_descending = descending != 0;
+    m_idsLoaded = false;
+    m_find.reset();
+}
+
+void ItemList::loadIds()
+{
+    const int64_t stamp = m_session->changeStamp();
+    if (m_idsLoaded && stamp == m_idsStamp)
+        return;
+    m_idsStamp = stamp;
+    std::string sql = "SELECT i.id FROM items i WHERE i.folder = ? ORDER BY ";
+    if (m_sortProp != Prop::EntryID)
+        sql += orderColumn(m_sortProp) + (m_descending ? " DESC, " : ", ");
+    sql += "i.id";
+    auto s = m_session->db.prepare(sql);
+    s.bind(1, m_folderId);
+    m_ids.clear();
+    while (s.step())
+        m_ids.push_back(s.int64(0));
+    m_idsLoaded = true;
+}
+
+int32_t ItemList::Count()
+{
+    m_session->check("Count");
+    loadIds();
+    return static_cast<int32_t>(m_ids.size());
+}
+
+com::ComPtr<ItemBase> ItemList::Item(int32_t index)
+{
+    m_session->check("Item");
+    loadIds();
+    if (index < 1 || index > static_cast<int32_t>(m_ids.size()))
+        com::raise(com::DISP_E_BADINDEX, kSource);
+    return m_session->makeItem(m_session->loadItem(m_ids[static_cast<size_t>(index - 1)]));
+}
+
+com::ComPtr<ItemBase> ItemList::Add()
+{
+    if (m_session->check("Add"))
+        return nullptr;
+    auto row = std::make_unique<detail::ItemRow>();
+    row->folder = m_folderId;
+    for (int i = 0; i < PropCount; ++i) {
+        switch (propInfo(static_cast<Prop>(i)).kind) {
+        case PropKind::Text:
+            row->values[i] = QString();
+            break;
+        case PropKind::Date:
+            row->values[i] = 0.0;
+            break;
+        case PropKind::Integer:
+            row->values[i] = 0;
+            break;
+        case PropKind::Boolean:
+            row->values[i] = false;
+            break;
+        }
+    }
+    const int32_t type = m_session->folderInfo(m_folderId).itemType;
+    row->values[static_cast<int>(Prop::Class)] = type == olAppointmentItem ? olAppointment : olContact;
+    row->patternLoaded = true; // a new item has no pattern until it gets one
+    return m_session->makeItem(std::move(row));
+}
+
+com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
+{
+    m_session->check("Find");
+    QString error;
+    auto terms = parseFilter(filter, &error);
+    if (!terms) {
+        com::SetErrorInfo(com::ErrorInfo{error, kSource});
+        com::raise(com::E_INVALIDARG, kSource);
+    }
+    auto state = std::make_unique<detail::FindState>();
+    state->terms = *terms;
+    const bool expand = m_includeRecurrences && (m_sortProp == Prop::Start || m_sortProp == Prop::EntryID)
+                        && m_session->folderInfo(m_folderId).itemType == olAppointmentItem;
+    const Prop order = expand ? Prop::Start : m_sortProp;
+    state->descending = m_descending;
+
+    // Items that are not series (or every item when series are not expanded).
+    std::vector<QVariant> binds;
+    std::string where = "i.folder = ?";
+    for (const FilterTerm& t : *terms) {
+        QVariant v;
+        where += " AND " + termSql(t, &v);
+        binds.push_back(v);
+    }
+    std::string sql = "SELECT i.id, i.start FROM items i WHERE " + where + (expand ? " AND i.recurring = 0" : "")
+                      + " ORDER BY ";
+    // The look-up goes through the index of the terms and the few matches
+    // are sorted: "+" keeps the planner from walking the whole folder in the
+    // sort column's index instead.
+    if (order != Prop::EntryID)
+        sql += "+" + orderColumn(order) + (m_descending ? " DESC, " : ", ");
+    sql += "i.id";
+    {
+        auto s = m_session->db.prepare(sql);
+        s.bind(1, m_folderId);
+        for (size_t i = 0; i < binds.size(); ++i)
+            s.bind(static_cast<int>(i) + 2, binds[i]);
+        while (s.step())
+            state->plain.emplace_back(s.int64(0), s.real(1));
+    }
+
+    if (expand) {
+        // Series whose span meets the Start bounds; their other date terms
+        // are tested per occurrence.
+        std::optional<Date> lo, hi;
+        std::string swhere = "i.folder = ? AND i.recurring = 1";
+        std::vector<QVariant> sbinds;
+        for (const FilterTerm& t : *terms) {
+            if (propInfo(t.prop).kind != PropKind::Date) {
+                QVariant v;
+                swhere += " AND " + termSql(t, &v);
+                sbinds.push_back(v);
+            } else if (t.prop == Prop::Start) {
+                const Date v = t.value.toDouble();
+                if (t.op == FilterOp::Equal || t.op == FilterOp::GreaterEqual || t.op == FilterOp::Greater)
+                    lo = lo ? std::max(*lo, v) : v;
+                if (t.op == FilterOp::Equal || t.op == FilterOp::LessEqual || t.op == FilterOp::Less)
+                    hi = hi ? std::min(*hi, v) : v;
+            }
+        }
+        state->hi = hi;
+        if (hi) {
+            swhere += " AND p.pattern_start <= ?";
+            sbinds.emplace_back(*hi + 1);
+        }
+        if (lo) {
+            swhere += " AND (p.series_bound IS NULL OR p.series_bound >= ?)";
+            sbinds.emplace_back(*lo - kHalfSecond);
+        }
+        auto s = m_session->db.prepare("SELECT i.id FROM items i JOIN patterns p ON p.item = i.id WHERE " + swhere
+                                       + " ORDER BY i.id");
+        s.bind(1, m_folderId);
+        for (size_t i = 0; i < sbinds.size(); ++i)
+            s.bind(static_cast<int>(i) + 2, sbinds[i]);
+        std::vector<int64_t> ids;
+        while (s.step())
+            ids.push_back(s.int64(0));
+        for (int64_t id : ids) {
+            detail::FindState::Series series;
+            series.master = m_session->loadItem(id);
+            series.pattern = m_session->loadPattern(id).value_or(PatternData{});
+            series.master->pattern = series.pattern;
+            series.master->patternLoaded = true;
+            const Date from = lo ? *lo - kHalfSecond : series.pattern.patternStart;
+            series.cursor = std::make_unique<OccurrenceCursor>(series.pattern, from);
+            state->series.push_back(std::move(series));
+        }
+        for (size_t i = 0; i < state->series.size(); ++i) {
+            if (!m_descending) {
+                state->pushNext(i);
+                continue;
+            }
+            const auto& sr = state->series[i];
+            const Date until = hi ? *hi + kHalfSecond
+                                  : std::max(sr.pattern.patternStart, oledate::Today()) + kOpenSeriesDays;
+            while (auto d = sr.cursor->next()) {
+                if (*d > until)
+                    break;
+                if (state->occurrenceMatches(sr, *d))
+                    state->sorted.emplace_back(*d, i);
+            }
+        }
+        std::sort(state->sorted.begin(), state->sorted.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    }
+    m_find = std::move(state);
+    return FindNext();
+}
+
+com::ComPtr<ItemBase> ItemList::FindNext()
+{
+    m_session->check("FindNext");
+    if (!m_find)
+        return nullptr;
+    detail::FindState& f = *m_find;
+    const auto occurrence = f.peekOccurrence();
+    const bool plainLeft = f.plainPos < f.plain.size();
+    if (!plainLeft && !occurrence)
+        return nullptr;
+    bool takePlain = plainLeft;
+    if (plainLeft && occurrence) {
+        const Date p = f.plain[f.plainPos].second;
+        takePlain = f.descending ? p >= occurrence->first : p <= occurrence->first;
+    }
+    if (takePlain)
+        return m_session->makeItem(m_session->loadItem(f.plain[f.plainPos++].first));
+    const auto [start, index] = *occurrence;
+    f.popOccurrence();
+    const auto& series = f.series[index];
+    auto row = std::make_unique<detail::ItemRow>(*series.master);
+    row->values[static_cast<int>(Prop::Start)] = start;
+    row->values[static_cast<int>(Prop::End)] = oledate::DateAdd(QStringLiteral("n"), series.pattern.duration, start);
+    row->occurrence = true;
+    return m_session->makeItem(std::move(row));
+}
+
+} // namespace outlook

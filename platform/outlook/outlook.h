@@ -1,0 +1,360 @@
+#pragma once
+// The PIM store's object model: application, namespace, folders, item
+// collections, appointments with recurrence patterns and contacts, kept in
+// one SQLite database ($CORVINA_HOME/pim.sqlite, see store.h).
+//
+// Calls that fail raise vb::Error through com::raise, as the late-bound
+// calls of the original runtime do: unknown ids PIM_E_NOTFOUND, a bad
+// filter or property E_INVALIDARG, a store whose fault plan let the server go
+// away RPC_S_SERVER_UNAVAILABLE (error 462 for the caller) on every object of
+// that application; a new application works again.
+//
+// Decisions:
+// - Filter dates are read with the locale's text-to-date conversion
+//   (oledate::tryCDate), so a two-digit year follows its one pivot: 00-29
+//   is 2000-2029, 30-99 is 1930-1999.
+// - Ids are opaque texts starting with a letter (never numeric); store ids
+//   are 104 characters.
+// - Count and Item list stored items (a series once); the occurrences of a
+//   series appear through Find/FindNext with IncludeRecurrences, bounded by
+//   the filter's Start terms.
+
+#include "platform/com/object.h"
+#include "platform/oledate/oledate.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace outlook {
+
+using oledate::Date;
+
+inline const com::CLSID CLSID_Application{QStringLiteral("{F76911CB-5920-4CAD-88BD-C302E28C1795}")};
+inline const QString ProgID = QStringLiteral("Outlook.Application");
+
+// GetDefaultFolder
+inline constexpr int32_t olFolderCalendar = 9;
+inline constexpr int32_t olFolderContacts = 10;
+// DefaultItemType
+inline constexpr int32_t olAppointmentItem = 1;
+inline constexpr int32_t olContactItem = 2;
+// Class
+inline constexpr int32_t olAppointment = 26;
+inline constexpr int32_t olContact = 40;
+inline constexpr int32_t olDistributionList = 69;
+// RecurrenceType
+inline constexpr int32_t olRecursDaily = 0;
+inline constexpr int32_t olRecursWeekly = 1;
+inline constexpr int32_t olRecursMonthly = 2;
+inline constexpr int32_t olRecursMonthNth = 3;
+inline constexpr int32_t olRecursYearly = 5;
+inline constexpr int32_t olRecursYearNth = 6;
+
+namespace code {
+inline constexpr com::HRESULT PIM_E_NOTFOUND = com::hr(0x8004010F);
+// The two failures of the store's provider that the program counts.
+inline constexpr com::HRESULT PROVIDER_FAILURE_1 = com::hr(0x98A4011D);
+inline constexpr com::HRESULT PROVIDER_FAILURE_2 = com::hr(0xA504011D);
+} // namespace code
+
+// Item properties, by position. Text, date, integer or boolean each.
+enum class Prop : int {
+    EntryID,
+    Class,
+    CreationTime,
+    Subject,
+    Categories,
+    Start,
+    End,
+    MeetingStatus,
+    AllDayEvent,
+    ReminderSet,
+    ReminderMinutesBeforeStart,
+    ReminderOverrideDefault,
+    FirstName,
+    LastName,
+    FileAs,
+    CompanyName,
+    HomeTelephoneNumber,
+    BusinessTelephoneNumber,
+    MobileTelephoneNumber,
+    HomeFaxNumber,
+    BusinessFaxNumber,
+    Email1Address,
+    HomeAddressStreet,
+    HomeAddressCity,
+    HomeAddressPostalCode,
+    HomeAddressCountry,
+    BusinessAddressStreet,
+    BusinessAddressCity,
+    BusinessAddressPostalCode,
+    BusinessAddressCountry,
+    BusinessHomePage,
+    WebPage,
+    Count
+};
+inline constexpr int PropCount = static_cast<int>(Prop::Count);
+enum class PropKind { Text, Date, Integer, Boolean };
+struct PropInfo {
+    const char* name;   // as callers name it ("LastName")
+    const char* column; // its column in the store
+    PropKind kind;
+};
+const PropInfo& propInfo(Prop p);
+// By name, any letter case; none for an unknown name.
+std::optional<Prop> propByName(const QString& name);
+
+namespace detail {
+class Session;
+struct ItemRow;
+struct FindState;
+} // namespace detail
+
+class NameSpace;
+class MAPIFolder;
+class FolderList;
+class ItemList;
+class ItemBase;
+class RecurrencePattern;
+
+class Application : public com::IUnknown, public std::enable_shared_from_this<Application> {
+public:
+    explicit Application(std::shared_ptr<detail::Session> session);
+    QString Name() const;
+    // "10.0.0.1" unless the store's fault plan sets another one.
+    QString Version() const;
+    // Only "MAPI" (any case); another name raises E_INVALIDARG.
+    com::ComPtr<NameSpace> GetNamespace(const QString& type);
+
+    const std::shared_ptr<detail::Session>& session() const { return m_session; }
+
+private:
+    std::shared_ptr<detail::Session> m_session;
+};
+
+class NameSpace : public com::IUnknown {
+public:
+    explicit NameSpace(std::shared_ptr<detail::Session> session);
+    com::ComPtr<MAPIFolder> GetDefaultFolder(int32_t folderType);
+    com::ComPtr<FolderList> Folders();
+    com::ComPtr<MAPIFolder> GetFolderFromID(const QString& entryId, const QString& storeId = {});
+    com::ComPtr<ItemBase> GetItemFromID(const QString& entryId, const QString& storeId = {});
+
+private:
+    std::shared_ptr<detail::Session> m_session;
+};
+
+// A folder list: the top folders (one per store) or a folder's subfolders.
+class FolderList : public com::IUnknown {
+public:
+    FolderList(std::shared_ptr<detail::Session> session, std::vector<int64_t> ids);
+    int32_t Count() const;
+    // 1-based; an index outside raises DISP_E_BADINDEX.
+    com::ComPtr<MAPIFolder> Item(int32_t index);
+    // Enumeration (For Each).
+    std::vector<com::ComPtr<MAPIFolder>> all();
+
+private:
+    std::shared_ptr<detail::Session> m_session;
+    std::vector<int64_t> m_ids;
+};
+
+class MAPIFolder : public com::IUnknown {
+public:
+    MAPIFolder(std::shared_ptr<detail::Session> session, int64_t id);
+    com::ComPtr<ItemList> Items();
+    com::ComPtr<FolderList> Folders();
+    QString Name() const;
+    QString EntryID() const;
+    QString StoreID() const;
+    // The parent folder; a top folder's parent is the namespace, which has
+    // no name: nullptr then.
+    com::ComPtr<MAPIFolder> Parent() const;
+    // The default value of Parent: the parent's name ("" for a top folder).
+    QString ParentName() const;
+    int32_t DefaultItemType() const;
+
+    int64_t rowId() const { return m_id; }
+
+private:
+    std::shared_ptr<detail::Session> m_session;
+    int64_t m_id;
+};
+
+class ItemList : public com::IUnknown {
+public:
+    ItemList(std::shared_ptr<detail::Session> session, int64_t folderId);
+    ~ItemList() override;
+
+    bool IncludeRecurrences() const { return m_includeRecurrences; }
+    void setIncludeRecurrences(bool on);
+    // "[Start]", "[LastName]", "[FileAs]" or any other property; any non-zero
+    // `descending` sorts descending.
+    void Sort(const QString& property, int32_t descending = 0);
+    // The first match of the filter in sort order, nullptr when none.
+    com::ComPtr<ItemBase> Find(const QString& filter);
+    // The next match of the last Find, nullptr at the end (and after it).
+    com::ComPtr<ItemBase> FindNext();
+    // Count and Item list the folder once and again only after the store
+    // has changed.
+    int32_t Count();
+    // 1-based, in sort order.
+    com::ComPtr<ItemBase> Item(int32_t index);
+    // A new unsaved item of the folder's default kind; nullptr when the fault
+    // plan says so.
+    com::ComPtr<ItemBase> Add();
+
+private:
+    void loadIds();
+
+    std::shared_ptr<detail::Session> m_session;
+    int64_t m_folderId;
+    bool m_includeRecurrences = false;
+    Prop m_sortProp = Prop::EntryID; // EntryID: storage order
+    bool m_descending = false;
+    bool m_idsLoaded = false;
+    int64_t m_idsStamp = 0; // the store's change stamp when m_ids was listed
+    std::vector<int64_t> m_ids;
+    std::unique_ptr<detail::FindState> m_find;
+};
+
+// The pattern of a series; its values take effect with the item's Save.
+struct PatternData {
+    int32_t type = olRecursWeekly;
+    int32_t interval = 1;
+    int32_t dayOfWeekMask = 0; // Sunday 1 ... Saturday 64
+    int32_t dayOfMonth = 0;
+    int32_t instance = 0;     // 1..4, 5 the last, for the by-position kinds
+    int32_t monthOfYear = 0;  // 1..12
+    Date patternStart = 0;    // date
+    std::optional<Date> patternEnd; // date, inclusive
+    int32_t occurrences = 0;  // 0: no count
+    Date startTime = 0;       // time of day
+    int32_t duration = 30;    // minutes
+    bool operator==(const PatternData&) const = default;
+};
+
+class ItemBase : public com::IUnknown, public std::enable_shared_from_this<ItemBase> {
+public:
+    ItemBase(std::shared_ptr<detail::Session> session, std::unique_ptr<detail::ItemRow> row);
+    ~ItemBase() override;
+
+    // Any property by position; a property the fault plan rejects raises.
+    QVariant get(Prop p) const;
+    void set(Prop p, const QVariant& value);
+    // By name, for callers that name properties (E_INVALIDARG when unknown).
+    QVariant get(const QString& name) const;
+    void set(const QString& name, const QVariant& value);
+
+    QString EntryID() const;
+    int32_t Class() const;
+    Date CreationTime() const;
+    QString Categories() const { return get(Prop::Categories).toString(); }
+    void setCategories(const QString& v) { set(Prop::Categories, v); }
+
+    // One transaction; a new item gets its EntryID here.
+    void Save();
+    // One transaction; on a series (or any occurrence of it) the whole series.
+    void Delete();
+
+    int64_t rowId() const;
+    bool isOccurrence() const;
+
+protected:
+    std::shared_ptr<detail::Session> m_session;
+    std::unique_ptr<detail::ItemRow> m_row;
+    friend class RecurrencePattern;
+};
+
+class AppointmentItem : public ItemBase {
+public:
+    using ItemBase::ItemBase;
+    Date Start() const { return get(Prop::Start).toDouble(); }
+    void setStart(Date v) { set(Prop::Start, v); }
+    Date End() const { return get(Prop::End).toDouble(); }
+    void setEnd(Date v) { set(Prop::End, v); }
+    QString Subject() const { return get(Prop::Subject).toString(); }
+    void setSubject(const QString& v) { set(Prop::Subject, v); }
+    int32_t MeetingStatus() const { return get(Prop::MeetingStatus).toInt(); }
+    void setMeetingStatus(int32_t v) { set(Prop::MeetingStatus, v); }
+    bool AllDayEvent() const { return get(Prop::AllDayEvent).toBool(); }
+    void setAllDayEvent(bool v) { set(Prop::AllDayEvent, v); }
+    bool ReminderSet() const { return get(Prop::ReminderSet).toBool(); }
+    void setReminderSet(bool v) { set(Prop::ReminderSet, v); }
+    int32_t ReminderMinutesBeforeStart() const { return get(Prop::ReminderMinutesBeforeStart).toInt(); }
+    void setReminderMinutesBeforeStart(int32_t v) { set(Prop::ReminderMinutesBeforeStart, v); }
+    bool ReminderOverrideDefault() const { return get(Prop::ReminderOverrideDefault).toBool(); }
+    void setReminderOverrideDefault(bool v) { set(Prop::ReminderOverrideDefault, v); }
+
+    bool IsRecurring() const;
+    // The series' pattern; a single appointment gets a weekly one (held until
+    // Save, as a new series).
+    com::ComPtr<RecurrencePattern> GetRecurrencePattern();
+    // Makes the item a single appointment again (at its Save).
+    void ClearRecurrencePattern();
+};
+
+class ContactItem : public ItemBase {
+public:
+    using ItemBase::ItemBase;
+    QString FirstName() const { return get(Prop::FirstName).toString(); }
+    void setFirstName(const QString& v) { set(Prop::FirstName, v); }
+    QString LastName() const { return get(Prop::LastName).toString(); }
+    void setLastName(const QString& v) { set(Prop::LastName, v); }
+    QString FileAs() const { return get(Prop::FileAs).toString(); }
+    void setFileAs(const QString& v) { set(Prop::FileAs, v); }
+    QString CompanyName() const { return get(Prop::CompanyName).toString(); }
+    void setCompanyName(const QString& v) { set(Prop::CompanyName, v); }
+    QString Email1Address() const { return get(Prop::Email1Address).toString(); }
+    void setEmail1Address(const QString& v) { set(Prop::Email1Address, v); }
+    // The other text properties (numbers, addresses, pages) through get/set.
+};
+
+class RecurrencePattern : public com::IUnknown {
+public:
+    explicit RecurrencePattern(std::shared_ptr<ItemBase> item);
+    Date PatternStartDate() const { return data().patternStart; }
+    void setPatternStartDate(Date v);
+    // 0 when the pattern has no end date.
+    Date PatternEndDate() const { return data().patternEnd.value_or(0); }
+    void setPatternEndDate(Date v);
+    bool NoEndDate() const { return !data().patternEnd && data().occurrences == 0; }
+    int32_t Occurrences() const { return data().occurrences; }
+    void setOccurrences(int32_t v);
+    int32_t RecurrenceType() const { return data().type; }
+    void setRecurrenceType(int32_t v);
+    int32_t Interval() const { return data().interval; }
+    void setInterval(int32_t v);
+    int32_t DayOfWeekMask() const { return data().dayOfWeekMask; }
+    void setDayOfWeekMask(int32_t v);
+    int32_t DayOfMonth() const { return data().dayOfMonth; }
+    void setDayOfMonth(int32_t v);
+    int32_t Instance() const { return data().instance; }
+    void setInstance(int32_t v);
+    int32_t MonthOfYear() const { return data().monthOfYear; }
+    void setMonthOfYear(int32_t v);
+    Date StartTime() const { return data().startTime; }
+    void setStartTime(Date v);
+    Date EndTime() const;
+    void setEndTime(Date v);
+    int32_t Duration() const { return data().duration; }
+    void setDuration(int32_t v);
+
+private:
+    const PatternData& data() const;
+    PatternData& edit();
+    std::shared_ptr<ItemBase> m_item;
+};
+
+// Registers "Outlook.Application" over the store at `path` (empty:
+// store.h's defaultStorePath()). Creating it attaches to the application
+// that is running in this process, else starts one.
+void registerOutlook(const QString& path = {});
+void unregisterOutlook();
+
+} // namespace outlook

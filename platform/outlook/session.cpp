@@ -1,0 +1,392 @@
+#include "platform/outlook/session_p.h"
+
+#include "platform/outlook/recurrence.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+namespace outlook {
+
+namespace {
+
+constexpr PropInfo kProps[PropCount] = {
+    {"EntryID", "entry_id", PropKind::Text},
+    {"Class", "class", PropKind::Integer},
+    {"CreationTime", "created", PropKind::Date},
+    {"Subject", "subject", PropKind::Text},
+    {"Categories", "categories", PropKind::Text},
+    {"Start", "start", PropKind::Date},
+    {"End", "end_time", PropKind::Date},
+    {"MeetingStatus", "meeting_status", PropKind::Integer},
+    {"AllDayEvent", "all_day", PropKind::Boolean},
+    {"ReminderSet", "reminder_set", PropKind::Boolean},
+    {"ReminderMinutesBeforeStart", "reminder_minutes", PropKind::Integer},
+    {"ReminderOverrideDefault", "reminder_override", PropKind::Boolean},
+    {"FirstName", "first_name", PropKind::Text},
+    {"LastName", "last_name", PropKind::Text},
+    {"FileAs", "file_as", PropKind::Text},
+    {"CompanyName", "company", PropKind::Text},
+    {"HomeTelephoneNumber", "home_phone", PropKind::Text},
+    {"BusinessTelephoneNumber", "business_phone", PropKind::Text},
+    {"MobileTelephoneNumber", "mobile_phone", PropKind::Text},
+    {"HomeFaxNumber", "home_fax", PropKind::Text},
+    {"BusinessFaxNumber", "business_fax", PropKind::Text},
+    {"Email1Address", "email1", PropKind::Text},
+    {"HomeAddressStreet", "home_street", PropKind::Text},
+    {"HomeAddressCity", "home_city", PropKind::Text},
+    {"HomeAddressPostalCode", "home_postal_code", PropKind::Text},
+    {"HomeAddressCountry", "home_country", PropKind::Text},
+    {"BusinessAddressStreet", "business_street", PropKind::Text},
+    {"BusinessAddressCity", "business_city", PropKind::Text},
+    {"BusinessAddressPostalCode", "business_postal_code", PropKind::Text},
+    {"BusinessAddressCountry", "business_country", PropKind::Text},
+    {"BusinessHomePage", "business_home_page", PropKind::Text},
+    {"WebPage", "web_page", PropKind::Text},
+};
+
+const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT);
+CREATE TABLE IF NOT EXISTS stores(id INTEGER PRIMARY KEY, store_id TEXT UNIQUE NOT NULL);
+CREATE TABLE IF NOT EXISTS folders(
+  id INTEGER PRIMARY KEY, store INTEGER NOT NULL REFERENCES stores(id),
+  parent INTEGER REFERENCES folders(id), entry_id TEXT UNIQUE NOT NULL, name TEXT NOT NULL,
+  item_type INTEGER NOT NULL, default_kind INTEGER);
+CREATE INDEX IF NOT EXISTS folders_parent ON folders(store, parent, id);
+CREATE TABLE IF NOT EXISTS faults(pos INTEGER PRIMARY KEY, rule TEXT NOT NULL, after INTEGER, times INTEGER);
+)";
+
+} // namespace
+
+const PropInfo& propInfo(Prop p) { return kProps[static_cast<int>(p)]; }
+
+std::optional<Prop> propByName(const QString& name)
+{
+    for (int i = 0; i < PropCount; ++i)
+        if (name.compare(QLatin1String(kProps[i].name), Qt::CaseInsensitive) == 0)
+            return static_cast<Prop>(i);
+    return std::nullopt;
+}
+
+} // namespace outlook
+
+namespace outlook::detail {
+
+const char* keyColumn(Prop p)
+{
+    switch (p) {
+    case Prop::FirstName:
+        return "first_name_key";
+    case Prop::LastName:
+        return "last_name_key";
+    case Prop::FileAs:
+        return "file_as_key";
+    default:
+        return nullptr;
+    }
+}
+
+QString foldKey(const QString& text) { return text.toCaseFolded(); }
+
+const std::string& itemColumns()
+{
+    static const std::string columns = [] {
+        std::string s;
+        for (int i = 0; i < PropCount; ++i) {
+            if (i)
+                s += ", ";
+            s += kProps[i].column;
+        }
+        return s;
+    }();
+    return columns;
+}
+
+namespace {
+
+void createItemTables(Db& db)
+{
+    std::string sql = "CREATE TABLE IF NOT EXISTS items(id INTEGER PRIMARY KEY, "
+                      "folder INTEGER NOT NULL REFERENCES folders(id), recurring INTEGER NOT NULL DEFAULT 0";
+    for (int i = 0; i < PropCount; ++i) {
+        const PropInfo& p = propInfo(static_cast<Prop>(i));
+        sql += ", ";
+        sql += p.column;
+        sql += p.kind == PropKind::Text ? " TEXT" : p.kind == PropKind::Date ? " REAL" : " INTEGER";
+        if (static_cast<Prop>(i) == Prop::EntryID)
+            sql += " UNIQUE NOT NULL";
+    }
+    sql += ", first_name_key TEXT, last_name_key TEXT, file_as_key TEXT);";
+    sql += R"(
+CREATE INDEX IF NOT EXISTS items_start ON items(folder, start);
+CREATE INDEX IF NOT EXISTS items_single_start ON items(folder, recurring, start);
+CREATE INDEX IF NOT EXISTS items_name ON items(folder, last_name_key, first_name_key);
+CREATE INDEX IF NOT EXISTS items_file_as ON items(folder, file_as_key);
+CREATE TABLE IF NOT EXISTS patterns(
+  item INTEGER PRIMARY KEY REFERENCES items(id) ON DELETE CASCADE,
+  type INTEGER, interval INTEGER, mask INTEGER, day_of_month INTEGER, instance INTEGER,
+  month_of_year INTEGER, pattern_start REAL, pattern_end REAL, occurrences INTEGER,
+  start_time REAL, duration INTEGER, series_bound REAL);
+CREATE INDEX IF NOT EXISTS patterns_start ON patterns(pattern_start);
+)";
+    db.exec(sql.c_str());
+}
+
+int64_t addFolderRow(Db& db, int64_t store, int64_t parent, const QString& name, int32_t itemType,
+                     std::optional<int32_t> defaultKind)
+{
+    auto s = db.prepare("INSERT INTO folders(store, parent, entry_id, name, item_type, default_kind) "
+                        "VALUES(?, ?, ?, ?, ?, ?)");
+    s.bind(1, store);
+    if (parent)
+        s.bind(2, parent);
+    else
+        s.bind(2, QVariant());
+    s.bind(3, Session::newId(u'F', 48)).bind(4, name).bind(5, int64_t(itemType));
+    s.bind(6, defaultKind ? QVariant(*defaultKind) : QVariant());
+    s.step();
+    return db.lastInsertId();
+}
+
+} // namespace
+
+QString Session::newId(QChar kind, int hexDigits)
+{
+    QString id(kind);
+    auto* rng = QRandomGenerator::system();
+    while (id.size() < hexDigits + 1)
+        id += QStringLiteral("%1").arg(rng->generate(), 8, 16, QLatin1Char('0')).toUpper();
+    id.truncate(hexDigits + 1);
+    return id;
+}
+
+std::shared_ptr<Session> Session::open(const QString& path, bool create)
+{
+    auto s = std::make_shared<Session>();
+    s->m_path = path;
+    QString error;
+    if (!create && !QFileInfo::exists(path))
+        com::raise(com::E_FAIL, QStringLiteral("Outlook (no store at %1)").arg(path));
+    if (!s->db.open(path, create, &error))
+        com::raise(com::E_FAIL, QStringLiteral("Outlook (%1: %2)").arg(path, error));
+    s->db.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    {
+        Transaction t(s->db);
+        s->db.exec(kSchema);
+        createItemTables(s->db);
+        auto count = s->db.prepare("SELECT count(*) FROM stores");
+        count.step();
+        if (count.int64(0) == 0) {
+            auto ins = s->db.prepare("INSERT INTO stores(store_id) VALUES(?)");
+            ins.bind(1, newId(u'S', 103)).step();
+            const int64_t store = s->db.lastInsertId();
+            const int64_t top = addFolderRow(s->db, store, 0, QStringLiteral("Personal Folders"), 0, {});
+            addFolderRow(s->db, store, top, QStringLiteral("Calendar"), olAppointmentItem, olFolderCalendar);
+            addFolderRow(s->db, store, top, QStringLiteral("Contacts"), olContactItem, olFolderContacts);
+        }
+        t.commit();
+    }
+    s->refresh();
+    s->m_generation = s->m_liveGeneration;
+    return s;
+}
+
+int64_t Session::folderByEntryId(const QString& entryId, const QString& storeId)
+{
+    auto s = db.prepare("SELECT f.id, st.store_id FROM folders f JOIN stores st ON st.id = f.store "
+                        "WHERE f.entry_id = ?");
+    s.bind(1, entryId);
+    if (!s.step() || (!storeId.isEmpty() && s.text(1) != storeId))
+        com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
+    return s.int64(0);
+}
+
+int64_t Session::defaultFolder(int32_t kind)
+{
+    auto s = db.prepare("SELECT id FROM folders WHERE default_kind = ? ORDER BY id LIMIT 1");
+    s.bind(1, int64_t(kind));
+    if (!s.step())
+        com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
+    return s.int64(0);
+}
+
+std::vector<int64_t> Session::topFolders()
+{
+    std::vector<int64_t> out;
+    auto s = db.prepare("SELECT id FROM folders WHERE parent IS NULL ORDER BY store, id");
+    while (s.step())
+        out.push_back(s.int64(0));
+    return out;
+}
+
+std::vector<int64_t> Session::subFolders(int64_t folder)
+{
+    std::vector<int64_t> out;
+    auto s = db.prepare("SELECT id FROM folders WHERE parent = ? ORDER BY id");
+    s.bind(1, folder);
+    while (s.step())
+        out.push_back(s.int64(0));
+    return out;
+}
+
+Session::FolderInfo Session::folderInfo(int64_t folder)
+{
+    auto s = db.prepare("SELECT f.name, f.entry_id, st.store_id, f.parent, f.item_type FROM folders f "
+                        "JOIN stores st ON st.id = f.store WHERE f.id = ?");
+    s.bind(1, folder);
+    if (!s.step())
+        com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
+    return {s.text(0), s.text(1), s.text(2), s.isNull(3) ? 0 : s.int64(3), static_cast<int32_t>(s.int64(4))};
+}
+
+std::unique_ptr<ItemRow> Session::loadItem(int64_t id)
+{
+    auto s = db.prepare("SELECT folder, " + itemColumns() + " FROM items WHERE id = ?");
+    s.bind(1, id);
+    if (!s.step())
+        com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
+    auto row = std::make_unique<ItemRow>();
+    row->id = id;
+    row->folder = s.int64(0);
+    for (int i = 0; i < PropCount; ++i)
+        row->values[i] = s.value(i + 1, propInfo(static_cast<Prop>(i)).kind);
+    return row;
+}
+
+int64_t Session::itemByEntryId(const QString& entryId, const QString& storeId)
+{
+    auto s = db.prepare("SELECT i.id, st.store_id FROM items i JOIN folders f ON f.id = i.folder "
+                        "JOIN stores st ON st.id = f.store WHERE i.entry_id = ?");
+    s.bind(1, entryId);
+    if (!s.step() || (!storeId.isEmpty() && s.text(1) != storeId))
+        com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
+    return s.int64(0);
+}
+
+std::optional<PatternData> Session::loadPattern(int64_t id)
+{
+    auto s = db.prepare("SELECT type, interval, mask, day_of_month, instance, month_of_year, pattern_start, "
+                        "pattern_end, occurrences, start_time, duration FROM patterns WHERE item = ?");
+    s.bind(1, id);
+    if (!s.step())
+        return std::nullopt;
+    PatternData p;
+    p.type = static_cast<int32_t>(s.int64(0));
+    p.interval = static_cast<int32_t>(s.int64(1));
+    p.dayOfWeekMask = static_cast<int32_t>(s.int64(2));
+    p.dayOfMonth = static_cast<int32_t>(s.int64(3));
+    p.instance = static_cast<int32_t>(s.int64(4));
+    p.monthOfYear = static_cast<int32_t>(s.int64(5));
+    p.patternStart = s.real(6);
+    if (!s.isNull(7))
+        p.patternEnd = s.real(7);
+    p.occurrences = static_cast<int32_t>(s.int64(8));
+    p.startTime = s.real(9);
+    p.duration = static_cast<int32_t>(s.int64(10));
+    return p;
+}
+
+com::ComPtr<ItemBase> Session::makeItem(std::unique_ptr<ItemRow> row)
+{
+    const int32_t cls = row->values[static_cast<int>(Prop::Class)].toInt();
+    if (cls == olAppointment)
+        return std::make_shared<AppointmentItem>(shared_from_this(), std::move(row));
+    return std::make_shared<ContactItem>(shared_from_this(), std::move(row));
+}
+
+void Session::saveItem(ItemRow& row)
+{
+    Transaction t(db);
+    writeItem(row);
+    t.commit();
+    ++m_ownWrites;
+}
+
+void Session::saveItems(std::vector<ItemRow>& rows)
+{
+    Transaction t(db);
+    for (ItemRow& row : rows)
+        writeItem(row);
+    t.commit();
+    ++m_ownWrites;
+}
+
+void Session::writeItem(ItemRow& row)
+{
+    const bool isNew = row.id == 0;
+    if (!isNew && !row.patternLoaded) {
+        row.pattern = loadPattern(row.id);
+        row.patternLoaded = true;
+    }
+    auto& v = row.values;
+    if (isNew) {
+        v[static_cast<int>(Prop::EntryID)] = newId(u'E', 40);
+        v[static_cast<int>(Prop::CreationTime)] = oledate::join(oledate::split(oledate::Now()).days,
+                                                                 oledate::split(oledate::Now()).seconds);
+    }
+    const bool recurring = row.pattern.has_value();
+    std::string sql;
+    if (isNew) {
+        sql = "INSERT INTO items(folder, recurring, first_name_key, last_name_key, file_as_key, " + itemColumns()
+            + ") VALUES(?, ?, ?, ?, ?";
+        for (int i = 0; i < PropCount; ++i)
+            sql += ", ?";
+        sql += ")";
+    } else {
+        sql = "UPDATE items SET folder = ?, recurring = ?, first_name_key = ?, last_name_key = ?, file_as_key = ?";
+        for (int i = 0; i < PropCount; ++i) {
+            sql += ", ";
+            sql += propInfo(static_cast<Prop>(i)).column;
+            sql += " = ?";
+        }
+        sql += " WHERE id = ?";
+    }
+    {
+        auto s = db.prepare(sql);
+        s.bind(1, row.folder).bind(2, int64_t(recurring ? 1 : 0));
+        s.bind(3, foldKey(v[static_cast<int>(Prop::FirstName)].toString()));
+        s.bind(4, foldKey(v[static_cast<int>(Prop::LastName)].toString()));
+        s.bind(5, foldKey(v[static_cast<int>(Prop::FileAs)].toString()));
+        for (int i = 0; i < PropCount; ++i)
+            s.bind(6 + i, v[i]);
+        if (!isNew)
+            s.bind(6 + PropCount, row.id);
+        s.step();
+    }
+    if (isNew)
+        row.id = db.lastInsertId();
+    if (row.patternLoaded) {
+        auto del = db.prepare("DELETE FROM patterns WHERE item = ?");
+        del.bind(1, row.id).step();
+        if (row.pattern) {
+            const PatternData& p = *row.pattern;
+            auto s = db.prepare("INSERT INTO patterns(item, type, interval, mask, day_of_month, instance, "
+                                "month_of_year, pattern_start, pattern_end, occurrences, start_time, duration, "
+                                "series_bound) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            s.bind(1, row.id).bind(2, int64_t(p.type)).bind(3, int64_t(p.interval));
+            s.bind(4, int64_t(p.dayOfWeekMask)).bind(5, int64_t(p.dayOfMonth)).bind(6, int64_t(p.instance));
+            s.bind(7, int64_t(p.monthOfYear)).bind(8, p.patternStart);
+            s.bind(9, p.patternEnd ? QVariant(*p.patternEnd) : QVariant());
+            s.bind(10, int64_t(p.occurrences)).bind(11, p.startTime).bind(12, int64_t(p.duration));
+            const auto bound = seriesBound(p);
+            s.bind(13, bound ? QVariant(*bound) : QVariant());
+            s.step();
+        }
+    }
+}
+
+void Session::deleteItem(int64_t id)
+{
+    Transaction t(db);
+    auto p = db.prepare("DELETE FROM patterns WHERE item = ?");
+    p.bind(1, id).step();
+    auto s = db.prepare("DELETE FROM items WHERE id = ?");
+    s.bind(1, id).step();
+    if (sqlite3_changes(db.handle()) == 0)
+        com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
+    t.commit();
+    ++m_ownWrites;
+}
+
+} // namespace outlook::detail

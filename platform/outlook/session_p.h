@@ -1,0 +1,174 @@
+#pragma once
+// One open store: its SQLite connection with cached statements, the fault
+// plan and the generation that tells objects their server has gone.
+
+#include "platform/com/hresult.h"
+#include "platform/outlook/outlook.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace outlook::detail {
+
+// A prepared statement, reset and unbound when the holder goes.
+class Statement {
+public:
+    explicit Statement(sqlite3_stmt* s) : m_stmt(s) {}
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    Statement& bind(int pos, const QVariant& value); // 1-based; null QVariant binds NULL
+    Statement& bind(int pos, int64_t value);
+    Statement& bind(int pos, double value);
+    Statement& bind(int pos, const QString& value);
+    // True while there is a row; raises on an error.
+    bool step();
+    int64_t int64(int col) const;
+    double real(int col) const;
+    QString text(int col) const;
+    bool isNull(int col) const;
+    QVariant value(int col, PropKind kind) const;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+class Db {
+public:
+    Db() = default;
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+    ~Db();
+    // False with an error text when the file can't be opened.
+    bool open(const QString& path, bool create, QString* error);
+    void exec(const char* sql);
+    // A cached statement for a fixed SQL text (never holding entry text).
+    Statement prepare(const std::string& sql);
+    int64_t lastInsertId() const;
+    int64_t dataVersion();
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+};
+
+// One transaction: committed by commit(), rolled back otherwise.
+class Transaction {
+public:
+    explicit Transaction(Db& db);
+    ~Transaction();
+    void commit();
+
+private:
+    Db& m_db;
+    bool m_done = false;
+};
+
+// Raises an SQLite failure as a store failure (E_FAIL with its text).
+[[noreturn]] void raiseDb(sqlite3* db, const char* what);
+
+// One fault rule in its parsed form.
+struct FaultRule {
+    int64_t pos = 0;
+    QString method;   // "*", a method name, "gone" or "version"
+    QString property; // for "Set": the rejected property
+    int64_t after = 0;
+    int64_t times = -1; // -1: every time
+    com::HRESULT hr = com::E_FAIL;
+    bool null = false;  // "Add null": Add returns nothing
+    QString version;
+    QString text() const;
+};
+std::optional<FaultRule> parseFaultRule(const QString& line, QString* error);
+
+// An item's stored values, by property position.
+struct ItemRow {
+    int64_t id = 0; // 0 until saved
+    int64_t folder = 0;
+    std::array<QVariant, PropCount> values;
+    bool patternLoaded = false;
+    std::optional<PatternData> pattern;
+    bool occurrence = false;
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    // Opens (and with `create` makes) the store at `path`; raises E_FAIL
+    // with the reason when it can't.
+    static std::shared_ptr<Session> open(const QString& path, bool create);
+
+    Db db;
+    const QString& path() const { return m_path; }
+
+    // Applies the fault plan to a call: raises its failure, or the server
+    // gone for objects made before it went. True when the call is to give
+    // nothing ("Add null").
+    bool check(const char* method, const char* property = nullptr);
+    // True when the fault plan let the server go away since this session
+    // was made.
+    bool isGone();
+    // The version the application reports.
+    QString version();
+
+    // Look-ups; raise PIM_E_NOTFOUND for unknown ids.
+    int64_t folderByEntryId(const QString& entryId, const QString& storeId);
+    int64_t defaultFolder(int32_t kind);
+    std::vector<int64_t> topFolders();
+    std::vector<int64_t> subFolders(int64_t folder);
+    struct FolderInfo {
+        QString name, entryId, storeId;
+        int64_t parent = 0;
+        int32_t itemType = 0;
+    };
+    FolderInfo folderInfo(int64_t folder);
+
+    std::unique_ptr<ItemRow> loadItem(int64_t id);
+    int64_t itemByEntryId(const QString& entryId, const QString& storeId);
+    std::optional<PatternData> loadPattern(int64_t id);
+    com::ComPtr<ItemBase> makeItem(std::unique_ptr<ItemRow> row);
+    // Writes one item (and its pattern) in one transaction.
+    void saveItem(ItemRow& row);
+    // Writes many new items in one transaction (an import): all or none.
+    void saveItems(std::vector<ItemRow>& rows);
+    void deleteItem(int64_t id);
+
+    // Grows with every write to the store, from this or another connection:
+    // collections list their items anew when it has changed.
+    int64_t changeStamp() { return db.dataVersion() + m_ownWrites; }
+
+    // Fault plan as written lines, and its replacement (validated first).
+    QStringList faultPlan();
+    bool setFaultPlan(const QStringList& rules, bool append, QString* error);
+
+    static QString newId(QChar kind, int hexDigits);
+
+private:
+    void refresh();
+    void writeItem(ItemRow& row);
+
+    QString m_path;
+    int64_t m_generation = 0;     // when this session was made
+    int64_t m_liveGeneration = 0; // the store's
+    int64_t m_seenVersion = -1;
+    int64_t m_ownWrites = 0;
+    std::vector<FaultRule> m_rules;
+};
+
+// Columns of the items table in property order ("entry_id, class, ...").
+const std::string& itemColumns();
+// The folded column that filters and sorts use for a name property, or none.
+const char* keyColumn(Prop p);
+QString foldKey(const QString& text);
+
+} // namespace outlook::detail

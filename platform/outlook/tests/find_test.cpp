@@ -1,0 +1,200 @@
+// Items over a filled store: sorting, Item in sort order, Find/FindNext with
+// the readers' filters, and occurrences of series with IncludeRecurrences.
+
+#include "platform/errors/vberror.h"
+#include "platform/locale/testing/profiles.h"
+#include "platform/outlook/outlook.h"
+#include "platform/outlook/store.h"
+#include "platform/testsupport/testenv.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+using namespace outlook;
+
+Date at(int y, int m, int d, int h = 0, int n = 0) { return oledate::DateSerial(y, m, d) + oledate::TimeSerial(h, n, 0); }
+
+class FindTest : public testsupport::TestEnv {
+protected:
+    void SetUp() override
+    {
+        TestEnv::SetUp();
+        store = std::make_unique<PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
+        ns = store->application()->GetNamespace(QStringLiteral("MAPI"));
+        contacts = ns->GetDefaultFolder(olFolderContacts)->Items();
+        calendar = ns->GetDefaultFolder(olFolderCalendar)->Items();
+    }
+    void TearDown() override
+    {
+        locale::test::restoreProfile();
+        TestEnv::TearDown();
+    }
+
+    void contact(const QString& last, const QString& first, const QString& fileAs)
+    {
+        auto c = std::dynamic_pointer_cast<ContactItem>(contacts->Add());
+        c->setLastName(last);
+        c->setFirstName(first);
+        c->setFileAs(fileAs);
+        c->Save();
+    }
+    std::shared_ptr<AppointmentItem> appointment(const QString& subject, Date start, int minutes = 60)
+    {
+        auto a = std::dynamic_pointer_cast<AppointmentItem>(calendar->Add());
+        a->setSubject(subject);
+        a->setStart(start);
+        a->setEnd(oledate::DateAdd(QStringLiteral("n"), minutes, start));
+        return a;
+    }
+    QStringList lastNames()
+    {
+        QStringList out;
+        for (int i = 1; i <= contacts->Count(); ++i)
+            out << contacts->Item(i)->get(Prop::LastName).toString();
+        return out;
+    }
+    QStringList found(com::ComPtr<ItemList>& items, const QString& filter, Prop prop)
+    {
+        QStringList out;
+        for (auto item = items->Find(filter); item; item = items->FindNext()) {
+            const QVariant v = item->get(prop);
+            out << (propInfo(prop).kind == PropKind::Date
+                        ? oledate::toQDateTime(v.toDouble()).toString(QStringLiteral("MM-dd HH:mm"))
+                        : v.toString());
+        }
+        return out;
+    }
+
+    std::unique_ptr<PimStore> store;
+    com::ComPtr<NameSpace> ns;
+    com::ComPtr<ItemList> contacts, calendar;
+};
+
+TEST_F(FindTest, SortAndFindContacts)
+{
+    contact(QStringLiteral("Zander"), QStringLiteral("Anna"), QStringLiteral("Zander, Anna"));
+    contact(QStringLiteral("ärger"), QStringLiteral("Bo"), QStringLiteral("Ärger, Bo"));
+    contact(QStringLiteral("Meyer"), QStringLiteral("Carl"), QStringLiteral("A Meyer"));
+    contact(QStringLiteral("MEYER"), QStringLiteral("Dora"), QStringLiteral("B Meyer"));
+    contact(QStringLiteral("O\"Neil"), QStringLiteral("Sean"), QStringLiteral("O\"Neil, Sean"));
+
+    struct SortCase {
+        const char* name;
+        const char* property;
+        int32_t descending;
+        QStringList expected;
+    };
+    const std::vector<SortCase> sorts = {
+        {"last name ascending", "[LastName]", 0, {"Meyer", "MEYER", "O\"Neil", "Zander", "ärger"}},
+        {"last name, any non-zero is descending; ties in storage order", "[LastName]", -1, {"ärger", "Zander", "O\"Neil", "Meyer", "MEYER"}},
+        {"file-as", "[FileAs]", 0, {"Meyer", "MEYER", "O\"Neil", "Zander", "ärger"}},
+        {"file-as descending by 2", "[FileAs]", 2, {"ärger", "Zander", "O\"Neil", "MEYER", "Meyer"}},
+    };
+    for (const SortCase& c : sorts) {
+        SCOPED_TRACE(c.name);
+        contacts->Sort(QString::fromUtf8(c.property), c.descending);
+        EXPECT_EQ(lastNames(), c.expected);
+    }
+    EXPECT_THROW(contacts->Sort(QStringLiteral("[Nonsense]")), vb::Error);
+
+    contacts->Sort(QStringLiteral("[FileAs]"));
+    struct FindCase {
+        const char* name;
+        const char* filter;
+        QStringList firstNames;
+    };
+    const std::vector<FindCase> finds = {
+        {"equal ignores case", "[LastName] =\"meyer\" and [FirstName] =\"DORA\"", {"Dora"}},
+        {"both of one name, in sort order", "[LastName] =\"Meyer\"", {"Carl", "Dora"}},
+        {"non-ASCII case", "[LastName] =\"ÄRGER\"", {"Bo"}},
+        {"quote inside the name", "[LastName] =\"O\"Neil\" and [FirstName] =\"Sean\"", {"Sean"}},
+        {"nothing", "[LastName] =\"Nobody\"", {}},
+    };
+    for (const FindCase& c : finds) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(found(contacts, QString::fromUtf8(c.filter), Prop::FirstName), c.firstNames);
+        EXPECT_EQ(contacts->FindNext(), nullptr); // stays at the end
+    }
+    EXPECT_THROW(contacts->Find(QStringLiteral("[LastName] = Meyer")), vb::Error);
+}
+
+TEST_F(FindTest, OccurrencesOfSeriesWithinTheWindow)
+{
+    appointment(QStringLiteral("single before"), at(2026, 2, 27, 10))->Save();
+    appointment(QStringLiteral("single inside"), at(2026, 3, 4, 8, 30))->Save();
+    // Weekly on Monday and Wednesday, begun long before the window.
+    auto weekly = appointment(QStringLiteral("gym"), at(2024, 1, 1, 18), 90);
+    auto p = weekly->GetRecurrencePattern();
+    p->setRecurrenceType(olRecursWeekly);
+    p->setDayOfWeekMask(2 | 8);
+    p->setPatternStartDate(at(2024, 1, 1));
+    weekly->Save();
+    // Monthly on the 31st, ending in April.
+    auto monthly = appointment(QStringLiteral("rent"), at(2026, 1, 31, 9));
+    p = monthly->GetRecurrencePattern();
+    p->setRecurrenceType(olRecursMonthly);
+    p->setDayOfMonth(31);
+    p->setPatternEndDate(at(2026, 4, 30));
+    monthly->Save();
+
+    calendar->setIncludeRecurrences(true);
+    calendar->Sort(QStringLiteral("[Start]"), 0);
+    const QString window = QStringLiteral("[Start]>=\"01.03.2026 00:00\" and [Start] <=\"09.03.2026 23:59\"");
+    EXPECT_EQ(found(calendar, window, Prop::Subject),
+              (QStringList{"gym", "single inside", "gym", "gym"}));
+    EXPECT_EQ(found(calendar, window, Prop::Start),
+              (QStringList{"03-02 18:00", "03-04 08:30", "03-04 18:00", "03-09 18:00"}));
+    // Every occurrence carries its series' EntryID and is recurring.
+    auto first = calendar->Find(window);
+    auto second = calendar->FindNext();
+    auto third = calendar->FindNext();
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(first->EntryID(), weekly->EntryID());
+    EXPECT_EQ(third->EntryID(), weekly->EntryID());
+    EXPECT_FALSE(std::dynamic_pointer_cast<AppointmentItem>(second)->IsRecurring());
+    EXPECT_TRUE(std::dynamic_pointer_cast<AppointmentItem>(third)->IsRecurring());
+    EXPECT_EQ(std::dynamic_pointer_cast<AppointmentItem>(first)->End(), at(2026, 3, 2, 19, 30));
+    EXPECT_THROW(first->Save(), vb::Error);
+
+    // Descending, and the rent series ends in April (its last fall on 30 April).
+    calendar->Sort(QStringLiteral("[Start]"), 1);
+    EXPECT_EQ(found(calendar, QStringLiteral("[Start]>=\"28.04.2026\" and [Start]<=\"30.05.2026\""), Prop::Start).first(),
+              QStringLiteral("05-27 18:00"));
+    calendar->Sort(QStringLiteral("[Start]"), 0);
+    QStringList rent;
+    for (auto item = calendar->Find(QStringLiteral("[Start]>=\"01.01.2026\" and [Start]<=\"31.12.2026\"")); item;
+         item = calendar->FindNext())
+        if (item->get(Prop::Subject).toString() == u"rent")
+            rent << oledate::toQDateTime(item->get(Prop::Start).toDouble()).toString(QStringLiteral("MM-dd"));
+    EXPECT_EQ(rent, (QStringList{"01-31", "02-28", "03-31", "04-30"}));
+
+    // Without IncludeRecurrences a series is one item at its first start.
+    calendar->setIncludeRecurrences(false);
+    EXPECT_EQ(found(calendar, window, Prop::Subject), QStringList{"single inside"});
+    EXPECT_EQ(calendar->Count(), 4);
+    // Exact start.
+    calendar->setIncludeRecurrences(true);
+    EXPECT_EQ(found(calendar, QStringLiteral("[Start]=\"04.03.2026 18:00\" "), Prop::Subject), QStringList{"gym"});
+}
+
+// Series without end stop at the filter's last start: the walk to the end of
+// a week's matches does not run through the following millennia.
+TEST_F(FindTest, OpenSeriesStopAtTheWindowEnd)
+{
+    for (int i = 0; i < 20; ++i) {
+        auto daily = appointment(QStringLiteral("daily %1").arg(i), at(2020, 1, 1, 7 + i % 10));
+        daily->GetRecurrencePattern()->setRecurrenceType(olRecursDaily);
+        daily->Save();
+    }
+    calendar->setIncludeRecurrences(true);
+    calendar->Sort(QStringLiteral("[Start]"));
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList starts =
+        found(calendar, QStringLiteral("[Start]>=\"02.03.2026 00:00\" and [Start] <=\"08.03.2026 23:59\""), Prop::Start);
+    EXPECT_EQ(starts.size(), 140);
+    EXPECT_LT(timer.elapsed(), 2000);
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The object model over a store file: folders, ids, saving, deleting and
+// reopening.
+
+#include "platform/errors/vberror.h"
+#include "platform/outlook/outlook.h"
+#include "platform/outlook/tests/error_number.h"
+#include "platform/outlook/store.h"
+#include "platform/testsupport/testenv.h"
+
+namespace {
+
+using namespace outlook;
+
+class ModelTest : public testsupport::TestEnv {
+protected:
+    QString path() const { return home() + QStringLiteral("/pim.sqlite"); }
+    com::ComPtr<NameSpace> open()
+    {
+        store = std::make_unique<PimStore>(path(), true);
+        return store->application()->GetNamespace(QStringLiteral("MAPI"));
+    }
+    std::unique_ptr<PimStore> store;
+};
+
+using test::errorNumber;
+
+TEST_F(ModelTest, DefaultFoldersAndTheirPlaceInTheTree)
+{
+    auto ns = open();
+    auto calendar = ns->GetDefaultFolder(olFolderCalendar);
+    auto contacts = ns->GetDefaultFolder(olFolderContacts);
+    EXPECT_EQ(calendar->Name(), QStringLiteral("Calendar"));
+    EXPECT_EQ(contacts->DefaultItemType(), olContactItem);
+    EXPECT_EQ(calendar->DefaultItemType(), olAppointmentItem);
+    EXPECT_EQ(contacts->ParentName(), QStringLiteral("Personal Folders"));
+    EXPECT_GE(contacts->StoreID().size(), 100);
+    EXPECT_EQ(contacts->StoreID(), calendar->StoreID());
+
+    auto tops = ns->Folders();
+    ASSERT_EQ(tops->Count(), 1);
+    auto top = tops->Item(1);
+    EXPECT_EQ(top->Parent(), nullptr);
+    EXPECT_EQ(top->ParentName(), QString());
+    auto subs = top->Folders();
+    ASSERT_EQ(subs->Count(), 2);
+    EXPECT_EQ(subs->Item(1)->Name(), QStringLiteral("Calendar"));
+    EXPECT_EQ(subs->Item(2)->Name(), QStringLiteral("Contacts"));
+    EXPECT_EQ(errorNumber([&] { subs->Item(3); }), com::DISP_E_BADINDEX);
+
+    // A second store is a second top folder, after the first.
+    ASSERT_TRUE(store->addFolder(QStringLiteral("Archive"), olContactItem));
+    ASSERT_TRUE(store->addFolder(QStringLiteral("Personal Folders/Contacts/Club"), olContactItem));
+    QString error;
+    EXPECT_FALSE(store->addFolder(QStringLiteral("Nowhere/Club"), olContactItem, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Nowhere")));
+    auto all = ns->Folders()->all();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1]->Name(), QStringLiteral("Archive"));
+    EXPECT_NE(all[1]->StoreID(), all[0]->StoreID());
+    auto club = ns->GetFolderFromID(ns->GetDefaultFolder(olFolderContacts)->Folders()->Item(1)->EntryID(),
+                                    all[0]->StoreID());
+    EXPECT_EQ(club->Name(), QStringLiteral("Club"));
+    EXPECT_EQ(club->ParentName(), QStringLiteral("Contacts"));
+}
+
+TEST_F(ModelTest, IdsAreTextsThatSurviveReopening)
+{
+    QString contactId, appointmentId, storeId;
+    {
+        auto ns = open();
+        auto contact = std::dynamic_pointer_cast<ContactItem>(ns->GetDefaultFolder(olFolderContacts)->Items()->Add());
+        ASSERT_TRUE(contact);
+        EXPECT_EQ(contact->Class(), olContact);
+        EXPECT_EQ(contact->EntryID(), QString()); // until its first save
+        contact->setLastName(QStringLiteral("Ørsted"));
+        contact->setFirstName(QStringLiteral("Hans \"Chris\""));
+        contact->set(Prop::MobileTelephoneNumber, QStringLiteral("+45 1234"));
+        contact->Save();
+        contactId = contact->EntryID();
+        auto appt = std::dynamic_pointer_cast<AppointmentItem>(ns->GetDefaultFolder(olFolderCalendar)->Items()->Add());
+        ASSERT_TRUE(appt);
+        appt->setStart(oledate::DateSerial(2026, 3, 1) + 9 / 24.0);
+        appt->setEnd(oledate::DateSerial(2026, 3, 1) + 10 / 24.0);
+        appt->setSubject(QStringLiteral("Dentist"));
+        appt->setReminderSet(true);
+        appt->setReminderMinutesBeforeStart(15);
+        appt->Save();
+        appointmentId = appt->EntryID();
+        storeId = ns->GetDefaultFolder(olFolderContacts)->StoreID();
+    }
+    for (const QString& id : {contactId, appointmentId}) {
+        bool numeric = false;
+        id.toLongLong(&numeric);
+        EXPECT_FALSE(numeric) << id.toStdString();
+        EXPECT_FALSE(id.isEmpty());
+    }
+    auto ns = open();
+    auto contact = std::dynamic_pointer_cast<ContactItem>(ns->GetItemFromID(contactId, storeId));
+    ASSERT_TRUE(contact);
+    EXPECT_EQ(contact->LastName(), QStringLiteral("Ørsted"));
+    EXPECT_EQ(contact->FirstName(), QStringLiteral("Hans \"Chris\""));
+    EXPECT_EQ(contact->get(QStringLiteral("mobileTelephoneNumber")).toString(), QStringLiteral("+45 1234"));
+    auto appt = std::dynamic_pointer_cast<AppointmentItem>(ns->GetItemFromID(appointmentId));
+    ASSERT_TRUE(appt);
+    EXPECT_EQ(appt->Subject(), QStringLiteral("Dentist"));
+    EXPECT_EQ(appt->ReminderMinutesBeforeStart(), 15);
+    EXPECT_FALSE(appt->IsRecurring());
+    EXPECT_GT(appt->CreationTime(), 0);
+
+    // Unknown ids, or a known one with another store's id.
+    EXPECT_EQ(errorNumber([&] { ns->GetItemFromID(QStringLiteral("E0000")); }), code::PIM_E_NOTFOUND);
+    EXPECT_EQ(errorNumber([&] { ns->GetItemFromID(contactId, QStringLiteral("S1")); }), code::PIM_E_NOTFOUND);
+    EXPECT_EQ(errorNumber([&] { ns->GetFolderFromID(QStringLiteral("F1"), storeId); }), code::PIM_E_NOTFOUND);
+    EXPECT_EQ(errorNumber([&] { ns->GetDefaultFolder(6); }), code::PIM_E_NOTFOUND);
+    EXPECT_EQ(errorNumber([&] { contact->set(QStringLiteral("Shoesize"), 3); }), com::E_INVALIDARG);
+}
+
+TEST_F(ModelTest, DeletingASeriesRemovesEveryOccurrence)
+{
+    auto ns = open();
+    auto items = ns->GetDefaultFolder(olFolderCalendar)->Items();
+    auto appt = std::dynamic_pointer_cast<AppointmentItem>(items->Add());
+    appt->setSubject(QStringLiteral("Standup"));
+    appt->setStart(oledate::DateSerial(2026, 1, 5) + 9 / 24.0);
+    appt->setEnd(oledate::DateSerial(2026, 1, 5) + 9.25 / 24.0);
+    auto pattern = appt->GetRecurrencePattern();
+    pattern->setRecurrenceType(olRecursDaily);
+    pattern->setPatternStartDate(oledate::DateSerial(2026, 1, 5));
+    appt->Save();
+    EXPECT_TRUE(appt->IsRecurring());
+    EXPECT_EQ(pattern->Duration(), 15);
+
+    items->setIncludeRecurrences(true);
+    items->Sort(QStringLiteral("[Start]"));
+    auto first = items->Find(QStringLiteral("[Start]>=\"01.02.2026 00:00\" and [Start] <=\"07.02.2026 23:59\""));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->EntryID(), appt->EntryID());
+    auto later = items->FindNext();
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->EntryID(), appt->EntryID());
+    // Deleting through an occurrence takes the whole series.
+    later->Delete();
+    EXPECT_EQ(items->Find(QStringLiteral("[Start]>=\"01.01.2026 00:00\"")), nullptr);
+    EXPECT_EQ(errorNumber([&] { ns->GetItemFromID(appt->EntryID()); }), code::PIM_E_NOTFOUND);
+}
+
+// Count and Item follow writes made through other objects and other
+// connections to the store.
+TEST_F(ModelTest, CollectionsFollowTheStore)
+{
+    auto ns = open();
+    auto items = ns->GetDefaultFolder(olFolderContacts)->Items();
+    items->Sort(QStringLiteral("[LastName]"));
+    for (const char* name : {"B", "A", "C"}) {
+        auto c = ns->GetDefaultFolder(olFolderContacts)->Items()->Add();
+        c->set(Prop::LastName, QString::fromUtf8(name));
+        c->Save();
+    }
+    ASSERT_EQ(items->Count(), 3);
+    EXPECT_EQ(items->Item(1)->get(Prop::LastName).toString(), QStringLiteral("A"));
+    ns->GetItemFromID(items->Item(1)->EntryID())->Delete();
+    EXPECT_EQ(items->Count(), 2);
+    EXPECT_EQ(items->Item(1)->get(Prop::LastName).toString(), QStringLiteral("B"));
+    // Another connection adds one.
+    PimStore other(path());
+    auto added = other.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(olFolderContacts)->Items()->Add();
+    added->set(Prop::LastName, QStringLiteral("0"));
+    added->Save();
+    EXPECT_EQ(items->Count(), 3);
+    EXPECT_EQ(items->Item(1)->get(Prop::LastName).toString(), QStringLiteral("0"));
+}
+
+} // namespace
