@@ -1,4 +1,5 @@
 #include "platform/adodb/variant.h"
+#include "platform/adodb/tests/raised.h"
 
 #include "platform/errors/vberror.h"
 #include "platform/locale/testing/profiles.h"
@@ -6,31 +7,19 @@
 #include "platform/testsupport/testenv.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
 
 using vb::Variant;
 
 namespace {
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number;
-    }
-    return 0;
-}
+using adodb::test::errorOf;
 
+// Leaves the locale profile as the next suite expects it.
 class VariantTest : public testsupport::TestEnv {
 protected:
-    void SetUp() override
-    {
-        TestEnv::SetUp();
-        setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
-    }
     void TearDown() override
     {
         locale::test::restoreProfile();
@@ -40,6 +29,20 @@ protected:
 
 constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
+
+// Each case converts its value and gets the expected result or error.
+template <class Case, std::size_t N, class Convert>
+void expectConversions(const Case (&cases)[N], Convert convert)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        decltype(c.expected) got{};
+        EXPECT_EQ(errorOf([&] { got = convert(c.value); }), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(got, c.expected);
+        }
+    }
+}
 
 } // namespace
 
@@ -69,14 +72,7 @@ TEST_F(VariantTest, SixtyFourBitIntegersAndTheirOverflow)
         {"word", Variant("abc"), 0, vb::err::TypeMismatch},
         {"Null", Variant::null(), 0, vb::InvalidUseOfNull},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        int64_t got = 0;
-        EXPECT_EQ(errorOf([&] { got = c.value.toInt64(); }), c.error);
-        if (c.error == 0) {
-            EXPECT_EQ(got, c.expected);
-        }
-    }
+    expectConversions(cases, [](const Variant& v) { return v.toInt64(); });
     // The largest values keep every digit as text.
     EXPECT_EQ(Variant(kMax64).toString(), "9223372036854775807");
     EXPECT_EQ(Variant(kMin64).toString(), "-9223372036854775808");
@@ -109,14 +105,7 @@ TEST_F(VariantTest, DatesStayInTheRangeFromYear100To9999)
         {"Empty", Variant(), 0, 0},
         {"Null", Variant::null(), 0, vb::InvalidUseOfNull},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        double got = 0;
-        EXPECT_EQ(errorOf([&] { got = c.value.toDate(); }), c.error);
-        if (c.error == 0) {
-            EXPECT_EQ(got, c.expected);
-        }
-    }
+    expectConversions(cases, [](const Variant& v) { return v.toDate(); });
     const Variant end = Variant::fromDate(last);
     EXPECT_EQ(end.type(), vb::VarType::Date);
     EXPECT_EQ(end.toDouble(), last);
