@@ -13,34 +13,51 @@ constexpr char16_t foldAscii(char16_t c)
     return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
 }
 
-// FNV-1a over folded UTF-16 units.
-constexpr uint32_t kHashStart = 2166136261u;
-constexpr uint32_t hashStep(uint32_t h, char16_t unit)
-{
-    return (h ^ unit) * 16777619u;
-}
+// A hash of folded UTF-16 units, taking four units per multiplication.
+class Hasher {
+public:
+    void add(char16_t unit)
+    {
+        m_word = (m_word << 16) | unit;
+        if (++m_pending == 4) {
+            m_hash = (m_hash ^ m_word) * 0xff51afd7ed558ccdull;
+            m_word = 0;
+            m_pending = 0;
+        }
+    }
+    uint32_t finish(qsizetype size) const
+    {
+        const uint64_t h = (m_hash ^ m_word ^ (uint64_t(size) << 48)) * 0xc4ceb9fe1a85ec53ull;
+        return uint32_t(h ^ (h >> 32));
+    }
+
+private:
+    uint64_t m_hash = 0x9e3779b97f4a7c15ull;
+    uint64_t m_word = 0;
+    int m_pending = 0;
+};
 
 // Hash of an ASCII name folded on the way; false when a unit is not ASCII.
 template <class Unit>
 bool asciiFoldedHash(const Unit* units, qsizetype size, uint32_t& hash)
 {
-    uint32_t h = kHashStart;
+    Hasher h;
     for (qsizetype i = 0; i < size; ++i) {
         const auto c = char16_t(static_cast<std::make_unsigned_t<Unit>>(units[i]));
         if (c >= 0x80)
             return false;
-        h = hashStep(h, foldAscii(c));
+        h.add(foldAscii(c));
     }
-    hash = h;
+    hash = h.finish(size);
     return true;
 }
 
 uint32_t foldedHash(const QString& folded)
 {
-    uint32_t h = kHashStart;
+    Hasher h;
     for (const QChar c : folded)
-        h = hashStep(h, c.unicode());
-    return h;
+        h.add(c.unicode());
+    return h.finish(folded.size());
 }
 
 } // namespace

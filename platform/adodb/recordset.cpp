@@ -5,6 +5,8 @@
 #include "platform/adodb/position_tree.h"
 #include "platform/errors/vberror.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <atomic>
 #include <unordered_map>
@@ -92,7 +94,8 @@ struct Recordset::Impl {
     template <class F>
     void notify(F&& f)
     {
-        const auto copy = listeners;
+        // A listener may add or remove listeners; those of the moment are told.
+        const QVarLengthArray<RecordsetListener*, 4> copy(listeners.begin(), listeners.end());
         for (auto* l : copy)
             f(*l);
     }
@@ -342,8 +345,11 @@ void Field::setValue(const Variant& value)
     Variant stored = coerce(d.fields[size_t(m_ordinal)].type, value);
     d.beginEdit();
     d.pending.values[size_t(m_ordinal)] = std::move(stored);
-    const int position = d.positionOf(d.cur);
-    d.notify([&](RecordsetListener& l) { l.rowChanged(position); });
+    // Finding the position costs more than the write itself: only for a listener.
+    if (!d.listeners.empty()) {
+        const int position = d.positionOf(d.cur);
+        d.notify([&](RecordsetListener& l) { l.rowChanged(position); });
+    }
 }
 
 // ---------------------------------------------------------------------------
