@@ -149,3 +149,40 @@ TEST_F(VariantTest, TextToDateByTheUsersLocale)
         EXPECT_EQ(Variant(Variant::fromDate(when).toString()).toDate(), when);
     }
 }
+
+TEST_F(VariantTest, CopiesAndAssignmentsBetweenKindsKeepKindAndValue)
+{
+    const Variant samples[] = {Variant(),          Variant::null(),     Variant(true),
+                               Variant(int16_t(-7)), Variant(int32_t(70000)), Variant(kMax64),
+                               Variant(2.25),      Variant::fromDate(45356.5), Variant("text"),
+                               Variant(QString())};
+    const auto same = [](const Variant& a, const Variant& b) {
+        return a.type() == b.type() && a.numberValue() == b.numberValue() && a.stringValue() == b.stringValue() &&
+               a.stringValue().isNull() == b.stringValue().isNull();
+    };
+    for (const Variant& from : samples) {
+        for (const Variant& onto : samples) {
+            SCOPED_TRACE(QStringLiteral("%1 onto %2").arg(int(from.type())).arg(int(onto.type())).toStdString());
+            Variant copied = onto;
+            copied = from;
+            EXPECT_TRUE(same(copied, from));
+            Variant moved = onto;
+            Variant source = from;
+            moved = std::move(source);
+            EXPECT_TRUE(same(moved, from));
+            source = onto; // a moved-from value takes a new one
+            EXPECT_TRUE(same(source, onto));
+        }
+        Variant self = from;
+        const Variant& alias = self;
+        self = alias;
+        EXPECT_TRUE(same(self, from));
+        Variant constructed(std::move(self));
+        EXPECT_TRUE(same(constructed, from));
+    }
+    // A copy shares nothing that a later change of the original could reach.
+    Variant original(QStringLiteral("abc"));
+    const Variant copy = original;
+    original = Variant(1.5);
+    EXPECT_EQ(copy.toString(), "abc");
+}
