@@ -131,8 +131,9 @@ struct WideTable {
     }
 };
 
-// A new row, every field set by ordinal, committed.
-void BM_WideAddNewSetUpdate(benchmark::State& state)
+// New rows committed on a fresh table, with every field set by ordinal or
+// (setFields false) without: the cost of a new row itself.
+void wideAddRows(benchmark::State& state, bool setFields)
 {
     const int rows = int(state.range(0));
     for (auto _ : state) {
@@ -141,7 +142,7 @@ void BM_WideAddNewSetUpdate(benchmark::State& state)
         state.ResumeTiming();
         for (int i = 0; i < rows; ++i) {
             wide->table.AddNew();
-            for (int f = 0; f < kWideFields; ++f)
+            for (int f = 0; setFields && f < kWideFields; ++f)
                 wide->table.Fields(f).setValue(wide->values[size_t(f)]);
             wide->table.Update();
         }
@@ -153,25 +154,8 @@ void BM_WideAddNewSetUpdate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// AddNew and Update alone: the cost of a new row itself.
-void BM_WideAddNewUpdate(benchmark::State& state)
-{
-    const int rows = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto wide = std::make_unique<WideTable>();
-        state.ResumeTiming();
-        for (int i = 0; i < rows; ++i) {
-            wide->table.AddNew();
-            wide->table.Update();
-        }
-        benchmark::DoNotOptimize(wide->table.RecordCount());
-        state.PauseTiming();
-        wide.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * rows);
-}
+void BM_WideAddNewSetUpdate(benchmark::State& state) { wideAddRows(state, true); }
+void BM_WideAddNewUpdate(benchmark::State& state) { wideAddRows(state, false); }
 
 // Reading every field of a row; items are field reads.
 enum class Access { Ordinal, NameLiteral, NameQString };
