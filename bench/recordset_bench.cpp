@@ -1,13 +1,17 @@
 // The record set at table sizes a sync reaches: adding rows, finding a row by
 // EntryID (served by the field's index, so it must not grow with the table)
-// and a full walk over all rows.
+// and a full walk over all rows; and the cost per row of a table as wide as
+// the calendar's (63 fields), with fields reached by name and by ordinal.
 
 #include "platform/adodb/recordset.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
+
 #include <memory>
 #include <random>
+#include <vector>
 
 using adodb::Recordset;
 
@@ -84,8 +88,135 @@ void BM_FullScan(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// 63 fields in the calendar's mix: texts, dates, flags, numbers.
+constexpr int kWideFields = 63;
+
+int wideType(int f)
+{
+    switch (f % 6) {
+    case 0:
+    case 1:
+    case 2: return adodb::adBSTR;
+    case 3: return adodb::adDate;
+    case 4: return adodb::adBoolean;
+    default: return adodb::adInteger;
+    }
+}
+
+vb::Variant wideValue(int f, int i)
+{
+    switch (wideType(f)) {
+    case adodb::adBSTR: return vb::Variant(QStringLiteral("text"));
+    case adodb::adDate: return vb::Variant::fromDate(46000 + i % 400);
+    case adodb::adBoolean: return vb::Variant(i % 2 == 0);
+    default: return vb::Variant(int32_t(i));
+    }
+}
+
+struct WideTable {
+    Recordset table;
+    std::vector<QByteArray> names; // kept by the caller, as the table code keeps its names
+    std::vector<QString> qnames;
+    std::vector<vb::Variant> values;
+
+    WideTable()
+    {
+        for (int f = 0; f < kWideFields; ++f) {
+            names.push_back("Field" + QByteArray::number(f) + (f % 2 ? "Name" : "Text"));
+            qnames.push_back(QString::fromLatin1(names.back()));
+            table.Fields().Append(qnames.back(), wideType(f), 0, adodb::adFldUpdatable);
+            values.push_back(wideValue(f, f));
+        }
+        table.Open();
+    }
+};
+
+// New rows committed on a fresh table, with every field set by ordinal or
+// (setFields false) without: the cost of a new row itself.
+void wideAddRows(benchmark::State& state, bool setFields)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto wide = std::make_unique<WideTable>();
+        state.ResumeTiming();
+        for (int i = 0; i < rows; ++i) {
+            wide->table.AddNew();
+            for (int f = 0; setFields && f < kWideFields; ++f)
+                wide->table.Fields(f).setValue(wide->values[size_t(f)]);
+            wide->table.Update();
+        }
+        benchmark::DoNotOptimize(wide->table.RecordCount());
+        state.PauseTiming();
+        wide.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_WideAddNewSetUpdate(benchmark::State& state) { wideAddRows(state, true); }
+void BM_WideAddNewUpdate(benchmark::State& state) { wideAddRows(state, false); }
+
+// Reading every field of a row; items are field reads.
+enum class Access { Ordinal, NameLiteral, NameQString };
+
+void wideRead(benchmark::State& state, Access access)
+{
+    WideTable wide;
+    wide.table.AddNew();
+    for (int f = 0; f < kWideFields; ++f)
+        wide.table.Fields(f).setValue(wide.values[size_t(f)]);
+    wide.table.Update();
+    for (auto _ : state) {
+        for (int f = 0; f < kWideFields; ++f) {
+            switch (access) {
+            case Access::Ordinal: benchmark::DoNotOptimize(wide.table.Fields(f).Value()); break;
+            case Access::NameLiteral:
+                benchmark::DoNotOptimize(wide.table.Fields(wide.names[size_t(f)].constData()).Value());
+                break;
+            case Access::NameQString:
+                benchmark::DoNotOptimize(wide.table.Fields(wide.qnames[size_t(f)]).Value());
+                break;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kWideFields);
+}
+
+void BM_WideReadByOrdinal(benchmark::State& state) { wideRead(state, Access::Ordinal); }
+void BM_WideReadByNameLiteral(benchmark::State& state) { wideRead(state, Access::NameLiteral); }
+void BM_WideReadByNameQString(benchmark::State& state) { wideRead(state, Access::NameQString); }
+
+// Setting every field of the current row by name (a pending edit stays open).
+void BM_WideSetByNameLiteral(benchmark::State& state)
+{
+    WideTable wide;
+    wide.table.AddNew();
+    for (auto _ : state)
+        for (int f = 0; f < kWideFields; ++f)
+            wide.table.Fields(wide.names[size_t(f)].constData()).setValue(wide.values[size_t(f)]);
+    state.SetItemsProcessed(state.iterations() * kWideFields);
+}
+
+void BM_WideSetByOrdinal(benchmark::State& state)
+{
+    WideTable wide;
+    wide.table.AddNew();
+    for (auto _ : state)
+        for (int f = 0; f < kWideFields; ++f)
+            wide.table.Fields(f).setValue(wide.values[size_t(f)]);
+    state.SetItemsProcessed(state.iterations() * kWideFields);
+}
+
 } // namespace
 
+BENCHMARK(BM_WideAddNewSetUpdate)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideAddNewUpdate)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideReadByOrdinal);
+BENCHMARK(BM_WideReadByNameLiteral);
+BENCHMARK(BM_WideReadByNameQString);
+BENCHMARK(BM_WideSetByOrdinal);
+BENCHMARK(BM_WideSetByNameLiteral);
 BENCHMARK(BM_AddNewUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindByEntryID)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_FullScan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,14 @@
 #include "platform/adodb/recordset.h"
 
+#include "platform/adodb/criteria.h"
+#include "platform/adodb/field_index.h"
+#include "platform/adodb/position_tree.h"
 #include "platform/errors/vberror.h"
+
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
-#include <set>
 #include <unordered_map>
 
 namespace adodb {
@@ -16,188 +20,6 @@ uint64_t nextLayoutId()
     static std::atomic<uint64_t> next{1};
     return next.fetch_add(1, std::memory_order_relaxed);
 }
-
-const QString kRecordsetSource = QStringLiteral("ADODB.Recordset");
-
-QString description(int32_t number)
-{
-    switch (number) {
-    case err::InvalidArgument:
-        return QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in "
-                              "conflict with one another.");
-    case err::NoCurrentRecord:
-        return QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                              "Requested operation requires a current record.");
-    case err::OperationNotAllowed: return QStringLiteral("Operation is not allowed in this context.");
-    case err::ItemNotFound:
-        return QStringLiteral("Item cannot be found in the collection corresponding to the requested name "
-                              "or ordinal.");
-    case err::AlreadyInCollection: return QStringLiteral("Object is already in collection. Cannot append.");
-    case err::WrongType:
-        return QStringLiteral("Application uses a value of the wrong type for the current operation.");
-    case err::ObjectClosed: return QStringLiteral("Operation is not allowed when the object is closed.");
-    case err::ObjectOpen: return QStringLiteral("Operation is not allowed when the object is open.");
-    default: return vb::standardDescription(number);
-    }
-}
-
-[[noreturn]] void raise(int32_t number, const QString& source = kRecordsetSource)
-{
-    throw vb::Error(number, description(number), source);
-}
-
-bool isTextType(int type)
-{
-    return type == adBSTR || type == adVarWChar;
-}
-
-bool knownType(int type)
-{
-    switch (type) {
-    case adSmallInt:
-    case adInteger:
-    case adDouble:
-    case adDate:
-    case adBSTR:
-    case adBoolean:
-    case adBigInt:
-    case adVarWChar: return true;
-    default: return false;
-    }
-}
-
-// The value a field of `type` stores for an assigned value.
-Variant coerce(int type, const Variant& value)
-{
-    if (value.isNull() || value.isEmpty())
-        return Variant::null();
-    if (isTextType(type))
-        return Variant(value.toString());
-    if (value.isText() && value.stringValue().isEmpty())
-        return Variant::null();
-    try {
-        switch (type) {
-        case adBoolean: return Variant(value.toBool());
-        case adSmallInt: return Variant(value.toInt16());
-        case adInteger: return Variant(value.toInt32());
-        case adBigInt: return Variant(value.toInt64());
-        case adDouble: return Variant(value.toDouble());
-        case adDate: return Variant::fromDate(value.toDate());
-        default: break;
-        }
-    } catch (const vb::Error&) {
-    }
-    raise(err::WrongType);
-}
-
-// The key under which a stored value is indexed and searched; none for Null.
-std::optional<QString> keyOf(int type, const Variant& stored)
-{
-    if (stored.isNull() || stored.isEmpty())
-        return std::nullopt;
-    if (isTextType(type))
-        return stored.stringValue().toCaseFolded();
-    return QString::number(stored.numberValue(), 'g', 17);
-}
-
-int compareStored(int type, const Variant& a, const Variant& b)
-{
-    const bool an = a.isNull() || a.isEmpty();
-    const bool bn = b.isNull() || b.isEmpty();
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);
-    if (isTextType(type))
-        return QString::compare(a.stringValue(), b.stringValue(), Qt::CaseInsensitive);
-    const double x = a.numberValue();
-    const double y = b.numberValue();
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-// Counts of live rows per slot, with prefix sums and "k-th live slot".
-class PositionTree {
-public:
-    int size() const { return int(m_alive.size()); }
-    int total() const { return m_total; }
-    bool alive(int slot) const { return m_alive[size_t(slot)] != 0; }
-
-    void clear()
-    {
-        m_alive.clear();
-        m_tree.assign(1, 0);
-        m_total = 0;
-    }
-
-    void pushBack(bool alive)
-    {
-        m_alive.push_back(0);
-        if (size() > capacity())
-            rebuild(std::max(16, capacity() * 2));
-        if (alive)
-            set(size() - 1, true);
-    }
-
-    void set(int slot, bool alive)
-    {
-        if ((m_alive[size_t(slot)] != 0) == alive)
-            return;
-        m_alive[size_t(slot)] = alive ? 1 : 0;
-        const int delta = alive ? 1 : -1;
-        m_total += delta;
-        for (int i = slot + 1; i <= capacity(); i += i & -i)
-            m_tree[size_t(i)] += delta;
-    }
-
-    // Live slots in [0, slot].
-    int prefix(int slot) const
-    {
-        int sum = 0;
-        for (int i = std::min(slot + 1, capacity()); i > 0; i -= i & -i)
-            sum += m_tree[size_t(i)];
-        return sum;
-    }
-
-    // The slot of the k-th live row (1-based k, 1 <= k <= total()).
-    int kth(int k) const
-    {
-        int pos = 0;
-        for (int step = capacity(); step > 0; step >>= 1) {
-            if (pos + step <= capacity() && m_tree[size_t(pos + step)] < k) {
-                pos += step;
-                k -= m_tree[size_t(pos)];
-            }
-        }
-        return pos;
-    }
-
-private:
-    int capacity() const { return int(m_tree.size()) - 1; }
-
-    void rebuild(int capacity)
-    {
-        m_tree.assign(size_t(capacity) + 1, 0);
-        for (int i = 1; i <= capacity; ++i) {
-            if (i - 1 < size())
-                m_tree[size_t(i)] += m_alive[size_t(i - 1)];
-            const int parent = i + (i & -i);
-            if (parent <= capacity)
-                m_tree[size_t(parent)] += m_tree[size_t(i)];
-        }
-    }
-
-    std::vector<char> m_alive;
-    std::vector<int> m_tree{0};
-    int m_total = 0;
-};
-
-struct Criterion {
-    int field = -1;
-    Variant literal; // the value as written, converted to the field's type on use
-};
-
-struct SortKey {
-    int field = -1;
-    bool descending = false;
-};
 
 } // namespace
 
@@ -217,7 +39,7 @@ struct FieldDef {
 
 struct Recordset::Impl {
     std::vector<FieldDef> fields;
-    std::unordered_map<QString, int> byName; // case-folded name -> ordinal
+    FieldNames names;
     uint64_t layoutId = nextLayoutId();
     bool open = false;
 
@@ -246,8 +68,7 @@ struct Recordset::Impl {
     QString sortText;
     std::vector<SortKey> sortKeys;
 
-    // key -> slots holding it, per searched field
-    std::unordered_map<int, std::unordered_map<QString, std::set<int>>> indexes;
+    FieldIndex indexes;
 
     std::vector<RecordsetListener*> listeners;
 
@@ -256,12 +77,6 @@ struct Recordset::Impl {
     {
         if (!open)
             raise(err::ObjectClosed);
-    }
-
-    int fieldOrdinal(const QString& name) const
-    {
-        const auto it = byName.find(name.toCaseFolded());
-        return it == byName.end() ? -1 : it->second;
     }
 
     bool onLiveRow() const { return where == Where::Row && cur && !cur->deleted; }
@@ -279,50 +94,21 @@ struct Recordset::Impl {
     template <class F>
     void notify(F&& f)
     {
-        const auto copy = listeners;
+        // A listener may add or remove listeners; those of the moment are told.
+        const QVarLengthArray<RecordsetListener*, 4> copy(listeners.begin(), listeners.end());
         for (auto* l : copy)
             f(*l);
     }
 
-    // Index maintenance ----------------------------------------------------
-    void indexInsert(const Row& row)
+    // Indexes `field` for a search unless it is already.
+    FieldIndex& indexFor(int field)
     {
-        for (auto& [field, map] : indexes)
-            if (auto key = keyOf(fields[size_t(field)].type, row.values[size_t(field)]))
-                map[*key].insert(row.slot);
-    }
-
-    static void eraseKey(std::unordered_map<QString, std::set<int>>& map, const QString& key, int slot)
-    {
-        auto it = map.find(key);
-        if (it == map.end())
-            return;
-        it->second.erase(slot);
-        if (it->second.empty())
-            map.erase(it);
-    }
-
-    void indexErase(const Row& row)
-    {
-        for (auto& [field, map] : indexes) {
-            if (auto key = keyOf(fields[size_t(field)].type, row.values[size_t(field)]))
-                eraseKey(map, *key, row.slot);
-        }
-    }
-
-    std::unordered_map<QString, std::set<int>>& indexFor(int field)
-    {
-        auto found = indexes.find(field);
-        if (found != indexes.end())
-            return found->second;
-        auto& map = indexes[field];
-        for (int slot = 0; slot < int(view.size()); ++slot) {
-            const Row* row = view[size_t(slot)];
-            if (tree.alive(slot))
-                if (auto key = keyOf(fields[size_t(field)].type, row->values[size_t(field)]))
-                    map[*key].insert(slot);
-        }
-        return map;
+        indexes.cover(field, fields[size_t(field)].type, [&](auto&& add) {
+            for (int slot = 0; slot < int(view.size()); ++slot)
+                if (tree.alive(slot))
+                    add(slot, view[size_t(slot)]->values[size_t(field)]);
+        });
+        return indexes;
     }
 
     // Editing ----------------------------------------------------------------
@@ -331,19 +117,19 @@ struct Recordset::Impl {
         if (!pending.active)
             return;
         Row& row = *cur;
-        for (auto& [field, map] : indexes) {
-            const int type = fields[size_t(field)].type;
-            auto oldKey = keyOf(type, row.values[size_t(field)]);
-            auto newKey = keyOf(type, pending.values[size_t(field)]);
-            if (oldKey == newKey)
-                continue;
-            if (oldKey)
-                eraseKey(map, *oldKey, row.slot);
-            if (newKey)
-                map[*newKey].insert(row.slot);
-        }
+        indexes.update(row.values, pending.values, row.slot);
         row.values.swap(pending.values);
-        pending = Pending{};
+        endPending();
+    }
+
+    // Ends the pending edit; its buffer stays for the next one.
+    void endPending()
+    {
+        pending.active = false;
+        pending.isNew = false;
+        pending.values.clear();
+        pending.prevWhere = Where::BOF;
+        pending.prevRow = nullptr;
     }
 
     void beginEdit()
@@ -352,7 +138,7 @@ struct Recordset::Impl {
             return;
         pending.active = true;
         pending.isNew = false;
-        pending.values = cur->values;
+        pending.values.assign(cur->values.begin(), cur->values.end());
     }
 
     void discardPending()
@@ -360,7 +146,7 @@ struct Recordset::Impl {
         if (!pending.active)
             return;
         if (!pending.isNew) {
-            pending = Pending{};
+            endPending();
             const int position = positionOf(cur);
             notify([&](RecordsetListener& l) { l.rowChanged(position); });
             return;
@@ -370,7 +156,7 @@ struct Recordset::Impl {
         const int position = positionOf(row);
         const Where prevWhere = pending.prevWhere;
         Row* prevRow = pending.prevRow;
-        pending = Pending{};
+        endPending();
         removeRow(*row);
         notify([&](RecordsetListener& l) { l.rowDeleted(position); });
         if (prevWhere == Where::Row && prevRow && !prevRow->deleted && prevRow->slot >= 0) {
@@ -387,7 +173,7 @@ struct Recordset::Impl {
 
     void removeRow(Row& row)
     {
-        indexErase(row);
+        indexes.erase(row.values, row.slot);
         row.deleted = true;
         tree.set(row.slot, false);
         ++deadSlots;
@@ -513,48 +299,6 @@ struct Recordset::Impl {
         dropDeletedRows();
         installView(std::move(order));
     }
-
-    // Criteria ----------------------------------------------------------------
-    Criterion parseCriterion(const QString& text) const
-    {
-        const int eq = text.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            raise(err::InvalidArgument);
-        QString name = text.left(eq).trimmed();
-        if (name.size() >= 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-            name = name.mid(1, name.size() - 2);
-        Criterion c;
-        c.field = fieldOrdinal(name);
-        if (c.field < 0)
-            raise(err::InvalidArgument);
-        const QString value = text.mid(eq + 1).trimmed();
-        if (value.startsWith(QLatin1Char('\''))) {
-            QString literal;
-            int i = 1;
-            bool closed = false;
-            while (i < value.size()) {
-                if (value[i] == QLatin1Char('\'')) {
-                    if (i + 1 < value.size() && value[i + 1] == QLatin1Char('\'')) {
-                        literal += QLatin1Char('\'');
-                        i += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++i;
-                    break;
-                }
-                literal += value[i++];
-            }
-            if (!closed || !value.mid(i).trimmed().isEmpty())
-                raise(err::InvalidArgument);
-            c.literal = Variant(literal);
-        } else if (value.size() >= 2 && value.startsWith(QLatin1Char('#')) && value.endsWith(QLatin1Char('#'))) {
-            c.literal = Variant(value.mid(1, value.size() - 2));
-        } else {
-            c.literal = Variant(value);
-        }
-        return c;
-    }
 };
 
 // ---------------------------------------------------------------------------
@@ -601,8 +345,11 @@ void Field::setValue(const Variant& value)
     Variant stored = coerce(d.fields[size_t(m_ordinal)].type, value);
     d.beginEdit();
     d.pending.values[size_t(m_ordinal)] = std::move(stored);
-    const int position = d.positionOf(d.cur);
-    d.notify([&](RecordsetListener& l) { l.rowChanged(position); });
+    // Finding the position costs more than the write itself: only for a listener.
+    if (!d.listeners.empty()) {
+        const int position = d.positionOf(d.cur);
+        d.notify([&](RecordsetListener& l) { l.rowChanged(position); });
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -621,35 +368,33 @@ uint64_t FieldCollection::layoutId() const
 Field FieldCollection::Item(int ordinal) const
 {
     if (ordinal < 0 || ordinal >= Count())
-        raise(err::ItemNotFound, QStringLiteral("ADODB.Fields"));
+        raiseFromFields(err::ItemNotFound);
     return Field(m_rs, ordinal);
 }
 
-Field FieldCollection::Item(const QString& name) const
+Field FieldCollection::Item(FieldName name) const
 {
-    const int ordinal = m_rs->d->fieldOrdinal(name);
+    const int ordinal = m_rs->d->names.find(name);
     if (ordinal < 0)
-        raise(err::ItemNotFound, QStringLiteral("ADODB.Fields"));
+        raiseFromFields(err::ItemNotFound);
     return Field(m_rs, ordinal);
 }
 
-int FieldCollection::indexOf(const QString& name) const
+int FieldCollection::indexOf(FieldName name) const
 {
-    return m_rs->d->fieldOrdinal(name);
+    return m_rs->d->names.find(name);
 }
 
 void FieldCollection::Append(const QString& name, int type, int definedSize, int attributes)
 {
     auto& d = *m_rs->d;
     if (d.open)
-        raise(err::ObjectOpen, QStringLiteral("ADODB.Fields"));
+        raiseFromFields(err::ObjectOpen);
     if (name.isEmpty() || !knownType(type))
-        raise(err::InvalidArgument, QStringLiteral("ADODB.Fields"));
-    const QString folded = name.toCaseFolded();
-    if (d.byName.count(folded))
-        raise(err::AlreadyInCollection, QStringLiteral("ADODB.Fields"));
+        raiseFromFields(err::InvalidArgument);
+    if (!d.names.add(name))
+        raiseFromFields(err::AlreadyInCollection);
     d.fields.push_back(FieldDef{name, type, definedSize, attributes});
-    d.byName.emplace(folded, int(d.fields.size()) - 1);
     d.layoutId = nextLayoutId();
 }
 
@@ -680,7 +425,7 @@ void Recordset::Open()
 void Recordset::Close()
 {
     d->requireOpen();
-    d->pending = Impl::Pending{};
+    d->endPending();
     d->rows.clear();
     d->byId.clear();
     d->view.clear();
@@ -718,7 +463,7 @@ void Recordset::AddNew()
 
     d->pending.active = true;
     d->pending.isNew = true;
-    d->pending.values = raw->values;
+    d->pending.values.assign(raw->values.size(), Variant::null());
     d->pending.prevWhere = d->where;
     d->pending.prevRow = d->cur;
     d->where = Impl::Where::Row;
@@ -753,7 +498,7 @@ void Recordset::Delete(int affectRecords)
     if (d->pending.active && d->pending.isNew) {
         d->commit();
     } else {
-        d->pending = Impl::Pending{};
+        d->endPending();
     }
     const int position = d->positionOf(&row);
     d->removeRow(row);
@@ -867,7 +612,7 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
     d->requireOpen();
     if (searchDirection != adSearchForward && searchDirection != adSearchBackward)
         raise(err::InvalidArgument);
-    const Criterion c = d->parseCriterion(criteria);
+    const Criterion c = parseCriterion(criteria, d->names);
     const int type = d->fields[size_t(c.field)].type;
     Variant wanted;
     try {
@@ -904,13 +649,12 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
         d->goToPosition(forward ? count + 1 : 0);
         return;
     }
-    auto& index = d->indexFor(c.field);
-    const auto found = index.find(*key);
-    if (found == index.end()) {
+    const FieldIndex::Slots* found = d->indexFor(c.field).find(c.field, *key);
+    if (!found) {
         d->goToPosition(forward ? count + 1 : 0);
         return;
     }
-    const std::set<int>& holders = found->second;
+    const FieldIndex::Slots& holders = *found;
     const int fromSlot = d->tree.kth(from);
     if (forward) {
         const auto it = holders.lower_bound(fromSlot);
@@ -944,7 +688,7 @@ void Recordset::setFilter(const QString& criteria)
     const QString text = criteria.trimmed();
     std::optional<Criterion> parsed;
     if (!text.isEmpty() && text != QLatin1String("0")) {
-        parsed = d->parseCriterion(text);
+        parsed = parseCriterion(text, d->names);
         // Reject a literal the field cannot hold before anything changes.
         try {
             coerce(d->fields[size_t(parsed->field)].type, parsed->literal);
@@ -968,26 +712,7 @@ QString Recordset::Sort() const
 void Recordset::setSort(const QString& keys)
 {
     d->requireOpen();
-    std::vector<SortKey> parsed;
-    for (const QString& part : keys.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList words = part.simplified().split(QLatin1Char(' '));
-        if (words.isEmpty() || words.size() > 2)
-            raise(err::InvalidArgument);
-        QString name = words[0];
-        if (name.size() >= 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-            name = name.mid(1, name.size() - 2);
-        SortKey key;
-        key.field = d->fieldOrdinal(name);
-        if (key.field < 0)
-            raise(err::InvalidArgument);
-        if (words.size() == 2) {
-            if (words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0)
-                key.descending = true;
-            else if (words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) != 0)
-                raise(err::InvalidArgument);
-        }
-        parsed.push_back(key);
-    }
+    std::vector<SortKey> parsed = parseSortKeys(keys, d->names);
     d->commit();
     Row* keep = d->onLiveRow() ? d->cur : nullptr;
     d->sortKeys = std::move(parsed);
@@ -1030,7 +755,7 @@ Variant Recordset::valueAt(int position, int ordinal) const
     if (position < 1 || position > d->tree.total())
         raise(err::NoCurrentRecord);
     if (ordinal < 0 || ordinal >= int(d->fields.size()))
-        raise(err::ItemNotFound, QStringLiteral("ADODB.Fields"));
+        raiseFromFields(err::ItemNotFound);
     const Row* row = d->view[size_t(d->tree.kth(position))];
     if (d->pending.active && row == d->cur)
         return d->pending.values[size_t(ordinal)];

@@ -33,6 +33,9 @@
 // - Bookmarks are row numbers that never change while the row exists.
 // - Change notification goes to listeners with 1-based view positions.
 
+#include "platform/adodb/errors.h"
+#include "platform/adodb/field_names.h"
+#include "platform/adodb/field_types.h"
 #include "platform/adodb/variant.h"
 
 #include <QString>
@@ -45,18 +48,6 @@
 namespace adodb {
 
 using vb::Variant;
-
-enum DataTypeEnum : int {
-    adEmpty = 0,
-    adSmallInt = 2,
-    adInteger = 3,
-    adDouble = 5,
-    adDate = 7,
-    adBSTR = 8,
-    adBoolean = 11,
-    adBigInt = 20,
-    adVarWChar = 202,
-};
 
 enum FieldAttributeEnum : int {
     adFldUnspecified = -1,
@@ -71,18 +62,6 @@ enum AffectEnum : int { adAffectCurrent = 1, adAffectGroup = 2, adAffectAll = 3 
 enum EditModeEnum : int { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2, adEditDelete = 4 };
 enum ObjectStateEnum : int { adStateClosed = 0, adStateOpen = 1 };
 inline constexpr int adGetRowsRest = -1;
-
-// Error numbers raised (as vb::Error, source "ADODB.Recordset" or "ADODB.Fields").
-namespace err {
-inline constexpr int32_t InvalidArgument = 3001;    // "Arguments are of the wrong type, ..."
-inline constexpr int32_t NoCurrentRecord = 3021;    // "Either BOF or EOF is True, ..."
-inline constexpr int32_t OperationNotAllowed = 3219;
-inline constexpr int32_t ItemNotFound = 3265;
-inline constexpr int32_t AlreadyInCollection = 3367;
-inline constexpr int32_t WrongType = 3421;
-inline constexpr int32_t ObjectClosed = 3704;
-inline constexpr int32_t ObjectOpen = 3705;
-} // namespace err
 
 using BookmarkValue = int64_t;
 
@@ -116,14 +95,16 @@ class FieldCollection {
 public:
     int Count() const;
     Field Item(int ordinal) const;
-    Field Item(const QString& name) const; // case-insensitive; 3265 when absent
+    // Case-insensitive; 3265 when absent. An ASCII name is found without
+    // allocating, however the caller holds it.
+    Field Item(FieldName name) const;
     Field operator()(int ordinal) const { return Item(ordinal); }
-    Field operator()(const QString& name) const { return Item(name); }
+    Field operator()(FieldName name) const { return Item(name); }
     // Only while the record set is closed (3705 otherwise); a name already
     // present raises 3367 and an unknown type 3001, leaving the fields as they were.
     void Append(const QString& name, int type, int definedSize = 0, int attributes = adFldUnspecified);
     // Ordinal of a name, -1 when absent.
-    int indexOf(const QString& name) const;
+    int indexOf(FieldName name) const;
     // Names this list of fields: unique in the process, and new whenever a
     // field is appended, so ordinals resolved for one id stay right.
     uint64_t layoutId() const;
@@ -157,7 +138,7 @@ public:
     FieldCollection& Fields() { return m_fields; }
     const FieldCollection& Fields() const { return m_fields; }
     Field Fields(int ordinal) const { return m_fields.Item(ordinal); }
-    Field Fields(const QString& name) const { return m_fields.Item(name); }
+    Field Fields(FieldName name) const { return m_fields.Item(name); }
 
     // Opens without a data source (cursor, lock and options unspecified);
     // a second Open raises 3705.

@@ -71,19 +71,21 @@ bool Variant::isNumeric() const
 
 double Variant::numberValue() const
 {
-    if (const auto* i = std::get_if<int64_t>(&m_value))
-        return double(*i);
-    if (const auto* d = std::get_if<double>(&m_value))
-        return *d;
-    return 0;
+    switch (m_type) {
+    case VarType::Boolean:
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::LongLong: return double(m_int);
+    case VarType::Double:
+    case VarType::Date: return m_double;
+    default: return 0;
+    }
 }
 
 const QString& Variant::stringValue() const
 {
     static const QString empty;
-    if (const auto* s = std::get_if<QString>(&m_value))
-        return *s;
-    return empty;
+    return isText() ? m_string : empty;
 }
 
 double Variant::toDouble() const
@@ -133,7 +135,7 @@ int64_t Variant::toInt64() const
 {
     if (m_type == VarType::LongLong || m_type == VarType::Long || m_type == VarType::Integer ||
         m_type == VarType::Boolean)
-        return std::get<int64_t>(m_value);
+        return m_int;
     const double value = roundHalfEven(toDouble());
     if (!(value >= -9.2233720368547758e18 && value < 9.2233720368547758e18))
         Raise(err::Overflow);
@@ -172,7 +174,7 @@ QString Variant::toString() const
     case VarType::Boolean: return numberValue() != 0 ? QStringLiteral("True") : QStringLiteral("False");
     case VarType::Date: return oledate::CStr(numberValue());
     case VarType::Double: return numberText(numberValue());
-    default: return QString::number(std::get<int64_t>(m_value));
+    default: return QString::number(m_int);
     }
 }
 

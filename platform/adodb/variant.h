@@ -16,7 +16,8 @@
 #include <QString>
 
 #include <cstdint>
-#include <variant>
+#include <new>
+#include <utility>
 
 namespace vb {
 
@@ -36,15 +37,46 @@ enum class VarType : int {
 
 class Variant {
 public:
-    Variant() = default; // Empty
-    Variant(bool value) : m_type(VarType::Boolean), m_value(int64_t(value ? -1 : 0)) {}
-    Variant(int16_t value) : m_type(VarType::Integer), m_value(int64_t(value)) {}
-    Variant(int32_t value) : m_type(VarType::Long), m_value(int64_t(value)) {}
-    Variant(int64_t value) : m_type(VarType::LongLong), m_value(value) {}
-    Variant(double value) : m_type(VarType::Double), m_value(value) {}
-    Variant(const QString& value) : m_type(VarType::String), m_value(value) {}
+    Variant() : m_int(0) {} // Empty
+    Variant(bool value) : m_type(VarType::Boolean), m_int(value ? -1 : 0) {}
+    Variant(int16_t value) : m_type(VarType::Integer), m_int(value) {}
+    Variant(int32_t value) : m_type(VarType::Long), m_int(value) {}
+    Variant(int64_t value) : m_type(VarType::LongLong), m_int(value) {}
+    Variant(double value) : m_type(VarType::Double), m_double(value) {}
+    Variant(const QString& value) : m_type(VarType::String), m_string(value) {}
+    Variant(QString&& value) : m_type(VarType::String), m_string(std::move(value)) {}
     Variant(const char* value) : Variant(QString::fromUtf8(value)) {}
     Variant(const char16_t* value) : Variant(QString::fromUtf16(value)) {}
+
+    Variant(const Variant& other) : m_type(other.m_type) { copyPayload(other); }
+    Variant(Variant&& other) noexcept : m_type(other.m_type) { movePayload(std::move(other)); }
+    Variant& operator=(const Variant& other)
+    {
+        if (this != &other) {
+            if (isText() && other.isText()) {
+                m_string = other.m_string;
+            } else {
+                dropString();
+                m_type = other.m_type;
+                copyPayload(other);
+            }
+        }
+        return *this;
+    }
+    Variant& operator=(Variant&& other) noexcept
+    {
+        if (this != &other) {
+            if (isText() && other.isText()) {
+                m_string = std::move(other.m_string);
+            } else {
+                dropString();
+                m_type = other.m_type;
+                movePayload(std::move(other));
+            }
+        }
+        return *this;
+    }
+    ~Variant() { dropString(); }
 
     static Variant null();
     static Variant fromDate(oledate::Date value);
@@ -69,8 +101,39 @@ public:
     const QString& stringValue() const;
 
 private:
+    // Integer kinds and Boolean keep m_int; Double and Date m_double; String
+    // m_string; Empty and Null nothing.
+    bool holdsDouble() const { return m_type == VarType::Double || m_type == VarType::Date; }
+    void copyPayload(const Variant& other)
+    {
+        if (other.isText())
+            new (&m_string) QString(other.m_string);
+        else if (other.holdsDouble())
+            m_double = other.m_double;
+        else
+            m_int = other.m_int;
+    }
+    void movePayload(Variant&& other) noexcept
+    {
+        if (other.isText())
+            new (&m_string) QString(std::move(other.m_string));
+        else if (other.holdsDouble())
+            m_double = other.m_double;
+        else
+            m_int = other.m_int;
+    }
+    void dropString() noexcept
+    {
+        if (isText())
+            m_string.~QString();
+    }
+
     VarType m_type = VarType::Empty;
-    std::variant<std::monostate, int64_t, double, QString> m_value;
+    union {
+        int64_t m_int;
+        double m_double;
+        QString m_string;
+    };
 };
 
 // Equality as the runtime compares two variants: false when either side is

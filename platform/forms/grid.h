@@ -32,10 +32,14 @@ struct FormatStyle {
     bool FontBold = false;
 };
 
-// Operator 7: the value lies between Value1 and Value2 (both included).
+// Operators of a format condition; the grid offers only "between".
+enum FmtConditionOperator : int {
+    FmtBetween = 7, // the value lies between Value1 and Value2 (both included)
+};
+
 struct FmtCondition {
     int Column = 0;
-    int Operator = 7;
+    int Operator = FmtBetween;
     vb::Variant Value1;
     vb::Variant Value2;
     forms::FormatStyle FormatStyle;

@@ -206,7 +206,12 @@ TEST_F(TablesTest, NewRowDefaults)
         EXPECT_EQ(f.Value().type(), VarType::Date);
         EXPECT_EQ(f.Value().toDate(), 0.0);
     }
-    EXPECT_FALSE(cal.Fields("TransferNew").Value() == Variant(2));
+    // TransferNew holds no value: Null is neither equal nor unequal to a
+    // number, where any value would be one or the other.
+    const Variant transferNew = cal.Fields("TransferNew").Value();
+    EXPECT_TRUE(transferNew.isNull());
+    EXPECT_FALSE(transferNew == Variant(2));
+    EXPECT_FALSE(transferNew != Variant(2));
 
     Recordset card;
     PLMADODB::vCardInitRS(card);

@@ -1,4 +1,5 @@
 #include "platform/adodb/recordset.h"
+#include "platform/adodb/tests/raised.h"
 
 #include "platform/errors/vberror.h"
 
@@ -13,15 +14,7 @@ using vb::VarType;
 
 namespace {
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number;
-    }
-    return 0;
-}
+using adodb::test::errorOf;
 
 // Id (integer), Name (text), Flag (boolean), When (date), Big (64-bit).
 class RecordsetTest : public ::testing::Test {

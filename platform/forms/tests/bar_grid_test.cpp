@@ -167,7 +167,7 @@ TEST_F(BarGridTest, FormatConditionsStylesAndSortKeys)
     found.BackColor = RGB(255, 255, 0);
     w.Grid1.setCellStyle(2, 3, QStringLiteral("Found"));
     EXPECT_EQ(v->model()->index(1, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
-    FmtCondition& range = w.Grid1.AddFmtCondition(2, 7, vb::Variant::fromDate(oledate::DateSerial(2024, 1, 4)),
+    FmtCondition& range = w.Grid1.AddFmtCondition(2, FmtBetween, vb::Variant::fromDate(oledate::DateSerial(2024, 1, 4)),
                                                    vb::Variant::fromDate(oledate::DateSerial(2024, 1, 5)));
     range.FormatStyle.BackColor = RGB(225, 225, 225);
     EXPECT_EQ(v->model()->index(3, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(225, 225, 225));

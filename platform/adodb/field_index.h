@@ -1,0 +1,57 @@
+#pragma once
+// Per searched field, the slots of the rows holding each value: built on a
+// field's first search and kept current on every commit, so a Find costs the
+// same on a large table as on a small one.
+
+#include "platform/adodb/variant.h"
+
+#include <QString>
+
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace adodb {
+
+// The key under which a stored value is indexed and searched; none for Null.
+// Texts match without regard to case, other kinds by value.
+std::optional<QString> keyOf(int type, const vb::Variant& stored);
+
+class FieldIndex {
+public:
+    using Slots = std::set<int>;
+
+    void clear() { m_fields.clear(); }
+    bool covers(int field) const { return m_fields.count(field) != 0; }
+
+    // Indexes `field` of `type` when it is not yet: `forEachRow` calls its
+    // argument with (slot, value) for every live row.
+    template <class ForEachRow>
+    void cover(int field, int type, ForEachRow&& forEachRow)
+    {
+        if (covers(field))
+            return;
+        Entry& entry = m_fields[field];
+        entry.type = type;
+        forEachRow([&](int slot, const vb::Variant& value) { entry.add(value, slot); });
+    }
+
+    // Slots holding `key` in an indexed field; null when none.
+    const Slots* find(int field, const QString& key) const;
+
+    // A row's values leaving or changing in the indexed fields.
+    void erase(const std::vector<vb::Variant>& values, int slot);
+    void update(const std::vector<vb::Variant>& before, const std::vector<vb::Variant>& after, int slot);
+
+private:
+    struct Entry {
+        int type = 0;
+        std::unordered_map<QString, Slots> holders;
+        void add(const vb::Variant& value, int slot);
+        void remove(const vb::Variant& value, int slot);
+    };
+    std::unordered_map<int, Entry> m_fields;
+};
+
+} // namespace adodb

@@ -1,0 +1,66 @@
+#include "platform/adodb/position_tree.h"
+
+#include <algorithm>
+
+namespace adodb {
+
+void PositionTree::clear()
+{
+    m_alive.clear();
+    m_tree.assign(1, 0);
+    m_total = 0;
+}
+
+void PositionTree::pushBack(bool alive)
+{
+    m_alive.push_back(0);
+    if (size() > capacity())
+        rebuild(std::max(16, capacity() * 2));
+    if (alive)
+        set(size() - 1, true);
+}
+
+void PositionTree::set(int slot, bool alive)
+{
+    if ((m_alive[size_t(slot)] != 0) == alive)
+        return;
+    m_alive[size_t(slot)] = alive ? 1 : 0;
+    const int delta = alive ? 1 : -1;
+    m_total += delta;
+    for (int i = slot + 1; i <= capacity(); i += i & -i)
+        m_tree[size_t(i)] += delta;
+}
+
+int PositionTree::prefix(int slot) const
+{
+    int sum = 0;
+    for (int i = std::min(slot + 1, capacity()); i > 0; i -= i & -i)
+        sum += m_tree[size_t(i)];
+    return sum;
+}
+
+int PositionTree::kth(int k) const
+{
+    int pos = 0;
+    for (int step = capacity(); step > 0; step >>= 1) {
+        if (pos + step <= capacity() && m_tree[size_t(pos + step)] < k) {
+            pos += step;
+            k -= m_tree[size_t(pos)];
+        }
+    }
+    return pos;
+}
+
+void PositionTree::rebuild(int capacity)
+{
+    m_tree.assign(size_t(capacity) + 1, 0);
+    for (int i = 1; i <= capacity; ++i) {
+        if (i - 1 < size())
+            m_tree[size_t(i)] += m_alive[size_t(i - 1)];
+        const int parent = i + (i & -i);
+        if (parent <= capacity)
+            m_tree[size_t(parent)] += m_tree[size_t(i)];
+    }
+}
+
+} // namespace adodb

@@ -1,0 +1,36 @@
+#pragma once
+// The live rows of a table's order: one slot per row in the order, alive or
+// not (deleted rows keep their slot until the order is rebuilt). Counts live
+// slots up to a slot and finds the k-th live slot in O(log n), which is how
+// positions and moves stay cheap on large tables.
+
+#include <cstddef>
+#include <vector>
+
+namespace adodb {
+
+class PositionTree {
+public:
+    int size() const { return int(m_alive.size()); } // slots, live or not
+    int total() const { return m_total; }            // live slots
+    bool alive(int slot) const { return m_alive[std::size_t(slot)] != 0; }
+
+    void clear();
+    // A new last slot.
+    void pushBack(bool alive);
+    void set(int slot, bool alive);
+    // Live slots in [0, slot].
+    int prefix(int slot) const;
+    // The slot of the k-th live row (1-based k, 1 <= k <= total()).
+    int kth(int k) const;
+
+private:
+    int capacity() const { return int(m_tree.size()) - 1; }
+    void rebuild(int capacity);
+
+    std::vector<char> m_alive;
+    std::vector<int> m_tree{0}; // Fenwick tree over m_alive, 1-based
+    int m_total = 0;
+};
+
+} // namespace adodb

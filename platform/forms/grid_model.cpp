@@ -1,0 +1,189 @@
+#include "platform/forms/grid_model_p.h"
+
+#include "platform/errors/vberror.h"
+#include "platform/forms/colors.h"
+
+#include <QFont>
+
+#include <algorithm>
+#include <map>
+
+namespace forms {
+
+void GridModel::attach(adodb::Recordset* rs)
+{
+    detach();
+    m_rs = rs;
+    if (m_rs)
+        m_rs->addListener(this);
+    reset();
+}
+
+void GridModel::detach()
+{
+    if (m_rs)
+        m_rs->removeListener(this);
+    m_rs = nullptr;
+}
+
+vb::Variant GridModel::value(int r, int c) const
+{
+    if (!m_rs || r < 1 || r > m_rows || c < 1 || m_rs->State() != adodb::adStateOpen)
+        return {};
+    try {
+        return m_rs->valueAt(r, c - 1);
+    } catch (const vb::Error&) {
+        return {};
+    }
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    const int r = index.row() + 1, c = index.column() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        if (m_grid->m_editing && role == Qt::EditRole && c == m_grid->m_editCol && r == m_grid->Row())
+            return m_grid->m_editText;
+        return m_grid->display(r, c);
+    }
+    case Qt::DecorationRole: {
+        const vb::Variant v = value(r, c);
+        for (const auto& item : m_grid->m_columns[std::size_t(c - 1)]->m_valueList)
+            if (!item.Picture.isNull() && vb::Variant(item.Value).toString() == v.toString())
+                return item.Picture;
+        return {};
+    }
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole: {
+        const FormatStyle* style = styleOf(r, c);
+        if (!style)
+            return {};
+        if (role == Qt::BackgroundRole && style->BackColor != -1)
+            return toQColor(style->BackColor);
+        if (role == Qt::ForegroundRole && style->ForeColor != -1)
+            return toQColor(style->ForeColor);
+        if (role == Qt::FontRole && style->FontBold) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    }
+    default: return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || section < 0 || section >= int(m_grid->m_columns.size()))
+        return role == Qt::DisplayRole && o == Qt::Vertical ? QVariant(section + 1) : QVariant();
+    const GridColumn& col = *m_grid->m_columns[std::size_t(section)];
+    if (role == Qt::DisplayRole)
+        return col.m_caption;
+    if (role == Qt::ToolTipRole && !col.m_headerTip.isEmpty())
+        return col.m_headerTip;
+    if (role == Qt::BackgroundRole)
+        return toQColor(m_grid->m_headerBack);
+    return {};
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !m_grid->m_editing || index.column() + 1 != m_grid->m_editCol)
+        return false;
+    if (value.toString() != m_grid->m_editText)
+        m_grid->SetEditText(value.toString());
+    return m_grid->EndEdit();
+}
+
+// Only "between" is offered; a condition with another operator styles nothing.
+bool GridModel::meets(const FmtCondition& cond, int r) const
+{
+    if (cond.Operator != FmtBetween || cond.Column < 1 || cond.Column > int(m_grid->m_columns.size()))
+        return false;
+    const vb::Variant v = value(r, cond.Column);
+    if (v.isNull() || v.isEmpty())
+        return false;
+    const bool numeric = v.isNumeric() || v.type() == vb::VarType::Date;
+    return numeric ? v.toDouble() >= cond.Value1.toDouble() && v.toDouble() <= cond.Value2.toDouble()
+                   : v.toString() >= cond.Value1.toString() && v.toString() <= cond.Value2.toString();
+}
+
+const FormatStyle* GridModel::styleOf(int r, int c) const
+{
+    if (r < 1 || r > m_rows)
+        return nullptr;
+    const auto it = m_grid->m_cellStyles.find({r, c});
+    if (it != m_grid->m_cellStyles.end() && m_grid->hasFormatStyle(it->second))
+        return &m_grid->FormatStyles(it->second);
+    for (const auto& cond : m_grid->m_conditions)
+        if (meets(*cond, r))
+            return &cond->FormatStyle;
+    return nullptr;
+}
+
+void GridModel::rowChanged(int position)
+{
+    if (position < 1 || position > rows())
+        return;
+    emit dataChanged(index(position - 1, 0), index(position - 1, std::max(0, columnCount() - 1)));
+}
+
+void GridModel::rowAdded(int position)
+{
+    position = std::clamp(position, 1, rows() + 1);
+    beginInsertRows({}, position - 1, position - 1);
+    ++m_rows;
+    shiftStyles(position, +1);
+    endInsertRows();
+}
+
+void GridModel::rowDeleted(int position)
+{
+    if (position < 1 || position > rows())
+        return;
+    beginRemoveRows({}, position - 1, position - 1);
+    --m_rows;
+    shiftStyles(position, -1);
+    endRemoveRows();
+}
+
+void GridModel::reset()
+{
+    beginResetModel();
+    m_grid->m_cellStyles.clear();
+    m_rows = m_rs && m_rs->State() == adodb::adStateOpen ? std::max(0, m_rs->RecordCount()) : 0;
+    endResetModel();
+}
+
+void GridModel::recordsetDestroyed()
+{
+    m_rs = nullptr;
+    m_grid->m_rs = nullptr;
+    reset();
+}
+
+// Rows from `position` on moved by `by`; on a deletion the styles of the
+// deleted row go.
+void GridModel::shiftStyles(int position, int by)
+{
+    auto& styles = m_grid->m_cellStyles;
+    if (styles.empty())
+        return;
+    std::map<std::pair<int, int>, QString> moved;
+    for (auto it = styles.begin(); it != styles.end();) {
+        const int r = it->first.first;
+        if (r < position) {
+            ++it;
+            continue;
+        }
+        if (r > position || by > 0)
+            moved[{r + by, it->first.second}] = std::move(it->second);
+        it = styles.erase(it);
+    }
+    styles.merge(moved);
+}
+
+} // namespace forms

@@ -1,0 +1,64 @@
+#pragma once
+// The grid's model of its table (internal to the grid).
+
+#include "platform/forms/grid.h"
+
+#include <QAbstractTableModel>
+
+namespace forms {
+
+// The grid's view of the table: every cell is read by its position
+// (Recordset::valueAt), so drawing never moves the table and shows a pending
+// edit of the current row as it stands. The row count follows the table's
+// change notifications.
+class GridModel : public QAbstractTableModel, public adodb::RecordsetListener {
+public:
+    explicit GridModel(Grid* grid) : m_grid(grid) {}
+    ~GridModel() override { detach(); }
+
+    void attach(adodb::Recordset* rs);
+    void detach();
+
+    int rows() const { return m_rows; }
+
+    // The value of a cell (row and column from 1); Empty where there is none.
+    vb::Variant value(int r, int c) const;
+    // The style a cell is drawn in: its own, else the first condition it meets.
+    const FormatStyle* styleOf(int r, int c) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows(); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_grid->m_columns.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // RecordsetListener. Cell styles belong to rows: they move with the rows
+    // that shift and go with a deleted row or a new order.
+    void rowChanged(int position) override;
+    void rowAdded(int position) override;
+    void rowDeleted(int position) override;
+    void reset() override;
+    void recordsetDestroyed() override;
+    void columnsChanged()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    bool meets(const FmtCondition& cond, int r) const;
+    void shiftStyles(int position, int by);
+
+    Grid* m_grid;
+    adodb::Recordset* m_rs = nullptr;
+    int m_rows = 0;
+};
+
+} // namespace forms

@@ -1,0 +1,44 @@
+#pragma once
+// The grid's table view and its cell editor (internal to the grid).
+
+#include "platform/forms/grid.h"
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace forms {
+
+// The table view: cell editing goes through the grid's edit cycle.
+class GridView : public QTableView {
+public:
+    GridView(Grid* grid, QWidget* parent) : QTableView(parent), m_grid(grid) {}
+
+    // The grid goes before the window: no call back into it from now on.
+    void forgetGrid();
+
+    bool m_syncing = false;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void paintEvent(QPaintEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    Grid* m_grid;
+};
+
+// A line editor whose every keystroke is the grid's Change.
+class GridEditDelegate : public QStyledItemDelegate {
+public:
+    GridEditDelegate(Grid* grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+
+private:
+    Grid* m_grid;
+};
+
+} // namespace forms
