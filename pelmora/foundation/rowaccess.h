@@ -32,7 +32,7 @@ inline vb::Variant value(const adodb::Recordset& rs, int ordinal)
 
 inline vb::Variant value(const adodb::Recordset& rs, const char* field)
 {
-    return rs.Fields(QString::fromLatin1(field)).Value();
+    return rs.Fields(QLatin1StringView(field)).Value();
 }
 
 template <typename Field>
@@ -70,7 +70,7 @@ inline void set(adodb::Recordset& rs, int ordinal, const vb::Variant& v)
 
 inline void set(adodb::Recordset& rs, const char* field, const vb::Variant& v)
 {
-    rs.Fields(QString::fromLatin1(field)).setValue(v);
+    rs.Fields(QLatin1StringView(field)).setValue(v);
 }
 
 // A fixed list of field names and their ordinals in the last table layout
@@ -88,7 +88,7 @@ public:
         const uint64_t layout = rs.Fields().layoutId();
         if (layout != m_layout) {
             for (std::size_t i = 0; i < N; ++i)
-                m_ordinals[i] = rs.Fields().indexOf(QString::fromLatin1(m_names[i]));
+                m_ordinals[i] = rs.Fields().indexOf(QLatin1StringView(m_names[i]));
             m_layout = layout;
         }
         return m_ordinals;
