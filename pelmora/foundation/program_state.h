@@ -3,6 +3,7 @@
 // Every module reaches them through prog(); tests call prog().reset().
 
 #include "pelmora/foundation/languagetexts.h"
+#include "pelmora/foundation/logwindow_state.h"
 #include "platform/oledate/oledate.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ struct MobilePathRecord {
         ContactInfoFile, DeviceInfoFile, FileNameLog;
 };
 
-struct ProgramState {
+struct ProgramState : LogWindowState {
     // Locale formats (Registry_funktions), set once at start.
     QString ShortDateFormat = QStringLiteral("dd.mm.yy");
     QString TimeFormatNoSec = QStringLiteral("hh:mm");
