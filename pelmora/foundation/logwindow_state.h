@@ -1,8 +1,7 @@
 #pragma once
 // Program-wide values of the log windows and the window helpers, and the
-// links through which they reach windows that are built elsewhere (the main
-// window, the options window) and the printer. ProgramState holds them, so
-// prog().reset() clears every link as well.
+// links through which they reach the options window and the printer.
+// ProgramState holds them, so prog().reset() clears every link as well.
 
 #include <QString>
 
@@ -10,9 +9,8 @@
 #include <memory>
 
 namespace forms {
-class Form;
 class Printer;
-} // namespace forms
+}
 
 // A font object as the windows share it: face, size in points, bold and
 // character set. An empty face means the system's default face.
@@ -21,14 +19,6 @@ struct FontObject {
     double Size = 8.25;
     bool Bold = false;
     int Charset = 0;
-};
-
-// What the log windows and the help ask of the main window.
-class LogMainWindowLink {
-public:
-    virtual ~LogMainWindowLink() = default;
-    // The main window (owner of the help viewer); null while it does not exist.
-    virtual forms::Form* mainForm() = 0;
 };
 
 // What the summary print asks of the options window: the texts of its
@@ -50,14 +40,11 @@ struct LogWindowState {
     // The application's help file (Allgemein.SetHelp).
     QString AppHelpFile;
 
-    LogMainWindowLink* MainWindowLink = nullptr;
+    // The options window sets it when it exists.
     OptionsFontLink* OptionsFont = nullptr;
     // The program's current printer, made on first use.
     std::shared_ptr<forms::Printer> CurrentPrinter;
     // Replaces the system's printer choice dialog (tests); true when a
     // printer was chosen.
     std::function<bool(forms::Printer&)> PrinterChoice;
-    // Replaces the system help viewer (tests): opens the file at its
-    // contents page; false when it could not.
-    std::function<bool(const QString& file)> HelpViewer;
 };

@@ -3,15 +3,15 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/logwindows/checkform.h"
+#include "platform/errors/numbers.h"
 #include "platform/forms/bar.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/datecontrol.h"
 #include "platform/forms/grid.h"
+#include "platform/forms/loaded_forms.h"
 #include "platform/forms/timer.h"
 #include "platform/locale/localeinfo.h"
 #include "platform/msgbox/msgbox.h"
-#include "platform/errors/numbers.h"
-#include "platform/forms/loaded_forms.h"
 #include "platform/system/paths.h"
 
 #include <QDesktopServices>
@@ -44,9 +44,10 @@ bool openHelpFile(const QString& windowsPath)
 {
     const QString path = platform::mapPath(windowsPath);
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        msgbox::MsgBox(QStringLiteral("Cannot find the %1 file. Do you want to try to find this file yourself?")
-                           .arg(windowsPath),
-                       msgbox::vbOKOnly | msgbox::vbExclamation, QStringLiteral("Help"));
+        msgbox::MsgBox(
+            QStringLiteral("Cannot find the %1 file. Do you want to try to find this file yourself?")
+                .arg(windowsPath),
+            msgbox::vbOKOnly | msgbox::vbExclamation, QStringLiteral("Help"));
         return false;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -171,14 +172,8 @@ void SetHelp(const QString& /*language*/)
 void CallHelp()
 {
     trappedVoid("Allgemein", "CallHelp", [&] {
-        ProgramState& p = prog();
-        // The main window owns the viewer; ours opens beside it.
-        if (p.MainWindowLink)
-            p.MainWindowLink->mainForm();
-        if (p.HelpViewer)
-            p.HelpViewer(p.AppHelpFile);
-        else
-            openHelpFile(p.AppHelpFile);
+        // The desktop's viewer opens the file at its start, the contents page.
+        openHelpFile(prog().AppHelpFile);
     });
 }
 

@@ -31,8 +31,8 @@ void getFont(QString& FormFont, double FormFontSize, FontObject& UserSizeFont, F
 // The application's help file becomes HomeDir\HELPFILE_CVN50.hlp (the
 // language code is not used).
 void SetHelp(const QString& language);
-// Opens the help file at its contents page, owned by the main window. The
-// viewer reports a missing file itself.
+// Opens the help file at its contents page in the desktop's viewer; a
+// missing file is reported as the viewer reports it.
 void CallHelp();
 
 // Unloads every loaded window but Main_Form and Status_Anzeige.

@@ -3,10 +3,13 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/logwindows/allgemein_window.h"
-#include "pelmora/logwindows/step_p.h"
 #include "pelmora/logwindows/logsummaryform.h"
+#include "pelmora/logwindows/step_p.h"
 #include "platform/adodb/recordset.h"
 #include "platform/forms/pictures.h"
+
+#include <QHeaderView>
+#include <QTableView>
 
 #include <cmath>
 
@@ -26,7 +29,7 @@ struct ColumnSpec {
 };
 
 constexpr ColumnSpec kCalendarColumns[] = {
-    {813, 814, 10}, {783, 784, 10}, {785, 786, 10}, {787, 788, 10}, {789, 790, 10},
+    {813, 814, 10}, {783, 784, 10}, {785, 786, 10}, {787, 788, 10},  {789, 790, 10},
     {791, 792, 10}, {793, 794, 10}, {795, 796, 10}, {797, 798, 1.5},
 };
 constexpr ColumnSpec kContactColumns[] = {
@@ -62,7 +65,8 @@ LogLayout computeLogLayout(double W, double H, bool cal, bool con, bool err, dou
     const double height = shown == 3 ? H / 3 - 400 : shown == 2 ? H / 2 - 650 : H - 1400;
     double top = 400;
     LogLayout::Place* last = nullptr;
-    for (auto [on, place] : {std::pair{cal, &l.calendar}, std::pair{con, &l.contact}, std::pair{err, &l.error}}) {
+    for (auto [on, place] :
+         {std::pair{cal, &l.calendar}, std::pair{con, &l.contact}, std::pair{err, &l.error}}) {
         if (!on)
             continue;
         place->shown = true;
@@ -99,6 +103,9 @@ void log_Form::design()
     GridEXPLMFehler.Move(360, 4920, 5295, 375);
     GridEXPLMFehler.setVisible(false);
     closeButton.Move(2400, 5280, 1455, 375);
+    // Narrow columns show the start of their captions.
+    for (forms::Grid* g : {&logAuflistung, &logContact, &GridEXPLMFehler})
+        g->view()->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The transfer logs are read-only; the error grid keeps the default.
     for (forms::Grid* g : {&logAuflistung, &logContact})
         g->BeforeColEdit = [](int16_t, int16_t& Cancel) { Cancel = -1; };

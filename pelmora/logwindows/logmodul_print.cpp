@@ -94,7 +94,9 @@ void logGridZusammensetzung(bool summary)
             {p.CalendarLogRecordset.get(),
              {1200, 2400, 3600, 4800, 6000, 7200, 8400, 9600},
              {813, 783, 785, 787, 789, 791, 793, 795, 797}},
-            {p.ContactLogRecordset.get(), {1200, 2400, 3600, 4800, 6300, 8100}, {813, 783, 785, 494, 498, 795, 797}},
+            {p.ContactLogRecordset.get(),
+             {1200, 2400, 3600, 4800, 6300, 8100},
+             {813, 783, 785, 494, 498, 795, 797}},
             {p.ErrorLogRecordset.get(), {1500, 3000, 10500, 12000}, {804, 806, 797, 808, 810}},
         };
         for (int i = 0; i < 3; ++i) {

@@ -3,10 +3,10 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/logwindows/allgemein_window.h"
-#include "pelmora/logwindows/step_p.h"
 #include "pelmora/logwindows/checkform.h"
 #include "pelmora/logwindows/log_form.h"
 #include "pelmora/logwindows/logmodul_print.h"
+#include "pelmora/logwindows/step_p.h"
 #include "platform/errors/numbers.h"
 #include "platform/forms/pictures.h"
 #include "platform/forms/printer.h"
@@ -33,7 +33,9 @@ logSummaryForm::logSummaryForm() : Form(QStringLiteral("logSummaryForm"))
     OKButton.Click = [this] { OKButton_Click(); };
     detailButton.Click = [this] { detailButton_Click(); };
     ActiveBarlog.ToolClick = [this](forms::Tool& t) { ActiveBarlog_ToolClick(t); };
-    ActiveBarlog.MouseUp = [this](int16_t b, int16_t s, float x, float y) { ActiveBarlog_MouseUp(b, s, x, y); };
+    ActiveBarlog.MouseUp = [this](int16_t b, int16_t s, float x, float y) {
+        ActiveBarlog_MouseUp(b, s, x, y);
+    };
     Zusammenfassung.MouseDown = [this](int16_t b, int16_t s, float x, float y) {
         Zusammenfassung_MouseDown(b, s, x, y);
     };
@@ -71,6 +73,7 @@ void logSummaryForm::design()
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();
     view->setShowGrid(false);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
     Zusammenfassung.BeforeColEdit = [](int16_t, int16_t& Cancel) { Cancel = -1; };
     OKButton.Move(1080, 3000, 1215, 375);
     detailButton.Move(2520, 3000, 1215, 375);
@@ -88,8 +91,10 @@ void logSummaryForm::Form_Load()
 
         Zusammenfassung.setDataSource(nullptr);
         SummaryRecordset = std::make_unique<adodb::Recordset>();
-        SummaryRecordset->Fields().Append(QStringLiteral("FieldName"), adodb::adBSTR, 0, adodb::adFldUpdatable);
-        SummaryRecordset->Fields().Append(QStringLiteral("FieldValue"), adodb::adBSTR, 0, adodb::adFldUpdatable);
+        SummaryRecordset->Fields().Append(QStringLiteral("FieldName"), adodb::adBSTR, 0,
+                                          adodb::adFldUpdatable);
+        SummaryRecordset->Fields().Append(QStringLiteral("FieldValue"), adodb::adBSTR, 0,
+                                          adodb::adFldUpdatable);
         SummaryRecordset->Open();
         Zusammenfassung.setDataSource(SummaryRecordset.get());
 
@@ -276,8 +281,10 @@ void LogInitlogSummaryform(int16_t& TransferErrorCount, QString& TransferDateTex
 
         forms::Bar& bar = f.ActiveBarlog;
         bar.Bands(QStringLiteral("logmenu")).Tools(kPrint).setCaption(t[772]);
-        const std::tuple<QString, int, int> tools[] = {
-            {kSettings, 631, 776}, {kPrintAll, 773, 777}, {kPrintSummary, 774, 778}, {kPrintDetails, 775, 779}};
+        const std::tuple<QString, int, int> tools[] = {{kSettings, 631, 776},
+                                                       {kPrintAll, 773, 777},
+                                                       {kPrintSummary, 774, 778},
+                                                       {kPrintDetails, 775, 779}};
         for (const auto& [key, caption, tip] : tools) {
             forms::Tool& menuTool = bar.Bands(QStringLiteral("Band2")).Tools(key);
             menuTool.setCaption(t[caption]);
