@@ -33,7 +33,8 @@ Printer::~Printer()
 
 QString Printer::DeviceName() const
 {
-    return m_printer->outputFormat() == QPrinter::PdfFormat ? QStringLiteral("PDF") : m_printer->printerName();
+    return m_printer->outputFormat() == QPrinter::PdfFormat ? QStringLiteral("PDF")
+                                                            : m_printer->printerName();
 }
 
 void Printer::setOutputFileName(const QString& pdfPath)
