@@ -68,6 +68,10 @@ void Printer::PrintDocument(const RichDocument& document, const Font& bodyFont)
     doc.setPageSize(page.size());
     doc.setDocumentMargin(0);
     const double perTwip = m_printer->resolution() / 1440.0;
+    // Between the document's own stops, a tab goes to the next half inch.
+    QTextOption option = doc.defaultTextOption();
+    option.setTabStopDistance(720 * perTwip);
+    doc.setDefaultTextOption(option);
 
     QTextCursor cursor(&doc);
     bool first = true;
