@@ -60,7 +60,8 @@ void Tool::sync()
                     if (m_combo->itemText(i) != m_list.at(i))
                         return true;
                 return false;
-            }()) {
+            }())
+        {
             m_combo->clear();
             m_combo->addItems(m_list);
         }
@@ -498,8 +499,9 @@ void Bar::rebuild()
                     if (i >= 0 && i != tool->m_listIndex)
                         tool->setListIndex(i);
                 });
-                QObject::connect(c, &QComboBox::editTextChanged, c,
-                                 [tool](const QString& s) { tool->setText(s); });
+                QObject::connect(c, &QComboBox::editTextChanged, c, [tool](const QString& s) {
+                    tool->setText(s);
+                });
                 auto keys = [this, tool](QEvent* e) {
                     if (e->type() == QEvent::FocusIn && ToolGotFocus)
                         ToolGotFocus(*tool);
@@ -507,8 +509,8 @@ void Bar::rebuild()
                         return false;
                     auto* k = static_cast<QKeyEvent*>(e);
                     int16_t ascii = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ? 13
-                                    : k->key() == Qt::Key_Escape                            ? 27
-                                    : k->text().isEmpty()                                   ? 0
+                                    : k->key() == Qt::Key_Escape                           ? 27
+                                    : k->text().isEmpty()                                  ? 0
                                                           : int16_t(k->text().at(0).unicode());
                     if (ascii == 0)
                         return false;
