@@ -3,6 +3,9 @@
 #include "pelmora/logwindows/tests/logrun_fixture.h"
 #include "platform/forms/testing/driver.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QTimer>
 
 namespace {
@@ -123,6 +126,21 @@ TEST_F(LogWindows, EmptyRunDisablesDetailsAndTheMenusPrintAllAndDetails)
     // The printer test runs after the set-up and enables the pop-up's tools.
     EXPECT_TRUE(tool("popPrint", "Printall").Enabled());
     EXPECT_TRUE(tool("popPrint", "Printdetails").Enabled());
+}
+
+TEST_F(LogWindows, TheRightButtonOnTheRowsOpensThePrintPopup)
+{
+    summary().Show();
+    forms::drive::mouseDown(summary().Zusammenfassung, 1);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    forms::drive::mouseDown(summary().Zusammenfassung, 2);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QStringList captions;
+    for (QAction* a : menu->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, QStringList({"Settings", "-", "Print all", "Print summary", "Print details"}));
+    menu->close();
 }
 
 TEST_F(LogWindows, OkClearsThePendingFlagAndTheCloseBoxLeavesIt)
