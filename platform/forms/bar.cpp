@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -280,6 +281,7 @@ QWidget* Bar::create(QWidget* parent)
 {
     m_bands.clear();
     m_tools.clear();
+    m_title.clear();
     m_dirty = false;
     auto* w = new QWidget(parent);
     auto* layout = new QVBoxLayout(w);
@@ -377,6 +379,12 @@ int Bar::ToolCount()
 void Bar::RecalcLayout()
 {
     rebuild();
+}
+
+void Bar::setTitleText(const QString& text)
+{
+    m_title = text;
+    m_dirty = true;
 }
 
 void Bar::Refresh()
@@ -534,6 +542,11 @@ void Bar::rebuild()
                 } else {
                     mb->addAction(makeAction(*t, mb));
                 }
+            }
+            if (!m_title.isEmpty()) {
+                auto* title = new QLabel(m_title, mb);
+                title->setContentsMargins(0, 0, 8, 0);
+                mb->setCornerWidget(title, Qt::TopRightCorner);
             }
             layout->addWidget(mb);
             band->m_widget = mb;

@@ -154,6 +154,9 @@ public:
 
     void RecalcLayout();
     void Refresh();
+    // The bar's title text, shown at the right end of its menu band.
+    QString TitleText() const { return m_title; }
+    void setTitleText(const QString& text);
     // The view band's widget, for the window to place.
     QWidget* viewBandWidget();
 
@@ -186,6 +189,7 @@ private:
     std::vector<std::unique_ptr<Tool>> m_tools;
     QWidget* m_view = nullptr;
     bool m_dirty = false;
+    QString m_title;
 };
 
 } // namespace forms

@@ -1,0 +1,151 @@
+#include "pelmora/logwindows/logmodul_print.h"
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/logwindows/checkform.h"
+#include "pelmora/logwindows/log_form.h"
+#include "pelmora/logwindows/logsummaryform.h"
+#include "platform/adodb/recordset.h"
+#include "platform/forms/printer.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/oledate/conversions.h"
+
+#include <vector>
+
+namespace logModul {
+
+namespace {
+
+struct Section {
+    adodb::Recordset* table;
+    std::vector<int> tabStops;
+    std::vector<int> captions;
+};
+
+QString valueText(const vb::Variant& v)
+{
+    if (v.isNull() || v.isEmpty())
+        return {};
+    if (v.type() == vb::VarType::Date)
+        return oledate::CStr(v.toDate());
+    return v.toString();
+}
+
+void writeSection(forms::RichTextBox& box, const Section& s)
+{
+    const LanguageTextTable& t = prog().LanguageTexts;
+    adodb::Recordset& table = *s.table;
+    const QString tab = QStringLiteral("\t");
+    const QString crlf = QStringLiteral("\r\n");
+
+    box.setSelTabs(s.tabStops);
+    box.setSelBold(true);
+    QString header;
+    for (int id : s.captions)
+        header += t[id] + tab;
+    box.setSelText(header);
+    box.setSelBold(false);
+    box.setSelText(crlf);
+
+    const int position = table.AbsolutePosition();
+    const int fields = table.Fields().Count();
+    const int count = table.RecordCount();
+    table.MoveFirst();
+    for (int row = 1; row <= count; ++row) {
+        QString line;
+        for (int f = 0; f < fields; ++f)
+            line += valueText(table.valueAt(row, f)) + tab;
+        box.setSelText(line + crlf);
+    }
+    if (position >= 1)
+        table.setAbsolutePosition(position);
+    else
+        table.MoveFirst();
+}
+
+} // namespace
+
+forms::Printer& CurrentPrinter()
+{
+    ProgramState& p = prog();
+    if (!p.CurrentPrinter)
+        p.CurrentPrinter = std::make_shared<forms::Printer>();
+    return *p.CurrentPrinter;
+}
+
+void logGridZusammensetzung(bool summary)
+{
+    trappedVoid("logModul", "logGridZusammensetzung", [&] {
+        ProgramState& p = prog();
+        const LanguageTextTable& t = p.LanguageTexts;
+        forms::RichTextBox& box = CheckForm::instance().Printerausgabe;
+        const QString crlf = QStringLiteral("\r\n");
+        box.setText(QString());
+        if (summary) {
+            box.setSelBold(true);
+            box.setSelText(t[764]);
+            box.setSelBold(false);
+            // The summary text begins with text 764; a shorter one cannot lose it.
+            if (p.SummaryPrintText.size() < t[764].size())
+                vb::Raise(vb::err::InvalidProcedureCall, QStringLiteral("logModul"));
+            box.setSelText(p.SummaryPrintText.mid(t[764].size()) + crlf + crlf);
+        }
+        const Section sections[] = {
+            {p.CalendarLogRecordset.get(),
+             {1200, 2400, 3600, 4800, 6000, 7200, 8400, 9600},
+             {813, 783, 785, 787, 789, 791, 793, 795, 797}},
+            {p.ContactLogRecordset.get(),
+             {1200, 2400, 3600, 4800, 6300, 8100},
+             {813, 783, 785, 494, 498, 795, 797}},
+            {p.ErrorLogRecordset.get(), {1500, 3000, 10500, 12000}, {804, 806, 797, 808, 810}},
+        };
+        for (int i = 0; i < 3; ++i) {
+            const Section& s = sections[i];
+            if (!s.table)
+                vb::Raise(vb::err::ObjectNotSet, QStringLiteral("logModul"));
+            if (s.table->RecordCount() < 1)
+                continue;
+            writeSection(box, s);
+            if (i < 2)
+                box.setSelText(crlf + crlf);
+        }
+    });
+}
+
+void logPrint(const QString& mode)
+{
+    trappedVoid("logModul", "logPrint", [&] {
+        ProgramState& p = prog();
+        const bool all = mode == QLatin1String("all");
+        logGridZusammensetzung(all);
+        if (!all) {
+            // Nothing to print only when every log is empty.
+            log_Form& f = log_Form::instance();
+            if (f.logAuflistung.RowCount() == 0 && f.logContact.RowCount() == 0 &&
+                f.GridEXPLMFehler.RowCount() == 0) {
+                msgbox::MsgBox(p.LanguageTexts[782], msgbox::vbOKOnly, p.AppTitle);
+                return;
+            }
+        }
+        forms::RichTextBox& box = CheckForm::instance().Printerausgabe;
+        box.setSelFontSize(12);
+        forms::Printer& printer = CurrentPrinter();
+        printer.FontName = QStringLiteral("Arial");
+        printer.FontSize = 8;
+        box.SelPrint(printer);
+        printer.EndDoc();
+    });
+}
+
+void logWriteFile()
+{
+    trappedVoid("logModul", "logWriteFile", [&] {
+        ProgramState& p = prog();
+        if (p.SummaryPrintText.isEmpty())
+            logSummaryForm::instance().Load();
+        logGridZusammensetzung(true);
+        CheckForm::instance().Printerausgabe.SaveFile(p.HomeDir + QStringLiteral("\\logFile.rtf"));
+    });
+}
+
+} // namespace logModul

@@ -1,0 +1,28 @@
+#pragma once
+// The log of a run as one document: the summary and the calendar, contact
+// and error logs composed into the hidden rich-text box, printed or saved
+// as logFile.rtf in the program folder.
+
+#include <QString>
+
+namespace forms {
+class Printer;
+}
+
+namespace logModul {
+
+// Composes the document into CheckForm's Printerausgabe; with `summary`
+// the summary comes first.
+void logGridZusammensetzung(bool summary);
+
+// "all" prints the summary and the logs; any other mode the logs alone,
+// or, when no log holds a row, tells the user there is nothing to print.
+void logPrint(const QString& mode);
+
+// Composes the document with the summary and saves it as HomeDir\logFile.rtf.
+void logWriteFile();
+
+// The program's current printer (made on first use).
+forms::Printer& CurrentPrinter();
+
+} // namespace logModul

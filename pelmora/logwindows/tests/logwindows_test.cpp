@@ -1,0 +1,179 @@
+// The summary and detail log windows after a scripted run, with pictures.
+
+#include "pelmora/logwindows/tests/logrun_fixture.h"
+#include "platform/forms/testing/driver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+class LogWindows : public LogRunFixture {
+protected:
+    static logSummaryForm& summary() { return logSummaryForm::instance(); }
+    static log_Form& details() { return log_Form::instance(); }
+
+    QStringList row(int position)
+    {
+        adodb::Recordset& r = *summary().SummaryRecordset;
+        return {r.valueAt(position, 0).toString(), r.valueAt(position, 1).toString()};
+    }
+    forms::Tool& tool(const char* band, const char* key)
+    {
+        return summary().ActiveBarlog.Bands(QString::fromLatin1(band)).Tools(QString::fromLatin1(key));
+    }
+};
+
+TEST_F(LogWindows, SummaryAfterAScriptedRunShowsItsSevenRows)
+{
+    setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 15, 30)));
+    scriptedRun();
+    summary().Load();
+    summary().Form_Resize();
+    summary().Show();
+
+    ASSERT_TRUE(summary().SummaryRecordset);
+    EXPECT_EQ(summary().SummaryRecordset->RecordCount(), 7);
+    EXPECT_EQ(summary().Zusammenfassung.RowCount(), 7);
+    EXPECT_EQ(row(1), QStringList({"Summary", ""}));
+    EXPECT_EQ(row(2), QStringList({"Transfered data:", "6"}));
+    EXPECT_EQ(row(3), QStringList({"Date of transfers:", "12.12.2026"}));
+    EXPECT_EQ(row(4), QStringList({"Start of transfer:", "10:15:30"}));
+    EXPECT_EQ(row(5), QStringList({"End of transfer:", "10:15:30"}));
+    EXPECT_EQ(row(6), QStringList({"Transfer errors:", "2"}));
+    EXPECT_EQ(row(7), QStringList({"Program errors:", "2"}));
+    EXPECT_EQ(prog().SummaryPrintText,
+              "Summary\r\nTransfered data:\t\t6\r\nDate of transfers:\t\t12.12.2026\r\n"
+              "Start of transfer:\t\t10:15:30\r\nEnd of transfer:\t\t10:15:30\r\n"
+              "Transfer errors:\t\t2\r\nProgram errors:\t\t2");
+    EXPECT_EQ(summary().Caption(), "Pelmora log summary");
+    EXPECT_EQ(summary().detailButton.Caption(), "Details");
+    EXPECT_TRUE(summary().detailButton.Enabled());
+    EXPECT_EQ(summary().ActiveBarlog.TitleText(), "Pelmora log");
+    EXPECT_EQ(tool("Band2", "Printsummary").ToolTipText(), "Print summary only");
+    EXPECT_TRUE(tool("Band2", "Printall").Enabled());
+
+    // The layout: the grid under the menu, the buttons 400 twips apart under it.
+    const int gridBottom = summary().Zusammenfassung.Top() + summary().Zusammenfassung.Height();
+    EXPECT_NEAR(summary().OKButton.Top(), gridBottom + 100, 30);
+    EXPECT_EQ(summary().detailButton.Top(), summary().OKButton.Top());
+    EXPECT_NEAR(summary().detailButton.Left() - summary().OKButton.Left() - summary().OKButton.Width(), 400,
+                30);
+    // The label column is as wide as the longest label needs.
+    EXPECT_GT(summary().Zusammenfassung.Columns(1).Width(),
+              forms::TextWidth(summary().Font(), QStringLiteral("Date of transfers:")));
+    forms::drive::grabWindow(summary(), QStringLiteral("LogWindows_Summary"));
+}
+
+TEST_F(LogWindows, DetailWindowShowsTheThreeLogs)
+{
+    scriptedRun();
+    summary().Load();
+    details().bindLogTables();
+    logModul::LogInitlogForm();
+    details().log_FormResize();
+    // The outer size before the window manager adds its frame.
+    const int width = details().Width();
+    EXPECT_EQ(width, forms::Screen::Width() * 6 / 10);
+    details().Show();
+
+    EXPECT_EQ(details().Caption(), "Pelmora log details");
+    EXPECT_EQ(details().closeButton.Caption(), "close");
+    EXPECT_EQ(details().logAuflistung.RowCount(), 3);
+    EXPECT_EQ(details().logContact.RowCount(), 3);
+    EXPECT_EQ(details().GridEXPLMFehler.RowCount(), 2);
+    for (forms::Grid* g : {&details().logAuflistung, &details().logContact, &details().GridEXPLMFehler})
+        EXPECT_TRUE(g->Visible()) << g->Name().toStdString();
+    EXPECT_EQ(details().logAuflistung.Columns(9).Caption(), "Error description");
+    EXPECT_EQ(details().logAuflistung.Columns(9).HeaderToolTip(), "Error description shown");
+    EXPECT_EQ(details().logContact.Columns(4).Caption(), "Name");
+    EXPECT_EQ(details().GridEXPLMFehler.Columns(5).Caption(), "Function name");
+    const double W = width - 800;
+    EXPECT_EQ(details().logAuflistung.Columns(1).Width(), int(std::nearbyint(W / 10)));
+    EXPECT_EQ(details().logContact.Columns(7).Width(), int(std::nearbyint(W / 1.5)));
+    EXPECT_EQ(details().GridEXPLMFehler.Columns(2).Width(), int(std::nearbyint(W / 6)));
+    EXPECT_EQ(details().logContact.DataSource()->valueAt(1, 3).toString(), "Brandt");
+    forms::drive::grabWindow(details(), QStringLiteral("LogWindows_Details"));
+}
+
+TEST_F(LogWindows, DetailsButtonShowsTheWindowModallyAndCloseReturns)
+{
+    scriptedRun();
+    summary().Show();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        seen = details().Visible() && details().isShownModally();
+        forms::drive::mouseClick(details().closeButton);
+    });
+    forms::drive::mouseClick(summary().detailButton);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(details().isLoaded());
+    EXPECT_TRUE(summary().Visible());
+}
+
+TEST_F(LogWindows, EmptyRunDisablesDetailsAndTheMenusPrintAllAndDetails)
+{
+    summary().Load();
+    EXPECT_EQ(row(2), QStringList({"Transfered data:", "0"}));
+    EXPECT_EQ(row(3), QStringList({"Date of transfers:", ""}));
+    EXPECT_EQ(row(7), QStringList({"Program errors:", "0"}));
+    EXPECT_FALSE(summary().detailButton.Enabled());
+    EXPECT_FALSE(tool("Band2", "Printall").Enabled());
+    EXPECT_FALSE(tool("Band2", "Printdetails").Enabled());
+    EXPECT_TRUE(tool("Band2", "Printsummary").Enabled());
+    // The printer test runs after the set-up and enables the pop-up's tools.
+    EXPECT_TRUE(tool("popPrint", "Printall").Enabled());
+    EXPECT_TRUE(tool("popPrint", "Printdetails").Enabled());
+}
+
+TEST_F(LogWindows, TheRightButtonOnTheRowsOpensThePrintPopup)
+{
+    summary().Show();
+    forms::drive::mouseDown(summary().Zusammenfassung, 1);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    forms::drive::mouseDown(summary().Zusammenfassung, 2);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QStringList captions;
+    for (QAction* a : menu->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, QStringList({"Settings", "-", "Print all", "Print summary", "Print details"}));
+    menu->close();
+}
+
+TEST_F(LogWindows, OkClearsThePendingFlagAndTheCloseBoxLeavesIt)
+{
+    scriptedRun();
+    ASSERT_EQ(prog().LogPendingFlag, -1);
+    summary().Show();
+    summary().Unload(forms::vbFormControlMenu);
+    EXPECT_EQ(prog().LogPendingFlag, -1);
+    EXPECT_FALSE(summary().SummaryRecordset);
+
+    summary().Show();
+    forms::drive::mouseClick(summary().OKButton);
+    EXPECT_EQ(prog().LogPendingFlag, 0);
+    EXPECT_FALSE(summary().isLoaded());
+    // The summary print text outlives the window.
+    EXPECT_TRUE(prog().SummaryPrintText.startsWith("Summary\r\n"));
+}
+
+TEST_F(LogWindows, ReloadedSummaryShowsTheCurrentCounters)
+{
+    setNow(QDateTime(QDate(2026, 12, 12), QTime(9, 0, 0)));
+    logContact(QStringLiteral("Brandt"), QStringLiteral("1"), {}, QStringLiteral("created"));
+    summary().Load();
+    EXPECT_EQ(row(2)[1], "1");
+    summary().Unload();
+    setNow(QDateTime(QDate(2026, 12, 13), QTime(11, 30, 0)));
+    logContact(QStringLiteral("Krause"), QStringLiteral("2"), {}, QStringLiteral("created"));
+    summary().Load();
+    EXPECT_EQ(row(2)[1], "2");
+    EXPECT_EQ(row(3)[1], "13.12.2026");
+    EXPECT_EQ(row(4)[1], "09:00:00");
+    EXPECT_EQ(row(5)[1], "11:30:00");
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "platform/forms/printer.h"
+
+#include "platform/forms/richtext.h"
+#include "platform/forms/screen.h"
+#include "platform/system/paths.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace forms {
+
+Printer::Printer()
+{
+    ensureApplication();
+    const QPrinterInfo system = QPrinterInfo::defaultPrinter();
+    m_printer = system.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
+                                : std::make_unique<QPrinter>(system, QPrinter::HighResolution);
+    if (system.isNull())
+        setOutputFileName(QDir(platform::stateHome()).filePath(QStringLiteral("print.pdf")));
+}
+
+Printer::~Printer()
+{
+    EndDoc();
+}
+
+QString Printer::DeviceName() const
+{
+    return m_printer->outputFormat() == QPrinter::PdfFormat ? QStringLiteral("PDF")
+                                                            : m_printer->printerName();
+}
+
+void Printer::setOutputFileName(const QString& pdfPath)
+{
+    EndDoc();
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(pdfPath);
+}
+
+QString Printer::outputFileName() const
+{
+    return m_printer->outputFileName();
+}
+
+void Printer::PrintDocument(const RichDocument& document, const Font& bodyFont)
+{
+    if (!m_painter) {
+        if (m_printer->outputFormat() == QPrinter::PdfFormat)
+            QDir().mkpath(QFileInfo(m_printer->outputFileName()).absolutePath());
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(m_printer.get())) {
+            m_painter.reset();
+            return;
+        }
+        m_pageOpen = false;
+    }
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(m_printer.get());
+    doc.setDefaultFont(bodyFont.toQFont());
+    const QRectF page = m_printer->pageRect(QPrinter::DevicePixel);
+    doc.setPageSize(page.size());
+    doc.setDocumentMargin(0);
+    const double perTwip = m_printer->resolution() / 1440.0;
+    // Between the document's own stops, a tab goes to the next half inch.
+    QTextOption option = doc.defaultTextOption();
+    option.setTabStopDistance(720 * perTwip);
+    doc.setDefaultTextOption(option);
+
+    QTextCursor cursor(&doc);
+    bool first = true;
+    for (const RichParagraph& p : document.paragraphs()) {
+        QTextBlockFormat block;
+        QList<QTextOption::Tab> tabs;
+        for (int stop : p.tabStops)
+            tabs.append(QTextOption::Tab(stop * perTwip, QTextOption::LeftTab));
+        block.setTabPositions(tabs);
+        if (first)
+            cursor.setBlockFormat(block);
+        else
+            cursor.insertBlock(block);
+        first = false;
+        for (const RichRun& r : p.runs) {
+            QTextCharFormat f;
+            f.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
+            cursor.insertText(r.text, f);
+        }
+    }
+
+    const int pages = doc.pageCount();
+    const double height = page.height();
+    for (int i = 0; i < pages; ++i) {
+        if (m_pageOpen)
+            m_printer->newPage();
+        m_pageOpen = true;
+        m_painter->save();
+        m_painter->translate(0, -i * height);
+        doc.drawContents(m_painter.get(), QRectF(0, i * height, page.width(), height));
+        m_painter->restore();
+        ++m_pages;
+    }
+}
+
+void Printer::EndDoc()
+{
+    if (!m_painter)
+        return;
+    m_painter->end();
+    m_painter.reset();
+    m_pageOpen = false;
+    ++m_jobs;
+}
+
+bool Printer::ChoosePrinter(QWidget* parent)
+{
+    EndDoc();
+    QPrintDialog dialog(m_printer.get(), parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+int Printer::PrinterCount()
+{
+    ensureApplication();
+    return int(QPrinterInfo::availablePrinters().size()) + 1;
+}
+
+} // namespace forms

@@ -1,0 +1,91 @@
+#include "platform/forms/richtextbox.h"
+
+#include "platform/errors/vberror.h"
+#include "platform/forms/printer.h"
+#include "platform/system/paths.h"
+
+#include <QWidget>
+
+namespace forms {
+
+QWidget* RichTextBox::create(QWidget* parent)
+{
+    m_doc.clear();
+    return new QWidget(parent);
+}
+
+void RichTextBox::release()
+{
+    m_doc.clear();
+}
+
+QString RichTextBox::Text()
+{
+    widget();
+    return m_doc.plainText();
+}
+
+void RichTextBox::setText(const QString& text)
+{
+    widget();
+    m_doc.clear();
+    m_doc.append(text);
+}
+
+void RichTextBox::setSelBold(bool on)
+{
+    widget();
+    m_doc.setBold(on);
+}
+
+void RichTextBox::setSelTabs(std::vector<int> twips)
+{
+    widget();
+    m_doc.setTabStops(std::move(twips));
+}
+
+double RichTextBox::SelFontSize()
+{
+    widget();
+    return m_selFontSize;
+}
+
+void RichTextBox::setSelFontSize(double points)
+{
+    widget();
+    m_selFontSize = points;
+}
+
+void RichTextBox::setSelText(const QString& text)
+{
+    widget();
+    m_doc.append(text);
+}
+
+const RichDocument& RichTextBox::document()
+{
+    widget();
+    return m_doc;
+}
+
+QByteArray RichTextBox::TextRTF()
+{
+    const forms::Font f = Font();
+    return m_doc.toRtf(f.Name, f.Size);
+}
+
+void RichTextBox::SaveFile(const QString& windowsPath)
+{
+    const QByteArray rtf = TextRTF();
+    const QString path = platform::mapPath(windowsPath);
+    QString error;
+    if (path.isEmpty() || !platform::writeFileAtomically(path, rtf, &error))
+        vb::Raise(vb::err::PathFileAccessError, Name());
+}
+
+void RichTextBox::SelPrint(Printer& printer)
+{
+    printer.PrintDocument(document(), Font());
+}
+
+} // namespace forms
