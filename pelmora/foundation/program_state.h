@@ -3,6 +3,7 @@
 // Every module reaches them through prog(); tests call prog().reset().
 
 #include "pelmora/foundation/languagetexts.h"
+#include "pelmora/foundation/pending_transfer_state.h"
 #include "platform/oledate/oledate.h"
 
 #include <QString>
@@ -210,7 +211,8 @@ struct ProgramState : LocaleFormatState,
                       ErrorRoutineState,
                       RunLogState,
                       SyncState,
-                      PhoneState {
+                      PhoneState,
+                      PendingTransferState {
     // Every group back to its start values, and every hook or window link
     // that a module registered with ClearOnReset cleared.
     void reset();
