@@ -51,6 +51,9 @@ public:
     // The grid tables after a failed phone access.
     virtual void vCalClearAfterMobileError() = 0;
     virtual void vCardClearAfterMobileError(int16_t& noGridRefresh, int16_t& dropAll) = 0;
+    // True when `search` holds the counterpart of the current row of `row`
+    // (the contact matching rule); `search` then stands on it.
+    virtual bool vCardFindCompare(adodb::Recordset& search, adodb::Recordset& row) = 0;
 };
 void setSyncEngine(SyncEngine* engine);
 SyncEngine* syncEngine();
@@ -76,6 +79,11 @@ public:
     virtual void rebindContactGrid() = 0;
     // logSummaryForm shown modally over the main window.
     virtual void showSyncSummary() = 0;
+    // EntryShow: the phone contact and the Outlook contact side by side,
+    // shown modally over the main window with the progress window hidden
+    // meanwhile; the user's choice (EntryShowChoice: 1 phone over Outlook,
+    // 2 Outlook over phone, 3 both stay, 0 closed without a choice).
+    virtual int16_t compareContacts(adodb::Recordset& phone, adodb::Recordset& outlook) = 0;
 };
 void setTransferWindows(TransferWindows* windows);
 TransferWindows* transferWindows();

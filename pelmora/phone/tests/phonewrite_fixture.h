@@ -92,6 +92,13 @@ struct Windows : Mobile::TransferWindows {
     void ClearGrid() override { ++clearGrids; }
     void rebindContactGrid() override { ++rebinds; }
     void showSyncSummary() override { ++summaries; }
+    int16_t choice = 0; // the answer of the contact comparison window
+    int comparisons = 0;
+    int16_t compareContacts(Recordset&, Recordset&) override
+    {
+        ++comparisons;
+        return choice;
+    }
 };
 
 // The free index as the sync engine defines it, and counters of its clean-ups.
@@ -120,6 +127,18 @@ struct Sync : Mobile::SyncEngine {
     }
     void vCalClearAfterMobileError() override { ++calendarCleanUps; }
     void vCardClearAfterMobileError(int16_t&, int16_t&) override { ++contactCleanUps; }
+    // Counterparts here: the same names and home number.
+    bool vCardFindCompare(Recordset& search, Recordset& row) override
+    {
+        if (search.RecordCount() == 0)
+            return false;
+        for (search.MoveFirst(); !search.isEOF(); search.MoveNext())
+            if (textOf(search, "LastName") == textOf(row, "LastName") &&
+                textOf(search, "FirstName") == textOf(row, "FirstName") &&
+                textOf(search, "Phone") == textOf(row, "Phone"))
+                return true;
+        return false;
+    }
 };
 
 // Deletes the calendar place or the phone-book file of the row at once, and logs it.
