@@ -24,8 +24,25 @@ constexpr int kFieldCount = 18;
 
 // The snapshot's fields in line order; the flags are written as "0" or "1".
 enum SnapField {
-    MobileID, UID, Mobile, PIM, LastName, FirstName, Company, Phone, Street, ZipCode, City, Categories,
-    PhoneWork, PhoneMobile, Fax, EMail, Country, URL, kSnapFields
+    MobileID,
+    UID,
+    Mobile,
+    PIM,
+    LastName,
+    FirstName,
+    Company,
+    Phone,
+    Street,
+    ZipCode,
+    City,
+    Categories,
+    PhoneWork,
+    PhoneMobile,
+    Fax,
+    EMail,
+    Country,
+    URL,
+    kSnapFields
 };
 static_assert(kSnapFields == kFieldCount);
 const rowaccess::FieldList<kSnapFields> snapFields{

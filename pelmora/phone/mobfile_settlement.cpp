@@ -103,7 +103,8 @@ void MobFileWriteOutlook(Recordset& phone, const QString& uid)
     phone.Update();
 }
 
-void MobFileSendMobile(Recordset& phone, Recordset& outlook, const QString& mobileID, const QString& entryFile)
+void MobFileSendMobile(Recordset& phone, Recordset& outlook, const QString& mobileID,
+                       const QString& entryFile)
 {
     if (!PLMADODB::CopyFromRecordset(phone, outlook))
         vb::Raise(vb::err::InvalidProcedureCall, QStringLiteral("Allgemein"));

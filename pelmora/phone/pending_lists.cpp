@@ -22,7 +22,18 @@ namespace {
 
 const QChar kTemporaryMark = QLatin1Char('T');
 
-enum QueueField { TransferMode, TransferNew, PIMNew, PIM, Mobile, EntryID, UID, SubType, MobileID, kQueueFields };
+enum QueueField {
+    TransferMode,
+    TransferNew,
+    PIMNew,
+    PIM,
+    Mobile,
+    EntryID,
+    UID,
+    SubType,
+    MobileID,
+    kQueueFields
+};
 const rowaccess::FieldList<kQueueFields> queueFields{
     {"TransferMode", "TransferNew", "PIMNew", "PIM", "Mobile", "EntryID", "UID", "SubType", "MobileID"}};
 using Ordinals = decltype(queueFields)::Ordinals;

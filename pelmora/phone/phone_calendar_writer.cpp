@@ -34,7 +34,6 @@ int16_t indexFromText(const QString& value)
     return vb::checked16(static_cast<long long>(std::nearbyint(n)));
 }
 
-
 } // namespace
 
 bool SendSingleEntry(Recordset& table)

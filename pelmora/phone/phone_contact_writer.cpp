@@ -19,7 +19,6 @@ namespace {
 
 const QString kProc = QStringLiteral("SendSinglevCardEntry");
 
-
 } // namespace
 
 ContactWrite WriteContactEntry(Recordset& table, bool learnName)

@@ -68,7 +68,8 @@ TransferAction DispatchTransfer(const Recordset& pending)
 {
     const auto f = dispatchFields.in(pending);
     return DispatchTransfer(rowaccess::value(pending, f[Mobile]), rowaccess::value(pending, f[PIM]),
-                            rowaccess::number(pending, f[EntryType]), rowaccess::number(pending, f[TransferMode]),
+                            rowaccess::number(pending, f[EntryType]),
+                            rowaccess::number(pending, f[TransferMode]),
                             rowaccess::number(pending, f[TransferNew]));
 }
 

@@ -17,7 +17,8 @@ bool TransfertoMobile(Recordset& contactPending, Recordset& calendarPending)
         p.TransferRunning = -1;
         if (windows)
             windows->SwitchMousCursor();
-        const bool ok = p.ContactsViewFlag == 1 ? TransfervCard(contactPending) : TransfervCal(calendarPending);
+        const bool ok =
+            p.ContactsViewFlag == 1 ? TransfervCard(contactPending) : TransfervCal(calendarPending);
         if (!ok) {
             p.TransferRunning = 0;
             return false;

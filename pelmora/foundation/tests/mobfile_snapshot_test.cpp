@@ -23,12 +23,13 @@ protected:
     {
         FreshProgram::SetUp();
         prog().HomeDir = QStringLiteral("c:\\pelmora");
-        for (const char* name : {"MobileID", "UID", "Mobile", "PIM", "LastName", "FirstName", "Company", "Phone",
-                                 "Street", "ZipCode", "City", "Categories", "PhoneWork", "PhoneMobile", "Fax",
-                                 "eMail", "Country", "URL", "EntryType"}) {
+        for (const char* name : {"MobileID", "UID", "Mobile", "PIM", "LastName", "FirstName", "Company",
+                                 "Phone", "Street", "ZipCode", "City", "Categories", "PhoneWork",
+                                 "PhoneMobile", "Fax", "eMail", "Country", "URL", "EntryType"}) {
             const QString field = QString::fromLatin1(name);
             const bool isFlag = field == u"Mobile" || field == u"PIM" || field == u"Categories";
-            contacts.Fields().Append(field, isFlag ? adodb::adBoolean : adodb::adBSTR, 0, adodb::adFldUpdatable);
+            contacts.Fields().Append(field, isFlag ? adodb::adBoolean : adodb::adBSTR, 0,
+                                     adodb::adFldUpdatable);
         }
         contacts.Open();
     }
@@ -58,28 +59,42 @@ protected:
 
 TEST_F(MobFileSnapshot, FixturePhoneBookWrittenByteForByteAndReadBack)
 {
-    add({{"MobileID", Variant(QStringLiteral("1.vcf"))}, {"UID", Variant(QStringLiteral("OL7"))},
-         {"Mobile", Variant(true)}, {"PIM", Variant(true)}, {"LastName", Variant(QStringLiteral("Müller"))},
-         {"FirstName", Variant(QStringLiteral("Jörg"))}, {"Company", Variant(QStringLiteral("ACME"))},
-         {"Phone", Variant(QStringLiteral("+49 30 1"))}, {"Street", Variant(QStringLiteral("Hauptstr. 1"))},
-         {"ZipCode", Variant(QStringLiteral("10115"))}, {"City", Variant(QStringLiteral("Berlin"))},
-         {"Categories", Variant(true)}, {"PhoneWork", Variant(QStringLiteral("2"))},
-         {"PhoneMobile", Variant(QStringLiteral("3"))}, {"Fax", Variant(QStringLiteral("4"))},
-         {"eMail", Variant(QStringLiteral("j@x.de"))}, {"Country", Variant(QStringLiteral("DE"))},
+    add({{"MobileID", Variant(QStringLiteral("1.vcf"))},
+         {"UID", Variant(QStringLiteral("OL7"))},
+         {"Mobile", Variant(true)},
+         {"PIM", Variant(true)},
+         {"LastName", Variant(QStringLiteral("Müller"))},
+         {"FirstName", Variant(QStringLiteral("Jörg"))},
+         {"Company", Variant(QStringLiteral("ACME"))},
+         {"Phone", Variant(QStringLiteral("+49 30 1"))},
+         {"Street", Variant(QStringLiteral("Hauptstr. 1"))},
+         {"ZipCode", Variant(QStringLiteral("10115"))},
+         {"City", Variant(QStringLiteral("Berlin"))},
+         {"Categories", Variant(true)},
+         {"PhoneWork", Variant(QStringLiteral("2"))},
+         {"PhoneMobile", Variant(QStringLiteral("3"))},
+         {"Fax", Variant(QStringLiteral("4"))},
+         {"eMail", Variant(QStringLiteral("j@x.de"))},
+         {"Country", Variant(QStringLiteral("DE"))},
          {"URL", Variant(QStringLiteral("http://x.de"))}});
-    add({{"MobileID", Variant(QStringLiteral("9.vcf"))}, {"Mobile", Variant(false)},
+    add({{"MobileID", Variant(QStringLiteral("9.vcf"))},
+         {"Mobile", Variant(false)},
          {"LastName", Variant(QStringLiteral("Outlook only"))}});
     // A TAB and a line break inside fields; the rest Null.
-    add({{"MobileID", Variant(QStringLiteral("2.vcf"))}, {"Mobile", Variant(true)},
-         {"LastName", Variant(QStringLiteral("Tab\there"))}, {"Street", Variant(QStringLiteral("Line 1\r\nLine 2\n3"))}});
+    add({{"MobileID", Variant(QStringLiteral("2.vcf"))},
+         {"Mobile", Variant(true)},
+         {"LastName", Variant(QStringLiteral("Tab\there"))},
+         {"Street", Variant(QStringLiteral("Line 1\r\nLine 2\n3"))}});
     contacts.MoveFirst();
     contacts.MoveNext();
 
     Allgemein::WriteMobFileforall(contacts);
-    EXPECT_EQ(fileBytes(), QByteArray("\"1.vcf\tOL7\t1\t1\tM\xFCller\tJ\xF6rg\tACME\t+49 30 1\tHauptstr. 1\t10115\tBerlin\t1\t"
-                                      "2\t3\t4\tj@x.de\tDE\thttp://x.de\r\n"
-                                      "2.vcf\t\t1\t0\tTab here\t\t\t\tLine 1  Line 2 3\t\t\t0\t\t\t\t\t\t\r\n"
-                                      "\"\r\n"));
+    EXPECT_EQ(
+        fileBytes(),
+        QByteArray("\"1.vcf\tOL7\t1\t1\tM\xFCller\tJ\xF6rg\tACME\t+49 30 1\tHauptstr. 1\t10115\tBerlin\t1\t"
+                   "2\t3\t4\tj@x.de\tDE\thttp://x.de\r\n"
+                   "2.vcf\t\t1\t0\tTab here\t\t\t\tLine 1  Line 2 3\t\t\t0\t\t\t\t\t\t\r\n"
+                   "\"\r\n"));
     EXPECT_EQ(contacts.AbsolutePosition(), 2);
     EXPECT_TRUE(ErrorsCode::reports().empty());
 
@@ -104,17 +119,21 @@ TEST_F(MobFileSnapshot, FilesThatGiveNoUsableSnapshot)
     };
     const std::vector<Case> cases = {
         {"missing file", [] { QFile::remove(path()); }},
-        {"no phone contact", [&] {
+        {"no phone contact",
+         [&] {
              add({{"MobileID", Variant(QStringLiteral("9.vcf"))}, {"Mobile", Variant(false)}});
              Allgemein::WriteMobFileforall(contacts);
              EXPECT_EQ(fileBytes(), QByteArray("\"\"\r\n"));
          }},
-        {"emptied", [] {
+        {"emptied",
+         [] {
              Allgemein::DeleteMobFile();
              EXPECT_EQ(fileBytes(), QByteArray("\r\n"));
          }},
-        {"a line of 17 fields", [] {
-             writeFile("\"1.vcf\t\t1\t0\ta\t\t\t\t\t\t\t0\t\t\t\t\t\t\r\n2.vcf\t\t1\t0\tb\t\t\t\t\t\t\t0\t\t\t\t\t\r\n\"\r\n");
+        {"a line of 17 fields",
+         [] {
+             writeFile("\"1.vcf\t\t1\t0\ta\t\t\t\t\t\t\t0\t\t\t\t\t\t\r\n2."
+                       "vcf\t\t1\t0\tb\t\t\t\t\t\t\t0\t\t\t\t\t\r\n\"\r\n");
          }},
     };
     for (const Case& c : cases) {
@@ -129,10 +148,12 @@ TEST_F(MobFileSnapshot, FilesThatGiveNoUsableSnapshot)
 
 TEST_F(MobFileSnapshot, OnlyTheOpeningQuoteIsRemoved)
 {
-    writeFile("\"\"1.vcf\t\t1\t0\ta\t\t\t\t\t\t\t0\t\t\t\t\t\t\r\n\"2.vcf\t\t1\t0\tb\t\t\t\t\t\t\t0\t\t\t\t\t\t\r\n\"\r\n");
+    writeFile("\"\"1.vcf\t\t1\t0\ta\t\t\t\t\t\t\t0\t\t\t\t\t\t\r\n\"2."
+              "vcf\t\t1\t0\tb\t\t\t\t\t\t\t0\t\t\t\t\t\t\r\n\"\r\n");
     Allgemein::ReadMobFile();
     EXPECT_EQ(prog().MobFileValid, -1);
-    EXPECT_EQ(prog().MobFileFields[0], (std::vector<QString>{QStringLiteral("\"1.vcf"), QStringLiteral("\"2.vcf")}));
+    EXPECT_EQ(prog().MobFileFields[0],
+              (std::vector<QString>{QStringLiteral("\"1.vcf"), QStringLiteral("\"2.vcf")}));
 }
 
 TEST_F(MobFileSnapshot, AFailedWriteIsReportedAndLeavesTheOldFile)

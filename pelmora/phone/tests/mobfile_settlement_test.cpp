@@ -41,7 +41,9 @@ TEST_F(MobFileSettlement, SnapshotDecidesWhichSideIsWritten)
             PLMADODB::ClearRecordSet(*table);
         }
         addContact(QStringLiteral("Berg"), QStringLiteral("Ole"),
-                   {{"UID", Variant(QStringLiteral("OL7"))}, {"PIM", Variant(true)}, {"EntryType", Variant(3)},
+                   {{"UID", Variant(QStringLiteral("OL7"))},
+                    {"PIM", Variant(true)},
+                    {"EntryType", Variant(3)},
                     {"MobileID", Variant(QStringLiteral("1.vcf"))}});
         ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
         Allgemein::WriteMobFileforall(cardGrid());
@@ -50,15 +52,22 @@ TEST_F(MobFileSettlement, SnapshotDecidesWhichSideIsWritten)
 
         // Now the two are no counterparts: the phone row and the Outlook
         // contact, each as it stands.
-        put(cardGrid(), {{"PIM", Variant(false)}, {"EntryType", Variant(2)}, {"UID", Variant(QString())},
-                         {"Phone", Variant(c.phoneChanged ? QStringLiteral("111") : QStringLiteral("+49 30 1234"))}});
+        put(cardGrid(),
+            {{"PIM", Variant(false)},
+             {"EntryType", Variant(2)},
+             {"UID", Variant(QString())},
+             {"Phone", Variant(c.phoneChanged ? QStringLiteral("111") : QStringLiteral("+49 30 1234"))}});
         Recordset outlookRow;
         PLMADODB::vCardInitRS(outlookRow);
         PLMADODB::vCardCreateNewRecord(outlookRow);
-        put(outlookRow, {{"LastName", Variant(QStringLiteral("Berg"))}, {"FirstName", Variant(QStringLiteral("Ole"))},
-                         {"Phone", Variant(c.outlookChanged ? QStringLiteral("222") : QStringLiteral("+49 30 1234"))},
-                         {"UID", Variant(c.outlookUID)}, {"PIM", Variant(true)}, {"Mobile", Variant(false)},
-                         {"EntryType", Variant(1)}});
+        put(outlookRow,
+            {{"LastName", Variant(QStringLiteral("Berg"))},
+             {"FirstName", Variant(QStringLiteral("Ole"))},
+             {"Phone", Variant(c.outlookChanged ? QStringLiteral("222") : QStringLiteral("+49 30 1234"))},
+             {"UID", Variant(c.outlookUID)},
+             {"PIM", Variant(true)},
+             {"Mobile", Variant(false)},
+             {"EntryType", Variant(1)}});
         outlook.calls.clear();
         windows.choice = c.choice;
         windows.comparisons = 0;
@@ -68,12 +77,14 @@ TEST_F(MobFileSettlement, SnapshotDecidesWhichSideIsWritten)
         Allgemein::MobFileAuswertung(outlookRow, cardGrid());
 
         const QString expected = QString::fromLatin1(c.expected);
-        EXPECT_EQ(outlook.calls, expected == u"outlook" ? QStringList{QStringLiteral("card OL7 0")} : QStringList{});
+        EXPECT_EQ(outlook.calls,
+                  expected == u"outlook" ? QStringList{QStringLiteral("card OL7 0")} : QStringList{});
         EXPECT_EQ(cardLog().RecordCount(), logged + (expected == u"phone" ? 1 : 0));
         EXPECT_EQ(rowaccess::number(cardGrid(), "EntryType"), expected.isEmpty() ? 2 : 3);
         EXPECT_EQ(textOf(cardGrid(), "MobileID"), QStringLiteral("1.vcf"));
         if (expected == u"phone") {
-            EXPECT_EQ(textOf(cardGrid(), "Phone"), c.outlookChanged ? QStringLiteral("222") : QStringLiteral("+49 30 1234"));
+            EXPECT_EQ(textOf(cardGrid(), "Phone"),
+                      c.outlookChanged ? QStringLiteral("222") : QStringLiteral("+49 30 1234"));
             EXPECT_TRUE(image().dump().contains(QStringLiteral("TEL;HOME:") + textOf(cardGrid(), "Phone")));
         }
         EXPECT_EQ(windows.comparisons, c.syncTyp == 4 && c.phoneChanged && c.outlookChanged ? 1 : 0);
@@ -83,7 +94,8 @@ TEST_F(MobFileSettlement, SnapshotDecidesWhichSideIsWritten)
 
 TEST_F(MobFileSettlement, NothingWithoutAUsableSnapshot)
 {
-    addContact(QStringLiteral("Berg"), QStringLiteral("Ole"), {{"MobileID", Variant(QStringLiteral("1.vcf"))}});
+    addContact(QStringLiteral("Berg"), QStringLiteral("Ole"),
+               {{"MobileID", Variant(QStringLiteral("1.vcf"))}});
     Recordset outlookRow;
     PLMADODB::vCardInitRS(outlookRow);
     PLMADODB::vCardCreateNewRecord(outlookRow);

@@ -3,16 +3,12 @@
 #include "pelmora/phone/pending_lists.h"
 #include "phonewrite_fixture.h"
 
+#include <cstring>
+
 namespace {
 
 using namespace phonewrite;
 using Mobile::Target;
-
-// One queued row: 'W' a write, 'D' a delete; target 'P' phone, 'O' Outlook;
-// 'c' edited (IsChanged), 'n' a write that makes the entry on its target.
-struct Queued {
-    const char* code; // e.g. "WPc", "DP", "WOn"
-};
 
 struct Case {
     const char* name;
@@ -23,8 +19,10 @@ struct Case {
 
 class PendingLists : public PhoneWriteTest {
 protected:
-    // Appends a queued row of the entry with phone place 7 (or no place yet
-    // for a new one) and Outlook id "OL7" (or a temporary one).
+    // Appends a queued row of the entry "T60" by its code: 'W' a write, 'D' a
+    // delete; target 'P' phone, 'O' Outlook; 'c' edited (IsChanged), 'n' a
+    // write that makes the entry on its target (no phone place yet, or a new
+    // Outlook item).
     void queue(const char* code)
     {
         const bool write = code[0] == 'W';
@@ -50,7 +48,7 @@ TEST_F(PendingLists, ADeleteDropsWhatItMakesUnnecessary)
     const std::vector<Case> cases = {
         {"nothing queued", {}, Target::Phone, {"new"}},
         {"edited writes", {"WPc", "WPc"}, Target::Phone, {"new"}},
-        {"write of an entry already on the phone stays deleted", {"WP"}, Target::Phone, {"new"}},
+        {"unedited write of an entry already on the phone: the delete stays", {"WP"}, Target::Phone, {"new"}},
         {"write that makes the entry cancels out", {"WPn"}, Target::Phone, {}},
         {"edited write that makes the entry cancels out too", {"WPnc", "WPc"}, Target::Phone, {}},
         {"delete, then a write that makes it", {"DP", "WPn"}, Target::Phone, {"DP"}},
@@ -87,7 +85,8 @@ TEST_F(PendingLists, ADeleteDropsWhatItMakesUnnecessary)
 
 TEST_F(PendingLists, TheQueuedDeleteNamesTheSideThatStays)
 {
-    addAppointment(QStringLiteral("Entry"), {{"EntryID", Variant(QStringLiteral("7"))}, {"PIM", Variant(true)}});
+    addAppointment(QStringLiteral("Entry"),
+                   {{"EntryID", Variant(QStringLiteral("7"))}, {"PIM", Variant(true)}});
     Mobile::QueueDelete(calGrid(), calPending(), Target::Phone);
     EXPECT_EQ(rowaccess::number(calGrid(), "TransferMode"), 2);
     EXPECT_EQ(rowaccess::number(calGrid(), "TransferNew"), 2);
@@ -101,21 +100,27 @@ TEST_F(PendingLists, KeysEveryNewRowSharesMatchNoOtherEntry)
     // Two new appointments, queued for the phone, both still without a place.
     for (const char* text : {"First", "Second"}) {
         PLMADODB::vCalCreateNewRecord(calPending());
-        put(calPending(), {{"TransferMode", Variant(1)}, {"TransferNew", Variant(2)}, {"Text", Variant(QString::fromLatin1(text))}});
+        put(calPending(), {{"TransferMode", Variant(1)},
+                           {"TransferNew", Variant(2)},
+                           {"Text", Variant(QString::fromLatin1(text))}});
     }
     addAppointment(QStringLiteral("Third"));
     Mobile::QueueDelete(calGrid(), calPending(), Target::Phone);
-    EXPECT_EQ(column(calPending(), "Text"),
-              (std::vector<QString>{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
+    EXPECT_EQ(
+        column(calPending(), "Text"),
+        (std::vector<QString>{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
 }
 
 TEST_F(PendingLists, ContactsWithoutIdsAreFoundByTheirPhoneName)
 {
     auto queueContact = [&](const QString& mobileID, const char* last) {
         PLMADODB::vCardCreateNewRecord(cardPending());
-        put(cardPending(), {{"TransferMode", Variant(1)}, {"TransferNew", Variant(1)},
-                            {"IsChanged", Variant(true)}, {"EntryID", Variant(QString())},
-                            {"MobileID", Variant(mobileID)}, {"LastName", Variant(QString::fromLatin1(last))}});
+        put(cardPending(), {{"TransferMode", Variant(1)},
+                            {"TransferNew", Variant(1)},
+                            {"IsChanged", Variant(true)},
+                            {"EntryID", Variant(QString())},
+                            {"MobileID", Variant(mobileID)},
+                            {"LastName", Variant(QString::fromLatin1(last))}});
     };
     queueContact(QString(), "Nameless");
     queueContact(QStringLiteral("5.vcf"), "Five");
@@ -128,11 +133,12 @@ TEST_F(PendingLists, ContactsWithoutIdsAreFoundByTheirPhoneName)
               (std::vector<QString>{QStringLiteral("Nameless"), QStringLiteral("Five"), QStringLiteral("Six"),
                                     QStringLiteral("Other")}));
 
-    addContact(QStringLiteral("Five"), QString(), {{"PIM", Variant(true)}, {"MobileID", Variant(QStringLiteral("5.vcf"))}});
+    addContact(QStringLiteral("Five"), QString(),
+               {{"PIM", Variant(true)}, {"MobileID", Variant(QStringLiteral("5.vcf"))}});
     Mobile::QueueDelete(cardGrid(), cardPending(), Target::Outlook);
     EXPECT_EQ(column(cardPending(), "LastName"),
-              (std::vector<QString>{QStringLiteral("Nameless"), QStringLiteral("Six"), QStringLiteral("Other"),
-                                    QStringLiteral("Five")}));
+              (std::vector<QString>{QStringLiteral("Nameless"), QStringLiteral("Six"),
+                                    QStringLiteral("Other"), QStringLiteral("Five")}));
 }
 
 TEST_F(PendingLists, TemporaryIdsNeverLookLikeAPhonePlace)

@@ -61,12 +61,15 @@ protected:
     // place 4 and a new Outlook-only appointment.
     void queueCalendar()
     {
-        ASSERT_EQ(image().addCalendarEntry(3, QStringLiteral("BEGIN:VCALENDAR\r\nTHREE\r\nEND:VCALENDAR\r\n")),
-                  com::S_OK);
+        ASSERT_EQ(
+            image().addCalendarEntry(3, QStringLiteral("BEGIN:VCALENDAR\r\nTHREE\r\nEND:VCALENDAR\r\n")),
+            com::S_OK);
         ASSERT_EQ(image().addCalendarEntry(4, QStringLiteral("BEGIN:VCALENDAR\r\nFOUR\r\nEND:VCALENDAR\r\n")),
                   com::S_OK);
-        addAppointment(QStringLiteral("Three"), {{"EntryID", Variant(QStringLiteral("3"))}, {"SubType", Variant(3)}});
-        addAppointment(QStringLiteral("Four"), {{"EntryID", Variant(QStringLiteral("4"))}, {"SubType", Variant(4)}});
+        addAppointment(QStringLiteral("Three"),
+                       {{"EntryID", Variant(QStringLiteral("3"))}, {"SubType", Variant(3)}});
+        addAppointment(QStringLiteral("Four"),
+                       {{"EntryID", Variant(QStringLiteral("4"))}, {"SubType", Variant(4)}});
         prog().SaveTyp = 2;
         addAppointment(QStringLiteral("First new"));
         ASSERT_TRUE(Mobile::SendSingleEntry(calGrid()));
@@ -79,8 +82,10 @@ protected:
         ASSERT_TRUE(Mobile::SendSingleEntry(calGrid()));
         calGrid().MoveNext();
         Mobile::QueueDelete(calGrid(), calPending(), Mobile::Target::Phone);
-        addAppointment(QStringLiteral("Outlook only"), {{"Mobile", Variant(false)}, {"PIM", Variant(true)},
-                                                        {"EntryType", Variant(1)}, {"PIMNew", Variant(true)},
+        addAppointment(QStringLiteral("Outlook only"), {{"Mobile", Variant(false)},
+                                                        {"PIM", Variant(true)},
+                                                        {"EntryType", Variant(1)},
+                                                        {"PIMNew", Variant(true)},
                                                         {"UID", Variant(QString())}});
         Mobile::AssignCalendarTempIDs(calGrid());
         Mobile::QueueWrite(calGrid(), calPending(), Mobile::Target::Outlook);
@@ -99,11 +104,12 @@ TEST_F(PendingTransfers, CalendarQueueSavedEndToEnd)
     EXPECT_FALSE(tools.saveEnabled());
     // The new rows got places of their own.
     EXPECT_EQ(column(calGrid(), "EntryID"),
-              (std::vector<QString>{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"),
-                                    QStringLiteral("OL1")}));
+              (std::vector<QString>{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("1"),
+                                    QStringLiteral("2"), QStringLiteral("OL1")}));
     EXPECT_EQ(column(calGrid(), "UID").back(), QStringLiteral("OL1"));
-    EXPECT_EQ(column(calLog(), "Action"), (std::vector<QString>{QStringLiteral("created"), QStringLiteral("created"),
-                                                                QStringLiteral("changed"), QStringLiteral("deleted")}));
+    EXPECT_EQ(column(calLog(), "Action"),
+              (std::vector<QString>{QStringLiteral("created"), QStringLiteral("created"),
+                                    QStringLiteral("changed"), QStringLiteral("deleted")}));
     EXPECT_EQ(outlook.calls, QStringList{QStringLiteral("cal T52 1")});
     EXPECT_EQ(windows.progressTexts.size(), 5);
     EXPECT_EQ(windows.progressTexts[1], QStringLiteral("Calendar entries!\r\nTransfer change:2 / 5"));
@@ -190,16 +196,21 @@ TEST_F(PendingTransfers, SaveAfterALoggedFailureShowsTheSummaryAndKeepsThePhoneS
 
 TEST_F(PendingTransfers, ContactQueueSavedEndToEnd)
 {
-    ASSERT_EQ(image().addCard(QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Gone;Old\r\nEND:VCARD\r\n")), com::S_OK);
+    ASSERT_EQ(image().addCard(QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Gone;Old\r\nEND:VCARD\r\n")),
+              com::S_OK);
     prog().ContactsViewFlag = 1;
-    addContact(QStringLiteral("Gone"), QStringLiteral("Old"), {{"MobileID", Variant(QStringLiteral("1.vcf"))},
-                                                               {"EntryID", Variant(QStringLiteral("1.vcf"))}});
+    addContact(
+        QStringLiteral("Gone"), QStringLiteral("Old"),
+        {{"MobileID", Variant(QStringLiteral("1.vcf"))}, {"EntryID", Variant(QStringLiteral("1.vcf"))}});
     prog().SaveTyp = 2;
     Mobile::QueueDelete(cardGrid(), cardPending(), Mobile::Target::Phone);
     addContact(QStringLiteral("Berg"), QStringLiteral("Ole"));
     ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
-    addContact(QStringLiteral("Lind"), QStringLiteral("Eva"), {{"Mobile", Variant(false)}, {"PIM", Variant(true)},
-                                                               {"EntryType", Variant(1)}, {"PIMNew", Variant(true)}});
+    addContact(QStringLiteral("Lind"), QStringLiteral("Eva"),
+               {{"Mobile", Variant(false)},
+                {"PIM", Variant(true)},
+                {"EntryType", Variant(1)},
+                {"PIMNew", Variant(true)}});
     Mobile::AssignContactTempID(cardGrid());
     Mobile::QueueWrite(cardGrid(), cardPending(), Mobile::Target::Outlook);
     ASSERT_EQ(cardPending().RecordCount(), 3);
@@ -208,7 +219,8 @@ TEST_F(PendingTransfers, ContactQueueSavedEndToEnd)
     expectGolden(QStringLiteral("phonewrite/contacts_queue_saved.dump"), image().dump());
     EXPECT_EQ(cardPending().RecordCount(), 0);
     EXPECT_FALSE(tools.saveEnabled());
-    EXPECT_EQ(column(cardLog(), "Action"), (std::vector<QString>{QStringLiteral("deleted"), QStringLiteral("created")}));
+    EXPECT_EQ(column(cardLog(), "Action"),
+              (std::vector<QString>{QStringLiteral("deleted"), QStringLiteral("created")}));
     // The Outlook-only contact carries the Outlook id in both links.
     cardGrid().MoveLast();
     EXPECT_EQ(textOf(cardGrid(), "UID"), QStringLiteral("OL1"));

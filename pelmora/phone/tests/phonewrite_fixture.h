@@ -149,7 +149,8 @@ struct Deleter : Mobile::PhoneDeleter {
         if (table.Fields().indexOf(QStringLiteral("StartDate")) >= 0)
             result = ATC::ATCObject()->DeleteCalendarEntry(int32_t(rowaccess::number(table, "SubType")));
         else
-            result = prog().RLXFileStore->DeleteFile(prog().MobilePaths.ContactFolder + textOf(table, "MobileID"));
+            result =
+                prog().RLXFileStore->DeleteFile(prog().MobilePaths.ContactFolder + textOf(table, "MobileID"));
         Mobile::LogPhoneTransfer(table, vb::Error(), 531, QStringLiteral("RemoveEntryFromMobile"));
         return com::Succeeded(result);
     }
@@ -170,7 +171,10 @@ struct Outlook : Mobile::OutlookWriters {
         return true;
     }
     bool WriteOutlookEntry(Recordset& table, bool& pimNew) override { return write(table, pimNew, "cal"); }
-    bool vCardWriteOutookEntry(Recordset& table, bool& pimNew) override { return write(table, pimNew, "card"); }
+    bool vCardWriteOutookEntry(Recordset& table, bool& pimNew) override
+    {
+        return write(table, pimNew, "card");
+    }
     bool RemoveEntryFromOutlook(Recordset& table) override
     {
         calls << QStringLiteral("delete ") + textOf(table, "UID");
@@ -192,9 +196,9 @@ protected:
         RLX::SetMobilePaths(prog().MobilePaths);
         ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
                                                      Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                      Registry_funktions::SuiteKey, QStringLiteral("Port"),
-                                                      Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        ASSERT_TRUE(Registry_funktions::RegValueWrite(
+            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
+            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
         ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
         ASSERT_TRUE(ATC::ATCInfo());
         prog().MobileInfoRead = -1;
@@ -256,11 +260,15 @@ protected:
     void addContact(const QString& last, const QString& first, const Fields& more = {})
     {
         PLMADODB::vCardCreateNewRecord(cardGrid());
-        Fields fields{{"LastName", Variant(last)},        {"FirstName", Variant(first)},
+        Fields fields{{"LastName", Variant(last)},
+                      {"FirstName", Variant(first)},
                       {"Phone", Variant(QStringLiteral("+49 30 1234"))},
-                      {"Mobile", Variant(true)},          {"PIM", Variant(false)},
-                      {"EntryType", Variant(2)},          {"IsChanged", Variant(false)},
-                      {"EntryID", Variant(QString())},    {"MobileID", Variant(QString())}};
+                      {"Mobile", Variant(true)},
+                      {"PIM", Variant(false)},
+                      {"EntryType", Variant(2)},
+                      {"IsChanged", Variant(false)},
+                      {"EntryID", Variant(QString())},
+                      {"MobileID", Variant(QString())}};
         fields.insert(fields.end(), more.begin(), more.end());
         put(cardGrid(), fields);
     }

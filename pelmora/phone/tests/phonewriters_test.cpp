@@ -59,9 +59,9 @@ TEST_F(PhoneWriters, ChangedEntryReplacesTheOldOneAndARefusedTextKeepsIt)
 {
     ASSERT_EQ(image().addCalendarEntry(7, QStringLiteral("BEGIN:VCALENDAR\r\nOLD\r\nEND:VCALENDAR\r\n")),
               com::S_OK);
-    addAppointment(QStringLiteral("Changed"), {{"EntryID", Variant(QStringLiteral("7"))},
-                                               {"SubType", Variant(7)},
-                                               {"IsChanged", Variant(true)}});
+    addAppointment(
+        QStringLiteral("Changed"),
+        {{"EntryID", Variant(QStringLiteral("7"))}, {"SubType", Variant(7)}, {"IsChanged", Variant(true)}});
     const QString before = image().dump();
     faults({QStringLiteral("WriteCalendarEntry times=1 hr=ATC_E_TEXTTOOLONG")});
     EXPECT_FALSE(Mobile::SendSingleEntry(calGrid()));
@@ -83,7 +83,8 @@ TEST_F(PhoneWriters, ANewEntryIsWrittenWhateverTheGridsCurrentRow)
 {
     // The grid stands on an edited row; the entry written is a new one to an
     // empty place, which has nothing to delete.
-    addAppointment(QStringLiteral("Edited"), {{"IsChanged", Variant(true)}, {"EntryID", Variant(QStringLiteral("3"))}});
+    addAppointment(QStringLiteral("Edited"),
+                   {{"IsChanged", Variant(true)}, {"EntryID", Variant(QStringLiteral("3"))}});
     prog().SaveTyp = 2;
     addAppointment(QStringLiteral("New"), {{"EntryID", Variant(QStringLiteral("5"))}});
     ASSERT_TRUE(Mobile::SendSingleEntry(calGrid()));
@@ -146,7 +147,8 @@ TEST_F(PhoneWriters, ContactsQueuedGetTemporaryIdsAndSaveWritesThem)
     expectGolden(QStringLiteral("phonewrite/contacts_saved.dump"), image().dump());
     EXPECT_EQ(cardPending().RecordCount(), 0);
     // The names the phone gave reach the grid rows.
-    EXPECT_EQ(column(cardGrid(), "MobileID"), (std::vector<QString>{QStringLiteral("1.vcf"), QStringLiteral("2.vcf")}));
+    EXPECT_EQ(column(cardGrid(), "MobileID"),
+              (std::vector<QString>{QStringLiteral("1.vcf"), QStringLiteral("2.vcf")}));
     EXPECT_EQ(cardLog().RecordCount(), 2);
     EXPECT_EQ(windows.rebinds, 1);
 }
