@@ -45,18 +45,28 @@ struct NewEntry {
 // phone index; the table returns to its row.
 void giveIndexToNewEntry(Recordset& table, const QString& key, const QString& index, const NewEntry& entry)
 {
-    if (table.isEOF() || table.isBOF())
+    if (table.RecordCount() == 0)
         return;
     const auto t = calFields.in(table);
-    const adodb::BookmarkValue mark = table.Bookmark();
-    for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
+    const bool onRow = !table.isEOF() && !table.isBOF();
+    const adodb::BookmarkValue mark = onRow ? table.Bookmark() : 0;
+    const int position = onRow ? 0 : table.AbsolutePosition();
+    // The table's index on EntryID leads to the rows of the key.
+    QString quoted = key;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    const QString criteria = QStringLiteral("EntryID = '") + quoted + QLatin1Char('\'');
+    table.MoveFirst();
+    for (table.Find(criteria); !table.isEOF(); table.Find(criteria, 1)) {
         if (rowaccess::text(table, t[EntryID]) != key || !entry.holds(table, t))
             continue;
         set(table, t[SubType], index.toShort());
         set(table, t[EntryID], index);
         table.Update();
     }
-    table.setBookmark(mark);
+    if (onRow)
+        table.setBookmark(mark);
+    else
+        table.setAbsolutePosition(position);
 }
 
 // A phone place for a queued phone write that has none: the lowest free

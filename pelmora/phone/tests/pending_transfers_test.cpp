@@ -118,6 +118,25 @@ TEST_F(PendingTransfers, CalendarQueueSavedEndToEnd)
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
+TEST_F(PendingTransfers, NewEntriesGetPlacesOfTheirOwnWhereverTheGridStands)
+{
+    prog().SaveTyp = 2;
+    for (const char* text : {"First new", "Second new", "Third new"}) {
+        addAppointment(QString::fromLatin1(text));
+        ASSERT_TRUE(Mobile::SendSingleEntry(calGrid()));
+    }
+    calGrid().MoveLast();
+    calGrid().MoveNext();
+    ASSERT_TRUE(Mobile::TransfervCal(calPending()));
+    EXPECT_EQ(column(calGrid(), "EntryID"),
+              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(column(calGrid(), "SubType"),
+              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    const QString dump = image().dump();
+    for (const char* file : {"telecom/cal/1.vcs", "telecom/cal/2.vcs", "telecom/cal/3.vcs"})
+        EXPECT_TRUE(dump.contains(QString::fromLatin1(file))) << file;
+}
+
 TEST_F(PendingTransfers, PhoneFaultInTheMiddleKeepsEveryChangeNotYetMade)
 {
     queueCalendar();

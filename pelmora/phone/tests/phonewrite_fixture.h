@@ -109,15 +109,14 @@ struct Sync : Mobile::SyncEngine {
         index = -1;
         const auto& range = prog().MobileIndexRange;
         std::vector<bool> used(size_t(range.Last + 2), false);
-        const auto mark = table.RecordCount() ? table.Bookmark() : 0;
+        const int position = table.AbsolutePosition();
         for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
             bool ok = false;
             const int n = textOf(table, "EntryID").toInt(&ok);
             if (ok && n >= 0 && n <= range.Last)
                 used[size_t(n)] = true;
         }
-        if (table.RecordCount())
-            table.setBookmark(mark);
+        table.setAbsolutePosition(position);
         for (int i = range.First; i <= range.Last; ++i)
             if (!used[size_t(i)]) {
                 index = int16_t(i);
