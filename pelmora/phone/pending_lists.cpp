@@ -193,6 +193,13 @@ void vcardSaveKontrolle(Recordset& pending, const QString& key)
     });
 }
 
+Recordset& existing(const std::shared_ptr<Recordset>& table)
+{
+    if (!table)
+        vb::Raise(vb::err::ObjectNotSet, QStringLiteral("Mobile"));
+    return *table;
+}
+
 void setSaveTool(bool enabled)
 {
     if (auto* link = phoneWindowLink())

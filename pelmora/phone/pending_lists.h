@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace Mobile {
 
@@ -52,6 +53,9 @@ void QueueDelete(adodb::Recordset& table, adodb::Recordset& pending, Target targ
 // when the key is empty. Errors are reported ("Mobile", the check's name).
 void vcalSaveKontrolle(adodb::Recordset& pending, const QString& key, int16_t byUID);
 void vcardSaveKontrolle(adodb::Recordset& pending, const QString& key);
+
+// A table of the program; error 91 when it was never made.
+adodb::Recordset& existing(const std::shared_ptr<adodb::Recordset>& table);
 
 // "PLMSave" of the band "PLMTools".
 void setSaveTool(bool enabled);

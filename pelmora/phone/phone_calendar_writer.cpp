@@ -47,7 +47,7 @@ bool SendSingleEntry(Recordset& table)
         if (p.SaveTyp != 1 && p.TransferRunning != -1) {
             set(table, f[EntryPath], p.MobilePaths.CalendarFolder);
             set(table, f[EntryFile], QString::number(number(table, f[SubType])) + QStringLiteral(".vcs"));
-            QueueWrite(table, *p.CalendarPendingRecordset, Target::Phone);
+            QueueWrite(table, existing(p.CalendarPendingRecordset), Target::Phone);
             return true;
         }
         const int64_t place = number(table, f[SubType]);

@@ -31,7 +31,7 @@ ContactWrite WriteContactEntry(Recordset& table, bool learnName)
     try {
         if (p.SaveTyp != 1 && p.TransferRunning != -1) {
             AssignContactTempID(table);
-            QueueWrite(table, *p.ContactPendingRecordset, Target::Phone);
+            QueueWrite(table, existing(p.ContactPendingRecordset), Target::Phone);
             return ContactWrite::Done;
         }
         const QString vcf = vCardText(table);

@@ -80,7 +80,7 @@ bool takePhoneIndex(Recordset& r)
     if ((place != -1 && place != 0) || !hasNoPhoneIndex(key))
         return true;
     ProgramState& p = prog();
-    Recordset& grid = *p.CalendarGridRecordset;
+    Recordset& grid = existing(p.CalendarGridRecordset);
     int16_t free = -1;
     if (auto* engine = syncEngine())
         engine->GetFreeMobileEntryID(grid, free);
@@ -122,7 +122,7 @@ void outlookWrite(OutlookWriters& outlook, Recordset& r)
     bool pimNew = flag(r, f[PIMNew]);
     outlook.WriteOutlookEntry(r, pimNew);
     const QString uid = text(r, f[UID]);
-    Recordset& grid = *prog().CalendarGridRecordset;
+    Recordset& grid = existing(prog().CalendarGridRecordset);
     int16_t byEntryID = 0;
     if (!grid.isEOF())
         PLMADODB::SetSerieUIDAndEntryID(grid, oldEntryID, uid, byEntryID);

@@ -1,8 +1,10 @@
 // Mobile: carrying out the pending contact list.
 
 #include "pelmora/foundation/allgemein_mobfile.h"
+#include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/phone/pending_lists.h"
 #include "pelmora/phone/pending_transfers.h"
 #include "pelmora/phone/phone_writers.h"
 #include "pelmora/phone/transfer_dispatch.h"
@@ -26,7 +28,7 @@ RowOutcome phoneWrite(Recordset& r)
     const QString key = text(r, "EntryID");
     if (!key.isEmpty()) {
         const QString mobileID = text(r, "MobileID");
-        PLMADODB::SetSerieMobileID(*prog().ContactGridRecordset, key, mobileID);
+        PLMADODB::SetSerieMobileID(existing(prog().ContactGridRecordset), key, mobileID);
         PLMADODB::SetSerieMobileID(r, key, mobileID);
     }
     // Written, but under a name the program does not know: the row is done,
@@ -41,7 +43,7 @@ RowOutcome outlookWrite(OutlookWriters& outlook, Recordset& r)
     const QString key = text(r, "EntryID");
     const QString uid = text(r, "UID");
     int16_t byEntryID = 0;
-    PLMADODB::SetSerieUIDAndEntryID(*prog().ContactGridRecordset, key, uid, byEntryID);
+    PLMADODB::SetSerieUIDAndEntryID(existing(prog().ContactGridRecordset), key, uid, byEntryID);
     PLMADODB::SetSerieUIDAndEntryID(r, key, uid, byEntryID);
     return RowOutcome::Done;
 }
@@ -85,14 +87,16 @@ bool TransfervCard(Recordset& pending)
     }
     if (exit != ListExit::Normal && exit != ListExit::Empty)
         return false;
-    if (auto* windows = transferWindows())
-        windows->rebindContactGrid();
-    Recordset& grid = *prog().ContactGridRecordset;
-    if (grid.isEOF())
-        Allgemein::DeleteMobFile();
-    else
-        Allgemein::WriteMobFileforall(grid);
-    return true;
+    return trapped("Mobile", "TransfervCard", false, [] {
+        if (auto* windows = transferWindows())
+            windows->rebindContactGrid();
+        Recordset& grid = existing(prog().ContactGridRecordset);
+        if (grid.isEOF())
+            Allgemein::DeleteMobFile();
+        else
+            Allgemein::WriteMobFileforall(grid);
+        return true;
+    });
 }
 
 } // namespace Mobile
