@@ -269,3 +269,28 @@ TEST_F(PendingTransfers, ContactPhoneFaultKeepsTheRestAndTheSnapshot)
 }
 
 } // namespace
+
+namespace {
+
+using namespace phonewrite;
+
+TEST_F(PendingTransfers, AContactWrittenUnderAnUnknownNameIsNotWrittenAgain)
+{
+    prog().ContactsViewFlag = 1;
+    prog().SaveTyp = 2;
+    addContact(QStringLiteral("Berg"), QStringLiteral("Ole"));
+    ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
+    addContact(QStringLiteral("Lind"), QStringLiteral("Eva"));
+    ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
+    faults({QStringLiteral("OpenFile file=info.log times=1 hr=ATC_E_PHONEFAILURE")});
+    EXPECT_FALSE(Mobile::TransfertoMobile(cardPending(), calPending()));
+    // The first contact is on the phone; only the second waits.
+    EXPECT_EQ(column(cardPending(), "LastName"), (std::vector<QString>{QStringLiteral("Lind")}));
+    EXPECT_EQ(sync.contactCleanUps, 1);
+    EXPECT_EQ(windows.clearGrids, 0);
+    ASSERT_TRUE(Mobile::TransfertoMobile(cardPending(), calPending()));
+    const QString dump = image().dump();
+    EXPECT_TRUE(dump.contains(QStringLiteral("TOTAL-RECORDS:2")));
+}
+
+} // namespace
