@@ -92,6 +92,16 @@ protected:
         ASSERT_EQ(calPending().RecordCount(), 5);
         ErrorsCode::clearReports();
     }
+    // Two new contacts queued for the phone, in the contact view.
+    void queueTwoContacts()
+    {
+        prog().ContactsViewFlag = 1;
+        prog().SaveTyp = 2;
+        addContact(QStringLiteral("Berg"), QStringLiteral("Ole"));
+        ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
+        addContact(QStringLiteral("Lind"), QStringLiteral("Eva"));
+        ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
+    }
 };
 
 TEST_F(PendingTransfers, CalendarQueueSavedEndToEnd)
@@ -254,12 +264,7 @@ TEST_F(PendingTransfers, ContactQueueSavedEndToEnd)
 
 TEST_F(PendingTransfers, ContactPhoneFaultKeepsTheRestAndTheSnapshot)
 {
-    prog().ContactsViewFlag = 1;
-    prog().SaveTyp = 2;
-    addContact(QStringLiteral("Berg"), QStringLiteral("Ole"));
-    ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
-    addContact(QStringLiteral("Lind"), QStringLiteral("Eva"));
-    ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
+    queueTwoContacts();
     faults({QStringLiteral("WriteFile after=1 times=1 hr=ATC_E_PHONEFAILURE")});
     EXPECT_FALSE(Mobile::TransfertoMobile(cardPending(), calPending()));
     EXPECT_EQ(column(cardPending(), "LastName"), (std::vector<QString>{QStringLiteral("Lind")}));
@@ -268,20 +273,9 @@ TEST_F(PendingTransfers, ContactPhoneFaultKeepsTheRestAndTheSnapshot)
     EXPECT_EQ(windows.clearGrids, 0);
 }
 
-} // namespace
-
-namespace {
-
-using namespace phonewrite;
-
 TEST_F(PendingTransfers, AContactWrittenUnderAnUnknownNameIsNotWrittenAgain)
 {
-    prog().ContactsViewFlag = 1;
-    prog().SaveTyp = 2;
-    addContact(QStringLiteral("Berg"), QStringLiteral("Ole"));
-    ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
-    addContact(QStringLiteral("Lind"), QStringLiteral("Eva"));
-    ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
+    queueTwoContacts();
     faults({QStringLiteral("OpenFile file=info.log times=1 hr=ATC_E_PHONEFAILURE")});
     EXPECT_FALSE(Mobile::TransfertoMobile(cardPending(), calPending()));
     // The first contact is on the phone; only the second waits.
