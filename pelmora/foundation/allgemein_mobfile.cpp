@@ -1,0 +1,181 @@
+// Allgemein: writing and reading the contact snapshot MobFile.txt.
+
+#include "pelmora/foundation/allgemein_mobfile.h"
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "platform/errors/numbers.h"
+#include "platform/system/cp1252.h"
+#include "platform/system/paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+
+using adodb::Recordset;
+
+namespace Allgemein {
+
+namespace {
+
+constexpr int kFieldCount = 18;
+
+// The snapshot's fields in line order; the flags are written as "0" or "1".
+enum SnapField {
+    MobileID,
+    UID,
+    Mobile,
+    PIM,
+    LastName,
+    FirstName,
+    Company,
+    Phone,
+    Street,
+    ZipCode,
+    City,
+    Categories,
+    PhoneWork,
+    PhoneMobile,
+    Fax,
+    EMail,
+    Country,
+    URL,
+    kSnapFields
+};
+static_assert(kSnapFields == kFieldCount);
+const rowaccess::FieldList<kSnapFields> snapFields{
+    {"MobileID", "UID", "Mobile", "PIM", "LastName", "FirstName", "Company", "Phone", "Street", "ZipCode",
+     "City", "Categories", "PhoneWork", "PhoneMobile", "Fax", "eMail", "Country", "URL"}};
+
+bool isFlag(int field)
+{
+    return field == Mobile || field == PIM || field == Categories;
+}
+
+void appendText(QString& out, const QString& value)
+{
+    const qsizetype from = out.size();
+    out += value;
+    for (qsizetype i = from; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            out[i] = u' ';
+    }
+}
+
+QString snapshotPath()
+{
+    return platform::mapPath(prog().HomeDir + QStringLiteral("\\MobFile.txt"));
+}
+
+void writeSnapshot(const QString& text)
+{
+    QString error;
+    const QString path = snapshotPath();
+    if (path.isEmpty() || !platform::writeFileAtomically(path, platform::toCp1252(text), &error))
+        vb::Raise(vb::err::PathFileAccessError, QStringLiteral("Allgemein"), error);
+}
+
+} // namespace
+
+void setMobFileString(Recordset& table, QString& text)
+{
+    trappedVoid("Allgemein", "setMobFileString", [&] {
+        const auto f = snapFields.in(table);
+        const bool onRow = !table.isEOF() && !table.isBOF();
+        const adodb::BookmarkValue mark = onRow ? table.Bookmark() : 0;
+        if (table.RecordCount() > 0) {
+            for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
+                if (!rowaccess::flag(table, f[Mobile]))
+                    continue;
+                for (int i = 0; i < kFieldCount; ++i) {
+                    if (i > 0)
+                        text += u'\t';
+                    const int ordinal = f[static_cast<size_t>(i)];
+                    if (isFlag(i))
+                        text += rowaccess::flag(table, ordinal) ? u'1' : u'0';
+                    else
+                        appendText(text, rowaccess::text(table, ordinal));
+                }
+                text += QStringLiteral("\r\n");
+            }
+        }
+        if (onRow)
+            table.setBookmark(mark);
+    });
+}
+
+void WriteMobFileforall(Recordset& table)
+{
+    trappedVoid("Allgemein", "WriteMobFileforall", [&] {
+        QString text;
+        setMobFileString(table, text);
+        writeSnapshot(u'"' + text + QStringLiteral("\"\r\n"));
+    });
+}
+
+void DeleteMobFile()
+{
+    trappedVoid("Allgemein", "DeleteMobFile", [] { writeSnapshot(QStringLiteral("\r\n")); });
+}
+
+void ReadMobFile()
+{
+    ProgramState& p = prog();
+    p.MobFileValid = -1;
+    const bool ok = trappedVoid("Allgemein", "ReadMobFile", [&] {
+        const QString path = snapshotPath();
+        if (path.isEmpty() || !QFileInfo(path).isFile()) {
+            p.MobFileValid = 0;
+            return;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            vb::Raise(vb::err::PathFileAccessError, QStringLiteral("Allgemein"));
+        const QString all = platform::fromCp1252(file.readAll());
+        file.close();
+
+        // CR LF or CR ends a line.
+        std::vector<QString> lines;
+        qsizetype from = 0;
+        auto keep = [&](QString line) {
+            if (lines.empty() && line.startsWith(u'"'))
+                line.remove(0, 1);
+            if (line.isEmpty() || line == u"\"")
+                return;
+            lines.push_back(std::move(line));
+        };
+        while (from < all.size()) {
+            const qsizetype cr = all.indexOf(u'\r', from);
+            if (cr < 0) {
+                keep(all.mid(from));
+                break;
+            }
+            keep(all.mid(from, cr - from));
+            from = cr + 1;
+            if (from < all.size() && all[from] == u'\n')
+                ++from;
+        }
+        if (lines.empty()) {
+            p.MobFileValid = 0;
+            return;
+        }
+        auto& fields = p.MobFileFields;
+        fields.assign(kFieldCount, {});
+        for (const QString& line : lines) {
+            const QStringList parts = line.split(u'\t');
+            if (parts.size() != kFieldCount) {
+                p.MobFileValid = 0;
+                return;
+            }
+            for (int i = 0; i < kFieldCount; ++i)
+                fields[static_cast<size_t>(i)].push_back(parts[i]);
+        }
+    });
+    if (!ok)
+        p.MobFileValid = 0;
+}
+
+} // namespace Allgemein

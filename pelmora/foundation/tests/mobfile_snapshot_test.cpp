@@ -1,0 +1,174 @@
+// The contact snapshot MobFile.txt: the bytes written for a fixture phone
+// book, reading them back, and the files that make a snapshot unusable.
+#include "pelmora/foundation/allgemein_mobfile.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/fresh_program.h"
+#include "platform/adodb/recordset.h"
+#include "platform/system/paths.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using adodb::Recordset;
+using vb::Variant;
+
+class MobFileSnapshot : public testsupport::FreshProgram {
+protected:
+    void SetUp() override
+    {
+        FreshProgram::SetUp();
+        prog().HomeDir = QStringLiteral("c:\\pelmora");
+        for (const char* name : {"MobileID", "UID", "Mobile", "PIM", "LastName", "FirstName", "Company",
+                                 "Phone", "Street", "ZipCode", "City", "Categories", "PhoneWork",
+                                 "PhoneMobile", "Fax", "eMail", "Country", "URL", "EntryType"}) {
+            const QString field = QString::fromLatin1(name);
+            const bool isFlag = field == u"Mobile" || field == u"PIM" || field == u"Categories";
+            contacts.Fields().Append(field, isFlag ? adodb::adBoolean : adodb::adBSTR, 0,
+                                     adodb::adFldUpdatable);
+        }
+        contacts.Open();
+    }
+    void add(std::initializer_list<std::pair<const char*, Variant>> fields)
+    {
+        contacts.AddNew();
+        for (const auto& [name, value] : fields)
+            contacts.Fields(QString::fromLatin1(name)).setValue(value);
+        contacts.Update();
+    }
+    static QString path() { return platform::mapPath(QStringLiteral("c:\\pelmora\\MobFile.txt")); }
+    static QByteArray fileBytes()
+    {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static void writeFile(const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path()).path());
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    Recordset contacts;
+};
+
+TEST_F(MobFileSnapshot, FixturePhoneBookWrittenByteForByteAndReadBack)
+{
+    add({{"MobileID", Variant(QStringLiteral("1.vcf"))},
+         {"UID", Variant(QStringLiteral("OL7"))},
+         {"Mobile", Variant(true)},
+         {"PIM", Variant(true)},
+         {"LastName", Variant(QStringLiteral("Müller"))},
+         {"FirstName", Variant(QStringLiteral("Jörg"))},
+         {"Company", Variant(QStringLiteral("ACME"))},
+         {"Phone", Variant(QStringLiteral("+49 30 1"))},
+         {"Street", Variant(QStringLiteral("Hauptstr. 1"))},
+         {"ZipCode", Variant(QStringLiteral("10115"))},
+         {"City", Variant(QStringLiteral("Berlin"))},
+         {"Categories", Variant(true)},
+         {"PhoneWork", Variant(QStringLiteral("2"))},
+         {"PhoneMobile", Variant(QStringLiteral("3"))},
+         {"Fax", Variant(QStringLiteral("4"))},
+         {"eMail", Variant(QStringLiteral("j@x.de"))},
+         {"Country", Variant(QStringLiteral("DE"))},
+         {"URL", Variant(QStringLiteral("http://x.de"))}});
+    add({{"MobileID", Variant(QStringLiteral("9.vcf"))},
+         {"Mobile", Variant(false)},
+         {"LastName", Variant(QStringLiteral("Outlook only"))}});
+    // A TAB and a line break inside fields; the rest Null.
+    add({{"MobileID", Variant(QStringLiteral("2.vcf"))},
+         {"Mobile", Variant(true)},
+         {"LastName", Variant(QStringLiteral("Tab\there"))},
+         {"Street", Variant(QStringLiteral("Line 1\r\nLine 2\n3"))}});
+    contacts.MoveFirst();
+    contacts.MoveNext();
+
+    Allgemein::WriteMobFileforall(contacts);
+    EXPECT_EQ(
+        fileBytes(),
+        QByteArray("\"1.vcf\tOL7\t1\t1\tM\xFCller\tJ\xF6rg\tACME\t+49 30 1\tHauptstr. 1\t10115\tBerlin\t1\t"
+                   "2\t3\t4\tj@x.de\tDE\thttp://x.de\r\n"
+                   "2.vcf\t\t1\t0\tTab here\t\t\t\tLine 1  Line 2 3\t\t\t0\t\t\t\t\t\t\r\n"
+                   "\"\r\n"));
+    EXPECT_EQ(contacts.AbsolutePosition(), 2);
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+
+    Allgemein::ReadMobFile();
+    EXPECT_EQ(prog().MobFileValid, -1);
+    const auto& f = prog().MobFileFields;
+    ASSERT_EQ(f.size(), 18u);
+    ASSERT_EQ(f[0].size(), 2u);
+    EXPECT_EQ(f[0][0], QStringLiteral("1.vcf"));
+    EXPECT_EQ(f[4][0], QStringLiteral("Müller"));
+    EXPECT_EQ(f[17][0], QStringLiteral("http://x.de"));
+    EXPECT_EQ(f[4][1], QStringLiteral("Tab here"));
+    EXPECT_EQ(f[8][1], QStringLiteral("Line 1  Line 2 3"));
+    EXPECT_EQ(f[3][1], QStringLiteral("0"));
+}
+
+TEST_F(MobFileSnapshot, FilesThatGiveNoUsableSnapshot)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", [] { QFile::remove(path()); }},
+        {"no phone contact",
+         [&] {
+             add({{"MobileID", Variant(QStringLiteral("9.vcf"))}, {"Mobile", Variant(false)}});
+             Allgemein::WriteMobFileforall(contacts);
+             EXPECT_EQ(fileBytes(), QByteArray("\"\"\r\n"));
+         }},
+        {"emptied",
+         [] {
+             Allgemein::DeleteMobFile();
+             EXPECT_EQ(fileBytes(), QByteArray("\r\n"));
+         }},
+        {"a line of 17 fields",
+         [] {
+             writeFile("\"1.vcf\t\t1\t0\ta\t\t\t\t\t\t\t0\t\t\t\t\t\t\r\n2."
+                       "vcf\t\t1\t0\tb\t\t\t\t\t\t\t0\t\t\t\t\t\r\n\"\r\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        prog().MobFileValid = -1;
+        Allgemein::ReadMobFile();
+        EXPECT_EQ(prog().MobFileValid, 0);
+    }
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
+TEST_F(MobFileSnapshot, OnlyTheOpeningQuoteIsRemoved)
+{
+    writeFile("\"\"1.vcf\t\t1\t0\ta\t\t\t\t\t\t\t0\t\t\t\t\t\t\r\n\"2."
+              "vcf\t\t1\t0\tb\t\t\t\t\t\t\t0\t\t\t\t\t\t\r\n\"\r\n");
+    Allgemein::ReadMobFile();
+    EXPECT_EQ(prog().MobFileValid, -1);
+    EXPECT_EQ(prog().MobFileFields[0],
+              (std::vector<QString>{QStringLiteral("\"1.vcf"), QStringLiteral("\"2.vcf")}));
+}
+
+TEST_F(MobFileSnapshot, AFailedWriteIsReportedAndLeavesTheOldFile)
+{
+    add({{"MobileID", Variant(QStringLiteral("1.vcf"))}, {"Mobile", Variant(true)}});
+    Allgemein::WriteMobFileforall(contacts);
+    const QByteArray old = fileBytes();
+    // A folder where the temporary file would go makes the write fail.
+    prog().HomeDir = QStringLiteral("c:\\pelmora\\MobFile.txt");
+    Allgemein::WriteMobFileforall(contacts);
+    prog().HomeDir = QStringLiteral("c:\\pelmora");
+    ASSERT_EQ(ErrorsCode::reports().size(), 1u);
+    EXPECT_EQ(ErrorsCode::reports().front().modul, QStringLiteral("Allgemein"));
+    EXPECT_EQ(ErrorsCode::reports().front().proc, QStringLiteral("WriteMobFileforall"));
+    EXPECT_EQ(fileBytes(), old);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+// Mobile: writing one calendar row to the phone, or queuing it.
+
+#include "pelmora/foundation/allgemein_trace.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/phone/atc.h"
+#include "pelmora/phone/mobile_texts.h"
+#include "pelmora/phone/pending_lists.h"
+#include "pelmora/phone/phone_writers.h"
+#include "pelmora/phone/transfer_links.h"
+#include "platform/errors/numbers.h"
+#include "platform/msgbox/msgbox.h"
+
+using adodb::Recordset;
+using rowaccess::number;
+using rowaccess::set;
+using rowaccess::text;
+
+namespace Mobile {
+
+namespace {
+
+enum WriteField { SubType, EntryID, EntryPath, EntryFile, kWriteFields };
+const rowaccess::FieldList<kWriteFields> writeFields{{"SubType", "EntryID", "EntryPath", "EntryFile"}};
+
+// A text as a 16-bit number, as the runtime converts it.
+int16_t indexFromText(const QString& value)
+{
+    bool ok = false;
+    const double n = value.trimmed().toDouble(&ok);
+    if (!ok)
+        vb::Raise(vb::err::TypeMismatch);
+    return vb::checked16(static_cast<long long>(std::nearbyint(n)));
+}
+
+} // namespace
+
+bool SendSingleEntry(Recordset& table)
+{
+    ProgramState& p = prog();
+    auto* windows = transferWindows();
+    bool cursor = false;
+    bool written = false;
+    try {
+        const auto f = writeFields.in(table);
+        if (p.SaveTyp != 1 && p.TransferRunning != -1) {
+            set(table, f[EntryPath], p.MobilePaths.CalendarFolder);
+            set(table, f[EntryFile], QString::number(number(table, f[SubType])) + QStringLiteral(".vcs"));
+            QueueWrite(table, existing(p.CalendarPendingRecordset), Target::Phone);
+            return true;
+        }
+        const int64_t place = number(table, f[SubType]);
+        const int16_t index = place == -1 ? indexFromText(text(table, f[EntryID])) : vb::checked16(place);
+        const QString vcs = vCalendarText(table);
+        if (p.GlobalCommandDump)
+            msgbox::MsgBox(vcs, msgbox::vbInformation, p.AppTitle);
+        Allgemein::TraceDumpItem(QString(), QString::number(index), vcs, QStringLiteral("Send vCal:"));
+        const QString fileName = QString::number(index) + QStringLiteral(".vcs");
+        if (windows) {
+            windows->SwitchMousCursor();
+            cursor = true;
+        }
+        // An edited entry replaces the one at its place.
+        if (ATC::ATCWriteAppointment(vcs, fileName, rowaccess::flag(table, "IsChanged"))) {
+            set(table, f[EntryPath], p.MobilePaths.CalendarFolder);
+            set(table, f[EntryFile], fileName);
+            table.Update();
+            LogPhoneTransfer(table, vb::Error(), writeActionText(table), QStringLiteral("SendSingleEntry"));
+            written = true;
+        }
+    } catch (...) {
+        const vb::Error error = vb::toError(std::current_exception());
+        dropPendingEdit(table);
+        if (error.Number != 0) {
+            try {
+                LogPhoneTransfer(table, error, writeActionText(table), QStringLiteral("SendSingleEntry"));
+            } catch (...) {
+            }
+        }
+        written = false;
+    }
+    if (cursor)
+        windows->ResetMousCursor();
+    return written;
+}
+
+} // namespace Mobile
+
+namespace ATC {
+
+bool ATCWriteAppointment(const QString& text, const QString& fileName, bool replace)
+{
+    return trapped("ATC", "ATCWriteAppointment", false, [&] {
+        if (!prog().MobileInfoRead || !SetATCPort())
+            return false;
+        const auto atc = ATCObject();
+        bool ok = false;
+        const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
+        const int32_t index = (dot < 0 ? fileName : fileName.left(dot)).toInt(&ok);
+        if (!ok)
+            vb::Raise(vb::err::TypeMismatch);
+        com::BSTR old;
+        bool hadOld = false;
+        if (replace) {
+            const com::HRESULT read = atc->ReadCalendarEntry(index, &old);
+            if (read != rlx::code::NOTFOUND) {
+                com::check(read);
+                hadOld = true;
+                com::check(atc->DeleteCalendarEntry(index));
+            }
+        }
+        const com::HRESULT result = atc->WriteCalendarEntry(index, text);
+        // A refused text must not cost the entry that stood there.
+        if (com::Failed(result) && hadOld)
+            atc->WriteCalendarEntry(index, old);
+        com::check(result);
+        return true;
+    });
+}
+
+} // namespace ATC

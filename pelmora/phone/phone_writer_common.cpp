@@ -1,0 +1,37 @@
+// Mobile: what both phone writers share: their transfer-log rows and the
+// clean-up of a row after a failed step.
+
+#include "pelmora/foundation/logmodul.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/phone/phone_writers.h"
+
+namespace Mobile {
+
+void LogPhoneTransfer(adodb::Recordset& table, const vb::Error& error, int action, const QString& proc)
+{
+    ProgramState& p = prog();
+    logModul::LogEntryTransfer(table, error, p.LogPendingFlag, p.TransferErrorCount, p.TransferDateText,
+                               p.TransferStartText, p.TransferEndText, p.LanguageTexts[action],
+                               QStringLiteral("Mobile"), QStringLiteral("Mobile"), proc);
+}
+
+int writeActionText(const adodb::Recordset& table)
+{
+    return rowaccess::flag(table, "IsChanged") ? 530 : 529;
+}
+
+} // namespace Mobile
+
+namespace Mobile {
+
+void dropPendingEdit(adodb::Recordset& table) noexcept
+{
+    try {
+        if (table.EditMode() != adodb::adEditNone)
+            table.CancelUpdate();
+    } catch (...) {
+    }
+}
+
+} // namespace Mobile

@@ -1,0 +1,55 @@
+#pragma once
+// The writers of single entries to the phone: a calendar row as a vCalendar
+// text at its storage index, a contact row as a vCard file of the phone
+// book. Each acts at once when SaveTyp is 1 or a pending list is being
+// carried out, and otherwise queues the row in its pending list.
+
+#include "platform/adodb/recordset.h"
+#include "platform/errors/vberror.h"
+
+#include <QString>
+
+namespace Mobile {
+
+// Writes or queues the calendar table's current row. True when it was
+// written (and logged) or queued.
+bool SendSingleEntry(adodb::Recordset& table);
+
+// How an immediate contact write ended.
+enum class ContactWrite {
+    Done,           // written (and logged), or queued
+    Refused,        // the file store did not take it; nothing logged
+    Failed,         // an error, logged as a failed row
+    NameNotLearned, // written, but the phone's name of the new contact is unknown (logged)
+};
+
+// The contact write with its outcome; `learnName` asks for the phone's file
+// name of a new contact, kept in MobileID. The row keeps its full field values.
+ContactWrite WriteContactEntry(adodb::Recordset& table, bool learnName);
+
+// Writes or queues the contact table's current row. True when it was written
+// (and, when asked and needed, its name learned) or queued. A failure
+// outside a pending list clears the grid of the current view.
+bool SendSinglevCardEntry(adodb::Recordset& table, bool learnName);
+
+// Appends the transfer-log row of a phone write or delete of the table's
+// current row: Transfer "Mobile", Action language text `action`.
+void LogPhoneTransfer(adodb::Recordset& table, const vb::Error& error, int action, const QString& proc);
+// Action text 530 ("changed") for an edited row, else 529 ("created").
+int writeActionText(const adodb::Recordset& table);
+// Drops an edit that a failed step left on the current row, so that no
+// later move commits half of it.
+void dropPendingEdit(adodb::Recordset& table) noexcept;
+
+} // namespace Mobile
+
+namespace ATC {
+
+// Gives a vCalendar text to the phone at the index that `fileName` names
+// ("12.vcs": 12). With `replace` the entry at that index is deleted first,
+// and put back when the new text is refused. False without a message when
+// the phone information was not read; a phone error is reported ("ATC",
+// "ATCWriteAppointment").
+bool ATCWriteAppointment(const QString& text, const QString& fileName, bool replace);
+
+} // namespace ATC

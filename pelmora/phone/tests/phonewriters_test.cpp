@@ -1,0 +1,178 @@
+// The writers of single phone entries, at once and queued, against the
+// simulated phone: the phone image afterwards, the rows and the log.
+#include "pelmora/phone/pending_transfers.h"
+#include "phonewrite_fixture.h"
+
+namespace {
+
+using namespace phonewrite;
+
+class PhoneWriters : public PhoneWriteTest {};
+
+TEST_F(PhoneWriters, CalendarEntryWrittenAtOnceAtItsPlace)
+{
+    // 40 characters: the phone shows 32; the row keeps them all.
+    const QString longText = QStringLiteral("Project meeting with the whole team now");
+    addAppointment(longText, {{"EntryID", Variant(QStringLiteral("7"))}});
+    ASSERT_TRUE(Mobile::SendSingleEntry(calGrid()));
+
+    expectGolden(QStringLiteral("phonewrite/calendar_written.dump"), dumpImage());
+    EXPECT_EQ(textOf(calGrid(), "EntryFile"), QStringLiteral("7.vcs"));
+    EXPECT_EQ(textOf(calGrid(), "EntryPath"), QStringLiteral("\\telecom\\cal\\"));
+    EXPECT_EQ(textOf(calGrid(), "Text"), longText);
+    EXPECT_EQ(textOf(calGrid(), "Description"), longText);
+    EXPECT_EQ(calGrid().EditMode(), adodb::adEditNone);
+    ASSERT_EQ(calLog().RecordCount(), 1);
+    calLog().MoveFirst();
+    EXPECT_EQ(textOf(calLog(), "Transfer"), QStringLiteral("Mobile"));
+    EXPECT_EQ(textOf(calLog(), "Action"), QStringLiteral("created"));
+    EXPECT_EQ(textOf(calLog(), "Error"), QStringLiteral("No"));
+    EXPECT_EQ(windows.cursorOn, windows.cursorOff);
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
+TEST_F(PhoneWriters, CalendarEntryQueuedThenSavedGivesTheSameImage)
+{
+    prog().SaveTyp = 2;
+    const QString before = dumpImage();
+    addAppointment(QStringLiteral("Project meeting with the whole team now"),
+                   {{"EntryID", Variant(QStringLiteral("7"))}});
+    ASSERT_TRUE(Mobile::SendSingleEntry(calGrid()));
+
+    EXPECT_EQ(dumpImage(), before);
+    EXPECT_EQ(calLog().RecordCount(), 0);
+    EXPECT_TRUE(tools.saveEnabled());
+    EXPECT_EQ(textOf(calGrid(), "EntryFile"), QStringLiteral("-1.vcs"));
+    ASSERT_EQ(calPending().RecordCount(), 1);
+    calPending().MoveFirst();
+    EXPECT_EQ(rowaccess::number(calPending(), "TransferMode"), 1);
+    EXPECT_EQ(rowaccess::number(calPending(), "TransferNew"), 2);
+
+    ASSERT_TRUE(Mobile::TransfertoMobile(cardPending(), calPending()));
+    expectGolden(QStringLiteral("phonewrite/calendar_written.dump"), dumpImage());
+    EXPECT_EQ(calPending().RecordCount(), 0);
+    EXPECT_FALSE(tools.saveEnabled());
+    EXPECT_EQ(calLog().RecordCount(), 1);
+}
+
+TEST_F(PhoneWriters, ChangedEntryReplacesTheOldOneAndARefusedTextKeepsIt)
+{
+    ASSERT_EQ(image().addCalendarEntry(7, QStringLiteral("BEGIN:VCALENDAR\r\nOLD\r\nEND:VCALENDAR\r\n")),
+              com::S_OK);
+    addAppointment(
+        QStringLiteral("Changed"),
+        {{"EntryID", Variant(QStringLiteral("7"))}, {"SubType", Variant(7)}, {"IsChanged", Variant(true)}});
+    const QString before = dumpImage();
+    faults({QStringLiteral("WriteCalendarEntry times=1 hr=ATC_E_TEXTTOOLONG")});
+    EXPECT_FALSE(Mobile::SendSingleEntry(calGrid()));
+    faults({});
+    // The old entry is back at its place; no transfer-log row, one report.
+    EXPECT_EQ(dumpImage(), before);
+    EXPECT_EQ(calLog().RecordCount(), 0);
+    ASSERT_EQ(ErrorsCode::reports().size(), 1u);
+    EXPECT_EQ(ErrorsCode::reports().front().modul, QStringLiteral("ATC"));
+    EXPECT_EQ(ErrorsCode::reports().front().proc, QStringLiteral("ATCWriteAppointment"));
+
+    ASSERT_TRUE(Mobile::SendSingleEntry(calGrid()));
+    expectGolden(QStringLiteral("phonewrite/calendar_replaced.dump"), dumpImage());
+    calLog().MoveFirst();
+    EXPECT_EQ(textOf(calLog(), "Action"), QStringLiteral("changed"));
+}
+
+TEST_F(PhoneWriters, ANewEntryIsWrittenWhateverTheGridsCurrentRow)
+{
+    // The grid stands on an edited row; the entry written is a new one to an
+    // empty place, which has nothing to delete.
+    addAppointment(QStringLiteral("Edited"),
+                   {{"IsChanged", Variant(true)}, {"EntryID", Variant(QStringLiteral("3"))}});
+    prog().SaveTyp = 2;
+    addAppointment(QStringLiteral("New"), {{"EntryID", Variant(QStringLiteral("5"))}});
+    ASSERT_TRUE(Mobile::SendSingleEntry(calGrid()));
+    calGrid().MoveFirst();
+    prog().SaveTyp = 1;
+    calPending().MoveFirst();
+    EXPECT_TRUE(Mobile::SendSingleEntry(calPending()));
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+    EXPECT_TRUE(dumpImage().contains(QStringLiteral("telecom/cal/5.vcs")));
+}
+
+TEST_F(PhoneWriters, CalendarEntryWithoutANumberIsLoggedAsFailed)
+{
+    addAppointment(QStringLiteral("Lost"), {{"EntryID", Variant(QStringLiteral("abc"))}});
+    expectBox(QStringLiteral("Type mismatch"));
+    EXPECT_FALSE(Mobile::SendSingleEntry(calGrid()));
+    ASSERT_EQ(calLog().RecordCount(), 1);
+    calLog().MoveFirst();
+    EXPECT_EQ(textOf(calLog(), "Error"), QStringLiteral("Yes"));
+    EXPECT_TRUE(textOf(calLog(), "ErrorDesc").startsWith(QStringLiteral("13: ")));
+    EXPECT_EQ(prog().LogPendingFlag, -1);
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+    EXPECT_EQ(calGrid().EditMode(), adodb::adEditNone);
+}
+
+TEST_F(PhoneWriters, ContactWrittenAtOnceLearnsItsName)
+{
+    const QString longLast = QStringLiteral("Vandenberghe-Oosterhuizen-Smit");
+    addContact(longLast, QStringLiteral("Anna"), {{"Street", Variant(QStringLiteral("Main St; 4"))}});
+    ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
+
+    expectGolden(QStringLiteral("phonewrite/contact_written.dump"), dumpImage());
+    EXPECT_EQ(textOf(cardGrid(), "MobileID"), QStringLiteral("1.vcf"));
+    EXPECT_EQ(textOf(cardGrid(), "LastName"), longLast);
+    EXPECT_EQ(cardGrid().EditMode(), adodb::adEditNone);
+    ASSERT_EQ(cardLog().RecordCount(), 1);
+    cardLog().MoveFirst();
+    EXPECT_EQ(textOf(cardLog(), "Action"), QStringLiteral("created"));
+    EXPECT_EQ(textOf(cardLog(), "Transfer"), QStringLiteral("Mobile"));
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
+TEST_F(PhoneWriters, ContactsQueuedGetTemporaryIdsAndSaveWritesThem)
+{
+    prog().SaveTyp = 2;
+    prog().ContactsViewFlag = 1;
+    const QString before = dumpImage();
+    addContact(QStringLiteral("Vandenberghe-Oosterhuizen-Smit"), QStringLiteral("Anna"),
+               {{"Street", Variant(QStringLiteral("Main St; 4"))}});
+    ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
+    EXPECT_EQ(textOf(cardGrid(), "EntryID"), QStringLiteral("T0"));
+    addContact(QStringLiteral("Berg"), QStringLiteral("Ole"));
+    ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
+    EXPECT_EQ(textOf(cardGrid(), "EntryID"), QStringLiteral("T1"));
+    EXPECT_EQ(dumpImage(), before);
+    EXPECT_EQ(cardPending().RecordCount(), 2);
+    EXPECT_TRUE(tools.saveEnabled());
+
+    ASSERT_TRUE(Mobile::TransfertoMobile(cardPending(), calPending()));
+    expectGolden(QStringLiteral("phonewrite/contacts_saved.dump"), dumpImage());
+    EXPECT_EQ(cardPending().RecordCount(), 0);
+    // The names the phone gave reach the grid rows.
+    EXPECT_EQ(column(cardGrid(), "MobileID"),
+              (std::vector<QString>{QStringLiteral("1.vcf"), QStringLiteral("2.vcf")}));
+    EXPECT_EQ(cardLog().RecordCount(), 2);
+    EXPECT_EQ(windows.rebinds, 1);
+}
+
+TEST_F(PhoneWriters, UnknownNameOfANewContactClearsTheGridOnlyOutsideATransfer)
+{
+    for (const int16_t running : {int16_t(0), int16_t(-1)}) {
+        SCOPED_TRACE(running);
+        windows.clearGrids = 0;
+        cardLog().MoveLast();
+        const int logged = cardLog().RecordCount();
+        addContact(QStringLiteral("Berg"), QStringLiteral("Ole"));
+        faults({QStringLiteral("OpenFile file=info.log times=1 hr=ATC_E_PHONEFAILURE")});
+        prog().TransferRunning = running;
+        if (running == 0)
+            expectBox(QStringLiteral("New entry not found!"));
+        EXPECT_FALSE(Mobile::SendSinglevCardEntry(cardGrid(), true));
+        prog().TransferRunning = 0;
+        // The write and the failed name look-up are both logged.
+        EXPECT_EQ(cardLog().RecordCount(), logged + 2);
+        cardLog().MoveLast();
+        EXPECT_TRUE(textOf(cardLog(), "ErrorDesc").startsWith(QStringLiteral("-1988: New entry not found!")));
+        EXPECT_EQ(windows.clearGrids, running == -1 ? 0 : 1);
+    }
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// Mobile: the dispatch of queued rows and the walk over a pending list.
+
+#include "pelmora/phone/transfer_dispatch.h"
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/phone/pending_lists.h"
+#include "pelmora/phone/transfer_links.h"
+
+using adodb::Recordset;
+
+namespace Mobile {
+
+namespace {
+
+enum DispatchField { Mobile, PIM, EntryType, TransferMode, TransferNew, kDispatchFields };
+const rowaccess::FieldList<kDispatchFields> dispatchFields{
+    {"Mobile", "PIM", "EntryType", "TransferMode", "TransferNew"}};
+
+TransferAction byTarget(int64_t transferNew, TransferAction outlook, TransferAction phone)
+{
+    if (transferNew == 1)
+        return outlook;
+    if (transferNew == 2)
+        return phone;
+    return TransferAction::Nothing;
+}
+
+} // namespace
+
+TransferAction DispatchTransfer(const vb::Variant& mobile, const vb::Variant& pim, int64_t entryType,
+                                int64_t transferMode, int64_t transferNew)
+{
+    using A = TransferAction;
+    if (mobile.isNull() || mobile.isEmpty() || pim.isNull() || pim.isEmpty())
+        return A::Nothing;
+    if (transferMode != 1 && transferMode != 2)
+        return A::Nothing;
+    const bool write = transferMode == 1;
+    const bool onPhone = mobile.toBool();
+    const bool inOutlook = pim.toBool();
+    if (onPhone && !inOutlook)
+        return write ? A::PhoneWrite : A::PhoneDelete;
+    if (!onPhone && inOutlook)
+        return write ? A::OutlookWrite : A::OutlookDelete;
+    if (onPhone) {
+        switch (entryType) {
+        case 3:
+            return write ? byTarget(transferNew, A::OutlookWrite, A::PhoneWrite)
+                         : byTarget(transferNew, A::OutlookDelete, A::PhoneDelete);
+        case 2: return write ? A::OutlookWrite : A::OutlookDelete;
+        case 1: return write ? A::PhoneWrite : A::PhoneDelete;
+        default: return A::Nothing;
+        }
+    }
+    if (write)
+        return A::Nothing;
+    switch (entryType) {
+    case 3: return byTarget(transferNew, A::OutlookDelete, A::PhoneDelete);
+    case 2: return A::PhoneDelete;
+    case 1: return A::OutlookDelete;
+    default: return A::Nothing;
+    }
+}
+
+TransferAction DispatchTransfer(const Recordset& pending)
+{
+    const auto f = dispatchFields.in(pending);
+    return DispatchTransfer(rowaccess::value(pending, f[Mobile]), rowaccess::value(pending, f[PIM]),
+                            rowaccess::number(pending, f[EntryType]),
+                            rowaccess::number(pending, f[TransferMode]),
+                            rowaccess::number(pending, f[TransferNew]));
+}
+
+ListExit RunPendingList(Recordset& pending, int heading, const char* proc,
+                        const std::function<RowOutcome(Recordset&)>& row)
+{
+    ProgramState& p = prog();
+    auto* windows = transferWindows();
+    p.TransferRunning = -1;
+    if (windows) {
+        windows->SwitchMousCursor();
+        windows->showCancel();
+    }
+    ListExit exit = ListExit::Error;
+    trappedVoid("Mobile", proc, [&] {
+        if (pending.RecordCount() == 0) {
+            exit = ListExit::Empty;
+            return;
+        }
+        const auto& t = p.LanguageTexts;
+        if (windows)
+            windows->progressStart(t[449]);
+        // The total of the start: rows leave the list as they are carried out.
+        const QString total = QString::number(pending.RecordCount());
+        pending.MoveFirst();
+        int n = 0;
+        while (!pending.isEOF()) {
+            ++n;
+            if (windows)
+                windows->progressSetText(t[heading] + QStringLiteral("\r\n") + t[896] + QString::number(n) +
+                                         QStringLiteral(" / ") + total);
+            const RowOutcome outcome = row(pending);
+            if (outcome == RowOutcome::Done || outcome == RowOutcome::DoneFailed)
+                pending.Delete();
+            if (outcome == RowOutcome::Failed || outcome == RowOutcome::DoneFailed) {
+                exit = ListExit::Failed;
+                return;
+            }
+            if (outcome == RowOutcome::Stopped) {
+                exit = ListExit::Stopped;
+                return;
+            }
+            if (windows && !windows->progressGetState()) {
+                exit = ListExit::Cancelled;
+                return;
+            }
+            pending.MoveNext();
+        }
+        setSaveTool(pending.RecordCount() > 0);
+        exit = ListExit::Normal;
+    });
+    if (windows) {
+        if (exit == ListExit::Normal || exit == ListExit::Empty)
+            windows->ResetMousCursor();
+        windows->progressQuit();
+    }
+    p.TransferRunning = 0;
+    return exit;
+}
+
+} // namespace Mobile
