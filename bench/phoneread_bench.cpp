@@ -60,7 +60,7 @@ QString entry(int i)
 
 QString card(int i)
 {
-    return QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Name%1;First%1\r\nTEL;HOME:0228 %1\r\n"
+    return QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:Name%1;First%1\r\nTEL;HOME:0228 %1\r\n"
                           "TEL;CELL:+49 170 %1\r\nADR;HOME:;;Street %1;Bonn;;53111;\r\nEND:VCARD\r\n")
         .arg(i);
 }

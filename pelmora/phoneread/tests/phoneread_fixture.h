@@ -46,7 +46,7 @@ inline QString meeting(int day, const QString& text)
 }
 inline QString card(const QString& last, const QString& first, const QString& phone)
 {
-    return QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nN:%1;%2\r\nTEL;HOME:%3\r\nEND:VCARD\r\n")
+    return QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;%2\r\nTEL;HOME:%3\r\nEND:VCARD\r\n")
         .arg(last, first, phone);
 }
 
@@ -188,6 +188,7 @@ protected:
 
     Recordset& calendar() { return *prog().CalendarGridRecordset; }
     Recordset& contacts() { return *prog().ContactGridRecordset; }
+    int contactsWorkRows() const { return prog().ContactWorkRecordset->RecordCount(); }
 
     // Each row as "field=value" texts of the given fields, in table order.
     static QStringList rows(Recordset& t, const std::vector<const char*>& fields)
