@@ -95,8 +95,10 @@ struct Window : Mobile::ReadWindow, Mobile::PhoneWindowLink, SyncViewLink {
         const int16_t type = int16_t(number(t, "EntryType"));
         const bool pim = flag(t, "PIM");
         const bool mobile = flag(t, "Mobile");
-        if (!mobile && type != 1 && !Mobile::RemoveEntryFromMobile(t))
+        if (!mobile && type != 1 && !Mobile::RemoveEntryFromMobile(t)) {
+            Verwaltung::vCalClearAfterMobileError();
             return false;
+        }
         if (!pim && type != 2 && outlook)
             outlook->RemoveEntryFromOutlook(t);
         const QString key = text(t, "EntryID");
