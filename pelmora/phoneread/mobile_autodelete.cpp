@@ -155,20 +155,20 @@ void autodelete_remove(adodb::Recordset& table, const AutoDeleteChoices& c)
         rowaccess::set(table, f[Mobile_], vb::Variant(false));
         if (rowaccess::flag(table, f[IsRecurring]))
             PLMADODB::SetSerieMobileFalse(table, rowaccess::text(table, f[EntryID]));
-        if (prog().SyncTyp == 3) {
-            if (window)
-                window->EntryDelete(table, true);
-            return;
-        }
         const int64_t entryType = rowaccess::number(table, f[EntryType]);
-        if (entryType == 1 || !window)
+        const bool syncType3 = prog().SyncTyp == 3;
+        if (!window || (entryType == 1 && !syncType3))
             return;
+        // The walk goes on from the position of the row: after a deletion it
+        // holds the following row.
         const int position = table.AbsolutePosition();
         const int rowsBefore = table.RecordCount();
         window->EntryDelete(table, true);
         if (table.RecordCount() == 0)
             return;
         gotoPosition(table, position);
+        if (syncType3)
+            return;
         // Only the row just handled, still in the table as an Outlook entry
         // that was made for the phone entry, leaves the table; when the
         // deletion removed rows, the position holds another entry.
