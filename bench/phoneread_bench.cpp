@@ -80,7 +80,8 @@ void BM_ReadWholePhone(benchmark::State& state)
     for (int i = 0; i < kContacts; ++i)
         image.addCard(card(i));
     rlx::registerServer(dir);
-    Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, {});
+    Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey,
+                                     {});
     Registry_funktions::RegValueWrite(Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey,
                                       QStringLiteral("Port"),
                                       Registry_funktions::RegVariant(QStringLiteral("COM1")));

@@ -15,8 +15,23 @@ namespace Mobile {
 namespace {
 
 enum AutoField {
-    DTStart, Start, DTStartFlag, Mobile_, PIM, EntryID, UID, IsRecurring, EntryType, creafromMob, MemoStatus,
-    MeetingStatus, AnniversaryStatus, PhoneCallStatus, ValentineStatus, CelebrateStatus, kAutoFields
+    DTStart,
+    Start,
+    DTStartFlag,
+    Mobile_,
+    PIM,
+    EntryID,
+    UID,
+    IsRecurring,
+    EntryType,
+    creafromMob,
+    MemoStatus,
+    MeetingStatus,
+    AnniversaryStatus,
+    PhoneCallStatus,
+    ValentineStatus,
+    CelebrateStatus,
+    kAutoFields
 };
 const rowaccess::FieldList<kAutoFields> autoFields{
     {"DTStart", "Start", "DTStartFlag", "Mobile", "PIM", "EntryID", "UID", "IsRecurring", "EntryType",
@@ -95,8 +110,9 @@ void removeBefore(adodb::Recordset& table, oledate::Date limit, const AutoDelete
             return;
         const auto f = autoFields.in(table);
         const QString id = rowaccess::text(table, f[EntryID]);
-        const oledate::Date moment =
-            rowaccess::flag(table, f[DTStartFlag]) ? rowaccess::date(table, f[DTStart]) : rowaccess::date(table, f[Start]);
+        const oledate::Date moment = rowaccess::flag(table, f[DTStartFlag])
+                                         ? rowaccess::date(table, f[DTStart])
+                                         : rowaccess::date(table, f[Start]);
         if (moment != 0 && moment < limit && rowaccess::flag(table, f[Mobile_]))
             autodelete_remove(table, c);
         if (!advance(table, id, false))

@@ -41,9 +41,10 @@ bool ATCGetSingleMobileEntry(QString& text, int32_t index)
     }
     if (result == rlx::code::NOTFOUND)
         return true;
-    return phoneread::toleratedReadFailure(result, QStringLiteral("ATC"), QStringLiteral("ATCGetSingleMobileEntry"),
-                                           QStringLiteral("GetSingleMobileEntry"),
-                                           QStringLiteral("ATCGetSingleMobileEntry"), QStringLiteral("True"), text);
+    return phoneread::toleratedReadFailure(
+        result, QStringLiteral("ATC"), QStringLiteral("ATCGetSingleMobileEntry"),
+        QStringLiteral("GetSingleMobileEntry"), QStringLiteral("ATCGetSingleMobileEntry"),
+        QStringLiteral("True"), text);
 }
 
 bool ATCGetMobileEntries()
@@ -68,8 +69,8 @@ bool ATCGetMobileEntries()
                 break;
             QString text;
             lastAttempted = index;
-            phoneread::progressText(t[889] + QLatin1Char(' ') + QString::number(place) + QStringLiteral(" / ") +
-                                    total);
+            phoneread::progressText(t[889] + QLatin1Char(' ') + QString::number(place) +
+                                    QStringLiteral(" / ") + total);
             // A place that cannot be read leaves the read incomplete, also at
             // the range's last index.
             if (!ATCGetSingleMobileEntry(text, index)) {
@@ -166,7 +167,7 @@ bool vCalReadMobile(int16_t quiet)
         phoneread::busyCursor(true);
         if (ComDrvCode::InitComm()) {
             const bool info = p.MobileContactCapacity != 0 ? RLX::RLXInfovCard(p.RLXFileStore, p.MobilePaths)
-                                                            : RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths);
+                                                           : RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths);
             if (!info) {
                 phoneread::progressQuit();
                 phoneread::busyCursor(false);

@@ -15,10 +15,21 @@ namespace ATC {
 
 namespace {
 
-enum RemoveField { Recordset, SubType, EntryID, TransferMode, TransferNew, PIM, Mobile, MobileID, EntryFile,
-                   kRemoveFields };
+enum RemoveField {
+    Recordset,
+    SubType,
+    EntryID,
+    TransferMode,
+    TransferNew,
+    PIM,
+    Mobile,
+    MobileID,
+    EntryFile,
+    kRemoveFields
+};
 const rowaccess::FieldList<kRemoveFields> removeFields{{"Recordset", "SubType", "EntryID", "TransferMode",
-                                                        "TransferNew", "PIM", "Mobile", "MobileID", "EntryFile"}};
+                                                        "TransferNew", "PIM", "Mobile", "MobileID",
+                                                        "EntryFile"}};
 
 bool isCalendarRow(const adodb::Recordset& table, const std::array<int, kRemoveFields>& f)
 {
@@ -101,7 +112,8 @@ bool queue(adodb::Recordset& table, const std::array<int, kRemoveFields>& f)
         lists->vcardSaveKontrolle(pending, entryId);
     }
     if (auto* link = Mobile::phoneWindowLink())
-        link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMSave"), pending.RecordCount() > 0);
+        link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMSave"),
+                             pending.RecordCount() > 0);
     return true;
 }
 

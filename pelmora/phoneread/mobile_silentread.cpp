@@ -38,9 +38,9 @@ bool GetSingleMobileEntry(FileStoreRef& reference, const QString& folder, QStrin
     // A server that has gone away leaves the reference useless.
     if (com::vbErrorNumber(result) == vb::err::RemoteServerGone)
         reference.reset();
-    return phoneread::toleratedReadFailure(result, QStringLiteral("RLX"), QStringLiteral("GetSingleMobileEntry"),
-                                           QStringLiteral("GetSingleMobileEntry"),
-                                           QStringLiteral("GetSingleMobileEntry"), QString(), text);
+    return phoneread::toleratedReadFailure(
+        result, QStringLiteral("RLX"), QStringLiteral("GetSingleMobileEntry"),
+        QStringLiteral("GetSingleMobileEntry"), QStringLiteral("GetSingleMobileEntry"), QString(), text);
 }
 
 } // namespace RLX
@@ -92,8 +92,8 @@ bool SilentGetMobileEntries()
             const int32_t index = indexOfFile(name);
             if (!name.contains(QLatin1String(".vcs")) || index < 0)
                 continue;
-            phoneread::progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) + QStringLiteral(" / ") +
-                                    QString::number(n));
+            phoneread::progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) +
+                                    QStringLiteral(" / ") + QString::number(n));
             if (!RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name))
                 break;
             if (text.isEmpty())

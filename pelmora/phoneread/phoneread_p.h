@@ -3,8 +3,8 @@
 // does nothing when its window is not installed.
 
 #include "pelmora/foundation/program_state.h"
-#include "pelmora/phoneread/phoneread_links.h"
 #include "pelmora/phone/phone_window.h"
+#include "pelmora/phoneread/phoneread_links.h"
 
 namespace phoneread {
 

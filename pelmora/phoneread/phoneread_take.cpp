@@ -6,20 +6,22 @@
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/phoneread/mobile_silentread.h"
-#include "pelmora/tables/vcard_phone.h"
-#include "platform/errors/numbers.h"
 #include "pelmora/phoneread/phoneread_p.h"
 #include "pelmora/phoneread/vcal_merge.h"
 #include "pelmora/phoneread/vcard_merge.h"
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/plmadodb.h"
+#include "pelmora/tables/vcard_phone.h"
+#include "platform/errors/numbers.h"
 
 namespace phoneread {
 
 namespace {
 enum CalField { cTyp, cIsRecurring, cUID, cEntryID, cSubType, cPIM, kCalFields };
-const rowaccess::FieldList<kCalFields> gridCalFields{{"Typ", "IsRecurring", "UID", "EntryID", "SubType", "PIM"}};
-const rowaccess::FieldList<kCalFields> workCalFields{{"Typ", "IsRecurring", "UID", "EntryID", "SubType", "PIM"}};
+const rowaccess::FieldList<kCalFields> gridCalFields{
+    {"Typ", "IsRecurring", "UID", "EntryID", "SubType", "PIM"}};
+const rowaccess::FieldList<kCalFields> workCalFields{
+    {"Typ", "IsRecurring", "UID", "EntryID", "SubType", "PIM"}};
 const rowaccess::FieldList<3> contactFileFields{{"EntryPath", "EntryFile", "MobileID"}};
 const rowaccess::FieldList<1> contactPIM{{"PIM"}};
 
@@ -125,7 +127,8 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
         if (!lastAnswer)
             break;
         QString text;
-        progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) + QLatin1Char('/') + QString::number(n));
+        progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) + QLatin1Char('/') +
+                     QString::number(n));
         const QString& name = names[static_cast<size_t>(i)];
         if (!RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name))
             break;

@@ -17,14 +17,31 @@ enum OutlookField { oUID, oPIMText, oPIM, oPIMNew, oEntryType, kOutlookFields };
 const std::array<const char*, kOutlookFields> kOutlookNames{"UID", "PIMText", "PIM", "PIMNew", "EntryType"};
 
 enum MobileField {
-    mEntryID, mSubType, mText, mMobile, mTyp, mAnniversaryStatus, mMeetingStatus, mPhoneCallStatus,
-    mMemoStatus, mDTEnd, mEndDate, mEndTime, mEntryFile, mAAlarmFlag, mAAlarm, mDAlarmFlag, mDAlarm, mAlarm,
-    mEntryType, kMobileFields
+    mEntryID,
+    mSubType,
+    mText,
+    mMobile,
+    mTyp,
+    mAnniversaryStatus,
+    mMeetingStatus,
+    mPhoneCallStatus,
+    mMemoStatus,
+    mDTEnd,
+    mEndDate,
+    mEndTime,
+    mEntryFile,
+    mAAlarmFlag,
+    mAAlarm,
+    mDAlarmFlag,
+    mDAlarm,
+    mAlarm,
+    mEntryType,
+    kMobileFields
 };
 const std::array<const char*, kMobileFields> kMobileNames{
-    "EntryID", "SubType", "Text", "Mobile", "Typ", "AnniversaryStatus", "MeetingStatus", "PhoneCallStatus",
-    "MemoStatus", "DTEnd", "EndDate", "EndTime", "EntryFile", "AAlarmFlag", "AAlarm", "DAlarmFlag", "DAlarm",
-    "Alarm", "EntryType"};
+    "EntryID",         "SubType",    "Text",   "Mobile",  "Typ",      "AnniversaryStatus", "MeetingStatus",
+    "PhoneCallStatus", "MemoStatus", "DTEnd",  "EndDate", "EndTime",  "EntryFile",         "AAlarmFlag",
+    "AAlarm",          "DAlarmFlag", "DAlarm", "Alarm",   "EntryType"};
 
 // Copies the listed fields of the source's current row into the target's, in order.
 template <std::size_t N>

@@ -19,13 +19,14 @@ const FieldList<kDeleteFields> deleteFields{{"PIM", "Mobile", "EntryType"}};
 
 constexpr std::size_t kOutlookFields = 16;
 const std::array<const char*, kOutlookFields> kOutlookNames{
-    "UID",       "PIM",        "PIMLastName", "PIMFirstName",   "PIMCompany", "PIMStreet",
-    "PIMCity",   "PIMZipCode", "PIMCountry",  "PIMPhone",       "PIMPhoneWork", "PIMPhoneMobile",
-    "PIMFax",    "PIMeMail",   "PIMURL",      "EntryType"};
+    "UID",     "PIM",        "PIMLastName", "PIMFirstName", "PIMCompany",   "PIMStreet",
+    "PIMCity", "PIMZipCode", "PIMCountry",  "PIMPhone",     "PIMPhoneWork", "PIMPhoneMobile",
+    "PIMFax",  "PIMeMail",   "PIMURL",      "EntryType"};
 constexpr std::size_t kMobileFields = 17;
 const std::array<const char*, kMobileFields> kMobileNames{
-    "MobileID", "EntryFile", "Mobile", "LastName", "FirstName", "Company",  "Street", "City",     "ZipCode",
-    "Country",  "Phone",     "PhoneWork", "PhoneMobile", "Fax",  "eMail",   "URL",    "EntryType"};
+    "MobileID",    "EntryFile", "Mobile",  "LastName", "FirstName", "Company",
+    "Street",      "City",      "ZipCode", "Country",  "Phone",     "PhoneWork",
+    "PhoneMobile", "Fax",       "eMail",   "URL",      "EntryType"};
 
 // Copies the fields of the list but its last (EntryType), which becomes 3
 // after the side flag (the list's third field for the phone side, its second
@@ -111,8 +112,7 @@ bool entryDelete(adodb::Recordset& table, bool refetch, bool& phoneFailed)
                 Verwaltung::vCardClearAfterMobileError(false, false);
             }
             break;
-        default:
-            break;
+        default: break;
         }
         table.UpdateBatch();
         phoneread::showProgressStatus();

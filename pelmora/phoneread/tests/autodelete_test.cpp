@@ -56,7 +56,9 @@ protected:
         add(3, at(14, 9, 0), "MemoStatus");
         add(4, at(10, 8, 0), "MeetingStatus", {{"IsRecurring", Variant(true)}});
         add(5, at(20, 9, 0), "MeetingStatus",
-            {{"DTStartFlag", Variant(false)}, {"DTStart", Variant::fromDate(0)}, {"AAlarmFlag", Variant(true)},
+            {{"DTStartFlag", Variant(false)},
+             {"DTStart", Variant::fromDate(0)},
+             {"AAlarmFlag", Variant(true)},
              {"AAlarm", Variant::fromDate(at(20, 9, 0))}});
         add(6, at(20, 10, 0), "MeetingStatus");
         add(7, at(1, 10, 0), "PhoneCallStatus");
@@ -115,65 +117,69 @@ TEST_P(AutoDeleteRules, RemovesTheChosenAppointments)
 
 const QStringList kAll{"1", "2", "3", "4", "5", "6", "7"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, AutoDeleteRules,
-    ::testing::Values(
-        RuleCase{"NoRule", [](AutoDeleteChoices& c) { c = allKinds(); }, 1, kAll},
-        // Rule A: begun a minute ago goes; the series stays without its box;
-        // an entry with only an alarm in five days has not begun.
-        RuleCase{"Begun", [](AutoDeleteChoices& c) { c = allKinds(); c.vergangene_option = true; }, 1,
-                 {"2", "4", "5", "6"}},
-        RuleCase{"BegunWithSeries",
-                 [](AutoDeleteChoices& c) {
-                     c = allKinds();
-                     c.vergangene_option = true;
-                     c.serie_delete_check = 1;
-                 },
-                 1,
-                 {"2", "5", "6"}},
-        // Rule B with today's date keeps everything of today.
-        RuleCase{"BeforeToday",
-                 [](AutoDeleteChoices& c) {
-                     c = allKinds();
-                     c.loeschen_vor_option = true;
-                     c.DTPicker1 = at(15, 18, 0);
-                 },
-                 1,
-                 {"1", "2", "4", "5", "6"}},
-        RuleCase{"BegunMemosOnly",
-                 [](AutoDeleteChoices& c) {
-                     c.vergangene_option = true;
-                     c.delete_notiz_option = 1;
-                 },
-                 1,
-                 {"1", "2", "4", "5", "6", "7"}},
-        // The kind boxes narrow the removal under sync type 3 as well.
-        RuleCase{"BegunMemosOnlySyncType3",
-                 [](AutoDeleteChoices& c) {
-                     c.vergangene_option = true;
-                     c.delete_notiz_option = 1;
-                 },
-                 3,
-                 {"1", "2", "4", "5", "6", "7"}},
-        // Rule C: the three earliest (7, 4, 3) with the series box ticked.
-        RuleCase{"ThreeEarliest",
-                 [](AutoDeleteChoices& c) {
-                     c = allKinds();
-                     c.loeschen_letzten_option = true;
-                     c.loeschen_letzten_anzahl = QStringLiteral("3");
-                     c.serie_delete_check = 1;
-                 },
-                 1,
-                 {"1", "2", "5", "6"}},
-        RuleCase{"ThreeEarliestWithoutSeries",
-                 [](AutoDeleteChoices& c) {
-                     c = allKinds();
-                     c.loeschen_letzten_option = true;
-                     c.loeschen_letzten_anzahl = QStringLiteral("3");
-                 },
-                 1,
-                 {"2", "4", "5", "6"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, AutoDeleteRules,
+                         ::testing::Values(RuleCase{"NoRule", [](AutoDeleteChoices& c) { c = allKinds(); }, 1,
+                                                    kAll},
+                                           // Rule A: begun a minute ago goes; the series stays without its
+                                           // box; an entry with only an alarm in five days has not begun.
+                                           RuleCase{"Begun",
+                                                    [](AutoDeleteChoices& c) {
+                                                        c = allKinds();
+                                                        c.vergangene_option = true;
+                                                    },
+                                                    1,
+                                                    {"2", "4", "5", "6"}},
+                                           RuleCase{"BegunWithSeries",
+                                                    [](AutoDeleteChoices& c) {
+                                                        c = allKinds();
+                                                        c.vergangene_option = true;
+                                                        c.serie_delete_check = 1;
+                                                    },
+                                                    1,
+                                                    {"2", "5", "6"}},
+                                           // Rule B with today's date keeps everything of today.
+                                           RuleCase{"BeforeToday",
+                                                    [](AutoDeleteChoices& c) {
+                                                        c = allKinds();
+                                                        c.loeschen_vor_option = true;
+                                                        c.DTPicker1 = at(15, 18, 0);
+                                                    },
+                                                    1,
+                                                    {"1", "2", "4", "5", "6"}},
+                                           RuleCase{"BegunMemosOnly",
+                                                    [](AutoDeleteChoices& c) {
+                                                        c.vergangene_option = true;
+                                                        c.delete_notiz_option = 1;
+                                                    },
+                                                    1,
+                                                    {"1", "2", "4", "5", "6", "7"}},
+                                           // The kind boxes narrow the removal under sync type 3 as well.
+                                           RuleCase{"BegunMemosOnlySyncType3",
+                                                    [](AutoDeleteChoices& c) {
+                                                        c.vergangene_option = true;
+                                                        c.delete_notiz_option = 1;
+                                                    },
+                                                    3,
+                                                    {"1", "2", "4", "5", "6", "7"}},
+                                           // Rule C: the three earliest (7, 4, 3) with the series box ticked.
+                                           RuleCase{"ThreeEarliest",
+                                                    [](AutoDeleteChoices& c) {
+                                                        c = allKinds();
+                                                        c.loeschen_letzten_option = true;
+                                                        c.loeschen_letzten_anzahl = QStringLiteral("3");
+                                                        c.serie_delete_check = 1;
+                                                    },
+                                                    1,
+                                                    {"1", "2", "5", "6"}},
+                                           RuleCase{"ThreeEarliestWithoutSeries",
+                                                    [](AutoDeleteChoices& c) {
+                                                        c = allKinds();
+                                                        c.loeschen_letzten_option = true;
+                                                        c.loeschen_letzten_anzahl = QStringLiteral("3");
+                                                    },
+                                                    1,
+                                                    {"2", "4", "5", "6"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AutoDelete, EqualStartsAreNotEarlierThanEachOther)
 {

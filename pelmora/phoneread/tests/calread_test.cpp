@@ -7,7 +7,8 @@
 namespace phonereadtest {
 namespace {
 
-const std::vector<const char*> kShown{"EntryID", "SubType", "EntryFile", "Text", "EntryType", "Mobile", "PIM"};
+const std::vector<const char*> kShown{"EntryID",   "SubType", "EntryFile", "Text",
+                                      "EntryType", "Mobile",  "PIM"};
 
 class CalendarRead : public PhoneReadTest {};
 
@@ -32,7 +33,8 @@ TEST_F(CalendarRead, FullPhoneGivesOneRowPerPlace)
     ASSERT_EQ(calendar().RecordCount(), 20);
     EXPECT_EQ(prog().MobileEntryCount, 20);
     const QStringList got = rows(calendar(), kShown);
-    EXPECT_EQ(got[4], QStringLiteral("EntryID=5 SubType=5 EntryFile=5.vcs Text=M5 EntryType=2 Mobile=True PIM=False"));
+    EXPECT_EQ(got[4], QStringLiteral(
+                          "EntryID=5 SubType=5 EntryFile=5.vcs Text=M5 EntryType=2 Mobile=True PIM=False"));
     EXPECT_TRUE(progress.texts.contains(QStringLiteral("Search for entry 3 / 20")));
     EXPECT_EQ(window.calls.back(), QStringLiteral("grid 0 1 7"));
     EXPECT_EQ(outlook.calendarLookups, 20);
@@ -122,27 +124,38 @@ TEST_P(CalendarReadFaults, UnreadablePlacesWithinAndBeyondTheBudget)
 
 INSTANTIATE_TEST_SUITE_P(
     Budget, CalendarReadFaults,
-    ::testing::Values(
-        FaultCase{"MaxError0", 0, {QStringLiteral("ReadCalendarEntry index=3 hr=ATC_E_PHONEFAILURE")}, false, 0, 0, 0},
-        FaultCase{"MaxError2TwoFailures",
-                  2,
-                  {QStringLiteral("ReadCalendarEntry index=3 hr=ATC_E_PHONEFAILURE"),
-                   QStringLiteral("ReadCalendarEntry index=9 hr=ATC_E_MEMORYFAILURE")},
-                  true,
-                  7,
-                  2,
-                  2},
-        FaultCase{"MaxError2ThreeFailures",
-                  2,
-                  {QStringLiteral("ReadCalendarEntry index=2 hr=ATC_E_PHONEFAILURE"),
-                   QStringLiteral("ReadCalendarEntry index=4 hr=ATC_E_PHONEFAILURE"),
-                   QStringLiteral("ReadCalendarEntry index=5 hr=ATC_E_PHONEFAILURE")},
-                  false,
-                  0,
-                  0,
-                  2},
-        // The last place failing leaves the read as incomplete as any other.
-        FaultCase{"LastIndex", 0, {QStringLiteral("ReadCalendarEntry index=20 hr=ATC_E_PHONEFAILURE")}, false, 0, 0, 0}),
+    ::testing::Values(FaultCase{"MaxError0",
+                                0,
+                                {QStringLiteral("ReadCalendarEntry index=3 hr=ATC_E_PHONEFAILURE")},
+                                false,
+                                0,
+                                0,
+                                0},
+                      FaultCase{"MaxError2TwoFailures",
+                                2,
+                                {QStringLiteral("ReadCalendarEntry index=3 hr=ATC_E_PHONEFAILURE"),
+                                 QStringLiteral("ReadCalendarEntry index=9 hr=ATC_E_MEMORYFAILURE")},
+                                true,
+                                7,
+                                2,
+                                2},
+                      FaultCase{"MaxError2ThreeFailures",
+                                2,
+                                {QStringLiteral("ReadCalendarEntry index=2 hr=ATC_E_PHONEFAILURE"),
+                                 QStringLiteral("ReadCalendarEntry index=4 hr=ATC_E_PHONEFAILURE"),
+                                 QStringLiteral("ReadCalendarEntry index=5 hr=ATC_E_PHONEFAILURE")},
+                                false,
+                                0,
+                                0,
+                                2},
+                      // The last place failing leaves the read as incomplete as any other.
+                      FaultCase{"LastIndex",
+                                0,
+                                {QStringLiteral("ReadCalendarEntry index=20 hr=ATC_E_PHONEFAILURE")},
+                                false,
+                                0,
+                                0,
+                                0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CalendarRead, FailureAtTheLastIndexRunsNoRemoval)

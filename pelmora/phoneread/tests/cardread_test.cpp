@@ -14,7 +14,8 @@ protected:
     {
         QStringList names;
         for (int i = 0; i < 10; ++i)
-            names << addCard(card(QStringLiteral("Name%1").arg(i), QStringLiteral("F"), QStringLiteral("0228 %1").arg(i)));
+            names << addCard(
+                card(QStringLiteral("Name%1").arg(i), QStringLiteral("F"), QStringLiteral("0228 %1").arg(i)));
         return names;
     }
     bool listed() const
@@ -41,11 +42,14 @@ TEST_F(PhoneBookRead, FullPhoneBookGivesOneRowPerFile)
     EXPECT_TRUE(Mobile::vCardReadMobile(0));
     ASSERT_EQ(contacts().RecordCount(), 10);
     EXPECT_EQ(prog().MobileContactCount, 10);
-    const QStringList got = rows(contacts(), {"LastName", "MobileID", "EntryFile", "EntryPath", "EntryType", "Mobile"});
-    EXPECT_EQ(got[3], QStringLiteral("LastName=Name3 MobileID=%1 EntryFile=%1 EntryPath=\\telecom\\pb\\ EntryType=2 "
-                                     "Mobile=True")
-                          .arg(names[3]));
-    EXPECT_EQ(progress.texts.filter(QStringLiteral("Search for entry")).first(), QStringLiteral("Search for entry 1/10"));
+    const QStringList got =
+        rows(contacts(), {"LastName", "MobileID", "EntryFile", "EntryPath", "EntryType", "Mobile"});
+    EXPECT_EQ(got[3],
+              QStringLiteral("LastName=Name3 MobileID=%1 EntryFile=%1 EntryPath=\\telecom\\pb\\ EntryType=2 "
+                             "Mobile=True")
+                  .arg(names[3]));
+    EXPECT_EQ(progress.texts.filter(QStringLiteral("Search for entry")).first(),
+              QStringLiteral("Search for entry 1/10"));
     EXPECT_TRUE(progress.texts.contains(QStringLiteral("Search for entry 10/10")));
     EXPECT_EQ(outlook.contactLookups, 10);
     EXPECT_EQ(window.calls.back(), QStringLiteral("grid 1 1 3"));
@@ -70,8 +74,9 @@ TEST_F(PhoneBookRead, ContactMergesWithItsStoreRow)
     prog().PIMContactCount = 1;
     EXPECT_TRUE(Mobile::vCardReadMobile(0));
     ASSERT_EQ(contacts().RecordCount(), 1);
-    EXPECT_EQ(rows(contacts(), {"UID", "MobileID", "EntryType", "Mobile", "PIM", "PIMLastName"}).first(),
-              QStringLiteral("UID=OL-7 MobileID=%1 EntryType=3 Mobile=True PIM=True PIMLastName=Doe").arg(name));
+    EXPECT_EQ(
+        rows(contacts(), {"UID", "MobileID", "EntryType", "Mobile", "PIM", "PIMLastName"}).first(),
+        QStringLiteral("UID=OL-7 MobileID=%1 EntryType=3 Mobile=True PIM=True PIMLastName=Doe").arg(name));
     EXPECT_EQ(outlook.contactLookups, 0);
 }
 

@@ -15,7 +15,8 @@ protected:
     // The dump of a phone like ours that holds only these calendar entries.
     QString expectedCalendar(const std::vector<int>& indexes)
     {
-        auto expected = rlx::PhoneImage::create(home() + QStringLiteral("/expected%1").arg(++m_expected), description());
+        auto expected =
+            rlx::PhoneImage::create(home() + QStringLiteral("/expected%1").arg(++m_expected), description());
         for (int i : indexes)
             expected.addCalendarEntry(i, entry(i));
         return expected.dump();
@@ -62,7 +63,8 @@ protected:
     {
         QStringList names;
         for (int i = 0; i < n; ++i)
-            names << addCard(card(QStringLiteral("Name%1").arg(i), QStringLiteral("F"), QStringLiteral("0228 %1").arg(i)));
+            names << addCard(
+                card(QStringLiteral("Name%1").arg(i), QStringLiteral("F"), QStringLiteral("0228 %1").arg(i)));
         return names;
     }
 
@@ -201,8 +203,11 @@ TEST_P(ContactSides, DeletesTheClearedSides)
     const QString name = addCards(1).first();
     const QString before = image->dump();
     addRow(contacts(), true,
-           {{"LastName", Variant(QStringLiteral("Name0"))}, {"MobileID", Variant(name)},
-            {"EntryType", Variant(c.entryType)}, {"PIM", Variant(c.pim)}, {"Mobile", Variant(c.mobile)}});
+           {{"LastName", Variant(QStringLiteral("Name0"))},
+            {"MobileID", Variant(name)},
+            {"EntryType", Variant(c.entryType)},
+            {"PIM", Variant(c.pim)},
+            {"Mobile", Variant(c.mobile)}});
     prog().MobileContactCount = 1;
     EXPECT_TRUE(vCard::vCardEntryDelete(contacts(), false));
     EXPECT_EQ(outlook.removals, c.outlookRemovals);
@@ -214,16 +219,16 @@ TEST_P(ContactSides, DeletesTheClearedSides)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sides, ContactSides,
-    ::testing::Values(SideCase{"OutlookSideOfBoth", 3, false, true, 1, false, 1, 2},
-                      SideCase{"BothSides", 3, false, false, 1, true, 0, 0},
-                      SideCase{"PhoneSideOfBoth", 3, true, false, 0, true, 1, 1},
-                      SideCase{"PhoneOnlyKeptInOutlook", 2, true, false, 0, true, 1, 1},
-                      SideCase{"PhoneOnly", 2, false, false, 0, true, 0, 0},
-                      SideCase{"OutlookOnlyStaysOnPhone", 1, false, true, 1, false, 1, 2},
-                      SideCase{"NoSide", 0, false, false, 0, false, 1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sides, ContactSides,
+                         ::testing::Values(SideCase{"OutlookSideOfBoth", 3, false, true, 1, false, 1, 2},
+                                           SideCase{"BothSides", 3, false, false, 1, true, 0, 0},
+                                           SideCase{"PhoneSideOfBoth", 3, true, false, 0, true, 1, 1},
+                                           SideCase{"PhoneOnlyKeptInOutlook", 2, true, false, 0, true, 1, 1},
+                                           SideCase{"PhoneOnly", 2, false, false, 0, true, 0, 0},
+                                           SideCase{"OutlookOnlyStaysOnPhone", 1, false, true, 1, false, 1,
+                                                    2},
+                                           SideCase{"NoSide", 0, false, false, 0, false, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace phonereadtest

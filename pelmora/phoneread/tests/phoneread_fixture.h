@@ -143,9 +143,9 @@ protected:
         RLX::SetMobilePaths(prog().MobilePaths);
         ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
                                                      Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                      Registry_funktions::SuiteKey, QStringLiteral("Port"),
-                                                      Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        ASSERT_TRUE(Registry_funktions::RegValueWrite(
+            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
+            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
         prog().SaveTyp = 1;
         window.outlook = &outlook;
         Mobile::setProgressWindow(&progress);
@@ -168,7 +168,10 @@ protected:
         return d;
     }
 
-    void addCal(int index, const QString& text) { ASSERT_EQ(image->addCalendarEntry(index, text), com::S_OK); }
+    void addCal(int index, const QString& text)
+    {
+        ASSERT_EQ(image->addCalendarEntry(index, text), com::S_OK);
+    }
     QString addCard(const QString& text)
     {
         QString name;

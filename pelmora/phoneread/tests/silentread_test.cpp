@@ -21,7 +21,8 @@ protected:
                         QStringLiteral("DTEND:20260301T083000"), QStringLiteral("RRULE:W1 MO #0"),
                         QStringLiteral("DESCRIPTION:Weekly")}));
         for (int i = 0; i < 6; ++i)
-            addCard(card(QStringLiteral("Name%1").arg(i), QStringLiteral("F%1").arg(i), QStringLiteral("0228 %1").arg(i)));
+            addCard(card(QStringLiteral("Name%1").arg(i), QStringLiteral("F%1").arg(i),
+                         QStringLiteral("0228 %1").arg(i)));
     }
     // Every field of every row, in table order.
     static QStringList allRows(Recordset& t)
@@ -103,7 +104,8 @@ TEST_P(SilentCalendarNames, FileNotNamedByAnIndexIsSkipped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SilentCalendarNames,
-                         ::testing::Values(NameCase{"Word", "abc.vcs"}, NameCase{"DigitsThenLetters", "3a.vcs"}),
+                         ::testing::Values(NameCase{"Word", "abc.vcs"},
+                                           NameCase{"DigitsThenLetters", "3a.vcs"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SilentRead, LeadingZerosNameTheIndex)
@@ -168,7 +170,8 @@ TEST_F(SilentRead, ReadErrorBudgetSpansBothReads)
     prog().GlobalCommandSilent = -1;
     EXPECT_TRUE(Mobile::SilentvCalReadMobile());
     EXPECT_EQ(rows(calendar(), {"EntryID", "ValidFlag"}),
-              (QStringList{QStringLiteral("EntryID=1 ValidFlag=True"), QStringLiteral("EntryID=2 ValidFlag=False")}));
+              (QStringList{QStringLiteral("EntryID=1 ValidFlag=True"),
+                           QStringLiteral("EntryID=2 ValidFlag=False")}));
     ErrorsCode::clearReports();
     EXPECT_FALSE(Mobile::SilentvCardReadMobile());
     EXPECT_EQ(prog().ReadErrorCount, 2);
@@ -181,10 +184,13 @@ TEST_F(SilentRead, SingleFileReadPutsOneBackslashBetweenFolderAndName)
     addCal(4, meeting(14, QStringLiteral("Four")));
     RLX::FileStoreRef store;
     QString text;
-    EXPECT_TRUE(RLX::GetSingleMobileEntry(store, QStringLiteral("\\telecom\\cal"), text, QStringLiteral("4.vcs")));
+    EXPECT_TRUE(
+        RLX::GetSingleMobileEntry(store, QStringLiteral("\\telecom\\cal"), text, QStringLiteral("4.vcs")));
     EXPECT_TRUE(text.contains(QLatin1String("DESCRIPTION:Four")));
-    EXPECT_TRUE(RLX::GetSingleMobileEntry(store, QStringLiteral("\\telecom\\cal\\"), text, QStringLiteral("4.vcs")));
-    EXPECT_FALSE(RLX::GetSingleMobileEntry(store, QStringLiteral("\\telecom\\cal\\"), text, QStringLiteral("5.vcs")));
+    EXPECT_TRUE(
+        RLX::GetSingleMobileEntry(store, QStringLiteral("\\telecom\\cal\\"), text, QStringLiteral("4.vcs")));
+    EXPECT_FALSE(
+        RLX::GetSingleMobileEntry(store, QStringLiteral("\\telecom\\cal\\"), text, QStringLiteral("5.vcs")));
     EXPECT_TRUE(text.isEmpty());
     EXPECT_EQ(prog().ReadErrorCount, 0);
 }
