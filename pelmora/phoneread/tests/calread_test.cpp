@@ -197,5 +197,39 @@ TEST_F(CalendarRead, PhoneCountAboveTheLimitRaisesIt)
     EXPECT_EQ(prog().freeMobileEntries, 15);
 }
 
+class ZeroBasedPhone : public PhoneReadTest {
+protected:
+    rlx::PhoneDescription description() const override
+    {
+        rlx::PhoneDescription d;
+        d.calendarFirst = 0;
+        d.calendarLast = 4;
+        return d;
+    }
+};
+
+TEST_F(ZeroBasedPhone, PlacesCountFromOne)
+{
+    addCal(0, meeting(1, QStringLiteral("Zero")));
+    EXPECT_TRUE(Mobile::vCalReadMobile(0));
+    EXPECT_EQ(progress.texts.filter(QStringLiteral("Search for entry")),
+              (QStringList{"Search for entry 1 / 5", "Search for entry 2 / 5", "Search for entry 3 / 5",
+                           "Search for entry 4 / 5", "Search for entry 5 / 5"}));
+    EXPECT_EQ(rows(calendar(), {"EntryID", "EntryFile"}),
+              QStringList{QStringLiteral("EntryID=0 EntryFile=0.vcs")});
+}
+
+TEST_F(CalendarRead, PhoneInformationFailureReadsNothing)
+{
+    addCal(1, meeting(1, QStringLiteral("One")));
+    fault(QStringLiteral("GetManufacturer hr=ATC_E_NOCONNECTION"));
+    EXPECT_FALSE(Mobile::vCalReadMobile(0));
+    EXPECT_EQ(calendar().RecordCount(), 0);
+    EXPECT_EQ(progress.quits, 1);
+    EXPECT_EQ(window.busy, 0);
+    EXPECT_FALSE(progress.texts.contains(QStringLiteral("Please wait reading entries from mobile!")));
+    ErrorsCode::clearReports();
+}
+
 } // namespace
 } // namespace phonereadtest
