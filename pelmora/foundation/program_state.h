@@ -193,6 +193,8 @@ struct PhoneState {
     int16_t MobileContactCapacity = 0;
     int16_t MobileContactLastIndex = 0;
     MobilePathRecord MobilePaths;
+    // Failed single reads since the interactive calendar read last reset it.
+    int16_t ReadErrorCount = 0;
 };
 
 // All of them, one group per owning module; every member is reached by its

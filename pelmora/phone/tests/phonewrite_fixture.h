@@ -18,6 +18,7 @@
 #include "platform/oledate/oledate.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
+#include "platform/rlx/testing/image_dump.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QFile>
@@ -225,13 +226,7 @@ protected:
     }
 
     rlx::PhoneImage image() const { return rlx::PhoneImage(imageDir); }
-    // The image as text; a dump that fails fails the test.
-    QString dumpImage() const
-    {
-        QString text;
-        EXPECT_EQ(image().dump(&text), com::S_OK);
-        return text;
-    }
+    QString dumpImage() const { return rlx::testing::dumpText(image()); }
     void faults(const QStringList& rules) { ASSERT_TRUE(image().setFaultPlan(rules)); }
 
     Recordset& calGrid() { return *prog().CalendarGridRecordset; }

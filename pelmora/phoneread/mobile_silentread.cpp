@@ -1,0 +1,190 @@
+#include "pelmora/phoneread/mobile_silentread.h"
+
+#include "pelmora/foundation/allgemein_trace.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/logmodul.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/phone/comdrvcode.h"
+#include "pelmora/phoneread/phoneread_p.h"
+#include "pelmora/tables/plmadodb.h"
+#include "pelmora/tables/vcal.h"
+#include "pelmora/tables/vcard_phone.h"
+#include "platform/errors/numbers.h"
+#include "platform/system/cp1252.h"
+
+namespace RLX {
+
+bool GetSingleMobileEntry(FileStoreRef& reference, const QString& folder, QString& text, const QString& name)
+{
+    text.clear();
+    ObtainFileStore(reference);
+    if (!reference)
+        return false;
+    const QString path = (folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\')) + name;
+    com::ComPtr<com::IStream> file;
+    com::HRESULT result = reference->OpenFile(path, &file);
+    if (result == com::HRESULT_FILE_NOT_FOUND) {
+        Allgemein::TraceDumpItem({}, name, {}, QStringLiteral("Read:"));
+        return false;
+    }
+    QByteArray bytes;
+    if (!com::Failed(result))
+        result = com::readAllBytes(file.get(), &bytes);
+    if (!com::Failed(result)) {
+        text = platform::fromCp1252(bytes);
+        Allgemein::TraceDumpItem({}, name, text, QStringLiteral("Read:"));
+        return true;
+    }
+    // A server that has gone away leaves the reference useless.
+    if (com::vbErrorNumber(result) == vb::err::RemoteServerGone)
+        reference.reset();
+    return phoneread::toleratedReadFailure(
+        result, QStringLiteral("RLX"), QStringLiteral("GetSingleMobileEntry"),
+        QStringLiteral("GetSingleMobileEntry"), QStringLiteral("GetSingleMobileEntry"), QString(), text);
+}
+
+} // namespace RLX
+
+namespace Mobile {
+
+namespace {
+
+enum FileField { EntryPath, EntryFile, EntryID, SubType, kFileFields };
+const rowaccess::FieldList<kFileFields> fileFields{{"EntryPath", "EntryFile", "EntryID", "SubType"}};
+
+// The phone index a calendar file's name stands for: the digits before its
+// first "."; -1 when that part is empty or holds anything but digits, so a
+// file the phone did not name by its index is never taken for one.
+int32_t indexOfFile(const QString& name)
+{
+    const QString stem = name.left(name.indexOf(QLatin1Char('.')));
+    if (stem.isEmpty() || stem.size() > 5)
+        return -1;
+    for (const QChar c : stem)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+    return stem.toInt();
+}
+
+} // namespace
+
+bool SilentGetMobileEntries()
+{
+    bool result = false;
+    int16_t position = 0;
+    const bool ok = trappedVoid("Mobile", "SilentGetMobileEntries", [&] {
+        ProgramState& p = prog();
+        adodb::Recordset& grid = *p.CalendarGridRecordset;
+        adodb::Recordset& work = *p.CalendarWorkRecordset;
+        const auto& t = p.LanguageTexts;
+        p.MobileEntryCount = 0;
+        bool lastAnswer = true;
+        const QString folder = p.MobilePaths.CalendarFolder;
+        std::vector<QString> names;
+        const int16_t n = RLX::DirMobileEntryFiles(p.RLXFileStore, folder, QStringLiteral("*.vcs"), names);
+        for (int16_t i = 0; i < n; ++i) {
+            position = i;
+            lastAnswer = phoneread::progressGoOn();
+            if (!lastAnswer)
+                break;
+            QString text;
+            const QString& name = names[static_cast<size_t>(i)];
+            const int32_t index = indexOfFile(name);
+            if (!name.contains(QLatin1String(".vcs")) || index < 0)
+                continue;
+            phoneread::progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) +
+                                    QStringLiteral(" / ") + QString::number(n));
+            if (!RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name))
+                break;
+            if (text.isEmpty())
+                continue;
+            PLMADODB::vCalCreateNewRecord(work);
+            if (!vCal::ParsEntryFromMobile(work, text)) {
+                phoneread::emptyWork(work);
+                continue;
+            }
+            const auto f = fileFields.in(work);
+            rowaccess::set(work, f[EntryPath], vb::Variant(folder));
+            rowaccess::set(work, f[EntryFile], vb::Variant(name));
+            rowaccess::set(work, f[EntryID], vb::Variant(QString::number(index)));
+            rowaccess::set(work, f[SubType], vb::Variant(index));
+            phoneread::takeCalendarRow(grid, work, false);
+            p.MobileEntryCount = vb::checked16(p.MobileEntryCount + 1);
+        }
+        if (p.MobileEntryCount == n && lastAnswer) {
+            result = true;
+            p.MobileCalendarRead = -1;
+            p.MobileInfoRead = -1;
+        } else {
+            p.MobileCalendarRead = 0;
+        }
+    });
+    if (!ok)
+        prog().MobileEntryCount = position;
+    return ok && result;
+}
+
+bool SilentvCalReadMobile()
+{
+    bool result = false;
+    const bool ok = trappedVoid("Mobile", "SilentvCalReadMobile", [&] {
+        ProgramState& p = prog();
+        if (!ComDrvCode::InitComm())
+            return;
+        if (!p.MobileInfoRead && p.UseRLX && !RLX::RLXInfovCal(p.RLXFileStore, p.MobilePaths)) {
+            phoneread::progressQuit();
+            phoneread::busyCursor(false);
+            return;
+        }
+        if (SilentGetMobileEntries()) {
+            ComDrvCode::DeinitComm();
+            p.MobileCalendarRead = -1;
+            result = true;
+        }
+    });
+    if (!ok)
+        ComDrvCode::DeinitComm();
+    return ok && result;
+}
+
+bool SilentGetMobileVCardEntries()
+{
+    bool result = false;
+    const bool ok = trappedVoid("Mobile", "SilentGetMobileVCardEntries", [&] {
+        ProgramState& p = prog();
+        bool lastAnswer = true;
+        const int16_t n = phoneread::readContactFiles(true, lastAnswer);
+        // Only a whole phone book may drive the sync: a listing that failed
+        // or a file that gave no contact leaves the read incomplete.
+        if (n != -1 && p.MobileContactCount == n && lastAnswer) {
+            p.MobileContactsRead = -1;
+            result = true;
+        } else {
+            p.MobileContactsRead = 0;
+        }
+    });
+    return ok && result;
+}
+
+bool SilentvCardReadMobile()
+{
+    bool result = false;
+    const bool ok = trappedVoid("Mobile", "SilentvCardReadMobile", [&] {
+        ProgramState& p = prog();
+        // With phone access switched off the phone is not touched at all.
+        if (!ComDrvCode::InitComm())
+            return;
+        if (!p.MobileInfoRead && !RLX::RLXInfovCard(p.RLXFileStore, p.MobilePaths))
+            return;
+        if (SilentGetMobileVCardEntries()) {
+            ComDrvCode::DeinitComm();
+            p.MobileContactsRead = -1;
+            result = true;
+        }
+    });
+    if (!ok)
+        ComDrvCode::DeinitComm();
+    return ok && result;
+}
+
+} // namespace Mobile

@@ -1,0 +1,114 @@
+#pragma once
+// Short forms of the window steps the phone reads and deletions take; each
+// does nothing when its window is not installed.
+
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/phone/phone_window.h"
+#include "pelmora/phoneread/phoneread_links.h"
+
+namespace phoneread {
+
+inline void progressStart(const QString& caption, int16_t quiet = 0)
+{
+    if (auto* w = Mobile::progressWindow())
+        w->Start(caption, quiet);
+}
+inline void progressText(const QString& text)
+{
+    if (auto* w = Mobile::progressWindow())
+        w->SetText(text);
+}
+inline bool progressGoOn()
+{
+    auto* w = Mobile::progressWindow();
+    return w ? w->GetState() : true;
+}
+inline void progressQuit()
+{
+    if (auto* w = Mobile::progressWindow())
+        w->Quit();
+}
+inline void busyCursor(bool busy)
+{
+    if (auto* w = Mobile::readWindow())
+        w->setBusyCursor(busy);
+}
+inline void rebindGrid(int16_t view)
+{
+    if (SyncViewLink* views = prog().SyncViews)
+        views->rebindGrid(view);
+}
+inline void showProgressStatus()
+{
+    if (SyncViewLink* views = prog().SyncViews)
+        views->SetProgressStatus();
+}
+// The auto-sync tool of both bands.
+inline void setAutoSyncTools(bool enabled)
+{
+    if (auto* link = Mobile::phoneWindowLink()) {
+        link->setToolEnabled(QStringLiteral("PLMOrganizerMenu"), QStringLiteral("PLMAutoSync"), enabled);
+        link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMAutoSync"), enabled);
+    }
+}
+// The end of a mass delete's walk: the table committed and on its first
+// row, the view's grid bound anew.
+inline void endDeleteWalk(adodb::Recordset& table, int16_t view)
+{
+    table.UpdateBatch();
+    if (table.RecordCount() > 0)
+        table.MoveFirst();
+    rebindGrid(view);
+}
+// "Deleting entry:3/17", CR LF, "Please wait."
+inline QString deletingText(int counter, int total)
+{
+    const auto& t = prog().LanguageTexts;
+    return t[941] + QString::number(counter) + QStringLiteral("/") + QString::number(total) +
+           QStringLiteral("\r\n") + t[556];
+}
+
+} // namespace phoneread
+
+#include "platform/adodb/recordset.h"
+#include "platform/com/hresult.h"
+
+namespace phoneread {
+
+// The entry that stands for a place or file that could not be read.
+inline QString placeholderEntry()
+{
+    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:UNKNOWN\r\n"
+                          "DTSTART:20020318T150300\r\nDTEND:20020318T153300\r\n"
+                          "DESCRIPTION:unknown type or connection error\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+}
+
+// Takes the calendar work row into the grid table: merged into its Outlook
+// counterpart or added as a phone-only row, a series brought to the sync
+// window (`seriesFromPhone`: a merged Outlook series takes the phone's index
+// and kind), a phone-only row linked to Outlook; the work table is emptied.
+void takeCalendarRow(adodb::Recordset& grid, adodb::Recordset& work, bool seriesFromPhone);
+// The same for a contact.
+void takeContactRow(adodb::Recordset& grid, adodb::Recordset& work);
+// A single read that failed with `result`: counted against MaxError; beyond
+// it the error is reported (`modul`, `proc`) and False comes back, within it
+// `text` becomes the placeholder entry, the error log gets a row
+// (`modul`, `logProc`) and the trace the error (`traceProc`, and
+// `traceText`, or the error's description when it is empty).
+bool toleratedReadFailure(com::HRESULT result, const QString& modul, const QString& proc,
+                          const QString& logProc, const QString& traceProc, const QString& traceText,
+                          QString& text);
+// Reads every contact file of the phone book's folder into
+// ContactGridRecordset, counting MobileContactCount; a file the reader
+// rejects ends the loop, or with `skipRejected` is passed over. Returns the
+// number of listed files (-1 when the listing failed); `lastAnswer` is the
+// progress window's last answer.
+int16_t readContactFiles(bool skipRejected, bool& lastAnswer);
+
+// Removes every row of a work table (a row the reader rejected stays
+// behind otherwise).
+void emptyWork(adodb::Recordset& work);
+// Sets EntryPath, EntryFile and MobileID of a contact work row.
+void setContactFile(adodb::Recordset& work, const QString& folder, const QString& name);
+
+} // namespace phoneread

@@ -1,0 +1,151 @@
+// The step the phone reads share: a row read from the phone taken into the
+// grid table.
+
+#include "pelmora/foundation/allgemein_trace.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/logmodul.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/phoneread/mobile_silentread.h"
+#include "pelmora/phoneread/phoneread_p.h"
+#include "pelmora/phoneread/vcal_merge.h"
+#include "pelmora/phoneread/vcard_merge.h"
+#include "pelmora/sync/verwaltung.h"
+#include "pelmora/tables/plmadodb.h"
+#include "pelmora/tables/vcard_phone.h"
+#include "platform/errors/numbers.h"
+
+namespace phoneread {
+
+namespace {
+enum CalField { cTyp, cIsRecurring, cUID, cEntryID, cSubType, cPIM, kCalFields };
+const rowaccess::FieldList<kCalFields> gridCalFields{
+    {"Typ", "IsRecurring", "UID", "EntryID", "SubType", "PIM"}};
+const rowaccess::FieldList<kCalFields> workCalFields{
+    {"Typ", "IsRecurring", "UID", "EntryID", "SubType", "PIM"}};
+const rowaccess::FieldList<3> contactFileFields{{"EntryPath", "EntryFile", "MobileID"}};
+const rowaccess::FieldList<1> contactPIM{{"PIM"}};
+
+} // namespace
+
+void emptyWork(adodb::Recordset& work)
+{
+    while (work.RecordCount() > 0) {
+        work.MoveFirst();
+        work.Delete();
+    }
+}
+
+void takeCalendarRow(adodb::Recordset& grid, adodb::Recordset& work, bool seriesFromPhone)
+{
+    const ProgramState& p = prog();
+    const auto g = gridCalFields.in(grid);
+    if (p.PIMCalendarRead && p.PIMCalendarCount > 0 && Verwaltung::vCalFindCompare(grid, work)) {
+        QString typ = rowaccess::text(work, workCalFields.in(work)[cTyp]);
+        vCal::vCalSyncMobileEntry(grid, work);
+        grid.Update();
+        if (rowaccess::flag(grid, g[cIsRecurring])) {
+            PLMADODB::vCalCreateMobileSerieRecords(grid);
+            if (seriesFromPhone) {
+                const QString entryId = rowaccess::text(grid, g[cEntryID]);
+                PLMADODB::SetSerieEntryID(grid, rowaccess::text(grid, g[cUID]), entryId);
+                PLMADODB::SetSerieTyp(grid, entryId, typ);
+                PLMADODB::SetSerieSubType(grid, entryId, rowaccess::text(grid, g[cSubType]));
+            }
+        }
+    } else {
+        PLMADODB::vCalCreateNewRecord(grid);
+        PLMADODB::CopyFromRecordset(grid, work);
+        if (rowaccess::flag(grid, g[cIsRecurring]))
+            PLMADODB::vCalCreateMobileSerieRecords(grid);
+    }
+    if (!rowaccess::flag(grid, g[cPIM]))
+        if (Mobile::OutlookSide* outlook = Mobile::outlookSide())
+            outlook->SearchingforaOutlookEntry(grid);
+    emptyWork(work);
+}
+
+void takeContactRow(adodb::Recordset& grid, adodb::Recordset& work)
+{
+    const ProgramState& p = prog();
+    if (p.PIMContactsRead && p.PIMContactCount > 0 && Verwaltung::vCardFindCompare(grid, work)) {
+        vCard::vCardSyncMobileEntry(grid, work);
+        grid.Update();
+    } else {
+        PLMADODB::vCardCreateNewRecord(grid);
+        PLMADODB::CopyFromRecordset(grid, work);
+    }
+    if (!grid.isEOF() && !rowaccess::flag(grid, contactPIM.in(grid)[0]))
+        if (Mobile::OutlookSide* outlook = Mobile::outlookSide())
+            outlook->vCardSearchingforOutlookEntry(grid);
+    emptyWork(work);
+}
+
+void setContactFile(adodb::Recordset& work, const QString& folder, const QString& name)
+{
+    const auto f = contactFileFields.in(work);
+    rowaccess::set(work, f[0], vb::Variant(folder));
+    rowaccess::set(work, f[1], vb::Variant(name));
+    rowaccess::set(work, f[2], vb::Variant(name));
+}
+
+bool toleratedReadFailure(com::HRESULT result, const QString& modul, const QString& proc,
+                          const QString& logProc, const QString& traceProc, const QString& traceText,
+                          QString& text)
+{
+    vb::Error error;
+    try {
+        com::check(result, modul);
+    } catch (const vb::Error& e) {
+        error = e;
+    }
+    ProgramState& p = prog();
+    p.ReadErrorCount = vb::checked16(p.ReadErrorCount + 1);
+    if (p.ReadErrorCount > p.MaxError) {
+        ErrorsCode::ErrorHandler(error, modul, proc);
+        return false;
+    }
+    text = placeholderEntry();
+    logModul::LogErrorRecord(error, error.Description, p.ProgramErrorCount, modul, logProc);
+    Allgemein::TraceErrorItem(QStringLiteral("RLX"), traceProc, QString::number(error.Number),
+                              traceText.isEmpty() ? error.Description : traceText);
+    return true;
+}
+
+int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
+{
+    ProgramState& p = prog();
+    adodb::Recordset& grid = *p.ContactGridRecordset;
+    adodb::Recordset& work = *p.ContactWorkRecordset;
+    const auto& t = p.LanguageTexts;
+    p.MobileContactCount = 0;
+    lastAnswer = true;
+    const QString folder = p.MobilePaths.ContactFolder;
+    std::vector<QString> names;
+    const int16_t n = RLX::DirMobileEntryFiles(p.RLXFileStore, folder, QStringLiteral("*.vcf"), names);
+    for (int16_t i = 0; i < n; ++i) {
+        lastAnswer = progressGoOn();
+        if (!lastAnswer)
+            break;
+        QString text;
+        progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) + QLatin1Char('/') +
+                     QString::number(n));
+        const QString& name = names[static_cast<size_t>(i)];
+        if (!RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name))
+            break;
+        if (text.isEmpty())
+            continue;
+        PLMADODB::vCardCreateNewRecord(work);
+        if (!vCard::vCardParsEntryFromMobile(work, text)) {
+            if (!skipRejected)
+                break;
+            emptyWork(work);
+            continue;
+        }
+        setContactFile(work, folder, name);
+        takeContactRow(grid, work);
+        p.MobileContactCount = vb::checked16(p.MobileContactCount + 1);
+    }
+    return n;
+}
+
+} // namespace phoneread

@@ -1,0 +1,23 @@
+#pragma once
+// vCal: merging the phone or Outlook side of an appointment into a calendar
+// row that holds the other side, and deleting every phone entry of a table.
+
+#include "platform/adodb/recordset.h"
+
+namespace vCal {
+
+// Copies UID, PIMText, PIM and PIMNew of the source's current row into the
+// target's current row, which becomes EntryType 3. Not committed.
+void vCalSyncOutlookEntry(adodb::Recordset& target, adodb::Recordset& source);
+// Copies the phone side (index, text, kind, end, alarms, file) of the
+// source's current row into the target's current row, which becomes
+// EntryType 3; SubType gets the index. Not committed.
+void vCalSyncMobileEntry(adodb::Recordset& target, adodb::Recordset& source);
+
+// Deletes every appointment the table holds on the phone, one after the
+// other behind the progress window. True when the walk ended normally or by
+// a cancel; False after an error or when a deletion failed (the phone side
+// has then been withdrawn from the grid table).
+bool vCalDeleteAllMobileEntries(adodb::Recordset& table);
+
+} // namespace vCal
