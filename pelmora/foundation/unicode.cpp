@@ -12,9 +12,8 @@
 namespace unicode {
 namespace {
 
-// The program's own error for a UTF-8 length it cannot decode, with its
-// description (language text 940).
-constexpr int32_t kWrongByteCount = -1991;
+// The description of the program's own error for a UTF-8 length it cannot
+// decode (language text 940).
 const char* const kWrongByteCountText = "Wrong Byte count! UTF-8 decoding unknown!";
 
 int hexDigit(QChar c)
@@ -46,15 +45,15 @@ void appendCodePoint(QString& out, int32_t codePoint)
 
 } // namespace
 
-void encodeString(QString& value, const QString& parameters, bool& decoded)
+void encodeString(QString& value, QStringView parameters, bool& decoded)
 {
     trappedVoid("unicode", "encodeString", [&] {
-        if (!parameters.contains(QStringLiteral("ENCODING=QUOTED-PRINTABLE")))
+        if (!parameters.contains(u"ENCODING=QUOTED-PRINTABLE"))
             return;
         const ByteArray bytes = EncodingOuotedPrintable(value);
         // A quoted-printable value in another character set keeps its coded
         // form; UTF8Flag only ever speaks of decoded UTF-8.
-        if (!parameters.contains(QStringLiteral("UTF-8")))
+        if (!parameters.contains(u"UTF-8"))
             return;
         if (bytes.empty() || bytes[0] == 0)
             return;
@@ -106,7 +105,8 @@ int32_t utf8_2_unicode(int16_t length, const ByteArray& bytes)
 {
     return trapped("unicode", "utf8_2_unicode", int32_t{0}, [&] {
         if (length < 1 || length > 6)
-            vb::Raise(kWrongByteCount, prog().AppTitle + QStringLiteral(":utf8_2_unicode"),
+            vb::Raise(ErrorsCode::AppErrorCode::UnsupportedUtf8Sequence,
+                      prog().AppTitle + QStringLiteral(":utf8_2_unicode"),
                       QString::fromUtf8(kWrongByteCountText));
         if (bytes.size() < static_cast<size_t>(length))
             vb::Raise(vb::err::SubscriptOutOfRange);
