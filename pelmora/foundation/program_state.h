@@ -148,6 +148,10 @@ struct ProgramState {
     QString TransferDateText;
     QString TransferStartText;
     QString TransferEndText;
+    // The transfer text ("PIM" or "Mobile") the callers of the transfer log
+    // share: a writer sets it before its call, the calendar reader passes it
+    // on as it stands.
+    QString LogTransferText;
     // Phone and sync state the foundation reads: a pending list being carried
     // out, an automatic sync running, the start of the sync window, and the
     // phone server's objects that the error routine releases.
