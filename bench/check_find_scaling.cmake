@@ -1,14 +1,8 @@
 # Runs the record-set benchmark for Find by EntryID and checks that a Find at
 # 100,000 rows costs no more than ten times one at 1,000 rows.
 # Usage: cmake -DBENCH=<recordset_bench> -P check_find_scaling.cmake
-execute_process(
-  COMMAND ${BENCH} --benchmark_filter=BM_FindByEntryID
-          --benchmark_min_time=0.05 --benchmark_format=json
-  OUTPUT_VARIABLE json
-  RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "benchmark failed (${rc})")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/bench_json.cmake)
+run_bench_json(json --benchmark_filter=BM_FindByEntryID --benchmark_min_time=0.05)
 string(JSON count LENGTH "${json}" benchmarks)
 set(small "")
 set(large "")

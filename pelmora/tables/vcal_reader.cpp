@@ -131,6 +131,9 @@ const rowaccess::FieldList<kCalFields> calFields{{
 }};
 using Ordinals = rowaccess::FieldList<kCalFields>::Ordinals;
 
+// How much of the following text an unknown kind's error text quotes.
+constexpr qsizetype kQuotedRest = 1024;
+
 // The run's transfer log: one failed calendar-log row per format error. The
 // transfer text is the one the transfer log's callers share, as it stands.
 void logToTransferLog(Recordset& rs, const vb::Error& error)
@@ -284,7 +287,9 @@ void readRule(Recordset& rs, const Ordinals& f, const QString& value, int16_t& d
 // have set.
 class Reader {
 public:
-    Reader(Recordset& rs, const QString& text) : m_rs(rs), m_f(calFields.in(rs)), m_rest(text) {}
+    Reader(Recordset& rs, const QString& text) : m_rs(rs), m_f(calFields.in(rs)), m_text(text), m_rest(text)
+    {
+    }
 
     const Ordinals& fields() const { return m_f; }
 
@@ -292,9 +297,9 @@ public:
     {
         do {
             const qsizetype before = m_rest.size();
-            QStringView name = Globals::HolTeilstring(m_rest, u":");
+            QStringView name = cut(u":", m_nextColon);
             QString value;
-            if (m_rest.size() == before && !m_rest.contains(u':')) {
+            if (m_rest.size() == before && !has(u":", m_nextColon)) {
                 // Without a further ":" the rest of the text is all name.
                 name = m_rest;
                 m_rest = {};
@@ -318,6 +323,34 @@ public:
     }
 
 private:
+    // Where the next separator stands in the whole text, at or after the
+    // unread part (-1: nowhere). Each search starts where the last one
+    // ended, so that no part of the text is searched twice.
+    qsizetype next(QStringView separator, qsizetype& known) const
+    {
+        const qsizetype at = m_text.size() - m_rest.size();
+        if (known == kUnsearched || (known >= 0 && known < at))
+            known = m_text.indexOf(separator, at);
+        return known;
+    }
+
+    bool has(QStringView separator, qsizetype& known) const { return next(separator, known) >= 0; }
+
+    // Globals::HolTeilstring on the unread text, looking only as far as the
+    // next separator.
+    QStringView cut(QStringView separator, qsizetype& known)
+    {
+        const qsizetype found = next(separator, known);
+        if (found < 0)
+            return {};
+        const qsizetype through = found - (m_text.size() - m_rest.size()) + separator.size();
+        QStringView upTo = m_rest.left(through);
+        const QStringView head = Globals::HolTeilstring(upTo, separator);
+        if (upTo.isEmpty())
+            m_rest = m_rest.mid(through);
+        return head;
+    }
+
     // The text to the next CR LF (the last line to the end of the text),
     // joined with the lines that begin with a blank and, in a coded value,
     // with the lines that follow a soft line break.
@@ -325,13 +358,13 @@ private:
     {
         QString value;
         for (;;) {
-            if (!m_rest.contains(phoneText::kLineEnd)) {
+            if (!has(phoneText::kLineEnd, m_nextLineEnd)) {
                 value += m_rest;
                 m_rest = {};
                 break;
             }
             const qsizetype before = m_rest.size();
-            value += Globals::HolTeilstring(m_rest, phoneText::kLineEnd);
+            value += cut(phoneText::kLineEnd, m_nextLineEnd);
             if (m_rest.size() == before)
                 break;
             phoneText::joinSoftLineBreaks(parameters, value, m_rest);
@@ -384,8 +417,11 @@ private:
             }
             set(m_rs, m_f[Typ], QString());
             set(m_rs, m_f[MemoStatus], true);
-            formatError(AppErrorCode::UnknownCalendarCategories,
-                        tagText(" CATEGORIES", name, value) + QStringLiteral(" : ") + m_rest.toString());
+            // The text that follows is quoted up to a bound, so that a text of
+            // many such lines still reads in time linear in its length.
+            formatError(AppErrorCode::UnknownCalendarCategories, tagText(" CATEGORIES", name, value) +
+                                                                     QStringLiteral(" : ") +
+                                                                     m_rest.left(kQuotedRest).toString());
         } else if (name == u"DTSTART") {
             dateLine(DTStart, DTStartFlag, value);
         } else if (name == u"DTEND") {
@@ -412,7 +448,11 @@ private:
 
     Recordset& m_rs;
     const Ordinals m_f;
+    const QStringView m_text;
     QStringView m_rest;
+    static constexpr qsizetype kUnsearched = -2;
+    qsizetype m_nextColon = kUnsearched;
+    qsizetype m_nextLineEnd = kUnsearched;
     bool m_decoded = false;
     int m_depth = 0;
     int16_t m_daySum = 0;
