@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the phone text readers with clang (libFuzzer,
 # AddressSanitizer, UndefinedBehaviorSanitizer) in build-fuzz and runs each
-# for a fixed time from the golden texts of the tests. Fails on a crash, a
-# hang (over 5 s for one input) or a sanitizer report.
+# for a fixed time from the golden texts of the tests and one long text of
+# about 1 MB, with inputs up to 1 MB: a cost that grows faster than the text
+# shows as a hang. Fails on a crash, a hang (over 5 s for one input) or a
+# sanitizer report.
 # PLM_FUZZ_SECONDS sets the time per target (default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +20,33 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+max_len=1048576
+
+# A long text of the target's kind, CR LF ended lines, about 1 MB.
+long_seed() {
+  awk -v kind="$1" 'BEGIN {
+    ORS = "\r\n"
+    if (kind == "vcf") {
+      print "BEGIN:VCARD"; print "VERSION:1.0"
+      for (i = 0; i < 9000; ++i) {
+        print "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BC=";
+        print "ller " i ";J=C3=B6rg"
+        print "ADR:;;Hauptstrasse " i ";Town;;12345;Land"
+      }
+      print "END:VCARD"
+    } else {
+      print "BEGIN:VCALENDAR"; print "VERSION:1.0"; print "BEGIN:VEVENT"
+      for (i = 0; i < 6000; ++i) {
+        print "DTSTART:20260301T0800" sprintf("%02d", i % 60) "Z"
+        print "RRULE:W1 MO WE FR #0"
+        print "DESCRIPTION:Termin " i "\\; Raum"; print " 4 im Haus"
+        print "SUMMARY;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Gespr=C3=A4ch ="; print "M=C3=BCller " i
+      }
+      print "END:VEVENT"; print "END:VCALENDAR"
+    }
+  }'
+}
+
 status=0
 for pair in vcard:vcf vcal:vcs; do
   name=${pair%%:*}
@@ -26,8 +55,9 @@ for pair in vcard:vcf vcal:vcs; do
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
   cp pelmora/phone/tests/data/*."$ext" "$work/corpus/"
+  long_seed "$ext" >"$work/corpus/long.$ext"
   echo "== $name: ${seconds} s"
-  if ! "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+  if ! "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=5 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
     tail -n 60 "$work/log.txt"
     echo "fuzz target $name failed; inputs in $work/artifacts" >&2

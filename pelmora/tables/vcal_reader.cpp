@@ -156,27 +156,16 @@ bool isBlockWord(QStringView value)
     return value == u"VCALENDAR" || value == u"VEVENT" || value == u"VTODO";
 }
 
-// A date-time value: "T" and "Z" dropped, then 14 digits yyyymmddhhnnss in
-// local time; a value that is no number is read as a date text.
-bool readDateTime(QString value, oledate::Date& out)
+// The date and time of 14 digits yyyymmddhhnnss, in local time.
+bool dateFromDigits(const char16_t (&digits)[14], oledate::Date& out)
 {
-    value.remove(u'T');
-    value.remove(u'Z');
-    if (!vb::IsNumeric(value))
-        return oledate::tryCDate(value, out) && oledate::inRange(out);
-    if (value.size() != 14)
-        return false;
     int parts[6];
     const int widths[6] = {4, 2, 2, 2, 2, 2};
-    qsizetype at = 0;
+    int at = 0;
     for (int i = 0; i < 6; ++i) {
         int n = 0;
-        for (int k = 0; k < widths[i]; ++k, ++at) {
-            const QChar c = value[at];
-            if (c < u'0' || c > u'9')
-                return false;
-            n = n * 10 + (c.unicode() - u'0');
-        }
+        for (int k = 0; k < widths[i]; ++k, ++at)
+            n = n * 10 + (digits[at] - u'0');
         parts[i] = n;
     }
     const QDate day(parts[0], parts[1], parts[2]);
@@ -185,6 +174,41 @@ bool readDateTime(QString value, oledate::Date& out)
     out =
         oledate::DateSerial(parts[0], parts[1], parts[2]) + oledate::TimeSerial(parts[3], parts[4], parts[5]);
     return oledate::inRange(out);
+}
+
+// A date-time value: "T" and "Z" dropped, then 14 digits yyyymmddhhnnss in
+// local time; a value that is no number is read as a date text.
+bool readDateTime(const QString& value, oledate::Date& out)
+{
+    // The phone's own form is read without a copy.
+    char16_t digits[14];
+    int count = 0;
+    bool onlyDigits = true;
+    for (const QChar c : value) {
+        if (c == u'T' || c == u'Z')
+            continue;
+        if (c < u'0' || c > u'9' || count == 14) {
+            onlyDigits = false;
+            break;
+        }
+        digits[count++] = c.unicode();
+    }
+    if (onlyDigits && count == 14)
+        return dateFromDigits(digits, out);
+
+    QString rest = value;
+    rest.remove(u'T');
+    rest.remove(u'Z');
+    if (!vb::IsNumeric(rest))
+        return oledate::tryCDate(rest, out) && oledate::inRange(out);
+    if (rest.size() != 14)
+        return false;
+    for (qsizetype i = 0; i < 14; ++i) {
+        if (rest[i] < u'0' || rest[i] > u'9')
+            return false;
+        digits[i] = rest[i].unicode();
+    }
+    return dateFromDigits(digits, out);
 }
 
 // The decimal digits at `from` (0-based), as a number; none give 0.
