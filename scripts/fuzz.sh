@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the phone text readers with clang (libFuzzer,
 # AddressSanitizer, UndefinedBehaviorSanitizer) in build-fuzz and runs each
-# for a fixed time from the golden texts of the tests and one long text of
-# about 1 MB, with inputs up to 1 MB: a cost that grows faster than the text
-# shows as a hang. Fails on a crash, a hang (over 5 s for one input) or a
-# sanitizer report.
-# PLM_FUZZ_SECONDS sets the time per target (default 30).
+# for a fixed time from the golden texts of the tests, then from one long
+# text of about 1 MB with inputs up to 1 MB: a cost that grows faster than
+# the text shows as a hang. Fails on a crash, a hang (over 5 s for one
+# input) or a sanitizer report.
+# PLM_FUZZ_SECONDS sets the time per target (default 30), PLM_FUZZ_LONG_SECONDS
+# the time of its run on long texts (default 15).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${PLM_FUZZ_SECONDS:-30}
+long_seconds=${PLM_FUZZ_LONG_SECONDS:-15}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export QT_QPA_PLATFORM=offscreen
 
@@ -47,23 +49,34 @@ long_seed() {
   }'
 }
 
+# One run of a target on a corpus: its log beside the corpus; a failure
+# prints the log's end and keeps the input in the artifacts.
+run_target() {
+  local name=$1 corpus=$2 time=$3 work=$4
+  shift 4
+  local log="$corpus.log.txt"
+  echo "== $name ($(basename "$corpus")): ${time} s"
+  if ! "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$time" -timeout=5 -rss_limit_mb=2048 "$@" \
+      -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$corpus" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz target $name failed; inputs in $work/artifacts" >&2
+    return 1
+  fi
+  grep -E "stat::number_of_executed_units|Done" "$log" | tail -n 2 || true
+}
+
 status=0
 for pair in vcard:vcf vcal:vcs; do
   name=${pair%%:*}
   ext=${pair##*:}
   work=build-fuzz/fuzz/run-$name
   rm -rf "$work"
-  mkdir -p "$work/corpus" "$work/artifacts"
+  mkdir -p "$work/corpus" "$work/long" "$work/artifacts"
   cp pelmora/phone/tests/data/*."$ext" "$work/corpus/"
-  long_seed "$ext" >"$work/corpus/long.$ext"
-  echo "== $name: ${seconds} s"
-  if ! "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=5 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
-    tail -n 60 "$work/log.txt"
-    echo "fuzz target $name failed; inputs in $work/artifacts" >&2
-    status=1
-  else
-    grep -E "stat::number_of_executed_units|Done" "$work/log.txt" | tail -n 2 || true
-  fi
+  long_seed "$ext" >"$work/long/long.$ext"
+  # The short texts of the tests, then long texts apart: a long seed would
+  # otherwise make every input long and the run slow.
+  run_target "$name" "$work/corpus" "$seconds" "$work" || status=1
+  run_target "$name" "$work/long" "$long_seconds" "$work" -max_len="$max_len" || status=1
 done
 exit $status

@@ -269,6 +269,21 @@ TEST_F(VCalReaderTest, FormatErrorsMarkTheRowAndReadingGoesOn)
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
+// Many unknown kinds in a long text: each error text quotes a bounded part
+// of what follows.
+TEST_F(VCalReaderTest, UnknownKindQuotesABoundedRest)
+{
+    QString text = crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT"});
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("CATEGORIES:HOLIDAY\r\nSUMMARY:Next %1\r\n").arg(i);
+    EXPECT_TRUE(vCal::ParsEntryFromMobile(table, text));
+    ASSERT_EQ(logged.size(), 200u);
+    const QString head = QStringLiteral("Unexpected TAG after CATEGORIES TAG=CATEGORIES:HOLIDAY : ");
+    EXPECT_EQ(logged[0].Description, head + text.mid(text.indexOf(u"SUMMARY:Next 0"), 1024));
+    EXPECT_EQ(logged[199].Description, head + QStringLiteral("SUMMARY:Next 199\r\n"));
+    expectFields(table, {{"Summary", "Next 199"}});
+}
+
 TEST_F(VCalReaderTest, PlaceholderEntry)
 {
     const QString placeholder =
