@@ -43,6 +43,20 @@ void appendCodePoint(QString& out, int32_t codePoint)
     }
 }
 
+// The code point of a UTF-8 sequence of 1 to 6 bytes; the following bytes
+// are not checked, and a single byte stands for itself.
+int32_t sequenceCodePoint(const uint8_t* bytes, int length)
+{
+    if (length == 1)
+        return bytes[0];
+    // Payload bits of the lead byte, by sequence length.
+    constexpr std::array<uint8_t, 7> leadPayload = {0, 0, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+    uint32_t codePoint = bytes[0] & leadPayload[static_cast<size_t>(length)];
+    for (int k = 1; k < length; ++k)
+        codePoint = (codePoint << 6) | (bytes[k] & 0x3Fu);
+    return static_cast<int32_t>(codePoint);
+}
+
 } // namespace
 
 void encodeString(QString& value, QStringView parameters, bool& decoded)
@@ -70,9 +84,12 @@ void encodeString(QString& value, QStringView parameters, bool& decoded)
             // A lead byte that promises more bytes than the value holds.
             if (i + static_cast<size_t>(n) > bytes.size())
                 vb::Raise(vb::err::SubscriptOutOfRange);
-            const ByteArray sequence(bytes.begin() + static_cast<std::ptrdiff_t>(i),
-                                     bytes.begin() + static_cast<std::ptrdiff_t>(i + n));
-            appendCodePoint(text, utf8_2_unicode(n, sequence));
+            // Lengths beyond 6 go through utf8_2_unicode for its report.
+            const int32_t codePoint =
+                n <= 6 ? sequenceCodePoint(&bytes[i], n)
+                       : utf8_2_unicode(n, ByteArray(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                                                     bytes.begin() + static_cast<std::ptrdiff_t>(i + n)));
+            appendCodePoint(text, codePoint);
             i += static_cast<size_t>(n);
         }
         value = text;
@@ -110,14 +127,7 @@ int32_t utf8_2_unicode(int16_t length, const ByteArray& bytes)
                       QString::fromUtf8(kWrongByteCountText));
         if (bytes.size() < static_cast<size_t>(length))
             vb::Raise(vb::err::SubscriptOutOfRange);
-        if (length == 1)
-            return static_cast<int32_t>(bytes[0]);
-        // Payload bits of the lead byte, by sequence length.
-        constexpr std::array<uint8_t, 7> leadPayload = {0, 0, 0x1F, 0x0F, 0x07, 0x03, 0x01};
-        uint32_t codePoint = bytes[0] & leadPayload[static_cast<size_t>(length)];
-        for (int k = 1; k < length; ++k)
-            codePoint = (codePoint << 6) | (bytes[static_cast<size_t>(k)] & 0x3Fu);
-        return static_cast<int32_t>(codePoint);
+        return sequenceCodePoint(bytes.data(), length);
     });
 }
 

@@ -4,6 +4,26 @@
 
 namespace phoneText {
 
+qsizetype lineEnd(QStringView text, qsizetype from)
+{
+    for (qsizetype at = from;; ++at) {
+        at = text.indexOf(u'\r', at);
+        if (at < 0 || at + 1 >= text.size())
+            return -1;
+        if (text[at + 1] == u'\n')
+            return at;
+    }
+}
+
+qsizetype find(QStringView text, QStringView separator, qsizetype from)
+{
+    if (separator == kLineEnd)
+        return lineEnd(text, from);
+    if (separator.size() == 1)
+        return text.indexOf(separator.front(), from);
+    return text.indexOf(separator, from);
+}
+
 bool isQuotedPrintable(QStringView parameters)
 {
     return parameters.contains(u"ENCODING=QUOTED-PRINTABLE");
@@ -11,7 +31,7 @@ bool isQuotedPrintable(QStringView parameters)
 
 QStringView takeLine(QStringView& rest)
 {
-    const qsizetype end = rest.indexOf(kLineEnd);
+    const qsizetype end = lineEnd(rest);
     if (end < 0) {
         const QStringView line = rest;
         rest = {};

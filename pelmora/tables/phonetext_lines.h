@@ -10,6 +10,13 @@ namespace phoneText {
 
 inline constexpr QStringView kLineEnd = u"\r\n";
 
+// Where the first CR LF at or after `from` begins; -1 when there is none.
+qsizetype lineEnd(QStringView text, qsizetype from = 0);
+
+// Where the first separator at or after `from` begins (QStringView::indexOf,
+// quicker for one character and for CR LF); -1 when there is none.
+qsizetype find(QStringView text, QStringView separator, qsizetype from);
+
 // True when a property's parameters ask for quoted-printable coding (the
 // test the decoder makes).
 bool isQuotedPrintable(QStringView parameters);

@@ -354,7 +354,7 @@ private:
     {
         const qsizetype at = m_text.size() - m_rest.size();
         if (known == kUnsearched || (known >= 0 && known < at))
-            known = m_text.indexOf(separator, at);
+            known = phoneText::find(m_text, separator, at);
         return known;
     }
 

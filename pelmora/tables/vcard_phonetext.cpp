@@ -206,15 +206,19 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         if (prog().GlobalCommandDump)
             msgbox::MsgBox(text, msgbox::vbInformation, prog().AppTitle);
 
-        checkCount(text.count(phoneText::kLineEnd));
+        qsizetype lines = 0;
+        for (qsizetype at = phoneText::lineEnd(text); at >= 0; at = phoneText::lineEnd(text, at + 2))
+            ++lines;
+        checkCount(lines);
         const Ordinals f = contactFields.in(table);
         Line line(table, f);
         QStringView rest(text);
         Parameters parameters;
         // The piece after the last CR LF is never examined, unless a coded
         // value goes on into it.
-        while (rest.contains(phoneText::kLineEnd)) {
-            const QStringView piece = phoneText::takeLine(rest);
+        for (qsizetype end = phoneText::lineEnd(rest); end >= 0; end = phoneText::lineEnd(rest)) {
+            const QStringView piece = rest.left(end);
+            rest = rest.mid(end + phoneText::kLineEnd.size());
             const qsizetype colon = piece.indexOf(u':');
             if (colon <= 0)
                 continue;
