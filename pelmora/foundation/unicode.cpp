@@ -28,19 +28,20 @@ int hexDigit(QChar c)
     return -1;
 }
 
-// Appends a decoded code point. One above the 16-bit range becomes its
-// surrogate pair; one beyond the last Unicode plane cannot be held and fails
-// like the runtime's ChrW.
-void appendCodePoint(QString& out, int32_t codePoint)
+// Writes a decoded code point at `out` and returns the place after it. One
+// above the 16-bit range becomes its surrogate pair; one beyond the last
+// Unicode plane cannot be held and fails like the runtime's ChrW.
+char16_t* putCodePoint(char16_t* out, int32_t codePoint)
 {
     if (codePoint >= 0 && codePoint <= 0xFFFF) {
-        out.append(QChar(static_cast<char16_t>(codePoint)));
+        *out++ = static_cast<char16_t>(codePoint);
     } else if (codePoint > 0xFFFF && codePoint <= 0x10FFFF) {
-        out.append(QChar(QChar::highSurrogate(static_cast<char32_t>(codePoint))));
-        out.append(QChar(QChar::lowSurrogate(static_cast<char32_t>(codePoint))));
+        *out++ = QChar::highSurrogate(static_cast<char32_t>(codePoint));
+        *out++ = QChar::lowSurrogate(static_cast<char32_t>(codePoint));
     } else {
         vb::Raise(vb::err::InvalidProcedureCall);
     }
+    return out;
 }
 
 // The code point of a UTF-8 sequence of 1 to 6 bytes; the following bytes
@@ -72,12 +73,14 @@ void encodeString(QString& value, QStringView parameters, bool& decoded)
         if (bytes.empty() || bytes[0] == 0)
             return;
 
-        QString text;
-        text.reserve(static_cast<qsizetype>(bytes.size()));
+        // No character takes more 16-bit units than its bytes.
+        QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+        char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+        char16_t* out = begin;
         for (size_t i = 0; i < bytes.size();) {
             const int16_t n = CheckUTF8ByteCount(bytes[i]);
             if (n == 0) {
-                text.append(QChar(static_cast<char16_t>(bytes[i])));
+                *out++ = bytes[i];
                 ++i;
                 continue;
             }
@@ -89,9 +92,10 @@ void encodeString(QString& value, QStringView parameters, bool& decoded)
                 n <= 6 ? sequenceCodePoint(&bytes[i], n)
                        : utf8_2_unicode(n, ByteArray(bytes.begin() + static_cast<std::ptrdiff_t>(i),
                                                      bytes.begin() + static_cast<std::ptrdiff_t>(i + n)));
-            appendCodePoint(text, codePoint);
+            out = putCodePoint(out, codePoint);
             i += static_cast<size_t>(n);
         }
+        text.truncate(out - begin);
         value = text;
         decoded = true;
     });

@@ -26,7 +26,8 @@ qsizetype find(QStringView text, QStringView separator, qsizetype from)
 
 bool isQuotedPrintable(QStringView parameters)
 {
-    return parameters.contains(u"ENCODING=QUOTED-PRINTABLE");
+    constexpr QStringView kCoding = u"ENCODING=QUOTED-PRINTABLE";
+    return parameters.size() >= kCoding.size() && parameters.contains(kCoding);
 }
 
 QStringView takeLine(QStringView& rest)
@@ -54,6 +55,9 @@ void joinSoftLineBreaks(QStringView parameters, QString& value, QStringView& res
 
 void decodeValue(QString& value, QStringView parameters, bool& decoded)
 {
+    // Only a coded value has anything to decode.
+    if (!isQuotedPrintable(parameters))
+        return;
     bool now = false;
     unicode::encodeString(value, parameters, now);
     if (!now)

@@ -10,6 +10,12 @@ namespace phoneText {
 
 inline constexpr QStringView kLineEnd = u"\r\n";
 
+// Whether a text is a word of the format (its length known when compiled).
+template <qsizetype N> bool is(QStringView text, const char16_t (&word)[N])
+{
+    return text == QStringView(word, N - 1);
+}
+
 // Where the first CR LF at or after `from` begins; -1 when there is none.
 qsizetype lineEnd(QStringView text, qsizetype from = 0);
 

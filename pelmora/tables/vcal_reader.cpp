@@ -23,6 +23,7 @@
 #include <utility>
 
 using adodb::Recordset;
+using phoneText::is;
 using rowaccess::set;
 using vb::Variant;
 
@@ -153,7 +154,7 @@ FormatErrorLog& formatErrorLog()
 
 bool isBlockWord(QStringView value)
 {
-    return value == u"VCALENDAR" || value == u"VEVENT" || value == u"VTODO";
+    return is(value, u"VCALENDAR") || is(value, u"VEVENT") || is(value, u"VTODO");
 }
 
 // The date and time of 14 digits yyyymmddhhnnss, in local time.
@@ -322,14 +323,13 @@ public:
         do {
             const qsizetype before = m_rest.size();
             QStringView name = cut(u":", m_nextColon);
-            QString value;
-            if (m_rest.size() == before && !has(u":", m_nextColon)) {
-                // Without a further ":" the rest of the text is all name.
+            // Without a further ":" the rest of the text is all name.
+            const bool allName = m_rest.size() == before && !has(u":", m_nextColon);
+            if (allName) {
                 name = m_rest;
                 m_rest = {};
-            } else {
-                value = readValue(name);
             }
+            QString value = allName ? QString() : readValue(name);
             // Nothing consumed: the line steps cannot take the remainder.
             if (m_rest.size() == before)
                 m_rest = {};
@@ -423,15 +423,15 @@ private:
 
     void act(QStringView name, const QString& value)
     {
-        if (name == u"BEGIN") {
+        if (is(name, u"BEGIN")) {
             ++m_depth;
             if (!isBlockWord(value))
                 formatError(AppErrorCode::BeginLineMismatch, tagText(" BEGIN", name, value));
-        } else if (name == u"END") {
+        } else if (is(name, u"END")) {
             --m_depth;
             if (!isBlockWord(value))
                 formatError(AppErrorCode::EndLineMismatch, tagText(" END", name, value));
-        } else if (name == u"CATEGORIES") {
+        } else if (is(name, u"CATEGORIES")) {
             for (std::size_t k = 0; k < kCategoryCount; ++k) {
                 if (value == QLatin1String(kCategories[k].word)) {
                     set(m_rs, m_f[Typ], QString::fromLatin1(kCategories[k].typ));
@@ -446,22 +446,22 @@ private:
             formatError(AppErrorCode::UnknownCalendarCategories, tagText(" CATEGORIES", name, value) +
                                                                      QStringLiteral(" : ") +
                                                                      m_rest.left(kQuotedRest).toString());
-        } else if (name == u"DTSTART") {
+        } else if (is(name, u"DTSTART")) {
             dateLine(DTStart, DTStartFlag, value);
-        } else if (name == u"DTEND") {
+        } else if (is(name, u"DTEND")) {
             dateLine(DTEnd, kCalFields, value);
-        } else if (name == u"AALARM") {
+        } else if (is(name, u"AALARM")) {
             dateLine(AAlarm, AAlarmFlag, value);
-        } else if (name == u"DALARM") {
+        } else if (is(name, u"DALARM")) {
             dateLine(DAlarm, DAlarmFlag, value);
-        } else if (name == u"DESCRIPTION") {
+        } else if (is(name, u"DESCRIPTION")) {
             set(m_rs, m_f[Description],
                 Allgemein::RemoveCTRLCharactersFromString(Allgemein::ESCElements(value).at(0)));
-        } else if (name == u"SUMMARY") {
+        } else if (is(name, u"SUMMARY")) {
             set(m_rs, m_f[Summary], Allgemein::ESCElements(value).at(0));
-        } else if (name == u"RRULE") {
+        } else if (is(name, u"RRULE")) {
             readRule(m_rs, m_f, value, m_daySum);
-        } else if (name == u"VERSION") {
+        } else if (is(name, u"VERSION")) {
             // Not checked.
         } else if (m_depth > 0) {
             formatError(AppErrorCode::UnknownCalendarProperty, tagText(" vcs key", name, value));

@@ -15,6 +15,7 @@
 #include <QVarLengthArray>
 
 using adodb::Recordset;
+using phoneText::is;
 using rowaccess::set;
 
 namespace vCard {
@@ -87,31 +88,31 @@ public:
     void read(const Parameters& parameters, const QString& value)
     {
         const QStringView name = parameters.front();
-        if (name == u"BEGIN") {
-            if (value != u"VCARD")
+        if (is(name, u"BEGIN")) {
+            if (!is(value, u"VCARD"))
                 unexpectedTag(AppErrorCode::BeginLineMismatch, " BEGIN", name, value);
-        } else if (name == u"END") {
-            if (value != u"VCARD")
+        } else if (is(name, u"END")) {
+            if (!is(value, u"VCARD"))
                 unexpectedTag(AppErrorCode::EndLineMismatch, " END", name, value);
-        } else if (name == u"ORG") {
+        } else if (is(name, u"ORG")) {
             if (value.isEmpty())
                 return;
             const Allgemein::ESCElements c = components(value);
             setTwin(Company, Allgemein::RemoveCTRLCharactersFromString(c.at(0)));
-        } else if (name == u"N") {
+        } else if (is(name, u"N")) {
             if (value.isEmpty())
                 return;
             const Allgemein::ESCElements c = components(value);
             setTwin(LastName, Allgemein::RemoveCTRLCharactersFromString(c.at(0)));
             if (c.size() >= 2)
                 setTwin(FirstName, Allgemein::RemoveCTRLCharactersFromString(c.at(1)));
-        } else if (name == u"ADR") {
+        } else if (is(name, u"ADR")) {
             readAddress(value);
-        } else if (name == u"URL") {
+        } else if (is(name, u"URL")) {
             setTwin(URL, value);
-        } else if (name == u"EMAIL") {
+        } else if (is(name, u"EMAIL")) {
             setTwin(EMail, value);
-        } else if (name == u"VERSION") {
+        } else if (is(name, u"VERSION")) {
             QString& current = prog().CurrentVCardVersion;
             if (value != current) {
                 // Through the box service: a silent run logs it and goes on.
@@ -119,11 +120,11 @@ public:
                                msgbox::vbInformation, prog().LanguageTexts[449]);
                 current = value;
             }
-        } else if (name == u"CATEGORIES") {
+        } else if (is(name, u"CATEGORIES")) {
             set(m_rs, m_f[CategoriesText], value);
             set(m_rs, m_f[Categories], !value.isEmpty());
             set(m_rs, m_f[MobileCategoriesText], value);
-        } else if (name == u"TEL") {
+        } else if (is(name, u"TEL")) {
             readPhone(parameters, value);
         }
     }
@@ -174,19 +175,19 @@ private:
                 setTwin(field, value);
         };
         for (const QStringView p : parameters) {
-            if (p == u"HOME") {
+            if (is(p, u"HOME")) {
                 fillWhenEmpty(Phone);
-            } else if (p == u"WORK") {
+            } else if (is(p, u"WORK")) {
                 fillWhenEmpty(PhoneWork);
-            } else if (p == u"CELL") {
+            } else if (is(p, u"CELL")) {
                 fillWhenEmpty(PhoneMobile);
-            } else if (p == u"FAX") {
+            } else if (is(p, u"FAX")) {
                 setTwin(Fax, value);
-            } else if (p == u"PREF") {
+            } else if (is(p, u"PREF")) {
                 for (const QStringView q : parameters) {
-                    if (q == u"WORK")
+                    if (is(q, u"WORK"))
                         setTwin(PhoneWork, value);
-                    else if (q == u"HOME")
+                    else if (is(q, u"HOME"))
                         setTwin(Phone, value);
                 }
             }
@@ -206,10 +207,13 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         if (prog().GlobalCommandDump)
             msgbox::MsgBox(text, msgbox::vbInformation, prog().AppTitle);
 
-        qsizetype lines = 0;
-        for (qsizetype at = phoneText::lineEnd(text); at >= 0; at = phoneText::lineEnd(text, at + 2))
-            ++lines;
-        checkCount(lines);
+        // A text shorter than two characters a line cannot overflow the count.
+        if (text.size() / 2 > 32767) {
+            qsizetype lines = 0;
+            for (qsizetype at = phoneText::lineEnd(text); at >= 0; at = phoneText::lineEnd(text, at + 2))
+                ++lines;
+            checkCount(lines);
+        }
         const Ordinals f = contactFields.in(table);
         Line line(table, f);
         QStringView rest(text);
