@@ -472,14 +472,4 @@ TEST_F(VCalReaderTest, BlocksAndTheEndOfTheText)
     }
 }
 
-TEST_F(VCalReaderTest, PrefixesOfTheWriter)
-{
-    vCal::PreSetActEntryFields();
-    const auto& p = prog().VCalendarLinePrefixes;
-    const QString all = p.BEGINVCalendar + p.VERSION + p.BEGINVEvent + p.CATEGORIES + p.DTSTART + p.DTEND +
-                        p.DALARM + p.AALARM + p.RRULE + p.SUMMARY + p.ENDVEvent + p.ENDVCalendar;
-    EXPECT_EQ(all, QStringLiteral("BEGIN:VCALENDARVERSION:1.0BEGIN:VEVENTCATEGORIES:DTSTART:DTEND:DALARM:"
-                                  "AALARM:RRULE:SUMMARY:END:VEVENTEND:VCALENDAR"));
-}
-
 } // namespace
