@@ -361,13 +361,20 @@ private:
     bool has(QStringView separator, qsizetype& known) const { return next(separator, known) >= 0; }
 
     // Globals::HolTeilstring on the unread text, looking only as far as the
-    // next separator.
+    // next separator. A cut within the 16-bit position range is made here;
+    // one beyond it goes through HolTeilstring, which reports the overflow.
     QStringView cut(QStringView separator, qsizetype& known)
     {
         const qsizetype found = next(separator, known);
         if (found < 0)
             return {};
-        const qsizetype through = found - (m_text.size() - m_rest.size()) + separator.size();
+        const qsizetype position = found - (m_text.size() - m_rest.size());
+        const qsizetype through = position + separator.size();
+        if (position + 1 <= 32767) {
+            const QStringView head = m_rest.left(position);
+            m_rest = m_rest.mid(through);
+            return head;
+        }
         QStringView upTo = m_rest.left(through);
         const QStringView head = Globals::HolTeilstring(upTo, separator);
         if (upTo.isEmpty())
