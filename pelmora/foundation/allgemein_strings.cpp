@@ -20,6 +20,11 @@ ESCElements::ESCElements(QStringView text) : m_text(text)
     m_bounds.append({begin, text.size()});
 }
 
+ESCElements::ESCElements(const QString& text) : ESCElements(QStringView(text))
+{
+    m_whole = &text;
+}
+
 QString ESCElements::at(qsizetype index) const
 {
     if (index < 0 || index >= m_bounds.size())
@@ -27,7 +32,7 @@ QString ESCElements::at(qsizetype index) const
     const auto [begin, end] = m_bounds[index];
     const QStringView raw = m_text.mid(begin, end - begin);
     if (!raw.contains(u"\\;"))
-        return raw.toString();
+        return m_whole && raw.size() == m_text.size() ? *m_whole : raw.toString();
     QString out = raw.toString();
     out.replace(QStringLiteral("\\;"), QStringLiteral(";"));
     return out;

@@ -20,12 +20,15 @@ QStringList SplitESCStrings(const QString& text);
 class ESCElements {
 public:
     explicit ESCElements(QStringView text);
+    // The same on a text whose one element is then that text itself, shared.
+    explicit ESCElements(const QString& text);
     qsizetype size() const { return m_bounds.size(); }
     // Element `index`; past the end, the empty text.
     QString at(qsizetype index) const;
 
 private:
     QStringView m_text;
+    const QString* m_whole = nullptr;
     QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> m_bounds; // begin, end
 };
 
