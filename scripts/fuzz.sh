@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the phone text readers with clang (libFuzzer,
 # AddressSanitizer, UndefinedBehaviorSanitizer) in build-fuzz and runs each
-# for a fixed time from the golden texts of the tests. Fails on a crash, a
-# hang (over 5 s for one input) or a sanitizer report.
-# PLM_FUZZ_SECONDS sets the time per target (default 30).
+# for a fixed time from the golden texts of the tests, then from one long
+# text of about 1 MB with inputs up to 1 MB: a cost that grows faster than
+# the text shows as a hang. Fails on a crash, a hang (over 5 s for one
+# input) or a sanitizer report.
+# PLM_FUZZ_SECONDS sets the time per target (default 30), PLM_FUZZ_LONG_SECONDS
+# the time of its run on long texts (default 15).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${PLM_FUZZ_SECONDS:-30}
+long_seconds=${PLM_FUZZ_LONG_SECONDS:-15}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export QT_QPA_PLATFORM=offscreen
 
@@ -18,22 +22,61 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+max_len=1048576
+
+# A long text of the target's kind, CR LF ended lines, about 1 MB.
+long_seed() {
+  awk -v kind="$1" 'BEGIN {
+    ORS = "\r\n"
+    if (kind == "vcf") {
+      print "BEGIN:VCARD"; print "VERSION:1.0"
+      for (i = 0; i < 9000; ++i) {
+        print "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BC=";
+        print "ller " i ";J=C3=B6rg"
+        print "ADR:;;Hauptstrasse " i ";Town;;12345;Land"
+      }
+      print "END:VCARD"
+    } else {
+      print "BEGIN:VCALENDAR"; print "VERSION:1.0"; print "BEGIN:VEVENT"
+      for (i = 0; i < 6000; ++i) {
+        print "DTSTART:20260301T0800" sprintf("%02d", i % 60) "Z"
+        print "RRULE:W1 MO WE FR #0"
+        print "DESCRIPTION:Termin " i "\\; Raum"; print " 4 im Haus"
+        print "SUMMARY;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Gespr=C3=A4ch ="; print "M=C3=BCller " i
+      }
+      print "END:VEVENT"; print "END:VCALENDAR"
+    }
+  }'
+}
+
+# One run of a target on a corpus: its log beside the corpus; a failure
+# prints the log's end and keeps the input in the artifacts.
+run_target() {
+  local name=$1 corpus=$2 time=$3 work=$4
+  shift 4
+  local log="$corpus.log.txt"
+  echo "== $name ($(basename "$corpus")): ${time} s"
+  if ! "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$time" -timeout=5 -rss_limit_mb=2048 "$@" \
+      -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$corpus" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz target $name failed; inputs in $work/artifacts" >&2
+    return 1
+  fi
+  grep -E "stat::number_of_executed_units|Done" "$log" | tail -n 2 || true
+}
+
 status=0
 for pair in vcard:vcf vcal:vcs; do
   name=${pair%%:*}
   ext=${pair##*:}
   work=build-fuzz/fuzz/run-$name
   rm -rf "$work"
-  mkdir -p "$work/corpus" "$work/artifacts"
+  mkdir -p "$work/corpus" "$work/long" "$work/artifacts"
   cp pelmora/phone/tests/data/*."$ext" "$work/corpus/"
-  echo "== $name: ${seconds} s"
-  if ! "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
-    tail -n 60 "$work/log.txt"
-    echo "fuzz target $name failed; inputs in $work/artifacts" >&2
-    status=1
-  else
-    grep -E "stat::number_of_executed_units|Done" "$work/log.txt" | tail -n 2 || true
-  fi
+  long_seed "$ext" >"$work/long/long.$ext"
+  # The short texts of the tests, then long texts apart: a long seed would
+  # otherwise make every input long and the run slow.
+  run_target "$name" "$work/corpus" "$seconds" "$work" || status=1
+  run_target "$name" "$work/long" "$long_seconds" "$work" -max_len="$max_len" || status=1
 done
 exit $status

@@ -5,33 +5,48 @@
 
 namespace Allgemein {
 
+ESCElements::ESCElements(QStringView text) : m_text(text)
+{
+    if (text.isEmpty())
+        return;
+    // A ";" behind a "\" is escaped and stays inside its element.
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u';' && (i == 0 || text[i - 1] != u'\\')) {
+            m_bounds.append({begin, i});
+            begin = i + 1;
+        }
+    }
+    m_bounds.append({begin, text.size()});
+}
+
+ESCElements::ESCElements(const QString& text) : ESCElements(QStringView(text))
+{
+    m_whole = &text;
+}
+
+QString ESCElements::at(qsizetype index) const
+{
+    if (index < 0 || index >= m_bounds.size())
+        return QString();
+    const auto [begin, end] = m_bounds[index];
+    const QStringView raw = m_text.mid(begin, end - begin);
+    if (!raw.contains(u"\\;"))
+        return m_whole && raw.size() == m_text.size() ? *m_whole : raw.toString();
+    QString out = raw.toString();
+    out.replace(QStringLiteral("\\;"), QStringLiteral(";"));
+    return out;
+}
+
 QStringList SplitESCStrings(const QString& text)
 {
     return trapped("Allgemein", "SplitESCStrings", QStringList(), [&] {
-        if (text.isEmpty())
-            return QStringList();
-        const QStringList parts = text.split(u';');
-        if (!text.contains(QStringLiteral("\\;")))
-            return parts;
-
-        QStringList elements;
-        QString current;
-        const qsizetype last = parts.size() - 1;
-        qsizetype j = 0;
-        while (j <= last) {
-            // A part ending in "\" was cut at an escaped ";": join it to the
-            // next one. A "\" at the very end of the text stays.
-            while (j < last && parts[j].endsWith(u'\\')) {
-                current += parts[j].chopped(1);
-                current += u';';
-                ++j;
-            }
-            current += parts[j];
-            ++j;
-            elements.append(current);
-            current.clear();
-        }
-        return elements;
+        const ESCElements elements(text);
+        QStringList out;
+        out.reserve(elements.size());
+        for (qsizetype i = 0; i < elements.size(); ++i)
+            out.append(elements.at(i));
+        return out;
     });
 }
 

@@ -50,6 +50,10 @@ int16_t vCardPhoneNumber_Len(const QString& number, int16_t withoutPlus, int16_t
 QString RemoveCTRLCharactersFromString(const QString& text)
 {
     return trapped("Allgemein", "RemoveCTRLCharactersFromString", QString(), [&] {
+        // Most values hold nothing to remove: they are returned as they are.
+        const bool edgeBlank = !text.isEmpty() && (text.front() == u' ' || text.back() == u' ');
+        if (!edgeBlank && !text.contains(u'\r') && !text.contains(u'\t'))
+            return text;
         QString out = text;
         out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         out.replace(u'\t', u' ');

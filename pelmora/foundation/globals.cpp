@@ -18,19 +18,43 @@ void Cleanit(QString& text, const QString& characters)
     });
 }
 
-QString HolTeilstring(QString& source, const QString& separator)
+namespace {
+
+// Where HolTeilstring cuts the source: the separator's position, or -1 when
+// there is none or it lies beyond the 16-bit position (then reported).
+qsizetype cutPosition(QStringView source, QStringView separator)
 {
-    return trapped("Globals", "HolTeilstring", QString(), [&] {
+    return trapped("Globals", "HolTeilstring", qsizetype(-1), [&] {
         if (separator.isEmpty())
-            return QString();
+            return qsizetype(-1);
         const qsizetype found = source.indexOf(separator);
         if (found < 0)
-            return QString();
+            return qsizetype(-1);
         vb::checked16(found + 1);
-        const QString head = source.left(found);
-        source = source.mid(found + separator.size());
-        return head;
+        return found;
     });
+}
+
+} // namespace
+
+QString HolTeilstring(QString& source, const QString& separator)
+{
+    const qsizetype found = cutPosition(source, separator);
+    if (found < 0)
+        return QString();
+    const QString head = source.left(found);
+    source.remove(0, found + separator.size());
+    return head;
+}
+
+QStringView HolTeilstring(QStringView& source, QStringView separator)
+{
+    const qsizetype found = cutPosition(source, separator);
+    if (found < 0)
+        return {};
+    const QStringView head = source.left(found);
+    source = source.mid(found + separator.size());
+    return head;
 }
 
 void EntferneGeradeBytes(std::vector<uint8_t>& bytes)

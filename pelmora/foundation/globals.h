@@ -2,6 +2,7 @@
 // Small text helpers of the module Globals.
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,8 @@ void Cleanit(QString& text, const QString& characters);
 // one) the result is empty and the source unchanged; a separator beyond
 // position 32767 overflows (error 6, reported) and changes nothing.
 QString HolTeilstring(QString& source, const QString& separator);
+// The same on a view of the text: nothing is copied.
+QStringView HolTeilstring(QStringView& source, QStringView separator);
 
 // The bytes of a 16-bit text as the forms runtime lays them out (two per
 // character, low byte first, from index 0) become the low bytes only, one

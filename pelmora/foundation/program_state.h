@@ -166,8 +166,11 @@ struct RunLogState {
     QString TransferDateText;
     QString TransferStartText;
     QString TransferEndText;
+    // The transfer text ("PIM" or "Mobile") the callers of the transfer log
+    // share: a writer sets it before its call, the calendar reader passes it
+    // on as it stands.
+    QString LogTransferText;
 };
-
 
 // Phone link and phone state (ATC, ComDrvCode, RLX, Mobile): the phone
 // server's objects (the error routine releases them), the port last given to

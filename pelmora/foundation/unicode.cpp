@@ -12,9 +12,8 @@
 namespace unicode {
 namespace {
 
-// The program's own error for a UTF-8 length it cannot decode, with its
-// description (language text 940).
-constexpr int32_t kWrongByteCount = -1991;
+// The description of the program's own error for a UTF-8 length it cannot
+// decode (language text 940).
 const char* const kWrongByteCountText = "Wrong Byte count! UTF-8 decoding unknown!";
 
 int hexDigit(QChar c)
@@ -29,53 +28,74 @@ int hexDigit(QChar c)
     return -1;
 }
 
-// Appends a decoded code point. One above the 16-bit range becomes its
-// surrogate pair; one beyond the last Unicode plane cannot be held and fails
-// like the runtime's ChrW.
-void appendCodePoint(QString& out, int32_t codePoint)
+// Writes a decoded code point at `out` and returns the place after it. One
+// above the 16-bit range becomes its surrogate pair; one beyond the last
+// Unicode plane cannot be held and fails like the runtime's ChrW.
+char16_t* putCodePoint(char16_t* out, int32_t codePoint)
 {
     if (codePoint >= 0 && codePoint <= 0xFFFF) {
-        out.append(QChar(static_cast<char16_t>(codePoint)));
+        *out++ = static_cast<char16_t>(codePoint);
     } else if (codePoint > 0xFFFF && codePoint <= 0x10FFFF) {
-        out.append(QChar(QChar::highSurrogate(static_cast<char32_t>(codePoint))));
-        out.append(QChar(QChar::lowSurrogate(static_cast<char32_t>(codePoint))));
+        *out++ = QChar::highSurrogate(static_cast<char32_t>(codePoint));
+        *out++ = QChar::lowSurrogate(static_cast<char32_t>(codePoint));
     } else {
         vb::Raise(vb::err::InvalidProcedureCall);
     }
+    return out;
+}
+
+// The code point of a UTF-8 sequence of 1 to 6 bytes; the following bytes
+// are not checked, and a single byte stands for itself.
+int32_t sequenceCodePoint(const uint8_t* bytes, int length)
+{
+    if (length == 1)
+        return bytes[0];
+    // Payload bits of the lead byte, by sequence length.
+    constexpr std::array<uint8_t, 7> leadPayload = {0, 0, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+    uint32_t codePoint = bytes[0] & leadPayload[static_cast<size_t>(length)];
+    for (int k = 1; k < length; ++k)
+        codePoint = (codePoint << 6) | (bytes[k] & 0x3Fu);
+    return static_cast<int32_t>(codePoint);
 }
 
 } // namespace
 
-void encodeString(QString& value, const QString& parameters, bool& decoded)
+void encodeString(QString& value, QStringView parameters, bool& decoded)
 {
     trappedVoid("unicode", "encodeString", [&] {
-        if (!parameters.contains(QStringLiteral("ENCODING=QUOTED-PRINTABLE")))
+        if (!parameters.contains(u"ENCODING=QUOTED-PRINTABLE"))
             return;
         const ByteArray bytes = EncodingOuotedPrintable(value);
         // A quoted-printable value in another character set keeps its coded
         // form; UTF8Flag only ever speaks of decoded UTF-8.
-        if (!parameters.contains(QStringLiteral("UTF-8")))
+        if (!parameters.contains(u"UTF-8"))
             return;
         if (bytes.empty() || bytes[0] == 0)
             return;
 
-        QString text;
-        text.reserve(static_cast<qsizetype>(bytes.size()));
+        // No character takes more 16-bit units than its bytes.
+        QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+        char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+        char16_t* out = begin;
         for (size_t i = 0; i < bytes.size();) {
             const int16_t n = CheckUTF8ByteCount(bytes[i]);
             if (n == 0) {
-                text.append(QChar(static_cast<char16_t>(bytes[i])));
+                *out++ = bytes[i];
                 ++i;
                 continue;
             }
             // A lead byte that promises more bytes than the value holds.
             if (i + static_cast<size_t>(n) > bytes.size())
                 vb::Raise(vb::err::SubscriptOutOfRange);
-            const ByteArray sequence(bytes.begin() + static_cast<std::ptrdiff_t>(i),
-                                     bytes.begin() + static_cast<std::ptrdiff_t>(i + n));
-            appendCodePoint(text, utf8_2_unicode(n, sequence));
+            // Lengths beyond 6 go through utf8_2_unicode for its report.
+            const int32_t codePoint =
+                n <= 6 ? sequenceCodePoint(&bytes[i], n)
+                       : utf8_2_unicode(n, ByteArray(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                                                     bytes.begin() + static_cast<std::ptrdiff_t>(i + n)));
+            out = putCodePoint(out, codePoint);
             i += static_cast<size_t>(n);
         }
+        text.truncate(out - begin);
         value = text;
         decoded = true;
     });
@@ -155,18 +175,12 @@ int32_t utf8_2_unicode(int16_t length, const ByteArray& bytes)
 {
     return trapped("unicode", "utf8_2_unicode", int32_t{0}, [&] {
         if (length < 1 || length > 6)
-            vb::Raise(kWrongByteCount, prog().AppTitle + QStringLiteral(":utf8_2_unicode"),
+            vb::Raise(ErrorsCode::AppErrorCode::UnsupportedUtf8Sequence,
+                      prog().AppTitle + QStringLiteral(":utf8_2_unicode"),
                       QString::fromUtf8(kWrongByteCountText));
         if (bytes.size() < static_cast<size_t>(length))
             vb::Raise(vb::err::SubscriptOutOfRange);
-        if (length == 1)
-            return static_cast<int32_t>(bytes[0]);
-        // Payload bits of the lead byte, by sequence length.
-        constexpr std::array<uint8_t, 7> leadPayload = {0, 0, 0x1F, 0x0F, 0x07, 0x03, 0x01};
-        uint32_t codePoint = bytes[0] & leadPayload[static_cast<size_t>(length)];
-        for (int k = 1; k < length; ++k)
-            codePoint = (codePoint << 6) | (bytes[static_cast<size_t>(k)] & 0x3Fu);
-        return static_cast<int32_t>(codePoint);
+        return sequenceCodePoint(bytes.data(), length);
     });
 }
 

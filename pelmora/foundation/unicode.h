@@ -20,7 +20,7 @@ using ByteArray = std::vector<uint8_t>;
 // property line before ":") hold "ENCODING=QUOTED-PRINTABLE" and "UTF-8",
 // both case-sensitive; then sets `decoded`, which is never cleared here.
 // On any failure the value and the flag stay as they were.
-void encodeString(QString& value, const QString& parameters, bool& decoded);
+void encodeString(QString& value, QStringView parameters, bool& decoded);
 
 // The quoted-printable form of the text's UTF-8 bytes, on one line.
 QString StringToUniToUTFToQuoted(const QString& text);

@@ -36,7 +36,8 @@ void vCalSetSerieFields(adodb::Recordset& rs);
 QString categoryWord(const adodb::Recordset& rs);
 
 // Where a format error of a read goes: by default the run's transfer log
-// (logModul.LogEntryTransfer with module "vCal", procedure
+// (logModul.LogEntryTransfer with the action text 827, the shared transfer
+// text LogTransferText as it stands, module "vCal", procedure
 // "ParsEntryFromMobile"); tests put their own in. An empty function restores
 // the default.
 using FormatErrorLog = std::function<void(adodb::Recordset& rs, const vb::Error& error)>;

@@ -1,5 +1,4 @@
-// vCal: reading the phone's calendar text into a calendar row, and the line
-// prefixes of the calendar writer.
+// vCal: reading the phone's calendar text into a calendar row.
 
 #include "pelmora/tables/vcal.h"
 
@@ -10,21 +9,21 @@
 #include "pelmora/foundation/globals.h"
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
-#include "pelmora/foundation/unicode.h"
-#include "pelmora/tables/phonemodel.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/tables/phonemodel.h"
+#include "pelmora/tables/phonetext_lines.h"
+#include "pelmora/tables/vcal_categories.h"
 #include "platform/errors/numbers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/oledate/conversions.h"
 #include "platform/oledate/format.h"
 #include "platform/oledate/oledate.h"
 
-#include <QStringList>
-
 #include <cmath>
 #include <utility>
 
 using adodb::Recordset;
+using phoneText::is;
 using rowaccess::set;
 using vb::Variant;
 
@@ -32,18 +31,119 @@ namespace vCal {
 
 namespace {
 
-constexpr int32_t kUnexpectedBegin = -1996;
-constexpr int32_t kUnexpectedEnd = -1995;
-constexpr int32_t kUnknownCategory = -1994;
-constexpr int32_t kUnknownKey = -1993;
+namespace AppErrorCode = ErrorsCode::AppErrorCode;
 
-// The run's transfer log: one failed calendar-log row per format error.
+// The fields the reader fills; the kinds' flags first, in the order of
+// kCategories.
+enum CalField {
+    MemoStatus,
+    MeetingStatus,
+    AnniversaryStatus,
+    PhoneCallStatus,
+    CelebrateStatus,
+    ValentineStatus,
+    UTF8Flag,
+    ValidFlag,
+    Typ,
+    DTStart,
+    DTStartFlag,
+    DTEnd,
+    AAlarm,
+    AAlarmFlag,
+    DAlarm,
+    DAlarmFlag,
+    Description,
+    Summary,
+    RecurrenceFrequenz,
+    RecurrenceDuration,
+    RecurrenceType,
+    RecurrenceIntervall,
+    IsRecurring,
+    ModKey,
+    WeekDayMask,
+    DayOfMonth,
+    NoPhonecall,
+    Serie,
+    Start,
+    StartAsText,
+    MobileRecPattern,
+    StartDate,
+    PimRecPattString,
+    PIMRecPatt,
+    StartTime,
+    EndDate,
+    EndTime,
+    EndDateFlag,
+    StartEndDiff,
+    Alarm,
+    Text,
+    PIMText,
+    Mobile,
+    EntryType,
+    kCalFields
+};
+static_assert(kCategoryCount == UTF8Flag, "one flag field per kind");
+
+const rowaccess::FieldList<kCalFields> calFields{{
+    kCategories[0].flag,
+    kCategories[1].flag,
+    kCategories[2].flag,
+    kCategories[3].flag,
+    kCategories[4].flag,
+    kCategories[5].flag,
+    "UTF8Flag",
+    "ValidFlag",
+    "Typ",
+    "DTStart",
+    "DTStartFlag",
+    "DTEnd",
+    "AAlarm",
+    "AAlarmFlag",
+    "DAlarm",
+    "DAlarmFlag",
+    "Description",
+    "Summary",
+    "RecurrenceFrequenz",
+    "RecurrenceDuration",
+    "RecurrenceType",
+    "RecurrenceIntervall",
+    "IsRecurring",
+    "ModKey",
+    "WeekDayMask",
+    "DayOfMonth",
+    "noPhonecall",
+    "Serie",
+    "Start",
+    "StartAsText",
+    "MobileRecPattern",
+    "StartDate",
+    "PimRecPattString",
+    "PIMRecPatt",
+    "StartTime",
+    "EndDate",
+    "EndTime",
+    "EndDateFlag",
+    "StartEndDiff",
+    "Alarm",
+    "Text",
+    "PIMText",
+    "Mobile",
+    "EntryType",
+}};
+using Ordinals = rowaccess::FieldList<kCalFields>::Ordinals;
+
+// How much of the following text an unknown kind's error text quotes.
+constexpr qsizetype kQuotedRest = 1024;
+
+// The run's transfer log: one failed calendar-log row per format error. The
+// transfer text is the one the transfer log's callers share, as it stands.
 void logToTransferLog(Recordset& rs, const vb::Error& error)
 {
     ProgramState& p = prog();
     logModul::LogEntryTransfer(rs, error, p.LogPendingFlag, p.TransferErrorCount, p.TransferDateText,
-                               p.TransferStartText, p.TransferEndText, QString(), QString(),
-                               QStringLiteral("vCal"), QStringLiteral("ParsEntryFromMobile"));
+                               p.TransferStartText, p.TransferEndText, p.LanguageTexts[827],
+                               p.LogTransferText, QStringLiteral("vCal"),
+                               QStringLiteral("ParsEntryFromMobile"));
 }
 
 FormatErrorLog& formatErrorLog()
@@ -52,32 +152,21 @@ FormatErrorLog& formatErrorLog()
     return log;
 }
 
-bool isBlockWord(const QString& value)
+bool isBlockWord(QStringView value)
 {
-    return value == u"VCALENDAR" || value == u"VEVENT" || value == u"VTODO";
+    return is(value, u"VCALENDAR") || is(value, u"VEVENT") || is(value, u"VTODO");
 }
 
-// A date-time value: "T" and "Z" dropped, then 14 digits yyyymmddhhnnss in
-// local time; a value that is no number is read as a date text.
-bool readDateTime(QString value, oledate::Date& out)
+// The date and time of 14 digits yyyymmddhhnnss, in local time.
+bool dateFromDigits(const char16_t (&digits)[14], oledate::Date& out)
 {
-    value.remove(u'T');
-    value.remove(u'Z');
-    if (!vb::IsNumeric(value))
-        return oledate::tryCDate(value, out) && oledate::inRange(out);
-    if (value.size() != 14)
-        return false;
     int parts[6];
     const int widths[6] = {4, 2, 2, 2, 2, 2};
-    qsizetype at = 0;
+    int at = 0;
     for (int i = 0; i < 6; ++i) {
         int n = 0;
-        for (int k = 0; k < widths[i]; ++k, ++at) {
-            const QChar c = value[at];
-            if (c < u'0' || c > u'9')
-                return false;
-            n = n * 10 + (c.unicode() - u'0');
-        }
+        for (int k = 0; k < widths[i]; ++k, ++at)
+            n = n * 10 + (digits[at] - u'0');
         parts[i] = n;
     }
     const QDate day(parts[0], parts[1], parts[2]);
@@ -86,6 +175,41 @@ bool readDateTime(QString value, oledate::Date& out)
     out =
         oledate::DateSerial(parts[0], parts[1], parts[2]) + oledate::TimeSerial(parts[3], parts[4], parts[5]);
     return oledate::inRange(out);
+}
+
+// A date-time value: "T" and "Z" dropped, then 14 digits yyyymmddhhnnss in
+// local time; a value that is no number is read as a date text.
+bool readDateTime(const QString& value, oledate::Date& out)
+{
+    // The phone's own form is read without a copy.
+    char16_t digits[14];
+    int count = 0;
+    bool onlyDigits = true;
+    for (const QChar c : value) {
+        if (c == u'T' || c == u'Z')
+            continue;
+        if (c < u'0' || c > u'9' || count == 14) {
+            onlyDigits = false;
+            break;
+        }
+        digits[count++] = c.unicode();
+    }
+    if (onlyDigits && count == 14)
+        return dateFromDigits(digits, out);
+
+    QString rest = value;
+    rest.remove(u'T');
+    rest.remove(u'Z');
+    if (!vb::IsNumeric(rest))
+        return oledate::tryCDate(rest, out) && oledate::inRange(out);
+    if (rest.size() != 14)
+        return false;
+    for (qsizetype i = 0; i < 14; ++i) {
+        if (rest[i] < u'0' || rest[i] > u'9')
+            return false;
+        digits[i] = rest[i].unicode();
+    }
+    return dateFromDigits(digits, out);
 }
 
 // The decimal digits at `from` (0-based), as a number; none give 0.
@@ -118,101 +242,99 @@ bool isDigit(const QString& text, qsizetype at)
     return at < text.size() && text[at] >= u'0' && text[at] <= u'9';
 }
 
-void readRule(Recordset& rs, const QString& value, int16_t& daySum)
+void readRule(Recordset& rs, const Ordinals& f, const QString& value, int16_t& daySum)
 {
-    set(rs, "RecurrenceFrequenz", value.left(1));
-    set(rs, "RecurrenceDuration", int64_t(0));
+    set(rs, f[RecurrenceFrequenz], value.left(1));
+    set(rs, f[RecurrenceDuration], int64_t(0));
     auto series = [&](const char* type, int64_t interval) {
-        set(rs, "RecurrenceType", QString::fromLatin1(type));
-        set(rs, "RecurrenceIntervall", interval);
-        set(rs, "IsRecurring", true);
+        set(rs, f[RecurrenceType], QString::fromLatin1(type));
+        set(rs, f[RecurrenceIntervall], interval);
+        set(rs, f[IsRecurring], true);
     };
     auto unsupported = [&] {
-        set(rs, "RecurrenceType", QStringLiteral("D"));
-        set(rs, "RecurrenceIntervall", int64_t(1));
-        set(rs, "ModKey", QString());
-        set(rs, "IsRecurring", false);
+        set(rs, f[RecurrenceType], QStringLiteral("D"));
+        set(rs, f[RecurrenceIntervall], int64_t(1));
+        set(rs, f[ModKey], QString());
+        set(rs, f[IsRecurring], false);
     };
-    const QChar f = value.isEmpty() ? QChar() : value[0];
+    const QChar first = value.isEmpty() ? QChar() : value[0];
     const QChar second = value.size() > 1 ? value[1] : QChar();
     // The position of the first blank, 1-based (0 when there is none).
     const qsizetype p = value.indexOf(u' ') + 1;
 
-    if (f == u'D') {
+    if (first == u'D') {
         // Every whole number of weeks is a weekly series in the phone's
         // day form ("D7", "D14").
         const int64_t n = leadingDigits(value, 1);
         series(n > 0 && n % 7 == 0 ? "W" : "D", n);
-    } else if (f == u'W') {
+    } else if (first == u'W') {
         qsizetype end = 1;
         const int64_t n = leadingDigits(value, 1, &end);
         series("W", n);
         // The day words follow the interval.
         if (end < value.size())
             Allgemein::StringToDayOfWeekMask(value.mid(end), daySum);
-        set(rs, "WeekDayMask", int64_t(daySum));
-    } else if (f == u'M') {
+        set(rs, f[WeekDayMask], int64_t(daySum));
+    } else if (first == u'M') {
         if (second == u'D') {
             if (p > 1) {
                 series("M", numberFrom(value.mid(2, p - 3), 0));
-                set(rs, "DayOfMonth", numberFrom(value, p));
+                set(rs, f[DayOfMonth], numberFrom(value, p));
             } else {
                 series("M", numberFrom(value, 2));
-                set(rs, "DayOfMonth", int64_t(0));
+                set(rs, f[DayOfMonth], int64_t(0));
             }
-            set(rs, "ModKey", QStringLiteral("D"));
+            set(rs, f[ModKey], QStringLiteral("D"));
         } else if (isDigit(value, 1)) {
             series("M", leadingDigits(value, 1));
-            set(rs, "ModKey", QString());
-            set(rs, "DayOfMonth", p > 1 ? numberFrom(value, p) : int64_t(0));
+            set(rs, f[ModKey], QString());
+            set(rs, f[DayOfMonth], p > 1 ? numberFrom(value, p) : int64_t(0));
         } else {
             unsupported();
         }
-    } else if (f == u'Y') {
+    } else if (first == u'Y') {
         if (second == u'D' || second == u'M') {
             series("Y", numberFrom(value, 2));
-            set(rs, "ModKey", phoneModelIn({"K18", "K27", "R27", "T27"}) ? QString() : QString(second));
+            set(rs, f[ModKey], phoneModelIn({"K18", "K27", "R27", "T27"}) ? QString() : QString(second));
         } else if (isDigit(value, 1)) {
             series("Y", leadingDigits(value, 1));
-            set(rs, "ModKey", QString());
+            set(rs, f[ModKey], QString());
         } else {
             series("Y", 1);
-            set(rs, "ModKey", QStringLiteral("D"));
+            set(rs, f[ModKey], QStringLiteral("D"));
         }
     } else {
         unsupported();
     }
 }
 
-struct Kind {
-    const char* word;
-    const char* typ;
-    const char* flag;
-};
-constexpr Kind kKinds[] = {
-    {"MISCELLANEOUS", "", "MemoStatus"},       {"MEETING", "1", "MeetingStatus"},
-    {"ANNIVERSARY", "2", "AnniversaryStatus"}, {"PHONE CALL", "3", "PhoneCallStatus"},
-    {"TCELEBRATE", "4", "CelebrateStatus"},    {"VALENTINE", "5", "ValentineStatus"},
-};
-
 // One call of the reader: the text still unread and what the lines so far
 // have set.
 class Reader {
 public:
-    Reader(Recordset& rs, const QString& text) : m_rs(rs), m_rest(text) {}
+    Reader(Recordset& rs, const QString& text) : m_rs(rs), m_f(calFields.in(rs)), m_text(text), m_rest(text)
+    {
+    }
+
+    const Ordinals& fields() const { return m_f; }
 
     void readLines()
     {
         do {
             const qsizetype before = m_rest.size();
-            QString name = Globals::HolTeilstring(m_rest, QStringLiteral(":"));
-            QString value = readValue();
-            // Nothing consumed: the remainder has neither ":" nor CR LF and
-            // is dropped as the last line.
+            QStringView name = cut(u":", m_nextColon);
+            // Without a further ":" the rest of the text is all name.
+            const bool allName = m_rest.size() == before && !has(u":", m_nextColon);
+            if (allName) {
+                name = m_rest;
+                m_rest = {};
+            }
+            QString value = allName ? QString() : readValue(name);
+            // Nothing consumed: the line steps cannot take the remainder.
             if (m_rest.size() == before)
-                m_rest.clear();
-            unicode::encodeString(value, name, m_decoded);
-            set(m_rs, "UTF8Flag", m_decoded);
+                m_rest = {};
+            phoneText::decodeValue(value, name, m_decoded);
+            set(m_rs, m_f[UTF8Flag], m_decoded);
             const qsizetype semicolon = name.indexOf(u';');
             if (semicolon >= 0)
                 name.truncate(semicolon);
@@ -225,23 +347,58 @@ public:
     }
 
 private:
-    // The text to the next CR LF, joined with the lines that begin with a
-    // blank. Continuation without a further CR LF takes the remainder.
-    QString readValue()
+    // Where the next separator stands in the whole text, at or after the
+    // unread part (-1: nowhere). Each search starts where the last one
+    // ended, so that no part of the text is searched twice.
+    qsizetype next(QStringView separator, qsizetype& known) const
     {
-        const QString crlf = QStringLiteral("\r\n");
+        const qsizetype at = m_text.size() - m_rest.size();
+        if (known == kUnsearched || (known >= 0 && known < at))
+            known = phoneText::find(m_text, separator, at);
+        return known;
+    }
+
+    bool has(QStringView separator, qsizetype& known) const { return next(separator, known) >= 0; }
+
+    // Globals::HolTeilstring on the unread text, looking only as far as the
+    // next separator. A cut within the 16-bit position range is made here;
+    // one beyond it goes through HolTeilstring, which reports the overflow.
+    QStringView cut(QStringView separator, qsizetype& known)
+    {
+        const qsizetype found = next(separator, known);
+        if (found < 0)
+            return {};
+        const qsizetype position = found - (m_text.size() - m_rest.size());
+        const qsizetype through = position + separator.size();
+        if (position + 1 <= 32767) {
+            const QStringView head = m_rest.left(position);
+            m_rest = m_rest.mid(through);
+            return head;
+        }
+        QStringView upTo = m_rest.left(through);
+        const QStringView head = Globals::HolTeilstring(upTo, separator);
+        if (upTo.isEmpty())
+            m_rest = m_rest.mid(through);
+        return head;
+    }
+
+    // The text to the next CR LF (the last line to the end of the text),
+    // joined with the lines that begin with a blank and, in a coded value,
+    // with the lines that follow a soft line break.
+    QString readValue(QStringView parameters)
+    {
         QString value;
-        bool first = true;
         for (;;) {
-            if (!m_rest.contains(crlf)) {
-                if (!first) {
-                    value += m_rest;
-                    m_rest.clear();
-                }
+            if (!has(phoneText::kLineEnd, m_nextLineEnd)) {
+                value += m_rest;
+                m_rest = {};
                 break;
             }
-            value += Globals::HolTeilstring(m_rest, crlf);
-            first = false;
+            const qsizetype before = m_rest.size();
+            value += cut(phoneText::kLineEnd, m_nextLineEnd);
+            if (m_rest.size() == before)
+                break;
+            phoneText::joinSoftLineBreaks(parameters, value, m_rest);
             if (!m_rest.startsWith(u' '))
                 break;
         }
@@ -250,127 +407,136 @@ private:
 
     void formatError(int32_t number, const QString& description)
     {
-        set(m_rs, "ValidFlag", false);
+        set(m_rs, m_f[ValidFlag], false);
         const vb::Error error{number, description, QStringLiteral("ParsEntryFromMobile")};
         if (formatErrorLog())
             formatErrorLog()(m_rs, error);
     }
 
-    QString tagText(const char* tag, const QString& name, const QString& value) const
+    QString tagText(const char* tag, QStringView name, const QString& value) const
     {
-        return prog().LanguageTexts[753] + QLatin1String(tag) + QStringLiteral(" TAG=") + name + u':' + value;
+        return prog().LanguageTexts[753] + QLatin1String(tag) + QStringLiteral(" TAG=") + name.toString() +
+               u':' + value;
     }
 
-    void dateLine(const char* field, const char* flagField, const QString& value)
+    void dateLine(CalField field, CalField flagField, const QString& value)
     {
-        if (flagField)
-            set(m_rs, flagField, true);
+        if (flagField != kCalFields)
+            set(m_rs, m_f[flagField], true);
         oledate::Date d = 0;
         if (readDateTime(value, d))
-            set(m_rs, field, Variant::fromDate(d));
+            set(m_rs, m_f[field], Variant::fromDate(d));
     }
 
-    void act(const QString& name, const QString& value)
+    void act(QStringView name, const QString& value)
     {
-        if (name == u"BEGIN") {
+        if (is(name, u"BEGIN")) {
             ++m_depth;
             if (!isBlockWord(value))
-                formatError(kUnexpectedBegin, tagText(" BEGIN", name, value));
-        } else if (name == u"END") {
+                formatError(AppErrorCode::BeginLineMismatch, tagText(" BEGIN", name, value));
+        } else if (is(name, u"END")) {
             --m_depth;
             if (!isBlockWord(value))
-                formatError(kUnexpectedEnd, tagText(" END", name, value));
-        } else if (name == u"CATEGORIES") {
-            for (const Kind& k : kKinds) {
-                if (value == QLatin1String(k.word)) {
-                    set(m_rs, "Typ", QString::fromLatin1(k.typ));
-                    set(m_rs, k.flag, true);
+                formatError(AppErrorCode::EndLineMismatch, tagText(" END", name, value));
+        } else if (is(name, u"CATEGORIES")) {
+            for (std::size_t k = 0; k < kCategoryCount; ++k) {
+                if (value == QLatin1String(kCategories[k].word)) {
+                    set(m_rs, m_f[Typ], QString::fromLatin1(kCategories[k].typ));
+                    set(m_rs, m_f[MemoStatus + static_cast<int>(k)], true);
                     return;
                 }
             }
-            set(m_rs, "Typ", QString());
-            set(m_rs, "MemoStatus", true);
-            formatError(kUnknownCategory,
-                        tagText(" CATEGORIES", name, value) + QStringLiteral(" : ") + m_rest);
-        } else if (name == u"DTSTART") {
-            dateLine("DTStart", "DTStartFlag", value);
-        } else if (name == u"DTEND") {
-            dateLine("DTEnd", nullptr, value);
-        } else if (name == u"AALARM") {
-            dateLine("AAlarm", "AAlarmFlag", value);
-        } else if (name == u"DALARM") {
-            dateLine("DAlarm", "DAlarmFlag", value);
-        } else if (name == u"DESCRIPTION") {
-            const QString first = value.isEmpty() ? QString() : Allgemein::SplitESCStrings(value).value(0);
-            set(m_rs, "Description", Allgemein::RemoveCTRLCharactersFromString(first));
-        } else if (name == u"SUMMARY") {
-            set(m_rs, "Summary", value.isEmpty() ? QString() : Allgemein::SplitESCStrings(value).value(0));
-        } else if (name == u"RRULE") {
-            readRule(m_rs, value, m_daySum);
-        } else if (name == u"VERSION") {
+            set(m_rs, m_f[Typ], QString());
+            set(m_rs, m_f[MemoStatus], true);
+            // The text that follows is quoted up to a bound, so that a text of
+            // many such lines still reads in time linear in its length.
+            formatError(AppErrorCode::UnknownCalendarCategories, tagText(" CATEGORIES", name, value) +
+                                                                     QStringLiteral(" : ") +
+                                                                     m_rest.left(kQuotedRest).toString());
+        } else if (is(name, u"DTSTART")) {
+            dateLine(DTStart, DTStartFlag, value);
+        } else if (is(name, u"DTEND")) {
+            dateLine(DTEnd, kCalFields, value);
+        } else if (is(name, u"AALARM")) {
+            dateLine(AAlarm, AAlarmFlag, value);
+        } else if (is(name, u"DALARM")) {
+            dateLine(DAlarm, DAlarmFlag, value);
+        } else if (is(name, u"DESCRIPTION")) {
+            set(m_rs, m_f[Description],
+                Allgemein::RemoveCTRLCharactersFromString(Allgemein::ESCElements(value).at(0)));
+        } else if (is(name, u"SUMMARY")) {
+            set(m_rs, m_f[Summary], Allgemein::ESCElements(value).at(0));
+        } else if (is(name, u"RRULE")) {
+            readRule(m_rs, m_f, value, m_daySum);
+        } else if (is(name, u"VERSION")) {
             // Not checked.
         } else if (m_depth > 0) {
-            formatError(kUnknownKey, tagText(" vcs key", name, value));
+            formatError(AppErrorCode::UnknownCalendarProperty, tagText(" vcs key", name, value));
         } else {
-            m_rest.clear();
+            m_rest = {};
         }
     }
 
     Recordset& m_rs;
-    QString m_rest;
+    const Ordinals m_f;
+    const QStringView m_text;
+    QStringView m_rest;
+    static constexpr qsizetype kUnsearched = -2;
+    qsizetype m_nextColon = kUnsearched;
+    qsizetype m_nextLineEnd = kUnsearched;
     bool m_decoded = false;
     int m_depth = 0;
     int16_t m_daySum = 0;
 };
 
-void finish(Recordset& rs)
+void finish(Recordset& rs, const Ordinals& f)
 {
     using namespace rowaccess;
-    set(rs, "noPhonecall", true);
-    set(rs, "Serie", text(rs, "RecurrenceType"));
+    set(rs, f[NoPhonecall], true);
+    set(rs, f[Serie], text(rs, f[RecurrenceType]));
 
     // The start is the start line's time; an alarm before it stays an alarm.
     // Only an entry without a start line takes its start from an alarm.
-    const bool aFlag = flag(rs, "AAlarmFlag");
-    const bool dFlag = flag(rs, "DAlarmFlag");
-    const oledate::Date dtStart = date(rs, "DTStart");
-    const oledate::Date aAlarm = date(rs, "AAlarm");
-    const oledate::Date dAlarm = date(rs, "DAlarm");
+    const bool aFlag = flag(rs, f[AAlarmFlag]);
+    const bool dFlag = flag(rs, f[DAlarmFlag]);
+    const oledate::Date dtStart = date(rs, f[DTStart]);
+    const oledate::Date aAlarm = date(rs, f[AAlarm]);
+    const oledate::Date dAlarm = date(rs, f[DAlarm]);
     oledate::Date start = aAlarm;
-    if (flag(rs, "DTStartFlag"))
+    if (flag(rs, f[DTStartFlag]))
         start = dtStart;
     else if (dFlag && aFlag)
         start = dAlarm < aAlarm ? dAlarm : aAlarm;
     else if (dFlag)
         start = dAlarm;
-    set(rs, "Start", Variant::fromDate(start));
+    set(rs, f[Start], Variant::fromDate(start));
 
     const oledate::Date startDate = oledate::DatePart(start);
-    set(rs, "StartAsText", oledate::CStr(start));
-    set(rs, "MobileRecPattern", Variant::fromDate(start));
-    set(rs, "StartDate", Variant::fromDate(startDate));
-    set(rs, "PimRecPattString", oledate::CStr(startDate));
-    set(rs, "PIMRecPatt", Variant::fromDate(startDate));
-    set(rs, "StartTime", oledate::Format(oledate::TimePart(start), prog().TimeFormatName));
+    set(rs, f[StartAsText], oledate::CStr(start));
+    set(rs, f[MobileRecPattern], Variant::fromDate(start));
+    set(rs, f[StartDate], Variant::fromDate(startDate));
+    set(rs, f[PimRecPattString], oledate::CStr(startDate));
+    set(rs, f[PIMRecPatt], Variant::fromDate(startDate));
+    set(rs, f[StartTime], oledate::Format(oledate::TimePart(start), prog().TimeFormatName));
 
-    oledate::Date dtEnd = date(rs, "DTEnd");
+    oledate::Date dtEnd = date(rs, f[DTEnd]);
     if (dtEnd < dtStart) {
         dtEnd = dtStart;
-        set(rs, "DTEnd", Variant::fromDate(dtEnd));
+        set(rs, f[DTEnd], Variant::fromDate(dtEnd));
     }
     const oledate::Date endDate = oledate::DatePart(dtEnd);
-    set(rs, "EndDate", Variant::fromDate(endDate));
-    set(rs, "EndTime", Variant::fromDate(oledate::TimePart(dtEnd)));
-    set(rs, "EndDateFlag", true);
-    set(rs, "StartEndDiff", int64_t(oledate::DateDiff(QStringLiteral("d"), startDate, endDate)));
-    set(rs, "Alarm", aFlag || dFlag);
+    set(rs, f[EndDate], Variant::fromDate(endDate));
+    set(rs, f[EndTime], Variant::fromDate(oledate::TimePart(dtEnd)));
+    set(rs, f[EndDateFlag], true);
+    set(rs, f[StartEndDiff], int64_t(oledate::DateDiff(QStringLiteral("d"), startDate, endDate)));
+    set(rs, f[Alarm], aFlag || dFlag);
 
-    const QString description = text(rs, "Description");
-    const QString shown = description.isEmpty() ? text(rs, "Summary") : description;
-    set(rs, "Text", shown);
-    set(rs, "PIMText", shown);
-    set(rs, "Mobile", true);
-    set(rs, "EntryType", int16_t(2));
+    const QString description = text(rs, f[Description]);
+    const QString shown = description.isEmpty() ? text(rs, f[Summary]) : description;
+    set(rs, f[Text], shown);
+    set(rs, f[PIMText], shown);
+    set(rs, f[Mobile], true);
+    set(rs, f[EntryType], int16_t(2));
 }
 
 } // namespace
@@ -388,41 +554,9 @@ bool ParsEntryFromMobile(Recordset& rs, const QString& text)
             msgbox::MsgBox(text, msgbox::vbInformation, prog().AppTitle);
         Reader reader(rs, text);
         reader.readLines();
-        finish(rs);
+        finish(rs, reader.fields());
         return true;
     });
-}
-
-void PreSetActEntryFields()
-{
-    trappedVoid("vCal", "PreSetActEntryFields", [] {
-        auto& p = prog().VCalendarLinePrefixes;
-        p.BEGINVCalendar = QStringLiteral("BEGIN:VCALENDAR");
-        p.VERSION = QStringLiteral("VERSION:1.0");
-        p.BEGINVEvent = QStringLiteral("BEGIN:VEVENT");
-        p.CATEGORIES = QStringLiteral("CATEGORIES:");
-        p.DTSTART = QStringLiteral("DTSTART:");
-        p.DTEND = QStringLiteral("DTEND:");
-        p.DALARM = QStringLiteral("DALARM:");
-        p.AALARM = QStringLiteral("AALARM:");
-        p.RRULE = QStringLiteral("RRULE:");
-        p.SUMMARY = QStringLiteral("SUMMARY:");
-        p.ENDVEvent = QStringLiteral("END:VEVENT");
-        p.ENDVCalendar = QStringLiteral("END:VCALENDAR");
-    });
-}
-
-QString categoryWord(const Recordset& rs)
-{
-    const std::pair<const char*, const char*> order[] = {{"MeetingStatus", "MEETING"},
-                                                         {"AnniversaryStatus", "ANNIVERSARY"},
-                                                         {"PhoneCallStatus", "PHONE CALL"},
-                                                         {"CelebrateStatus", "TCELEBRATE"},
-                                                         {"ValentineStatus", "VALENTINE"}};
-    for (const auto& [field, word] : order)
-        if (rowaccess::flag(rs, field))
-            return QString::fromLatin1(word);
-    return QStringLiteral("MISCELLANEOUS");
 }
 
 } // namespace vCal

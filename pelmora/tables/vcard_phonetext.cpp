@@ -7,23 +7,72 @@
 #include "pelmora/foundation/allgemein_textlimits.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
-#include "pelmora/foundation/unicode.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/tables/phonetext_lines.h"
 #include "platform/errors/vberror.h"
 #include "platform/msgbox/msgbox.h"
 
-#include <QStringList>
+#include <QVarLengthArray>
 
 using adodb::Recordset;
+using phoneText::is;
 using rowaccess::set;
-using vb::Variant;
 
 namespace vCard {
 
 namespace {
 
-constexpr int32_t kUnexpectedBegin = -1996;
-constexpr int32_t kUnexpectedEnd = -1995;
+namespace AppErrorCode = ErrorsCode::AppErrorCode;
+
+// The fields the reader fills. Each value field is followed by its PIM twin.
+enum ContactField {
+    LastName,
+    PIMLastName,
+    FirstName,
+    PIMFirstName,
+    Company,
+    PIMCompany,
+    Street,
+    PIMStreet,
+    City,
+    PIMCity,
+    ZipCode,
+    PIMZipCode,
+    Country,
+    PIMCountry,
+    URL,
+    PIMURL,
+    EMail,
+    PIMeMail,
+    Phone,
+    PIMPhone,
+    PhoneWork,
+    PIMPhoneWork,
+    PhoneMobile,
+    PIMPhoneMobile,
+    Fax,
+    PIMFax,
+    UTF8Flag,
+    CategoriesText,
+    Categories,
+    MobileCategoriesText,
+    Mobile,
+    EntryType,
+    kContactFields
+};
+
+const rowaccess::FieldList<kContactFields> contactFields{{
+    "LastName", "PIMLastName", "FirstName", "PIMFirstName",   "Company",     "PIMCompany",
+    "Street",   "PIMStreet",   "City",      "PIMCity",        "ZipCode",     "PIMZipCode",
+    "Country",  "PIMCountry",  "URL",       "PIMURL",         "eMail",       "PIMeMail",
+    "Phone",    "PIMPhone",    "PhoneWork", "PIMPhoneWork",   "PhoneMobile", "PIMPhoneMobile",
+    "Fax",      "PIMFax",      "UTF8Flag",  "CategoriesText", "Categories",  "MobileCategoriesText",
+    "Mobile",   "EntryType",
+}};
+using Ordinals = rowaccess::FieldList<kContactFields>::Ordinals;
+
+// The parameters of a line: the property name first.
+using Parameters = QVarLengthArray<QStringView, 8>;
 
 // Lines, parameters and components are counted in 16 bits.
 void checkCount(qsizetype count)
@@ -32,111 +81,122 @@ void checkCount(qsizetype count)
         vb::Raise(vb::err::Overflow);
 }
 
-QStringList components(const QString& value)
-{
-    QStringList parts = Allgemein::SplitESCStrings(value);
-    checkCount(parts.size());
-    return parts;
-}
+class Line {
+public:
+    Line(Recordset& rs, const Ordinals& f) : m_rs(rs), m_f(f) {}
 
-void setTwin(Recordset& rs, const char* field, const char* twin, const QString& value)
-{
-    set(rs, field, value);
-    set(rs, twin, value);
-}
+    void read(const Parameters& parameters, const QString& value)
+    {
+        const QStringView name = parameters.front();
+        if (is(name, u"BEGIN")) {
+            if (!is(value, u"VCARD"))
+                unexpectedTag(AppErrorCode::BeginLineMismatch, " BEGIN", name, value);
+        } else if (is(name, u"END")) {
+            if (!is(value, u"VCARD"))
+                unexpectedTag(AppErrorCode::EndLineMismatch, " END", name, value);
+        } else if (is(name, u"ORG")) {
+            if (value.isEmpty())
+                return;
+            const Allgemein::ESCElements c = components(value);
+            setTwin(Company, Allgemein::RemoveCTRLCharactersFromString(c.at(0)));
+        } else if (is(name, u"N")) {
+            if (value.isEmpty())
+                return;
+            const Allgemein::ESCElements c = components(value);
+            setTwin(LastName, Allgemein::RemoveCTRLCharactersFromString(c.at(0)));
+            if (c.size() >= 2)
+                setTwin(FirstName, Allgemein::RemoveCTRLCharactersFromString(c.at(1)));
+        } else if (is(name, u"ADR")) {
+            readAddress(value);
+        } else if (is(name, u"URL")) {
+            setTwin(URL, value);
+        } else if (is(name, u"EMAIL")) {
+            setTwin(EMail, value);
+        } else if (is(name, u"VERSION")) {
+            QString& current = prog().CurrentVCardVersion;
+            if (value != current) {
+                // Through the box service: a silent run logs it and goes on.
+                msgbox::MsgBox(QStringLiteral("Version conflict in vCard! Version: ") + value,
+                               msgbox::vbInformation, prog().LanguageTexts[449]);
+                current = value;
+            }
+        } else if (is(name, u"CATEGORIES")) {
+            set(m_rs, m_f[CategoriesText], value);
+            set(m_rs, m_f[Categories], !value.isEmpty());
+            set(m_rs, m_f[MobileCategoriesText], value);
+        } else if (is(name, u"TEL")) {
+            readPhone(parameters, value);
+        }
+    }
 
-void unexpectedTag(int32_t number, const char* tag, const QString& name, const QString& value)
-{
-    vb::Raise(number, QStringLiteral("ParsEntryFromMobile"),
-              prog().LanguageTexts[753] + QLatin1String(tag) + QStringLiteral("\r\n") + name + u':' + value);
-}
+private:
+    static Allgemein::ESCElements components(const QString& value)
+    {
+        Allgemein::ESCElements parts(value);
+        checkCount(parts.size());
+        return parts;
+    }
 
-void readAddress(Recordset& rs, const QString& value)
-{
-    const QStringList c = components(value);
-    const qsizetype n = c.size();
-    auto put = [&](const char* field, const char* twin, int index) {
-        setTwin(rs, field, twin, Allgemein::RemoveCTRLCharactersFromString(c[index]));
-    };
-    if (n >= 3)
-        put("Street", "PIMStreet", 2);
-    if (n >= 4)
-        put("City", "PIMCity", 3);
-    if (n >= 6)
-        put("ZipCode", "PIMZipCode", 5);
-    if (n >= 7)
-        put("Country", "PIMCountry", 6);
-}
+    static void unexpectedTag(int32_t number, const char* tag, QStringView name, const QString& value)
+    {
+        vb::Raise(number, QStringLiteral("ParsEntryFromMobile"),
+                  prog().LanguageTexts[753] + QLatin1String(tag) + QStringLiteral("\r\n") + name.toString() +
+                      u':' + value);
+    }
 
-void readPhone(Recordset& rs, const QStringList& parameters, const QString& value)
-{
-    auto fillWhenEmpty = [&](const char* field, const char* twin) {
-        if (rowaccess::text(rs, field).isEmpty())
-            setTwin(rs, field, twin, value);
-    };
-    for (const QString& p : parameters) {
-        if (p == u"HOME") {
-            fillWhenEmpty("Phone", "PIMPhone");
-        } else if (p == u"WORK") {
-            fillWhenEmpty("PhoneWork", "PIMPhoneWork");
-        } else if (p == u"CELL") {
-            fillWhenEmpty("PhoneMobile", "PIMPhoneMobile");
-        } else if (p == u"FAX") {
-            setTwin(rs, "Fax", "PIMFax", value);
-        } else if (p == u"PREF") {
-            for (const QString& q : parameters) {
-                if (q == u"WORK")
-                    setTwin(rs, "PhoneWork", "PIMPhoneWork", value);
-                else if (q == u"HOME")
-                    setTwin(rs, "Phone", "PIMPhone", value);
+    // The field and its PIM twin.
+    void setTwin(ContactField field, const QString& value)
+    {
+        set(m_rs, m_f[field], value);
+        set(m_rs, m_f[field + 1], value);
+    }
+
+    void readAddress(const QString& value)
+    {
+        const Allgemein::ESCElements c = components(value);
+        const qsizetype n = c.size();
+        auto put = [&](ContactField field, qsizetype index) {
+            setTwin(field, Allgemein::RemoveCTRLCharactersFromString(c.at(index)));
+        };
+        if (n >= 3)
+            put(Street, 2);
+        if (n >= 4)
+            put(City, 3);
+        if (n >= 6)
+            put(ZipCode, 5);
+        if (n >= 7)
+            put(Country, 6);
+    }
+
+    void readPhone(const Parameters& parameters, const QString& value)
+    {
+        auto fillWhenEmpty = [&](ContactField field) {
+            if (rowaccess::text(m_rs, m_f[field]).isEmpty())
+                setTwin(field, value);
+        };
+        for (const QStringView p : parameters) {
+            if (is(p, u"HOME")) {
+                fillWhenEmpty(Phone);
+            } else if (is(p, u"WORK")) {
+                fillWhenEmpty(PhoneWork);
+            } else if (is(p, u"CELL")) {
+                fillWhenEmpty(PhoneMobile);
+            } else if (is(p, u"FAX")) {
+                setTwin(Fax, value);
+            } else if (is(p, u"PREF")) {
+                for (const QStringView q : parameters) {
+                    if (is(q, u"WORK"))
+                        setTwin(PhoneWork, value);
+                    else if (is(q, u"HOME"))
+                        setTwin(Phone, value);
+                }
             }
         }
     }
-}
 
-void readLine(Recordset& rs, const QString& property, const QStringList& parameters, const QString& value)
-{
-    const QString& name = property;
-    if (name == u"BEGIN") {
-        if (value != u"VCARD")
-            unexpectedTag(kUnexpectedBegin, " BEGIN", name, value);
-    } else if (name == u"END") {
-        if (value != u"VCARD")
-            unexpectedTag(kUnexpectedEnd, " END", name, value);
-    } else if (name == u"ORG") {
-        if (value.isEmpty())
-            return;
-        const QStringList c = components(value);
-        setTwin(rs, "Company", "PIMCompany", Allgemein::RemoveCTRLCharactersFromString(c.value(0)));
-    } else if (name == u"N") {
-        if (value.isEmpty())
-            return;
-        const QStringList c = components(value);
-        setTwin(rs, "LastName", "PIMLastName", Allgemein::RemoveCTRLCharactersFromString(c.value(0)));
-        if (c.size() >= 2)
-            setTwin(rs, "FirstName", "PIMFirstName", Allgemein::RemoveCTRLCharactersFromString(c[1]));
-    } else if (name == u"ADR") {
-        readAddress(rs, value);
-    } else if (name == u"URL") {
-        setTwin(rs, "URL", "PIMURL", value);
-    } else if (name == u"EMAIL") {
-        setTwin(rs, "eMail", "PIMeMail", value);
-    } else if (name == u"VERSION") {
-        QString& current = prog().CurrentVCardVersion;
-        if (value != current) {
-            // Through the box service: a silent run logs it and goes on.
-            msgbox::MsgBox(QStringLiteral("Version conflict in vCard! Version: ") + value,
-                           msgbox::vbInformation, prog().LanguageTexts[449]);
-            current = value;
-        }
-    } else if (name == u"CATEGORIES") {
-        set(rs, "CategoriesText", value);
-        set(rs, "Categories", !value.isEmpty());
-        set(rs, "MobileCategoriesText", value);
-    } else if (name == u"TEL") {
-        readPhone(rs, parameters, value);
-    }
-}
+    Recordset& m_rs;
+    const Ordinals& m_f;
+};
 
 } // namespace
 
@@ -147,24 +207,38 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         if (prog().GlobalCommandDump)
             msgbox::MsgBox(text, msgbox::vbInformation, prog().AppTitle);
 
-        const QStringList pieces = text.split(QStringLiteral("\r\n"));
-        checkCount(pieces.size() - 1);
-        // The piece after the last CR LF is never examined.
-        for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
-            const QString& piece = pieces[i];
+        // A text shorter than two characters a line cannot overflow the count.
+        if (text.size() / 2 > 32767) {
+            qsizetype lines = 0;
+            for (qsizetype at = phoneText::lineEnd(text); at >= 0; at = phoneText::lineEnd(text, at + 2))
+                ++lines;
+            checkCount(lines);
+        }
+        const Ordinals f = contactFields.in(table);
+        Line line(table, f);
+        QStringView rest(text);
+        Parameters parameters;
+        // The piece after the last CR LF is never examined, unless a coded
+        // value goes on into it.
+        for (qsizetype end = phoneText::lineEnd(rest); end >= 0; end = phoneText::lineEnd(rest)) {
+            const QStringView piece = rest.left(end);
+            rest = rest.mid(end + phoneText::kLineEnd.size());
             const qsizetype colon = piece.indexOf(u':');
             if (colon <= 0)
                 continue;
-            const QString name = piece.left(colon);
-            QString value = piece.mid(colon + 1);
-            unicode::encodeString(value, name, utf8);
-            set(table, "UTF8Flag", utf8);
-            const QStringList parameters = name.split(u';');
+            const QStringView name = piece.left(colon);
+            QString value = piece.mid(colon + 1).toString();
+            phoneText::joinSoftLineBreaks(name, value, rest);
+            phoneText::decodeValue(value, name, utf8);
+            set(table, f[UTF8Flag], utf8);
+            parameters.clear();
+            for (const QStringView p : name.tokenize(u';'))
+                parameters.append(p);
             checkCount(parameters.size());
-            readLine(table, parameters.first(), parameters, value);
+            line.read(parameters, value);
         }
-        set(table, "Mobile", true);
-        set(table, "EntryType", int16_t(2));
+        set(table, f[Mobile], true);
+        set(table, f[EntryType], int16_t(2));
         return true;
     });
 }

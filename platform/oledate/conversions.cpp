@@ -2,46 +2,85 @@
 
 #include "platform/errors/vberror.h"
 #include "platform/locale/localeinfo.h"
+#include "platform/oledate/picture_cache.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace oledate {
 namespace {
 
-QString pad(int v, qsizetype width) { return QStringLiteral("%1").arg(v, static_cast<int>(width), 10, QLatin1Char('0')); }
+// One part of a picture of the system's kind: a run of a pattern letter, or
+// literal text (letter 0).
+struct SystemPart {
+    char16_t letter = 0;
+    qsizetype run = 0;
+    QString literal;
+};
+using SystemPicture = std::vector<SystemPart>;
 
-// Renders a picture of the system's kind (case matters: M month, m minute,
-// h 12-hour, H 24-hour, t/tt designator, '...' literal), as the system's own
-// date and time texts are made.
-QString renderSystemPicture(const QString& picture, Date value)
+bool isSystemLetter(char16_t c)
 {
-    const locale::Profile& p = locale::userProfile();
-    const Parts parts = split(value);
-    const QDate date = toQDate(value);
-    const int hour = parts.seconds / 3600;
-    const int minute = (parts.seconds / 60) % 60;
-    const int second = parts.seconds % 60;
-    QString out;
+    return c == u'd' || c == u'M' || c == u'y' || c == u'g' || c == u'h' || c == u'H' || c == u'm' ||
+           c == u's' || c == u't';
+}
+
+SystemPicture compileSystemPicture(const QString& picture)
+{
+    SystemPicture parts;
+    auto literal = [&](QStringView text) {
+        if (parts.empty() || parts.back().letter != 0)
+            parts.push_back({});
+        parts.back().literal += text;
+    };
     qsizetype i = 0;
     while (i < picture.size()) {
         const QChar c = picture[i];
         if (c == u'\'') {
             const qsizetype end = picture.indexOf(u'\'', i + 1);
             const qsizetype stop = end < 0 ? picture.size() : end;
-            out += picture.mid(i + 1, stop - i - 1);
+            literal(QStringView(picture).mid(i + 1, stop - i - 1));
             i = stop + 1;
             continue;
         }
         qsizetype run = 1;
         while (i + run < picture.size() && picture[i + run] == c)
             ++run;
+        if (isSystemLetter(c.unicode()))
+            parts.push_back({c.unicode(), run, {}});
+        else
+            literal(QString(run, c));
+        i += run;
+    }
+    return parts;
+}
+
+// Renders a picture of the system's kind (case matters: M month, m minute,
+// h 12-hour, H 24-hour, t/tt designator, '...' literal), as the system's own
+// date and time texts are made.
+QString renderSystemPicture(const QString& picture, Date value)
+{
+    thread_local PictureCache<SystemPicture> cache;
+    const SystemPicture& parts = cache.get(picture, compileSystemPicture);
+    const locale::Profile& p = locale::userProfile();
+    const Parts dayAndTime = split(value);
+    const QDate date = toQDate(value);
+    const int hour = dayAndTime.seconds / 3600;
+    const int minute = (dayAndTime.seconds / 60) % 60;
+    const int second = dayAndTime.seconds % 60;
+    QString out;
+    out.reserve(32);
+    for (const SystemPart& part : parts) {
+        const qsizetype run = part.run;
         const int n = static_cast<int>(std::min<qsizetype>(run, 2));
-        switch (c.unicode()) {
+        switch (part.letter) {
+        case 0: out += part.literal; break;
         case u'd':
             if (run <= 2)
-                out += pad(date.day(), run);
+                appendPadded(out, date.day(), n);
             else if (run == 3)
                 out += p.abbrevDayNames.value(date.dayOfWeek() - 1);
             else
@@ -49,31 +88,31 @@ QString renderSystemPicture(const QString& picture, Date value)
             break;
         case u'M':
             if (run <= 2)
-                out += pad(date.month(), run);
+                appendPadded(out, date.month(), n);
             else
-                out += p.qlocale.monthName(date.month(), run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out +=
+                    p.qlocale.monthName(date.month(), run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
         case u'y':
             if (run == 1)
-                out += QString::number(date.year() % 100);
+                appendPadded(out, date.year() % 100, 1);
             else if (run == 2)
-                out += pad(date.year() % 100, 2);
+                appendPadded(out, date.year() % 100, 2);
             else
-                out += QString::number(date.year());
+                appendPadded(out, date.year(), 1);
             break;
         case u'g': break; // era: none in these calendars
-        case u'h': out += pad(hour % 12 == 0 ? 12 : hour % 12, n); break;
-        case u'H': out += pad(hour, n); break;
-        case u'm': out += pad(minute, n); break;
-        case u's': out += pad(second, n); break;
+        case u'h': appendPadded(out, hour % 12 == 0 ? 12 : hour % 12, n); break;
+        case u'H': appendPadded(out, hour, n); break;
+        case u'm': appendPadded(out, minute, n); break;
+        case u's': appendPadded(out, second, n); break;
         case u't': {
             const QString& d = hour < 12 ? p.s1159 : p.s2359;
             out += run == 1 ? d.left(1) : d;
             break;
         }
-        default: out += QString(run, c); break;
+        default: break;
         }
-        i += run;
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include "platform/errors/vberror.h"
 #include "platform/locale/localeinfo.h"
 #include "platform/oledate/conversions.h"
+#include "platform/oledate/picture_cache.h"
 
 #include <vector>
 
@@ -13,9 +14,9 @@ enum class Kind { Literal, Day, Month, Year, Hour, Minute, Second, AmPm };
 
 struct Token {
     Kind kind = Kind::Literal;
-    int count = 0;   // letters of the token (Day 1..4, Month 1..4, Year 1, 2 or 4, ...)
-    QString text;    // literal text; for AM/PM forms the two halves as written
-    QString pm;      // empty text in both halves: the locale's designators
+    int count = 0; // letters of the token (Day 1..4, Month 1..4, Year 1, 2 or 4, ...)
+    QString text;  // literal text; for AM/PM forms the two halves as written
+    QString pm;    // empty text in both halves: the locale's designators
 };
 
 bool startsWithCi(const QString& s, qsizetype at, QStringView what)
@@ -106,7 +107,12 @@ std::vector<Token> tokenize(const QString& picture)
     return out;
 }
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString two(int v)
+{
+    QString out;
+    appendPadded(out, v, 2);
+    return out;
+}
 
 QString designator(int hour)
 {
@@ -114,7 +120,10 @@ QString designator(int hour)
     return hour < 12 ? p.s1159 : p.s2359;
 }
 
-int hour12(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
+int hour12(int hour)
+{
+    return hour % 12 == 0 ? 12 : hour % 12;
+}
 
 QString render(const std::vector<Token>& tokens, Date value)
 {
@@ -128,14 +137,15 @@ QString render(const std::vector<Token>& tokens, Date value)
     const int second = parts.seconds % 60;
     const locale::Profile& profile = locale::userProfile();
     QString out;
+    out.reserve(32);
     for (const Token& t : tokens) {
         switch (t.kind) {
         case Kind::Literal: out += t.text; break;
         case Kind::Day:
             if (t.count == 1)
-                out += QString::number(date.day());
+                appendPadded(out, date.day(), 1);
             else if (t.count == 2)
-                out += two(date.day());
+                appendPadded(out, date.day(), 2);
             else if (t.count == 3)
                 out += profile.abbrevDayNames.value(date.dayOfWeek() - 1);
             else
@@ -143,28 +153,28 @@ QString render(const std::vector<Token>& tokens, Date value)
             break;
         case Kind::Month:
             if (t.count == 1)
-                out += QString::number(date.month());
+                appendPadded(out, date.month(), 1);
             else if (t.count == 2)
-                out += two(date.month());
+                appendPadded(out, date.month(), 2);
             else
                 out += profile.qlocale.monthName(date.month(),
                                                  t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
         case Kind::Year:
             if (t.count == 1)
-                out += QString::number(date.dayOfYear());
+                appendPadded(out, date.dayOfYear(), 1);
             else if (t.count == 2)
-                out += two(date.year() % 100);
+                appendPadded(out, date.year() % 100, 2);
             else
-                out += QString::number(date.year());
+                appendPadded(out, date.year(), 1);
             break;
         case Kind::Hour: {
             const int h = twelve ? hour12(hour) : hour;
-            out += t.count == 1 ? QString::number(h) : two(h);
+            appendPadded(out, h, t.count == 1 ? 1 : 2);
             break;
         }
-        case Kind::Minute: out += t.count == 1 ? QString::number(minute) : two(minute); break;
-        case Kind::Second: out += t.count == 1 ? QString::number(second) : two(second); break;
+        case Kind::Minute: appendPadded(out, minute, t.count == 1 ? 1 : 2); break;
+        case Kind::Second: appendPadded(out, second, t.count == 1 ? 1 : 2); break;
         case Kind::AmPm:
             if (t.text.isEmpty())
                 out += designator(hour);
@@ -190,7 +200,8 @@ QString Format(Date value, const QString& picture)
         return two(secs / 3600) + sep + two((secs / 60) % 60);
     if (picture.compare(u"Medium Time", Qt::CaseInsensitive) == 0)
         return two(hour12(secs / 3600)) + sep + two((secs / 60) % 60) + u' ' + designator(secs / 3600);
-    return render(tokenize(picture), value);
+    thread_local PictureCache<std::vector<Token>> cache;
+    return render(cache.get(picture, tokenize), value);
 }
 
 QString Format(const QString& text, const QString& picture)

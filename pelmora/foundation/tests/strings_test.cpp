@@ -69,8 +69,8 @@ TEST_F(StringHelpers, HolTeilstring)
         QString rest;
     };
     const Case cases[] = {
-        {"a:b:c", ":", "a", "b:c"}, {"abc", ":", "", "abc"},     {"abc:", ":", "abc", ""},
-        {":abc", ":", "", "abc"},   {"a::b", "::", "a", "b"},    {"abc", "", "", "abc"},
+        {"a:b:c", ":", "a", "b:c"}, {"abc", ":", "", "abc"},  {"abc:", ":", "abc", ""},
+        {":abc", ":", "", "abc"},   {"a::b", "::", "a", "b"}, {"abc", "", "", "abc"},
         {"", ":", "", ""},          {"a:B", "b", "", "a:B"},
     };
     for (const Case& c : cases) {
@@ -78,6 +78,10 @@ TEST_F(StringHelpers, HolTeilstring)
         QString source = c.source;
         EXPECT_EQ(Globals::HolTeilstring(source, c.separator), c.result);
         EXPECT_EQ(source, c.rest);
+        // The form on a view cuts the same.
+        QStringView view(c.source);
+        EXPECT_EQ(Globals::HolTeilstring(view, c.separator), c.result);
+        EXPECT_EQ(view, c.rest);
     }
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
@@ -92,6 +96,12 @@ TEST_F(StringHelpers, HolTeilstringOverflowsBeyondPosition32767)
     source = far;
     EXPECT_EQ(Globals::HolTeilstring(source, QStringLiteral(":")), QString());
     EXPECT_EQ(source, far);
+    expectOverflowReport("Globals", "HolTeilstring");
+
+    ErrorsCode::clearReports();
+    QStringView view(far);
+    EXPECT_TRUE(Globals::HolTeilstring(view, u":").isEmpty());
+    EXPECT_EQ(view, far);
     expectOverflowReport("Globals", "HolTeilstring");
 }
 

@@ -95,6 +95,7 @@ TEST_F(TextLimits, Normalising)
     const std::pair<QString, QString> ctrl[] = {
         {" a\r\nb\tc ", "a b c"}, {"a\rb", "a\rb"},       {"a\nb", "a\nb"},
         {"a\tb\tc", "a b c"},     {"a\r\n\r\nb", "a  b"}, {"", ""},
+        {"plain", "plain"},       {"end ", "end"},        {" ", ""},
     };
     for (const auto& [in, out] : ctrl)
         EXPECT_EQ(Allgemein::RemoveCTRLCharactersFromString(in), out);

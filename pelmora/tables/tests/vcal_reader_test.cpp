@@ -269,6 +269,37 @@ TEST_F(VCalReaderTest, FormatErrorsMarkTheRowAndReadingGoesOn)
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
+// Many unknown kinds in a long text: each error text quotes a bounded part
+// of what follows.
+TEST_F(VCalReaderTest, UnknownKindQuotesABoundedRest)
+{
+    QString text = crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT"});
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("CATEGORIES:HOLIDAY\r\nSUMMARY:Next %1\r\n").arg(i);
+    EXPECT_TRUE(vCal::ParsEntryFromMobile(table, text));
+    ASSERT_EQ(logged.size(), 200u);
+    const QString head = QStringLiteral("Unexpected TAG after CATEGORIES TAG=CATEGORIES:HOLIDAY : ");
+    EXPECT_EQ(logged[0].Description, head + text.mid(text.indexOf(u"SUMMARY:Next 0"), 1024));
+    EXPECT_EQ(logged[199].Description, head + QStringLiteral("SUMMARY:Next 199\r\n"));
+    expectFields(table, {{"Summary", "Next 199"}});
+}
+
+// Positions are 16-bit: a value whose line end lies beyond 32767 characters
+// is not taken (the overflow is reported), and reading ends there.
+TEST_F(VCalReaderTest, LineLongerThanThe16BitRange)
+{
+    const QString text = crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "SUMMARY:Short"}) +
+                         QStringLiteral("SUMMARY:") + QString(40000, u'x') +
+                         crlf({"", "DTSTART:20020318T150300Z", "END:VEVENT"});
+    EXPECT_TRUE(vCal::ParsEntryFromMobile(table, text));
+    expectFields(table, {{"Summary", ""}, {"DTStartFlag", false}});
+    ASSERT_FALSE(ErrorsCode::reports().empty());
+    for (const auto& r : ErrorsCode::reports()) {
+        EXPECT_EQ(r.error.Number, 6);
+        EXPECT_EQ(r.proc, "HolTeilstring");
+    }
+}
+
 TEST_F(VCalReaderTest, PlaceholderEntry)
 {
     const QString placeholder =
@@ -306,6 +337,97 @@ TEST_F(VCalReaderTest, FormatErrorsGoToTheTransferLogByDefault)
     EXPECT_TRUE(log.Fields("ErrorDesc").Value().toString().startsWith(QStringLiteral("-1993: ")));
 }
 
+TEST_F(VCalReaderTest, TransferLogRowsCarryTheReadersTexts)
+{
+    vCal::setFormatErrorLog({});
+    ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
+    prog().TransferRunning = -1; // no warning box
+    prog().LanguageTexts.set(827, QStringLiteral("Read mobile entries."));
+    adodb::Recordset& log = *prog().CalendarLogRecordset;
+    // The transfer text is the one the transfer log's callers share, unchanged.
+    for (const QString& transfer : {QString(), QStringLiteral("Mobile")}) {
+        SCOPED_TRACE(transfer.toStdString());
+        prog().LogTransferText = transfer;
+        fresh();
+        EXPECT_TRUE(readEvent({"X-ONE:1"}));
+        log.MoveLast();
+        EXPECT_EQ(log.Fields("Action").Value().toString(), QStringLiteral("Read mobile entries."));
+        EXPECT_EQ(log.Fields("Transfer").Value().toString(), transfer);
+        EXPECT_EQ(prog().LogTransferText, transfer);
+    }
+}
+
+TEST_F(VCalReaderTest, ErrorTextsNameTheTag)
+{
+    struct {
+        const char* name;
+        QString text;
+        const char* description;
+    } const cases[] = {
+        {"last line without a colon", QStringLiteral("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nGARBAGE"),
+         "Unexpected TAG after vcs key TAG=GARBAGE:"},
+        {"last line with a value", QStringLiteral("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nX-LAST:7"),
+         "Unexpected TAG after vcs key TAG=X-LAST:7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        EXPECT_TRUE(vCal::ParsEntryFromMobile(table, c.text));
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0].Description, QString::fromUtf8(c.description));
+    }
+}
+
+// A coded value whose line ends in "=" goes on in the next physical line.
+TEST_F(VCalReaderTest, SoftLineBreaksJoinCodedValues)
+{
+    const QString qp = QStringLiteral(";CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:");
+    struct {
+        const char* name;
+        QString lines; // between the event's first and last line, CR LF ended
+        std::vector<Expectation> fields;
+    } const cases[] = {
+        {"description",
+         "DESCRIPTION" + qp + "M=C3=BC=\r\nller\r\n",
+         {{"Description", QStringLiteral("M\u00FCller")}, {"Text", QStringLiteral("M\u00FCller")}}},
+        {"summary", "SUMMARY" + qp + "M=C3=\r\n=BCller\r\n", {{"Summary", QStringLiteral("M\u00FCller")}}},
+        {"several lines", "SUMMARY" + qp + "a=\r\nb=\r\nc\r\n", {{"Summary", "abc"}}},
+        {"soft break, then a folded line", "SUMMARY" + qp + "a=\r\nb\r\n c\r\n", {{"Summary", "ab c"}}},
+        {"uncoded value keeps its equals sign", QStringLiteral("SUMMARY:a=\r\n"), {{"Summary", "a="}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        const QString text =
+            crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT"}) + c.lines + crlf({"END:VEVENT", "END:VCALENDAR"});
+        EXPECT_TRUE(vCal::ParsEntryFromMobile(table, text));
+        EXPECT_TRUE(logged.empty());
+        expectFields(table, c.fields);
+        expectFields(table, {{"ValidFlag", true}});
+    }
+}
+
+TEST_F(VCalReaderTest, DecodedValuesHoldNoNul)
+{
+    const QString qp = QStringLiteral("SUMMARY;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:");
+    struct {
+        const char* name;
+        QString text;
+        const char* summary;
+    } const cases[] = {
+        {"soft break at the end of the text", crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT"}) + qp + "ab=", "ab"},
+        {"soft break into the last line", crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT"}) + qp + "a=\r\nb", "ab"},
+        {"broken escape", crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT"}) + qp + "a=zzb\r\n", "ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        EXPECT_TRUE(vCal::ParsEntryFromMobile(table, c.text));
+        EXPECT_TRUE(logged.empty());
+        expectFields(table, {{"Summary", c.summary}, {"UTF8Flag", true}});
+    }
+}
+
 TEST_F(VCalReaderTest, BlocksAndTheEndOfTheText)
 {
     struct {
@@ -329,8 +451,15 @@ TEST_F(VCalReaderTest, BlocksAndTheEndOfTheText)
         {"last line without CR LF",
          crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "SUMMARY:S", "END:VEVENT"}) +
              QStringLiteral("END:VCALENDAR"),
-         {-1995},
-         {{"Summary", "S"}, {"ValidFlag", false}}},
+         {},
+         {{"Summary", "S"}, {"ValidFlag", true}}},
+        {"last value line without CR LF",
+         crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "DTSTART:20020318T150300Z"}) +
+             QStringLiteral("DTEND:20020318T153300Z"),
+         {},
+         {{"DTEnd", at(2002, 3, 18, 15, 33)},
+          {"EndTime", Variant::fromDate(oledate::TimeSerial(15, 33, 0))},
+          {"ValidFlag", true}}},
         {"text beginning with CR LF",
          QStringLiteral("\r\n") + crlf({"BEGIN:VCALENDAR", "SUMMARY:S"}),
          {},
@@ -357,16 +486,6 @@ TEST_F(VCalReaderTest, BlocksAndTheEndOfTheText)
         EXPECT_EQ(loggedNumbers(), c.errors);
         expectFields(table, c.fields);
     }
-}
-
-TEST_F(VCalReaderTest, PrefixesOfTheWriter)
-{
-    vCal::PreSetActEntryFields();
-    const auto& p = prog().VCalendarLinePrefixes;
-    const QString all = p.BEGINVCalendar + p.VERSION + p.BEGINVEvent + p.CATEGORIES + p.DTSTART + p.DTEND +
-                        p.DALARM + p.AALARM + p.RRULE + p.SUMMARY + p.ENDVEvent + p.ENDVCalendar;
-    EXPECT_EQ(all, QStringLiteral("BEGIN:VCALENDARVERSION:1.0BEGIN:VEVENTCATEGORIES:DTSTART:DTEND:DALARM:"
-                                  "AALARM:RRULE:SUMMARY:END:VEVENTEND:VCALENDAR"));
 }
 
 } // namespace

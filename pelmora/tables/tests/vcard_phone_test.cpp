@@ -112,6 +112,24 @@ TEST_F(VCardReaderTest, EachPropertyAndParameterFillsItsFields)
          {"FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=A4", "note:x", "n:Low"},
          {{"LastName", ""}, {"UTF8Flag", T}}},
         {"a second BEGIN goes on filling", {"BEGIN:VCARD", "N:Two"}, {{"LastName", "Two"}}},
+        // A coded value whose line ends in "=" goes on in the next physical line.
+        {"soft line break in a name",
+         {"N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BC=", "ller;J=C3=B6rg"},
+         {{"LastName", QStringLiteral("M\u00FCller")}, {"FirstName", QStringLiteral("J\u00F6rg")}}},
+        {"soft line breaks in an address",
+         {"ADR;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;Hauptstra=C3=9Fe 1;M=C3=BC=", "nchen;;80=",
+          "331;DE"},
+         {{"Street", QStringLiteral("Hauptstra\u00DFe 1")},
+          {"City", QStringLiteral("M\u00FCnchen")},
+          {"ZipCode", "80331"},
+          {"Country", "DE"}}},
+        {"the line after the break is no property",
+         {"N;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:A=", "ORG:B"},
+         {{"LastName", "AORG:B"}, {"Company", ""}}},
+        {"broken escape gives no NUL",
+         {"N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:a=zzb"},
+         {{"LastName", "ab"}}},
+        {"uncoded value keeps its equals sign", {"N:a=", "ORG:B"}, {{"LastName", "a="}, {"Company", "B"}}},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +139,15 @@ TEST_F(VCardReaderTest, EachPropertyAndParameterFillsItsFields)
         expectFields(table, c.fields);
         expectFields(table, {{"Mobile", T}, {"EntryType", 2}});
     }
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
+// A soft line break at the very end of the text stands for nothing.
+TEST_F(VCardReaderTest, DecodedValuesHoldNoNul)
+{
+    EXPECT_TRUE(vCard::vCardParsEntryFromMobile(
+        table, crlf({"BEGIN:VCARD", "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:ab="})));
+    expectFields(table, {{"LastName", "ab"}, {"UTF8Flag", true}});
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 

@@ -60,6 +60,8 @@ TEST_F(FormatTest, Pictures)
         {"en-US", afternoon, "Medium Time", "02:07 PM"},
         {"en-US", DateSerial(2024, 3, 5), "Medium Time", "12:00 AM"},
         {"en-US", afternoon, "", "3/5/2024 2:07:09 PM"},
+        // A picture met before speaks the locale of the moment.
+        {"en-US", afternoon, "h:mm AMPM", "2:07 PM"},
         {"es-ES", afternoon, "h:mm AMPM", "2:07 p. m."},
         {"es-ES", morning, "AMPM hh:mm", "a. m. 09:04"},
         {"zh-TW", afternoon, "AMPM hh:mm", "下午 02:07"},

@@ -1,0 +1,43 @@
+#pragma once
+// The physical lines of a phone text (vCard, vCalendar) and the values they
+// carry, as both readers walk them: on views of the text, without copying
+// what is still unread.
+
+#include <QString>
+#include <QStringView>
+
+namespace phoneText {
+
+inline constexpr QStringView kLineEnd = u"\r\n";
+
+// Whether a text is a word of the format (its length known when compiled).
+template <qsizetype N> bool is(QStringView text, const char16_t (&word)[N])
+{
+    return text == QStringView(word, N - 1);
+}
+
+// Where the first CR LF at or after `from` begins; -1 when there is none.
+qsizetype lineEnd(QStringView text, qsizetype from = 0);
+
+// Where the first separator at or after `from` begins (QStringView::indexOf,
+// quicker for one character and for CR LF); -1 when there is none.
+qsizetype find(QStringView text, QStringView separator, qsizetype from);
+
+// True when a property's parameters ask for quoted-printable coding (the
+// test the decoder makes).
+bool isQuotedPrintable(QStringView parameters);
+
+// The first line of `rest` (to its CR LF, or all of it); `rest` moves past
+// the line and its CR LF.
+QStringView takeLine(QStringView& rest);
+
+// A quoted-printable value whose line ends in "=" (a soft line break) goes on
+// in the next physical line: that line is joined on without the "=", as long
+// as lines end so and `rest` has more. Values in no coding are left alone.
+void joinSoftLineBreaks(QStringView parameters, QString& value, QStringView& rest);
+
+// Decodes a value by its parameters (unicode::encodeString). A decoded value
+// holds no NUL: a broken escape or a byte 0 stands for no character.
+void decodeValue(QString& value, QStringView parameters, bool& decoded);
+
+} // namespace phoneText
