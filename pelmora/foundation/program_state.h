@@ -3,6 +3,8 @@
 // Every module reaches them through prog(); tests call prog().reset().
 
 #include "pelmora/foundation/languagetexts.h"
+#include "pelmora/foundation/outlook_state.h"
+#include "pelmora/foundation/pending_transfer_state.h"
 #include "pelmora/foundation/sync_state.h"
 #include "platform/oledate/oledate.h"
 
@@ -204,7 +206,9 @@ struct ProgramState : LocaleFormatState,
                       ErrorRoutineState,
                       RunLogState,
                       SyncState,
-                      PhoneState {
+                      PhoneState,
+                      PendingTransferState,
+                      OutlookState {
     // Every group back to its start values, and every hook or window link
     // that a module registered with ClearOnReset cleared.
     void reset();
