@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,13 @@ bool WriteOutlookEntry(adodb::Recordset& table, int16_t& isNew);
 // Deletes (or queues the deletion of) the item linked to the current row of
 // a calendar or contact table.
 bool RemoveEntryFromOutlook(adodb::Recordset& table, const FolderPtr& folder);
+// The consistency check that follows a queued deletion in a pending list
+// (Mobile.vcalSaveKontrolle with the key and whether it is a UID, or
+// Mobile.vcardSaveKontrolle with the key), run on the list standing on the
+// queued row. Installed by the pending lists' owner; without it the step is
+// left out.
+using PendingCheck = std::function<void(adodb::Recordset& pending, bool calendar, const QString& key, int16_t byUID)>;
+void setPendingCheck(PendingCheck check);
 
 // --- Contact folders -------------------------------------------------------------
 bool OutlookContactFolder(int16_t quiet);
@@ -57,6 +65,13 @@ bool vCardReadOutlook(int16_t quiet, const FolderPtr& folder, adodb::Recordset& 
 bool SilentvCardReadOutlook(const FolderPtr& folder, adodb::Recordset& table);
 bool vCardWriteOutookEntry(adodb::Recordset& table, int16_t& isNew, const FolderPtr& folder);
 void vCardSearchingforOutlookEntry(adodb::Recordset& table, const FolderPtr& folder);
+// What the lookup does, during an automatic sync, with a hit that is not the
+// phone contact's counterpart: Allgemein.MobFileAuswertung (staged hit, the
+// contact table), which weighs it against the phone-contact snapshot and
+// lets pending window events run. Installed by the snapshot's owner; without
+// it the step is left out.
+using SnapshotStep = std::function<void(adodb::Recordset& staged, adodb::Recordset& table)>;
+void setSnapshotStep(SnapshotStep step);
 // Installs the contact writer that the contact pair merge hands a changed
 // contact to (the phone side keeps whatever writer was installed).
 void installContactPairWriter();

@@ -233,26 +233,11 @@ bool queue(Recordset& table, int16_t isNew)
 
 bool WriteOutlookEntry(Recordset& table, int16_t& isNew)
 {
-    ProgramState& p = prog();
-    const QString proc = QStringLiteral("WriteOutlookEntry");
-    if (!writesAtOnce()) {
-        try {
-            return queue(table, isNew);
-        } catch (...) {
-            ErrorsCode::ErrorHandler(vb::toError(std::current_exception()), kModul, proc);
-            return false;
-        }
-    }
-    vb::Error error;
-    bool result = false;
-    try {
-        const auto f = writeFields.in(table);
-        // A row that is not meant for Outlook is no transfer: nothing to log.
-        if (!flag(table, f[PIM]))
-            return false;
-        if (!p.OutlookAvailable) {
-            error = outlookNotInUse();
-        } else {
+    return writeOrQueue(
+        table, QStringLiteral("WriteOutlookEntry"), [&] { return queue(table, isNew); },
+        [&] {
+            ProgramState& p = prog();
+            const auto f = writeFields.in(table);
             auto ns = mapi();
             com::ComPtr<outlook::AppointmentItem> item;
             if (isNew) {
@@ -283,15 +268,7 @@ bool WriteOutlookEntry(Recordset& table, int16_t& isNew)
             }
             set(table, f[CreationDate], Variant::fromDate(item->CreationTime()));
             table.Update();
-            result = true;
-        }
-    } catch (...) {
-        error = vb::toError(std::current_exception());
-        result = false;
-    }
-    const bool changed = !table.isEOF() && !table.isBOF() && rowaccess::flag(table, "IsChanged");
-    logTransfer(table, error, changed ? 530 : 529, proc);
-    return result;
+        });
 }
 
 } // namespace MOSOutlook

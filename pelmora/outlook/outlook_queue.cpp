@@ -33,4 +33,34 @@ vb::Error outlookNotInUse()
     return vb::Error(ErrorsCode::AppErrorCode::OutlookNotOpened, lt(714), kModul);
 }
 
+bool writeOrQueue(adodb::Recordset& table, const QString& proc, const std::function<bool()>& queue,
+                  const std::function<void()>& write)
+{
+    if (!writesAtOnce()) {
+        try {
+            return queue();
+        } catch (...) {
+            ErrorsCode::ErrorHandler(vb::toError(std::current_exception()), kModul, proc);
+            return false;
+        }
+    }
+    vb::Error error;
+    bool result = false;
+    try {
+        if (!rowaccess::flag(table, "PIM"))
+            return false;
+        if (!prog().OutlookAvailable) {
+            error = outlookNotInUse();
+        } else {
+            write();
+            result = true;
+        }
+    } catch (...) {
+        error = vb::toError(std::current_exception());
+    }
+    const bool changed = !table.isEOF() && !table.isBOF() && rowaccess::flag(table, "IsChanged");
+    logTransfer(table, error, changed ? 530 : 529, proc);
+    return result;
+}
+
 } // namespace MOSOutlook::detail

@@ -7,6 +7,7 @@
 #include "platform/errors/vberror.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace MOSOutlook::detail {
 
@@ -20,5 +21,13 @@ void queueWrite(adodb::Recordset& table, adodb::Recordset& pending, int16_t isNe
 
 // The error logged for a write or a deletion that found Outlook not in use.
 vb::Error outlookNotInUse();
+
+// The frame of both writers. Not at once: `queue` (an error is reported with
+// `proc`). At once: a row not meant for Outlook (PIM False) is no transfer
+// and gives False without a log row; otherwise `write` runs while Outlook is
+// in use, and the transfer is logged ("changed" for an edited row, else
+// "created") with what failed, if anything. The result of the path taken.
+bool writeOrQueue(adodb::Recordset& table, const QString& proc, const std::function<bool()>& queue,
+                  const std::function<void()>& write);
 
 } // namespace MOSOutlook::detail

@@ -22,16 +22,6 @@ protected:
         int16_t n = isNew ? -1 : 0;
         return MOSOutlook::WriteOutlookEntry(t, n);
     }
-    static std::map<QString, QString> rowValues(const Recordset& t)
-    {
-        std::map<QString, QString> out;
-        for (int i = 0; i < t.Fields().Count(); ++i) {
-            const QString name = t.Fields(i).Name();
-            if (name != u"UID" && name != u"EntryID" && name != u"CreationDate")
-                out[name] = rowaccess::text(t, i);
-        }
-        return out;
-    }
     int logRows() { return prog().CalendarLogRecordset->RecordCount(); }
     QString lastLog(const char* field)
     {

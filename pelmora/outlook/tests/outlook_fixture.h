@@ -189,6 +189,17 @@ protected:
     static int64_t number(const Recordset& t, const char* field) { return rowaccess::number(t, field); }
     static bool flag(const Recordset& t, const char* field) { return rowaccess::flag(t, field); }
     static double date(const Recordset& t, const char* field) { return rowaccess::date(t, field); }
+    // Every field of the current row as text, but the item links.
+    static std::map<QString, QString> rowValues(const Recordset& t)
+    {
+        std::map<QString, QString> out;
+        for (int i = 0; i < t.Fields().Count(); ++i) {
+            const QString name = t.Fields(i).Name();
+            if (name != u"UID" && name != u"EntryID" && name != u"CreationDate")
+                out[name] = rowaccess::text(t, i);
+        }
+        return out;
+    }
     // Moves to the first row whose `field` is `value`; false when none is.
     static bool seek(Recordset& t, const char* field, const QString& value)
     {
