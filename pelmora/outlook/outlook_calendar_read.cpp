@@ -102,13 +102,21 @@ private:
     void readOne(outlook::AppointmentItem& appointment)
     {
         ProgramState& p = prog();
-        Recordset& work = *p.CalendarWorkRecordset;
+        const bool merge = p.MobileCalendarRead && p.MobileEntryCount > 0;
+        // Nothing to merge with: the new row is filled in place of the staged
+        // copy it would receive.
+        Recordset& work = merge ? *p.CalendarWorkRecordset : m_table;
         PLMADODB::vCalCreateNewRecord(work);
         Verwaltung::InsertEntry(appointment, work);
-        const QString uid = rowaccess::text(work, "UID");
+        const QString uid = rowaccess::text(work, m_uid.in(work)[0]);
         m_readIds.insert(uid);
         m_readOrder.push_back(uid);
-        if (p.MobileCalendarRead && p.MobileEntryCount > 0 && Verwaltung::vCalFindCompare(m_table, work)) {
+        if (!merge) {
+            if (AutoSync::EntryTypeCheck(p.SyncTermine, m_table))
+                ++m_newAllowed;
+            return;
+        }
+        if (Verwaltung::vCalFindCompare(m_table, work)) {
             vCal::vCalSyncOutlookEntry(m_table, work);
             m_table.Update();
         } else {
@@ -143,6 +151,7 @@ private:
 
     Recordset& m_table;
     bool m_silent;
+    const rowaccess::FieldList<1> m_uid{{"UID"}};
     QSet<QString> m_readIds;
     std::vector<QString> m_readOrder;
     int32_t m_read = 0;

@@ -45,17 +45,24 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
             && (!contact->LastName().isEmpty() || !contact->FirstName().isEmpty())) {
             if (!silent)
                 progressSetText(searchLine(QString::number(read)));
-            PLMADODB::vCardCreateNewRecord(work);
-            Verwaltung::vCardInsertEntry(*contact, work);
-            if (merge && Verwaltung::vCardFindCompare(table, work)) {
-                vCard::vCardSyncOutlookEntry(table, work);
-                table.Update();
+            if (merge) {
+                PLMADODB::vCardCreateNewRecord(work);
+                Verwaltung::vCardInsertEntry(*contact, work);
+                if (Verwaltung::vCardFindCompare(table, work)) {
+                    vCard::vCardSyncOutlookEntry(table, work);
+                    table.Update();
+                } else {
+                    PLMADODB::vCardCreateNewRecord(table);
+                    PLMADODB::CopyFromRecordset(table, work);
+                }
+                work.MoveFirst();
+                work.Delete();
             } else {
+                // Nothing to merge with: the new row is filled in place of
+                // the staged copy it would receive.
                 PLMADODB::vCardCreateNewRecord(table);
-                PLMADODB::CopyFromRecordset(table, work);
+                Verwaltung::vCardInsertEntry(*contact, table);
             }
-            work.MoveFirst();
-            work.Delete();
             ++read;
         }
         if (!progressGetState()) {
