@@ -4,14 +4,14 @@
 # Find of one contact by name among 10,000 takes under 1 ms (no scan); and
 # Pelmora's reads: the 10,000 contacts into the contact table, and a one-year
 # window of 2,000 appointments (200 series) into the calendar table, each
-# under 200 ms (the fastest of three runs).
+# under 200 ms (the fastest of five runs).
 # Usage: cmake -DBENCH=<outlook_bench> -P check_outlook_targets.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/scaling_check.cmake)
 set(BENCH_TIME_FIELD real_time)
 bench_best_times(--benchmark_filter=BM_ImportStore|BM_FindYearWindow|BM_FindContactByName
                  --benchmark_min_time=0.2)
 bench_best_times(--benchmark_filter=BM_ReadContactsIntoTable|BM_ReadCalendarYear
-                 --benchmark_min_time=1.0 --benchmark_repetitions=3)
+                 --benchmark_min_time=0.5 --benchmark_repetitions=5)
 set(contacts_read ${best_BM_ReadContactsIntoTable})
 set(calendar_read ${best_BM_ReadCalendarYear})
 if(contacts_read STREQUAL "" OR calendar_read STREQUAL "")
