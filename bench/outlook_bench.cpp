@@ -1,9 +1,17 @@
 // The PIM store at a user's size: importing 10,000 contacts and 2,000
 // appointments (200 of them series) into a new store, and a Find over a
 // one-year window with recurrences included, as the calendar read does it.
+// Then Pelmora's reads over such a store: the 10,000 contacts into the
+// contact table, and a one-year window holding 2,000 appointments (200 of
+// them series) into the calendar table.
 // Targets (checked by check_outlook_targets.cmake): the import under 2 s,
-// the Find under 20 ms.
+// the Find under 20 ms, each read under 200 ms.
 
+#include "pelmora/foundation/languagetexts.h"
+#include "pelmora/foundation/logmodul.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/tables/plmadodb.h"
 #include "platform/locale/localeinfo.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
@@ -19,20 +27,16 @@ constexpr int kContacts = 10000;
 constexpr int kAppointments = 2000;
 constexpr int kSeries = 200;
 
-struct Files {
-    QTemporaryDir dir;
-    QString ics, vcf;
-    Files()
-    {
-        ics = dir.path() + QStringLiteral("/calendar.ics");
-        vcf = dir.path() + QStringLiteral("/cards.vcf");
+// The appointments as iCalendar text; the single ones spread over `days`
+// days from `first`, the series beginning a year earlier.
+QByteArray calendarText(const QDate& first, int days)
+{
         QByteArray cal = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
         const char* rules[] = {"FREQ=WEEKLY;BYDAY=MO,WE", "FREQ=DAILY;INTERVAL=3", "FREQ=MONTHLY;BYMONTHDAY=31",
                                "FREQ=MONTHLY;BYDAY=2TU", "FREQ=YEARLY"};
         for (int i = 0; i < kAppointments; ++i) {
-            // Spread over 2025 to 2027; series begin in 2024.
             const bool series = i < kSeries;
-            const QDate day = series ? QDate(2024, 1, 1).addDays(i) : QDate(2025, 1, 1).addDays(i % 1000);
+            const QDate day = series ? first.addYears(-1).addDays(i) : first.addDays(i % days);
             const QByteArray date = day.toString(QStringLiteral("yyyyMMdd")).toLatin1();
             const QByteArray hour = QByteArray::number(8 + i % 10).rightJustified(2, '0');
             cal += "BEGIN:VEVENT\r\nUID:bench-" + QByteArray::number(i) + "\r\nDTSTAMP:20260101T000000Z\r\n";
@@ -45,6 +49,19 @@ struct Files {
             cal += "END:VEVENT\r\n";
         }
         cal += "END:VCALENDAR\r\n";
+        return cal;
+}
+
+struct Files {
+    QTemporaryDir dir;
+    QString ics, vcf, yearIcs;
+    Files()
+    {
+        ics = dir.path() + QStringLiteral("/calendar.ics");
+        vcf = dir.path() + QStringLiteral("/cards.vcf");
+        yearIcs = dir.path() + QStringLiteral("/year.ics");
+        // Spread over 2025 to 2027; series begin in 2024.
+        const QByteArray cal = calendarText(QDate(2025, 1, 1), 1000);
         QByteArray cards;
         for (int i = 0; i < kContacts; ++i) {
             const QByteArray n = QByteArray::number(i);
@@ -52,11 +69,14 @@ struct Files {
                      + ", Vorname" + n + "\r\nTEL;TYPE=CELL:+49 170 " + n + "\r\nTEL;TYPE=HOME:+49 30 " + n
                      + "\r\nEMAIL:p" + n + "@example.org\r\nADR;TYPE=HOME:;;Straße " + n + ";Berlin;;10115;DE\r\nEND:VCARD\r\n";
         }
-        QFile a(ics), b(vcf);
+        QFile a(ics), b(vcf), c(yearIcs);
         a.open(QIODevice::WriteOnly);
         a.write(cal);
         b.open(QIODevice::WriteOnly);
         b.write(cards);
+        // Every appointment inside 2026.
+        c.open(QIODevice::WriteOnly);
+        c.write(calendarText(QDate(2026, 1, 1), 365));
     }
 };
 
@@ -144,6 +164,82 @@ void BM_FindContactByName(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FindContactByName)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The program's state over a store: the tables of start-up and Outlook in use.
+struct ReadState {
+    std::unique_ptr<outlook::PimStore> store;
+    explicit ReadState(const QString& ics)
+    {
+        locale::setProfile(QStringLiteral("de-DE"));
+        auto& p = prog();
+        p.reset();
+        LanguageTexts::useEnglish(p.LanguageTexts);
+        p.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+        p.DateTimeFormat = QStringLiteral("dd.mm.yyyy hh:nn");
+        p.TimeFormatName = QStringLiteral("hh:nn");
+        for (auto* t : {&p.CalendarWorkRecordset, &p.ContactWorkRecordset, &p.CalendarLogRecordset,
+                        &p.ContactLogRecordset, &p.ErrorLogRecordset})
+            *t = std::make_shared<adodb::Recordset>();
+        PLMADODB::InitCalendarRS(*p.CalendarWorkRecordset);
+        PLMADODB::vCardInitRS(*p.ContactWorkRecordset);
+        logModul::LogInit(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
+        store = std::make_unique<outlook::PimStore>(files().dir.path() + QStringLiteral("/read%1.sqlite").arg(ics.size()), true);
+        QString error;
+        store->importVcf(files().vcf, &error);
+        store->importIcs(ics, &error);
+        p.OutlookApp = store->application();
+        p.OutlookAvailable = -1;
+        p.OutlookName = QStringLiteral("Outlook");
+        p.OLContactFolder = p.OutlookApp->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts);
+        p.SyncWindowStart = oledate::DateSerial(2026, 1, 1);
+        p.SyncWindowEnd = oledate::DateSerial(2026, 12, 31) + oledate::TimeSerial(23, 59, 59);
+    }
+};
+
+// Reads with `read` into a fresh table made by `init`, each round; the
+// table of the last round goes outside the timed part.
+template <class Init, class Read>
+void readIntoTable(benchmark::State& state, Init init, Read read, int64_t expected)
+{
+    std::unique_ptr<adodb::Recordset> held;
+    int64_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<adodb::Recordset>();
+        init(*fresh);
+        held = std::move(fresh);
+        prog().PIMCalendarCount = 0;
+        prog().PIMContactCount = 0;
+        state.ResumeTiming();
+        if (!read(*held))
+            state.SkipWithError("read failed");
+        rows = held->RecordCount();
+    }
+    if (rows != expected)
+        state.SkipWithError("not one row per item");
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// 10,000 contacts into an empty contact table.
+void BM_ReadContactsIntoTable(benchmark::State& state)
+{
+    static ReadState filled(files().ics);
+    readIntoTable(state, PLMADODB::vCardInitRS, [](adodb::Recordset& table) {
+        return MOSOutlook::vCardReadOutlook(-1, prog().OLContactFolder, table, -1);
+    }, kContacts);
+}
+BENCHMARK(BM_ReadContactsIntoTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A year of 2,000 appointments, 200 of them series, into an empty calendar
+// table: one row per appointment, every occurrence of a series visited.
+void BM_ReadCalendarYear(benchmark::State& state)
+{
+    static ReadState filled(files().yearIcs);
+    readIntoTable(state, PLMADODB::InitCalendarRS, [](adodb::Recordset& table) {
+        return MOSOutlook::vCalReadOutlook(-1, prog().OutlookApp, table, -1);
+    }, kAppointments);
+}
+BENCHMARK(BM_ReadCalendarYear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

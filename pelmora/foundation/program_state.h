@@ -4,6 +4,7 @@
 
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/logwindow_state.h"
+#include "pelmora/foundation/outlook_state.h"
 #include "pelmora/foundation/pending_transfer_state.h"
 #include "pelmora/foundation/sync_state.h"
 #include "platform/oledate/oledate.h"
@@ -213,7 +214,8 @@ struct ProgramState : LocaleFormatState,
                       SyncState,
                       PhoneState,
                       LogWindowState,
-                      PendingTransferState {
+                      PendingTransferState,
+                      OutlookState {
     // Every group back to its start values, and every hook or window link
     // that a module registered with ClearOnReset cleared.
     void reset();

@@ -1,0 +1,102 @@
+#pragma once
+// MOSOutlook: Pelmora's link to the PIM store. Reading the appointments of
+// the sync window (with their series) and the contacts of the folder in use
+// into the entry tables, writing, finding and deleting single entries, and
+// the list of contact folders. The Outlook objects and the folder list are
+// members of ProgramState (outlook_state.h).
+
+#include "platform/adodb/recordset.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace outlook {
+class Application;
+class MAPIFolder;
+} // namespace outlook
+
+namespace MOSOutlook {
+
+using AppPtr = std::shared_ptr<outlook::Application>;
+using FolderPtr = std::shared_ptr<outlook::MAPIFolder>;
+
+// --- Appointments ------------------------------------------------------------
+// The appointments of the sync window into `table` (interactive read).
+bool vCalReadOutlook(int16_t quiet, const AppPtr& application, adodb::Recordset& table, int16_t keepGrid);
+// The same for the silent command-line runs.
+bool SilentvCalReadOutlook(const AppPtr& application, adodb::Recordset& table);
+// Whether the default calendar folder opens and tells its name.
+bool TestOLCalFolder();
+// Takes the Outlook side out of a calendar or contact table.
+void ClearOutlookFromGrid(adodb::Recordset& table, int16_t keepOutsideWindow);
+// Moves the current series row to its occurrence in the sync window.
+bool vCalReadSingleOutlookEntry(const AppPtr& application, adodb::Recordset& table);
+// Links the current phone row to the appointment that starts with it.
+void SearchingforaOutlookEntry(const AppPtr& application, adodb::Recordset& table);
+// Writes (or queues) the current calendar row.
+bool WriteOutlookEntry(adodb::Recordset& table, int16_t& isNew);
+
+// --- Removal ---------------------------------------------------------------------
+// Deletes (or queues the deletion of) the item linked to the current row of
+// a calendar or contact table.
+bool RemoveEntryFromOutlook(adodb::Recordset& table, const FolderPtr& folder);
+// The consistency check that follows a queued deletion in a pending list
+// (Mobile.vcalSaveKontrolle with the key and whether it is a UID, or
+// Mobile.vcardSaveKontrolle with the key), run on the list standing on the
+// queued row. Installed by the pending lists' owner; without it the step is
+// left out.
+using PendingCheck = std::function<void(adodb::Recordset& pending, bool calendar, const QString& key, int16_t byUID)>;
+void setPendingCheck(PendingCheck check);
+
+// --- Contact folders -------------------------------------------------------------
+bool OutlookContactFolder(int16_t quiet);
+bool OutlookContactFolderList(const FolderPtr& folder, int16_t quiet);
+// The lines of the options dialog's folder list and the one to select.
+bool BuildOutlookContactFolderList(std::vector<QString>& lines, int& selected);
+bool InitContactFolder();
+bool PreSetFolderArray();
+
+// --- Contacts ----------------------------------------------------------------------
+bool vCardReadOutlook(int16_t quiet, const FolderPtr& folder, adodb::Recordset& table, int16_t keepGrid);
+bool SilentvCardReadOutlook(const FolderPtr& folder, adodb::Recordset& table);
+bool vCardWriteOutookEntry(adodb::Recordset& table, int16_t& isNew, const FolderPtr& folder);
+void vCardSearchingforOutlookEntry(adodb::Recordset& table, const FolderPtr& folder);
+// What the lookup does, during an automatic sync, with a hit that is not the
+// phone contact's counterpart: Allgemein.MobFileAuswertung (staged hit, the
+// contact table), which weighs it against the phone-contact snapshot and
+// lets pending window events run. Installed by the snapshot's owner; without
+// it the step is left out.
+using SnapshotStep = std::function<void(adodb::Recordset& staged, adodb::Recordset& table)>;
+void setSnapshotStep(SnapshotStep step);
+// Installs the contact writer that the contact pair merge hands a changed
+// contact to (the phone side keeps whatever writer was installed).
+void installContactPairWriter();
+
+// --- Windows ---------------------------------------------------------------------------
+// What Outlook access asks of the windows: the progress window, the grids
+// and the date-range frame. The windows provide it at start-up; without it
+// (silent runs before the windows exist, tests) these steps are left out and
+// the progress window never reports a cancel.
+class OutlookWindowLink {
+public:
+    virtual ~OutlookWindowLink() = default;
+    // Status_Anzeige.Start (caption, the main window as owner, quiet),
+    // SetText, GetState (False: the user cancelled), Quit.
+    virtual void progressStart(const QString& caption, int16_t quiet) = 0;
+    virtual void progressSetText(const QString& text) = 0;
+    virtual bool progressGetState() = 0;
+    virtual void progressQuit() = 0;
+    // Grid of a view (0 calendar, 1 contacts) to its first row; the calendar
+    // grid also to column 7 when `textColumn` is set.
+    virtual void gridToFirstRow(int16_t view, bool textColumn) = 0;
+    // The date-range frame's end date control.
+    virtual void setEndDatePicker(double date) = 0;
+};
+void setWindowLink(OutlookWindowLink* link);
+OutlookWindowLink* windowLink();
+
+} // namespace MOSOutlook

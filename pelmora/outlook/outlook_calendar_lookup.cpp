@@ -1,0 +1,72 @@
+// MOSOutlook: one calendar row at a time. A series row moved to its
+// occurrence in the sync window, and the appointment that a phone entry's
+// row is the counterpart of looked up by its start.
+
+#include "pelmora/foundation/allgemein_seriesrows.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/outlook/outlook_item_row.h"
+#include "pelmora/outlook/outlook_p.h"
+#include "pelmora/outlook/outlook_side_merge.h"
+#include "pelmora/sync/verwaltung.h"
+#include "pelmora/tables/plmadodb.h"
+#include "platform/oledate/format.h"
+
+using adodb::Recordset;
+
+namespace MOSOutlook {
+
+using namespace detail;
+
+bool vCalReadSingleOutlookEntry(const AppPtr&, Recordset& table)
+{
+    trappedVoid("MOSOutlook", "vCalReadSingleOutlookEntry", [&] { Allgemein::calcNextOccurrence(table); });
+    return true;
+}
+
+void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
+{
+    ProgramState& p = prog();
+    trappedVoid("MOSOutlook", "SearchingforaOutlookEntry", [&] {
+        const int position = table.AbsolutePosition();
+        if (!application || !p.OutlookAvailable)
+            return;
+        const double start = rowaccess::date(table, "Start");
+        const QString from = oledate::Format(start, p.DateTimeFormat);
+        const QString q = QStringLiteral("\"");
+        QString filter;
+        if (!rowaccess::flag(table, "IsRecurring")) {
+            filter = QStringLiteral("[Start]=") + q + from + q + u' ';
+        } else {
+            const QString to = oledate::Format(oledate::DateAdd(QStringLiteral("h"), 1, start), p.DateTimeFormat);
+            filter = QStringLiteral("[Start]>=") + q + from + q + QStringLiteral(" and [Start] <=") + q + to + q;
+        }
+        auto items = mapi(application)->GetDefaultFolder(outlook::olFolderCalendar)->Items();
+        items->setIncludeRecurrences(true);
+        items->Sort(QStringLiteral("[Start]"), 0);
+        Recordset candidates;
+        PLMADODB::InitCalendarRS(candidates);
+        bool linked = false;
+        for (auto item = items->Find(filter); item && !linked; item = linked ? nullptr : items->FindNext()) {
+            auto appointment = std::dynamic_pointer_cast<outlook::AppointmentItem>(item);
+            if (!appointment)
+                continue;
+            PLMADODB::vCalCreateNewRecord(candidates);
+            Verwaltung::InsertEntry(*appointment, candidates);
+            if (Verwaltung::vCalFindCompare(table, candidates) && !rowaccess::flag(table, "PIM")) {
+                vCal::vCalSyncOutlookEntry(table, candidates);
+                rowaccess::set(table, "creafromMob", true);
+                table.Update();
+                linked = true;
+            }
+        }
+        if (linked)
+            ++p.PIMCalendarCount;
+        p.PIMCalendarRead = p.PIMCalendarCount > 0 ? -1 : 0;
+        showProgressStatus();
+        if (position > 0)
+            table.setAbsolutePosition(position);
+    });
+}
+
+} // namespace MOSOutlook

@@ -1,0 +1,274 @@
+// MOSOutlook: the appointments of the sync window read into a calendar
+// table, one row per series (its first occurrence in the window), each
+// merged into its phone counterpart or appended.
+
+#include "pelmora/foundation/allgemein_textlimits.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/outlook/outlook_item_row.h"
+#include "pelmora/outlook/outlook_p.h"
+#include "pelmora/outlook/outlook_side_merge.h"
+#include "pelmora/sync/autosync.h"
+#include "pelmora/sync/verwaltung.h"
+#include "pelmora/tables/plmadodb.h"
+#include "platform/oledate/conversions.h"
+#include "platform/errors/numbers.h"
+#include "platform/oledate/format.h"
+
+#include <QSet>
+
+using adodb::Recordset;
+
+namespace MOSOutlook {
+
+namespace {
+
+using namespace detail;
+
+// Thrown out of the walk when the user cancels during an automatic sync.
+struct CancelledInAutoSync {};
+
+class CalendarRead {
+public:
+    CalendarRead(Recordset& table, bool silent) : m_table(table), m_silent(silent) {}
+
+    // Walks the search; false when the user cancelled during an automatic
+    // sync (the caller then returns at once).
+    bool walk(const AppPtr& application)
+    {
+        ProgramState& p = prog();
+        auto folder = mapi(application)->GetDefaultFolder(outlook::olFolderCalendar);
+        auto items = folder->Items();
+        items->setIncludeRecurrences(true);
+        items->Sort(QStringLiteral("[Start]"), 0);
+        if (!m_silent)
+            progressSetText(lt(466));
+        const bool skipRepeats = !m_silent || p.AutoSyncRunning;
+        for (auto item = items->Find(filter()); item;) {
+            auto appointment = std::dynamic_pointer_cast<outlook::AppointmentItem>(item);
+            if (!appointment)
+                vb::Raise(vb::err::TypeMismatch, kModul);
+            const bool repeated = skipRepeats && m_readIds.contains(appointment->EntryID());
+            const QString day = oledate::shortDateText(oledate::DatePart(appointment->Start()));
+            if (p.AutoSyncRunning || m_silent)
+                progressSetText(searchLine(QString::number(m_read) + u'/' + QString::number(m_visited)) + QStringLiteral("\r\n") + day);
+            else
+                progressSetText(searchLine(QString::number(m_read + 1)) + QStringLiteral("\r\n") + day);
+            bool stop = false;
+            if (repeated) {
+                ++m_visited;
+                item = items->FindNext();
+                stop = m_silent && nextEntriesReached();
+            } else {
+                readOne(*appointment);
+                if (!m_silent)
+                    item = items->FindNext();
+                ++m_read;
+                ++m_visited;
+                if (AutoSync::EntryTypeCheck(p.SyncTermine, m_table))
+                    ++m_allowedRead;
+                stop = stopRulesHold();
+            }
+            if (!progressGetState()) {
+                if (p.AutoSyncRunning)
+                    return false;
+                break;
+            }
+            if (stop)
+                break;
+            if (m_silent && !repeated)
+                item = items->FindNext();
+        }
+        return true;
+    }
+
+    const std::vector<QString>& readIds() const { return m_readOrder; }
+    int32_t readCount() const { return m_read; }
+
+private:
+    QString filter() const
+    {
+        const ProgramState& p = prog();
+        const QString q = QStringLiteral("\"");
+        if (m_silent)
+            return QStringLiteral("[Start]>=") + q + oledate::Format(p.SyncWindowStart, p.DateTimeFormat) + q
+                   + QStringLiteral(" and [Start] <=") + q + oledate::Format(p.SyncWindowEnd, p.DateTimeFormat) + q;
+        return QStringLiteral("[Start]>=") + q + oledate::Format(p.SyncWindowStart, p.ShortDateFormat) + u' '
+               + oledate::Format(QStringLiteral("00:00"), p.TimeFormatName) + q + QStringLiteral(" and [Start] <=")
+               + q + oledate::Format(p.SyncWindowEnd, p.ShortDateFormat) + u' '
+               + oledate::Format(p.SyncWindowEnd, p.TimeFormatName) + q;
+    }
+
+    void readOne(outlook::AppointmentItem& appointment)
+    {
+        ProgramState& p = prog();
+        const bool merge = p.MobileCalendarRead && p.MobileEntryCount > 0;
+        // Nothing to merge with: the new row is filled in place of the staged
+        // copy it would receive.
+        Recordset& work = merge ? *p.CalendarWorkRecordset : m_table;
+        PLMADODB::vCalCreateNewRecord(work);
+        Verwaltung::InsertEntry(appointment, work);
+        const QString uid = rowaccess::text(work, m_uid.in(work)[0]);
+        m_readIds.insert(uid);
+        m_readOrder.push_back(uid);
+        if (!merge) {
+            if (AutoSync::EntryTypeCheck(p.SyncTermine, m_table))
+                ++m_newAllowed;
+            return;
+        }
+        if (Verwaltung::vCalFindCompare(m_table, work)) {
+            vCal::vCalSyncOutlookEntry(m_table, work);
+            m_table.Update();
+        } else {
+            PLMADODB::vCalCreateNewRecord(m_table);
+            PLMADODB::CopyFromRecordset(m_table, work);
+            if (AutoSync::EntryTypeCheck(p.SyncTermine, m_table))
+                ++m_newAllowed;
+        }
+        work.MoveFirst();
+        work.Delete();
+    }
+
+    bool nextEntriesReached() const
+    {
+        const ProgramState& p = prog();
+        return p.AutoSyncRunning && p.SyncZeitraum == 1 && m_newAllowed >= p.SyncAlarmAnzahl;
+    }
+
+    bool stopRulesHold() const
+    {
+        const ProgramState& p = prog();
+        if (!p.AutoSyncRunning)
+            return false;
+        if (p.SyncTyp == 1) {
+            if (m_allowedRead >= p.GlobalMaxMobileEntries)
+                return true;
+        } else if (m_newAllowed >= vb::sub16(p.GlobalMaxMobileEntries, p.MobileEntryCount)) {
+            return true;
+        }
+        return (m_silent || p.SyncTyp != 3) && nextEntriesReached();
+    }
+
+    Recordset& m_table;
+    bool m_silent;
+    const rowaccess::FieldList<1> m_uid{{"UID"}};
+    QSet<QString> m_readIds;
+    std::vector<QString> m_readOrder;
+    int32_t m_read = 0;
+    int32_t m_visited = 0;
+    int32_t m_allowedRead = 0;
+    int32_t m_newAllowed = 0;
+};
+
+// The window end drawn back to the day of the last appointment read (the
+// next entries of an automatic sync). False when a series' rows could not
+// be cleared.
+bool moveWindowEnd(Recordset& table, const std::vector<QString>& readIds)
+{
+    ProgramState& p = prog();
+    const int position = table.AbsolutePosition();
+    const auto f = rowaccess::FieldList<4>({"UID", "StartDate", "IsRecurring", "EntryID"}).in(table);
+    QSet<QString> recurringRead;
+    bool endSet = false;
+    const QSet<QString> read(readIds.begin(), readIds.end());
+    for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
+        const QString uid = rowaccess::text(table, f[0]);
+        if (!endSet && uid == readIds.back()) {
+            p.SyncWindowEnd = rowaccess::date(table, f[1]) + oledate::TimeSerial(23, 59, 59);
+            if (OutlookWindowLink* link = windowLink())
+                link->setEndDatePicker(p.SyncWindowEnd);
+            endSet = true;
+        }
+        if (read.contains(uid) && rowaccess::flag(table, f[2]) && !recurringRead.contains(uid)) {
+            recurringRead.insert(uid);
+            const QString key = rowaccess::text(table, f[3]);
+            const int here = table.AbsolutePosition();
+            if (!PLMADODB::vCalClearSerieRecords(table, key))
+                return false;
+            table.setAbsolutePosition(here);
+        }
+    }
+    if (position > 0)
+        table.setAbsolutePosition(position);
+    return true;
+}
+
+} // namespace
+
+bool vCalReadOutlook(int16_t quiet, const AppPtr& application, Recordset& table, int16_t keepGrid)
+{
+    ProgramState& p = prog();
+    if (!p.OutlookAvailable)
+        return false;
+    try {
+        if (p.PIMCalendarCount > 0 && !p.AutoSyncRunning) {
+            ClearOutlookFromGrid(table, -1);
+            if (!keepGrid && !p.GlobalCommandSilent)
+                rebindGrid(0);
+        }
+        progressStart(quiet);
+        CalendarRead read(table, false);
+        if (application && !read.walk(application))
+            return false;
+        p.PIMCalendarCount = Allgemein::CountPIMEntries(table);
+        p.PIMCalendarRead = -1;
+        if (p.AutoSyncRunning && p.SyncZeitraum == 1 && p.SyncTyp != 3 && table.RecordCount() > 0
+            && !read.readIds().empty() && !moveWindowEnd(table, read.readIds()))
+            return false;
+        showProgressStatus();
+        table.UpdateBatch(adodb::adAffectAll);
+        if (!keepGrid)
+            rebindGrid(0);
+        if (OutlookWindowLink* link = windowLink())
+            link->gridToFirstRow(0, p.PIMCalendarCount != 0);
+        progressQuit();
+        return true;
+    } catch (...) {
+        ErrorsCode::ErrorHandler(vb::toError(std::current_exception()), kModul, QStringLiteral("vCalReadOutlook"));
+        progressQuit();
+        return false;
+    }
+}
+
+bool SilentvCalReadOutlook(const AppPtr& application, Recordset& table)
+{
+    ProgramState& p = prog();
+    if (!p.OutlookAvailable)
+        return false;
+    return trapped("MOSOutlook", "SilentvCalReadOutlook", false, [&] {
+        CalendarRead read(table, true);
+        if (application && !read.walk(application))
+            return false;
+        p.PIMCalendarCount = read.readCount();
+        p.PIMCalendarRead = -1;
+        table.UpdateBatch(adodb::adAffectAll);
+        return true;
+    });
+}
+
+bool TestOLCalFolder()
+{
+    com::ComPtr<outlook::MAPIFolder> folder;
+    try {
+        folder = mapi()->GetDefaultFolder(outlook::olFolderCalendar);
+    } catch (...) {
+    }
+    try {
+        if (!folder)
+            vb::Raise(ErrorsCode::AppErrorCode::OutlookNotOpened, QStringLiteral("Allgemein:TestOLCalFolder"), lt(925));
+        try {
+            (void)folder->Name();
+        } catch (...) {
+            const vb::Error e = vb::toError(std::current_exception());
+            vb::Raise(ErrorsCode::AppErrorCode::OutlookNotOpened, QStringLiteral("Allgemein:TestOLCalFolder"),
+                      e.Description + QStringLiteral("\r\n") + lt(926));
+        }
+    } catch (...) {
+        ErrorsCode::ErrorHandler(vb::toError(std::current_exception()), QStringLiteral("Main_Modul"),
+                                 QStringLiteral("TestOLCalFolder"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace MOSOutlook

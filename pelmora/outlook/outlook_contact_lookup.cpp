@@ -1,0 +1,109 @@
+// MOSOutlook.vCardSearchingforOutlookEntry: the Outlook contact of a phone
+// contact looked up by its names in the folder in use.
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/outlook/outlook_item_row.h"
+#include "pelmora/outlook/outlook_p.h"
+#include "pelmora/outlook/outlook_side_merge.h"
+#include "pelmora/sync/verwaltung.h"
+#include "pelmora/tables/plmadodb.h"
+
+using adodb::Recordset;
+
+namespace MOSOutlook {
+
+using namespace detail;
+
+namespace {
+
+// A filter term for a name. The store takes a quote inside a value as text
+// unless only blanks, or " and [", follow it; a name holding a double quote
+// is therefore quoted with apostrophes, and a name that holds both kinds of
+// quote is left out of the filter and compared by the caller instead.
+std::optional<QString> nameTerm(const char* property, const QString& name)
+{
+    const bool doubleQuote = name.contains(u'"');
+    if (doubleQuote && name.contains(u'\''))
+        return std::nullopt;
+    const QChar q = doubleQuote ? QLatin1Char('\'') : QLatin1Char('"');
+    return QLatin1String(property) + q + name + q;
+}
+
+SnapshotStep& snapshotStep()
+{
+    static SnapshotStep step;
+    return step;
+}
+
+} // namespace
+
+void setSnapshotStep(SnapshotStep step)
+{
+    static const ClearOnReset clear([] { snapshotStep() = nullptr; });
+    snapshotStep() = std::move(step);
+}
+
+void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
+{
+    ProgramState& p = prog();
+    trappedVoid("MOSOutlook", "vCardSearchingforOutlookEntry", [&] {
+        if (!folder)
+            return;
+        auto items = folder->Items();
+        items->Sort(QStringLiteral("[LastName]"), 2);
+        const int position = table.AbsolutePosition();
+        const QString first = rowaccess::text(table, "FirstName");
+        const QString last = rowaccess::text(table, "LastName");
+        const auto firstTerm = nameTerm("[FirstName] =", first);
+        const auto lastTerm = nameTerm("[LastName] =", last);
+        QString filter;
+        if (!first.isEmpty() && !last.isEmpty() && firstTerm && lastTerm)
+            filter = *lastTerm + QStringLiteral(" and ") + *firstTerm;
+        else if (!first.isEmpty() && firstTerm && (last.isEmpty() || !lastTerm))
+            filter = *firstTerm;
+        else if (lastTerm)
+            filter = *lastTerm + u' ';
+        // Hits must carry the names asked for (a name left out of the filter).
+        auto sameName = [](const QString& asked, const QString& held) {
+            return asked.isEmpty() || asked.compare(held, Qt::CaseInsensitive) == 0;
+        };
+        Recordset hits;
+        PLMADODB::vCardInitRS(hits);
+        int32_t linked = 0;
+        // Without a filter every contact of the folder is a candidate.
+        int32_t j = 0;
+        auto next = [&]() -> com::ComPtr<outlook::ItemBase> {
+            if (!filter.isEmpty())
+                return j++ == 0 ? items->Find(filter) : items->FindNext();
+            return ++j <= items->Count() ? items->Item(j) : nullptr;
+        };
+        for (auto hit = next(); hit && !linked; hit = next()) {
+            auto contact = std::dynamic_pointer_cast<outlook::ContactItem>(hit);
+            if (!contact || !sameName(last, contact->LastName()) || !sameName(first, contact->FirstName()))
+                continue;
+            PLMADODB::vCardCreateNewRecord(hits);
+            Verwaltung::vCardInsertEntry(*contact, hits);
+            if (Verwaltung::vCardFindCompare(table, hits)) {
+                if (!rowaccess::flag(table, "PIM")) {
+                    vCard::vCardSyncOutlookEntry(table, hits);
+                    table.Update();
+                    linked = 1;
+                }
+            } else if (p.AutoSyncRunning) {
+                if (const SnapshotStep& step = snapshotStep())
+                    step(hits, table);
+            }
+            hits.MoveFirst();
+            hits.Delete();
+        }
+        p.PIMContactCount += linked;
+        p.PIMContactsRead = p.PIMContactCount > 0 ? -1 : 0;
+        if (!p.GlobalCommandSilent)
+            showProgressStatus();
+        if (position > 0)
+            table.setAbsolutePosition(position);
+    });
+}
+
+} // namespace MOSOutlook

@@ -1,0 +1,146 @@
+// MOSOutlook.vCardWriteOutookEntry: a contact row written to its contact in
+// the folder in use (created when new), or queued for the pending list.
+//
+// Decisions where the row and the store would otherwise drift apart:
+// - The web address goes back to the property it is read from
+//   (BusinessHomePage).
+// - Home or business address is chosen by the company written (PIMCompany),
+//   as the reader chooses by the company it reads.
+// - A new contact is saved once, after all its fields are set, so that a
+//   failed write leaves no empty contact behind.
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/outlook/outlook_p.h"
+#include "pelmora/outlook/outlook_queue.h"
+#include "pelmora/tables/plmadodb.h"
+
+using adodb::Recordset;
+using rowaccess::flag;
+using rowaccess::set;
+using rowaccess::text;
+
+namespace MOSOutlook {
+
+using namespace detail;
+
+namespace {
+
+enum CField {
+    PIM, UID, EntryID, PIMFirstName, PIMLastName, PIMCompany, PIMStreet, PIMZipCode, PIMCity, PIMCountry, PIMFax,
+    PIMPhone, PIMPhoneWork, PIMPhoneMobile, PIMeMail, PIMURL, CategoriesText, IsChanged, CreationDate, kCFields
+};
+const rowaccess::FieldList<kCFields> contactFields{{
+    "PIM", "UID", "EntryID", "PIMFirstName", "PIMLastName", "PIMCompany", "PIMStreet", "PIMZipCode", "PIMCity",
+    "PIMCountry", "PIMFax", "PIMPhone", "PIMPhoneWork", "PIMPhoneMobile", "PIMeMail", "PIMURL", "CategoriesText",
+    "IsChanged", "CreationDate"}};
+using Ordinals = decltype(contactFields)::Ordinals;
+
+void writeFields(outlook::ContactItem& item, const Recordset& table, const Ordinals& f)
+{
+    using P = outlook::Prop;
+    item.setFirstName(text(table, f[PIMFirstName]));
+    item.setLastName(text(table, f[PIMLastName]));
+    const QString company = text(table, f[PIMCompany]);
+    item.setCompanyName(company);
+    const bool business = !company.isEmpty();
+    item.set(business ? P::BusinessAddressStreet : P::HomeAddressStreet, text(table, f[PIMStreet]));
+    item.set(business ? P::BusinessAddressPostalCode : P::HomeAddressPostalCode, text(table, f[PIMZipCode]));
+    item.set(business ? P::BusinessAddressCity : P::HomeAddressCity, text(table, f[PIMCity]));
+    item.set(business ? P::BusinessAddressCountry : P::HomeAddressCountry, text(table, f[PIMCountry]));
+    item.set(business ? P::BusinessFaxNumber : P::HomeFaxNumber, text(table, f[PIMFax]));
+    item.set(P::HomeTelephoneNumber, text(table, f[PIMPhone]));
+    item.set(P::BusinessTelephoneNumber, text(table, f[PIMPhoneWork]));
+    item.set(P::MobileTelephoneNumber, text(table, f[PIMPhoneMobile]));
+    item.setEmail1Address(text(table, f[PIMeMail]));
+    item.set(P::BusinessHomePage, text(table, f[PIMURL]));
+    item.setCategories(text(table, f[CategoriesText]));
+}
+
+bool queue(Recordset& table, int16_t isNew)
+{
+    ProgramState& p = prog();
+    const auto f = contactFields.in(table);
+    const vb::Variant id = rowaccess::value(table, f[EntryID]);
+    if (!id.isNull() && id.toString().isEmpty())
+        set(table, f[EntryID], nextTemporaryID(p.ContactTempIDCounter));
+    queueWrite(table, *p.ContactPendingRecordset, isNew);
+    const bool result = p.OutlookAvailable && flag(table, f[PIM]);
+    setSaveTool(true);
+    if (isNew) {
+        ++p.PIMContactCount;
+        p.PIMContactsRead = p.PIMContactCount > 0 ? -1 : 0;
+    }
+    return result;
+}
+
+// The contact writer the contact pair merge hands an Outlook-bound contact
+// to; a phone-bound one goes on to the writer installed before it.
+class PairWriter : public ContactPairWriters {
+public:
+    explicit PairWriter(ContactPairWriters* phone) : m_phone(phone) {}
+    void writeOutlookContact(Recordset& table) override
+    {
+        int16_t isNew = 0;
+        vCardWriteOutookEntry(table, isNew, prog().OLContactFolder);
+    }
+    void sendPhoneContact(Recordset& table) override
+    {
+        if (m_phone)
+            m_phone->sendPhoneContact(table);
+    }
+
+private:
+    ContactPairWriters* m_phone;
+};
+
+} // namespace
+
+bool vCardWriteOutookEntry(Recordset& table, int16_t& isNew, const FolderPtr& folder)
+{
+    return writeOrQueue(
+        table, QStringLiteral("vCardWriteOutookEntry"), [&] { return queue(table, isNew); },
+        [&] {
+            ProgramState& p = prog();
+            const auto f = contactFields.in(table);
+            auto ns = mapi();
+            com::ComPtr<outlook::ContactItem> item;
+            if (isNew) {
+                if (!folder)
+                    vb::Raise(vb::err::ObjectNotSet, kModul);
+                item = std::dynamic_pointer_cast<outlook::ContactItem>(folder->Items()->Add());
+            } else {
+                // Without a folder the id alone finds the contact.
+                item = std::dynamic_pointer_cast<outlook::ContactItem>(
+                    ns->GetItemFromID(text(table, f[UID]), folder ? folder->StoreID() : QString()));
+            }
+            if (!item)
+                vb::Raise(vb::err::ObjectNotSet, kModul);
+            writeFields(*item, table, f);
+            item->Save();
+            if (isNew) {
+                const QString uid = item->EntryID();
+                set(table, f[UID], uid);
+                table.Update();
+                PLMADODB::SetSerieUID(*p.ContactPendingRecordset, text(table, f[EntryID]), uid);
+                if (!p.TransferRunning) {
+                    ++p.PIMContactCount;
+                    p.PIMContactsRead = p.PIMContactCount > 0 ? -1 : 0;
+                }
+            }
+            set(table, f[CreationDate], vb::Variant::fromDate(item->CreationTime()));
+            table.Update();
+        });
+}
+
+void installContactPairWriter()
+{
+    static std::unique_ptr<PairWriter> writer;
+    ContactPairWriters* current = prog().ContactWriters;
+    if (writer && current == writer.get())
+        return;
+    writer = std::make_unique<PairWriter>(current);
+    prog().ContactWriters = writer.get();
+}
+
+} // namespace MOSOutlook

@@ -1,0 +1,246 @@
+// Verwaltung: appointments and contacts of the PIM store as table rows.
+
+#include "pelmora/outlook/outlook_item_row.h"
+
+#include "pelmora/foundation/allgemein_textlimits.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/tables/vcal.h"
+#include "platform/oledate/conversions.h"
+#include "platform/oledate/format.h"
+
+#include <cmath>
+
+using adodb::Recordset;
+using rowaccess::set;
+using vb::Variant;
+
+namespace Verwaltung {
+
+namespace {
+
+enum CalField {
+    CelebrateStatus, ValentineStatus, AnniversaryStatus, PhoneCallStatus, MemoStatus, MeetingStatus, Typ,
+    AllDayEvent, Start, DTStart, StartAsText, DTStartFlag, StartDate, StartTime, DTEnd, EndDateFlag, EndDate,
+    EndTime, StartEndDiff, AAlarmFlag, AAlarm, Alarm, IsRecurring, PIMRecPatt, PimRecPattString,
+    RecurrenceType, Serie, RecurrenceFrequenz, RecurrenceIntervall, WeekDayMask, DayOfMonth, ModKey, Text,
+    Description, PIMText, noPhonecall, UID, EntryID, EntryType, PIM, CreationDate, kCalFields
+};
+const rowaccess::FieldList<kCalFields> calFields{{
+    "CelebrateStatus", "ValentineStatus", "AnniversaryStatus", "PhoneCallStatus", "MemoStatus", "MeetingStatus", "Typ",
+    "AllDayEvent", "Start", "DTStart", "StartAsText", "DTStartFlag", "StartDate", "StartTime", "DTEnd", "EndDateFlag",
+    "EndDate", "EndTime", "StartEndDiff", "AAlarmFlag", "AAlarm", "Alarm", "IsRecurring", "PIMRecPatt",
+    "PimRecPattString", "RecurrenceType", "Serie", "RecurrenceFrequenz", "RecurrenceIntervall", "WeekDayMask",
+    "DayOfMonth", "ModKey", "Text", "Description", "PIMText", "noPhonecall", "UID", "EntryID", "EntryType", "PIM",
+    "CreationDate"}};
+
+enum CardField {
+    LastName, PIMLastName, FirstName, PIMFirstName, CUID, CEntryID, CPIM, CEntryType, Company, PIMCompany, Phone,
+    PIMPhone, PhoneWork, PIMPhoneWork, PhoneMobile, PIMPhoneMobile, eMail, PIMeMail, Street, PIMStreet, ZipCode,
+    PIMZipCode, City, PIMCity, Country, PIMCountry, Fax, PIMFax, URL, PIMURL, MobileCategoriesText, CategoriesText,
+    Categories, kCardFields
+};
+const rowaccess::FieldList<kCardFields> cardFields{{
+    "LastName", "PIMLastName", "FirstName", "PIMFirstName", "UID", "EntryID", "PIM", "EntryType", "Company",
+    "PIMCompany", "Phone", "PIMPhone", "PhoneWork", "PIMPhoneWork", "PhoneMobile", "PIMPhoneMobile", "eMail",
+    "PIMeMail", "Street", "PIMStreet", "ZipCode", "PIMZipCode", "City", "PIMCity", "Country", "PIMCountry", "Fax",
+    "PIMFax", "URL", "PIMURL", "MobileCategoriesText", "CategoriesText", "Categories"}};
+
+QString lt(int id)
+{
+    return prog().LanguageTexts[id];
+}
+
+bool modelHasAny(std::initializer_list<const char*> models)
+{
+    const QString& model = prog().MobileModel;
+    for (const char* m : models)
+        if (model.contains(QLatin1String(m)))
+            return true;
+    return false;
+}
+
+// The kind of an appointment: the status field to set and the Typ.
+std::pair<CalField, const char*> kindOf(int32_t meetingStatus, const QString& categories, const QString& subject)
+{
+    if (meetingStatus == 1 || meetingStatus == 3)
+        return {MeetingStatus, "1"};
+    if (categories == lt(525))
+        return {AnniversaryStatus, "2"};
+    if (categories == lt(526))
+        return vCal::check4PhoneCallChar(subject) ? std::pair{MemoStatus, ""} : std::pair{PhoneCallStatus, "3"};
+    if (categories == lt(961))
+        return {CelebrateStatus, "4"};
+    if (categories == lt(960))
+        return {ValentineStatus, "5"};
+    return {MemoStatus, ""};
+}
+
+void fillSeries(const outlook::RecurrencePattern& pattern, Recordset& table, const rowaccess::FieldList<kCalFields>::Ordinals& f)
+{
+    const oledate::Date patternStart = pattern.PatternStartDate();
+    set(table, f[PIMRecPatt], Variant::fromDate(patternStart));
+    set(table, f[PimRecPattString], oledate::CStr(patternStart));
+    const SeriesShape shape = seriesShape(pattern);
+    if (shape.type.isEmpty()) {
+        set(table, f[RecurrenceType], QString());
+        set(table, f[IsRecurring], false);
+        return;
+    }
+    set(table, f[RecurrenceType], shape.type);
+    set(table, f[Serie], shape.type);
+    set(table, f[RecurrenceFrequenz], shape.type);
+    set(table, f[RecurrenceIntervall], shape.interval);
+    if (shape.type == u"W")
+        set(table, f[WeekDayMask], shape.weekdayMask);
+    if (shape.type == u"M") {
+        set(table, f[DayOfMonth], shape.dayOfMonth);
+        set(table, f[ModKey], modelHasAny({"R27", "K27", "T27"}) ? QString() : QStringLiteral("D"));
+    }
+    if (shape.type == u"Y")
+        set(table, f[ModKey], modelHasAny({"K18", "K27", "R27", "T27"}) ? QString() : QStringLiteral("D"));
+}
+
+} // namespace
+
+SeriesShape seriesShape(const outlook::RecurrencePattern& pattern)
+{
+    SeriesShape shape;
+    shape.interval = std::max<int64_t>(pattern.Interval(), 1);
+    switch (pattern.RecurrenceType()) {
+    case outlook::olRecursDaily:
+        shape.type = QStringLiteral("D");
+        break;
+    case outlook::olRecursWeekly:
+        shape.type = QStringLiteral("W");
+        shape.weekdayMask = pattern.DayOfWeekMask();
+        break;
+    case outlook::olRecursMonthly:
+    case outlook::olRecursMonthNth:
+        shape.type = QStringLiteral("M");
+        shape.dayOfMonth = pattern.DayOfMonth() > 0 ? pattern.DayOfMonth() : oledate::Day(pattern.PatternStartDate());
+        break;
+    case outlook::olRecursYearly:
+    case outlook::olRecursYearNth:
+        shape.type = QStringLiteral("Y");
+        break;
+    default:
+        shape.interval = 1;
+        break;
+    }
+    return shape;
+}
+
+std::optional<int32_t> reminderLead(double start, double alarm)
+{
+    if (alarm == 0 || alarm > start)
+        return std::nullopt;
+    const double minutes = std::round((start - alarm) * 1440.0);
+    if (minutes > 1e6)
+        return std::nullopt;
+    return static_cast<int32_t>(minutes);
+}
+
+bool InsertEntry(outlook::AppointmentItem& item, Recordset& table)
+{
+    return trapped("Verwaltung", "InsertEntry", false, [&] {
+        const auto f = calFields.in(table);
+        for (CalField k : {CelebrateStatus, ValentineStatus, AnniversaryStatus, PhoneCallStatus, MemoStatus})
+            set(table, f[k], false);
+        const QString subject = item.Subject();
+        const auto [status, typ] = kindOf(item.MeetingStatus(), item.Categories(), subject);
+        set(table, f[status], true);
+        set(table, f[Typ], QString::fromLatin1(typ));
+
+        set(table, f[AllDayEvent], item.AllDayEvent());
+        const oledate::Date start = item.Start();
+        set(table, f[Start], Variant::fromDate(start));
+        set(table, f[DTStart], Variant::fromDate(start));
+        set(table, f[StartAsText], oledate::CStr(start));
+        set(table, f[DTStartFlag], true);
+        const oledate::Date startDate = oledate::DatePart(start);
+        set(table, f[StartDate], Variant::fromDate(startDate));
+        set(table, f[StartTime], oledate::Format(oledate::TimePart(start), prog().TimeFormatName));
+        const oledate::Date end = item.End();
+        set(table, f[DTEnd], Variant::fromDate(end));
+        set(table, f[EndDateFlag], true);
+        const oledate::Date endDate = oledate::DatePart(end);
+        set(table, f[EndDate], Variant::fromDate(endDate));
+        set(table, f[EndTime], Variant::fromDate(oledate::TimePart(end)));
+        set(table, f[StartEndDiff], oledate::DateDiff(QStringLiteral("d"), startDate, endDate));
+
+        if (item.ReminderSet()) {
+            // The alarm keeps the reminder's lead, so that a write brings the
+            // same lead back.
+            const int32_t lead = std::max(item.ReminderMinutesBeforeStart(), 0);
+            set(table, f[AAlarmFlag], true);
+            set(table, f[AAlarm], Variant::fromDate(start - lead / 1440.0));
+            set(table, f[Alarm], true);
+        }
+
+        const bool recurring = item.IsRecurring();
+        set(table, f[IsRecurring], recurring);
+        if (recurring)
+            fillSeries(*item.GetRecurrencePattern(), table, f);
+
+        set(table, f[Text], subject);
+        set(table, f[Description], subject);
+        set(table, f[PIMText], subject);
+        set(table, f[noPhonecall], vCal::check4PhoneCallChar(subject));
+        const QString id = item.EntryID();
+        set(table, f[UID], id);
+        set(table, f[EntryID], id);
+        set(table, f[Start], Variant::fromDate(start));
+        set(table, f[EntryType], int32_t(1));
+        set(table, f[PIM], true);
+        set(table, f[CreationDate], Variant::fromDate(item.CreationTime()));
+        table.Update();
+        return true;
+    });
+}
+
+bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
+{
+    return trapped("Verwaltung", "vCardInsertEntry", false, [&] {
+        const auto f = cardFields.in(table);
+        auto cleaned = [&](outlook::Prop p) {
+            return Allgemein::RemoveCTRLCharactersFromString(item.get(p).toString());
+        };
+        auto both = [&](CardField field, CardField copy, const QString& value) {
+            set(table, f[field], value);
+            set(table, f[copy], value);
+        };
+        using P = outlook::Prop;
+        both(LastName, PIMLastName, cleaned(P::LastName));
+        both(FirstName, PIMFirstName, cleaned(P::FirstName));
+        const QString id = item.EntryID();
+        set(table, f[CUID], id);
+        set(table, f[CEntryID], id);
+        set(table, f[CPIM], true);
+        set(table, f[CEntryType], int32_t(rowaccess::number(table, f[CEntryType]) == 2 ? 3 : 1));
+        const QString company = cleaned(P::CompanyName);
+        both(Company, PIMCompany, company);
+        both(Phone, PIMPhone, cleaned(P::HomeTelephoneNumber));
+        both(PhoneWork, PIMPhoneWork, cleaned(P::BusinessTelephoneNumber));
+        both(PhoneMobile, PIMPhoneMobile, cleaned(P::MobileTelephoneNumber));
+        both(eMail, PIMeMail, cleaned(P::Email1Address));
+        const bool business = !company.isEmpty();
+        both(Street, PIMStreet, cleaned(business ? P::BusinessAddressStreet : P::HomeAddressStreet));
+        both(ZipCode, PIMZipCode, cleaned(business ? P::BusinessAddressPostalCode : P::HomeAddressPostalCode));
+        both(City, PIMCity, cleaned(business ? P::BusinessAddressCity : P::HomeAddressCity));
+        both(Country, PIMCountry, cleaned(business ? P::BusinessAddressCountry : P::HomeAddressCountry));
+        both(Fax, PIMFax, cleaned(business ? P::BusinessFaxNumber : P::HomeFaxNumber));
+        const QString page = item.get(P::BusinessHomePage).toString();
+        set(table, f[URL], Allgemein::URLwithouthttp(page));
+        set(table, f[PIMURL], page);
+        set(table, f[MobileCategoriesText], QStringLiteral("VIP"));
+        const QString categories = item.Categories();
+        set(table, f[CategoriesText], categories);
+        set(table, f[Categories], categories.contains(QLatin1String("VIP")));
+        table.Update();
+        return true;
+    });
+}
+
+} // namespace Verwaltung

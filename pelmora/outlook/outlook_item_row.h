@@ -1,0 +1,43 @@
+#pragma once
+// Verwaltung: one PIM store item as one row of an entry table. The kind of
+// an appointment comes from its meeting status, categories and subject; its
+// times are split into the date and time fields of the row; its series
+// pattern becomes the row's series fields (SeriesShape); a contact's address
+// is its business address when it has a company, else its home address.
+
+#include "platform/adodb/recordset.h"
+#include "platform/outlook/outlook.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace Verwaltung {
+
+// Fills the current row of a calendar table from an appointment and saves
+// it; False after a reported error ("Verwaltung", "InsertEntry").
+bool InsertEntry(outlook::AppointmentItem& item, adodb::Recordset& table);
+// The same for a contact into a contact table ("vCardInsertEntry").
+bool vCardInsertEntry(outlook::ContactItem& item, adodb::Recordset& table);
+
+// The series fields of a row as a pattern gives them: the type letter (empty
+// for a pattern type the phone has no word for), the interval, the weekday
+// mask and the day of the month. The reader fills a row with it and the
+// writer compares a row with it, so that only what the user changed is
+// written back and everything else of the pattern (by-position kinds, its
+// end) stays as it is.
+struct SeriesShape {
+    QString type;
+    int64_t interval = 1;
+    int64_t weekdayMask = 0;
+    int64_t dayOfMonth = 0;
+    bool operator==(const SeriesShape&) const = default;
+};
+SeriesShape seriesShape(const outlook::RecurrencePattern& pattern);
+
+// The reminder lead in minutes that a row's alarm date stands for (the
+// alarm before the start); none when the row holds no usable alarm date.
+std::optional<int32_t> reminderLead(double start, double alarm);
+
+} // namespace Verwaltung

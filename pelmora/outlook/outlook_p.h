@@ -1,0 +1,52 @@
+#pragma once
+// Helpers shared by the procedures of MOSOutlook: language texts, the
+// namespace of the application in use, the transfer log, the window steps
+// and the temporary ids of queued rows.
+
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/outlook/mosoutlook.h"
+#include "platform/adodb/recordset.h"
+#include "platform/errors/vberror.h"
+#include "platform/outlook/outlook.h"
+
+#include <QString>
+
+namespace MOSOutlook::detail {
+
+inline const QString kModul = QStringLiteral("MOSOutlook");
+
+inline QString lt(int id)
+{
+    return prog().LanguageTexts[id];
+}
+
+// The "MAPI" namespace of `application`; error 91 when there is none.
+com::ComPtr<outlook::NameSpace> mapi(const AppPtr& application);
+com::ComPtr<outlook::NameSpace> mapi();
+
+// logModul.LogEntryTransfer for the current row with the transfer target
+// "PIM" (error number 0: success).
+void logTransfer(adodb::Recordset& table, const vb::Error& error, int actionText, const QString& proc);
+
+// The window steps; each is left out without its window.
+void progressStart(int16_t quiet);
+void progressSetText(const QString& text);
+bool progressGetState();
+void progressQuit();
+void showProgressStatus();
+void rebindGrid(int16_t view);
+void setSaveTool(bool enabled);
+
+// A temporary id of a queued row: a letter and the counter, so that it never
+// equals a phone index (a number) or an item id of the store; the counter
+// advances by one.
+QString nextTemporaryID(int16_t& counter);
+
+// Whether a table holds calendar rows.
+bool isCalendarTable(const adodb::Recordset& table);
+
+// The progress line of the readers: the application's name, text 466, ": "
+// and the count.
+QString searchLine(const QString& count);
+
+} // namespace MOSOutlook::detail

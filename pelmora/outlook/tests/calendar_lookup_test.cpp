@@ -1,0 +1,69 @@
+// The appointment of a phone entry looked up by its start.
+
+#include "outlook_fixture.h"
+
+#include "platform/oledate/conversions.h"
+
+namespace oltest {
+namespace {
+
+class CalendarLookupTest : public OutlookTest {
+protected:
+    void phoneRow(double start, bool series)
+    {
+        addRow(calendar(), {{"Mobile", true},
+                            {"EntryType", int32_t(2)},
+                            {"Text", QStringLiteral("Zahnarzt")},
+                            {"Start", Variant::fromDate(start)},
+                            {"StartDate", Variant::fromDate(oledate::DatePart(start))},
+                            {"StartTime", QStringLiteral("10:00")},
+                            {"StartAsText", oledate::CStr(start)},
+                            {"IsRecurring", series},
+                            {"RecurrenceType", series ? QStringLiteral("D") : QString()},
+                            {"EntryID", QStringLiteral("3")}});
+    }
+};
+
+TEST_F(CalendarLookupTest, SingleEntryAtExactlyItsStart)
+{
+    struct Case {
+        const char* name;
+        int minute;
+        bool linked;
+    } cases[] = {{"same start", 0, true}, {"a minute later", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PLMADODB::ClearRecordSet(calendar());
+        for (int i = 1; i <= calendarItems()->Count();)
+            calendarItems()->Item(i)->Delete();
+        prog().PIMCalendarCount = 0;
+        const QString id = addAppointment(QStringLiteral("Zahnarzt"), at(2026, 3, 1, 10, c.minute));
+        phoneRow(at(2026, 3, 1, 10), false);
+        MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
+        EXPECT_EQ(flag(calendar(), "PIM"), c.linked);
+        EXPECT_EQ(flag(calendar(), "creafromMob"), c.linked);
+        EXPECT_EQ(text(calendar(), "UID"), c.linked ? id : QString());
+        EXPECT_EQ(prog().PIMCalendarCount, c.linked ? 1 : 0);
+        EXPECT_EQ(windows.calls.back(), QStringLiteral("status"));
+    }
+}
+
+TEST_F(CalendarLookupTest, OutlookNotInUseChangesNothing)
+{
+    addAppointment(QStringLiteral("Zahnarzt"), at(2026, 3, 1, 10));
+    phoneRow(at(2026, 3, 1, 10), false);
+    prog().OutlookAvailable = 0;
+    MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
+    EXPECT_FALSE(flag(calendar(), "PIM"));
+    EXPECT_TRUE(windows.calls.empty());
+}
+
+TEST_F(CalendarLookupTest, SingleReadOfARowThatIsNoSeriesChangesNothing)
+{
+    phoneRow(at(2026, 3, 1, 10), false);
+    EXPECT_TRUE(MOSOutlook::vCalReadSingleOutlookEntry(nullptr, calendar()));
+    EXPECT_EQ(date(calendar(), "Start"), at(2026, 3, 1, 10));
+}
+
+} // namespace
+} // namespace oltest

@@ -1,0 +1,148 @@
+// Appointments and contacts of the store as table rows.
+
+#include "outlook_fixture.h"
+
+#include "pelmora/outlook/outlook_item_row.h"
+
+namespace oltest {
+namespace {
+
+class ItemRowTest : public OutlookTest {
+protected:
+    Recordset& work() { return *prog().CalendarWorkRecordset; }
+    void fill(outlook::AppointmentItem& item)
+    {
+        PLMADODB::vCalCreateNewRecord(work());
+        ASSERT_TRUE(Verwaltung::InsertEntry(item, work()));
+    }
+};
+
+TEST_F(ItemRowTest, KindFromMeetingStatusCategoriesAndSubject)
+{
+    struct Case {
+        const char* name;
+        int32_t meeting;
+        int categoryText; // 0: the text below
+        const char* categories;
+        const char* subject;
+        const char* typ;
+        const char* status;
+    } cases[] = {
+        {"received meeting before category", 3, 525, "", "x", "1", "MeetingStatus"},
+        {"birthday", 0, 525, "", "x", "2", "AnniversaryStatus"},
+        {"call with a number", 0, 526, "", "+49891234", "3", "PhoneCallStatus"},
+        {"call with blanks is a memo", 0, 526, "", "+49 89 1234", "", "MemoStatus"},
+        {"anniversary", 0, 961, "", "x", "4", "CelebrateStatus"},
+        {"important day", 0, 960, "", "x", "5", "ValentineStatus"},
+        {"two categories", 0, 0, "Birthday, Work", "x", "", "MemoStatus"},
+        {"other", 0, 0, "", "x", "", "MemoStatus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = newAppointment(QString::fromUtf8(c.subject), at(2026, 3, 1, 10));
+        item->setMeetingStatus(c.meeting);
+        item->setCategories(c.categoryText ? prog().LanguageTexts[c.categoryText] : QString::fromUtf8(c.categories));
+        item->Save();
+        fill(*item);
+        EXPECT_EQ(text(work(), "Typ"), QString::fromLatin1(c.typ));
+        EXPECT_TRUE(flag(work(), c.status));
+    }
+}
+
+TEST_F(ItemRowTest, TimesLinksAndTheReminderLead)
+{
+    auto item = newAppointment(QStringLiteral("Zahnarzt"), at(2026, 3, 1, 10), 60 * 26);
+    item->setReminderSet(true);
+    item->setReminderMinutesBeforeStart(15);
+    item->Save();
+    fill(*item);
+    EXPECT_EQ(date(work(), "StartDate"), at(2026, 3, 1));
+    EXPECT_EQ(text(work(), "StartTime"), QStringLiteral("10:00"));
+    EXPECT_EQ(date(work(), "EndDate"), at(2026, 3, 2));
+    EXPECT_EQ(number(work(), "StartEndDiff"), 1);
+    // The alarm keeps the reminder's lead.
+    EXPECT_DOUBLE_EQ(date(work(), "AAlarm"), at(2026, 3, 1, 9, 45));
+    EXPECT_TRUE(flag(work(), "Alarm"));
+    EXPECT_EQ(text(work(), "UID"), item->EntryID());
+    EXPECT_EQ(text(work(), "EntryID"), item->EntryID());
+    EXPECT_EQ(number(work(), "EntryType"), 1);
+    EXPECT_TRUE(flag(work(), "PIM"));
+    EXPECT_TRUE(flag(work(), "noPhonecall"));
+}
+
+TEST_F(ItemRowTest, SeriesKeepTheirIntervals)
+{
+    struct Case {
+        const char* name;
+        int32_t type;
+        int32_t interval;
+        int32_t mask;
+        const char* letter;
+    } cases[] = {
+        {"every 2 days", outlook::olRecursDaily, 2, 0, "D"},
+        {"every 7 days", outlook::olRecursDaily, 7, 0, "D"},
+        {"every 2 weeks", outlook::olRecursWeekly, 2, 2 | 8, "W"},
+        {"every 3 months", outlook::olRecursMonthly, 3, 0, "M"},
+        {"every 2 years", outlook::olRecursYearly, 2, 0, "Y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = addSeries(QStringLiteral("Serie"), at(2026, 3, 2, 8), c.type, c.interval, c.mask);
+        auto item = std::dynamic_pointer_cast<outlook::AppointmentItem>(this->item(id));
+        fill(*item);
+        EXPECT_TRUE(flag(work(), "IsRecurring"));
+        EXPECT_EQ(text(work(), "RecurrenceType"), QString::fromLatin1(c.letter));
+        EXPECT_EQ(text(work(), "Serie"), QString::fromLatin1(c.letter));
+        EXPECT_EQ(number(work(), "RecurrenceIntervall"), c.interval);
+        EXPECT_EQ(date(work(), "PIMRecPatt"), at(2026, 3, 2));
+        if (c.mask) {
+            EXPECT_EQ(number(work(), "WeekDayMask"), c.mask);
+        }
+    }
+}
+
+TEST_F(ItemRowTest, MonthlySeriesTakeTheirModelKey)
+{
+    const QString id = addSeries(QStringLiteral("Miete"), at(2026, 3, 2, 8), outlook::olRecursMonthly, 1, 0, 2);
+    auto item = std::dynamic_pointer_cast<outlook::AppointmentItem>(this->item(id));
+    fill(*item);
+    EXPECT_EQ(text(work(), "ModKey"), QStringLiteral("D"));
+    EXPECT_EQ(number(work(), "DayOfMonth"), 2);
+    prog().MobileModel = QStringLiteral("K27i");
+    fill(*item);
+    EXPECT_EQ(text(work(), "ModKey"), QString());
+}
+
+TEST_F(ItemRowTest, ContactAddressFollowsTheCompany)
+{
+    auto& work = *prog().ContactWorkRecordset;
+    struct Case {
+        const char* name;
+        const char* company;
+        const char* street;
+    } cases[] = {{"with company: business", "ACME", "Werkstr. 1"}, {"without: home", "", "Heimweg 2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = newContact(QStringLiteral("Meier"), QStringLiteral("Anna\r\nB"));
+        item->setCompanyName(QString::fromUtf8(c.company));
+        item->set(outlook::Prop::BusinessAddressStreet, QStringLiteral("Werkstr. 1"));
+        item->set(outlook::Prop::HomeAddressStreet, QStringLiteral("Heimweg 2"));
+        item->set(outlook::Prop::BusinessHomePage, QStringLiteral("http://acme.example"));
+        item->setCategories(QStringLiteral("vip, VIP"));
+        item->Save();
+        addRow(work, {{"EntryType", int32_t(2)}});
+        ASSERT_TRUE(Verwaltung::vCardInsertEntry(*item, work));
+        EXPECT_EQ(text(work, "Street"), QString::fromUtf8(c.street));
+        EXPECT_EQ(text(work, "PIMStreet"), QString::fromUtf8(c.street));
+        EXPECT_EQ(text(work, "FirstName"), QStringLiteral("Anna B"));
+        EXPECT_EQ(text(work, "URL"), QStringLiteral("acme.example"));
+        EXPECT_EQ(text(work, "PIMURL"), QStringLiteral("http://acme.example"));
+        EXPECT_TRUE(flag(work, "Categories"));
+        EXPECT_EQ(text(work, "MobileCategoriesText"), QStringLiteral("VIP"));
+        EXPECT_EQ(number(work, "EntryType"), 3);
+        EXPECT_EQ(text(work, "UID"), item->EntryID());
+    }
+}
+
+} // namespace
+} // namespace oltest
