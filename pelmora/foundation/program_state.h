@@ -3,6 +3,7 @@
 // Every module reaches them through prog(); tests call prog().reset().
 
 #include "pelmora/foundation/languagetexts.h"
+#include "pelmora/foundation/mainwindow_state.h"
 #include "pelmora/foundation/sync_state.h"
 #include "platform/oledate/oledate.h"
 
@@ -204,7 +205,10 @@ struct ProgramState : LocaleFormatState,
                       ErrorRoutineState,
                       RunLogState,
                       SyncState,
-                      PhoneState {
+                      PhoneState,
+                      MainWindowState,
+                      CommandLineState,
+                      OutlookCheckState {
     // Every group back to its start values, and every hook or window link
     // that a module registered with ClearOnReset cleared.
     void reset();
