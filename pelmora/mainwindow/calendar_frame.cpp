@@ -14,6 +14,8 @@ namespace Calendar {
 
 namespace {
 
+constexpr int DropDownButton = 26; // pixels
+
 // The 16-bit sums of the layout raise the overflow error.
 int16_t checked16(double value)
 {
@@ -38,7 +40,9 @@ void CalendarFrameSetMainForm(int16_t& left, int16_t& top, int16_t& width, int16
         w.DateFieldsFrame.setHeight(3 * comboHeight + 200);
         const QString today = oledate::Format(oledate::DatePart(oledate::Now()), prog().ShortDateFormat);
         const QFontMetrics metrics(w.Font().toQFont());
-        const int16_t pickerWidth = checked16(forms::toTwips(metrics.horizontalAdvance(today)) + 300.0);
+        // The date text, its margin and the drop-down button of our date control.
+        const int16_t pickerWidth =
+            checked16(forms::toTwips(metrics.horizontalAdvance(today) + DropDownButton) + 300.0);
         w.StartDatePicker.setWidth(pickerWidth);
         w.EndDatePicker.setWidth(pickerWidth);
         w.DateFieldsFrame.setWidth(w.StartDatePicker.Width() + w.StartDateLabel.Width() + 300);

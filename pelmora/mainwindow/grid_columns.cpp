@@ -5,11 +5,15 @@
 #include "pelmora/foundation/sprachenstrings.h"
 #include "pelmora/mainwindow/main_form.h"
 #include "pelmora/phone/mobile_status.h"
+#include "platform/forms/pictures.h"
 #include "platform/forms/screen.h"
 #include "platform/oledate/format.h"
 #include "platform/oledate/oledate.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 
 namespace {
 
@@ -33,6 +37,15 @@ void hideAll(forms::Grid& grid)
 {
     for (int i = 1; i <= grid.ColumnCount(); ++i)
         grid.Columns(i).setVisible(false);
+}
+
+// The flag columns show a picture for a set flag and nothing for a clear one.
+void flagColumn(forms::Grid& grid, int col, const char* picture)
+{
+    forms::GridColumn& c = grid.Columns(col);
+    c.ClearValueList();
+    c.AddValueListItem(vb::Variant(true), QString(), forms::pictures::LoadResPicture(QString::fromLatin1(picture)));
+    c.AddValueListItem(vb::Variant(false), QString());
 }
 
 // The value lists of the kind and series columns.
@@ -59,7 +72,12 @@ void fit(forms::Grid& grid, std::initializer_list<int> others, int margin, int t
     for (int i : others)
         if (i <= grid.ColumnCount())
             sum += grid.Columns(i).Width();
-    const int rest = grid.Width() - sum;
+    // The row selectors and the scroll bar of the grid take room too.
+    int chrome = 0;
+    if (QTableView* view = grid.view())
+        chrome = forms::toTwips(view->verticalHeader()->width() + view->verticalScrollBar()->sizeHint().width()
+                                + 2 * view->frameWidth());
+    const int rest = grid.Width() - chrome - sum;
     grid.Columns(textColumn).setWidth(rest > 800 ? rest : 800);
 }
 
@@ -82,13 +100,16 @@ void SetvCalColCaption()
         setColumn(g, 2, QString(), T[931], 320);
         setColumn(g, 3, QString(), T[508], 320);
         setColumn(g, 4, T[484], T[485],
-                  measure(g, oledate::Format(QStringLiteral("12/12/00"), prog().ShortDateFormat)) + 200);
+                  measure(g, vb::Variant::fromDate(oledate::DateSerial(2000, 12, 12)).toString()) + 200);
         setColumn(g, 5, T[486], T[487],
                   measure(g, oledate::Format(QStringLiteral("00:30"), prog().TimeFormatName)) + 100);
         setColumn(g, 6, T[488], T[489], measure(g, QStringLiteral("Besprechung")) + 400);
         setColumn(g, 7, T[492], T[493], 800);
         setColumn(g, 8, T[490], T[491], measure(g, QStringLiteral("wöchentlich")) + 150);
         calendarValueLists(g);
+        flagColumn(g, 1, "PC");
+        flagColumn(g, 2, "KV62");
+        flagColumn(g, 3, "Alarm");
         FitCalGridColumns();
         g.ClearSortKeys();
         g.AddSortKey(4, 1);
@@ -117,6 +138,9 @@ void vCardSetColCaption()
         setColumn(g, 8, T[502], T[503], 800);
         setColumn(g, 9, T[504], T[505], 1000);
         setColumn(g, 10, QStringLiteral("VIP"), T[935], 400);
+        flagColumn(g, 1, "PC");
+        flagColumn(g, 2, "KV62");
+        flagColumn(g, 10, "VIP");
         FitCardGridColumns();
         g.ClearSortKeys();
         g.AddSortKey(3, 1);

@@ -5,6 +5,8 @@
 #include "pelmora/phone/rlx_link.h"
 #include "platform/forms/screen.h"
 
+#include <QFontMetrics>
+
 namespace {
 
 MainOperations* g_operations = nullptr;
@@ -42,6 +44,17 @@ bool Main_Form::exists()
 Main_Form::Main_Form() : forms::Form(QStringLiteral("Main_Form"))
 {
     m_link.LinkExecute = [this](const QString& command, int16_t& cancel) { Form_LinkExecute(command, cancel); };
+    // What stands inside the banner and the date-range frame.
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&BannerLabel, &Line3, &Line4, &Line5})
+        c->setContainer(&Banner);
+    DateFieldsFrame.setContainer(&StartCalendarFrame);
+    for (forms::Control* c : std::initializer_list<forms::Control*>{
+             &StartDateLabel, &EndDateLabel, &PeriodLabel, &StartDatePicker, &EndDatePicker, &StartDateText,
+             &EndDateText, &PeriodeText, &PeriodeCombo})
+        c->setContainer(&DateFieldsFrame);
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&CalCommandOK, &CalCommandCancel, &Line1(0),
+                                                                     &Line1(1), &Line2(0), &Line2(1)})
+        c->setContainer(&StartCalendarFrame);
 }
 
 void Main_Form::design()
@@ -49,11 +62,6 @@ void Main_Form::design()
     setCaption(QStringLiteral("Pelmora"));
     Move(0, 0, 12000, 8000);
     buildBands();
-    Banner.setContainer(nullptr);
-    BannerLabel.setContainer(&Banner);
-    Line3.setContainer(&Banner);
-    Line4.setContainer(&Banner);
-    Line5.setContainer(&Banner);
     for (forms::Label* line : {&Line3, &Line4, &Line5})
         line->setBackColor(int32_t(0x808080));
     Banner.Move(20, 800, 9000, 400);
@@ -65,14 +73,6 @@ void Main_Form::design()
 
     // The date-range frame, hidden until opened.
     StartCalendarFrame.setBackColor(int32_t(0x8000000A));
-    DateFieldsFrame.setContainer(&StartCalendarFrame);
-    for (forms::Control* c : std::initializer_list<forms::Control*>{
-             &StartDateLabel, &EndDateLabel, &PeriodLabel, &StartDatePicker, &EndDatePicker, &StartDateText,
-             &EndDateText, &PeriodeText, &PeriodeCombo})
-        c->setContainer(&DateFieldsFrame);
-    for (forms::Control* c : std::initializer_list<forms::Control*>{&CalCommandOK, &CalCommandCancel, &Line1(0),
-                                                                     &Line1(1), &Line2(0), &Line2(1)})
-        c->setContainer(&StartCalendarFrame);
     for (int i = 0; i < 2; ++i) {
         Line1(i).setBackColor(int32_t(0x404040));
         Line2(i).setBackColor(int32_t(0x404040));
@@ -124,6 +124,14 @@ bool Main_Form::gridHasRows(forms::Grid& grid)
     return grid.DataSource() && grid.RowCount() > 0;
 }
 
+// A panel sized by its contents.
+void Main_Form::fitPanel(forms::StatusBar::Panel& panel)
+{
+    const QFontMetrics metrics(MOSStatusBar.Font().toQFont());
+    const int width = forms::toTwips(metrics.horizontalAdvance(panel.Text())) + (panel.Picture().isNull() ? 200 : 500);
+    panel.setWidth(width > 15 ? width : 15);
+}
+
 // The links through which the modules below the windows reach this one.
 
 void Main_Form::rebindGrid(int16_t view)
@@ -150,6 +158,7 @@ void Main_Form::setStatusPanel(const QString& key, const QString& text, const QS
 {
     auto& panel = MOSStatusBar.Panels(key);
     panel.setText(text);
+    fitPanel(panel);
     if (pictureName == QStringLiteral("ImageKV62"))
         panel.setPicture(ImageKV62.Picture());
     else if (pictureName == QStringLiteral("ImageKV62grau"))

@@ -140,6 +140,7 @@ private:
     void endCommandAfterError();
     void setSwitchViewTool(forms::Grid& grid);
     void showView(int16_t view);
+    void fitPanel(forms::StatusBar::Panel& panel);
     void setViewTitle(int textId);
     bool gridHasRows(forms::Grid& grid);
     void applyDateRange(bool fromStart);

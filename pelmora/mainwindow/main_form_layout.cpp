@@ -54,8 +54,11 @@ void Main_Form::SetStatusBar()
     trappedVoid("Main_Form", "SetStatusBar", [&] {
         MOSStatusBar.setEnabled(true);
         MOSStatusBar.setHeight(300);
-        for (const char* key : {"Mobile", "MobileStatus", "EntryCounter"})
-            MOSStatusBar.Panels(QString::fromLatin1(key)).setText(QStringLiteral("  "));
+        for (const char* key : {"Mobile", "MobileStatus", "EntryCounter"}) {
+            auto& panel = MOSStatusBar.Panels(QString::fromLatin1(key));
+            panel.setText(QStringLiteral("  "));
+            fitPanel(panel);
+        }
         auto& progress = MOSStatusBar.Panels(QStringLiteral("ProgressIndicator"));
         progress.setText(QString());
         // A hidden panel keeps its text but takes no room.
@@ -77,7 +80,7 @@ void Main_Form::SetProgressStatus(const QString& text, bool clear)
         panel.setText(text + u' ' + p.LanguageTexts[calendar ? 837 : 838] + QStringLiteral(": ")
                       + QString::number(calendar ? p.PIMCalendarCount : p.PIMContactCount) + u' ');
         if (p.OutlookAvailable != 0)
-            panel.setWidth(forms::toTwips(panel.Text().size() * 7) + 200);
+            fitPanel(panel);
     });
 }
 

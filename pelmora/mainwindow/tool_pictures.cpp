@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
 #include <functional>
 
 namespace ToolPictures {
@@ -287,6 +288,32 @@ const std::vector<Picture>& pictures()
         {"KV62ICO", [](QPainter& p) { calendar(p); }},
         {"KV62VCARD", [](QPainter& p) { card(p); }},
         {"ImageKV62", [](QPainter& p) { phone(p, Body); }},
+        {"Alarm",
+         [](QPainter& p) {
+             p.setPen(pen(Ink));
+             p.setBrush(Accent);
+             QPainterPath bell;
+             bell.moveTo(3, 12);
+             bell.cubicTo(5, 10, 4, 3, 8, 3);
+             bell.cubicTo(12, 3, 11, 10, 13, 12);
+             bell.closeSubpath();
+             p.drawPath(bell);
+             p.drawEllipse(QRectF(7, 12, 2, 2));
+         }},
+        {"VIP",
+         [](QPainter& p) {
+             p.setPen(pen(Ink));
+             p.setBrush(Accent);
+             QPainterPath star;
+             for (int i = 0; i < 10; ++i) {
+                 const double r = i % 2 ? 2.8 : 6.5;
+                 const double a = M_PI / 5 * i - M_PI / 2;
+                 const QPointF pt(8 + r * std::cos(a), 8.5 + r * std::sin(a));
+                 i ? star.lineTo(pt) : star.moveTo(pt);
+             }
+             star.closeSubpath();
+             p.drawPath(star);
+         }},
         {"ImageKV62grau", [](QPainter& p) { phone(p, Grey); }},
     };
     return all;

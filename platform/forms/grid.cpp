@@ -70,6 +70,8 @@ public:
         }
         case Qt::DecorationRole: {
             const vb::Variant v = value(r, c);
+            if (v.isNull())
+                return {};
             for (const auto& item : m_grid->m_columns[std::size_t(c - 1)]->m_valueList)
                 if (!item.Picture.isNull() && vb::Variant(item.Value).toString() == v.toString())
                     return item.Picture;
@@ -649,7 +651,7 @@ vb::Variant Grid::cached(int row, int col)
 QString Grid::display(int row, int col)
 {
     const vb::Variant v = cached(row, col);
-    if (col >= 1 && col <= int(m_columns.size()))
+    if (!v.isNull() && col >= 1 && col <= int(m_columns.size()))
         for (const auto& item : m_columns[std::size_t(col - 1)]->m_valueList)
             if (item.Value.toString() == v.toString())
                 return item.Text;

@@ -143,6 +143,9 @@ protected:
         w().Move(0, 0, 12000, 7500);
         p.LayoutReady = -1;
         p.GlobalCanBeUnload = -1;
+        // The end of start-up builds the held view in full.
+        p.ContactsViewFlag = 1;
+        w().vcalView_Click();
         w().SetMenus_Click();
     }
     void TearDown() override
