@@ -165,6 +165,9 @@ private:
     // Saved when the date-range frame opens, for Cancel.
     QVariant m_savedStart, m_savedEnd;
     int16_t m_savedDateRange = 0;
+    oledate::Date m_savedWindowStart = 0;
+    oledate::Date m_savedWindowEnd = 0;
+    bool m_frameOpened = false;
     // The last dates the change handlers saw.
     QVariant m_lastStart, m_lastEnd;
 };

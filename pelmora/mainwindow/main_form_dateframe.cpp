@@ -36,9 +36,12 @@ void Main_Form::PLMCalendar_Click()
         m_savedEnd = EndDatePicker.Value();
         m_savedStart = StartDatePicker.Value();
         m_savedDateRange = p.DateRange;
+        m_savedWindowStart = p.SyncWindowStart;
+        m_savedWindowEnd = p.SyncWindowEnd;
         StartDatePicker.setValue(p.SyncWindowStart);
         m_lastStart = StartDatePicker.Value();
         m_lastEnd = EndDatePicker.Value();
+        m_frameOpened = true;
         int16_t left = 0;
         int16_t top = int16_t(p.ToolBandHeight);
         int16_t width = 2300;
@@ -156,13 +159,14 @@ void Main_Form::CalCommandCancel_Click()
 {
     trappedVoid("Main_Form", "CalCommandCancel_Click", [&] {
         auto& p = prog();
-        // Both fields come back, and with them the whole sync window.
+        // Both fields come back, and with them the whole sync window as it
+        // was when the frame opened.
         restore(StartDatePicker, m_savedStart);
         restore(EndDatePicker, m_savedEnd);
-        if (StartDatePicker.ValueIsDate())
-            p.SyncWindowStart = StartDatePicker.DateValue();
-        if (EndDatePicker.ValueIsDate())
-            p.SyncWindowEnd = dayOf(EndDatePicker) + oledate::TimeSerial(23, 59, 59);
+        if (m_frameOpened) {
+            p.SyncWindowStart = m_savedWindowStart;
+            p.SyncWindowEnd = m_savedWindowEnd;
+        }
         p.DateRange = m_savedDateRange;
         Calendar::CalendarFrameClear(*this);
     });

@@ -123,9 +123,8 @@ void Main_Form::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode)
                 Cancel = -1;
                 return;
             }
-            const auto& T = p.LanguageTexts;
-            const int answer = msgbox::MsgBox(T[956] + QStringLiteral("\r\n") + T[957],
-                                              msgbox::vbYesNo | msgbox::vbExclamation);
+            // The one variable of 956 holds both texts, joined by a line break.
+            const int answer = msgbox::MsgBox(p.LanguageTexts[956], msgbox::vbYesNo | msgbox::vbExclamation);
             p.GlobalOutsideUnload = answer == msgbox::vbYes ? -1 : 0;
             Allgemein::TraceVarItem(QStringLiteral("GlobalOutsideUnload"), QString::number(p.GlobalOutsideUnload),
                                     QStringLiteral("Main_Form"), QStringLiteral("QuerryUnload"));

@@ -81,6 +81,9 @@ bool Source::isListening() const
 void Source::accept()
 {
     while (QLocalSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+        // A command may close the source (the window unloads): the link
+        // stays until its answer is out.
+        socket->setParent(nullptr);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         uint32_t uid = 0;
         if (!peerUser(socket, uid) || uid != m_uid) {
@@ -149,13 +152,14 @@ ExecuteResult execute(const QString& address, const QString& command, int timeou
     QByteArray request = Verb + address.mid(bar + 1).toUtf8() + '\t' + command.toUtf8() + '\n';
     socket.write(request);
     socket.flush();
+    // The source answers and closes at once: read until the answer's line
+    // is in, whatever the state of the link meanwhile.
     QDeadlineTimer deadline(timeoutMs);
     while (!socket.canReadLine()) {
-        if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0)
+        if (deadline.hasExpired())
             return ExecuteResult::NoLink;
-        if (!socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))) || deadline.hasExpired())
-            if (!socket.canReadLine())
-                return ExecuteResult::NoLink;
+        if (!socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))) && !socket.canReadLine())
+            return ExecuteResult::NoLink;
     }
     return socket.readLine().startsWith('1') ? ExecuteResult::Accepted : ExecuteResult::Refused;
 }

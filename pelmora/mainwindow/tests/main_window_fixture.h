@@ -5,6 +5,7 @@
 
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/sprachenstrings.h"
 #include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/mainwindow/grid_columns.h"
 #include "pelmora/mainwindow/main_form.h"
@@ -120,7 +121,7 @@ protected:
     {
         FreshProgram::SetUp();
         auto& p = prog();
-        LanguageTexts::useEnglish(p.LanguageTexts);
+        SprachenStrings::SetDefaultTexts();
         // Each test's own link name, so parallel tests never meet.
         p.AppTitle = QStringLiteral("Pelmora-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         p.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
