@@ -262,3 +262,77 @@ TEST_F(DateFrameTest, OkWithQueuedChangesAsksInTheUsersLanguage)
 }
 
 } // namespace
+
+namespace {
+
+class StartUpEndTest : public MainWindowTest {};
+
+TEST_F(StartUpEndTest, PhoneReadsAtTheEndOfStartUpBySettings)
+{
+    struct Case {
+        const char* name;
+        int16_t useRLX;
+        bool answers;
+        int16_t readOnStart, readOnStartvCard;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {"both reads", -1, true, 1, 1, "RLXInfoAll,vCalReadMobile,vCardReadMobile,MobileEntriesPruefung"},
+        {"phone does not answer", -1, false, 1, 1, "RLXInfoAll,MobileEntriesPruefung"},
+        {"phone access off", 0, true, 1, 1, "MobileEntriesPruefung"},
+        {"reads not chosen", -1, true, 0, 2, "RLXInfoAll,MobileEntriesPruefung"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& p = prog();
+        p.GlobalCanBeUnload = 0;
+        p.UseRLX = c.useRLX;
+        p.ReadOnStart = c.readOnStart;
+        p.ReadOnStartvCard = c.readOnStartvCard;
+        ops.phoneAnswers = c.answers;
+        ops.calls.clear();
+        w().AppTimer_Timer();
+        EXPECT_EQ(ops.calls.join(u','), QString::fromLatin1(c.calls));
+        EXPECT_EQ(p.GlobalCanBeUnload, -1);
+        EXPECT_EQ(p.ContactsViewFlag, 0);
+        EXPECT_FALSE(Status_Anzeige::instance().isLoaded());
+        EXPECT_TRUE(tool("PLMTools", "PLMReadMobile").Enabled());
+        for (const char* key : {"PLMOrganizer", "mnuEntry", "PLMExtra", "mnuHelp"})
+            EXPECT_TRUE(tool("MainMenu", key).Enabled()) << key;
+    }
+}
+
+using LayoutTest = MainWindowTest;
+
+TEST_F(LayoutTest, BothGridsShareOneRectangleAndSmallWindowsKeepTheirMinimum)
+{
+    w().Show();
+    for (const auto& [width, height] : {std::pair{12000, 7500}, std::pair{3000, 2500}, std::pair{9000, 1500}}) {
+        SCOPED_TRACE(width);
+        w().Move(0, 0, width, height);
+        w().PLMResize();
+        EXPECT_EQ(prog().LayoutReady, -1);
+        EXPECT_EQ(w().GridEXCard.Left(), w().GridEXCal.Left());
+        EXPECT_EQ(w().GridEXCard.Top(), w().GridEXCal.Top());
+        EXPECT_EQ(w().GridEXCard.Width(), w().GridEXCal.Width());
+        EXPECT_EQ(w().GridEXCard.Height(), w().GridEXCal.Height());
+        EXPECT_GE(w().Banner.Width(), 135);
+        EXPECT_GE(w().GridEXCal.Columns(7).Width(), 800);
+    }
+}
+
+TEST_F(LayoutTest, ProgressPanelReportsTheCountOfTheViewShown)
+{
+    prog().PIMCalendarCount = 12;
+    prog().PIMContactCount = 7;
+    w().SetProgressStatus(QStringLiteral("Outlook"), false);
+    EXPECT_EQ(w().MOSStatusBar.Panels(QStringLiteral("ProgressIndicator")).Text(),
+              QStringLiteral("Outlook Calendar entries read: 12 "));
+    w().vcardView_click();
+    EXPECT_EQ(w().MOSStatusBar.Panels(QStringLiteral("ProgressIndicator")).Text(),
+              QStringLiteral("Outlook Contacts read: 7 "));
+    w().SetProgressStatus(QStringLiteral("anything"), true);
+    EXPECT_EQ(w().MOSStatusBar.Panels(QStringLiteral("ProgressIndicator")).Text(), QString());
+}
+
+} // namespace

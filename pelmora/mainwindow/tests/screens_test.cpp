@@ -7,7 +7,10 @@
 #include "platform/resources/resources.h"
 #include "platform/system/paths.h"
 
+#include "platform/forms/pictures.h"
+
 #include <QCoreApplication>
+#include <QPainter>
 
 namespace {
 
@@ -112,6 +115,34 @@ TEST_F(ScreensTest, DateRangeFrameOpen)
     w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("PLMCalendar")));
     EXPECT_TRUE(w().StartCalendarFrame.Visible());
     shoot("MainWindow_DateRangeFrame");
+}
+
+// Every picture of the set, four times enlarged, on one sheet to look at.
+TEST_F(ScreensTest, PictureSheet)
+{
+    const char* names[] = {"PC", "KV62", "CALENDAR", "CLEARGRID", "KARTEN", "TABELLE", "OPEN", "NEW",
+                           "LOESCHEN", "LOG", "SAVE", "KV62TRANSFER", "KV62TEST", "KV62SYNC", "SEARCH", "SORT",
+                           "CLEARMOBILE", "OPTION", "HELP", "UEBER", "VCARDVCAL", "KV62ICO", "KV62VCARD",
+                           "ImageKV62", "ImageKV62grau", "Alarm", "VIP"};
+    const int cell = 80;
+    QImage sheet(cell * 9, cell * 3 + cell, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    int i = 0;
+    for (const char* name : names) {
+        const QPixmap pic = forms::pictures::LoadResPicture(QString::fromLatin1(name));
+        EXPECT_EQ(pic.size(), QSize(16, 16)) << name;
+        painter.drawPixmap(QRect((i % 9) * cell + 8, (i / 9) * cell + 8, 64, 64), pic);
+        ++i;
+    }
+    int x = 8;
+    for (const char* name : {"KV62ICO32", "KV62VCARD32", "CVN62_16"}) {
+        const QPixmap pic = forms::pictures::LoadResPicture(QString::fromLatin1(name), forms::pictures::Kind::Icon);
+        painter.drawPixmap(QRect(x, 3 * cell + 8, 64, 64), pic);
+        x += cell;
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(testsupport::screenshotPath(QStringLiteral("MainWindow_PictureSheet"))));
 }
 
 TEST_F(ScreensTest, ToolBandAfterStartUp)
