@@ -1,6 +1,7 @@
 #include "pelmora/mainwindow/main_form.h"
 
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/mainwindow/grid_columns.h"
 #include "pelmora/mainwindow/main_operations.h"
 #include "pelmora/phone/rlx_link.h"
 #include "platform/forms/screen.h"
@@ -152,6 +153,10 @@ void Main_Form::detachGrid(int16_t view)
 void Main_Form::bindGrid(int16_t view, adodb::Recordset& table)
 {
     (view == 0 ? GridEXCal : GridEXCard).setDataSource(&table);
+    if (view == 0)
+        PLMADODB::SetvCalColCaption();
+    else
+        PLMADODB::vCardSetColCaption();
 }
 
 void Main_Form::setStatusPanel(const QString& key, const QString& text, const QString& pictureName)

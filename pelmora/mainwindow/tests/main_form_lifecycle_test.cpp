@@ -336,3 +336,23 @@ TEST_F(LayoutTest, ProgressPanelReportsTheCountOfTheViewShown)
 }
 
 } // namespace
+
+namespace {
+
+using LinksTest = MainWindowTest;
+
+TEST_F(LinksTest, SyncEngineRebindsAGridWithItsColumns)
+{
+    ASSERT_NE(prog().SyncViews, nullptr);
+    auto fresh = std::make_shared<adodb::Recordset>();
+    PLMADODB::InitCalendarRS(*fresh);
+    prog().SyncViews->detachGrid(0);
+    EXPECT_EQ(w().GridEXCal.DataSource(), nullptr);
+    prog().SyncViews->bindGrid(0, *fresh);
+    EXPECT_EQ(w().GridEXCal.DataSource(), fresh.get());
+    EXPECT_EQ(w().GridEXCal.Columns(7).Caption(), QStringLiteral("Subject"));
+    EXPECT_FALSE(w().GridEXCal.Columns(9).Visible());
+    prog().SyncViews->detachGrid(0);
+}
+
+} // namespace
