@@ -24,6 +24,14 @@ int measure(forms::Grid& grid, const QString& text)
     return forms::toTwips(QFontMetrics(f.toQFont()).horizontalAdvance(text));
 }
 
+// The fixed widths were chosen for a font whose characters average five
+// pixels; a wider font widens them alike, so that the texts still fit.
+int scaled(forms::Grid& grid, int twips)
+{
+    const int average = QFontMetrics(grid.Font().toQFont()).averageCharWidth();
+    return average > 5 ? twips * average / 5 : twips;
+}
+
 void setColumn(forms::Grid& grid, int index, const QString& caption, const QString& tip, int width)
 {
     forms::GridColumn& c = grid.Columns(index);
@@ -131,12 +139,12 @@ void vCardSetColCaption()
         g.Columns(1).setVisible(prog().OutlookAvailable != 0 && !prog().FolderEntryID.isEmpty());
         setColumn(g, 2, QString(), T[933], 320);
         setColumn(g, 3, T[494], T[495], 800);
-        setColumn(g, 4, T[496], T[497], 1000);
-        setColumn(g, 5, T[513], T[514], 1000);
-        setColumn(g, 6, T[498], T[499], 1600);
-        setColumn(g, 7, T[500], T[501], 1600);
-        setColumn(g, 8, T[502], T[503], 800);
-        setColumn(g, 9, T[504], T[505], 1000);
+        setColumn(g, 4, T[496], T[497], scaled(g, 1000));
+        setColumn(g, 5, T[513], T[514], scaled(g, 1000));
+        setColumn(g, 6, T[498], T[499], scaled(g, 1600));
+        setColumn(g, 7, T[500], T[501], scaled(g, 1600));
+        setColumn(g, 8, T[502], T[503], scaled(g, 800));
+        setColumn(g, 9, T[504], T[505], scaled(g, 1000));
         setColumn(g, 10, QStringLiteral("VIP"), T[935], 400);
         flagColumn(g, 1, "PC");
         flagColumn(g, 2, "KV62");

@@ -141,7 +141,7 @@ protected:
         w().GridEXCard.setDataSource(p.ContactGridRecordset.get());
         PLMADODB::SetAllColCaptions();
         w().PLMInitForm();
-        w().Move(0, 0, 12000, 7500);
+        w().Move(0, 0, 15000, 8000);
         p.LayoutReady = -1;
         p.GlobalCanBeUnload = -1;
         // The end of start-up builds the held view in full.
