@@ -14,6 +14,12 @@ MainOperations* g_operations = nullptr;
 
 } // namespace
 
+bool MainOperations::RLXInfoAll()
+{
+    RLX::FileStoreRef store;
+    return RLX::RLXInfoAll(store, prog().MobilePaths);
+}
+
 MainOperations& mainOperations()
 {
     static MainOperations defaults;

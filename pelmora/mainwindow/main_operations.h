@@ -77,7 +77,7 @@ public:
     virtual DeleteAll vCardDeleteAllMobileEntries(adodb::Recordset& /*table*/) { return DeleteAll::Done; }
     virtual void DeleteMobFile() {}
     // The phone information; true when the phone answered.
-    virtual bool RLXInfoAll() { return false; }
+    virtual bool RLXInfoAll();
     // Colours the calendar rows inside the sync window.
     virtual void EntryBackround() {}
     // The nearly-full warning of the phone calendar.
