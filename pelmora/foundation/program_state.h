@@ -4,6 +4,7 @@
 
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/logwindow_state.h"
+#include "pelmora/foundation/mainwindow_state.h"
 #include "pelmora/foundation/outlook_state.h"
 #include "pelmora/foundation/pending_transfer_state.h"
 #include "pelmora/foundation/sync_state.h"
@@ -215,7 +216,9 @@ struct ProgramState : LocaleFormatState,
                       PhoneState,
                       LogWindowState,
                       PendingTransferState,
-                      OutlookState {
+                      OutlookState,
+                      MainWindowState,
+                      CommandLineState {
     // Every group back to its start values, and every hook or window link
     // that a module registered with ClearOnReset cleared.
     void reset();

@@ -446,8 +446,22 @@ QAction* Bar::makeAction(Tool& tool, QObject* parent)
     return a;
 }
 
+bool Bar::openBand(const QString& bandKey)
+{
+    Band& band = Bands(bandKey);
+    int16_t cancel = 0;
+    if (BandOpen)
+        BandOpen(band, cancel);
+    return cancel == 0;
+}
+
 void Bar::fillMenu(QMenu* menu, Band& band, int depth)
 {
+    const QString key = band.m_key;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, key] {
+        if (!openBand(key))
+            QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+    });
     for (auto& t : band.m_tools) {
         if (!t->m_subBand.isEmpty() && depth < 8) {
             if (Band* sub = findBand(t->m_subBand)) {

@@ -164,7 +164,12 @@ public:
     // disabled or hidden (nothing happens then).
     bool clickTool(const QString& bandKey, const QString& toolKey);
 
+    // Open a drop-down band as a person would: raises BandOpen; false when
+    // a handler kept it closed.
+    bool openBand(const QString& bandKey);
+
     std::function<void(Tool& tool)> ToolClick;
+    std::function<void(Band& band, int16_t& Cancel)> BandOpen;
     std::function<void(Tool& tool)> ComboSelChange;
     std::function<void(Tool& tool, int16_t& KeyAscii)> ComboKeyPress;
     std::function<void(Tool& tool)> ComboDrop;

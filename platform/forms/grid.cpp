@@ -343,7 +343,7 @@ vb::Variant Grid::cached(int row, int col)
 QString Grid::display(int row, int col)
 {
     const vb::Variant v = cached(row, col);
-    if (col >= 1 && col <= int(m_columns.size()))
+    if (!v.isNull() && col >= 1 && col <= int(m_columns.size()))
         for (const auto& item : m_columns[std::size_t(col - 1)]->m_valueList)
             if (item.Value.toString() == v.toString())
                 return item.Text;

@@ -69,6 +69,7 @@ public:
     int SortOrder() const;
     void AddValueListItem(const vb::Variant& value, const QString& text, const QPixmap& picture = {});
     const std::vector<ValueListItem>& ValueList() const { return m_valueList; }
+    void ClearValueList() { m_valueList.clear(); }
 
 private:
     friend class Grid;

@@ -49,6 +49,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
     case Qt::DecorationRole: {
         const vb::Variant v = value(r, c);
+        if (v.isNull())
+            return {};
         for (const auto& item : m_grid->m_columns[std::size_t(c - 1)]->m_valueList)
             if (!item.Picture.isNull() && vb::Variant(item.Value).toString() == v.toString())
                 return item.Picture;

@@ -1,4 +1,4 @@
-#include "pelmora/gridbinding/gridtableviews.h"
+#include "pelmora/mainwindow/gridtableviews.h"
 
 namespace PLMADODB {
 

@@ -2,7 +2,7 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
-#include "pelmora/gridbinding/gridtableviews.h"
+#include "pelmora/mainwindow/gridtableviews.h"
 #include "platform/forms/colors.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/testsupport/testenv.h"

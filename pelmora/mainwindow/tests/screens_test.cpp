@@ -1,0 +1,162 @@
+// The main window as a user sees it: both views in table and card layout,
+// in English and in a second language, saved as pictures.
+
+#include "main_window_fixture.h"
+
+#include "pelmora/foundation/sprachenstrings.h"
+#include "platform/resources/resources.h"
+#include "platform/system/paths.h"
+
+#include "platform/forms/pictures.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+namespace {
+
+class ScreensTest : public MainWindowTest {
+protected:
+    void fill()
+    {
+        addCalendarRow(2, QStringLiteral("Dentist"), "1");
+        addCalendarRow(5, QStringLiteral("Anna's birthday"), "2");
+        addCalendarRow(9, QStringLiteral("Call the garage"), "3");
+        addCalendarRow(14, QStringLiteral("Team meeting"), "1", false);
+        addCalendarRow(21, QStringLiteral("Shopping list"), "");
+        addContactRow(QStringLiteral("Berger"), QStringLiteral("Anna"), QStringLiteral("+49 30 1234567"),
+                      QStringLiteral("Berlin"));
+        addContactRow(QStringLiteral("Keller"), QStringLiteral("Tom"), QStringLiteral("+41 44 7654321"),
+                      QStringLiteral("Zürich"));
+        addContactRow(QStringLiteral("Novak"), QStringLiteral("Jana"), QStringLiteral("+420 2 2233445"),
+                      QStringLiteral("Praha"));
+        rebind();
+        PLMADODB::SetAllColCaptions();
+        prog().PIMCalendarCount = 5;
+        prog().PIMContactCount = 3;
+        w().SetProgressStatus(prog().OutlookName, false);
+        w().SetMenus_Click();
+    }
+    // A second language: a library whose texts of the window are German
+    // (the rest stays English), loaded as the options dialog would.
+    void german()
+    {
+        QHash<uint32_t, QString> T = LanguageTexts::english();
+        const std::pair<int, const char*> texts[] = {
+            {848, "&Organizer"}, {849, "&Eintrag"}, {817, "E&xtras"}, {454, "&Hilfe"},
+            {614, "Termine"}, {840, "Kontakte"}, {515, "Pelmora Termine"}, {516, "Pelmora Kontakte"},
+            {876, "Pelmora Termine"}, {596, "Pelmora Kontakte"}, {484, "Datum"}, {486, "Zeit"},
+            {488, "Typ"}, {490, "Serie"}, {492, "Betreff"}, {494, "Name"}, {496, "Vorname"},
+            {513, "Firma"}, {498, "Telefonnummer"}, {500, "Straße"}, {502, "PLZ"}, {504, "Ort"},
+            {761, "Notiz"}, {812, "Besprechung"}, {525, "Geburtstag"}, {526, "Anruf"}, {527, "Einmalig"},
+            {837, "Termine gelesen"}, {838, "Kontakte gelesen"}, {830, "Einträge als Karten zeigen"},
+            {831, "Einträge als Tabelle zeigen"}, {449, "Pelmora"}, {453, "Abbrechen"}, {522, "bis:"},
+            {523, "von:"}};
+        for (const auto& [id, text] : texts)
+            T.insert(uint32_t(id), QString::fromUtf8(text));
+        prog().HomeDir = QStringLiteral("c:");
+        ASSERT_TRUE(platform::writeFileAtomically(platform::mapPath(SprachenStrings::libraryPath(QStringLiteral("0407"))),
+                                                  resources::writeStringTable(T)));
+        prog().Sprache = QStringLiteral("0407");
+        prog().LanguageLibraryPath = SprachenStrings::libraryPath(QStringLiteral("0407"));
+        Allgemein::SetLanguage();
+    }
+    void shoot(const char* name)
+    {
+        w().Show();
+        w().PLMResize();
+        QCoreApplication::processEvents();
+        forms::drive::grabWindow(w(), QString::fromLatin1(name));
+    }
+};
+
+TEST_F(ScreensTest, CalendarAndContactViewsInTableAndCardLayout)
+{
+    fill();
+    w().vcalView_Click();
+    shoot("MainWindow_Calendar_Table_English");
+    EXPECT_EQ(w().BannerLabel.Caption(), QStringLiteral("Pelmora calendar entries"));
+    EXPECT_EQ(tool("PLMTools", "PLMSwitchView").ToolTipText(), QStringLiteral("Show entries as cards"));
+
+    w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("PLMSwitchView")));
+    EXPECT_EQ(w().GridEXCal.View(), 1);
+    EXPECT_EQ(tool("PLMTools", "PLMSwitchView").ToolTipText(), QStringLiteral("Show entries in a grid"));
+    shoot("MainWindow_Calendar_Cards_English");
+
+    w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("vCardView")));
+    EXPECT_EQ(prog().ContactsViewFlag, 1);
+    EXPECT_FALSE(tool("PLMTools", "PLMCalendar").Visible());
+    EXPECT_EQ(w().GridEXCard.View(), 0);
+    EXPECT_EQ(tool("PLMTools", "PLMSwitchView").ToolTipText(), QStringLiteral("Show entries as cards"));
+    shoot("MainWindow_Contacts_Table_English");
+    w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("PLMSwitchView")));
+    shoot("MainWindow_Contacts_Cards_English");
+    // Each grid keeps its own layout.
+    EXPECT_EQ(w().GridEXCal.View(), 1);
+    EXPECT_EQ(w().GridEXCard.View(), 1);
+}
+
+TEST_F(ScreensTest, SecondLanguage)
+{
+    fill();
+    german();
+    EXPECT_EQ(tool("MainMenu", "mnuEntry").Caption(), QStringLiteral("&Eintrag"));
+    EXPECT_EQ(w().GridEXCal.Columns(7).Caption(), QStringLiteral("Betreff"));
+    shoot("MainWindow_Calendar_Table_German");
+    w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("vCardView")));
+    EXPECT_EQ(w().BannerLabel.Caption(), QStringLiteral("Pelmora Kontakte"));
+    shoot("MainWindow_Contacts_Table_German");
+    w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("PLMSwitchView")));
+    shoot("MainWindow_Contacts_Cards_German");
+}
+
+TEST_F(ScreensTest, DateRangeFrameOpen)
+{
+    fill();
+    w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("PLMCalendar")));
+    EXPECT_TRUE(w().StartCalendarFrame.Visible());
+    shoot("MainWindow_DateRangeFrame");
+}
+
+// Every picture of the set, four times enlarged, on one sheet to look at.
+TEST_F(ScreensTest, PictureSheet)
+{
+    const char* names[] = {"PC", "KV62", "CALENDAR", "CLEARGRID", "KARTEN", "TABELLE", "OPEN", "NEW",
+                           "LOESCHEN", "LOG", "SAVE", "KV62TRANSFER", "KV62TEST", "KV62SYNC", "SEARCH", "SORT",
+                           "CLEARMOBILE", "OPTION", "HELP", "UEBER", "VCARDVCAL", "KV62ICO", "KV62VCARD",
+                           "ImageKV62", "ImageKV62grau", "Alarm", "VIP"};
+    const int cell = 80;
+    QImage sheet(cell * 9, cell * 3 + cell, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    int i = 0;
+    for (const char* name : names) {
+        const QPixmap pic = forms::pictures::LoadResPicture(QString::fromLatin1(name));
+        EXPECT_EQ(pic.size(), QSize(16, 16)) << name;
+        painter.drawPixmap(QRect((i % 9) * cell + 8, (i / 9) * cell + 8, 64, 64), pic);
+        ++i;
+    }
+    int x = 8;
+    for (const char* name : {"KV62ICO32", "KV62VCARD32", "CVN62_16"}) {
+        const QPixmap pic = forms::pictures::LoadResPicture(QString::fromLatin1(name), forms::pictures::Kind::Icon);
+        painter.drawPixmap(QRect(x, 3 * cell + 8, 64, 64), pic);
+        x += cell;
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(testsupport::screenshotPath(QStringLiteral("MainWindow_PictureSheet"))));
+}
+
+TEST_F(ScreensTest, ToolBandAfterStartUp)
+{
+    const forms::Band& band = w().ActiveBar21.Bands(QStringLiteral("PLMTools"));
+    QStringList keys;
+    for (int i = 0; i < band.ToolCount(); ++i)
+        keys << const_cast<forms::Band&>(band).Tools(i).Key();
+    EXPECT_EQ(keys.indexOf(QStringLiteral("PLMClearMobileCal")), keys.indexOf(QStringLiteral("PLMDeleteEntry")) + 2);
+    EXPECT_EQ(keys.indexOf(QStringLiteral("PLMComSettings")) + 1, keys.indexOf(QStringLiteral("PLMLog")));
+    EXPECT_EQ(keys.mid(keys.size() - 3),
+              (QStringList{QStringLiteral("Separator1"), QStringLiteral("PLMAbout"), QStringLiteral("PLMHelp")}));
+    EXPECT_FALSE(tool("PLMTools", "PLMSearch").Visible());
+    EXPECT_EQ(tool("PLMTools", "PLMClearMobileCal").ToolTipText(), QStringLiteral("Clear mobile"));
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+#include "pelmora/mainwindow/tool_pictures.h"
+
+#include "platform/forms/pictures.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <functional>
+
+namespace ToolPictures {
+
+namespace {
+
+const QColor Ink(0x2b, 0x3a, 0x55);
+const QColor Body(0x4a, 0x7f, 0xc1);
+const QColor Accent(0xe8, 0x91, 0x2d);
+const QColor Paper(0xfd, 0xfd, 0xf8);
+const QColor Grey(0x9a, 0xa0, 0xa8);
+const QColor Red(0xc8, 0x3c, 0x32);
+const QColor Green(0x3c, 0x9a, 0x4a);
+
+using Draw = std::function<void(QPainter&)>;
+
+QPen pen(const QColor& c, double w = 1.0)
+{
+    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// A phone: a rounded body with a screen.
+void phone(QPainter& p, const QColor& body, double x = 4.5, double y = 1.5)
+{
+    p.setPen(pen(Ink));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(x, y, 7, 13), 1.5, 1.5);
+    p.setBrush(Paper);
+    p.drawRect(QRectF(x + 1.5, y + 2, 4, 4));
+    p.setPen(pen(Paper, 1));
+    p.drawPoint(QPointF(x + 3.5, y + 10));
+}
+
+// A sheet of paper with a folded corner.
+void sheet(QPainter& p, double x = 3.5, double y = 1.5, double w = 9, double h = 13)
+{
+    QPainterPath path;
+    path.moveTo(x, y);
+    path.lineTo(x + w - 3, y);
+    path.lineTo(x + w, y + 3);
+    path.lineTo(x + w, y + h);
+    path.lineTo(x, y + h);
+    path.closeSubpath();
+    p.setPen(pen(Ink));
+    p.setBrush(Paper);
+    p.drawPath(path);
+}
+
+void lines(QPainter& p, double x, double y, int count, double w)
+{
+    p.setPen(pen(Grey));
+    for (int i = 0; i < count; ++i)
+        p.drawLine(QPointF(x, y + 2 * i), QPointF(x + w, y + 2 * i));
+}
+
+void calendar(QPainter& p, double x = 1.5, double y = 2.5, double s = 13)
+{
+    p.setPen(pen(Ink));
+    p.setBrush(Paper);
+    p.drawRect(QRectF(x, y, s, s - 1));
+    p.setBrush(Body);
+    p.drawRect(QRectF(x, y, s, 3));
+    p.setPen(pen(Grey));
+    for (double yy = y + 5; yy < y + s - 1; yy += 2.5)
+        for (double xx = x + 2; xx < x + s - 1; xx += 3)
+            p.drawPoint(QPointF(xx, yy));
+    p.setPen(pen(Accent, 1.5));
+    p.drawPoint(QPointF(x + s - 3, y + s - 3.5));
+}
+
+void card(QPainter& p, double x = 1.5, double y = 3.5)
+{
+    p.setPen(pen(Ink));
+    p.setBrush(Paper);
+    p.drawRoundedRect(QRectF(x, y, 13, 9), 1, 1);
+    p.setBrush(Body);
+    p.drawEllipse(QRectF(x + 1.5, y + 1.5, 4, 4));
+    lines(p, x + 7, y + 2.5, 3, 4.5);
+}
+
+void arrow(QPainter& p, QPointF from, QPointF to, const QColor& c)
+{
+    p.setPen(pen(c, 1.6));
+    p.drawLine(from, to);
+    const QPointF d = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+    const QPointF n(-d.y(), d.x());
+    p.drawLine(to, to - 2.5 * d + 2 * n);
+    p.drawLine(to, to - 2.5 * d - 2 * n);
+}
+
+void cross(QPainter& p, double x, double y, double s = 5)
+{
+    p.setPen(pen(Red, 1.8));
+    p.drawLine(QPointF(x, y), QPointF(x + s, y + s));
+    p.drawLine(QPointF(x + s, y), QPointF(x, y + s));
+}
+
+void monitor(QPainter& p)
+{
+    p.setPen(pen(Ink));
+    p.setBrush(Body);
+    p.drawRoundedRect(QRectF(1.5, 2.5, 13, 9), 1, 1);
+    p.setBrush(Paper);
+    p.drawRect(QRectF(3, 4, 10, 6));
+    p.setBrush(Grey);
+    p.drawRect(QRectF(5.5, 12, 5, 2));
+}
+
+QImage paint(int size, const Draw& draw)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
+    draw(p);
+    return image;
+}
+
+struct Picture {
+    const char* name;
+    Draw draw;
+};
+
+const std::vector<Picture>& pictures()
+{
+    static const std::vector<Picture> all = {
+        {"PC", [](QPainter& p) { monitor(p); }},
+        {"KV62", [](QPainter& p) { phone(p, Body); }},
+        {"CALENDAR", [](QPainter& p) { calendar(p); }},
+        {"CLEARGRID",
+         [](QPainter& p) {
+             p.setPen(pen(Ink));
+             p.setBrush(Paper);
+             p.drawRect(QRectF(1.5, 1.5, 11, 11));
+             p.setPen(pen(Grey));
+             p.drawLine(QPointF(1.5, 5.5), QPointF(12.5, 5.5));
+             p.drawLine(QPointF(1.5, 9), QPointF(12.5, 9));
+             p.drawLine(QPointF(6, 1.5), QPointF(6, 12.5));
+             cross(p, 9.5, 9.5);
+         }},
+        {"KARTEN",
+         [](QPainter& p) {
+             card(p, 3.5, 1.5);
+             card(p, 1.5, 5.5);
+         }},
+        {"TABELLE",
+         [](QPainter& p) {
+             p.setPen(pen(Ink));
+             p.setBrush(Paper);
+             p.drawRect(QRectF(1.5, 2.5, 13, 11));
+             p.setBrush(Body);
+             p.drawRect(QRectF(1.5, 2.5, 13, 3));
+             p.setPen(pen(Grey));
+             for (double y : {8.0, 10.5})
+                 p.drawLine(QPointF(1.5, y), QPointF(14.5, y));
+             p.drawLine(QPointF(6, 5.5), QPointF(6, 13.5));
+         }},
+        {"OPEN",
+         [](QPainter& p) {
+             sheet(p);
+             lines(p, 5.5, 6, 4, 5);
+             p.setPen(pen(Accent, 1.8));
+             p.drawLine(QPointF(8, 13), QPointF(14, 7));
+         }},
+        {"NEW",
+         [](QPainter& p) {
+             sheet(p);
+             p.setPen(pen(Accent, 1.8));
+             p.drawLine(QPointF(8, 6), QPointF(8, 12));
+             p.drawLine(QPointF(5, 9), QPointF(11, 9));
+         }},
+        {"LOESCHEN",
+         [](QPainter& p) {
+             sheet(p, 2.5, 1.5, 8, 12);
+             lines(p, 4.5, 6, 3, 4);
+             cross(p, 9.5, 9.5);
+         }},
+        {"LOG",
+         [](QPainter& p) {
+             sheet(p);
+             p.setPen(pen(Body, 1.4));
+             for (int i = 0; i < 4; ++i)
+                 p.drawLine(QPointF(5.5, 5.5 + 2.2 * i), QPointF(i % 2 ? 8.5 : 10.5, 5.5 + 2.2 * i));
+         }},
+        {"SAVE",
+         [](QPainter& p) {
+             p.setPen(pen(Ink));
+             p.setBrush(Body);
+             p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1, 1);
+             p.setBrush(Paper);
+             p.drawRect(QRectF(4, 1.5, 8, 5));
+             p.setBrush(Grey);
+             p.drawRect(QRectF(4.5, 9, 7, 5.5));
+         }},
+        {"KV62TRANSFER",
+         [](QPainter& p) {
+             phone(p, Body, 8.5, 2.5);
+             arrow(p, QPointF(1, 9), QPointF(8, 9), Accent);
+         }},
+        {"KV62TEST",
+         [](QPainter& p) {
+             phone(p, Body, 2.5, 1.5);
+             p.setPen(pen(Green, 2));
+             p.drawLine(QPointF(8.5, 10.5), QPointF(10.5, 13));
+             p.drawLine(QPointF(10.5, 13), QPointF(14.5, 7));
+         }},
+        {"KV62SYNC",
+         [](QPainter& p) {
+             p.setPen(pen(Body, 1.8));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(2.5, 2.5, 11, 11), 30 * 16, 150 * 16);
+             p.setPen(pen(Accent, 1.8));
+             p.drawArc(QRectF(2.5, 2.5, 11, 11), 210 * 16, 150 * 16);
+             arrow(p, QPointF(3.5, 6), QPointF(2.8, 8.2), Body);
+             arrow(p, QPointF(12.5, 10), QPointF(13.2, 7.8), Accent);
+         }},
+        {"SEARCH",
+         [](QPainter& p) {
+             p.setPen(pen(Ink, 1.2));
+             p.setBrush(Paper);
+             p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+             p.setPen(pen(Accent, 2.2));
+             p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+         }},
+        {"SORT",
+         [](QPainter& p) {
+             p.setPen(pen(Body, 1.4));
+             for (int i = 0; i < 4; ++i)
+                 p.drawLine(QPointF(1.5, 3 + 3 * i), QPointF(4.5 + 2 * i, 3 + 3 * i));
+             arrow(p, QPointF(12.5, 2), QPointF(12.5, 14), Accent);
+         }},
+        {"CLEARMOBILE",
+         [](QPainter& p) {
+             phone(p, Body, 2.5, 1.5);
+             cross(p, 9.5, 9.5);
+         }},
+        {"OPTION",
+         [](QPainter& p) {
+             p.setPen(pen(Ink));
+             p.setBrush(Body);
+             QPainterPath gear;
+             for (int i = 0; i < 8; ++i) {
+                 p.save();
+                 p.translate(8, 8);
+                 p.rotate(45.0 * i);
+                 p.drawRect(QRectF(-1.5, -7, 3, 3));
+                 p.restore();
+             }
+             p.drawEllipse(QRectF(3, 3, 10, 10));
+             p.setBrush(Paper);
+             p.drawEllipse(QRectF(6, 6, 4, 4));
+         }},
+        {"HELP",
+         [](QPainter& p) {
+             p.setPen(pen(Ink));
+             p.setBrush(Body);
+             p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+             p.setPen(pen(Paper, 1.8));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(5.5, 4, 5, 4.5), -90 * 16, 270 * 16);
+             p.drawLine(QPointF(8, 8.5), QPointF(8, 9.5));
+             p.drawPoint(QPointF(8, 12));
+         }},
+        {"UEBER",
+         [](QPainter& p) {
+             p.setPen(pen(Ink));
+             p.setBrush(Accent);
+             p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+             p.setPen(pen(Paper, 2));
+             p.drawPoint(QPointF(8, 4.8));
+             p.drawLine(QPointF(8, 7.5), QPointF(8, 12));
+         }},
+        {"VCARDVCAL",
+         [](QPainter& p) {
+             calendar(p, 0.5, 0.5, 9);
+             card(p, 2.5, 6.5);
+         }},
+        {"KV62ICO", [](QPainter& p) { calendar(p); }},
+        {"KV62VCARD", [](QPainter& p) { card(p); }},
+        {"ImageKV62", [](QPainter& p) { phone(p, Body); }},
+        {"Alarm",
+         [](QPainter& p) {
+             p.setPen(pen(Ink));
+             p.setBrush(Accent);
+             QPainterPath bell;
+             bell.moveTo(3, 12);
+             bell.cubicTo(5, 10, 4, 3, 8, 3);
+             bell.cubicTo(12, 3, 11, 10, 13, 12);
+             bell.closeSubpath();
+             p.drawPath(bell);
+             p.drawEllipse(QRectF(7, 12, 2, 2));
+         }},
+        {"VIP",
+         [](QPainter& p) {
+             p.setPen(pen(Ink));
+             p.setBrush(Accent);
+             QPainterPath star;
+             for (int i = 0; i < 10; ++i) {
+                 const double r = i % 2 ? 2.8 : 6.5;
+                 const double a = M_PI / 5 * i - M_PI / 2;
+                 const QPointF pt(8 + r * std::cos(a), 8.5 + r * std::sin(a));
+                 i ? star.lineTo(pt) : star.moveTo(pt);
+             }
+             star.closeSubpath();
+             p.drawPath(star);
+         }},
+        {"ImageKV62grau", [](QPainter& p) { phone(p, Grey); }},
+    };
+    return all;
+}
+
+} // namespace
+
+void install()
+{
+    using forms::pictures::Kind;
+    for (const Picture& pic : pictures()) {
+        const QString name = QString::fromLatin1(pic.name);
+        if (!forms::pictures::has(name))
+            forms::pictures::add(name, paint(16, pic.draw));
+    }
+    const std::pair<const char*, Draw> icons[] = {
+        {"KV62ICO32", [](QPainter& p) { calendar(p); }},
+        {"KV62VCARD32", [](QPainter& p) { card(p); }},
+        {"CVN62_16",
+         [](QPainter& p) {
+             phone(p, Body, 1.5, 1.5);
+             calendar(p, 7.5, 7.5, 8);
+         }},
+    };
+    for (const auto& [name, draw] : icons)
+        if (!forms::pictures::has(QString::fromLatin1(name), Kind::Icon))
+            forms::pictures::add(QString::fromLatin1(name), paint(name[0] == 'C' ? 16 : 32, draw), Kind::Icon);
+}
+
+} // namespace ToolPictures

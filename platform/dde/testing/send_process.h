@@ -1,0 +1,27 @@
+#pragma once
+// Runs the dde_send client in a process of its own while this process keeps
+// serving its events (the source answers from the event loop). Its exit status.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+
+namespace dde::testing {
+
+inline int sendFromOtherProcess(const QString& program, const QString& address, const QString& command)
+{
+    QProcess p;
+    p.start(program, {address, command});
+    if (!p.waitForStarted(5000))
+        return -1;
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 15000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        p.waitForFinished(5);
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace dde::testing
