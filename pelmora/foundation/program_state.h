@@ -4,6 +4,7 @@
 
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/logwindow_state.h"
+#include "pelmora/foundation/options_state.h"
 #include "pelmora/foundation/sync_state.h"
 #include "platform/oledate/oledate.h"
 
@@ -186,6 +187,8 @@ struct PhoneState {
     int16_t GlobalMaxMobileEntries = 0;
     int16_t MobileEntryCount = 0;
     int16_t MobileInfoRead = 0;
+    // -1 once the number of occupied phone calendar places is known.
+    int16_t MobileEntriesKnown = 0;
     int16_t MobileCalendarRead = 0;
     int16_t MobileContactsRead = 0;
     int16_t MobileContactCount = 0;
@@ -206,7 +209,8 @@ struct ProgramState : LocaleFormatState,
                       RunLogState,
                       SyncState,
                       PhoneState,
-                      LogWindowState {
+                      LogWindowState,
+                      OptionsState {
     // Every group back to its start values, and every hook or window link
     // that a module registered with ClearOnReset cleared.
     void reset();
