@@ -118,6 +118,7 @@ void Einstellungen::design()
     port_label.setWidth(735);
     Alarm_Label.setWidth(615);
     termin_loeschen_label.setWidth(1095);
+    termin_loeschen_label.setWordWrap(true);
     for (forms::ComboBox* c : {&cboPort, &FolderComboBox, &Font_auswahl, &FontSize_Auswahl, &auswahl, &cboDataBits,
                                &cboParity, &cboStopBits, &cboSpeed})
         c->setHeight(315);

@@ -117,14 +117,19 @@ void rangeRule(Einstellungen& d, forms::OptionButton& option, const char* proc, 
 
 } // namespace
 
+// While the phone's entries are taken over whole (PIM transfers from mobile)
+// no range applies: every range mode keeps its inputs disabled then, as the
+// from-to mode does, so that no input stays enabled beside its disabled option.
 void Einstellungen::Alarm_Option_Click()
 {
-    rangeRule(*this, Alarm_Option, "Alarm_Option_Click", [] { return RangeInputs{true, false, false, false}; });
+    rangeRule(*this, Alarm_Option, "Alarm_Option_Click",
+              [this] { return RangeInputs{!uebernimmt_Option.Value(), false, false, false}; });
 }
 
 void Einstellungen::ab_heute_Option_Click()
 {
-    rangeRule(*this, ab_heute_Option, "ab_heute_Option_Click", [] { return RangeInputs{false, true, false, false}; });
+    rangeRule(*this, ab_heute_Option, "ab_heute_Option_Click",
+              [this] { return RangeInputs{false, !uebernimmt_Option.Value(), false, false}; });
 }
 
 void Einstellungen::Einträge_von_bis_Option_Click()
@@ -135,7 +140,8 @@ void Einstellungen::Einträge_von_bis_Option_Click()
 
 void Einstellungen::nächsten_Option_Click()
 {
-    rangeRule(*this, nächsten_Option, "nächsten_Option_Click", [] { return RangeInputs{false, false, false, true}; });
+    rangeRule(*this, nächsten_Option, "nächsten_Option_Click",
+              [this] { return RangeInputs{false, false, false, !uebernimmt_Option.Value()}; });
 }
 
 void Einstellungen::Alarm_Anzahl_LostFocus()

@@ -482,7 +482,8 @@ void ComboBox::AddItem(const QString& item, int index)
         // The chosen item keeps being chosen; its position moves silently.
         QSignalBlocker block(combo());
         combo()->insertItem(at, item);
-        m_lastIndex = combo()->currentIndex();
+        if (m_lastIndex >= 0)
+            m_lastIndex = combo()->currentIndex();
     } else if (index < 0 || index > combo()->count())
         combo()->addItem(item);
     else

@@ -11,6 +11,7 @@
 #include "pelmora/foundation/tests/locale_fixture.h"
 #include "pelmora/options/einstellungen.h"
 #include "platform/adodb/recordset.h"
+#include "platform/forms/pictures.h"
 #include "platform/forms/screen.h"
 #include "platform/oledate/conversions.h"
 #include "platform/rlx/phoneimage.h"
@@ -110,6 +111,9 @@ protected:
         forms::ensureApplication();
         ProgramState& p = prog();
         LanguageTexts::useEnglish(p.LanguageTexts);
+        QImage icon(16, 16, QImage::Format_ARGB32);
+        icon.fill(Qt::darkCyan);
+        forms::pictures::add(QStringLiteral("CVN62_16"), icon, forms::pictures::Kind::Icon);
         imageDir = home() + QStringLiteral("/phone");
         rlx::PhoneImage::create(imageDir, rlx::PhoneDescription{});
         rlx::registerServer(imageDir);

@@ -108,6 +108,21 @@ TEST_F(OptionsRules, SyncTypeAndRangeModeEnableTheirInputs)
     }
 }
 
+TEST_F(OptionsRules, LoadedTransfersFromMobileLeavesNoRangeInputEnabled)
+{
+    // The load selects the sync type before the range mode.
+    for (int16_t range : {1, 2, 3, 4}) {
+        SCOPED_TRACE(range);
+        prog().SyncTyp = 3;
+        prog().SyncZeitraum = range;
+        Einstellungen& d = dialog();
+        for (forms::Control* c : std::initializer_list<forms::Control*>{&d.Alarm_Anzahl, &d.ab_kalender_auswahl, &d.von_date,
+                                                                        &d.bis_date, &d.nächsten_anzahl, &d.auswahl})
+            EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
+        d.Unload();
+    }
+}
+
 TEST_F(OptionsRules, TransfersFromMobileTicksAllAndLoadsMobileEnablesAgain)
 {
     Einstellungen& d = dialog();
