@@ -221,9 +221,9 @@ void Einstellungen::Form_Unload(int16_t& /*Cancel*/)
         p.OptionsMain->OnOffActiveBar();
     }
     p.OptionsOpen = 0;
-    if (p.OptionsFont == this)
-        p.OptionsFont = nullptr;
 }
+
+void Einstellungen::linkOptionsFont() { prog().OptionsFont = &instance(); }
 
 QString Einstellungen::fontName() { return Font_auswahl.Text(); }
 QString Einstellungen::fontSizeText() { return FontSize_Auswahl.Text(); }

@@ -30,7 +30,9 @@ public:
     void cmdOK_Click();
     void cmdcancel_Click();
 
-    // The font choices for the summary print.
+    // The font choices for the summary print: once linked, reading them
+    // loads the dialog without showing it. Start-up links it once.
+    static void linkOptionsFont();
     QString fontName() override;
     QString fontSizeText() override;
 

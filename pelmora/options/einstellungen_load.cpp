@@ -76,7 +76,6 @@ void Einstellungen::Form_Load()
         RLX_Check.setValue(p.UseRLX ? 1 : 0);
         RLX_Check.setVisible(false);
         p.OptionsOpen = -1;
-        p.OptionsFont = this;
         if (p.SyncZeitraum == 0)
             Einträge_von_bis_Option.setValue(true);
         if (p.SyncTyp == 0) {

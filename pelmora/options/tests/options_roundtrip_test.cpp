@@ -216,4 +216,32 @@ TEST_F(OptionsRoundTrip, SilentOkAppliesOnlyWhatTheReducedDialogShows)
     EXPECT_EQ(back.Sprache, "0407");
 }
 
+TEST_F(OptionsRoundTrip, SummaryPrintReadsTheFontChoicesThroughTheLink)
+{
+    prog().FormFontSizeIndex = 1;
+    Einstellungen::linkOptionsFont();
+    Einstellungen& d = Einstellungen::instance();
+    ASSERT_FALSE(d.isLoaded());
+    EXPECT_EQ(prog().OptionsFont->fontName(), "Default-Font");
+    EXPECT_EQ(prog().OptionsFont->fontSizeText(), "9");
+    EXPECT_TRUE(d.isLoaded());
+    EXPECT_FALSE(d.Visible());
+    d.Unload();
+    EXPECT_EQ(prog().OptionsFont, &d); // still linked: the next read loads it again
+}
+
+TEST_F(OptionsRoundTrip, LoadFailureIsReportedAndHidesTheDialog)
+{
+    prog().SyncTageWochenMonate = 9; // a unit position the list does not have
+    Einstellungen& d = dialog();
+    ASSERT_EQ(ErrorsCode::reports().size(), 1u);
+    EXPECT_EQ(ErrorsCode::reports().front().modul, "Einstellungen");
+    EXPECT_EQ(ErrorsCode::reports().front().proc, "Form_Load");
+    EXPECT_EQ(main.calls, QStringList({QStringLiteral("CommandBusy=False"), QStringLiteral("OnOffActiveBar")}));
+    EXPECT_TRUE(d.isLoaded());
+    EXPECT_FALSE(d.Visible());
+    EXPECT_EQ(prog().OptionsOpen, -1);
+    ErrorsCode::clearReports();
+}
+
 } // namespace
