@@ -5,6 +5,7 @@
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/logwindow_state.h"
 #include "pelmora/foundation/mainwindow_state.h"
+#include "pelmora/foundation/options_state.h"
 #include "pelmora/foundation/outlook_state.h"
 #include "pelmora/foundation/pending_transfer_state.h"
 #include "pelmora/foundation/sync_state.h"
@@ -192,6 +193,8 @@ struct PhoneState {
     int16_t GlobalMaxMobileEntries = 0;
     int16_t MobileEntryCount = 0;
     int16_t MobileInfoRead = 0;
+    // -1 once the number of occupied phone calendar places is known.
+    int16_t MobileEntriesKnown = 0;
     int16_t MobileCalendarRead = 0;
     int16_t MobileContactsRead = 0;
     int16_t MobileContactCount = 0;
@@ -218,7 +221,8 @@ struct ProgramState : LocaleFormatState,
                       PendingTransferState,
                       OutlookState,
                       MainWindowState,
-                      CommandLineState {
+                      CommandLineState,
+                      OptionsState {
     // Every group back to its start values, and every hook or window link
     // that a module registered with ClearOnReset cleared.
     void reset();

@@ -54,6 +54,22 @@ private:
     std::function<void()>* m_click;
 };
 
+// A combo box that tells before its list opens.
+class DropDownCombo : public QComboBox {
+public:
+    DropDownCombo(QWidget* parent, std::function<void()>* dropDown) : QComboBox(parent), m_dropDown(dropDown) {}
+
+    void showPopup() override
+    {
+        if (*m_dropDown)
+            (*m_dropDown)();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()>* m_dropDown;
+};
+
 // The original's check box: a click toggles between 0 and 1 (also from 2).
 class VbCheckBox : public QCheckBox {
 public:
@@ -433,7 +449,7 @@ QWidget* ComboBox::create(QWidget* parent)
 {
     m_lastIndex = -1;
     m_lastText.clear();
-    auto* c = new QComboBox(parent);
+    auto* c = new DropDownCombo(parent, &DropDown);
     c->setEditable(m_style == 0);
     c->setInsertPolicy(QComboBox::NoInsert);
     QObject::connect(c, &QComboBox::currentIndexChanged, c, [this](int index) {
@@ -459,7 +475,16 @@ void ComboBox::AddItem(const QString& item, int index)
     if (!combo())
         return;
     const QString keep = combo()->currentText();
-    if (index < 0 || index > combo()->count())
+    if (m_sorted && index < 0) {
+        int at = 0;
+        while (at < combo()->count() && QString::compare(combo()->itemText(at), item, Qt::CaseInsensitive) <= 0)
+            ++at;
+        // The chosen item keeps being chosen; its position moves silently.
+        QSignalBlocker block(combo());
+        combo()->insertItem(at, item);
+        if (m_lastIndex >= 0)
+            m_lastIndex = combo()->currentIndex();
+    } else if (index < 0 || index > combo()->count())
         combo()->addItem(item);
     else
         combo()->insertItem(index, item);
@@ -514,6 +539,12 @@ void ComboBox::setListIndex(int index)
 }
 
 QString ComboBox::Text() { return combo() ? combo()->currentText() : QString(); }
+
+void ComboBox::dropDown()
+{
+    if (combo() && combo()->isEnabled())
+        raise(DropDown);
+}
 
 void ComboBox::setText(const QString& text)
 {

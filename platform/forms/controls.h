@@ -190,8 +190,16 @@ public:
     void setListIndex(int index);
     QString Text();
     void setText(const QString& text);
+    // Design time: AddItem without an index keeps the list in alphabetical
+    // order (case ignored).
+    void setSorted(bool on) { m_sorted = on; }
+    bool Sorted() const { return m_sorted; }
+    // Open the list as a person's click on its arrow would (raises DropDown).
+    void dropDown();
 
     std::function<void()> Change;
+    // The list is about to open.
+    std::function<void()> DropDown;
 
 protected:
     QWidget* create(QWidget* parent) override;
@@ -199,6 +207,7 @@ protected:
 private:
     QComboBox* combo();
     int m_style;
+    bool m_sorted = false;
     int m_lastIndex = -1;
     QString m_lastText;
 };

@@ -32,8 +32,11 @@ QWidget* DateControl::create(QWidget* parent)
     auto* e = new QLineEdit(frame);
     e->setObjectName(QStringLiteral("edit"));
     e->setFrame(false);
+    e->setTextMargins(0, 0, 0, 0);
     auto* b = new QToolButton(frame);
     b->setArrowType(Qt::DownArrow);
+    // As narrow as a list box's arrow, so that a full date fits the design width.
+    b->setFixedWidth(13);
     b->setObjectName(QStringLiteral("dropDown"));
     layout->addWidget(e, 1);
     layout->addWidget(b);
@@ -78,6 +81,9 @@ void DateControl::showText()
     const QString shown = d && !e->hasFocus() ? oledate::Format(*d, m_displayFormat) : m_raw;
     if (e->text() != shown)
         e->setText(shown);
+    // A shown date reads from its start, also where the field is narrow.
+    if (!e->hasFocus())
+        e->setCursorPosition(0);
 }
 
 QVariant DateControl::Value()

@@ -1,0 +1,184 @@
+// The options dialog's layout: the places and sizes the formulas give, the
+// silent and the Spanish variants, tool tips, and pictures of every tab.
+
+#include "pelmora/options/tests/options_fixture.h"
+#include "platform/forms/testing/driver.h"
+
+#include <QTabWidget>
+
+namespace {
+
+class OptionsLayoutTest : public OptionsFixture {
+protected:
+    static void expectRect(const Einstellungen& d, const char* name, float left, float top, float width, float height)
+    {
+        SCOPED_TRACE(name);
+        const TwipsRect r = d.layoutTwips().at(QString::fromUtf8(name));
+        EXPECT_FLOAT_EQ(r.Left, left);
+        EXPECT_FLOAT_EQ(r.Top, top);
+        EXPECT_FLOAT_EQ(r.Width, width);
+        EXPECT_FLOAT_EQ(r.Height, height);
+    }
+};
+
+TEST_F(OptionsLayoutTest, SpotValues)
+{
+    struct Spot {
+        const char* name;
+        float left, top, width, height;
+    };
+    const Spot spots[] = {
+        {"Einstellungen", 0, 0, 7200, 6700},
+        {"SSTab1", 50, 50, 7000, 5800},
+        {"cmdok", 3195, 5900, 1335, 375},
+        {"cmdcancel", 5197.5f, 5900, 1335, 375},
+        {"Allgemein_Frame", 50, 600, 6600, 4900},
+        {"autodel_check", 2185, 150, 2830, 400},
+        {"sync_check", 2185, 870, 2830, 400},
+        {"ReadOnStart", 2185, 1570, 2830, 520},
+        {"ReadonStartvCard", 350, 820, 2830, 500},
+        {"saveFrame", 250, 2970, 6350, 1470},
+        {"saveNow", 50, 335, 2800, 400},
+        {"saveLater", 50, 785, 2800, 400},
+        {"comport_Frame", 3350, 2970, 2920, 685},
+        {"port_label", 100, 312.5f, 735, 230},
+        {"cboPort", 935, 312.5f, 1215, 315},
+        {"Puffer_Frame", 3350, 2970, 2920, 1470},
+        {"Puffer_Label", 100, 735, 1800, 230},
+        {"Folder_Frame", 250, 2030, 6300, 800},
+        {"FolderComboBox", 100, 300, 6100, 315},
+        {"Font_Frame", 250, 1370, 6300, 650},
+        {"Font_auswahl", 1435, 250, 2000, 315},
+        {"FontSize_Label", 3835, 250, 735, 230},
+        {"FontSize_Auswahl", 4670, 250, 735, 315},
+        {"autodelete_zeit_frame", 350, 0, 5800, 1995},
+        {"loeschen_vor_option", 350, 370, 3055, 230},
+        {"DTPicker1", 3705, 370, 1215, 315},
+        {"loeschen_letzten_option", 350, 900, 3055, 230},
+        {"loeschen_letzten_anzahl", 3705, 900, 490, 285},
+        {"termin_loeschen_label", 4245, 900, 1095, 500},
+        {"vergangene_option", 350, 1430, 3055, 400},
+        {"serie_delete_check", 3695, 1345, 2055, 450},
+        {"delete_terminrypen_frame", 350, 2195, 5800, 2650},
+        {"delete_all_option", 300, 360, 3855, 230},
+        {"delete_important_option", 300, 2340, 3855, 230},
+        {"dan_image", 250, 200, 480, 480},
+        {"kat_image", 250, 3680, 480, 480},
+        {"dänisch_option", 830, 320, 1800, 230},
+        {"katalanisch_option", 830, 3800, 1800, 230},
+        {"hol_image", 3630, 450, 480, 480},
+        {"tur_image", 3630, 3350, 480, 480},
+        {"niederländisch_option", 4210, 570, 1800, 230},
+        {"tuerkisch_option", 4210, 3470, 1800, 230},
+        {"typ_frame", 250, 100, 5950, 1855},
+        {"ueberschreibt_Option", 300, 150, 2500, 400},
+        {"fuellt_Option", 300, 650, 2500, 230},
+        {"uebernimmt_Option", 300, 980, 2500, 400},
+        {"abgleich_Option", 300, 1480, 2500, 230},
+        {"termintypen_frame", 250, 2105, 2400, 2800},
+        {"all_check", 250, 320, 2010, 230},
+        {"treffen_check", 250, 980, 2010, 255},
+        {"geburtstage_check", 250, 1335, 2010, 230},
+        {"important_check", 250, 2325, 2010, 230},
+        {"zeitraum_frame", 2750, 2105, 3500, 2800},
+        {"Alarm_Option", 200, 190, 1320, 400},
+        {"Alarm_Anzahl", 1660, 230, 490, 285},
+        {"Alarm_Label", 2250, 290, 615, 230},
+        {"ab_heute_Option", 200, 690, 1810, 400},
+        {"ab_kalender_auswahl", 2250, 690, 1215, 315},
+        {"Einträge_von_bis_Option", 200, 1190, 1810, 400},
+        {"von_date", 2250, 1190, 1215, 315},
+        {"bis_label", 200, 1690, 1810, 230},
+        {"bis_date", 2250, 1690, 1215, 315},
+        {"nächsten_Option", 200, 2070, 1320, 230},
+        {"nächsten_anzahl", 1660, 2070, 490, 285},
+        {"auswahl", 2250, 2070, 1215, 315},
+    };
+    Einstellungen& d = dialog();
+    for (const Spot& s : spots)
+        expectRect(d, s.name, s.left, s.top, s.width, s.height);
+    EXPECT_FLOAT_EQ(d.layoutTwips().at(QStringLiteral("chinsimp_option")).Width, 2000);
+    EXPECT_FLOAT_EQ(d.layoutTwips().at(QStringLiteral("chintra_option")).Height, 330);
+    // The spare-places box measures "9999" in the user font.
+    EXPECT_GT(d.layoutTwips().at(QStringLiteral("Puffer_Anzahl")).Width, 0);
+    EXPECT_FLOAT_EQ(d.layoutTwips().at(QStringLiteral("Puffer_Anzahl")).Left, 2200);
+
+    // The window shows the places on its pixel grid.
+    EXPECT_NEAR(d.cmdcancel.Left(), 5197.5, 15);
+    EXPECT_EQ(d.cmdok.Left(), 3195);
+    EXPECT_NEAR(d.autodel_check.Left(), 2185, 15);
+}
+
+TEST_F(OptionsLayoutTest, VisibleAfterTheLayout)
+{
+    Einstellungen& d = dialog();
+    EXPECT_EQ(d.SSTab1.Tab(), 0);
+    EXPECT_TRUE(d.SSTab1.TabVisible(1));
+    EXPECT_FALSE(d.SSTab1.TabVisible(2));
+    EXPECT_FALSE(d.SSTab1.TabVisible(3));
+    for (forms::Control* hidden : std::initializer_list<forms::Control*>{
+             &d.ReadonStartvCard, &d.Folder_Frame, &d.comport_Frame, &d.Font_Frame, &d.Puffer_Frame, &d.Puffer_Label,
+             &d.Puffer_Anzahl, &d.RLX_Check, &d.FontSize_Auswahl, &d.FontSize_Label})
+        EXPECT_FALSE(hidden->Visible()) << hidden->Name().toStdString();
+    for (forms::Control* shown : std::initializer_list<forms::Control*>{&d.autodel_check, &d.sync_check, &d.ReadOnStart, &d.saveFrame})
+        EXPECT_TRUE(shown->Visible()) << shown->Name().toStdString();
+    EXPECT_TRUE(d.Puffer_Anzahl.Enabled());
+    EXPECT_EQ(d.ReadOnStart.ToolTipText(), "Read calendar entries from mobile at start");
+    EXPECT_EQ(d.delete_important_option.ToolTipText(), "All anniversaries will be deleted");
+    EXPECT_EQ(d.delete_anniversy_option.ToolTipText(), "");
+    EXPECT_EQ(d.languageImage(QStringLiteral("tur_image")).ToolTipText(), "Set language toTurkish");
+    EXPECT_EQ(d.cmdcancel.Caption(), "Cancel");
+    EXPECT_EQ(d.von_date.Format(), prog().ShortDateFormat.toLower());
+}
+
+TEST_F(OptionsLayoutTest, SpanishMeetingsBoxIsTaller)
+{
+    prog().Sprache = QStringLiteral("0C0A");
+    Einstellungen& d = dialog();
+    expectRect(d, "treffen_check", 250, 980, 2010, 500);
+    expectRect(d, "geburtstage_check", 250, 1580, 2010, 230);
+    expectRect(d, "important_check", 250, 2570, 2010, 230);
+}
+
+TEST_F(OptionsLayoutTest, SilentRun)
+{
+    prog().GlobalCommandSilent = -1;
+    prog().MobileEntriesKnown = 0;
+    Einstellungen& d = dialog();
+    for (int tab : {1, 2, 3})
+        EXPECT_FALSE(d.SSTab1.TabVisible(tab));
+    EXPECT_EQ(d.SSTab1.Tab(), 0);
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&d.ReadOnStart, &d.ReadonStartvCard, &d.autodel_check,
+                                                                    &d.sync_check, &d.saveNow, &d.saveLater,
+                                                                    &d.Font_auswahl, &d.FontSize_Auswahl})
+        EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
+    EXPECT_FALSE(d.Puffer_Anzahl.Enabled());
+    expectRect(d, "cmdcancel", 5197.5f, 5900, 1335, 375);
+}
+
+// Pictures of the dialog as a person sees it.
+TEST_F(OptionsLayoutTest, Pictures)
+{
+    Einstellungen& d = dialog();
+    d.Show();
+    forms::drive::grabWindow(d, QStringLiteral("options_general"));
+    d.SSTab1.setTab(1);
+    forms::drive::grabWindow(d, QStringLiteral("options_autodelete"));
+    d.SSTab1.setTab(4);
+    forms::drive::grabWindow(d, QStringLiteral("options_sync"));
+    d.fuellt_Option.setValue(true);
+    d.Einträge_von_bis_Option.setValue(true);
+    forms::drive::grabWindow(d, QStringLiteral("options_sync_fromto"));
+    // The language tab is hidden by the layout; shown here to see the list.
+    d.SSTab1.setTabVisible(3, true);
+    d.SSTab1.setTab(3);
+    forms::drive::grabWindow(d, QStringLiteral("options_language"));
+    d.Unload();
+
+    prog().GlobalCommandSilent = -1;
+    Einstellungen& silent = dialog();
+    silent.Show();
+    forms::drive::grabWindow(silent, QStringLiteral("options_silent"));
+}
+
+} // namespace
