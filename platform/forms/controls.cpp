@@ -458,18 +458,19 @@ void ComboBox::AddItem(const QString& item, int index)
 {
     if (!combo())
         return;
+    // Adding and removing items raise no Click and keep the edit text; an
+    // item added to a list without a choice is not chosen.
     const QString keep = combo()->currentText();
+    QSignalBlocker block(combo());
     if (index < 0 || index > combo()->count())
         combo()->addItem(item);
     else
         combo()->insertItem(index, item);
-    // Adding never selects in the original: no item is chosen until set.
-    if (m_lastIndex < 0 && combo()->currentIndex() >= 0) {
-        QSignalBlocker block(combo());
+    if (m_lastIndex < 0 && combo()->currentIndex() >= 0)
         combo()->setCurrentIndex(-1);
-        if (m_style == 0)
-            combo()->setEditText(keep);
-    }
+    m_lastIndex = combo()->currentIndex();
+    if (m_style == 0)
+        combo()->setEditText(keep);
 }
 
 void ComboBox::RemoveItem(int index)
@@ -478,8 +479,12 @@ void ComboBox::RemoveItem(int index)
         return;
     if (index < 0 || index >= combo()->count())
         vb::Raise(5, Name());
+    const QString keep = combo()->currentText();
+    QSignalBlocker block(combo());
     combo()->removeItem(index);
     m_lastIndex = combo()->currentIndex();
+    if (m_style == 0)
+        combo()->setEditText(keep);
 }
 
 void ComboBox::Clear()
