@@ -4,6 +4,7 @@
 
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/logwindow_state.h"
+#include "pelmora/foundation/search_state.h"
 #include "pelmora/foundation/sync_state.h"
 #include "platform/oledate/oledate.h"
 
@@ -206,7 +207,8 @@ struct ProgramState : LocaleFormatState,
                       RunLogState,
                       SyncState,
                       PhoneState,
-                      LogWindowState {
+                      LogWindowState,
+                      SearchState {
     // Every group back to its start values, and every hook or window link
     // that a module registered with ClearOnReset cleared.
     void reset();
