@@ -8,6 +8,7 @@
 #include "pelmora/foundation/options_state.h"
 #include "pelmora/foundation/outlook_state.h"
 #include "pelmora/foundation/pending_transfer_state.h"
+#include "pelmora/foundation/search_state.h"
 #include "pelmora/foundation/sync_state.h"
 #include "platform/oledate/oledate.h"
 
@@ -222,7 +223,8 @@ struct ProgramState : LocaleFormatState,
                       OutlookState,
                       MainWindowState,
                       CommandLineState,
-                      OptionsState {
+                      OptionsState,
+                      SearchState {
     // Every group back to its start values, and every hook or window link
     // that a module registered with ClearOnReset cleared.
     void reset();

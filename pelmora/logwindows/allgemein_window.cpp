@@ -75,20 +75,39 @@ void ResetMousCursor(forms::Form& form)
     trappedVoid("Allgemein", "ResetMousCursor", [&] { form.setMousePointer(forms::vbDefault); });
 }
 
+namespace {
+
+// The measured width in twips plus 5 x size, halves to the even neighbour.
+long long measureText(const QString& text, const QString& fontName, int32_t size)
+{
+    forms::Label& label = CheckForm::instance().CheckLabel;
+    forms::Font f = label.Font();
+    f.Bold = false;
+    f.Name = fontName.isEmpty() ? defaultFace() : fontName;
+    f.Size = size;
+    label.setFont(f);
+    label.setCaption(text);
+    const double sum = double(label.Width()) + 5.0 * size;
+    return static_cast<long long>(std::nearbyint(sum));
+}
+
+} // namespace
+
 int16_t GetStringSize(const QString& text, const QString& fontName, int16_t size)
 {
     return trapped("Allgemein", "GetStringSize", int16_t(0), [&] {
-        forms::Label& label = CheckForm::instance().CheckLabel;
-        forms::Font f = label.Font();
-        f.Bold = false;
-        f.Name = fontName.isEmpty() ? defaultFace() : fontName;
-        f.Size = size;
-        label.setFont(f);
-        label.setCaption(text);
-        const int16_t extra = vb::mul16(int16_t(5), size);
-        const double sum = double(label.Width()) + extra;
-        const double rounded = std::nearbyint(sum); // halves to the even neighbour
-        return vb::checked16(static_cast<long long>(rounded));
+        static_cast<void>(vb::mul16(int16_t(5), size)); // 5 x size must fit 16 bits
+        return vb::checked16(measureText(text, fontName, size));
+    });
+}
+
+int32_t GetStringWidth(const QString& text, const QString& fontName, int32_t size)
+{
+    return trapped("Allgemein", "GetStringWidth", int32_t(0), [&] {
+        const long long width = measureText(text, fontName, size);
+        if (width > INT32_MAX || width < INT32_MIN)
+            vb::Raise(vb::err::Overflow, QStringLiteral("Allgemein"));
+        return int32_t(width);
     });
 }
 

@@ -19,6 +19,8 @@ void ResetMousCursor(forms::Form& form);
 // Width of the text in twips as CheckLabel measures it in that face and
 // size, plus 5 x size; 0 after a reported failure.
 int16_t GetStringSize(const QString& text, const QString& fontName, int16_t size);
+// The same as a 32-bit width, for texts that may be wider than 16 bits allow.
+int32_t GetStringWidth(const QString& text, const QString& fontName, int32_t size);
 
 // Applies UserFont to the window and its controls, and clears the face
 // name and bold of UserSizeFont.

@@ -474,27 +474,25 @@ void ComboBox::AddItem(const QString& item, int index)
 {
     if (!combo())
         return;
+    // Adding and removing items raise no Click and keep the edit text; an
+    // item added to a list without a choice is not chosen. A sorted list puts
+    // an appended item in its place; the chosen item stays chosen.
     const QString keep = combo()->currentText();
+    QSignalBlocker block(combo());
     if (m_sorted && index < 0) {
-        int at = 0;
-        while (at < combo()->count() && QString::compare(combo()->itemText(at), item, Qt::CaseInsensitive) <= 0)
-            ++at;
-        // The chosen item keeps being chosen; its position moves silently.
-        QSignalBlocker block(combo());
-        combo()->insertItem(at, item);
-        if (m_lastIndex >= 0)
-            m_lastIndex = combo()->currentIndex();
-    } else if (index < 0 || index > combo()->count())
+        index = 0;
+        while (index < combo()->count() && QString::compare(combo()->itemText(index), item, Qt::CaseInsensitive) <= 0)
+            ++index;
+    }
+    if (index < 0 || index > combo()->count())
         combo()->addItem(item);
     else
         combo()->insertItem(index, item);
-    // Adding never selects in the original: no item is chosen until set.
-    if (m_lastIndex < 0 && combo()->currentIndex() >= 0) {
-        QSignalBlocker block(combo());
+    if (m_lastIndex < 0 && combo()->currentIndex() >= 0)
         combo()->setCurrentIndex(-1);
-        if (m_style == 0)
-            combo()->setEditText(keep);
-    }
+    m_lastIndex = combo()->currentIndex();
+    if (m_style == 0)
+        combo()->setEditText(keep);
 }
 
 void ComboBox::RemoveItem(int index)
@@ -503,8 +501,12 @@ void ComboBox::RemoveItem(int index)
         return;
     if (index < 0 || index >= combo()->count())
         vb::Raise(5, Name());
+    const QString keep = combo()->currentText();
+    QSignalBlocker block(combo());
     combo()->removeItem(index);
     m_lastIndex = combo()->currentIndex();
+    if (m_style == 0)
+        combo()->setEditText(keep);
 }
 
 void ComboBox::Clear()

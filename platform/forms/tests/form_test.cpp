@@ -192,3 +192,50 @@ TEST_F(FormTest, UnexpectedMessageBoxIsRecorded)
 }
 
 } // namespace
+
+namespace {
+
+class ComboForm : public Form {
+public:
+    ComboForm() : Form(QStringLiteral("ComboForm"))
+    {
+        Edit.Click = [this] { log.push_back("Edit_Click:" + Edit.Text().toStdString()); };
+        Edit.Change = [this] { log.push_back("Edit_Change:" + Edit.Text().toStdString()); };
+        List.Click = [this] { log.push_back("List_Click"); };
+    }
+    ComboBox Edit{this, QStringLiteral("Edit"), 0};
+    ComboBox List{this, QStringLiteral("List"), 2};
+    std::vector<std::string> log;
+};
+
+TEST_F(FormTest, AddingAndRemovingComboItemsRaisesNoEventAndChoosesNothing)
+{
+    ComboForm f;
+    f.Edit.setText(QStringLiteral("typed"));
+    f.log.clear();
+    for (ComboBox* c : {&f.Edit, &f.List}) {
+        c->AddItem(QStringLiteral("one"));
+        c->AddItem(QStringLiteral("two"));
+        EXPECT_EQ(c->ListIndex(), -1);
+    }
+    EXPECT_EQ(f.Edit.Text(), QStringLiteral("typed"));
+    EXPECT_TRUE(f.log.empty());
+
+    // With a choice: an item put before it or removed raises nothing, the
+    // choice stays on its item and the edit text stays.
+    f.Edit.setListIndex(0);
+    f.log.clear();
+    f.Edit.AddItem(QStringLiteral("zero"), 0);
+    EXPECT_EQ(f.Edit.ListIndex(), 1);
+    EXPECT_EQ(f.Edit.Text(), QStringLiteral("one"));
+    f.Edit.RemoveItem(2);
+    f.Edit.RemoveItem(0);
+    EXPECT_EQ(f.Edit.ListIndex(), 0);
+    EXPECT_EQ(f.Edit.Text(), QStringLiteral("one"));
+    EXPECT_TRUE(f.log.empty());
+    f.Edit.setListIndex(-1);
+    f.Edit.setListIndex(0);
+    EXPECT_EQ(f.log.back(), "Edit_Click:one");
+}
+
+} // namespace
