@@ -7,11 +7,10 @@
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/links/status_progress.h"
 #include "pelmora/phone/rlx_link.h"
 #include "pelmora/phoneread/mobile_calread.h"
 #include "pelmora/phoneread/mobile_cardread.h"
-#include "pelmora/phoneread/phoneread_links.h"
-#include "pelmora/startup/status_anzeige.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/adodb/recordset.h"
 #include "platform/rlx/phoneimage.h"
@@ -31,19 +30,13 @@ constexpr int kContacts = 1000;
 constexpr double kLimitSeconds = 0.5;
 
 // The progress window itself, counting the steps it showed.
-struct Window : Mobile::ProgressWindow {
+struct Window : Links::StatusProgress {
     int steps = 0;
-    void Start(const QString& caption, int16_t quiet) override
-    {
-        Status_Anzeige::instance().Start(caption, nullptr, quiet);
-    }
     void SetText(const QString& text) override
     {
         ++steps;
-        Status_Anzeige::instance().SetText(text);
+        StatusProgress::SetText(text);
     }
-    bool GetState() override { return Status_Anzeige::instance().GetState() != 0; }
-    void Quit() override { Status_Anzeige::instance().Quit(); }
 };
 
 QString entry(int i)

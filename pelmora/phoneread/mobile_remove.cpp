@@ -5,31 +5,18 @@
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/phone/atc.h"
+#include "pelmora/phone/pending_lists.h"
 #include "pelmora/phone/rlx_link.h"
 #include "pelmora/phoneread/phoneread_p.h"
 #include "pelmora/sync/verwaltung.h"
-#include "pelmora/tables/plmadodb.h"
 #include "platform/errors/numbers.h"
 
 namespace ATC {
 
 namespace {
 
-enum RemoveField {
-    Recordset,
-    SubType,
-    EntryID,
-    TransferMode,
-    TransferNew,
-    PIM,
-    Mobile,
-    MobileID,
-    EntryFile,
-    kRemoveFields
-};
-const rowaccess::FieldList<kRemoveFields> removeFields{{"Recordset", "SubType", "EntryID", "TransferMode",
-                                                        "TransferNew", "PIM", "Mobile", "MobileID",
-                                                        "EntryFile"}};
+enum RemoveField { Recordset, SubType, MobileID, EntryFile, kRemoveFields };
+const rowaccess::FieldList<kRemoveFields> removeFields{{"Recordset", "SubType", "MobileID", "EntryFile"}};
 
 bool isCalendarRow(const adodb::Recordset& table, const std::array<int, kRemoveFields>& f)
 {
@@ -88,32 +75,15 @@ bool removeNow(adodb::Recordset& table, const std::array<int, kRemoveFields>& f)
     return true;
 }
 
+// The deletion waits in the pending list of the row's kind until Save.
 bool queue(adodb::Recordset& table, const std::array<int, kRemoveFields>& f)
 {
     ProgramState& p = prog();
-    rowaccess::set(table, f[TransferMode], vb::Variant(int16_t(2)));
-    rowaccess::set(table, f[TransferNew], vb::Variant(int16_t(2)));
-    table.Update();
     const bool calendar = isCalendarRow(table, f);
-    adodb::Recordset& pending = calendar ? *p.CalendarPendingRecordset : *p.ContactPendingRecordset;
-    calendar ? PLMADODB::vCalCreateNewRecord(pending) : PLMADODB::vCardCreateNewRecord(pending);
-    PLMADODB::CopyFromRecordset(pending, table);
-    const auto g = removeFields.in(pending);
-    rowaccess::set(pending, g[PIM], vb::Variant(false));
-    rowaccess::set(pending, g[Mobile], vb::Variant(true));
-    pending.Update();
-    const QString entryId = rowaccess::text(pending, g[EntryID]);
-    Mobile::PendingLists* lists = Mobile::pendingLists();
-    if (calendar) {
-        if (lists)
-            lists->vcalSaveKontrolle(pending, entryId, 0);
+    const auto& pending = calendar ? p.CalendarPendingRecordset : p.ContactPendingRecordset;
+    Mobile::QueueDelete(table, Mobile::existing(pending), Mobile::Target::Phone);
+    if (calendar)
         lowerCount(p.MobileEntryCount, p.MobileCalendarRead);
-    } else if (lists) {
-        lists->vcardSaveKontrolle(pending, entryId);
-    }
-    if (auto* link = Mobile::phoneWindowLink())
-        link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMSave"),
-                             pending.RecordCount() > 0);
     return true;
 }
 

@@ -9,7 +9,6 @@ ProgressWindow* g_progress = nullptr;
 ReadWindow* g_window = nullptr;
 OutlookSide* g_outlook = nullptr;
 AutoDeleteControls* g_autoDelete = nullptr;
-PendingLists* g_pending = nullptr;
 
 // Box value of one bit of an entry-kind mask.
 int16_t bit(int16_t mask, int n)
@@ -78,16 +77,6 @@ AutoDeleteChoices autoDeleteChoices()
     c.delete_important_option = bit(mask, 5);
     c.delete_all_option = mask == 0 ? int16_t(1) : bit(mask, 6);
     return c;
-}
-
-void setPendingLists(PendingLists* lists)
-{
-    static const ClearOnReset clear([] { g_pending = nullptr; });
-    g_pending = lists;
-}
-PendingLists* pendingLists()
-{
-    return g_pending;
 }
 
 } // namespace Mobile

@@ -1,11 +1,11 @@
 #pragma once
 // What the phone reads and deletions ask of the parts of the program above
 // the phone layer: the progress window, the main window (cursor, grids,
-// deletion of a calendar entry), the Outlook side of the tables, the options
-// dialog's removal choices and the pending lists. Each is installed by its
-// owner at start-up and cleared by prog().reset(); without one its steps are
-// left out (the progress window then never cancels, the removal choices come
-// from the saved settings).
+// deletion of a calendar entry), the Outlook side of the tables and the
+// options dialog's removal choices. Each is installed by its owner at
+// start-up and cleared by prog().reset(); without one its steps are left out
+// (the progress window then never cancels, the removal choices come from the
+// saved settings).
 
 #include "platform/adodb/recordset.h"
 #include "platform/oledate/oledate.h"
@@ -92,16 +92,5 @@ void setAutoDeleteControls(AutoDeleteControls* controls);
 // The dialog's controls, or, without a dialog, the values its load gives
 // them from the saved settings (none in a silent run).
 AutoDeleteChoices autoDeleteChoices();
-
-// The pending lists (Mobile.vcalSaveKontrolle, Mobile.vcardSaveKontrolle)
-// that a queued phone deletion hands its pending row to.
-class PendingLists {
-public:
-    virtual ~PendingLists() = default;
-    virtual void vcalSaveKontrolle(adodb::Recordset& pending, const QString& entryId, int16_t mode) = 0;
-    virtual void vcardSaveKontrolle(adodb::Recordset& pending, const QString& entryId) = 0;
-};
-void setPendingLists(PendingLists* lists);
-PendingLists* pendingLists();
 
 } // namespace Mobile

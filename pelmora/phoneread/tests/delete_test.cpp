@@ -3,6 +3,7 @@
 #include "phoneread_fixture.h"
 #include "platform/rlx/testing/image_dump.h"
 
+#include "pelmora/phone/pending_lists.h"
 #include "pelmora/phoneread/mobile_calread.h"
 #include "pelmora/phoneread/mobile_cardread.h"
 #include "pelmora/phoneread/vcal_merge.h"
@@ -116,6 +117,24 @@ TEST_F(PhoneDelete, QueuedWhenChangesWaitForSave)
               QStringLiteral("EntryID=1 PIM=False Mobile=True TransferMode=2 TransferNew=2"));
     EXPECT_TRUE(window.tools[QStringLiteral("PLMTools/PLMSave")]);
     EXPECT_EQ(prog().MobileEntryCount, 1);
+}
+
+// The queued delete makes a write of the same entry queued before it
+// unnecessary; only the delete stays in the list.
+TEST_F(PhoneDelete, QueuedDeleteDropsTheQueuedWriteOfTheEntry)
+{
+    readCalendar({1, 2});
+    prog().SaveTyp = 2;
+    Recordset& pending = *prog().CalendarPendingRecordset;
+    onIndex(calendar(), 1);
+    Mobile::QueueWrite(calendar(), pending, Mobile::Target::Phone);
+    onIndex(calendar(), 2);
+    Mobile::QueueWrite(calendar(), pending, Mobile::Target::Phone);
+    onIndex(calendar(), 1);
+    EXPECT_TRUE(Mobile::RemoveEntryFromMobile(calendar()));
+    EXPECT_EQ(rows(pending, {"EntryID", "TransferMode", "TransferNew"}),
+              QStringList({QStringLiteral("EntryID=2 TransferMode=1 TransferNew=2"),
+                           QStringLiteral("EntryID=1 TransferMode=2 TransferNew=2")}));
 }
 
 TEST_F(PhoneDelete, PendingListDeletesAtOnceAndLeavesTheCount)
