@@ -2,9 +2,15 @@
 
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/sprachenstrings.h"
+#include "pelmora/links/options_services.h"
+#include "pelmora/links/outlook_services.h"
 #include "pelmora/links/phone_services.h"
 #include "pelmora/links/status_progress.h"
 #include "pelmora/logwindows/allgemein_window.h"
+#include "pelmora/options/einstellungen.h"
+#include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/phone/mobfile_settlement.h"
+#include "pelmora/phone/pending_lists.h"
 #include "pelmora/startup/status_anzeige.h"
 
 namespace Links {
@@ -23,6 +29,31 @@ void installServiceLinks()
         Allgemein::SetFont(form, p.UserSizeFont, p.UserFont);
     };
     SprachenStrings::setHelpSetter(Allgemein::SetHelp);
+
+    static OutlookWriterSet outlookWriters;
+    static OutlookReadSide outlookSide;
+    static PhoneContactSender phoneSender;
+    static OptionsOutlook optionsOutlook;
+    static OptionsTransfers optionsTransfers;
+    static OptionsAutoDelete autoDelete;
+    Mobile::setOutlookWriters(&outlookWriters);
+    Mobile::setOutlookSide(&outlookSide);
+    // The Outlook half goes over the phone half and hands phone-bound
+    // contacts on to it.
+    ProgramState& p = prog();
+    p.ContactWriters = &phoneSender;
+    MOSOutlook::installContactPairWriter();
+    MOSOutlook::setPendingCheck([](adodb::Recordset& pending, bool calendar, const QString& key, int16_t byUID) {
+        if (calendar)
+            Mobile::vcalSaveKontrolle(pending, key, byUID);
+        else
+            Mobile::vcardSaveKontrolle(pending, key);
+    });
+    MOSOutlook::setSnapshotStep(Allgemein::MobFileAuswertung);
+    p.OptionsOutlook = &optionsOutlook;
+    p.OptionsTransfers = &optionsTransfers;
+    Mobile::setAutoDeleteControls(&autoDelete);
+    Einstellungen::linkOptionsFont();
 }
 
 } // namespace Links

@@ -55,8 +55,11 @@ void setAutoDeleteControls(AutoDeleteControls* controls)
 
 AutoDeleteChoices autoDeleteChoices()
 {
-    if (g_autoDelete)
-        return g_autoDelete->choices();
+    return g_autoDelete ? g_autoDelete->choices() : savedAutoDeleteChoices();
+}
+
+AutoDeleteChoices savedAutoDeleteChoices()
+{
     AutoDeleteChoices c;
     const ProgramState& p = prog();
     // A silent run's dialog keeps its form defaults: no rule, no box.

@@ -92,5 +92,8 @@ void setAutoDeleteControls(AutoDeleteControls* controls);
 // The dialog's controls, or, without a dialog, the values its load gives
 // them from the saved settings (none in a silent run).
 AutoDeleteChoices autoDeleteChoices();
+// The values the dialog's load gives its controls from the saved settings
+// (none in a silent run).
+AutoDeleteChoices savedAutoDeleteChoices();
 
 } // namespace Mobile
