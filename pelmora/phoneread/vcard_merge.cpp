@@ -17,11 +17,6 @@ using rowaccess::FieldList;
 enum DeleteField { dPIM, dMobile, dEntryType, kDeleteFields };
 const FieldList<kDeleteFields> deleteFields{{"PIM", "Mobile", "EntryType"}};
 
-constexpr std::size_t kOutlookFields = 16;
-const std::array<const char*, kOutlookFields> kOutlookNames{
-    "UID",     "PIM",        "PIMLastName", "PIMFirstName", "PIMCompany",   "PIMStreet",
-    "PIMCity", "PIMZipCode", "PIMCountry",  "PIMPhone",     "PIMPhoneWork", "PIMPhoneMobile",
-    "PIMFax",  "PIMeMail",   "PIMURL",      "EntryType"};
 constexpr std::size_t kMobileFields = 17;
 const std::array<const char*, kMobileFields> kMobileNames{
     "MobileID",    "EntryFile", "Mobile",  "LastName", "FirstName", "Company",
@@ -29,8 +24,7 @@ const std::array<const char*, kMobileFields> kMobileNames{
     "PhoneMobile", "Fax",       "eMail",   "URL",      "EntryType"};
 
 // Copies the fields of the list but its last (EntryType), which becomes 3
-// after the side flag (the list's third field for the phone side, its second
-// for the Outlook side).
+// after the side flag (the list's third field).
 template <std::size_t N>
 void mergeSide(adodb::Recordset& target, adodb::Recordset& source, const FieldList<N>& targetFields,
                const FieldList<N>& sourceFields, std::size_t flagIndex)
@@ -168,13 +162,6 @@ bool vCardDeleteAllMobileEntries(adodb::Recordset& table)
     if (!ok)
         phoneread::progressQuit();
     return ok && !phoneFailed;
-}
-
-void vCardSyncOutlookEntry(adodb::Recordset& target, adodb::Recordset& source)
-{
-    static const FieldList<kOutlookFields> targetFields{kOutlookNames}, sourceFields{kOutlookNames};
-    trappedVoid("vCard", "vCardSyncOutlookEntry",
-                [&] { mergeSide(target, source, targetFields, sourceFields, 1); });
 }
 
 void vCardSyncMobileEntry(adodb::Recordset& target, adodb::Recordset& source)

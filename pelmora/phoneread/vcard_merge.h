@@ -1,7 +1,7 @@
 #pragma once
 // vCard: deleting a contact on the sides its row no longer claims, deleting
-// every phone contact of a table, merging the phone or Outlook side of a
-// contact into a row that holds the other side, and finding the contact
+// every phone contact of a table, merging the phone side of a contact into
+// a row that holds the Outlook side, and finding the contact
 // grid's current row in its table.
 
 #include "platform/adodb/recordset.h"
@@ -20,9 +20,9 @@ bool vCardEntryDelete(adodb::Recordset& table, bool refetch);
 // withdrawn from the grid table).
 bool vCardDeleteAllMobileEntries(adodb::Recordset& table);
 
-// Copy the Outlook side or the phone side of the source's current row into
-// the target's current row, which becomes EntryType 3. Not committed.
-void vCardSyncOutlookEntry(adodb::Recordset& target, adodb::Recordset& source);
+// Copies the phone side of the source's current row into the target's
+// current row, which becomes EntryType 3 (the Outlook side:
+// outlook_side_merge.h). Not committed.
 void vCardSyncMobileEntry(adodb::Recordset& target, adodb::Recordset& source);
 
 // Moves ContactGridRecordset to the row the contact grid shows as current,

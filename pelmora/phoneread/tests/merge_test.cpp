@@ -2,6 +2,7 @@
 // the contact grid's current row in its table.
 #include "phoneread_fixture.h"
 
+#include "pelmora/outlook/outlook_side_merge.h"
 #include "pelmora/phoneread/vcal_merge.h"
 #include "pelmora/phoneread/vcard_merge.h"
 
