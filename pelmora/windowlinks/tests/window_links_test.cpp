@@ -1,0 +1,214 @@
+// The main window's links and the service links together on a loaded main
+// window, a small simulated phone and a PIM store: every link is set after
+// start-up and gone after prog().reset(), and the commands of the bar reach
+// the phone and the store through them.
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/links/service_links.h"
+#include "pelmora/mainwindow/tests/main_window_fixture.h"
+#include "pelmora/options/einstellungen.h"
+#include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/transfer_links.h"
+#include "pelmora/phoneread/phoneread_links.h"
+#include "pelmora/smallwindows/main_window_link.h"
+#include "pelmora/windowlinks/window_links.h"
+#include "platform/outlook/outlook.h"
+#include "platform/outlook/store.h"
+#include "platform/rlx/phoneimage.h"
+#include "platform/rlx/rlx.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using adodb::Recordset;
+using vb::Variant;
+
+QString meeting(int day)
+{
+    const QString d = QStringLiteral("202612%1").arg(day, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\n"
+                          "DTSTART:%1T100000\r\nDTEND:%1T110000\r\nDESCRIPTION:M%2\r\nEND:VEVENT\r\n"
+                          "END:VCALENDAR\r\n")
+        .arg(d)
+        .arg(day);
+}
+
+class WindowLinksTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
+                                                     Registry_funktions::SuiteKey, QString()));
+        ASSERT_TRUE(Registry_funktions::RegValueWrite(
+            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
+            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        ProgramState& p = prog();
+        store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
+        p.OutlookApp = store->application();
+        p.OLContactFolder =
+            p.OutlookApp->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts);
+        Links::installServiceLinks();
+        WindowLinks::install(w());
+    }
+    void TearDown() override
+    {
+        if (Einstellungen::instance().isLoaded())
+            Einstellungen::instance().Unload();
+        rlx::unregisterServer();
+        EXPECT_TRUE(ErrorsCode::reports().empty());
+        MainWindowTest::TearDown();
+    }
+
+    // A phone of five calendar places holding `places`.
+    void phoneWith(const std::vector<int>& places)
+    {
+        const QString dir = home() + QStringLiteral("/phone");
+        rlx::PhoneDescription d;
+        d.calendarFirst = 1;
+        d.calendarLast = 5;
+        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir, d));
+        for (int i : places)
+            ASSERT_EQ(image->addCalendarEntry(i, meeting(i)), com::S_OK);
+        rlx::registerServer(dir);
+        RLX::SetMobilePaths(prog().MobilePaths);
+    }
+
+    // The command of a tool key, as the bar runs it.
+    static void run(const char* key) { w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QString::fromLatin1(key))); }
+
+    std::unique_ptr<outlook::PimStore> store;
+    std::unique_ptr<rlx::PhoneImage> image;
+};
+
+// The names of the links that are set.
+QStringList installedLinks()
+{
+    const ProgramState& p = prog();
+    QStringList set;
+    auto add = [&set](bool on, const char* name) {
+        if (on)
+            set << QString::fromLatin1(name);
+    };
+    add(Mobile::outlookWriters(), "OutlookWriters");
+    add(Mobile::phoneDeleter(), "PhoneDeleter");
+    add(Mobile::syncEngine(), "SyncEngine");
+    add(Mobile::transferWindows(), "TransferWindows");
+    add(Mobile::progressWindow(), "ProgressWindow");
+    add(Mobile::readWindow(), "ReadWindow");
+    add(Mobile::outlookSide(), "OutlookSide");
+    add(MOSOutlook::windowLink(), "OutlookWindowLink");
+    bool small = true;
+    try {
+        SmallWindows::mainWindow();
+    } catch (const vb::Error&) {
+        small = false;
+    }
+    add(small, "SmallWindows");
+    add(p.ContactWriters, "ContactPairWriters");
+    add(p.OptionsMain, "OptionsMain");
+    add(p.OptionsTransfers, "OptionsTransfers");
+    add(p.OptionsOutlook, "OptionsOutlook");
+    add(p.OptionsFont, "OptionsFont");
+    return set;
+}
+
+TEST_F(WindowLinksTest, EveryLinkIsSetAndResetClearsThem)
+{
+    EXPECT_EQ(installedLinks(),
+              QStringList({"OutlookWriters", "PhoneDeleter", "SyncEngine", "TransferWindows", "ProgressWindow",
+                           "ReadWindow", "OutlookSide", "OutlookWindowLink", "SmallWindows", "ContactPairWriters",
+                           "OptionsMain", "OptionsTransfers", "OptionsOutlook", "OptionsFont"}));
+    EXPECT_NE(&mainOperations(), &ops);
+
+    w().GridEXCal.setDataSource(nullptr);
+    w().GridEXCard.setDataSource(nullptr);
+    prog().reset();
+    EXPECT_EQ(installedLinks(), QStringList());
+    // The operations are the defaults again: a command changes nothing.
+    EXPECT_NE(&mainOperations(), &ops);
+    // What the window's unload expects of the run.
+    prog().GlobalCommandKill = -1;
+    prog().GlobalCanBeUnload = -1;
+    ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
+}
+
+// The commands without an owner here go on to the operations installed
+// before; those with one do not reach them.
+TEST_F(WindowLinksTest, OtherCommandsGoToTheOperationsInstalledBefore)
+{
+    run("PLMNewEntry");
+    run("PLMClear");
+    EXPECT_EQ(ops.calls, QStringList({"NewEntry", "ClearGrid"}));
+}
+
+TEST_F(WindowLinksTest, PhoneReadCommandFillsTheCalendarGrid)
+{
+    phoneWith({1, 2, 4});
+    run("PLMReadMobileCal");
+    EXPECT_TRUE(ops.calls.isEmpty()) << ops.calls.join(u' ').toStdString();
+    EXPECT_EQ(prog().CalendarGridRecordset->RecordCount(), 3);
+    EXPECT_EQ(w().GridEXCal.RowCount(), 3);
+    EXPECT_EQ(prog().MobileCalendarRead, -1);
+    QStringList texts;
+    for (int row = 1; row <= 3; ++row) {
+        w().GridEXCal.setRow(row);
+        texts << w().GridEXCal.Value(7).toString();
+    }
+    texts.sort();
+    EXPECT_EQ(texts, QStringList({"M1", "M2", "M4"}));
+    EXPECT_EQ(prog().CommandBusy, 0);
+}
+
+// A contact written while saving waits reaches the store when Save carries
+// out the contact list through the Outlook writers.
+TEST_F(WindowLinksTest, QueuedOutlookWriteLandsInTheStoreOnSave)
+{
+    w().vcardView_click();
+    ProgramState& p = prog();
+    Recordset& contacts = *p.ContactGridRecordset;
+    PLMADODB::vCardCreateNewRecord(contacts);
+    for (const auto& [field, value] : {std::pair{"PIMLastName", "Quince"}, std::pair{"PIMFirstName", "Ada"},
+                                        std::pair{"LastName", "Quince"}, std::pair{"FirstName", "Ada"}})
+        rowaccess::set(contacts, field, Variant(QString::fromLatin1(value)));
+    rowaccess::set(contacts, "PIM", Variant(true));
+    // An empty id: the queued row gets a temporary one that finds it again.
+    rowaccess::set(contacts, "EntryID", Variant(QString()));
+    contacts.Update();
+    int16_t isNew = -1;
+    ASSERT_TRUE(MOSOutlook::vCardWriteOutookEntry(contacts, isNew, p.OLContactFolder));
+    ASSERT_EQ(p.ContactPendingRecordset->RecordCount(), 1);
+    EXPECT_FALSE(store->dump().contains(QStringLiteral("Quince")));
+
+    run("PLMSave");
+    EXPECT_EQ(p.ContactPendingRecordset->RecordCount(), 0);
+    EXPECT_TRUE(store->dump().contains(QStringLiteral("Quince")));
+    contacts.MoveFirst();
+    EXPECT_FALSE(rowaccess::text(contacts, "UID").isEmpty());
+}
+
+// The options dialog shows modally over the main window; its unload ends
+// the options command.
+TEST_F(WindowLinksTest, OptionsDialogEndsItsCommandWhenItUnloads)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        Einstellungen& d = Einstellungen::instance();
+        shown = d.Visible();
+        EXPECT_NE(prog().CommandBusy, 0);
+        d.cmdcancel_Click();
+    });
+    run("PLMComSettings");
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(Einstellungen::instance().isLoaded());
+    EXPECT_EQ(prog().CommandBusy, 0);
+    EXPECT_EQ(prog().OptionsOpen, 0);
+}
+
+} // namespace

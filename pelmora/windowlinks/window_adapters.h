@@ -1,0 +1,73 @@
+#pragma once
+// The main window as the areas below it see it: the pending-list transfers,
+// the phone reads, Outlook access, the small windows and the options dialog.
+
+#include "pelmora/foundation/options_state.h"
+#include "pelmora/links/status_progress.h"
+#include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/phone/transfer_links.h"
+#include "pelmora/phoneread/phoneread_links.h"
+#include "pelmora/smallwindows/main_window_link.h"
+#include "pelmora/windowlinks/window_links.h"
+
+class Main_Form;
+
+namespace WindowLinks {
+
+class MainWindowAdapters : public Mobile::TransferWindows,
+                           public Mobile::ReadWindow,
+                           public MOSOutlook::OutlookWindowLink,
+                           public SmallWindows::MainWindowLink,
+                           public OptionsMainLink {
+public:
+    explicit MainWindowAdapters(Main_Form& main) : m_main(main) {}
+
+    // TransferWindows
+    void SwitchMousCursor() override;
+    void ResetMousCursor() override;
+    void showCancel() override;
+    void progressStart(const QString& caption) override;
+    void progressSetText(const QString& text) override;
+    bool progressGetState() override;
+    void progressQuit() override;
+    void ClearGrid() override;
+    void rebindContactGrid() override;
+    void showSyncSummary() override;
+    // No contact comparison window exists yet: closed without a choice.
+    int16_t compareContacts(adodb::Recordset& phone, adodb::Recordset& outlook) override;
+
+    // ReadWindow
+    void setBusyCursor(bool busy) override;
+    void showReadGrid(int16_t view, bool rebind, int16_t column) override;
+    bool EntryDelete(adodb::Recordset& table, bool refetch) override;
+    bool cardGridCell(int16_t column, QString& value) override;
+
+    // OutlookWindowLink
+    void progressStart(const QString& caption, int16_t quiet) override;
+    void gridToFirstRow(int16_t view, bool textColumn) override;
+    void setEndDatePicker(double date) override;
+
+    // SmallWindows::MainWindowLink
+    forms::Form& mainForm() override;
+    QPixmap mainIcon() override;
+    forms::Grid& GridEXCal() override;
+    forms::Grid& GridEXCard() override;
+
+    // OptionsMainLink
+    void clearCommandBusy() override;
+    void OnOffActiveBar() override;
+    void ReadOrganizerCard() override;
+    void setToolVisible(const QString& band, const QString& tool, bool visible) override;
+    void setToolEnabled(const QString& band, const QString& tool, bool enabled) override;
+    void SetLanguage() override;
+    void applyUserFont() override;
+
+private:
+    Main_Form& m_main;
+    Links::StatusProgress m_progress;
+};
+
+// The entry deletion set by setCalendarEntryDelete (empty when none).
+const CalendarEntryDelete& calendarEntryDelete();
+
+} // namespace WindowLinks
