@@ -19,6 +19,7 @@
 #include "platform/outlook/store.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
+#include "platform/rlx/testing/image_dump.h"
 
 #include <QTimer>
 
@@ -66,8 +67,8 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    // A phone of five calendar places holding `places`.
-    void phoneWith(const std::vector<int>& places)
+    // A phone of five calendar places holding `places`, and `cards`.
+    void phoneWith(const std::vector<int>& places, const QStringList& cards = {})
     {
         const QString dir = home() + QStringLiteral("/phone");
         rlx::PhoneDescription d;
@@ -76,6 +77,11 @@ protected:
         image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir, d));
         for (int i : places)
             ASSERT_EQ(image->addCalendarEntry(i, meeting(i)), com::S_OK);
+        for (const QString& last : cards)
+            ASSERT_EQ(image->addCard(QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;F\r\nTEL;HOME:0228 1\r\n"
+                                                    "END:VCARD\r\n")
+                                         .arg(last)),
+                      com::S_OK);
         rlx::registerServer(dir);
         RLX::SetMobilePaths(prog().MobilePaths);
     }
@@ -163,6 +169,27 @@ TEST_F(WindowLinksTest, PhoneReadCommandFillsTheCalendarGrid)
     }
     texts.sort();
     EXPECT_EQ(texts, QStringList({"M1", "M2", "M4"}));
+    EXPECT_EQ(prog().CommandBusy, 0);
+}
+
+// The phone-book clear: read through the dispatcher, confirmed, and every
+// phone contact deleted through the phone deleter.
+TEST_F(WindowLinksTest, PhoneBookClearDeletesEveryPhoneContact)
+{
+    prog().SaveTyp = 1;
+    phoneWith({}, {QStringLiteral("Alder"), QStringLiteral("Birch")});
+    w().vcardView_click();
+    run("PLMReadMobileCard");
+    ASSERT_EQ(prog().ContactGridRecordset->RecordCount(), 2);
+    ASSERT_EQ(w().GridEXCard.RowCount(), 2);
+    ASSERT_GT(prog().MobileContactCount, 0);
+    ASSERT_TRUE(rlx::testing::dumpText(*image).contains(QStringLiteral("Alder")));
+
+    expectBox(QStringLiteral("Are you sure?"), msgbox::vbOK);
+    run("PLMClearMobileCard");
+    EXPECT_EQ(prog().ContactGridRecordset->RecordCount(), 0);
+    EXPECT_FALSE(rlx::testing::dumpText(*image).contains(QStringLiteral("Alder")));
+    EXPECT_FALSE(rlx::testing::dumpText(*image).contains(QStringLiteral("Birch")));
     EXPECT_EQ(prog().CommandBusy, 0);
 }
 
