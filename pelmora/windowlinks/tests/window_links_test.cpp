@@ -220,6 +220,90 @@ TEST_F(WindowLinksTest, QueuedOutlookWriteLandsInTheStoreOnSave)
     EXPECT_FALSE(rowaccess::text(contacts, "UID").isEmpty());
 }
 
+// A deletion queued for Outlook drops the queued Outlook write of the same
+// contact, through the pending list's check; a contact that was to be made
+// in Outlook then never reaches it.
+TEST_F(WindowLinksTest, QueuedOutlookDeletionDropsTheQueuedWrite)
+{
+    struct Case {
+        const char* name;
+        int16_t isNew;
+        int leftInList;
+    };
+    ProgramState& p = prog();
+    Recordset& pending = *p.ContactPendingRecordset;
+    for (const Case& c : {Case{"existing contact: the deletion stays", 0, 1}, Case{"new contact: both go", -1, 0}}) {
+        SCOPED_TRACE(c.name);
+        PLMADODB::ClearRecordSet(pending);
+        Recordset& contacts = *p.ContactGridRecordset;
+        PLMADODB::vCardCreateNewRecord(contacts);
+        rowaccess::set(contacts, "PIMLastName", Variant(QStringLiteral("Quince")));
+        rowaccess::set(contacts, "PIM", Variant(true));
+        rowaccess::set(contacts, "UID", Variant(QStringLiteral("OL-1")));
+        rowaccess::set(contacts, "EntryID", Variant(QString()));
+        contacts.Update();
+        int16_t isNew = c.isNew;
+        ASSERT_TRUE(MOSOutlook::vCardWriteOutookEntry(contacts, isNew, p.OLContactFolder));
+        ASSERT_EQ(pending.RecordCount(), 1);
+        MOSOutlook::RemoveEntryFromOutlook(contacts, p.OLContactFolder);
+        ASSERT_EQ(pending.RecordCount(), c.leftInList);
+        if (c.leftInList > 0) {
+            pending.MoveFirst();
+            EXPECT_EQ(rowaccess::number(pending, "TransferMode"), 2);
+        }
+    }
+}
+
+TEST_F(WindowLinksTest, OptionsDialogOffersTheStoresContactFolders)
+{
+    QString error;
+    ASSERT_TRUE(store->addFolder(QStringLiteral("Archive"), 0, &error));
+    ASSERT_TRUE(store->addFolder(QStringLiteral("Archive/Contacts"), outlook::olContactItem, &error));
+    OptionsOutlookLink& outlook = *prog().OptionsOutlook;
+    EXPECT_TRUE(outlook.available());
+    EXPECT_TRUE(outlook.contactFolderOpen());
+    EXPECT_FALSE(outlook.foldersListed());
+    ASSERT_TRUE(outlook.OutlookContactFolder(w(), true));
+    EXPECT_TRUE(outlook.foldersListed());
+    ASSERT_EQ(outlook.folderCount(), 2);
+
+    forms::ComboBox& list = Einstellungen::instance().FolderComboBox;
+    ASSERT_TRUE(outlook.BuildOutlookContactFolderList(list));
+    EXPECT_EQ(list.ListCount(), 2);
+    EXPECT_EQ(list.ListIndex(), 0);
+    EXPECT_EQ(list.Text(), QStringLiteral("Personal Folders\\Contacts"));
+
+    outlook.openFolder(1);
+    const OptionsFolder folder = outlook.currentFolder();
+    EXPECT_EQ(folder.Parent, QStringLiteral("Archive"));
+    EXPECT_EQ(folder.Name, QStringLiteral("Contacts"));
+    EXPECT_EQ(folder.EntryID, prog().ContactFolderArray[1].EntryID);
+    EXPECT_THROW(outlook.openFolder(2), vb::Error);
+    EXPECT_EQ(prog().OLContactFolder->ParentName(), QStringLiteral("Archive"));
+}
+
+// The removal choices come from the saved settings until the dialog is
+// loaded, then from its controls.
+TEST_F(WindowLinksTest, RemovalChoicesFollowTheOptionsDialog)
+{
+    ProgramState& p = prog();
+    p.DelOption = 3;
+    p.DelTermine = 2;
+    Mobile::AutoDeleteChoices c = Mobile::autoDeleteChoices();
+    EXPECT_TRUE(c.vergangene_option);
+    EXPECT_EQ(c.delete_treffen_option, 1);
+    EXPECT_FALSE(Einstellungen::instance().isLoaded());
+
+    Einstellungen& d = Einstellungen::instance();
+    d.Load();
+    d.loeschen_letzten_option.setValue(true);
+    d.loeschen_letzten_anzahl.setText(QStringLiteral("12"));
+    c = Mobile::autoDeleteChoices();
+    EXPECT_TRUE(c.loeschen_letzten_option);
+    EXPECT_FALSE(c.vergangene_option);
+    EXPECT_EQ(c.loeschen_letzten_anzahl, QStringLiteral("12"));
+}
+
 // The options dialog shows modally over the main window; its unload ends
 // the options command.
 TEST_F(WindowLinksTest, OptionsDialogEndsItsCommandWhenItUnloads)
