@@ -21,6 +21,7 @@
 #include "platform/rlx/rlx.h"
 #include "platform/rlx/testing/image_dump.h"
 
+#include <QFile>
 #include <QTimer>
 
 #include <memory>
@@ -191,6 +192,23 @@ TEST_F(WindowLinksTest, PhoneBookClearDeletesEveryPhoneContact)
     EXPECT_FALSE(rlx::testing::dumpText(*image).contains(QStringLiteral("Alder")));
     EXPECT_FALSE(rlx::testing::dumpText(*image).contains(QStringLiteral("Birch")));
     EXPECT_EQ(prog().CommandBusy, 0);
+}
+
+TEST_F(WindowLinksTest, OutlookReadCommandFillsTheContactGrid)
+{
+    const QString file = home() + QStringLiteral("/contacts.vcf");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Rowan;Eve\r\nFN:Eve Rowan\r\nTEL;TYPE=HOME:0228 2\r\nEND:VCARD\r\n");
+    out.close();
+    QString error;
+    ASSERT_EQ(store->importVcf(file, &error), 1) << error.toStdString();
+    w().vcardView_click();
+    run("PLMReadOrganizer");
+    EXPECT_TRUE(ops.calls.isEmpty()) << ops.calls.join(u' ').toStdString();
+    ASSERT_EQ(w().GridEXCard.RowCount(), 1);
+    EXPECT_EQ(w().GridEXCard.Value(3).toString(), QStringLiteral("Rowan"));
+    EXPECT_EQ(prog().PIMContactCount, 1);
 }
 
 // A contact written while saving waits reaches the store when Save carries
