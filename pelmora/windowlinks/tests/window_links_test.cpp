@@ -211,6 +211,35 @@ TEST_F(WindowLinksTest, OutlookReadCommandFillsTheContactGrid)
     EXPECT_EQ(prog().PIMContactCount, 1);
 }
 
+// The contact pair merge's writers: a phone-bound contact goes to the phone
+// book, an Outlook-bound one over its existing contact in the store.
+TEST_F(WindowLinksTest, ContactPairWritersReachThePhoneAndTheStore)
+{
+    prog().SaveTyp = 1;
+    phoneWith({});
+    ProgramState& p = prog();
+    Recordset& contacts = *p.ContactGridRecordset;
+    PLMADODB::vCardCreateNewRecord(contacts);
+    rowaccess::set(contacts, "LastName", Variant(QStringLiteral("Sorrel")));
+    rowaccess::set(contacts, "FirstName", Variant(QStringLiteral("Ian")));
+    rowaccess::set(contacts, "Phone", Variant(QStringLiteral("0228 3")));
+    contacts.Update();
+    p.ContactWriters->sendPhoneContact(contacts);
+    EXPECT_TRUE(rlx::testing::dumpText(*image).contains(QStringLiteral("Sorrel")));
+    EXPECT_FALSE(rowaccess::text(contacts, "MobileID").isEmpty());
+
+    int16_t isNew = -1;
+    rowaccess::set(contacts, "PIMLastName", Variant(QStringLiteral("Sorrel")));
+    rowaccess::set(contacts, "PIM", Variant(true));
+    contacts.Update();
+    ASSERT_TRUE(MOSOutlook::vCardWriteOutookEntry(contacts, isNew, p.OLContactFolder));
+    rowaccess::set(contacts, "PIMLastName", Variant(QStringLiteral("Tansy")));
+    contacts.Update();
+    p.ContactWriters->writeOutlookContact(contacts);
+    EXPECT_TRUE(store->dump().contains(QStringLiteral("Tansy")));
+    EXPECT_FALSE(store->dump().contains(QStringLiteral("Sorrel")));
+}
+
 // A contact written while saving waits reaches the store when Save carries
 // out the contact list through the Outlook writers.
 TEST_F(WindowLinksTest, QueuedOutlookWriteLandsInTheStoreOnSave)
