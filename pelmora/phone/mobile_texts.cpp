@@ -11,6 +11,7 @@
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/foundation/unicode.h"
 #include "pelmora/tables/vcal.h"
+#include "pelmora/tables/vcal_categories.h"
 #include "pelmora/tables/vcard_phone.h"
 #include "platform/oledate/oledate.h"
 
@@ -284,7 +285,14 @@ QString vCalendarText(const Recordset& rs)
     const QString description =
         entryText.size() > limit ? entryText.left(limit) : text(rs, f[cal::Description]);
 
-    p.CATEGORIES = QStringLiteral("CATEGORIES:") + vCal::categoryWord(rs);
+    // The line of each kind, made once.
+    static const std::array<QString, vCal::kCategoryCount> kCategoryLines = [] {
+        std::array<QString, vCal::kCategoryCount> lines;
+        for (std::size_t k = 0; k < vCal::kCategoryCount; ++k)
+            lines[k] = QStringLiteral("CATEGORIES:") + QLatin1String(vCal::kCategories[k].word);
+        return lines;
+    }();
+    p.CATEGORIES = kCategoryLines[vCal::categoryOf(rs)];
     QString out;
     out.reserve(512);
     appendLine(out, p.BEGINVCalendar);
