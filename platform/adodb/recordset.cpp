@@ -25,6 +25,8 @@ uint64_t nextLayoutId()
 
 struct Row {
     BookmarkValue id = 0;
+    // None while the row is being added: its pending edit holds them until
+    // the first commit.
     std::vector<Variant> values;
     bool deleted = false;
     int slot = -1; // place in the view, -1 when filtered out
@@ -335,7 +337,8 @@ Variant Field::Value() const
 
 Variant Field::UnderlyingValue() const
 {
-    return m_rs->d->currentRow().values[size_t(m_ordinal)];
+    const Row& row = m_rs->d->currentRow();
+    return row.values.empty() ? Variant::null() : row.values[size_t(m_ordinal)];
 }
 
 void Field::setValue(const Variant& value)
@@ -453,7 +456,6 @@ void Recordset::AddNew()
     d->commit();
     auto row = std::make_unique<Row>();
     row->id = d->nextId++;
-    row->values.assign(d->fields.size(), Variant::null());
     row->slot = int(d->view.size());
     Row* raw = row.get();
     d->byId.emplace(raw->id, raw);
@@ -463,7 +465,7 @@ void Recordset::AddNew()
 
     d->pending.active = true;
     d->pending.isNew = true;
-    d->pending.values.assign(raw->values.size(), Variant::null());
+    d->pending.values.assign(d->fields.size(), Variant::null());
     d->pending.prevWhere = d->where;
     d->pending.prevRow = d->cur;
     d->where = Impl::Where::Row;
