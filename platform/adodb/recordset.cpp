@@ -328,6 +328,11 @@ int Field::Attributes() const
 
 Variant Field::Value() const
 {
+    return peekValue();
+}
+
+const Variant& Field::peekValue() const
+{
     auto& d = *m_rs->d;
     const Row& row = d.currentRow();
     if (d.pending.active)

@@ -79,6 +79,8 @@ public:
 
     // The current row's value, a pending edit included (3021 without a row).
     Variant Value() const;
+    // The same without a copy; valid until the table next changes.
+    const Variant& peekValue() const;
     void setValue(const Variant& value);
     // The committed value under a pending edit (Null on a row being added).
     Variant UnderlyingValue() const;
