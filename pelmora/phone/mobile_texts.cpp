@@ -13,6 +13,7 @@
 #include "pelmora/tables/vcal.h"
 #include "pelmora/tables/vcal_categories.h"
 #include "pelmora/tables/vcard_phone.h"
+#include "platform/errors/vberror.h"
 #include "platform/oledate/oledate.h"
 
 #include <QStringView>
@@ -97,9 +98,11 @@ void appendDigits(QString& out, int n, int width)
 // yyyymmdd of `day`, "T", hhmmss of `time`, "Z".
 void appendStamp(QString& out, oledate::Date day, oledate::Date time)
 {
-    const int year = oledate::Year(day);
+    // A day out of range raises as oledate::Year does.
+    if (!oledate::inRange(day))
+        vb::Raise(vb::err::InvalidProcedureCall);
     const QDate d = oledate::toQDate(day);
-    appendDigits(out, year, 4);
+    appendDigits(out, d.year(), 4);
     appendDigits(out, d.month(), 2);
     appendDigits(out, d.day(), 2);
     out += u'T';
