@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_map>
 
 namespace adodb {
 
@@ -46,7 +45,10 @@ struct Recordset::Impl {
     bool open = false;
 
     std::vector<std::unique_ptr<Row>> rows; // every row, in the order added
-    std::unordered_map<BookmarkValue, Row*> byId;
+    // Rows by id, from firstId on (null once a row has left); ids are handed
+    // out in order, so a bookmark is found by its place.
+    std::vector<Row*> byId;
+    BookmarkValue firstId = 1;
     BookmarkValue nextId = 1;
 
     std::vector<Row*> view; // slots of the current order
@@ -92,6 +94,15 @@ struct Recordset::Impl {
     }
 
     int positionOf(const Row* row) const { return tree.prefix(row->slot); }
+
+    // The row a bookmark names while it is in the view; null otherwise.
+    Row* liveRow(BookmarkValue id) const
+    {
+        if (id < firstId || id >= firstId + BookmarkValue(byId.size()))
+            return nullptr;
+        Row* row = byId[size_t(id - firstId)];
+        return row && !row->deleted && row->slot >= 0 ? row : nullptr;
+    }
 
     template <class F>
     void notify(F&& f)
@@ -283,7 +294,7 @@ struct Recordset::Impl {
         std::erase_if(rows, [&](const std::unique_ptr<Row>& row) {
             if (!row->deleted || row.get() == cur)
                 return false;
-            byId.erase(row->id);
+            byId[size_t(row->id - firstId)] = nullptr;
             return true;
         });
     }
@@ -436,6 +447,7 @@ void Recordset::Close()
     d->endPending();
     d->rows.clear();
     d->byId.clear();
+    d->firstId = d->nextId;
     d->view.clear();
     d->tree.clear();
     d->deadSlots = 0;
@@ -463,7 +475,7 @@ void Recordset::AddNew()
     row->id = d->nextId++;
     row->slot = int(d->view.size());
     Row* raw = row.get();
-    d->byId.emplace(raw->id, raw);
+    d->byId.push_back(raw);
     d->rows.push_back(std::move(row));
     d->view.push_back(raw);
     d->tree.pushBack(true);
@@ -604,12 +616,12 @@ BookmarkValue Recordset::Bookmark() const
 void Recordset::setBookmark(BookmarkValue bookmark)
 {
     d->requireOpen();
-    const auto it = d->byId.find(bookmark);
-    if (it == d->byId.end() || it->second->deleted || it->second->slot < 0)
+    Row* row = d->liveRow(bookmark);
+    if (!row)
         raise(err::InvalidArgument);
     d->commit();
     d->where = Impl::Where::Row;
-    d->cur = it->second;
+    d->cur = row;
     d->maybeCompact();
 }
 
@@ -632,11 +644,11 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
     // The position the search starts at, included.
     int from = 0;
     if (start) {
-        const auto it = d->byId.find(*start);
-        if (it == d->byId.end() || it->second->deleted || it->second->slot < 0)
+        Row* row = d->liveRow(*start);
+        if (!row)
             raise(err::InvalidArgument);
         d->commit();
-        from = d->positionOf(it->second);
+        from = d->positionOf(row);
     } else {
         d->commit();
         if (d->where == Impl::Where::Row && !d->cur->deleted)
