@@ -77,20 +77,22 @@ private:
 // negative number keeps its sign in front.
 inline void appendPadded(QString& out, int value, int width)
 {
-    if (value < 0) {
-        out += u'-';
-        value = -value;
-    }
-    char16_t digits[12];
-    int n = 0;
+    // Built backwards in one buffer and appended at once.
+    char16_t buffer[24];
+    char16_t* const end = buffer + 24;
+    char16_t* p = end;
+    const bool negative = value < 0;
+    unsigned rest = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     do {
-        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    for (int i = n; i < width; ++i)
-        out += u'0';
-    while (n > 0)
-        out += QChar(digits[--n]);
+        *--p = static_cast<char16_t>(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    const int cap = width < 20 ? width : 20;
+    while (end - p < cap)
+        *--p = u'0';
+    if (negative)
+        *--p = u'-';
+    out.append(QStringView(p, end));
 }
 
 } // namespace oledate
