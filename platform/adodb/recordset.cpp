@@ -125,6 +125,20 @@ struct Recordset::Impl {
     }
 
     // Editing ----------------------------------------------------------------
+    // A value into a field of the current row, converted to the field's type.
+    void write(int ordinal, const Variant& value)
+    {
+        currentRow();
+        Variant stored = coerce(fields[size_t(ordinal)].type, value);
+        beginEdit();
+        pending.values[size_t(ordinal)] = std::move(stored);
+        // Finding the position costs more than the write itself: only for a listener.
+        if (!listeners.empty()) {
+            const int position = positionOf(cur);
+            notify([&](RecordsetListener& l) { l.rowChanged(position); });
+        }
+    }
+
     void commit()
     {
         if (!pending.active)
@@ -359,16 +373,7 @@ Variant Field::UnderlyingValue() const
 
 void Field::setValue(const Variant& value)
 {
-    auto& d = *m_rs->d;
-    d.currentRow();
-    Variant stored = coerce(d.fields[size_t(m_ordinal)].type, value);
-    d.beginEdit();
-    d.pending.values[size_t(m_ordinal)] = std::move(stored);
-    // Finding the position costs more than the write itself: only for a listener.
-    if (!d.listeners.empty()) {
-        const int position = d.positionOf(d.cur);
-        d.notify([&](RecordsetListener& l) { l.rowChanged(position); });
-    }
+    m_rs->d->write(m_ordinal, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -522,6 +527,15 @@ void Recordset::Delete(int affectRecords)
     const int position = d->positionOf(&row);
     d->removeRow(row);
     d->notify([&](RecordsetListener& l) { l.rowDeleted(position); });
+}
+
+void Recordset::setValues(const int* ordinals, const Variant* values, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (ordinals[i] < 0 || ordinals[i] >= int(d->fields.size()))
+            raiseFromFields(err::ItemNotFound);
+        d->write(ordinals[i], values[i]);
+    }
 }
 
 int Recordset::EditMode() const

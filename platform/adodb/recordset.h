@@ -40,6 +40,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -154,6 +155,9 @@ public:
     void CancelUpdate();
     void Delete(int affectRecords = adAffectCurrent);
     int EditMode() const;
+    // Writes values[i] into field ordinals[i] of the current row, in order,
+    // as Fields(ordinals[i]).setValue(values[i]) does.
+    void setValues(const int* ordinals, const Variant* values, std::size_t count);
 
     void MoveFirst();
     void MoveLast();

@@ -371,6 +371,26 @@ TEST_F(RecordsetTest, ReadsOfADeletedRowRaise)
     EXPECT_TRUE(rs.isEOF());
 }
 
+// Several values at once are written as one setValue after another: the
+// same conversions, and a bad ordinal raises after the ones before it.
+TEST_F(RecordsetTest, SetValuesWritesInOrder)
+{
+    const int ordinals[] = {0, 1, 3, 7, 2};
+    const Variant values[] = {Variant(QStringLiteral("7")), Variant(12), Variant(QString()), Variant(1),
+                              Variant(true)};
+    EXPECT_EQ(errorOf([&] { rs.setValues(ordinals, values, 2); }), err::NoCurrentRecord);
+    rs.AddNew();
+    rs.setValues(ordinals, values, 3);
+    EXPECT_EQ(rs.Fields("Id").Value().type(), VarType::Long);
+    EXPECT_EQ(rs.Fields("Id").Value().toInt32(), 7);
+    EXPECT_EQ(rs.Fields("Name").Value().toString(), "12");
+    EXPECT_TRUE(rs.Fields("When").Value().isNull());
+    EXPECT_EQ(errorOf([&] { rs.setValues(ordinals + 2, values + 2, 3); }), err::ItemNotFound);
+    EXPECT_TRUE(rs.Fields("Flag").Value().isNull());
+    rs.Update();
+    EXPECT_EQ(id(), 7);
+}
+
 TEST_F(RecordsetTest, Find)
 {
     addFive();
