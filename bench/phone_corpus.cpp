@@ -4,6 +4,9 @@
 #include "bench/phone_corpus.h"
 
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/tables/plmadodb.h"
+#include "pelmora/tables/vcal.h"
+#include "pelmora/tables/vcard_phone.h"
 #include "platform/oledate/oledate.h"
 
 #include <QByteArray>
@@ -162,6 +165,20 @@ std::vector<Appointment> appointments(int count)
         out.push_back(std::move(a));
     }
     return out;
+}
+
+void readContact(Recordset& table, const QString& text)
+{
+    PLMADODB::vCardCreateNewRecord(table);
+    vCard::vCardParsEntryFromMobile(table, text);
+    table.Update();
+}
+
+void readAppointment(Recordset& table, const QString& text)
+{
+    PLMADODB::vCalCreateNewRecord(table);
+    vCal::ParsEntryFromMobile(table, text);
+    table.Update();
 }
 
 namespace {

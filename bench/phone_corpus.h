@@ -34,6 +34,11 @@ struct Appointment {
 std::vector<Contact> contacts(int count);
 std::vector<Appointment> appointments(int count);
 
+// Reads a text into a new row of the table as the phone read does: new row,
+// reader, Update.
+void readContact(adodb::Recordset& table, const QString& text);
+void readAppointment(adodb::Recordset& table, const QString& text);
+
 // The first row that differs from its entry, as "row N: Field is X, not Y";
 // the empty text when every row holds its entry and the table has no more rows.
 // Moves the table.

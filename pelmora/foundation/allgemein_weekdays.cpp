@@ -3,6 +3,9 @@
 #include "pelmora/foundation/errorscode.h"
 #include "platform/errors/numbers.h"
 
+#include <QStringView>
+
+#include <algorithm>
 #include <array>
 
 namespace Allgemein {
@@ -50,10 +53,15 @@ void DayOfWeekMaskToString(int16_t mask, QString& text)
 void StringToDayOfWeekMask(const QString& text, int16_t& mask)
 {
     trappedVoid("Allgemein", "StringToDayOfWeekMask", [&] {
-        for (const QString& part : text.split(u' ')) {
-            const QString word = part.toUpper();
+        for (const QStringView part : QStringView(text).tokenize(u' ')) {
+            // Upper case as the runtime makes it; an ASCII word needs no copy.
+            const bool ascii =
+                std::all_of(part.begin(), part.end(), [](QChar c) { return c.unicode() < 0x80; });
+            const QString upper = ascii ? QString() : part.toString().toUpper();
+            const QStringView word = ascii ? part : QStringView(upper);
             for (size_t k = 0; k < 7; ++k) {
-                if (word == QString::fromUtf16(kDayWords[k])) {
+                const QStringView day(kDayWords[k]);
+                if (ascii ? word.compare(day, Qt::CaseInsensitive) == 0 : word == day) {
                     // A word given twice ("MO MO") names its day once.
                     mask = static_cast<int16_t>(mask | (1 << k));
                     break;

@@ -35,31 +35,46 @@ inline vb::Variant value(const adodb::Recordset& rs, const char* field)
     return rs.Fields(QLatin1StringView(field)).Value();
 }
 
+namespace detail {
+
+// A value read and used at once: by ordinal without a copy.
+inline const vb::Variant& peek(const adodb::Recordset& rs, int ordinal)
+{
+    return rs.Fields(ordinal).peekValue();
+}
+
+inline vb::Variant peek(const adodb::Recordset& rs, const char* field)
+{
+    return value(rs, field);
+}
+
+} // namespace detail
+
 template <typename Field>
 QString text(const adodb::Recordset& rs, Field field)
 {
-    const vb::Variant v = value(rs, field);
+    const vb::Variant& v = detail::peek(rs, field);
     return v.isNull() || v.isEmpty() ? QString() : v.toString();
 }
 
 template <typename Field>
 bool flag(const adodb::Recordset& rs, Field field)
 {
-    const vb::Variant v = value(rs, field);
+    const vb::Variant& v = detail::peek(rs, field);
     return !v.isNull() && !v.isEmpty() && v.toBool();
 }
 
 template <typename Field>
 double date(const adodb::Recordset& rs, Field field)
 {
-    const vb::Variant v = value(rs, field);
+    const vb::Variant& v = detail::peek(rs, field);
     return v.isNull() || v.isEmpty() ? 0.0 : v.toDate();
 }
 
 template <typename Field>
 int64_t number(const adodb::Recordset& rs, Field field)
 {
-    const vb::Variant v = value(rs, field);
+    const vb::Variant& v = detail::peek(rs, field);
     return v.isNull() || v.isEmpty() ? 0 : v.toInt64();
 }
 

@@ -11,7 +11,9 @@
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/foundation/unicode.h"
 #include "pelmora/tables/vcal.h"
+#include "pelmora/tables/vcal_categories.h"
 #include "pelmora/tables/vcard_phone.h"
+#include "platform/errors/vberror.h"
 #include "platform/oledate/oledate.h"
 
 #include <QStringView>
@@ -96,9 +98,11 @@ void appendDigits(QString& out, int n, int width)
 // yyyymmdd of `day`, "T", hhmmss of `time`, "Z".
 void appendStamp(QString& out, oledate::Date day, oledate::Date time)
 {
-    const int year = oledate::Year(day);
+    // A day out of range raises as oledate::Year does.
+    if (!oledate::inRange(day))
+        vb::Raise(vb::err::InvalidProcedureCall);
     const QDate d = oledate::toQDate(day);
-    appendDigits(out, year, 4);
+    appendDigits(out, d.year(), 4);
     appendDigits(out, d.month(), 2);
     appendDigits(out, d.day(), 2);
     out += u'T';
@@ -284,7 +288,14 @@ QString vCalendarText(const Recordset& rs)
     const QString description =
         entryText.size() > limit ? entryText.left(limit) : text(rs, f[cal::Description]);
 
-    p.CATEGORIES = QStringLiteral("CATEGORIES:") + vCal::categoryWord(rs);
+    // The line of each kind, made once.
+    static const std::array<QString, vCal::kCategoryCount> kCategoryLines = [] {
+        std::array<QString, vCal::kCategoryCount> lines;
+        for (std::size_t k = 0; k < vCal::kCategoryCount; ++k)
+            lines[k] = QStringLiteral("CATEGORIES:") + QLatin1String(vCal::kCategories[k].word);
+        return lines;
+    }();
+    p.CATEGORIES = kCategoryLines[vCal::categoryOf(rs)];
     QString out;
     out.reserve(512);
     appendLine(out, p.BEGINVCalendar);

@@ -28,16 +28,16 @@ struct Default {
 // in the table's layout.
 template <std::size_t N> class RowDefaults {
 public:
-    explicit RowDefaults(const std::array<Default, N>& defaults)
-        : m_defaults(defaults), m_fields(names(defaults))
+    explicit RowDefaults(const std::array<Default, N>& defaults) : m_fields(names(defaults))
     {
+        for (std::size_t i = 0; i < N; ++i)
+            m_values[i] = defaults[i].value;
     }
 
     void writeTo(Recordset& table) const
     {
         const auto f = m_fields.in(table);
-        for (std::size_t i = 0; i < N; ++i)
-            rowaccess::set(table, f[i], m_defaults[i].value);
+        table.setValues(f.data(), m_values.data(), N);
     }
 
 private:
@@ -49,7 +49,7 @@ private:
         return out;
     }
 
-    std::array<Default, N> m_defaults;
+    std::array<Variant, N> m_values;
     rowaccess::FieldList<N> m_fields;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -32,6 +33,8 @@ bool check4PhoneCallChar(const QString& text);
 // the forms the connected phone model takes. The row is not committed.
 void vCalSetSerieFields(adodb::Recordset& rs);
 
+// The kind of a calendar row as its place in kCategories (vcal_categories.h).
+std::size_t categoryOf(const adodb::Recordset& rs);
 // The kind word of a calendar row's CATEGORIES line.
 QString categoryWord(const adodb::Recordset& rs);
 

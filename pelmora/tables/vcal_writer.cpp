@@ -8,6 +8,8 @@
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/tables/vcal_categories.h"
 
+#include <array>
+
 namespace vCal {
 
 void PreSetActEntryFields()
@@ -29,13 +31,25 @@ void PreSetActEntryFields()
     });
 }
 
-QString categoryWord(const adodb::Recordset& rs)
+std::size_t categoryOf(const adodb::Recordset& rs)
 {
+    static const rowaccess::FieldList<kCategoryCount> flags = [] {
+        std::array<const char*, kCategoryCount> names{};
+        for (std::size_t k = 0; k < kCategoryCount; ++k)
+            names[k] = kCategories[k].flag;
+        return rowaccess::FieldList<kCategoryCount>(names);
+    }();
+    const auto f = flags.in(rs);
     // The first kind whose flag is set, after the default one.
     for (std::size_t k = 1; k < kCategoryCount; ++k)
-        if (rowaccess::flag(rs, kCategories[k].flag))
-            return QString::fromLatin1(kCategories[k].word);
-    return QString::fromLatin1(kCategories[0].word);
+        if (rowaccess::flag(rs, f[k]))
+            return k;
+    return 0;
+}
+
+QString categoryWord(const adodb::Recordset& rs)
+{
+    return QString::fromLatin1(kCategories[categoryOf(rs)].word);
 }
 
 } // namespace vCal

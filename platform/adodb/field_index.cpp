@@ -43,13 +43,20 @@ const FieldIndex::Slots* FieldIndex::find(int field, const QString& key) const
 
 void FieldIndex::erase(const std::vector<vb::Variant>& values, int slot)
 {
+    if (values.empty())
+        return;
     for (auto& [field, entry] : m_fields)
         entry.remove(values[size_t(field)], slot);
 }
 
-void FieldIndex::update(const std::vector<vb::Variant>& before, const std::vector<vb::Variant>& after, int slot)
+void FieldIndex::update(const std::vector<vb::Variant>& before, const std::vector<vb::Variant>& after,
+                        int slot)
 {
     for (auto& [field, entry] : m_fields) {
+        if (before.empty()) {
+            entry.add(after[size_t(field)], slot);
+            continue;
+        }
         const auto oldKey = keyOf(entry.type, before[size_t(field)]);
         const auto newKey = keyOf(entry.type, after[size_t(field)]);
         if (oldKey == newKey)

@@ -40,7 +40,8 @@ public:
     // Slots holding `key` in an indexed field; null when none.
     const Slots* find(int field, const QString& key) const;
 
-    // A row's values leaving or changing in the indexed fields.
+    // A row's values leaving or changing in the indexed fields. No values
+    // (an empty list) are those of a row never committed: none is indexed.
     void erase(const std::vector<vb::Variant>& values, int slot);
     void update(const std::vector<vb::Variant>& before, const std::vector<vb::Variant>& after, int slot);
 

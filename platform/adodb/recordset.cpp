@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_map>
 
 namespace adodb {
 
@@ -25,6 +24,8 @@ uint64_t nextLayoutId()
 
 struct Row {
     BookmarkValue id = 0;
+    // None while the row is being added: its pending edit holds them until
+    // the first commit.
     std::vector<Variant> values;
     bool deleted = false;
     int slot = -1; // place in the view, -1 when filtered out
@@ -44,7 +45,10 @@ struct Recordset::Impl {
     bool open = false;
 
     std::vector<std::unique_ptr<Row>> rows; // every row, in the order added
-    std::unordered_map<BookmarkValue, Row*> byId;
+    // Rows by id, from firstId on (null once a row has left); ids are handed
+    // out in order, so a bookmark is found by its place.
+    std::vector<Row*> byId;
+    BookmarkValue firstId = 1;
     BookmarkValue nextId = 1;
 
     std::vector<Row*> view; // slots of the current order
@@ -91,6 +95,15 @@ struct Recordset::Impl {
 
     int positionOf(const Row* row) const { return tree.prefix(row->slot); }
 
+    // The row a bookmark names while it is in the view; null otherwise.
+    Row* liveRow(BookmarkValue id) const
+    {
+        if (id < firstId || id >= firstId + BookmarkValue(byId.size()))
+            return nullptr;
+        Row* row = byId[size_t(id - firstId)];
+        return row && !row->deleted && row->slot >= 0 ? row : nullptr;
+    }
+
     template <class F>
     void notify(F&& f)
     {
@@ -112,6 +125,20 @@ struct Recordset::Impl {
     }
 
     // Editing ----------------------------------------------------------------
+    // A value into a field of the current row, converted to the field's type.
+    void write(int ordinal, const Variant& value)
+    {
+        currentRow();
+        Variant stored = coerce(fields[size_t(ordinal)].type, value);
+        beginEdit();
+        pending.values[size_t(ordinal)] = std::move(stored);
+        // Finding the position costs more than the write itself: only for a listener.
+        if (!listeners.empty()) {
+            const int position = positionOf(cur);
+            notify([&](RecordsetListener& l) { l.rowChanged(position); });
+        }
+    }
+
     void commit()
     {
         if (!pending.active)
@@ -281,7 +308,7 @@ struct Recordset::Impl {
         std::erase_if(rows, [&](const std::unique_ptr<Row>& row) {
             if (!row->deleted || row.get() == cur)
                 return false;
-            byId.erase(row->id);
+            byId[size_t(row->id - firstId)] = nullptr;
             return true;
         });
     }
@@ -326,6 +353,11 @@ int Field::Attributes() const
 
 Variant Field::Value() const
 {
+    return peekValue();
+}
+
+const Variant& Field::peekValue() const
+{
     auto& d = *m_rs->d;
     const Row& row = d.currentRow();
     if (d.pending.active)
@@ -335,21 +367,13 @@ Variant Field::Value() const
 
 Variant Field::UnderlyingValue() const
 {
-    return m_rs->d->currentRow().values[size_t(m_ordinal)];
+    const Row& row = m_rs->d->currentRow();
+    return row.values.empty() ? Variant::null() : row.values[size_t(m_ordinal)];
 }
 
 void Field::setValue(const Variant& value)
 {
-    auto& d = *m_rs->d;
-    d.currentRow();
-    Variant stored = coerce(d.fields[size_t(m_ordinal)].type, value);
-    d.beginEdit();
-    d.pending.values[size_t(m_ordinal)] = std::move(stored);
-    // Finding the position costs more than the write itself: only for a listener.
-    if (!d.listeners.empty()) {
-        const int position = d.positionOf(d.cur);
-        d.notify([&](RecordsetListener& l) { l.rowChanged(position); });
-    }
+    m_rs->d->write(m_ordinal, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -428,6 +452,7 @@ void Recordset::Close()
     d->endPending();
     d->rows.clear();
     d->byId.clear();
+    d->firstId = d->nextId;
     d->view.clear();
     d->tree.clear();
     d->deadSlots = 0;
@@ -453,17 +478,16 @@ void Recordset::AddNew()
     d->commit();
     auto row = std::make_unique<Row>();
     row->id = d->nextId++;
-    row->values.assign(d->fields.size(), Variant::null());
     row->slot = int(d->view.size());
     Row* raw = row.get();
-    d->byId.emplace(raw->id, raw);
+    d->byId.push_back(raw);
     d->rows.push_back(std::move(row));
     d->view.push_back(raw);
     d->tree.pushBack(true);
 
     d->pending.active = true;
     d->pending.isNew = true;
-    d->pending.values.assign(raw->values.size(), Variant::null());
+    d->pending.values.assign(d->fields.size(), Variant::null());
     d->pending.prevWhere = d->where;
     d->pending.prevRow = d->cur;
     d->where = Impl::Where::Row;
@@ -503,6 +527,15 @@ void Recordset::Delete(int affectRecords)
     const int position = d->positionOf(&row);
     d->removeRow(row);
     d->notify([&](RecordsetListener& l) { l.rowDeleted(position); });
+}
+
+void Recordset::setValues(const int* ordinals, const Variant* values, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (ordinals[i] < 0 || ordinals[i] >= int(d->fields.size()))
+            raiseFromFields(err::ItemNotFound);
+        d->write(ordinals[i], values[i]);
+    }
 }
 
 int Recordset::EditMode() const
@@ -597,12 +630,12 @@ BookmarkValue Recordset::Bookmark() const
 void Recordset::setBookmark(BookmarkValue bookmark)
 {
     d->requireOpen();
-    const auto it = d->byId.find(bookmark);
-    if (it == d->byId.end() || it->second->deleted || it->second->slot < 0)
+    Row* row = d->liveRow(bookmark);
+    if (!row)
         raise(err::InvalidArgument);
     d->commit();
     d->where = Impl::Where::Row;
-    d->cur = it->second;
+    d->cur = row;
     d->maybeCompact();
 }
 
@@ -625,11 +658,11 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
     // The position the search starts at, included.
     int from = 0;
     if (start) {
-        const auto it = d->byId.find(*start);
-        if (it == d->byId.end() || it->second->deleted || it->second->slot < 0)
+        Row* row = d->liveRow(*start);
+        if (!row)
             raise(err::InvalidArgument);
         d->commit();
-        from = d->positionOf(it->second);
+        from = d->positionOf(row);
     } else {
         d->commit();
         if (d->where == Impl::Where::Row && !d->cur->deleted)

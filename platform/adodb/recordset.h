@@ -40,6 +40,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -79,6 +80,8 @@ public:
 
     // The current row's value, a pending edit included (3021 without a row).
     Variant Value() const;
+    // The same without a copy; valid until the table next changes.
+    const Variant& peekValue() const;
     void setValue(const Variant& value);
     // The committed value under a pending edit (Null on a row being added).
     Variant UnderlyingValue() const;
@@ -152,6 +155,9 @@ public:
     void CancelUpdate();
     void Delete(int affectRecords = adAffectCurrent);
     int EditMode() const;
+    // Writes values[i] into field ordinals[i] of the current row, in order,
+    // as Fields(ordinals[i]).setValue(values[i]) does.
+    void setValues(const int* ordinals, const Variant* values, std::size_t count);
 
     void MoveFirst();
     void MoveLast();

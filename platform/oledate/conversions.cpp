@@ -58,10 +58,10 @@ SystemPicture compileSystemPicture(const QString& picture)
     return parts;
 }
 
-// Renders a picture of the system's kind (case matters: M month, m minute,
+// Appends a picture of the system's kind (case matters: M month, m minute,
 // h 12-hour, H 24-hour, t/tt designator, '...' literal), as the system's own
 // date and time texts are made.
-QString renderSystemPicture(const QString& picture, Date value)
+void appendSystemPicture(QString& out, const QString& picture, Date value)
 {
     thread_local PictureCache<SystemPicture> cache;
     const SystemPicture& parts = cache.get(picture, compileSystemPicture);
@@ -71,8 +71,6 @@ QString renderSystemPicture(const QString& picture, Date value)
     const int hour = dayAndTime.seconds / 3600;
     const int minute = (dayAndTime.seconds / 60) % 60;
     const int second = dayAndTime.seconds % 60;
-    QString out;
-    out.reserve(32);
     for (const SystemPart& part : parts) {
         const qsizetype run = part.run;
         const int n = static_cast<int>(std::min<qsizetype>(run, 2));
@@ -84,14 +82,14 @@ QString renderSystemPicture(const QString& picture, Date value)
             else if (run == 3)
                 out += p.abbrevDayNames.value(date.dayOfWeek() - 1);
             else
-                out += p.qlocale.dayName(date.dayOfWeek(), QLocale::LongFormat);
+                out += LocaleNames::longDay(p.qlocale, date.dayOfWeek());
             break;
         case u'M':
             if (run <= 2)
                 appendPadded(out, date.month(), n);
             else
-                out +=
-                    p.qlocale.monthName(date.month(), run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out += LocaleNames::month(p.qlocale, date.month(),
+                                          run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
         case u'y':
             if (run == 1)
@@ -114,6 +112,13 @@ QString renderSystemPicture(const QString& picture, Date value)
         default: break;
         }
     }
+}
+
+QString renderSystemPicture(const QString& picture, Date value)
+{
+    QString out;
+    out.reserve(32);
+    appendSystemPicture(out, picture, value);
     return out;
 }
 
@@ -392,11 +397,17 @@ QString longTimeText(Date value)
 QString CStr(Date value)
 {
     const Parts parts = split(value);
-    if (parts.days == 0)
-        return longTimeText(value);
-    if (parts.seconds == 0)
-        return shortDateText(value);
-    return shortDateText(value) + u' ' + longTimeText(value);
+    if (parts.days == 0 || parts.seconds == 0)
+        return parts.days == 0 ? longTimeText(value) : shortDateText(value);
+    if (!inRange(value))
+        vb::Raise(vb::err::InvalidProcedureCall);
+    const locale::Profile& p = locale::userProfile();
+    QString out;
+    out.reserve(32);
+    appendSystemPicture(out, p.sShortDate, value);
+    out += u' ';
+    appendSystemPicture(out, p.sTimeFormat, value);
+    return out;
 }
 
 } // namespace oledate

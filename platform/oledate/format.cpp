@@ -149,7 +149,7 @@ QString render(const std::vector<Token>& tokens, Date value)
             else if (t.count == 3)
                 out += profile.abbrevDayNames.value(date.dayOfWeek() - 1);
             else
-                out += profile.qlocale.dayName(date.dayOfWeek(), QLocale::LongFormat);
+                out += LocaleNames::longDay(profile.qlocale, date.dayOfWeek());
             break;
         case Kind::Month:
             if (t.count == 1)
@@ -157,8 +157,8 @@ QString render(const std::vector<Token>& tokens, Date value)
             else if (t.count == 2)
                 appendPadded(out, date.month(), 2);
             else
-                out += profile.qlocale.monthName(date.month(),
-                                                 t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out += LocaleNames::month(profile.qlocale, date.month(),
+                                          t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
         case Kind::Year:
             if (t.count == 1)

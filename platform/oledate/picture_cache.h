@@ -4,8 +4,10 @@
 // decides its parts (the locale's names and designators are looked up when a
 // value is rendered), so a new locale brings its own pictures with it.
 
+#include <QLocale>
 #include <QString>
 
+#include <array>
 #include <deque>
 #include <utility>
 
@@ -32,24 +34,65 @@ private:
     std::deque<std::pair<QString, Compiled>> m_entries;
 };
 
+// A locale's month names (1..12, short and long) and long day names (1..7,
+// Monday first), asked of the locale once: the system's locale looks each
+// name up afresh.
+class LocaleNames {
+public:
+    static const QString& month(const QLocale& locale, int month, QLocale::FormatType form)
+    {
+        const LocaleNames& n = of(locale);
+        return (form == QLocale::LongFormat ? n.m_longMonths : n.m_shortMonths)[std::size_t(month - 1)];
+    }
+    static const QString& longDay(const QLocale& locale, int day)
+    {
+        return of(locale).m_longDays[std::size_t(day - 1)];
+    }
+
+private:
+    static const LocaleNames& of(const QLocale& locale)
+    {
+        thread_local LocaleNames names;
+        if (!names.m_filled || !(names.m_locale == locale)) {
+            names.m_locale = locale;
+            for (int m = 1; m <= 12; ++m) {
+                names.m_shortMonths[std::size_t(m - 1)] = locale.monthName(m, QLocale::ShortFormat);
+                names.m_longMonths[std::size_t(m - 1)] = locale.monthName(m, QLocale::LongFormat);
+            }
+            for (int d = 1; d <= 7; ++d)
+                names.m_longDays[std::size_t(d - 1)] = locale.dayName(d, QLocale::LongFormat);
+            names.m_filled = true;
+        }
+        return names;
+    }
+
+    QLocale m_locale;
+    bool m_filled = false;
+    std::array<QString, 12> m_shortMonths;
+    std::array<QString, 12> m_longMonths;
+    std::array<QString, 7> m_longDays;
+};
+
 // Appends the number with at least `width` digits (leading zeros); a
 // negative number keeps its sign in front.
 inline void appendPadded(QString& out, int value, int width)
 {
-    if (value < 0) {
-        out += u'-';
-        value = -value;
-    }
-    char16_t digits[12];
-    int n = 0;
+    // Built backwards in one buffer and appended at once.
+    char16_t buffer[24];
+    char16_t* const end = buffer + 24;
+    char16_t* p = end;
+    const bool negative = value < 0;
+    unsigned rest = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     do {
-        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    for (int i = n; i < width; ++i)
-        out += u'0';
-    while (n > 0)
-        out += QChar(digits[--n]);
+        *--p = static_cast<char16_t>(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    const int cap = width < 20 ? width : 20;
+    while (end - p < cap)
+        *--p = u'0';
+    if (negative)
+        *--p = u'-';
+    out.append(QStringView(p, end));
 }
 
 } // namespace oledate

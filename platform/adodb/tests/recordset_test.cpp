@@ -303,6 +303,94 @@ TEST_F(RecordsetTest, PositionsAfterDelete)
     EXPECT_EQ(rs.RecordCount(), 0);
 }
 
+// However the row came to be deleted (committed, under an edit, while being
+// added, indexed for Find), its values raise 3021 until a move, and the
+// table holds the rest.
+TEST_F(RecordsetTest, ReadsOfADeletedRowRaise)
+{
+    struct Setup {
+        const char* name;
+        std::function<void()> before;
+        std::vector<int> rest; // ids left
+    } setups[] = {
+        {"committed row", [&] { rs.setAbsolutePosition(3); }, {1, 2, 4, 5}},
+        {"under an edit",
+         [&] {
+             rs.setAbsolutePosition(3);
+             rs.Fields("Name").setValue("x");
+         },
+         {1, 2, 4, 5}},
+        {"being added",
+         [&] {
+             rs.AddNew();
+             rs.Fields("Id").setValue(6);
+         },
+         {1, 2, 3, 4, 5}},
+        {"added untouched", [&] { rs.AddNew(); }, {1, 2, 3, 4, 5}},
+        {"indexed, being added",
+         [&] {
+             rs.Find("Name = 'c'");
+             rs.AddNew();
+             rs.Fields("Id").setValue(6);
+             rs.Fields("Name").setValue("c");
+         },
+         {1, 2, 3, 4, 5}},
+    };
+    const std::function<void()> reads[] = {
+        [&] { rs.Fields("Name").Value(); },
+        [&] { rs.Fields("Name").UnderlyingValue(); },
+        [&] { rs.Fields(1).peekValue(); },
+        [&] { rs.GetRows(); },
+        [&] { rs.Fields("Name").setValue("y"); },
+    };
+    for (const auto& s : setups) {
+        SCOPED_TRACE(s.name);
+        if (rs.State() == adStateOpen)
+            rs.Close();
+        rs.Open();
+        addFive();
+        s.before();
+        rs.Delete();
+        for (const auto& read : reads)
+            EXPECT_EQ(errorOf(read), err::NoCurrentRecord);
+        EXPECT_EQ(ids(), s.rest);
+        // Find sees only the rows left.
+        rs.MoveFirst();
+        rs.Find("Name = 'c'");
+        EXPECT_EQ(rs.isEOF() ? 0 : id(), s.rest.size() == 5 ? 3 : 0);
+    }
+
+    // A row being added and cancelled leaves the index as it was.
+    rs.AddNew();
+    rs.Fields("Name").setValue("c");
+    rs.CancelUpdate();
+    rs.MoveFirst();
+    rs.Find("Name = 'c'");
+    EXPECT_EQ(id(), 3);
+    rs.Find("Name = 'c'", 1);
+    EXPECT_TRUE(rs.isEOF());
+}
+
+// Several values at once are written as one setValue after another: the
+// same conversions, and a bad ordinal raises after the ones before it.
+TEST_F(RecordsetTest, SetValuesWritesInOrder)
+{
+    const int ordinals[] = {0, 1, 3, 7, 2};
+    const Variant values[] = {Variant(QStringLiteral("7")), Variant(12), Variant(QString()), Variant(1),
+                              Variant(true)};
+    EXPECT_EQ(errorOf([&] { rs.setValues(ordinals, values, 2); }), err::NoCurrentRecord);
+    rs.AddNew();
+    rs.setValues(ordinals, values, 3);
+    EXPECT_EQ(rs.Fields("Id").Value().type(), VarType::Long);
+    EXPECT_EQ(rs.Fields("Id").Value().toInt32(), 7);
+    EXPECT_EQ(rs.Fields("Name").Value().toString(), "12");
+    EXPECT_TRUE(rs.Fields("When").Value().isNull());
+    EXPECT_EQ(errorOf([&] { rs.setValues(ordinals + 2, values + 2, 3); }), err::ItemNotFound);
+    EXPECT_TRUE(rs.Fields("Flag").Value().isNull());
+    rs.Update();
+    EXPECT_EQ(id(), 7);
+}
+
 TEST_F(RecordsetTest, Find)
 {
     addFive();

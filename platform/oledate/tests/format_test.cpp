@@ -65,6 +65,9 @@ TEST_F(FormatTest, Pictures)
         {"es-ES", afternoon, "h:mm AMPM", "2:07 p. m."},
         {"es-ES", morning, "AMPM hh:mm", "a. m. 09:04"},
         {"zh-TW", afternoon, "AMPM hh:mm", "下午 02:07"},
+        // So do the month and day names.
+        {"de-DE", afternoon, "dddd mmmm", "Dienstag März"},
+        {"en-US", afternoon, "dddd mmmm", "Tuesday March"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " / " + c.picture);
