@@ -1,0 +1,144 @@
+// The contact grid's edit cycle, driven through the grid's edit events:
+// which cell values are taken, and what each committed row writes to the
+// PIM store and the phone book, at once and queued.
+
+#include "grid_edit_fixture.h"
+
+#include "pelmora/mainwindow/vip_category.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ContactCellTest : public GridEditTest {
+protected:
+    void SetUp() override
+    {
+        GridEditTest::SetUp();
+        seedContact(QStringLiteral("Berg"), QStringLiteral("Anna"), 3);
+        w().vcardView_click();
+        w().GridEXCard.AfterUpdate = nullptr;
+    }
+};
+
+TEST_F(ContactCellTest, ValidationRules)
+{
+    struct {
+        const char* name;
+        int col;
+        QString typed;
+        bool taken;
+        int records;
+        const char* field;
+        QString after;
+    } cases[] = {
+        {"city cleaned", 9, QStringLiteral(" Bonn\tOst \r\n"), true, 1, "City", QStringLiteral("Bonn Ost")},
+        {"unchanged once cleaned", 4, QStringLiteral("Anna "), false, 0, "FirstName", QStringLiteral("Anna")},
+        {"last name emptied, first name kept", 3, QString(), true, 1, "LastName", QString()},
+        {"first name emptied too", 4, QString(), false, 0, "FirstName", QStringLiteral("Anna")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gridEdit().CellChangeLog.clear();
+        EXPECT_EQ(forms::drive::editCell(w().GridEXCard, 1, c.col, c.typed, false), c.taken);
+        EXPECT_EQ(int(gridEdit().CellChangeLog.records().size()), c.records);
+        EXPECT_EQ(text(card(), c.field), c.after);
+    }
+}
+
+TEST_F(ContactCellTest, PhoneMarkNeedsAFreePlace)
+{
+    rowaccess::set(card(), "Mobile", vb::Variant(false));
+    card().Update();
+    prog().MobileContactCount = prog().MobileContactCapacity;
+    EXPECT_FALSE(w().GridEXCard.BeginEdit(2));
+    prog().MobileContactCount = 0;
+    EXPECT_TRUE(w().GridEXCard.BeginEdit(2));
+    w().GridEXCard.CancelEdit();
+}
+
+TEST(VipCategoryTest, WholeCategoryOnly)
+{
+    struct {
+        const char* before;
+        const char* added;
+        const char* removed;
+    } cases[] = {
+        {"", "VIP", ""},
+        {"Friends", "Friends; VIP", "Friends"},
+        {"VIP; Work", "VIP; Work", "Work"},
+        {"Friends; VIP; Work", "Friends; VIP; Work", "Friends; Work"},
+        {"VIPER", "VIPER; VIP", "VIPER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(VipCategory::add(QString::fromLatin1(c.before)), QString::fromLatin1(c.added));
+        EXPECT_EQ(VipCategory::remove(QString::fromLatin1(c.before)), QString::fromLatin1(c.removed));
+    }
+}
+
+class ContactWriteTest : public GridEditTest {
+protected:
+    void SetUp() override
+    {
+        GridEditTest::SetUp();
+        w().vcardView_click();
+    }
+};
+
+TEST_F(ContactWriteTest, TickingThePhoneOnAnOutlookContactWritesOnlyThePhone)
+{
+    seedContact(QStringLiteral("Berg"), QStringLiteral("Anna"), 1);
+    const QString storeBefore = storeDump();
+    ASSERT_EQ(count(phoneDump(), QStringLiteral("Berg")), 0);
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCard, 1, 2, QStringLiteral("True")));
+    EXPECT_EQ(number(card(), "EntryType"), 3);
+    EXPECT_FALSE(text(card(), "EntryID").isEmpty());
+    EXPECT_EQ(prog().MobileContactCount, 1);
+    EXPECT_FALSE(flag(card(), "IsChanged"));
+    EXPECT_EQ(storeDump(), storeBefore);
+    EXPECT_GE(count(phoneDump(), QStringLiteral("Berg")), 1);
+}
+
+TEST_F(ContactWriteTest, FirstNameEditUpdatesBothSidesAtOnce)
+{
+    seedContact(QStringLiteral("Berg"), QStringLiteral("Anna"), 3);
+    const int contactsBefore = count(storeDump(), QStringLiteral("Berg"));
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCard, 1, 4, QStringLiteral("Annika")));
+    EXPECT_EQ(text(card(), "PIMFirstName"), "Annika");
+    EXPECT_TRUE(flag(card(), "IsChanged"));
+    EXPECT_EQ(number(card(), "EntryType"), 3);
+    const QString store = storeDump();
+    EXPECT_EQ(count(store, QStringLiteral("Berg")), contactsBefore);
+    EXPECT_GE(count(store, QStringLiteral("Annika")), 1);
+    EXPECT_GE(count(phoneDump(), QStringLiteral("Annika")), 1);
+    EXPECT_EQ(prog().ContactPendingRecordset->RecordCount(), 0);
+}
+
+TEST_F(ContactWriteTest, QueuedEditReachesBothSidesOnSave)
+{
+    seedContact(QStringLiteral("Berg"), QStringLiteral("Anna"), 3);
+    prog().SaveTyp = 2;
+    const QString storeBefore = storeDump();
+    const QString phoneBefore = phoneDump();
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCard, 1, 9, QStringLiteral("Bonn")));
+    EXPECT_EQ(storeDump(), storeBefore);
+    EXPECT_EQ(phoneDump(), phoneBefore);
+    EXPECT_GT(prog().ContactPendingRecordset->RecordCount(), 0);
+    ASSERT_TRUE(Mobile::TransfervCard(*prog().ContactPendingRecordset));
+    EXPECT_GE(count(storeDump(), QStringLiteral("Bonn")), 1);
+    EXPECT_GE(count(phoneDump(), QStringLiteral("Bonn")), 1);
+}
+
+TEST_F(ContactWriteTest, VipMarkFollowsTheCategoryList)
+{
+    seedContact(QStringLiteral("Berg"), QStringLiteral("Anna"), 3);
+    rowaccess::set(card(), "CategoriesText", vb::Variant(QStringLiteral("VIPER")));
+    card().UpdateBatch();
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCard, 1, 10, QStringLiteral("True")));
+    EXPECT_EQ(text(card(), "CategoriesText"), "VIPER; VIP");
+    EXPECT_EQ(text(card(), "MobileCategoriesText"), "VIP");
+    EXPECT_GE(count(storeDump(), QStringLiteral("VIPER; VIP")), 1);
+}
+
+} // namespace
