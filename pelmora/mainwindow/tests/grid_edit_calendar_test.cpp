@@ -187,6 +187,7 @@ TEST_F(CalendarWriteTest, ClearedFlagsDeleteThatSide)
     } cases[] = {
         {"phone flag of a both-sides entry", 3, 2, QStringLiteral("EntryDelete 1 -1 -1")},
         {"Outlook flag of a both-sides entry", 3, 1, QStringLiteral("EntryDelete 1 -1 -1")},
+        {"the only flag of an Outlook entry", 1, 1, QStringLiteral("EntryDelete 1 0 -1")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,6 +198,18 @@ TEST_F(CalendarWriteTest, ClearedFlagsDeleteThatSide)
         ASSERT_TRUE(forms::drive::editCell(w().GridEXCal, cal().RecordCount(), c.col, QStringLiteral("False")));
         EXPECT_TRUE(ops.calls.contains(c.expected)) << ops.calls.join(u',').toStdString();
     }
+}
+
+TEST_F(CalendarWriteTest, MovingAnOutlookEntryToThePhone)
+{
+    seedCalendarEntry(QStringLiteral("Budget"), 1);
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCal, 1, 2, QStringLiteral("True"), false));
+    boxes.expect(QString(), msgbox::vbOK);
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCal, 1, 1, QStringLiteral("False")));
+    EXPECT_EQ(count(phoneDump(), QStringLiteral("Budget")), 1);
+    EXPECT_TRUE(ops.calls.contains(QStringLiteral("EntryDelete 1 0 -1"))) << ops.calls.join(u',').toStdString();
+    EXPECT_EQ(number(cal(), "EntryType"), 2);
+    EXPECT_EQ(text(cal(), "EntryID"), "1");
 }
 
 TEST_F(CalendarWriteTest, QueuedEditReachesBothSidesOnSave)

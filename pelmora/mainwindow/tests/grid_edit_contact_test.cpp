@@ -142,3 +142,33 @@ TEST_F(ContactWriteTest, VipMarkFollowsTheCategoryList)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContactWriteTest, ClearedMarksRemoveThatSideWithoutWrites)
+{
+    struct {
+        const char* name;
+        int entryType;
+        int col;
+    } cases[] = {
+        {"phone mark of a both-sides contact", 3, 2},
+        {"Outlook mark of a both-sides contact", 3, 1},
+        {"Outlook mark of an Outlook-only contact", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seedContact(QStringLiteral("Berg"), QStringLiteral("Anna"), c.entryType);
+        const QString storeBefore = storeDump();
+        const QString phoneBefore = phoneDump();
+        ops.calls.clear();
+        gridEdit().CardRowLeftByKey = -1;
+        boxes.expect(QString(), msgbox::vbOK);
+        ASSERT_TRUE(forms::drive::editCell(w().GridEXCard, card().RecordCount(), c.col, QStringLiteral("False")));
+        EXPECT_EQ(ops.calls, QStringList{QStringLiteral("vCardEntryDelete")});
+        EXPECT_EQ(storeDump(), storeBefore);
+        EXPECT_EQ(phoneDump(), phoneBefore);
+    }
+}
+
+} // namespace
