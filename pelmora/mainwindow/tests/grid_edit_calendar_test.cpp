@@ -212,6 +212,70 @@ TEST_F(CalendarWriteTest, MovingAnOutlookEntryToThePhone)
     EXPECT_EQ(text(cal(), "EntryID"), "1");
 }
 
+TEST_F(CalendarWriteTest, FailedPhoneWriteKeepsTheOutlookWrite)
+{
+    seedCalendarEntry(QStringLiteral("Budget"), 3);
+    ASSERT_TRUE(rlx::PhoneImage(imageDir).setFaultPlan(
+        {QStringLiteral("WriteCalendarEntry times=1 hr=ATC_E_PHONEFAILURE")}));
+    forms::drive::editCell(w().GridEXCal, 1, 7, QStringLiteral("Budget review"));
+    ErrorsCode::clearReports();
+    EXPECT_EQ(count(storeDump(), QStringLiteral("Budget review")), 1);
+    EXPECT_EQ(count(phoneDump(), QStringLiteral("Budget review")), 0);
+    EXPECT_TRUE(gridEdit().CellChangeLog.isEmpty());
+    EXPECT_EQ(gridEdit().CalBlockNextEdit, 0);
+    // The phone side was withdrawn from the grid: the entry is Outlook-only.
+    ASSERT_EQ(cal().RecordCount(), 1);
+    EXPECT_FALSE(flag(cal(), "Mobile"));
+}
+
+TEST_F(CalendarWriteTest, OutlookEntryMovedOutOfTheWindowLeavesTheTable)
+{
+    seedCalendarEntry(QStringLiteral("Budget"), 1);
+    seedCalendarEntry(QStringLiteral("Lunch"), 3);
+    prog().PIMCalendarCount = 2;
+    gridEdit().CalRowLeftByKey = -1;
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCal, 1, 4, QStringLiteral("05.01.2027")));
+    EXPECT_EQ(cal().RecordCount(), 1);
+    EXPECT_EQ(prog().PIMCalendarCount, 1);
+    EXPECT_NE(storeDump().indexOf(QStringLiteral("2027")), -1);
+    // The same move of an entry on both sides keeps the row.
+    gridEdit().CalRowLeftByKey = -1;
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCal, 1, 4, QStringLiteral("05.01.2027")));
+    EXPECT_EQ(cal().RecordCount(), 1);
+}
+
+TEST_F(CalendarWriteTest, DerivedFieldsFollowTheEdits)
+{
+    seedCalendarEntry(QStringLiteral("Budget"), 3);
+    rowaccess::set(cal(), "Alarm", vb::Variant(true));
+    cal().UpdateBatch();
+    gridEdit().CalRowLeftByKey = -1;
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCal, 1, 5, QStringLiteral("11:15")));
+    const double start = oledate::DateSerial(2026, 12, 10) + oledate::TimeSerial(11, 15, 0);
+    EXPECT_NEAR(rowaccess::date(cal(), "Start"), start, 1e-6);
+    EXPECT_NEAR(rowaccess::date(cal(), "DTStart"), start, 1e-6);
+    EXPECT_NEAR(rowaccess::date(cal(), "DAlarm"), start, 1e-6);
+    EXPECT_TRUE(flag(cal(), "AAlarmFlag"));
+    EXPECT_NE(phoneDump().indexOf(QStringLiteral("T111500")), -1) << phoneDump().toStdString();
+    gridEdit().CalRowLeftByKey = -1;
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCal, 1, 6, QString()));
+    EXPECT_TRUE(flag(cal(), "MemoStatus"));
+    EXPECT_FALSE(flag(cal(), "MeetingStatus"));
+}
+
+TEST_F(CalendarWriteTest, WeeklySeriesTakesTheWeekdayOfItsStart)
+{
+    seedCalendarEntry(QStringLiteral("Budget"), 3);
+    gridEdit().CalRowLeftByKey = -1;
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCal, 1, 8, QStringLiteral("W")));
+    PLMADODB::FindSerieRecord(cal(), rowaccess::value(cal(), "EntryID"));
+    EXPECT_TRUE(flag(cal(), "ISRecurring"));
+    EXPECT_EQ(text(cal(), "RecurrenceType"), "W");
+    EXPECT_EQ(number(cal(), "Weekdaymask"), 16); // Thursday
+    EXPECT_NE(storeDump().indexOf(QStringLiteral("pattern: type=1 interval=1 mask=16")), -1);
+    EXPECT_NE(phoneDump().indexOf(QStringLiteral("RRULE")), -1) << phoneDump().toStdString();
+}
+
 TEST_F(CalendarWriteTest, QueuedEditReachesBothSidesOnSave)
 {
     seedCalendarEntry(QStringLiteral("Budget"), 3);
