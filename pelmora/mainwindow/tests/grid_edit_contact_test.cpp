@@ -113,6 +113,8 @@ TEST_F(ContactWriteTest, FirstNameEditUpdatesBothSidesAtOnce)
     EXPECT_GE(count(store, QStringLiteral("Annika")), 1);
     EXPECT_GE(count(phoneDump(), QStringLiteral("Annika")), 1);
     EXPECT_EQ(prog().ContactPendingRecordset->RecordCount(), 0);
+    w().Show();
+    forms::drive::grabWindow(w(), QStringLiteral("grid_edit_contact_first_name"));
 }
 
 TEST_F(ContactWriteTest, QueuedEditReachesBothSidesOnSave)
