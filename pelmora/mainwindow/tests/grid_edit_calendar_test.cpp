@@ -154,7 +154,15 @@ TEST_F(CalendarWriteTest, TickingThePhoneOnAnOutlookEntryWritesOnlyThePhone)
 TEST_F(CalendarWriteTest, TextEditWritesBothSidesAtOnce)
 {
     seedCalendarEntry(QStringLiteral("Budget"), 3);
+    auto& log = *prog().CalendarLogRecordset;
+    const int logged = log.RecordCount();
     ASSERT_TRUE(forms::drive::editCell(w().GridEXCal, 1, 7, QStringLiteral("Budget review")));
+    // One transfer-log row a side, Outlook first, each an edit.
+    ASSERT_EQ(log.RecordCount(), logged + 2);
+    QStringList rows;
+    for (log.setAbsolutePosition(logged + 1); !log.isEOF(); log.MoveNext())
+        rows << text(log, "Transfer") + u' ' + text(log, "Action");
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("PIM changed"), QStringLiteral("Mobile changed")}));
     EXPECT_EQ(number(cal(), "EntryType"), 3);
     EXPECT_TRUE(flag(cal(), "IsChanged"));
     EXPECT_EQ(text(cal(), "Description"), "Budget review");
