@@ -174,3 +174,29 @@ TEST_F(ContactWriteTest, ClearedMarksRemoveThatSideWithoutWrites)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContactWriteTest, PhoneContactEdits)
+{
+    // Ticking Outlook creates the Outlook contact and leaves the phone alone.
+    seedContact(QStringLiteral("Kern"), QStringLiteral("Ute"), 2);
+    QString phoneBefore = phoneDump();
+    ASSERT_EQ(count(storeDump(), QStringLiteral("Kern")), 0);
+    gridEdit().CardRowLeftByKey = -1;
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCard, 1, 1, QStringLiteral("True")));
+    EXPECT_GE(count(storeDump(), QStringLiteral("Kern")), 1);
+    EXPECT_EQ(phoneDump(), phoneBefore);
+    EXPECT_EQ(number(card(), "EntryType"), 3);
+
+    // A text edit of a phone-only contact rewrites only the phone.
+    seedContact(QStringLiteral("Wolf"), QStringLiteral("Jan"), 2);
+    const QString storeBefore = storeDump();
+    gridEdit().CardRowLeftByKey = -1;
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCard, card().AbsolutePosition(), 5, QStringLiteral("Wolf GmbH")));
+    EXPECT_EQ(storeDump(), storeBefore);
+    EXPECT_GE(count(phoneDump(), QStringLiteral("Wolf GmbH")), 1);
+    EXPECT_EQ(number(card(), "EntryType"), 2);
+}
+
+} // namespace
