@@ -126,7 +126,7 @@ TEST(CellChangeLogTest, KeepsAnyOldTextAndCountsTheFirstRecordOfAColumn)
 }
 
 // Writing a row out: which side is written, deleted or queued.
-class CalendarWriteTest : public GridEditTest {
+class CalendarRowWriteTest : public GridEditTest {
 protected:
     // The row is left with Enter, so the next edit is not blocked.
     void leaveByEnter()
@@ -136,7 +136,7 @@ protected:
     }
 };
 
-TEST_F(CalendarWriteTest, TickingThePhoneOnAnOutlookEntryWritesOnlyThePhone)
+TEST_F(CalendarRowWriteTest, TickingThePhoneOnAnOutlookEntryWritesOnlyThePhone)
 {
     seedCalendarEntry(QStringLiteral("Budget"), 1);
     const QString storeBefore = storeDump();
@@ -151,7 +151,7 @@ TEST_F(CalendarWriteTest, TickingThePhoneOnAnOutlookEntryWritesOnlyThePhone)
     EXPECT_TRUE(gridEdit().CellChangeLog.isEmpty());
 }
 
-TEST_F(CalendarWriteTest, TextEditWritesBothSidesAtOnce)
+TEST_F(CalendarRowWriteTest, TextEditWritesBothSidesAtOnce)
 {
     seedCalendarEntry(QStringLiteral("Budget"), 3);
     auto& log = *prog().CalendarLogRecordset;
@@ -173,7 +173,7 @@ TEST_F(CalendarWriteTest, TextEditWritesBothSidesAtOnce)
     forms::drive::grabWindow(w(), QStringLiteral("grid_edit_calendar_text"));
 }
 
-TEST_F(CalendarWriteTest, TickingOutlookOnAPhoneEntryCreatesTheAppointment)
+TEST_F(CalendarRowWriteTest, TickingOutlookOnAPhoneEntryCreatesTheAppointment)
 {
     seedCalendarEntry(QStringLiteral("Dentist"), 2);
     const QString phoneBefore = phoneDump();
@@ -185,7 +185,7 @@ TEST_F(CalendarWriteTest, TickingOutlookOnAPhoneEntryCreatesTheAppointment)
     EXPECT_FALSE(text(cal(), "UID").isEmpty());
 }
 
-TEST_F(CalendarWriteTest, ClearedFlagsDeleteThatSide)
+TEST_F(CalendarRowWriteTest, ClearedFlagsDeleteThatSide)
 {
     struct {
         const char* name;
@@ -208,7 +208,7 @@ TEST_F(CalendarWriteTest, ClearedFlagsDeleteThatSide)
     }
 }
 
-TEST_F(CalendarWriteTest, MovingAnOutlookEntryToThePhone)
+TEST_F(CalendarRowWriteTest, MovingAnOutlookEntryToThePhone)
 {
     seedCalendarEntry(QStringLiteral("Budget"), 1);
     ASSERT_TRUE(forms::drive::editCell(w().GridEXCal, 1, 2, QStringLiteral("True"), false));
@@ -220,7 +220,7 @@ TEST_F(CalendarWriteTest, MovingAnOutlookEntryToThePhone)
     EXPECT_EQ(text(cal(), "EntryID"), "1");
 }
 
-TEST_F(CalendarWriteTest, FailedPhoneWriteKeepsTheOutlookWrite)
+TEST_F(CalendarRowWriteTest, FailedPhoneWriteKeepsTheOutlookWrite)
 {
     seedCalendarEntry(QStringLiteral("Budget"), 3);
     ASSERT_TRUE(rlx::PhoneImage(imageDir).setFaultPlan(
@@ -236,7 +236,7 @@ TEST_F(CalendarWriteTest, FailedPhoneWriteKeepsTheOutlookWrite)
     EXPECT_FALSE(flag(cal(), "Mobile"));
 }
 
-TEST_F(CalendarWriteTest, OutlookEntryMovedOutOfTheWindowLeavesTheTable)
+TEST_F(CalendarRowWriteTest, OutlookEntryMovedOutOfTheWindowLeavesTheTable)
 {
     seedCalendarEntry(QStringLiteral("Budget"), 1);
     seedCalendarEntry(QStringLiteral("Lunch"), 3);
@@ -252,7 +252,7 @@ TEST_F(CalendarWriteTest, OutlookEntryMovedOutOfTheWindowLeavesTheTable)
     EXPECT_EQ(cal().RecordCount(), 1);
 }
 
-TEST_F(CalendarWriteTest, DerivedFieldsFollowTheEdits)
+TEST_F(CalendarRowWriteTest, DerivedFieldsFollowTheEdits)
 {
     seedCalendarEntry(QStringLiteral("Budget"), 3);
     rowaccess::set(cal(), "Alarm", vb::Variant(true));
@@ -271,7 +271,7 @@ TEST_F(CalendarWriteTest, DerivedFieldsFollowTheEdits)
     EXPECT_FALSE(flag(cal(), "MeetingStatus"));
 }
 
-TEST_F(CalendarWriteTest, WeeklySeriesTakesTheWeekdayOfItsStart)
+TEST_F(CalendarRowWriteTest, WeeklySeriesTakesTheWeekdayOfItsStart)
 {
     seedCalendarEntry(QStringLiteral("Budget"), 3);
     gridEdit().CalRowLeftByKey = -1;
@@ -284,7 +284,7 @@ TEST_F(CalendarWriteTest, WeeklySeriesTakesTheWeekdayOfItsStart)
     EXPECT_NE(phoneDump().indexOf(QStringLiteral("RRULE")), -1) << phoneDump().toStdString();
 }
 
-TEST_F(CalendarWriteTest, QueuedEditReachesBothSidesOnSave)
+TEST_F(CalendarRowWriteTest, QueuedEditReachesBothSidesOnSave)
 {
     seedCalendarEntry(QStringLiteral("Budget"), 3);
     prog().SaveTyp = 2;
@@ -300,7 +300,7 @@ TEST_F(CalendarWriteTest, QueuedEditReachesBothSidesOnSave)
     EXPECT_EQ(count(phoneDump(), QStringLiteral("Budget\r")) + count(phoneDump(), QStringLiteral("Budget\\x0D")), 0);
 }
 
-TEST_F(CalendarWriteTest, EditedBackIsOnlyCommitted)
+TEST_F(CalendarRowWriteTest, EditedBackIsOnlyCommitted)
 {
     seedCalendarEntry(QStringLiteral("Budget"), 3);
     const QString storeBefore = storeDump();
@@ -316,7 +316,7 @@ TEST_F(CalendarWriteTest, EditedBackIsOnlyCommitted)
     w().GridEXCal.CancelEdit();
 }
 
-TEST_F(CalendarWriteTest, NoFreePhonePlaceKeepsTheEntryOffThePhone)
+TEST_F(CalendarRowWriteTest, NoFreePhonePlaceKeepsTheEntryOffThePhone)
 {
     seedCalendarEntry(QStringLiteral("Budget"), 1);
     prog().MobileIndexRange.Last = 0; // no index of the range is free
@@ -353,7 +353,7 @@ TEST(RowIdentityTest, FindsItsRowAfterAnEarlierRowWasDeleted)
 
 namespace {
 
-TEST_F(CalendarWriteTest, FailedRowWriteBackKeepsTheQueue)
+TEST_F(CalendarRowWriteTest, FailedRowWriteBackKeepsTheQueue)
 {
     seedCalendarEntry(QStringLiteral("Budget"), 3);
     seedCalendarEntry(QStringLiteral("Lunch"), 1);

@@ -77,7 +77,7 @@ TEST(VipCategoryTest, WholeCategoryOnly)
     }
 }
 
-class ContactWriteTest : public GridEditTest {
+class ContactRowWriteTest : public GridEditTest {
 protected:
     void SetUp() override
     {
@@ -86,7 +86,7 @@ protected:
     }
 };
 
-TEST_F(ContactWriteTest, TickingThePhoneOnAnOutlookContactWritesOnlyThePhone)
+TEST_F(ContactRowWriteTest, TickingThePhoneOnAnOutlookContactWritesOnlyThePhone)
 {
     seedContact(QStringLiteral("Berg"), QStringLiteral("Anna"), 1);
     const QString storeBefore = storeDump();
@@ -100,7 +100,7 @@ TEST_F(ContactWriteTest, TickingThePhoneOnAnOutlookContactWritesOnlyThePhone)
     EXPECT_GE(count(phoneDump(), QStringLiteral("Berg")), 1);
 }
 
-TEST_F(ContactWriteTest, FirstNameEditUpdatesBothSidesAtOnce)
+TEST_F(ContactRowWriteTest, FirstNameEditUpdatesBothSidesAtOnce)
 {
     seedContact(QStringLiteral("Berg"), QStringLiteral("Anna"), 3);
     const int contactsBefore = count(storeDump(), QStringLiteral("Berg"));
@@ -117,7 +117,7 @@ TEST_F(ContactWriteTest, FirstNameEditUpdatesBothSidesAtOnce)
     forms::drive::grabWindow(w(), QStringLiteral("grid_edit_contact_first_name"));
 }
 
-TEST_F(ContactWriteTest, QueuedEditReachesBothSidesOnSave)
+TEST_F(ContactRowWriteTest, QueuedEditReachesBothSidesOnSave)
 {
     seedContact(QStringLiteral("Berg"), QStringLiteral("Anna"), 3);
     prog().SaveTyp = 2;
@@ -132,7 +132,7 @@ TEST_F(ContactWriteTest, QueuedEditReachesBothSidesOnSave)
     EXPECT_GE(count(phoneDump(), QStringLiteral("Bonn")), 1);
 }
 
-TEST_F(ContactWriteTest, VipMarkFollowsTheCategoryList)
+TEST_F(ContactRowWriteTest, VipMarkFollowsTheCategoryList)
 {
     seedContact(QStringLiteral("Berg"), QStringLiteral("Anna"), 3);
     rowaccess::set(card(), "CategoriesText", vb::Variant(QStringLiteral("VIPER")));
@@ -147,7 +147,7 @@ TEST_F(ContactWriteTest, VipMarkFollowsTheCategoryList)
 
 namespace {
 
-TEST_F(ContactWriteTest, ClearedMarksRemoveThatSideWithoutWrites)
+TEST_F(ContactRowWriteTest, ClearedMarksRemoveThatSideWithoutWrites)
 {
     struct {
         const char* name;
@@ -177,7 +177,7 @@ TEST_F(ContactWriteTest, ClearedMarksRemoveThatSideWithoutWrites)
 
 namespace {
 
-TEST_F(ContactWriteTest, PhoneContactEdits)
+TEST_F(ContactRowWriteTest, PhoneContactEdits)
 {
     // Ticking Outlook creates the Outlook contact and leaves the phone alone.
     seedContact(QStringLiteral("Kern"), QStringLiteral("Ute"), 2);
