@@ -1,5 +1,7 @@
 #include "pelmora/mainwindow/gridtableviews.h"
 
+#include "pelmora/mainwindow/grid_edit_state.h"
+
 namespace PLMADODB {
 
 namespace {
@@ -28,6 +30,7 @@ GridTableViews::GridTableViews(forms::Grid& calendar, forms::Grid& contacts, for
 
 void GridTableViews::clearCellChangeLog()
 {
+    gridEdit().CellChangeLog.clear();
     if (m_clearCellChangeLog)
         m_clearCellChangeLog();
 }

@@ -14,7 +14,7 @@ class GridTableViews : public TableViews {
 public:
     // The main window's GridEXCal and GridEXCard, the log window's
     // logAuflistung, logContact and GridEXPLMFehler, and what empties the
-    // main window's CellChangeLog. The grids must outlive this object's use.
+    // main window's CellChangeLog besides the grid-edit state's own. The grids must outlive this object's use.
     GridTableViews(forms::Grid& calendar, forms::Grid& contacts, forms::Grid& calendarLog,
                    forms::Grid& contactLog, forms::Grid& errorLog, std::function<void()> clearCellChangeLog);
 

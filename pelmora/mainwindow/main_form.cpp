@@ -113,12 +113,7 @@ void Main_Form::wireEvents()
     EndDatePicker.Change = [this] { EndDatePicker_Change(); };
     EndDatePicker.LostFocus = [this] { EndDatePicker_LostFocus(); };
     Banner.Click = [this] { Form_Click(); };
-    auto frameAway = [this](int16_t, int16_t, float, float) {
-        if (StartCalendarFrame.Visible())
-            CalCommandCancel_Click();
-    };
-    GridEXCal.MouseDown = frameAway;
-    GridEXCard.MouseDown = frameAway;
+    wireGridEvents();
 }
 
 forms::Tool& Main_Form::tool(const QString& band, const QString& key)

@@ -8,6 +8,7 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/sync_state.h"
+#include "pelmora/mainwindow/grid_change_log.h"
 #include "pelmora/phone/phone_window.h"
 #include "platform/dde/dde.h"
 #include "platform/forms/bar.h"
@@ -24,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Main_Form : public forms::Form,
                   private SyncViewLink,
@@ -112,6 +114,26 @@ public:
     void EndDatePicker_Change();
     void EndDatePicker_LostFocus();
 
+    // The grids' edit cycle and view notifications.
+    void GridEXCal_BeforeColEdit(int16_t ColIndex, int16_t& Cancel);
+    void GridEXCal_BeforeColUpdate(int32_t Row, int16_t ColIndex, const QString& OldValue, int16_t& Cancel);
+    void GridEXCal_AfterUpdate();
+    void GridEXCard_BeforeColEdit(int16_t ColIndex, int16_t& Cancel);
+    void GridEXCard_BeforeColUpdate(int32_t Row, int16_t ColIndex, const QString& OldValue, int16_t& Cancel);
+    void GridEXCard_AfterUpdate();
+    void GridEXCal_ColumnHeaderClick(forms::GridColumn& Column);
+    void GridEXCard_ColumnHeaderClick(forms::GridColumn& Column);
+    void GridEXCal_DblClick();
+    void GridEXCard_DblClick();
+    void GridEXCal_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+    void GridEXCard_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+    void GridEXCal_KeyDown(int16_t& KeyCode, int16_t Shift);
+    void GridEXCard_KeyDown(int16_t& KeyCode, int16_t Shift);
+    void GridEXCal_BeforeDelete(int16_t& Cancel);
+    void GridEXCal_Change();
+    void GridEXCal_LostFocus();
+    void GridEXCard_LostFocus();
+
     // Lifecycle.
     void Form_Load() override;
     void AppTimer_Timer();
@@ -145,6 +167,19 @@ private:
     bool gridHasRows(forms::Grid& grid);
     void applyDateRange(bool fromStart);
     forms::Tool& tool(const QString& band, const QString& key);
+    void wireGridEvents();
+    // The grids' edit cycle (main_form_cal*.cpp, main_form_card*.cpp).
+    enum class WriteEnd { Done, Stopped };
+    void showUnknownDataNotice();
+    bool removalCancelled(adodb::Recordset& table, forms::Grid& grid, int16_t entryTypeForQuestion, int16_t kind);
+    void repairEndTime(adodb::Recordset& table, oledate::Date time);
+    void calendarRowWriteBack();
+    WriteEnd writeOutCalendarRow(adodb::Recordset& table, const std::vector<ColumnMark>& marks, bool contentEdited,
+                                 bool& rowRemoved);
+    void rereadOutlookCalendar(adodb::Recordset& table);
+    void contactRowWriteBack();
+    void closeDateFrameFromGrid();
+    void showGridPopup(bool rowsShown, bool openEnabled, float x, float y);
 
     // SyncViewLink
     void rebindGrid(int16_t view) override;

@@ -52,6 +52,17 @@ public:
     virtual void NewEntry() {}
     virtual void OpenEntry() {}
     virtual void DeleteEntry() {}
+    // Deletes the table's current entry (kind 1 calendar) on its sides and
+    // in the table, without a question; refetch rebinds the calendar grid.
+    virtual bool EntryDelete(adodb::Recordset& /*table*/, int16_t /*kind*/, int16_t /*ask*/, int16_t /*refetch*/)
+    {
+        return true;
+    }
+    // Clears both flags of the current entry and deletes it as its view does.
+    virtual void StartDeleteEntry(adodb::Recordset& /*table*/) {}
+    // Deletes the current contact on each side whose flag was cleared (the
+    // row goes when no side is left); false after a reported error.
+    virtual bool vCardEntryDelete(adodb::Recordset& /*table*/, bool /*refetch*/) { return true; }
     // The sync summary window, shown modally.
     virtual void ShowLog() {}
     // Carries out the queued changes of the current view; false when it failed.

@@ -486,7 +486,9 @@ bool Grid::BeginEdit(int col)
     m_editing = true;
     m_editCol = col;
     m_col = col;
-    m_oldText = display(Row(), col);
+    // The cell's value as text (not the caption a value list shows for it).
+    const vb::Variant v = cached(Row(), col);
+    m_oldText = v.isNull() || v.isEmpty() ? QString() : v.toString();
     m_editText = m_oldText;
     return true;
 }

@@ -69,6 +69,19 @@ public:
     void NewEntry() override { rec("NewEntry"); }
     void OpenEntry() override { rec("OpenEntry"); }
     void DeleteEntry() override { rec("DeleteEntry"); }
+    bool EntryDelete(adodb::Recordset&, int16_t kind, int16_t ask, int16_t refetch) override
+    {
+        calls << QStringLiteral("EntryDelete %1 %2 %3").arg(kind).arg(ask).arg(refetch);
+        if (auto it = bodies.find(QStringLiteral("EntryDelete")); it != bodies.end())
+            it->second();
+        return true;
+    }
+    void StartDeleteEntry(adodb::Recordset&) override { rec("StartDeleteEntry"); }
+    bool vCardEntryDelete(adodb::Recordset&, bool) override
+    {
+        rec("vCardEntryDelete");
+        return true;
+    }
     void ShowLog() override { rec("ShowLog"); }
     bool TransfertoMobile(adodb::Recordset&, adodb::Recordset&) override
     {

@@ -1,0 +1,10 @@
+#include "pelmora/mainwindow/grid_edit_state.h"
+
+#include "pelmora/foundation/program_state.h"
+
+GridEditState& gridEdit()
+{
+    static GridEditState state;
+    static const ClearOnReset clear([] { state = GridEditState(); });
+    return state;
+}
