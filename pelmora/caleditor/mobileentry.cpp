@@ -2,6 +2,7 @@
 
 #include "pelmora/caleditor/allgemein_editor.h"
 #include "pelmora/caleditor/caleditor_links.h"
+#include "pelmora/caleditor/mobileentry_save_p.h"
 #include "pelmora/foundation/allgemein_time.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
@@ -478,8 +479,8 @@ void MobileEntry::ClearSaveArray()
     LoadedMobile = work.Fields("Mobile").Value().toBool() ? -1 : 0;
     LoadedPIM = work.Fields("PIM").Value().toBool() ? -1 : 0;
     LoadedEntryType = QString::number(work.Fields("EntryType").Value().toInt16());
-    LoadedIsRecurring = work.Fields("ISRecurring").Value().toBool() ? -1 : 0;
-    LoadedWeekdayMask = QString::number(work.Fields("Weekdaymask").Value().toInt16());
+    LoadedIsRecurring = MobileEntrySave::flagOf(work, "ISRecurring") ? -1 : 0;
+    LoadedWeekdayMask = QString::number(MobileEntrySave::maskOf(work));
     LoadedRecurrenceType = work.Fields("RecurrenceType").Value().toString();
     LoadedKindIndex = kindOfRow(work);
 }

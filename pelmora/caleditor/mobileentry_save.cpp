@@ -29,6 +29,18 @@ bool outsideSyncWindow(adodb::Recordset& table)
     return d > prog().SyncWindowEnd || d < prog().SyncWindowStart;
 }
 
+int16_t maskOf(adodb::Recordset& rs)
+{
+    const Variant v = rs.Fields("Weekdaymask").Value();
+    return v.isNull() || v.isEmpty() ? int16_t(0) : v.toInt16();
+}
+
+bool flagOf(adodb::Recordset& rs, const char* field)
+{
+    const Variant v = rs.Fields(field).Value();
+    return !v.isNull() && !v.isEmpty() && v.toBool();
+}
+
 namespace {
 constexpr const char* StatusFields[6] = {"MemoStatus",     "MeetingStatus",   "AnniversaryStatus",
                                          "PhoneCallStatus", "CelebrateStatus", "ValentineStatus"};
@@ -53,7 +65,7 @@ void toEditedRow(adodb::Recordset& grid)
 void weekdayRule(MobileEntry& e, adodb::Recordset& work)
 {
     if (work.Fields("RecurrenceType").Value().toString() == QLatin1String("W") &&
-        work.Fields("Weekdaymask").Value().toInt16() == 0)
+        maskOf(work) == 0)
         work.Fields("Weekdaymask")
             .setValue(Allgemein::MoveWeekdayMask(0, e.StartDateValue, e.DTPickerDatum.DateValue()));
 }
@@ -190,9 +202,9 @@ Stage1 writeWorkingRecord(MobileEntry& e, Run& run)
     run.isChanged = kind != e.LoadedKindIndex || work.Fields("Start").Value().toDate() != e.LoadedStart ||
                     end != e.LoadedEnd || (alarm ? 1 : 0) != e.LoadedAlarm ||
                     work.Fields("Description").Value().toString() != e.LoadedText ||
-                    int16_t(work.Fields("ISRecurring").Value().toBool() ? -1 : 0) != e.LoadedIsRecurring ||
+                    int16_t(flagOf(work, "ISRecurring") ? -1 : 0) != e.LoadedIsRecurring ||
                     work.Fields("RecurrenceType").Value().toString() != e.LoadedRecurrenceType ||
-                    QString::number(work.Fields("Weekdaymask").Value().toInt16()) != e.LoadedWeekdayMask;
+                    QString::number(maskOf(work)) != e.LoadedWeekdayMask;
     work.Fields("IsChanged").setValue(run.newEntry ? false : run.isChanged);
 
     // Series, second pass.
@@ -219,7 +231,7 @@ Stage1 writeWorkingRecord(MobileEntry& e, Run& run)
         if (gridRow) {
             toEditedRow(grid);
             PLMADODB::CopyFromRecordset(grid, work);
-            if (grid.Fields("ISRecurring").Value().toBool())
+            if (flagOf(grid, "ISRecurring"))
                 Allgemein::CopyonFirstRec(grid);
         }
         PLMADODB::vCalClearRecurrance(work);
@@ -247,13 +259,13 @@ Stage1 writeWorkingRecord(MobileEntry& e, Run& run)
     }
 
     work.Update();
-    if (!run.newEntry && work.Fields("ISRecurring").Value().toBool() &&
+    if (!run.newEntry && flagOf(work, "ISRecurring") &&
         work.Fields("RecurrenceType").Value().toString() != QLatin1String("D")) {
         weekdayRule(e, work);
         if (!grid.isEOF() && grid.RecordCount() > 0)
             PLMADODB::CopyFromRecordset(grid, work);
     }
-    if (work.Fields("ISRecurring").Value().toBool())
+    if (flagOf(work, "ISRecurring"))
         weekdayRule(e, work);
     work.Update();
     return Stage1::Go;
@@ -299,7 +311,7 @@ void finish(MobileEntry& e, Run& run)
         }
     }
     if (!grid.isEOF() && grid.RecordCount() > 0) {
-        const bool show = run.newEntry || grid.Fields("ISRecurring").Value().toBool();
+        const bool show = run.newEntry || flagOf(grid, "ISRecurring");
         rebind();
         if (show && link)
             link->ShowCalendarRow(grid.AbsolutePosition());
@@ -324,6 +336,10 @@ bool MobileEntry::vCalEntrySave(adodb::Recordset& grid, adodb::Recordset& work)
     run.newEntry = p.NewEntryFlags[0] != 0;
     bool result = false;
     const bool ok = trappedVoid("MobileEntry", "vCalEntrySave", [&] {
+        // Every write of an existing entry goes to the row it was opened on,
+        // wherever the grid's cursor went while the editor was open.
+        if (!run.newEntry)
+            toEditedRow(grid);
         const Stage1 s = writeWorkingRecord(*this, run);
         if (s == Stage1::NothingToStore) {
             result = true;

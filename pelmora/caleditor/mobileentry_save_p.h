@@ -31,6 +31,10 @@ void storeSides(MobileEntry& e, Run& run);
 // Stage 3: sync window, grid refresh, remembered values.
 void finish(MobileEntry& e, Run& run);
 
+// A row's weekday mask and flags; an empty field reads as 0 / false.
+int16_t maskOf(adodb::Recordset& rs);
+bool flagOf(adodb::Recordset& rs, const char* field);
+
 // Whether a calendar row's start date lies outside the sync window.
 bool outsideSyncWindow(adodb::Recordset& table);
 

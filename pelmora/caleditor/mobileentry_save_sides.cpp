@@ -217,7 +217,7 @@ void sidesChanged(MobileEntry& e, Run& run)
 {
     adodb::Recordset& grid = run.grid;
     adodb::Recordset& work = run.work;
-    if (work.Fields("ISRecurring").Value().toBool() && work.Fields("PIMRecPatt").Value().toDate() != 0) {
+    if (flagOf(work, "ISRecurring") && work.Fields("PIMRecPatt").Value().toDate() != 0) {
         QString t = key(work, "StartTime");
         oledate::Date tod = 0;
         Allgemein::CreateTimeFromString(t, tod);
@@ -299,7 +299,7 @@ void sameSides(Run& run)
     if (work.Fields("Mobile").Value().toBool()) {
         if (!gridAtEnd(grid)) {
             const int16_t type = grid.Fields("EntryType").Value().toInt16();
-            const bool series = grid.Fields("ISRecurring").Value().toBool();
+            const bool series = flagOf(grid, "ISRecurring");
             if ((type == 2 || (type == 3 && (!series || (p.TransferRunning == 0 && p.SaveTyp != 2)))) &&
                 outsideSyncWindow(grid))
                 p.OutsideSyncWindowFlag = Allgemein::MustbeStand(grid) ? 0 : -1;
@@ -309,7 +309,7 @@ void sameSides(Run& run)
         if (run.serieFollowUp) {
             if (key(grid, "RecurrenceType") == QLatin1String("D"))
                 PLMADODB::FindSerieRecord(grid, work.Fields("EntryID").Value());
-            if (int16_t(work.Fields("ISRecurring").Value().toBool() ? -1 : 0) != MobileEntry::instance().LoadedIsRecurring)
+            if (int16_t(flagOf(work, "ISRecurring") ? -1 : 0) != MobileEntry::instance().LoadedIsRecurring)
                 PLMADODB::CopyFromRecordset(grid, work);
             PLMADODB::vCalCreateMobileSerieRecords(grid);
         }
