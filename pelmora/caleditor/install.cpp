@@ -6,6 +6,11 @@
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/adodb/recordset.h"
+#include "platform/forms/pictures.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <QString>
 
@@ -125,8 +130,28 @@ private:
 
 namespace MobileEntry_Install {
 
+void installPictures()
+{
+    if (forms::pictures::has(QStringLiteral("serie")))
+        return;
+    // Two arrows chasing each other round: a repeating entry.
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 96, 160), 1.6));
+    p.drawArc(QRectF(2.5, 2.5, 11, 11), 30 * 16, 150 * 16);
+    p.drawArc(QRectF(2.5, 2.5, 11, 11), 210 * 16, 150 * 16);
+    p.setBrush(QColor(0, 96, 160));
+    p.drawPolygon(QPolygonF({QPointF(1, 7), QPointF(6, 7), QPointF(3.5, 10)}));
+    p.drawPolygon(QPolygonF({QPointF(15, 9), QPointF(10, 9), QPointF(12.5, 6)}));
+    p.end();
+    forms::pictures::add(QStringLiteral("serie"), image);
+}
+
 void installCalendarEditor()
 {
+    installPictures();
     static std::unique_ptr<EditorOperations> installed;
     installed = std::make_unique<EditorOperations>(mainOperations());
     setMainOperations(installed.get());

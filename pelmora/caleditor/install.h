@@ -9,3 +9,8 @@ namespace MobileEntry_Install {
 // grid's current row; the working table is emptied when the editor closes.
 void installCalendarEditor();
 } // namespace MobileEntry_Install
+
+namespace MobileEntry_Install {
+// The editor's own bar picture ("serie"), unless one is there already.
+void installPictures();
+} // namespace MobileEntry_Install

@@ -77,6 +77,16 @@ MobileEntry::MobileEntry() : Form(QStringLiteral("MobileEntry"))
     EntryOptions.Click = [this](int16_t i) { EntryOptions_Click(i); };
     EntryOptionImages.Click = [this](int16_t i) { EntryOptionImages_Click(i); };
     EntryFormTimer.Tick = [this] { EntryFormTimer_Timer(); };
+    for (int i = 0; i < 6; ++i) {
+        EntryOptionImages(i).setContainer(&EntryFrame);
+        EntryOptions(i).setContainer(&EntryFrame);
+    }
+    DTPickerDatum.setContainer(&StartFrame);
+    StartTime.setContainer(&StartFrame);
+    EndDatePicker.setContainer(&EndFrame);
+    EndTime.setContainer(&EndFrame);
+    for (int k = 0; k < 7; ++k)
+        weekdayBox(k).setContainer(&Wochentage);
     // The series procedures of the tables read the weekday boxes while the editor is open.
     vCal::setEditorWeekdayMask([] { return Allgemein::CheckBoxToBinär(); });
 }
@@ -112,24 +122,17 @@ void MobileEntry::design()
     setMinMaxButtons(false, false);
     Move(0, 0, 9000, 5200);
     for (int i = 0; i < 6; ++i) {
-        EntryOptionImages(i).setContainer(&EntryFrame);
         EntryOptionImages(i).Move(200, 200, 240, 240);
-        EntryOptions(i).setContainer(&EntryFrame);
         EntryOptions(i).Move(540, 200, 1500, 255);
     }
-    DTPickerDatum.setContainer(&StartFrame);
-    StartTime.setContainer(&StartFrame);
-    EndDatePicker.setContainer(&EndFrame);
-    EndTime.setContainer(&EndFrame);
-    DTPickerDatum.Move(150, 200, 1300, 315);
-    EndDatePicker.Move(150, 200, 1300, 315);
+    DTPickerDatum.Move(150, 200, 1500, 315);
+    EndDatePicker.Move(150, 200, 1500, 315);
     StartTime.Move(1550, 200, 1000, 315);
     EndTime.Move(1550, 200, 1000, 315);
     Wochentage.setVisible(false);
     for (int k = 0; k < 7; ++k) {
-        weekdayBox(k).setContainer(&Wochentage);
         // Monday first, down the frame.
-        weekdayBox(k).Move(150, 250 + ((k + 6) % 7) * 290, 1500, 255);
+        weekdayBox(k).Move(150, 200 + ((k + 6) % 7) * 255, 1500, 255);
     }
     Wochentage.Move(0, 0, 1800, 2400);
     EntryDescriptionText.Move(200, 1500, 3300, 550);
@@ -243,7 +246,8 @@ void MobileEntry::loadEntry()
     const int16_t w = widthInFont(*this, oledate::Format(oledate::Now(), p.TimeFormatNoSec));
     if (int32_t(w) + 300 > 32767)
         vb::Raise(6);
-    StartTime.setWidth(w + 300);
+    // Room for the text beside the box's drop-down button.
+    StartTime.setWidth(w + 600);
     EndTime.setWidth(StartTime.Width());
 
     entryTool(QStringLiteral("EntryStart")).setVisible(false);
@@ -331,6 +335,8 @@ void MobileEntry::loadEntry()
     forms::Tool& serie = entryTool(QStringLiteral("EntrySerie"));
     serie.setChecked(recurring);
     period.setVisible(recurring);
+    // A series whose kind lets the user change it can change its period too.
+    period.setEnabled(recurring && serie.Enabled());
     const QString recurrenceType = work.Fields("RecurrenceType").Value().toString();
     if (recurring) {
         for (int i = 0; i < period.ListCount(); ++i)

@@ -109,6 +109,7 @@ TEST_P(SeriesLoad, PeriodAndWeekdayFrameFollowTheSeries)
     MobileEntry& e = load();
     EXPECT_TRUE(tool("EntrySerie").Checked());
     EXPECT_TRUE(tool("EntryPeriode").Visible());
+    EXPECT_TRUE(tool("EntryPeriode").Enabled());
     EXPECT_EQ(tool("EntryPeriode").ListIndex(), c.position);
     EXPECT_EQ(e.Wochentage.Visible(), c.weekdays);
     EXPECT_EQ(e.CheckMo.Enabled(), c.weekdays);
