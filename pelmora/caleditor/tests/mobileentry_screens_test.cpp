@@ -1,0 +1,65 @@
+// Pictures of the editor in its kinds (build/screens).
+#include "caleditor_fixture.h"
+
+#include "pelmora/caleditor/install.h"
+#include "pelmora/mainwindow/tool_pictures.h"
+#include "platform/forms/testing/driver.h"
+
+#include <QFileInfo>
+
+namespace caleditor_test {
+namespace {
+
+class EditorScreens : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        ToolPictures::install();
+        MobileEntry_Install::installPictures();
+    }
+
+    void shoot(const QString& name)
+    {
+        MobileEntry& e = MobileEntry::instance();
+        e.Show();
+        const QString path = forms::drive::grabWindow(e, name);
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    }
+};
+
+TEST_F(EditorScreens, NewEntry)
+{
+    newEntry();
+    load();
+    shoot(QStringLiteral("caleditor_new"));
+}
+
+TEST_F(EditorScreens, MeetingOnBothSides)
+{
+    existingEntry(3, {{"AAlarmFlag", true}});
+    load();
+    shoot(QStringLiteral("caleditor_meeting_both"));
+}
+
+TEST_F(EditorScreens, WeeklySeriesOnThePhone)
+{
+    existingEntry(2, {{"ISRecurring", true}, {"RecurrenceType", QStringLiteral("W")}, {"Weekdaymask", int16_t(10)}});
+    load();
+    shoot(QStringLiteral("caleditor_weekly_series"));
+}
+
+TEST_F(EditorScreens, BirthdayWithoutOutlook)
+{
+    prog().OutlookAvailable = 0;
+    existingEntry(2, {{"MeetingStatus", false},
+                      {"AnniversaryStatus", true},
+                      {"ISRecurring", true},
+                      {"RecurrenceType", QStringLiteral("Y")},
+                      {"Description", QStringLiteral("Anna")}});
+    load();
+    shoot(QStringLiteral("caleditor_birthday"));
+}
+
+} // namespace
+} // namespace caleditor_test
