@@ -2,6 +2,7 @@
 // Program-wide variables of Pelmora, grouped by the module that owns them.
 // Every module reaches them through prog(); tests call prog().reset().
 
+#include "pelmora/foundation/editor_state.h"
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/logwindow_state.h"
 #include "pelmora/foundation/mainwindow_state.h"
@@ -224,7 +225,8 @@ struct ProgramState : LocaleFormatState,
                       MainWindowState,
                       CommandLineState,
                       OptionsState,
-                      SearchState {
+                      SearchState,
+                      EditorState {
     // Every group back to its start values, and every hook or window link
     // that a module registered with ClearOnReset cleared.
     void reset();
