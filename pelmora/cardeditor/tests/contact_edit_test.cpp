@@ -86,7 +86,7 @@ TEST_F(CardEditorTest, TargetBoxesFollowTheSidesAndTheirRoom)
     }
 }
 
-TEST_F(CardEditorTest, FailedDisplayStillShowsTheSidesAndSaveDeletesNothing)
+TEST_F(CardEditorTest, FailedDisplayStillShowsTheSides)
 {
     addContact(QStringLiteral("Smith"), 3);
     // A working table that lacks the web address: the display stops there.
@@ -116,6 +116,27 @@ TEST_F(CardEditorTest, FailedDisplayStillShowsTheSidesAndSaveDeletesNothing)
     EXPECT_EQ(editor().PIMEintragCheck.Value(), 1);
     EXPECT_EQ(editor().MobileEintragCheck.Value(), 1);
     EXPECT_EQ(editor().loadedValues().EntryType, 3);
+}
+
+TEST_F(CardEditorTest, SidesNeverShownAreNotTakenForNoSides)
+{
+    addContact(QStringLiteral("Smith"), 3);
+    // A working row without its side flags: the targets cannot be shown.
+    auto bare = std::make_shared<Recordset>();
+    bare->Fields().Append(QStringLiteral("LastName"), adodb::adBSTR, 0, adodb::adFldUpdatable);
+    bare->Open();
+    bare->AddNew();
+    bare->Update();
+    prog().NewEntryFlags[1] = 0;
+    editor().Load();
+    editor().PIMEintragCheck.setValue(0);
+    editor().MobileEintragCheck.setValue(0);
+    ErrorsCode::clearReports();
+    editor().ContactZuweisung(*bare);
+    EXPECT_FALSE(ErrorsCode::reports().empty());
+    EXPECT_TRUE(clickTool(editor().ActiveBar21, QStringLiteral("Toolbar"), QStringLiteral("speichern_schliessen")));
+    EXPECT_TRUE(sides.calls.isEmpty());
+    EXPECT_EQ(dump(), QStringList{"Smith 3 PM"});
 }
 
 TEST_F(CardEditorTest, UntickingASideAsksItsWarningAndCancelTicksItAgain)
