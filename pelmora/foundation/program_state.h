@@ -2,7 +2,7 @@
 // Program-wide variables of Pelmora, grouped by the module that owns them.
 // Every module reaches them through prog(); tests call prog().reset().
 
-#include "pelmora/foundation/editor_state.h"
+#include "pelmora/foundation/caleditor_state.h"
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/logwindow_state.h"
 #include "pelmora/foundation/mainwindow_state.h"
@@ -11,6 +11,7 @@
 #include "pelmora/foundation/pending_transfer_state.h"
 #include "pelmora/foundation/search_state.h"
 #include "pelmora/foundation/sync_state.h"
+#include "pelmora/foundation/contact_compare_state.h"
 #include "platform/oledate/oledate.h"
 
 #include <QString>
@@ -210,6 +211,7 @@ struct PhoneState {
 // All of them, one group per owning module; every member is reached by its
 // own name (prog().SyncTyp).
 struct ProgramState : LocaleFormatState,
+                      ContactCompareState,
                       SettingsState,
                       LanguageState,
                       TableState,
@@ -226,7 +228,7 @@ struct ProgramState : LocaleFormatState,
                       CommandLineState,
                       OptionsState,
                       SearchState,
-                      EditorState {
+                      EntryEditorState {
     // Every group back to its start values, and every hook or window link
     // that a module registered with ClearOnReset cleared.
     void reset();

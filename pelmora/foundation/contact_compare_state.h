@@ -1,16 +1,12 @@
 #pragma once
-// The entry editors' program-wide values: whether the editor holds a new
-// entry (element 0 calendar, 1 contacts; -1 new, 0 existing), a failed load,
-// and the answer and marks of the contact comparison dialog.
+// The contact comparison dialog's program-wide values: its answer, whether
+// its grid is filled, and the rows it marks.
 
 #include <QStringList>
 
-#include <array>
 #include <cstdint>
 
-struct EditorState {
-    std::array<int16_t, 2> NewEntryFlags{0, 0};
-    int16_t EditorLoadFailed = 0;
+struct ContactCompareState {
     // 0 while the comparison is open; 1 phone over Outlook, 2 Outlook over
     // phone, 3 both unchanged.
     int16_t EntryShowChoice = 0;
