@@ -30,6 +30,19 @@ adodb::Recordset& table(std::shared_ptr<adodb::Recordset>& t)
     return *t;
 }
 
+// The delete warning for a contact. A failed warning also marks the delete
+// as cancelled; that mark is taken back here so that it cannot cancel the
+// next question, and the error goes on to the caller's report.
+void confirmDelete(adodb::Recordset& table, int16_t staysPIM, int16_t staysMobile)
+{
+    try {
+        Allgemein::ConfirmEntryDelete(table, 2, staysPIM, staysMobile);
+    } catch (...) {
+        prog().DeleteCancelFlag = 0;
+        throw;
+    }
+}
+
 adodb::Recordset& grid()
 {
     return table(prog().ContactGridRecordset);
@@ -179,7 +192,7 @@ void ContactEdit::deleteCommand()
 {
     auto& p = prog();
     if (!isNew()) {
-        Allgemein::ConfirmEntryDelete(grid(), 2, 0, 0);
+        confirmDelete(grid(), 0, 0);
         if (p.DeleteCancelFlag != 0) {
             // Cancelled: the editor stays open with what was typed.
             p.DeleteCancelFlag = 0;
@@ -297,7 +310,7 @@ void ContactEdit::targetBoxChanged(forms::CheckBox& box, bool phoneBox)
             if (rowaccess::flag(g, phoneBox ? "Mobile" : "PIM")) {
                 const int16_t staysPIM = phoneBox && rowaccess::flag(g, "PIM") ? -1 : 0;
                 const int16_t staysMobile = !phoneBox && rowaccess::flag(g, "Mobile") ? -1 : 0;
-                Allgemein::ConfirmEntryDelete(g, 2, staysPIM, staysMobile);
+                confirmDelete(g, staysPIM, staysMobile);
                 if (p.DeleteCancelFlag != 0) {
                     box.setValue(1);
                     p.DeleteCancelFlag = 0;

@@ -191,6 +191,20 @@ TEST_F(CardEditorTest, DeleteCancelledKeepsTheEditorAndTheEdits)
     EXPECT_TRUE(dump().isEmpty());
 }
 
+TEST_F(CardEditorTest, FailedDeleteWarningLeavesNoCancelBehind)
+{
+    addContact(QStringLiteral("Smith"), 3);
+    openCurrent();
+    editor().Show(forms::vbModeless);
+    grid().MoveLast();
+    grid().MoveNext(); // no current row: the warning cannot name the contact
+    EXPECT_TRUE(clickTool(editor().ActiveBar21, QStringLiteral("Toolbar"), QStringLiteral("loeschen")));
+    EXPECT_FALSE(ErrorsCode::reports().empty());
+    EXPECT_TRUE(editor().isLoaded());
+    EXPECT_EQ(prog().DeleteCancelFlag, 0);
+    EXPECT_TRUE(sides.calls.isEmpty());
+}
+
 TEST_F(CardEditorTest, NewOnAnExistingContactBeginsAnotherOne)
 {
     addContact(QStringLiteral("Smith"), 3);
