@@ -11,6 +11,7 @@
 #include "pelmora/foundation/pending_transfer_state.h"
 #include "pelmora/foundation/search_state.h"
 #include "pelmora/foundation/sync_state.h"
+#include "pelmora/foundation/contact_compare_state.h"
 #include "platform/oledate/oledate.h"
 
 #include <QString>
@@ -210,6 +211,7 @@ struct PhoneState {
 // All of them, one group per owning module; every member is reached by its
 // own name (prog().SyncTyp).
 struct ProgramState : LocaleFormatState,
+                      ContactCompareState,
                       SettingsState,
                       LanguageState,
                       TableState,
