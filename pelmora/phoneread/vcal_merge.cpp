@@ -13,8 +13,6 @@ namespace {
 
 using rowaccess::FieldList;
 
-enum OutlookField { oUID, oPIMText, oPIM, oPIMNew, oEntryType, kOutlookFields };
-const std::array<const char*, kOutlookFields> kOutlookNames{"UID", "PIMText", "PIM", "PIMNew", "EntryType"};
 
 enum MobileField {
     mEntryID,
@@ -55,16 +53,6 @@ void copyFields(adodb::Recordset& target, adodb::Recordset& source, const FieldL
 }
 
 } // namespace
-
-void vCalSyncOutlookEntry(adodb::Recordset& target, adodb::Recordset& source)
-{
-    static const FieldList<kOutlookFields> targetFields{kOutlookNames}, sourceFields{kOutlookNames};
-    trappedVoid("vCal", "vCalSyncOutlookEntry", [&] {
-        copyFields(target, source, targetFields, sourceFields, {oUID, oPIMText, oPIM});
-        rowaccess::set(target, targetFields.in(target)[oEntryType], vb::Variant(int16_t(3)));
-        copyFields(target, source, targetFields, sourceFields, {oPIMNew});
-    });
-}
 
 void vCalSyncMobileEntry(adodb::Recordset& target, adodb::Recordset& source)
 {

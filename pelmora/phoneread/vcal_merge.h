@@ -2,13 +2,12 @@
 // vCal: merging the phone or Outlook side of an appointment into a calendar
 // row that holds the other side, and deleting every phone entry of a table.
 
+#include "pelmora/outlook/outlook_side_merge.h"
 #include "platform/adodb/recordset.h"
 
 namespace vCal {
 
-// Copies UID, PIMText, PIM and PIMNew of the source's current row into the
-// target's current row, which becomes EntryType 3. Not committed.
-void vCalSyncOutlookEntry(adodb::Recordset& target, adodb::Recordset& source);
+// vCalSyncOutlookEntry: the Outlook side's merge (outlook_side_merge.h).
 // Copies the phone side (index, text, kind, end, alarms, file) of the
 // source's current row into the target's current row, which becomes
 // EntryType 3; SubType gets the index. Not committed.

@@ -17,11 +17,6 @@ using rowaccess::FieldList;
 enum DeleteField { dPIM, dMobile, dEntryType, kDeleteFields };
 const FieldList<kDeleteFields> deleteFields{{"PIM", "Mobile", "EntryType"}};
 
-constexpr std::size_t kOutlookFields = 16;
-const std::array<const char*, kOutlookFields> kOutlookNames{
-    "UID",     "PIM",        "PIMLastName", "PIMFirstName", "PIMCompany",   "PIMStreet",
-    "PIMCity", "PIMZipCode", "PIMCountry",  "PIMPhone",     "PIMPhoneWork", "PIMPhoneMobile",
-    "PIMFax",  "PIMeMail",   "PIMURL",      "EntryType"};
 constexpr std::size_t kMobileFields = 17;
 const std::array<const char*, kMobileFields> kMobileNames{
     "MobileID",    "EntryFile", "Mobile",  "LastName", "FirstName", "Company",
@@ -168,13 +163,6 @@ bool vCardDeleteAllMobileEntries(adodb::Recordset& table)
     if (!ok)
         phoneread::progressQuit();
     return ok && !phoneFailed;
-}
-
-void vCardSyncOutlookEntry(adodb::Recordset& target, adodb::Recordset& source)
-{
-    static const FieldList<kOutlookFields> targetFields{kOutlookNames}, sourceFields{kOutlookNames};
-    trappedVoid("vCard", "vCardSyncOutlookEntry",
-                [&] { mergeSide(target, source, targetFields, sourceFields, 1); });
 }
 
 void vCardSyncMobileEntry(adodb::Recordset& target, adodb::Recordset& source)

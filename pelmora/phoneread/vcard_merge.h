@@ -4,6 +4,7 @@
 // contact into a row that holds the other side, and finding the contact
 // grid's current row in its table.
 
+#include "pelmora/outlook/outlook_side_merge.h"
 #include "platform/adodb/recordset.h"
 
 namespace vCard {
@@ -20,9 +21,9 @@ bool vCardEntryDelete(adodb::Recordset& table, bool refetch);
 // withdrawn from the grid table).
 bool vCardDeleteAllMobileEntries(adodb::Recordset& table);
 
-// Copy the Outlook side or the phone side of the source's current row into
-// the target's current row, which becomes EntryType 3. Not committed.
-void vCardSyncOutlookEntry(adodb::Recordset& target, adodb::Recordset& source);
+// Copies the phone side of the source's current row into the target's
+// current row, which becomes EntryType 3. Not committed. (The Outlook side's
+// merge, vCardSyncOutlookEntry, is in outlook_side_merge.h.)
 void vCardSyncMobileEntry(adodb::Recordset& target, adodb::Recordset& source);
 
 // Moves ContactGridRecordset to the row the contact grid shows as current,
