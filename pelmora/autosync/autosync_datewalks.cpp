@@ -52,8 +52,11 @@ int16_t limitOf(Window kind)
 int16_t balanceOf(Recordset& table, int16_t& n)
 {
     const ProgramState& p = prog();
+    // With the complete sync the phone-only rows come on top. Rows held on
+    // both sides are not taken off: the walk does not count them anyway, and
+    // taking them off again would end the walk before the Outlook-only rows.
     if (p.SyncTyp == 4)
-        n = vb::sub16(vb::add16(n, Allgemein::CountEntryType2(table)), Allgemein::CountEntryType3(table));
+        n = vb::add16(n, Allgemein::CountEntryType2(table));
     int16_t balance = vb::sub16(vb::sub16(p.GlobalMaxMobileEntries, p.MobileEntryCount), n);
     if (balance < -int32_t(p.MobileCapacity))
         balance = vb::sub16(0, p.MobileCapacity);

@@ -136,6 +136,8 @@ protected:
         ASSERT_TRUE(Registry_funktions::RegValueWrite(
             Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
             Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        // Errors reach the error log as in the program.
+        ErrorsCode::installErrorRoutine(true);
         fresh(QStringLiteral("run"));
     }
     void TearDown() override
@@ -145,6 +147,7 @@ protected:
         image.reset();
         rlx::unregisterServer();
         platform::Clock::setSystem();
+        ErrorsCode::installErrorRoutine(false);
         TestEnv::TearDown();
     }
 
@@ -183,6 +186,7 @@ protected:
         p.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
         p.DateTimeFormat = QStringLiteral("dd.mm.yyyy hh:nn");
         p.TimeFormatName = QStringLiteral("hh:nn");
+        p.ADOAvailable = -1;
         p.UseRLX = 1;
         p.SaveTyp = 1;
         p.SyncTermine = 64;
@@ -238,7 +242,21 @@ protected:
         const auto& p = prog();
         return p.CalendarLogRecordset->RecordCount() + p.ContactLogRecordset->RecordCount();
     }
-    static int errorRows() { return prog().ErrorLogRecordset->RecordCount(); }
+    // Errors the run logged (the error log keeps its newest row unsaved).
+    static int errorRows() { return prog().ProgramErrorCount; }
+    // Transfer log rows of both kinds that carry an error number.
+    static int failedTransfers()
+    {
+        int failed = 0;
+        for (Recordset* log : {prog().CalendarLogRecordset.get(), prog().ContactLogRecordset.get()}) {
+            const int error = log->Fields().indexOf(QStringLiteral("Error"));
+            for (int row = 1; row <= log->RecordCount(); ++row) {
+                const QString number = log->valueAt(row, error).toString();
+                failed += !number.isEmpty() && number != u"0";
+            }
+        }
+        return failed;
+    }
     static QString errorText()
     {
         QString out;

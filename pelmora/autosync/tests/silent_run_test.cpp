@@ -83,14 +83,16 @@ TEST_P(SilentRun, APhoneFailureAtEachCallLosesAndDuplicatesNothing)
         ASSERT_TRUE(image->setFaultPlan({QStringLiteral("* hr=ATC_E_PHONEFAILURE after=%1 times=1").arg(k)}, &error))
             << error.toStdString();
         runBoth(c);
-        const bool hit = !image->faultPlan().isEmpty() && errorRows() + logRows() > 0
-                         && image->faultPlan().join(u' ').contains(QStringLiteral("times=0"));
-        const int errorsSeen = errorRows();
+        const bool fired = image->faultPlan().join(QString()).trimmed().isEmpty();
+        if (fired) {
+            // The run's log names the failure: a failed transfer or an error row.
+            EXPECT_GT(errorRows() + failedTransfers(), 0) << "failure at call " << k;
+        }
         ASSERT_TRUE(image->setFaultPlan({}, &error));
         runBoth(c);
         runBoth(c);
         EXPECT_EQ(sides().toStdString(), expected.toStdString()) << "failure at call " << k;
-        if (!hit && errorsSeen == 0)
+        if (!fired)
             break;
         ASSERT_LT(k, 200);
     }
