@@ -46,6 +46,9 @@ bool CompleteSyncvCard(adodb::Recordset& table);
 // A failed Outlook write in the middle of a calendar walk: the Outlook side
 // of the calendar table is rebuilt once the walk is over.
 void noteOutlookWriteFailed();
+// Links the current phone-only calendar row to its appointment when Outlook
+// holds it already; true when the row is linked now.
+bool linkedInOutlook(adodb::Recordset& table);
 void rebuildOutlookAfterWalk(adodb::Recordset& table);
 
 } // namespace AutoSync

@@ -70,6 +70,15 @@ bool isCalendarRow(const Recordset& table)
 
 void noteOutlookWriteFailed() { outlookRebuildDue = true; }
 
+bool linkedInOutlook(Recordset& table)
+{
+    // The Outlook read of a run stops early while the phone is full, so a
+    // phone-only row may well be in Outlook already: it is linked, not
+    // written a second time.
+    MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, table);
+    return !table.isEOF() && rowaccess::number(table, kFields.in(table)[EntryType]) != 2;
+}
+
 void rebuildOutlookAfterWalk(Recordset& table)
 {
     if (!outlookRebuildDue)
@@ -150,7 +159,7 @@ bool CompleteSync(Recordset& table, int16_t& counter)
         if (type != 2)
             return true;
         // The placeholder of an unreadable phone place is no appointment.
-        if (!rowaccess::flag(table, f[Valid]))
+        if (!rowaccess::flag(table, f[Valid]) || linkedInOutlook(table))
             return true;
         rowaccess::set(table, f[EntryType], Variant(int16_t(3)));
         rowaccess::set(table, f[PIM], Variant(true));

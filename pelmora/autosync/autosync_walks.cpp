@@ -93,6 +93,13 @@ bool MobileWritePIM(Recordset& table)
                     table.MoveNext();
                     continue;
                 }
+                if (linkedInOutlook(table)) {
+                    table.MoveNext();
+                    if (!progressState())
+                        break;
+                    counter = vb::add16(counter, 1);
+                    continue;
+                }
                 rowaccess::set(table, f[EntryType], Variant(int16_t(3)));
                 rowaccess::set(table, f[PIM], Variant(true));
                 progressEntry(++written, true);

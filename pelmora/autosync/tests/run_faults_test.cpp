@@ -94,6 +94,29 @@ TEST_F(RunFaults, ContactsGoToThePhoneOnlyForItsFreePlaces)
     }
 }
 
+// A full phone: the Outlook read of a run stops at the phone's free places,
+// so the phone's entries are found in Outlook one by one and not written to
+// it a second time.
+TEST_F(RunFaults, AFullPhoneIsNotCopiedIntoOutlookAgain)
+{
+    for (int i = 1; i <= 12; ++i)
+        ASSERT_EQ(image->addCalendarEntry(i, meeting(3, i + 2, QStringLiteral("P%1").arg(i))), com::S_OK);
+    // Outlook entries that find no place on the phone come first in the window.
+    for (int i = 0; i < 3; ++i)
+        addAppointment(QStringLiteral("Early %1").arg(i), oledate::DateSerial(2026, 3, 2) + (8 + i) / 24.0);
+    for (int run = 0; run < 2; ++run) {
+        reopen();
+        auto& p = prog();
+        p.SyncTyp = 4;
+        p.SyncZeitraum = 4;
+        p.SyncTageWochenMonate = 1;
+        p.SyncnaechstenAnzahl = 2;
+        AutoSync::SilentAutoSyncvCal();
+        EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+        EXPECT_EQ(int(storeDump().count(QStringLiteral("item in Personal Folders/Calendar"))), 15) << "run " << run;
+    }
+}
+
 TEST_F(RunFaults, DiscardingAPendingListReadsTheOtherSideOnlyForAChangeBoundForIt)
 {
     auto& p = prog();
