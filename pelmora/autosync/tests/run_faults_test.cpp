@@ -117,6 +117,28 @@ TEST_F(RunFaults, AFullPhoneIsNotCopiedIntoOutlookAgain)
     }
 }
 
+// A cancel while the phone's entries go to Outlook ends the walk; the
+// phone's side of the table stays as it was read.
+TEST_F(RunFaults, ACancelKeepsThePhoneSide)
+{
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(image->addCalendarEntry(i, meeting(3, i + 2, QStringLiteral("P%1").arg(i))), com::S_OK);
+    reopen();
+    auto& p = prog();
+    p.SyncTyp = 3;
+    ASSERT_TRUE(Mobile::SilentvCalReadMobile());
+    progress.states = 0;
+    progress.cancelAt = 1; // the first progress check of the walk
+    EXPECT_FALSE(AutoSync::MobileWritePIM(*p.CalendarGridRecordset));
+    int phoneRows = 0;
+    Recordset& t = *p.CalendarGridRecordset;
+    for (t.MoveFirst(); !t.isEOF(); t.MoveNext())
+        phoneRows += rowaccess::flag(t, "Mobile");
+    EXPECT_EQ(phoneRows, 3);
+    EXPECT_EQ(p.MobileEntryCount, 3);
+    EXPECT_EQ(int(storeDump().count(QStringLiteral("item in Personal Folders/Calendar"))), 1);
+}
+
 TEST_F(RunFaults, DiscardingAPendingListReadsTheOtherSideOnlyForAChangeBoundForIt)
 {
     auto& p = prog();
