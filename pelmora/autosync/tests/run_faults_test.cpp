@@ -54,6 +54,29 @@ TEST_F(RunFaults, AnInteractiveRunRestoresTheWindowOfAFromDateRun)
     EXPECT_TRUE(window.calls.contains(QStringLiteral("background")));
 }
 
+TEST_F(RunFaults, AnInteractiveRunOfTheContactViewFillsThePhoneBook)
+{
+    auto& p = prog();
+    AutoSync::setRunWindow(&window);
+    ASSERT_EQ(image->addCard(card(QStringLiteral("Adams"), QStringLiteral("Ann"), QStringLiteral("02281"))), com::S_OK);
+    addContact(QStringLiteral("Clark"), QStringLiteral("Cid"), QStringLiteral("02283"));
+    addContact(QStringLiteral("Dunn"), QStringLiteral("Dee"), QStringLiteral("02284"));
+    p.GlobalCommandSilent = 0;
+    p.ContactsViewFlag = 1;
+    p.Autodel = 1;
+    p.SyncTyp = 2;
+    p.SyncZeitraum = 3;
+    ASSERT_TRUE(RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths));
+    EXPECT_FALSE(AutoSync::SyncMain());
+    EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+    EXPECT_EQ(cards(phoneDump()), 3);
+    EXPECT_EQ(p.AutoSyncRunning, 0);
+    EXPECT_EQ(p.Autodel, 1);
+    EXPECT_TRUE(window.calls.contains(QStringLiteral("refresh 1")));
+    // The table holds both sides of every contact afterwards.
+    EXPECT_EQ(p.ContactGridRecordset->RecordCount(), 3);
+}
+
 // The phone holds 12 entries and the program may fill 10: the excess is
 // part of the balance once, so three Outlook entries take the place of five
 // removed phone entries and the phone ends at its limit.
