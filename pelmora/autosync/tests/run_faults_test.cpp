@@ -129,6 +129,7 @@ TEST_F(RunFaults, AFullPhoneIsNotCopiedIntoOutlookAgain)
         addAppointment(QStringLiteral("Early %1").arg(i), oledate::DateSerial(2026, 3, 2) + (8 + i) / 24.0);
     for (int run = 0; run < 2; ++run) {
         reopen();
+        Mobile::setOutlookSide(nullptr); // the phone read links nothing itself
         auto& p = prog();
         p.SyncTyp = 4;
         p.SyncZeitraum = 4;
