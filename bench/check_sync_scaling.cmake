@@ -4,7 +4,7 @@
 # several times, interleaved, and its fastest run counts.
 # Usage: cmake -DBENCH=<sync_bench> -P check_sync_scaling.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/scaling_check.cmake)
-bench_best_times(--benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+bench_best_times(--benchmark_filter=BM_Match --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
                  --benchmark_min_time=0.1)
 foreach(bench BM_MatchCalendar BM_MatchContacts)
   set(small ${best_${bench}_1000})

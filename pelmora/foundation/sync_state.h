@@ -49,6 +49,9 @@ struct SyncState {
     // of the sync window.
     int16_t TransferRunning = 0;
     int16_t AutoSyncRunning = 0;
+    // The phone entries that make room for the Outlook entries of a sync
+    // have been removed in this run.
+    int16_t SyncRemoveDone = 0;
     oledate::Date SyncWindowStart = 0;
 
     // Outlook side of the views: whether Outlook has been read into the

@@ -3,6 +3,7 @@
 // holds the Outlook side (the other way round: outlook_side_merge.h), and
 // deleting every phone entry of a table.
 
+#include "pelmora/outlook/outlook_side_merge.h"
 #include "platform/adodb/recordset.h"
 
 namespace vCal {

@@ -4,6 +4,7 @@
 // a row that holds the Outlook side, and finding the contact
 // grid's current row in its table.
 
+#include "pelmora/outlook/outlook_side_merge.h"
 #include "platform/adodb/recordset.h"
 
 namespace vCard {

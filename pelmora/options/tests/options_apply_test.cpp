@@ -135,6 +135,35 @@ TEST_F(OptionsApply, TooFewPlacesLeftLowersTheSparePlaces)
     EXPECT_EQ(prog().GlobalMaxMobileEntries, 98);
 }
 
+// More entries than places: the spare places never go below none, and the
+// user who declines the reset keeps them.
+TEST_F(OptionsApply, SparePlacesResetOnlyWhenAcceptedAndNeverBelowNone)
+{
+    struct Case {
+        const char* name;
+        int16_t entries;
+        int answer;
+        int16_t freeAfter, maxAfter;
+    };
+    const Case cases[] = {
+        {"more entries than places", 105, msgbox::vbYes, 0, 100},
+        {"declined", 98, msgbox::vbNo, 4, 96},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prog().MobileEntryCount = c.entries;
+        prog().freeMobileEntries = 4;
+        prog().GlobalMaxMobileEntries = 96;
+        Einstellungen& d = dialog();
+        d.Puffer_Anzahl.setText(QStringLiteral("4"));
+        expectBox(QStringLiteral("The number of spare mobile entries"), c.answer);
+        d.cmdOK_Click();
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(prog().freeMobileEntries, c.freeAfter);
+        EXPECT_EQ(prog().GlobalMaxMobileEntries, c.maxAfter);
+    }
+}
+
 TEST_F(OptionsApply, MainWindowToolsFollowSyncAndTransferMode)
 {
     struct Case {

@@ -1,0 +1,226 @@
+// A whole silent sync of both kinds at a user's size: a store of 10,000
+// contacts and 2,000 appointments (200 series) against an empty phone with
+// 1,000 contact and 500 calendar places, then the same run again at once.
+// Targets: the first run under 1.5 s, the second under 0.2 s, and the second
+// changes no byte of the phone's files or of the store.
+
+#include "pelmora/autosync/autosync_run.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/languagetexts.h"
+#include "pelmora/foundation/logmodul.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/phone/rlx_link.h"
+#include "pelmora/tables/plmadodb.h"
+#include "platform/locale/localeinfo.h"
+#include "platform/outlook/outlook.h"
+#include "platform/outlook/store.h"
+#include "platform/rlx/phoneimage.h"
+#include "platform/rlx/rlx.h"
+#include "platform/system/clock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kContacts = 10000;
+constexpr int kAppointments = 2000;
+constexpr int kSeries = 200;
+constexpr double kFirstLimit = 1.5;
+constexpr double kRerunLimit = 0.2;
+
+QByteArray calendarText()
+{
+    QByteArray cal = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
+    const QDate first(2026, 1, 5);
+    for (int i = 0; i < kAppointments; ++i) {
+        const bool series = i < kSeries;
+        const QDate day = first.addDays(i % 360);
+        const QByteArray date = day.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        const QByteArray hour = QByteArray::number(8 + i % 10).rightJustified(2, '0');
+        cal += "BEGIN:VEVENT\r\nUID:bench-" + QByteArray::number(i) + "\r\nDTSTAMP:20260101T000000Z\r\n";
+        cal += "DTSTART:" + date + "T" + hour + "0000\r\nDTEND:" + date + "T" + hour + "4500\r\n";
+        cal += "SUMMARY:Termin " + QByteArray::number(i) + "\r\n";
+        if (series)
+            cal += "RRULE:FREQ=WEEKLY\r\n";
+        cal += "END:VEVENT\r\n";
+    }
+    return cal + "END:VCALENDAR\r\n";
+}
+
+QByteArray cardsText()
+{
+    QByteArray cards;
+    for (int i = 0; i < kContacts; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nachname" + n + ";Vorname" + n + ";;;\r\nFN:Nachname" + n
+                 + ", Vorname" + n + "\r\nTEL;TYPE=HOME:+49 30 " + n + "\r\nEND:VCARD\r\n";
+    }
+    return cards;
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir()) {
+            QDir().mkpath(target);
+        } else {
+            QFile::remove(target);
+            QFile::copy(path, target);
+        }
+    }
+}
+
+// One hash over every file of the phone and the store.
+QByteArray fingerprint(const QString& phone, const QString& store)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QStringList files;
+    if (!phone.isEmpty()) {
+        QDirIterator it(phone, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+    }
+    if (!store.isEmpty())
+        files << store;
+    for (const QString& name : files) {
+        QFile f(name);
+        if (f.open(QIODevice::ReadOnly)) {
+            hash.addData(name.toUtf8());
+            hash.addData(f.readAll());
+        }
+    }
+    return hash.result();
+}
+
+void prepareProgram(outlook::PimStore& store)
+{
+    auto& p = prog();
+    p.reset();
+    LanguageTexts::useEnglish(p.LanguageTexts);
+    PLMADODB::CreateInitAndSetAllRS();
+    logModul::LogInit(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
+    RLX::SetMobilePaths(p.MobilePaths);
+    p.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    p.DateTimeFormat = QStringLiteral("dd.mm.yyyy hh:nn");
+    p.TimeFormatName = QStringLiteral("hh:nn");
+    p.UseRLX = 1;
+    p.SaveTyp = 1;
+    p.GlobalCommandSilent = -1;
+    p.SyncTermine = 64;
+    p.SyncTyp = 4;
+    p.SyncZeitraum = 4;
+    p.SyncTageWochenMonate = 3;
+    p.SyncnaechstenAnzahl = 1;
+    p.OutlookApp = store.application();
+    p.OutlookAvailable = -1;
+    p.OutlookName = QStringLiteral("Outlook");
+    p.OLContactFolder = store.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(
+        outlook::olFolderContacts);
+}
+
+double timedRun(outlook::PimStore& store)
+{
+    prepareProgram(store);
+    const auto begin = std::chrono::steady_clock::now();
+    AutoSync::SilendAutoSyncBoth();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    return took.count();
+}
+
+void BM_SilentBothSync(benchmark::State& state)
+{
+    QTemporaryDir home;
+    qputenv("CORVINA_HOME", home.path().toUtf8());
+    platform::Clock::setManual(QDateTime(QDate(2026, 1, 1), QTime(8, 0)));
+    locale::setProfile(QStringLiteral("de-DE"));
+    Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, {});
+    Registry_funktions::RegValueWrite(Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey,
+                                      QStringLiteral("Port"), Registry_funktions::RegVariant(QStringLiteral("COM1")));
+    // The pristine phone and store, copied for each round.
+    const QString pristine = home.path() + QStringLiteral("/pristine");
+    {
+        rlx::PhoneDescription d;
+        d.calendarFirst = 1;
+        d.calendarLast = 500;
+        d.phonebookCapacity = 1000;
+        rlx::PhoneImage::create(pristine + QStringLiteral("/phone"), d);
+        QFile ics(home.path() + QStringLiteral("/cal.ics")), vcf(home.path() + QStringLiteral("/cards.vcf"));
+        ics.open(QIODevice::WriteOnly);
+        ics.write(calendarText());
+        ics.close();
+        vcf.open(QIODevice::WriteOnly);
+        vcf.write(cardsText());
+        vcf.close();
+        outlook::PimStore store(pristine + QStringLiteral("/pim.sqlite"), true);
+        QString error;
+        if (store.importVcf(vcf.fileName(), &error) != kContacts || store.importIcs(ics.fileName(), &error) != kAppointments)
+            state.SkipWithError("the store was not built");
+    }
+    double first = 1e9, rerun = 1e9;
+    bool phoneChanged = false, storeChanged = false, incomplete = false;
+    int rerunLogged = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString dir = home.path() + QStringLiteral("/round%1").arg(round++);
+        copyTree(pristine, dir);
+        const QString phone = dir + QStringLiteral("/phone");
+        const QString storeFile = dir + QStringLiteral("/pim.sqlite");
+        rlx::registerServer(phone);
+        {
+            auto store = std::make_unique<outlook::PimStore>(storeFile);
+            first = std::min(first, timedRun(*store));
+            if (prog().ErrorLogRecordset->RecordCount() > 0)
+                incomplete = true;
+        }
+        {
+            const QByteArray phoneBefore = fingerprint(phone, {}), storeBefore = fingerprint({}, storeFile);
+            auto store = std::make_unique<outlook::PimStore>(storeFile);
+            rerun = std::min(rerun, timedRun(*store));
+            rerunLogged = std::max(rerunLogged, prog().CalendarLogRecordset->RecordCount()
+                                                     + prog().ContactLogRecordset->RecordCount());
+            store.reset();
+            phoneChanged = phoneChanged || fingerprint(phone, {}) != phoneBefore;
+            storeChanged = storeChanged || fingerprint({}, storeFile) != storeBefore;
+        }
+        prog().reset();
+        rlx::unregisterServer();
+        state.ResumeTiming();
+    }
+    state.counters["first_s"] = first;
+    state.counters["rerun_s"] = rerun;
+    state.counters["rerun_logged"] = rerunLogged;
+    state.counters["phone_changed"] = phoneChanged;
+    state.counters["store_changed"] = storeChanged;
+    fprintf(stderr, "first run %.3f s (target 1.5 s), re-run %.3f s (target 0.2 s), re-run logged %d, phone changed %d, store changed %d\n",
+            first, rerun, rerunLogged, int(phoneChanged), int(storeChanged));
+    if (incomplete)
+        state.SkipWithError("the first run logged an error");
+    else if (phoneChanged || storeChanged)
+        state.SkipWithError("the second run changed the phone or the store");
+    else if (first > kFirstLimit)
+        state.SkipWithError("the first run took 1.5 s or longer");
+    else if (rerun > kRerunLimit)
+        state.SkipWithError("the second run took 0.2 s or longer");
+    platform::Clock::setSystem();
+}
+BENCHMARK(BM_SilentBothSync)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,195 @@
+// The four date-window walks of a calendar sync: which rows of the calendar
+// table are handed to the sync type, and how many.
+
+#include "pelmora/autosync/autosync_run.h"
+
+#include "pelmora/autosync/autosync_p.h"
+#include "pelmora/foundation/allgemein_seriesrows.h"
+#include "pelmora/foundation/calendar.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/sync/autosync.h"
+#include "platform/errors/numbers.h"
+#include "platform/errors/vberror.h"
+#include "platform/oledate/conversions.h"
+
+#include <QSet>
+
+namespace AutoSync {
+
+using adodb::Recordset;
+
+namespace {
+
+enum F { Valid, StartDate, EntryType, PIM, Mobile_, EntryID };
+const rowaccess::FieldList<6> kFields({"ValidFlag", "StartDate", "EntryType", "PIM", "Mobile", "EntryID"});
+
+enum class Window { Count, From, FromTo, Next };
+
+struct Bounds {
+    bool dated = false;
+    bool upper = false;
+    oledate::Date from = 0;
+    oledate::Date to = 0;
+};
+
+// How many counted rows a walk handles: never more than the Outlook entries
+// read nor than the places the program may fill, so that the balance below
+// does not plan phone room for entries that do not exist.
+int16_t limitOf(Window kind)
+{
+    const ProgramState& p = prog();
+    int32_t n = p.PIMCalendarCount < p.GlobalMaxMobileEntries ? p.PIMCalendarCount : p.GlobalMaxMobileEntries;
+    if (kind == Window::Count && p.SyncAlarmAnzahl < n)
+        n = p.SyncAlarmAnzahl;
+    return int16_t(n);
+}
+
+// The phone places left after the walk's planned entries. The excess of the
+// entries present over the limit is part of the difference already; a
+// balance below the phone's capacity is held at it.
+int16_t balanceOf(Recordset& table, int16_t& n)
+{
+    const ProgramState& p = prog();
+    // With the complete sync the phone-only rows come on top. Rows held on
+    // both sides are not taken off: the walk does not count them anyway, and
+    // taking them off again would end the walk before the Outlook-only rows.
+    if (p.SyncTyp == 4)
+        n = vb::add16(n, Allgemein::CountEntryType2(table));
+    int16_t balance = vb::sub16(vb::sub16(p.GlobalMaxMobileEntries, p.MobileEntryCount), n);
+    if (balance < -int32_t(p.MobileCapacity))
+        balance = vb::sub16(0, p.MobileCapacity);
+    return balance;
+}
+
+Bounds boundsOf(Window kind)
+{
+    ProgramState& p = prog();
+    Bounds b;
+    switch (kind) {
+    case Window::Count:
+        break;
+    case Window::From:
+        b.dated = true;
+        b.from = p.SyncEintraegeab;
+        break;
+    case Window::FromTo: {
+        const int tab = p.SyncEintraegevonbis.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            vb::Raise(vb::err::TypeMismatch, QStringLiteral("AutoSync"));
+        b.dated = b.upper = true;
+        b.from = oledate::DatePart(oledate::CDate(p.SyncEintraegevonbis.left(tab)));
+        const QString to = p.SyncEintraegevonbis.mid(tab + 1);
+        if (oledate::IsDate(to)) {
+            b.to = oledate::CDate(to);
+        } else {
+            QString unit = QStringLiteral("ww"), count = QStringLiteral("1");
+            b.to = Calendar::CalcDateAddNew(unit, count, b.from);
+        }
+        break;
+    }
+    case Window::Next: {
+        if (p.SyncTageWochenMonate < 0 || p.SyncTageWochenMonate > 3)
+            vb::Raise(vb::err::InvalidProcedureCall, QStringLiteral("AutoSync"));
+        static const char* const units[] = {"d", "ww", "m", "yyyy"};
+        b.dated = b.upper = true;
+        b.from = oledate::Today();
+        b.to = oledate::DateAdd(QLatin1String(units[p.SyncTageWochenMonate]), p.SyncnaechstenAnzahl, b.from);
+        break;
+    }
+    }
+    return b;
+}
+
+// One walk. A row that cannot be written ends every walk: the phone side of
+// the table has been withdrawn, so no further phone write may follow.
+bool walk(Recordset& table, Window kind)
+{
+    ProgramState& p = prog();
+    int16_t n = limitOf(kind);
+    const int16_t balance = balanceOf(table, n);
+    const Bounds bounds = boundsOf(kind);
+    const auto f = kFields.in(table);
+
+    table.MoveFirst();
+    int16_t counter = 1;
+    int32_t inUse = p.MobileEntryCount;
+    int synced = 0;
+    bool failed = false;
+    QSet<QString> handled;
+    auto next = [&] {
+        if (!table.isEOF())
+            table.MoveNext();
+    };
+    while (counter <= n) {
+        if (table.isEOF()) {
+            if (kind == Window::FromTo)
+                break;
+        } else if (!rowaccess::flag(table, f[Valid])) {
+            // The placeholder of an unreadable phone place is passed over.
+            counter = vb::sub16(counter, 1);
+            next();
+        } else if (bounds.dated
+                   && (rowaccess::date(table, f[StartDate]) < bounds.from
+                       || (bounds.upper && rowaccess::date(table, f[StartDate]) > bounds.to))) {
+            counter = vb::sub16(counter, 1);
+            next();
+        } else {
+            const bool phoneSide = rowaccess::number(table, f[EntryType]) != 1;
+            const QString key = rowaccess::text(table, f[EntryID]);
+            if (p.SyncTyp != 4 && phoneSide) {
+                counter = vb::sub16(counter, 1);
+                next();
+            } else if (handled.contains(key)) {
+                counter = vb::sub16(counter, phoneSide ? 2 : 1);
+                next();
+            } else {
+                if (p.SyncTyp == 4 && phoneSide)
+                    counter = vb::sub16(counter, 1);
+                if (!EntryTypeCheck(p.SyncTermine, table)) {
+                    counter = vb::sub16(counter, 1);
+                    next();
+                } else if (p.SyncTyp != 1 && rowaccess::flag(table, f[PIM]) && inUse >= p.GlobalMaxMobileEntries) {
+                    next(); // the phone is full: the row counts, nothing is written
+                } else {
+                    if (p.SyncTyp != 1 && !rowaccess::flag(table, f[Mobile_]) && rowaccess::flag(table, f[PIM]))
+                        ++inUse;
+                    progressEntry(++synced, true);
+                    const bool ok = SyncType(balance, table, counter);
+                    if (!ok) {
+                        failed = true;
+                        break;
+                    }
+                    handled.insert(key);
+                    if (!table.isEOF())
+                        handled.insert(rowaccess::text(table, f[EntryID]));
+                    next();
+                }
+            }
+        }
+        if (!progressState())
+            break;
+        counter = vb::add16(counter, 1);
+    }
+    rebuildOutlookAfterWalk(table);
+    if (failed)
+        return false;
+    if (kind == Window::FromTo || kind == Window::Next)
+        return table.isEOF() || counter > n;
+    return counter > n;
+}
+
+bool run(const char* name, Recordset& table, Window kind)
+{
+    return trapped("AutoSync", name, false, [&] { return walk(table, kind); });
+}
+
+} // namespace
+
+bool SyncAlarmAnzahl(Recordset& table) { return run("SyncAlarmAnzahl", table, Window::Count); }
+bool SyncEntriesFrom(Recordset& table) { return run("SyncEntriesFrom", table, Window::From); }
+bool SyncEntriesFromTo(Recordset& table) { return run("SyncEntriesFromTo", table, Window::FromTo); }
+bool SyncnextEntries(Recordset& table) { return run("SyncnextEntries", table, Window::Next); }
+
+} // namespace AutoSync

@@ -1,0 +1,60 @@
+#pragma once
+// Inside the automatic sync: the progress window's texts and the guard that
+// gives back the removal setting and clears the running mark on every way
+// out of a run.
+
+#include "pelmora/foundation/program_state.h"
+
+#include <QString>
+
+namespace AutoSync {
+
+void progressOpen();
+void progressText(const QString& text);
+// Text `text`, a line break and "Please wait.".
+void progressLine(int text);
+// "AutoSync" directly followed by "Start", a line break and "Please wait.".
+void progressStart();
+// "AutoSync is synchronise entry: " and the number, with the second line
+// when `withLine`.
+void progressEntry(int written, bool withLine);
+// False when the user cancelled.
+bool progressState();
+void progressQuit();
+void busyCursor(bool busy);
+// The number of contacts the phone book holds, from its information file
+// (MobileContactCapacity); unchanged when the file cannot be read.
+void readContactCapacity();
+
+// Marks a run as running with the automatic removal switched off; the
+// destructor restores both whatever way the run ends, so that the settings
+// saved afterwards keep the user's choice.
+class RunningMark {
+public:
+    RunningMark()
+    {
+        ProgramState& p = prog();
+        m_autodel = p.Autodel;
+        p.Autodel = 0;
+        p.SyncRemoveDone = 0;
+        p.AutoSyncRunning = -1;
+    }
+    ~RunningMark() { end(); }
+    RunningMark(const RunningMark&) = delete;
+    RunningMark& operator=(const RunningMark&) = delete;
+    void end()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        ProgramState& p = prog();
+        p.Autodel = m_autodel;
+        p.AutoSyncRunning = 0;
+    }
+
+private:
+    int16_t m_autodel = 0;
+    bool m_done = false;
+};
+
+} // namespace AutoSync

@@ -1,0 +1,215 @@
+// The walks of an automatic sync without a date window: the phone calendar
+// into Outlook, and the contacts in either direction.
+
+#include "pelmora/autosync/autosync_run.h"
+
+#include "pelmora/autosync/autosync_p.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/phone/phone_writers.h"
+#include "pelmora/phone/rlx_link.h"
+#include "pelmora/sync/verwaltung.h"
+#include "platform/errors/numbers.h"
+
+namespace AutoSync {
+
+using adodb::Recordset;
+using vb::Variant;
+
+namespace {
+
+enum F { EntryType, PIM, Mobile_, Valid, Recurring };
+const rowaccess::FieldList<5> kCal({"EntryType", "PIM", "Mobile", "ValidFlag", "IsRecurring"});
+const rowaccess::FieldList<3> kCard({"EntryType", "PIM", "Mobile"});
+
+int16_t smaller(int32_t a, int32_t b) { return int16_t(a < b ? a : b); }
+
+// The phone book's places still free.
+int16_t freeContactPlaces()
+{
+    const ProgramState& p = prog();
+    const int32_t left = int32_t(p.MobileContactCapacity) - p.MobileContactCount;
+    return int16_t(left > 0 ? left : 0);
+}
+
+// One Outlook-only contact to the phone; false when the write failed (the
+// phone side of the table is then withdrawn when `cleanUp`).
+bool contactToPhone(Recordset& table, const std::array<int, 3>& f, bool cleanUp)
+{
+    ProgramState& p = prog();
+    rowaccess::set(table, f[Mobile_], Variant(true));
+    if (!Mobile::SendSinglevCardEntry(table, false)) {
+        if (cleanUp)
+            Verwaltung::vCardClearAfterMobileError(false, false);
+        return false;
+    }
+    rowaccess::set(table, f[EntryType], Variant(int16_t(3)));
+    table.Update();
+    p.MobileContactCount = vb::add16(p.MobileContactCount, 1);
+    return true;
+}
+
+bool contactToOutlook(Recordset& table, const std::array<int, 3>& f)
+{
+    rowaccess::set(table, f[PIM], Variant(true));
+    int16_t isNew = -1;
+    return MOSOutlook::vCardWriteOutookEntry(table, isNew, prog().OLContactFolder);
+}
+
+} // namespace
+
+void readContactCapacity()
+{
+    ProgramState& p = prog();
+    trappedVoid("AutoSync", "readContactCapacity", [&] {
+        RLX::ObtainFileStore(p.RLXFileStore);
+        RLX::InfoTable info;
+        if (!p.RLXFileStore || !RLX::getMobileRLXInfo(p.RLXFileStore, p.MobilePaths.ContactFolder,
+                                                      p.MobilePaths.ContactInfoFile, info))
+            return;
+        QString manufacturer = p.MobileManufacturer, model = p.MobileModel;
+        int16_t total = 0, lastIndex = 0;
+        RLX::RLXInfoAuswertung(info, manufacturer, model, p.MobileContactCapacity, total, lastIndex);
+    });
+}
+
+bool MobileWritePIM(Recordset& table)
+{
+    return trapped("AutoSync", "MobileWritePIM", false, [&] {
+        ProgramState& p = prog();
+        const auto f = kCal.in(table);
+        const int16_t limit = p.MobileEntryCount;
+        int16_t counter = 1;
+        int written = 0;
+        if (table.RecordCount() > 0) {
+            table.MoveFirst();
+            while (counter <= limit && !table.isEOF()) {
+                // Only the phone's own entries count toward the phone's
+                // number of entries; the placeholder of an unreadable place
+                // is not written.
+                if (rowaccess::number(table, f[EntryType]) != 2 || !rowaccess::flag(table, f[Valid])) {
+                    table.MoveNext();
+                    continue;
+                }
+                if (linkedInOutlook(table)) {
+                    table.MoveNext();
+                    if (!progressState())
+                        break;
+                    counter = vb::add16(counter, 1);
+                    continue;
+                }
+                rowaccess::set(table, f[EntryType], Variant(int16_t(3)));
+                rowaccess::set(table, f[PIM], Variant(true));
+                progressEntry(++written, true);
+                int16_t isNew = -1;
+                if (MOSOutlook::WriteOutlookEntry(table, isNew)) {
+                    if (p.GlobalCommandSilent == 0 && rowaccess::flag(table, f[Recurring]))
+                        MOSOutlook::vCalReadSingleOutlookEntry(p.OutlookApp, table);
+                } else {
+                    rowaccess::set(table, f[EntryType], Variant(int16_t(2)));
+                    rowaccess::set(table, f[PIM], Variant(false));
+                    table.Update();
+                    noteOutlookWriteFailed();
+                }
+                if (!table.isEOF())
+                    table.MoveNext();
+                if (!progressState())
+                    break;
+                counter = vb::add16(counter, 1);
+            }
+        }
+        rebuildOutlookAfterWalk(table);
+        return table.isEOF() || counter > limit;
+    });
+}
+
+bool vcardMobileWritePIM(Recordset& table)
+{
+    return trapped("AutoSync", "vcardMobileWritePIM", false, [&] {
+        const auto f = kCard.in(table);
+        const int16_t limit = prog().MobileContactCount;
+        int16_t counter = 1;
+        int written = 0;
+        if (table.RecordCount() > 0) {
+            table.MoveFirst();
+            while (counter <= limit && !table.isEOF()) {
+                if (rowaccess::number(table, f[EntryType]) == 2) {
+                    progressEntry(++written, true);
+                    if (!contactToOutlook(table, f)) {
+                        MOSOutlook::ClearOutlookFromGrid(table, 0);
+                        return false;
+                    }
+                } else {
+                    counter = vb::sub16(counter, 1);
+                }
+                if (!table.isEOF())
+                    table.MoveNext();
+                if (!progressState())
+                    break;
+                counter = vb::add16(counter, 1);
+            }
+        }
+        return table.isEOF() || counter > limit;
+    });
+}
+
+bool PIMwriteMobile(Recordset& table)
+{
+    return trapped("AutoSync", "PIMwriteMobile", false, [&] {
+        const auto f = kCard.in(table);
+        // Only the places the phone book has left can take a contact.
+        const int16_t limit = smaller(prog().PIMContactCount, freeContactPlaces());
+        int16_t counter = 1;
+        int written = 1;
+        if (table.RecordCount() > 0)
+            table.MoveFirst();
+        while (counter <= limit && !table.isEOF()) {
+            if (rowaccess::number(table, f[EntryType]) != 1) {
+                counter = vb::sub16(counter, 1);
+            } else {
+                progressEntry(written, false);
+                if (!contactToPhone(table, f, true))
+                    return false;
+                if (!progressState())
+                    break;
+                ++written;
+            }
+            if (!table.isEOF())
+                table.MoveNext();
+            progressState();
+            counter = vb::add16(counter, 1);
+        }
+        return table.isEOF() || counter > limit;
+    });
+}
+
+bool CompleteSyncvCard(Recordset& table)
+{
+    return trapped("AutoSync", "CompleteSyncvCard", false, [&] {
+        const ProgramState& p = prog();
+        const auto f = kCard.in(table);
+        int written = 0;
+        if (table.RecordCount() > 0)
+            table.MoveFirst();
+        // Every contact held on one side only is visited; a contact goes to
+        // the phone only while the phone book has a free place.
+        while (!table.isEOF()) {
+            const auto type = rowaccess::number(table, f[EntryType]);
+            if (type == 1 && p.MobileContactCount < p.MobileContactCapacity) {
+                progressEntry(++written, true);
+                if (!contactToPhone(table, f, p.GlobalCommandSilent == 0))
+                    return false;
+            } else if (type == 2) {
+                contactToOutlook(table, f);
+            }
+            table.MoveNext();
+            if (!progressState())
+                return false;
+        }
+        return true;
+    });
+}
+
+} // namespace AutoSync

@@ -1,0 +1,290 @@
+#pragma once
+// Shared set-up of the automatic sync's tests: a simulated phone made from a
+// fixture image and a PIM store made for each run, the program's tables and
+// state over both, and recording stand-ins for the windows.
+
+#include "pelmora/autosync/autosync_run.h"
+#include "pelmora/autosync/autosync_window.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/languagetexts.h"
+#include "pelmora/foundation/logmodul.h"
+#include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/phone/phone_window.h"
+#include "pelmora/phone/rlx_link.h"
+#include "pelmora/phoneread/phoneread_links.h"
+#include "pelmora/tables/plmadodb.h"
+#include "platform/locale/localeinfo.h"
+#include "platform/oledate/conversions.h"
+#include "platform/outlook/outlook.h"
+#include "platform/outlook/store.h"
+#include "platform/rlx/phoneimage.h"
+#include "platform/rlx/rlx.h"
+#include "platform/system/clock.h"
+#include "platform/testsupport/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace autosynctest {
+
+using adodb::Recordset;
+
+// The progress window: texts recorded; cancels at the given GetState call
+// (counted from 1; 0 never).
+struct Progress : Mobile::ProgressWindow {
+    QStringList texts;
+    int starts = 0, quits = 0, states = 0, cancelAt = 0;
+    void Start(const QString&, int16_t) override { ++starts; }
+    void SetText(const QString& text) override { texts << text; }
+    bool GetState() override { return cancelAt == 0 || ++states < cancelAt; }
+    void Quit() override { ++quits; }
+};
+
+// The phone reads' view of the Outlook side, over the real Outlook access.
+struct OutlookSide : Mobile::OutlookSide {
+    void SearchingforaOutlookEntry(Recordset& calendar) override
+    {
+        MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar);
+    }
+    void vCardSearchingforOutlookEntry(Recordset& contacts) override
+    {
+        MOSOutlook::vCardSearchingforOutlookEntry(contacts, prog().OLContactFolder);
+    }
+    bool RemoveEntryFromOutlook(Recordset& table) override
+    {
+        return MOSOutlook::RemoveEntryFromOutlook(table, prog().OLContactFolder);
+    }
+    void rebuildOutlookContacts(Recordset& table) override
+    {
+        MOSOutlook::ClearOutlookFromGrid(table, 0);
+        MOSOutlook::vCardReadOutlook(-1, prog().OLContactFolder, table, 0);
+    }
+};
+
+// The main window as the run sees it.
+struct Window : AutoSync::RunWindow, SyncViewLink, Mobile::PhoneWindowLink {
+    QStringList calls;
+    oledate::Date start = 0, end = 0;
+    oledate::Date startPicker() override { return start; }
+    oledate::Date endPicker() override { return end; }
+    void setPickers(oledate::Date s, oledate::Date e) override
+    {
+        start = s;
+        end = e;
+    }
+    oledate::Date setStartPickerText(const QString& text) override { return start = oledate::CDate(text); }
+    void ClearGrid() override
+    {
+        calls << QStringLiteral("clear");
+        auto& p = prog();
+        auto& t = p.ContactsViewFlag ? *p.ContactGridRecordset : *p.CalendarGridRecordset;
+        if (t.RecordCount() > 0)
+            PLMADODB::ClearRecordSet(t);
+    }
+    void refreshGrid(int16_t view) override { calls << QStringLiteral("refresh %1").arg(view); }
+    void commitGrid(int16_t) override {}
+    void setBusyCursor(bool busy) override { calls << QStringLiteral("cursor %1").arg(busy); }
+    void showSummary() override { calls << QStringLiteral("summary"); }
+    void EntryBackround() override { calls << QStringLiteral("background"); }
+    void rebindGrid(int16_t) override {}
+    void SetProgressStatus() override {}
+    void detachGrid(int16_t) override {}
+    void bindGrid(int16_t, Recordset&) override {}
+    void setStatusPanel(const QString&, const QString&, const QString&) override {}
+    void setToolEnabled(const QString&, const QString&, bool) override {}
+    void SetMenus_Click() override {}
+};
+
+inline QString vcs(const QStringList& lines)
+{
+    QString text = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\n");
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text + QStringLiteral("END:VEVENT\r\nEND:VCALENDAR\r\n");
+}
+// A meeting on 2026-<month>-<day> at 10:00.
+inline QString meeting(int month, int day, const QString& text)
+{
+    const QString d = QStringLiteral("2026%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
+    return vcs({QStringLiteral("CATEGORIES:MEETING"), QStringLiteral("DTSTART:%1T100000").arg(d),
+                QStringLiteral("DTEND:%1T110000").arg(d), QStringLiteral("DESCRIPTION:") + text});
+}
+inline QString card(const QString& last, const QString& first, const QString& phone)
+{
+    return QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;%2\r\nTEL;HOME:%3\r\nEND:VCARD\r\n")
+        .arg(last, first, phone);
+}
+
+class AutoSyncTest : public testsupport::TestEnv {
+protected:
+    void SetUp() override
+    {
+        TestEnv::SetUp();
+        // Today is Monday 2026-03-02.
+        platform::Clock::setManual(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        locale::setProfile(QStringLiteral("de-DE"));
+        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
+                                                     Registry_funktions::SuiteKey, QString()));
+        ASSERT_TRUE(Registry_funktions::RegValueWrite(
+            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
+            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        // Errors reach the error log as in the program.
+        ErrorsCode::installErrorRoutine(true);
+        fresh(QStringLiteral("run"));
+    }
+    void TearDown() override
+    {
+        prog().reset();
+        store.reset();
+        image.reset();
+        rlx::unregisterServer();
+        platform::Clock::setSystem();
+        ErrorsCode::installErrorRoutine(false);
+        TestEnv::TearDown();
+    }
+
+    virtual rlx::PhoneDescription description() const
+    {
+        rlx::PhoneDescription d;
+        d.calendarFirst = 1;
+        d.calendarLast = 12;
+        d.phonebookCapacity = 8;
+        return d;
+    }
+
+    // A new phone image and store under `name`, and a program that has read
+    // nothing yet.
+    void fresh(const QString& name)
+    {
+        prog().reset();
+        store.reset();
+        image.reset();
+        const QString dir = home() + u'/' + name;
+        QDir().mkpath(dir);
+        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir + QStringLiteral("/phone"), description()));
+        rlx::registerServer(dir + QStringLiteral("/phone"));
+        store = std::make_unique<outlook::PimStore>(dir + QStringLiteral("/pim.sqlite"), true);
+        reopen();
+    }
+    // The program's state over the same phone and store, as a new start.
+    void reopen()
+    {
+        prog().reset();
+        auto& p = prog();
+        LanguageTexts::useEnglish(p.LanguageTexts);
+        ErrorsCode::clearReports();
+        ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
+        RLX::SetMobilePaths(p.MobilePaths);
+        p.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+        p.DateTimeFormat = QStringLiteral("dd.mm.yyyy hh:nn");
+        p.TimeFormatName = QStringLiteral("hh:nn");
+        p.ADOAvailable = -1;
+        p.UseRLX = 1;
+        p.SaveTyp = 1;
+        p.SyncTermine = 64;
+        p.SyncAlarmAnzahl = 50;
+        p.GlobalCommandSilent = -1;
+        p.OutlookApp = store->application();
+        p.OutlookAvailable = -1;
+        p.OutlookName = QStringLiteral("Outlook");
+        p.OLContactFolder = ns()->GetDefaultFolder(outlook::olFolderContacts);
+        p.SyncWindowStart = oledate::DateSerial(2026, 3, 2);
+        p.SyncWindowEnd = oledate::DateSerial(2026, 3, 9);
+        p.SyncViews = &window;
+        Mobile::setProgressWindow(&progress);
+        Mobile::setOutlookSide(&outlookSide);
+        Mobile::setPhoneWindowLink(&window);
+    }
+
+    com::ComPtr<outlook::NameSpace> ns() { return store->application()->GetNamespace(QStringLiteral("MAPI")); }
+    QString addAppointment(const QString& subject, double start, int minutes = 60)
+    {
+        auto items = ns()->GetDefaultFolder(outlook::olFolderCalendar)->Items();
+        auto item = std::dynamic_pointer_cast<outlook::AppointmentItem>(items->Add());
+        item->setSubject(subject);
+        item->setStart(start);
+        item->setEnd(start + minutes / 1440.0);
+        item->Save();
+        return item->EntryID();
+    }
+    void addContact(const QString& last, const QString& first, const QString& phone)
+    {
+        auto items = ns()->GetDefaultFolder(outlook::olFolderContacts)->Items();
+        auto item = std::dynamic_pointer_cast<outlook::ContactItem>(items->Add());
+        item->setLastName(last);
+        item->setFirstName(first);
+        item->set(outlook::Prop::HomeTelephoneNumber, phone);
+        item->Save();
+    }
+    static double at(int y, int m, int d, int h = 10) { return oledate::DateSerial(y, m, d) + h / 24.0; }
+
+    QString phoneDump() const
+    {
+        QString text;
+        EXPECT_EQ(image->dump(&text), com::S_OK);
+        return text;
+    }
+    QString storeDump() const { return store->dump(false); }
+    // Both sides as one text.
+    QString sides() const { return QStringLiteral("== phone\n") + phoneDump() + QStringLiteral("== store\n") + storeDump(); }
+
+    // The rows the logs hold (transfers of both kinds and errors).
+    static int logRows()
+    {
+        const auto& p = prog();
+        return p.CalendarLogRecordset->RecordCount() + p.ContactLogRecordset->RecordCount();
+    }
+    // Errors the run logged (the error log keeps its newest row unsaved).
+    static int errorRows() { return prog().ProgramErrorCount; }
+    // Transfer log rows of both kinds that carry an error number.
+    static int failedTransfers()
+    {
+        int failed = 0;
+        for (Recordset* log : {prog().CalendarLogRecordset.get(), prog().ContactLogRecordset.get()}) {
+            const int error = log->Fields().indexOf(QStringLiteral("Error"));
+            for (int row = 1; row <= log->RecordCount(); ++row) {
+                const QString number = log->valueAt(row, error).toString();
+                failed += !number.isEmpty() && number != u"0";
+            }
+        }
+        return failed;
+    }
+    static QString errorText()
+    {
+        QString out;
+        for (const auto& r : ErrorsCode::reports())
+            out += r.modul + u'/' + r.proc + u' ' + QString::number(r.error.Number) + u' ' + r.error.Description + u'\n';
+        return out;
+    }
+
+    // Compares `text` with the golden file `name` in the tests' data folder;
+    // PLM_UPDATE_GOLDEN=1 writes it instead.
+    static void golden(const QString& name, const QString& text)
+    {
+        const QString path = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + name;
+        QFile f(path);
+        if (qEnvironmentVariableIntValue("PLM_UPDATE_GOLDEN") == 1) {
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text.toUtf8());
+            return;
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(QString::fromUtf8(f.readAll()).toStdString(), text.toStdString()) << name.toStdString();
+    }
+
+    std::unique_ptr<rlx::PhoneImage> image;
+    std::unique_ptr<outlook::PimStore> store;
+    Progress progress;
+    OutlookSide outlookSide;
+    Window window;
+};
+
+} // namespace autosynctest

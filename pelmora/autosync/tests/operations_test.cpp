@@ -1,0 +1,42 @@
+// The main window's auto-sync command runs the automatic sync; every other
+// command still reaches the operations installed before.
+
+#include "autosync_fixture.h"
+
+#include "pelmora/autosync/autosync_operations.h"
+#include "pelmora/mainwindow/main_operations.h"
+
+namespace autosynctest {
+namespace {
+
+struct Before : MainOperations {
+    QStringList calls;
+    void SyncMain() override { calls << QStringLiteral("SyncMain"); }
+    void ReadOrganizer() override { calls << QStringLiteral("ReadOrganizer"); }
+    bool TransfervCal(adodb::Recordset&) override
+    {
+        calls << QStringLiteral("TransfervCal");
+        return false;
+    }
+};
+
+using Operations = AutoSyncTest;
+
+TEST_F(Operations, TheAutoSyncKeyRunsTheSyncAndTheRestGoesOn)
+{
+    Before before;
+    setMainOperations(&before);
+    AutoSync::installOperations();
+    prog().UseRLX = 0; // phone access not allowed: the run only opens and closes its window
+    prog().SyncZeitraum = 3;
+    mainOperations().SyncMain();
+    mainOperations().ReadOrganizer();
+    EXPECT_FALSE(mainOperations().TransfervCal(*prog().CalendarPendingRecordset));
+    EXPECT_EQ(before.calls, (QStringList{QStringLiteral("ReadOrganizer"), QStringLiteral("TransfervCal")}));
+    EXPECT_EQ(progress.starts, 1);
+    EXPECT_EQ(progress.quits, 1);
+    EXPECT_EQ(prog().AutoSyncRunning, 0);
+}
+
+} // namespace
+} // namespace autosynctest
