@@ -22,11 +22,15 @@
 #include "pelmora/smallwindows/frmsplash.h"
 #include "pelmora/startup/status_anzeige.h"
 #include "pelmora/tables/plmadodb.h"
+#include "pelmora/foundation/sprachenstrings.h"
 #include "platform/forms/loaded_forms.h"
+#include "platform/locale/localeinfo.h"
+#include "platform/system/paths.h"
 #include "platform/forms/screen.h"
 #include "platform/oledate/oledate.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -73,6 +77,18 @@ void endFailedStart()
     if (silent())
         Status_Anzeige::instance().Quit();
     unloadAllWindows();
+}
+
+// Without a stored choice the user's locale picks the language; when no
+// library is installed for it, the English one serves instead of a failed load.
+void useInstalledLanguage()
+{
+    auto& p = prog();
+    if (p.Sprache.size() > 1)
+        return;
+    const QString code = QString::number(locale::GetUserDefaultLCID() & 0xFFFF, 16).toUpper().rightJustified(4, u'0');
+    if (!QFileInfo::exists(platform::mapPath(SprachenStrings::libraryPath(code))))
+        p.Sprache = QStringLiteral("0809");
 }
 
 bool errorsReported()
@@ -149,6 +165,7 @@ bool PLMInitialize()
         // The English texts stand ready in the program's folder before the
         // language is chosen.
         LanguageTexts::installEnglishLibrary(p.HomeDir);
+        useInstalledLanguage();
 
         Allgemein::getFont(p.FormFont, p.FormFontSize, p.UserSizeFont, p.UserFont);
 

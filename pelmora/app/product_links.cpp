@@ -6,7 +6,9 @@
 #include "pelmora/links/service_links.h"
 #include "pelmora/logwindows/log_form.h"
 #include "pelmora/mainwindow/gridtableviews.h"
+#include "pelmora/app/start_picture.h"
 #include "pelmora/mainwindow/main_form.h"
+#include "pelmora/mainwindow/tool_pictures.h"
 #include "pelmora/options/einstellungen.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/phone_window.h"
@@ -57,6 +59,9 @@ void installProductLinks(Main_Form& main)
 {
     static const ClearOnReset clear([] { g_installed = false; });
     ErrorsCode::installErrorRoutine(true);
+    // The windows' pictures stand ready before the first window loads.
+    ToolPictures::install();
+    installStartPicture();
     log_Form& log = log_Form::instance();
     logModul::setLogViews(&log);
     // The grids' pending-edit log is kept and cleared by the grid editing.
