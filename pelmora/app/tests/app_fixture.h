@@ -6,6 +6,7 @@
 #include "pelmora/app/demo_data.h"
 #include "pelmora/app/main_modul_p.h"
 #include "pelmora/app/product_links.h"
+#include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/mainwindow/main_form.h"
@@ -34,6 +35,7 @@ protected:
         forms::App().PrevInstance = false;
         forms::App().Command.clear();
         Main_Modul::installProductLinks(Main_Form::instance());
+        LanguageTexts::useEnglish(prog().LanguageTexts);
         useOwnTitle();
     }
     void TearDown() override
