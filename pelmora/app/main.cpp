@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QLockFile>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -43,5 +44,13 @@ int main(int argc, char* argv[])
     const int status = Main_Modul::Main();
     if (forms::loaded::names().isEmpty())
         return status;
+    // The program ends when its main window has unloaded (closed by the
+    // user, by the End command or by another instance).
+    QTimer ending;
+    QObject::connect(&ending, &QTimer::timeout, [] {
+        if (!Main_Form::exists())
+            QApplication::quit();
+    });
+    ending.start(200);
     return QApplication::exec() == 0 ? status : Main_Modul::InitFailed;
 }

@@ -42,6 +42,12 @@ ExitStatus& runStatus()
     return status;
 }
 
+bool& handedOver()
+{
+    static bool handed = false;
+    return handed;
+}
+
 void unloadAllWindows()
 {
     if (Main_Form::exists()) {
@@ -103,6 +109,7 @@ int Main()
 {
     auto& p = prog();
     runStatus() = Ok;
+    handedOver() = false;
     trappedVoid("Main_Modul", "Main", [&] {
         p.GlobalCanBeUnload = 0;
         p.CommandBusy = 0;
@@ -112,7 +119,7 @@ int Main()
         p.UseRLX = -1;
         Registry_funktions::CheckNTPlatform();
         if (!PLMInitialize()) {
-            if (runStatus() == Ok)
+            if (runStatus() == Ok && !handedOver())
                 runStatus() = InitFailed;
             endFailedStart();
         } else if (silent()) {

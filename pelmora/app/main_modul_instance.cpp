@@ -43,6 +43,7 @@ bool Check4PrevInstance()
                 reportAlreadyRunning();
                 return false;
             }
+            handedOver() = true;
             const QString firstTitle = p.AppTitle;
             p.AppTitle = QStringLiteral("PLM2INST");
             app.Title = p.AppTitle;
@@ -56,6 +57,7 @@ bool Check4PrevInstance()
             }
             return false;
         }
+        handedOver() = p.GlobalCommandKill != 0;
         return p.GlobalCommandKill == 0;
     });
     DebugTrace(QStringLiteral("Debug: NoPrevInstance"), QStringLiteral("Debug:  NoPrevInstance"));

@@ -8,6 +8,10 @@ namespace Main_Modul {
 // Set by the step that decides it; Main answers it.
 ExitStatus& runStatus();
 
+// Set when the run ended by handing over to another instance (or had no
+// instance to close): the start stops, but nothing failed.
+bool& handedOver();
+
 // Silent runs: from here on every box goes to the run's log instead of
 // a person, answered with its default.
 void enterSilentMode();

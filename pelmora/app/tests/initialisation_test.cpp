@@ -43,12 +43,13 @@ TEST_F(Initialisation, EachFailingStepEndsTheProgram)
         std::function<void(Initialisation&)> arrange;
         bool logWritten;
         int errorNumber; // reported by the failing step; 0 none
+        int status = Main_Modul::InitFailed;
     };
     const Case cases[] = {
         {"KILL without another instance",
-         [](Initialisation& t) { t.commandLine(QStringLiteral("KILL")); }, false, 0},
+         [](Initialisation& t) { t.commandLine(QStringLiteral("KILL")); }, false, 0, Main_Modul::Ok},
         {"another instance runs",
-         [](Initialisation&) { forms::App().PrevInstance = true; }, false, 0},
+         [](Initialisation&) { forms::App().PrevInstance = true; }, false, 0, Main_Modul::Ok},
         {"the tables cannot be bound",
          [](Initialisation&) {
              static FailingViews failing;
@@ -73,7 +74,7 @@ TEST_F(Initialisation, EachFailingStepEndsTheProgram)
         if (c.errorNumber != 0)
             expectBox(QStringLiteral("Description:"));
         const int status = Main_Modul::Main();
-        EXPECT_EQ(status, Main_Modul::InitFailed);
+        EXPECT_EQ(status, c.status);
         EXPECT_FALSE(mainLoaded());
         EXPECT_TRUE(forms::loaded::names().isEmpty()) << forms::loaded::names().join(u',').toStdString();
         EXPECT_EQ(prog().GlobalCanBeUnload, -1);
