@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,26 @@ TEST_F(Initialisation, AnInteractiveStartSetsEveryHookAndShowsTheDemoData)
     main.Move(0, 0, 15000, 9000);
     EXPECT_FALSE(forms::drive::grabWindow(main, QStringLiteral("pelmora_start")).isEmpty());
     EXPECT_TRUE(boxes.unexpected().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Initialisation, ADebugRunThatStopsEarlyKeepsEveryTraceWrittenBeforeTheStop)
+{
+    commandLine(QStringLiteral("DEBUG KILL"));
+    expectBox(QStringLiteral("Debug: Aufrufstring = "));
+    expectBox(QStringLiteral("Debug: NoPrevInstance"));
+    EXPECT_EQ(Main_Modul::Main(), Main_Modul::Ok);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_TRUE(boxes.unexpected().empty());
+    QFile file(platform::mapPath(prog().HomeDir + QStringLiteral("\\PLMDebug.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" DEBUG KILL")));
+    EXPECT_EQ(lines[3], QStringLiteral("Debug:  NoPrevInstance"));
 }
 
 } // namespace
