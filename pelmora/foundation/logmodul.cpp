@@ -205,6 +205,11 @@ void setLogViews(LogViews* views)
     g_views = views;
 }
 
+LogViews* logViews()
+{
+    return g_views;
+}
+
 void LogInit(adodb::Recordset& calendarLog, adodb::Recordset& contactLog, adodb::Recordset& errorLog)
 {
     trappedVoid("logModul", "LogInit", [&] {

@@ -47,5 +47,6 @@ public:
     virtual void rebindErrorLog(adodb::Recordset& errorLog) = 0;
 };
 void setLogViews(LogViews* views);
+LogViews* logViews();
 
 } // namespace logModul

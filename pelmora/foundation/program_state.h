@@ -10,6 +10,7 @@
 #include "pelmora/foundation/outlook_state.h"
 #include "pelmora/foundation/pending_transfer_state.h"
 #include "pelmora/foundation/search_state.h"
+#include "pelmora/foundation/startup_state.h"
 #include "pelmora/foundation/sync_state.h"
 #include "pelmora/foundation/contact_compare_state.h"
 #include "platform/oledate/oledate.h"
@@ -228,7 +229,8 @@ struct ProgramState : LocaleFormatState,
                       CommandLineState,
                       OptionsState,
                       SearchState,
-                      EntryEditorState {
+                      EntryEditorState,
+                      StartupState {
     // Every group back to its start values, and every hook or window link
     // that a module registered with ClearOnReset cleared.
     void reset();

@@ -40,6 +40,7 @@ public:
                               adodb::Recordset& errorLog) = 0;
 };
 void setTableViews(TableViews* views);
+TableViews* tableViews();
 
 // --- New rows --------------------------------------------------------------------
 void vCalCreateNewRecord(adodb::Recordset& table);

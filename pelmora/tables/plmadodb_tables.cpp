@@ -81,6 +81,11 @@ void setTableViews(TableViews* views)
     g_views = views;
 }
 
+TableViews* tableViews()
+{
+    return g_views;
+}
+
 void InitCalendarRS(Recordset& table)
 {
     trappedVoid("PLMADODB", "InitCalendarRS", [&] { appendAndOpen(table, kCalendarFields); });

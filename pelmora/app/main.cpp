@@ -1,0 +1,56 @@
+// pelmora: the synchroniser's program. Words after the program's name are
+// its command line (BOTH, VCAL, VCARD, OPTIONS, KILL, DEBUG, CALLER=, ...).
+
+#include "pelmora/app/demo_data.h"
+#include "pelmora/app/main_modul.h"
+#include "pelmora/app/product_links.h"
+#include "pelmora/mainwindow/main_form.h"
+#include "platform/errors/vberror.h"
+#include "platform/forms/loaded_forms.h"
+#include "platform/forms/msgbox_presenter.h"
+#include "platform/forms/screen.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/system/paths.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QLockFile>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    forms::setCommandLine(QApplication::arguments().mid(1));
+    const QString home = platform::stateHome();
+    try {
+        Main_Modul::ensureDemoData(home, QDate::currentDate());
+    } catch (const vb::Error& e) {
+        std::fprintf(stderr, "pelmora: cannot make the demo data in %s: %s\n", qPrintable(home),
+                     qPrintable(e.Description));
+        return Main_Modul::InitFailed;
+    }
+    Main_Modul::registerServers(home);
+    // One running program per state folder: the lock goes with this process.
+    QLockFile instanceLock(QDir(home).filePath(QStringLiteral("pelmora.lock")));
+    instanceLock.setStaleLockTime(0);
+    forms::App().PrevInstance = !instanceLock.tryLock(0);
+
+    forms::QtMessageBoxPresenter presenter;
+    msgbox::setPresenter(&presenter);
+    Main_Modul::installProductLinks(Main_Form::instance());
+    const int status = Main_Modul::Main();
+    if (forms::loaded::names().isEmpty())
+        return status;
+    // The program ends when its main window has unloaded (closed by the
+    // user, by the End command or by another instance).
+    QTimer ending;
+    QObject::connect(&ending, &QTimer::timeout, [] {
+        if (!Main_Form::exists())
+            QApplication::quit();
+    });
+    ending.start(200);
+    return QApplication::exec() == 0 ? status : Main_Modul::InitFailed;
+}

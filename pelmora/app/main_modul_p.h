@@ -1,0 +1,27 @@
+#pragma once
+// What the start-up's files share: the exit status the run has earned so far.
+
+#include "pelmora/app/main_modul.h"
+
+namespace Main_Modul {
+
+// Set by the step that decides it; Main answers it.
+ExitStatus& runStatus();
+
+// Set when the run ended by handing over to another instance (or had no
+// instance to close): the start stops, but nothing failed.
+bool& handedOver();
+
+// Silent runs: from here on every box goes to the run's log instead of
+// a person, answered with its default.
+void enterSilentMode();
+
+// Whether a silent run shows its sync summary: only where a person can see
+// and close it; headless, the log file carries it and the run ends.
+bool summaryWanted();
+
+// Unloads every loaded window: the main window when it is loaded (its unload
+// takes the others), else each in turn.
+void unloadAllWindows();
+
+} // namespace Main_Modul

@@ -1,0 +1,122 @@
+// Silent runs: OPTIONS, BOTH, VCAL and VCARD against folder failures, with
+// their exit statuses; no box, and the log file left behind.
+
+#include "app_fixture.h"
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/options/einstellungen.h"
+#include "platform/outlook/store.h"
+#include "platform/rlx/phoneimage.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Main_Modul;
+
+class SilentRun : public AppTest {
+protected:
+    void TearDown() override
+    {
+        msgbox::setSilent(false);
+        AppTest::TearDown();
+    }
+    void faults(const QStringList& rules)
+    {
+        outlook::PimStore(QDir(home()).filePath(QStringLiteral("pim.sqlite"))).setFaultPlan(rules);
+    }
+    static bool reported(int number)
+    {
+        for (const auto& r : ErrorsCode::reports()) {
+            if (r.error.Number == number)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(SilentRun, WordsAgainstFolderFailures)
+{
+    enum Setting { Fine, CalendarFolderFails, ContactFolderFails, NoPim };
+    struct Case {
+        const char* word;
+        Setting setting;
+        int status;
+        bool optionsShown;
+    };
+    const Case cases[] = {
+        {"OPTIONS", Fine, Ok, true},
+        {"BOTH", Fine, Ok, false},
+        {"VCAL", Fine, Ok, false},
+        {"VCARD", Fine, Ok, false},
+        // The run goes on, but the folder error it logged makes its status.
+        {"OPTIONS", CalendarFolderFails, RunErrors, true},
+        {"BOTH", CalendarFolderFails, FolderFailed, false},
+        {"VCAL", CalendarFolderFails, FolderFailed, false},
+        {"VCARD", CalendarFolderFails, RunErrors, false},
+        {"OPTIONS", ContactFolderFails, FolderFailed, false},
+        {"BOTH", ContactFolderFails, FolderFailed, false},
+        {"VCAL", ContactFolderFails, FolderFailed, false},
+        {"VCARD", ContactFolderFails, FolderFailed, false},
+        {"OPTIONS", NoPim, FolderFailed, false},
+        {"BOTH", NoPim, FolderFailed, false},
+        {"VCAL", NoPim, FolderFailed, false},
+        {"VCARD", NoPim, FolderFailed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " setting " + std::to_string(c.setting));
+        TearDown();
+        SetUp();
+        QString line = QString::fromLatin1(c.word);
+        if (c.setting == CalendarFolderFails)
+            faults({QStringLiteral("GetDefaultFolder after=2 hr=E_FAIL")});
+        if (c.setting == ContactFolderFails)
+            faults({QStringLiteral("GetFolderFromID hr=E_FAIL")});
+        if (c.setting == NoPim)
+            line += QStringLiteral(" NOORG");
+        commandLine(line);
+        // The person at the options dialog closes it once it shows.
+        bool optionsShown = false;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (Einstellungen::instance().isLoaded() && Einstellungen::instance().Visible()) {
+                optionsShown = true;
+                Einstellungen::instance().Unload();
+            }
+        });
+        closer.start();
+        const int status = Main();
+        closer.stop();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(optionsShown, c.optionsShown);
+        EXPECT_EQ(reported(-1987), c.status != Ok);
+        EXPECT_TRUE(logWritten());
+        EXPECT_FALSE(mainLoaded());
+        EXPECT_TRUE(boxes.unexpected().empty());
+    }
+}
+
+TEST_F(SilentRun, APhoneThatDoesNotAnswerEndsTheRun)
+{
+    rlx::PhoneImage(QDir(home()).filePath(QStringLiteral("phone"))).setFaultPlan({QStringLiteral("gone")});
+    commandLine(QStringLiteral("BOTH"));
+    EXPECT_EQ(Main(), PhoneInfoFailed);
+    EXPECT_TRUE(logWritten());
+    EXPECT_TRUE(boxes.unexpected().empty());
+}
+
+TEST_F(SilentRun, ASecondSilentRunEndsWithoutABox)
+{
+    forms::App().PrevInstance = true;
+    commandLine(QStringLiteral("VCAL"));
+    EXPECT_EQ(Main(), AlreadyRunning);
+    EXPECT_NE(prog().AppTitle, QStringLiteral("PLM2INST"));
+    EXPECT_FALSE(logWritten());
+    EXPECT_TRUE(boxes.unexpected().empty());
+}
+
+} // namespace
