@@ -30,14 +30,14 @@ void emptyTable(adodb::Recordset& table)
 // The installed operations with the calendar's new and open commands
 // opening the entry editor; the contact view and every other command keep
 // what was installed before.
-class EditorOperations : public MainOperations {
+class EditorOperations : public ForwardingOperations {
 public:
-    explicit EditorOperations(MainOperations& inner) : m_inner(inner) {}
+    explicit EditorOperations(MainOperations& inner) : ForwardingOperations(inner) {}
 
     void NewEntry() override
     {
         if (prog().ContactsViewFlag != 0)
-            return m_inner.NewEntry();
+            return next().NewEntry();
         auto& p = prog();
         adodb::Recordset& work = *p.CalendarWorkRecordset;
         emptyTable(work);
@@ -54,7 +54,7 @@ public:
     void OpenEntry() override
     {
         if (prog().ContactsViewFlag != 0)
-            return m_inner.OpenEntry();
+            return next().OpenEntry();
         auto& p = prog();
         adodb::Recordset& grid = *p.CalendarGridRecordset;
         if (grid.RecordCount() == 0 || grid.isEOF())
@@ -67,49 +67,6 @@ public:
         showEditor();
     }
 
-    void ReadOrganizer() override { m_inner.ReadOrganizer(); }
-    void ReadOrganizerBoth() override { m_inner.ReadOrganizerBoth(); }
-    void ReadOrganizerCal() override { m_inner.ReadOrganizerCal(); }
-    void ReadOrganizerCard() override { m_inner.ReadOrganizerCard(); }
-    void ReadMobile() override { m_inner.ReadMobile(); }
-    void ReadMobileBoth() override { m_inner.ReadMobileBoth(); }
-    void ReadMobileCal() override { m_inner.ReadMobileCal(); }
-    void ReadMobileCard() override { m_inner.ReadMobileCard(); }
-    void TransferBoth() override { m_inner.TransferBoth(); }
-    void TransferCal() override { m_inner.TransferCal(); }
-    void TransferCard() override { m_inner.TransferCard(); }
-    void ClearGrid() override { m_inner.ClearGrid(); }
-    void ClearGridBoth() override { m_inner.ClearGridBoth(); }
-    void ClearGridCal() override { m_inner.ClearGridCal(); }
-    void ClearGridCard() override { m_inner.ClearGridCard(); }
-    void ClearMobile() override { m_inner.ClearMobile(); }
-    void ClearMobileBoth() override { m_inner.ClearMobileBoth(); }
-    void ClearMobileCal() override { m_inner.ClearMobileCal(); }
-    void ClearMobileCard() override { m_inner.ClearMobileCard(); }
-    void GridexFindInColStart() override { m_inner.GridexFindInColStart(); }
-    void GridExFindStart(const QString& text) override { m_inner.GridExFindStart(text); }
-    void SortGridEX() override { m_inner.SortGridEX(); }
-    void CallHelp() override { m_inner.CallHelp(); }
-    void ShowAbout() override { m_inner.ShowAbout(); }
-    void ShowOptions() override { m_inner.ShowOptions(); }
-    void DeleteEntry() override { m_inner.DeleteEntry(); }
-    void ShowLog() override { m_inner.ShowLog(); }
-    bool TransfertoMobile(adodb::Recordset& contactPending, adodb::Recordset& calendarPending) override { return m_inner.TransfertoMobile(contactPending, calendarPending); }
-    void SyncMain() override { m_inner.SyncMain(); }
-    void EndProgram() override { m_inner.EndProgram(); }
-    bool TransfervCal(adodb::Recordset& pending) override { return m_inner.TransfervCal(pending); }
-    bool TransfervCard(adodb::Recordset& pending) override { return m_inner.TransfervCard(pending); }
-    void vCalReadMobile(int16_t quiet) override { m_inner.vCalReadMobile(quiet); }
-    void vCardReadMobile(int16_t quiet) override { m_inner.vCardReadMobile(quiet); }
-    void vCalReadOutlook() override { m_inner.vCalReadOutlook(); }
-    DeleteAll vCalDeleteAllMobileEntries(adodb::Recordset& table) override { return m_inner.vCalDeleteAllMobileEntries(table); }
-    DeleteAll vCardDeleteAllMobileEntries(adodb::Recordset& table) override { return m_inner.vCardDeleteAllMobileEntries(table); }
-    void DeleteMobFile() override { m_inner.DeleteMobFile(); }
-    bool RLXInfoAll() override { return m_inner.RLXInfoAll(); }
-    void EntryBackround() override { m_inner.EntryBackround(); }
-    void MobileEntriesPruefung() override { m_inner.MobileEntriesPruefung(); }
-    void logWriteFile() override { m_inner.logWriteFile(); }
-    void UnloadOtherForms() override { m_inner.UnloadOtherForms(); }
 
 private:
     void showEditor()
@@ -122,8 +79,6 @@ private:
         if (pos >= 1 && pos <= grid.RecordCount())
             grid.setAbsolutePosition(pos);
     }
-
-    MainOperations& m_inner;
 };
 
 } // namespace

@@ -39,62 +39,24 @@ public:
 
 // The operations installed before, with New and Open of the contact view
 // opening the contact editor.
-class ContactEntryOperations : public MainOperations {
+class ContactEntryOperations : public ForwardingOperations {
 public:
-    explicit ContactEntryOperations(MainOperations& next) : m_next(next) {}
+    explicit ContactEntryOperations(MainOperations& next) : ForwardingOperations(next) {}
 
     void NewEntry() override
     {
         if (prog().ContactsViewFlag != 0)
             vCardNewEntry();
         else
-            m_next.NewEntry();
+            next().NewEntry();
     }
     void OpenEntry() override
     {
         if (prog().ContactsViewFlag != 0)
             vCardOpenEntry();
         else
-            m_next.OpenEntry();
+            next().OpenEntry();
     }
-
-    void ReadOrganizer() override { m_next.ReadOrganizer(); }
-    void ReadOrganizerBoth() override { m_next.ReadOrganizerBoth(); }
-    void ReadOrganizerCal() override { m_next.ReadOrganizerCal(); }
-    void ReadOrganizerCard() override { m_next.ReadOrganizerCard(); }
-    void ReadMobile() override { m_next.ReadMobile(); }
-    void ReadMobileBoth() override { m_next.ReadMobileBoth(); }
-    void ReadMobileCal() override { m_next.ReadMobileCal(); }
-    void ReadMobileCard() override { m_next.ReadMobileCard(); }
-    void TransferBoth() override { m_next.TransferBoth(); }
-    void TransferCal() override { m_next.TransferCal(); }
-    void TransferCard() override { m_next.TransferCard(); }
-    void ClearGrid() override { m_next.ClearGrid(); }
-    void ClearGridBoth() override { m_next.ClearGridBoth(); }
-    void ClearGridCal() override { m_next.ClearGridCal(); }
-    void ClearGridCard() override { m_next.ClearGridCard(); }
-    void ClearMobile() override { m_next.ClearMobile(); }
-    void ClearMobileBoth() override { m_next.ClearMobileBoth(); }
-    void ClearMobileCal() override { m_next.ClearMobileCal(); }
-    void ClearMobileCard() override { m_next.ClearMobileCard(); }
-    void GridexFindInColStart() override { m_next.GridexFindInColStart(); }
-    void GridExFindStart(const QString& text) override { m_next.GridExFindStart(text); }
-    void SortGridEX() override { m_next.SortGridEX(); }
-    void CallHelp() override { m_next.CallHelp(); }
-    void ShowAbout() override { m_next.ShowAbout(); }
-    void ShowOptions() override { m_next.ShowOptions(); }
-    void DeleteEntry() override { m_next.DeleteEntry(); }
-    void ShowLog() override { m_next.ShowLog(); }
-    bool TransfertoMobile(adodb::Recordset& contactPending, adodb::Recordset& calendarPending) override { return m_next.TransfertoMobile(contactPending, calendarPending); }
-    void SyncMain() override { m_next.SyncMain(); }
-    void EndProgram() override { m_next.EndProgram(); }
-    bool TransfervCal(adodb::Recordset& pending) override { return m_next.TransfervCal(pending); }
-    bool TransfervCard(adodb::Recordset& pending) override { return m_next.TransfervCard(pending); }
-    void vCalReadMobile(int16_t quiet) override { m_next.vCalReadMobile(quiet); }
-    void vCardReadMobile(int16_t quiet) override { m_next.vCardReadMobile(quiet); }
-    void vCalReadOutlook() override { m_next.vCalReadOutlook(); }
-private:
-    MainOperations& m_next;
 };
 
 } // namespace

@@ -11,11 +11,10 @@ class Main_Form;
 
 namespace WindowLinks {
 
-class MainCommands : public MainOperations {
+class MainCommands : public ForwardingOperations {
 public:
+    // The commands not carried out here go to the operations set by setNext.
     explicit MainCommands(Main_Form& main) : m_main(main) {}
-    // The operations the commands not carried out here go to.
-    void setNext(MainOperations& next) { m_next = &next; }
 
     void ReadOrganizer() override;
     void ReadOrganizerBoth() override;
@@ -49,28 +48,10 @@ public:
     void logWriteFile() override;
     void UnloadOtherForms() override;
 
-    // Carried out by the operations installed before.
-    void TransferBoth() override { m_next->TransferBoth(); }
-    void TransferCal() override { m_next->TransferCal(); }
-    void TransferCard() override { m_next->TransferCard(); }
-    void ClearGrid() override { m_next->ClearGrid(); }
-    void ClearGridBoth() override { m_next->ClearGridBoth(); }
-    void ClearGridCal() override { m_next->ClearGridCal(); }
-    void ClearGridCard() override { m_next->ClearGridCard(); }
-    void NewEntry() override { m_next->NewEntry(); }
-    void OpenEntry() override { m_next->OpenEntry(); }
-    void DeleteEntry() override { m_next->DeleteEntry(); }
-    void SyncMain() override { m_next->SyncMain(); }
-    void EndProgram() override { m_next->EndProgram(); }
-    bool RLXInfoAll() override { return m_next->RLXInfoAll(); }
-    void EntryBackround() override { m_next->EntryBackround(); }
-
 private:
     void clearPhone(bool calendar, bool contacts);
 
     Main_Form& m_main;
-    MainOperations m_defaults;
-    MainOperations* m_next = &m_defaults;
 };
 
 } // namespace WindowLinks

@@ -18,6 +18,17 @@ struct Before : MainOperations {
         calls << QStringLiteral("TransfervCal");
         return false;
     }
+    bool EntryDelete(adodb::Recordset&, int16_t kind, int16_t, int16_t) override
+    {
+        calls << QStringLiteral("EntryDelete %1").arg(kind);
+        return false;
+    }
+    void StartDeleteEntry(adodb::Recordset&) override { calls << QStringLiteral("StartDeleteEntry"); }
+    bool vCardEntryDelete(adodb::Recordset&, bool) override
+    {
+        calls << QStringLiteral("vCardEntryDelete");
+        return false;
+    }
 };
 
 using Operations = AutoSyncTest;
@@ -36,6 +47,23 @@ TEST_F(Operations, TheAutoSyncKeyRunsTheSyncAndTheRestGoesOn)
     EXPECT_EQ(progress.starts, 1);
     EXPECT_EQ(progress.quits, 1);
     EXPECT_EQ(prog().AutoSyncRunning, 0);
+}
+
+// The grid editing's deletions, which the automatic sync does not carry out
+// itself, reach the operations installed before with their answers.
+TEST_F(Operations, TheEntryDeletionsGoOnToTheOperationsBefore)
+{
+    Before before;
+    setMainOperations(&before);
+    AutoSync::installOperations();
+    MainOperations& ops = mainOperations();
+    ASSERT_NE(&ops, &before);
+    adodb::Recordset& table = *prog().CalendarGridRecordset;
+    EXPECT_FALSE(ops.EntryDelete(table, 1, 0, 1));
+    ops.StartDeleteEntry(table);
+    EXPECT_FALSE(ops.vCardEntryDelete(*prog().ContactGridRecordset, false));
+    EXPECT_EQ(before.calls, (QStringList{QStringLiteral("EntryDelete 1"), QStringLiteral("StartDeleteEntry"),
+                                         QStringLiteral("vCardEntryDelete")}));
 }
 
 } // namespace
