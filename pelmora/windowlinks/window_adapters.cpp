@@ -1,5 +1,6 @@
 #include "pelmora/windowlinks/window_adapters.h"
 
+#include "pelmora/cardeditor/entry_show.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/logwindows/allgemein_window.h"
 #include "pelmora/logwindows/logsummaryform.h"
@@ -87,9 +88,17 @@ void MainWindowAdapters::showSyncSummary()
     summary.Show(forms::vbModal, &m_main);
 }
 
-int16_t MainWindowAdapters::compareContacts(adodb::Recordset& /*phone*/, adodb::Recordset& /*outlook*/)
+// The progress window steps aside while the user compares.
+int16_t MainWindowAdapters::compareContacts(adodb::Recordset& phone, adodb::Recordset& outlook)
 {
-    return 0;
+    Status_Anzeige& status = Status_Anzeige::instance();
+    const bool shown = status.isLoaded() && status.Visible();
+    if (shown)
+        status.Hide();
+    const int16_t choice = EntryShow::compareContacts(phone, outlook, &m_main);
+    if (shown)
+        status.Show();
+    return choice;
 }
 
 // --- The phone reads ------------------------------------------------------------

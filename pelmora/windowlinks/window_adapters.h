@@ -1,7 +1,9 @@
 #pragma once
 // The main window as the areas below it see it: the pending-list transfers,
-// the phone reads, Outlook access, the small windows and the options dialog.
+// the phone reads, Outlook access, the small windows, the options dialog and
+// the automatic sync.
 
+#include "pelmora/autosync/autosync_window.h"
 #include "pelmora/foundation/options_state.h"
 #include "pelmora/links/status_progress.h"
 #include "pelmora/outlook/mosoutlook.h"
@@ -18,7 +20,8 @@ class MainWindowAdapters : public Mobile::TransferWindows,
                            public Mobile::ReadWindow,
                            public MOSOutlook::OutlookWindowLink,
                            public SmallWindows::MainWindowLink,
-                           public OptionsMainLink {
+                           public OptionsMainLink,
+                           public AutoSync::RunWindow {
 public:
     explicit MainWindowAdapters(Main_Form& main) : m_main(main) {}
 
@@ -30,13 +33,13 @@ public:
     void progressSetText(const QString& text) override;
     bool progressGetState() override;
     void progressQuit() override;
+    // Also the automatic sync's.
     void ClearGrid() override;
     void rebindContactGrid() override;
     void showSyncSummary() override;
-    // No contact comparison window exists yet: closed without a choice.
     int16_t compareContacts(adodb::Recordset& phone, adodb::Recordset& outlook) override;
 
-    // ReadWindow
+    // ReadWindow (and the automatic sync's)
     void setBusyCursor(bool busy) override;
     void showReadGrid(int16_t view, bool rebind, int16_t column) override;
     bool EntryDelete(adodb::Recordset& table, bool refetch) override;
@@ -61,6 +64,16 @@ public:
     void setToolEnabled(const QString& band, const QString& tool, bool enabled) override;
     void SetLanguage() override;
     void applyUserFont() override;
+
+    // AutoSync::RunWindow (run_window.cpp); a picker without a date gives 0.
+    oledate::Date startPicker() override;
+    oledate::Date endPicker() override;
+    void setPickers(oledate::Date start, oledate::Date end) override;
+    oledate::Date setStartPickerText(const QString& text) override;
+    void refreshGrid(int16_t view) override;
+    void commitGrid(int16_t view) override;
+    void showSummary() override;
+    void EntryBackround() override;
 
 private:
     Main_Form& m_main;

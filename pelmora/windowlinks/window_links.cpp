@@ -22,6 +22,7 @@ void install(Main_Form& main)
     MOSOutlook::setWindowLink(adapters.get());
     SmallWindows::setMainWindowLink(adapters.get());
     prog().OptionsMain = adapters.get();
+    AutoSync::setRunWindow(adapters.get());
     // The commands not carried out here go to the operations installed
     // before, unless those are these again.
     MainOperations& before = mainOperations();

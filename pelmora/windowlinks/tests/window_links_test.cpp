@@ -3,6 +3,8 @@
 // start-up and gone after prog().reset(), and the commands of the bar reach
 // the phone and the store through them.
 
+#include "pelmora/cardeditor/entry_show.h"
+#include "pelmora/autosync/autosync_window.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/rowaccess.h"
@@ -14,7 +16,9 @@
 #include "pelmora/phone/transfer_links.h"
 #include "pelmora/phoneread/phoneread_links.h"
 #include "pelmora/smallwindows/main_window_link.h"
+#include "pelmora/startup/status_anzeige.h"
 #include "pelmora/windowlinks/window_links.h"
+#include "platform/oledate/format.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
 #include "platform/rlx/phoneimage.h"
@@ -153,6 +157,57 @@ TEST_F(WindowLinksTest, OtherCommandsGoToTheOperationsInstalledBefore)
     run("PLMNewEntry");
     run("PLMClear");
     EXPECT_EQ(ops.calls, QStringList({"NewEntry", "ClearGrid"}));
+}
+
+// A contact changed on both sides since the last run: the phone writers ask
+// through the comparison dialog, with the progress window out of its way.
+TEST_F(WindowLinksTest, ContactComparisonAsksThroughTheDialog)
+{
+    Recordset phone, outlook;
+    for (auto [table, name] : {std::pair{&phone, "Smith"}, {&outlook, "Smyth"}}) {
+        PLMADODB::vCardInitRS(*table);
+        PLMADODB::vCardCreateNewRecord(*table);
+        rowaccess::set(*table, "LastName", Variant(QString::fromLatin1(name)));
+        table->Update();
+    }
+    Status_Anzeige& status = Status_Anzeige::instance();
+    status.Start(QStringLiteral("Save"), &w(), 0);
+    ASSERT_TRUE(status.Visible());
+    bool progressHidden = false;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        EntryShow& form = EntryShow::instance();
+        if (!form.isShownModally())
+            return;
+        answer.stop();
+        progressHidden = !status.Visible();
+        form.ch_MobileoverPIM.setValue(true);
+        form.Bu_OK.Click();
+    });
+    answer.start();
+    ASSERT_NE(Mobile::transferWindows(), nullptr);
+    EXPECT_EQ(Mobile::transferWindows()->compareContacts(phone, outlook), 1);
+    EXPECT_TRUE(progressHidden);
+    EXPECT_TRUE(status.Visible());
+    EXPECT_FALSE(EntryShow::instance().isLoaded());
+    status.Quit();
+}
+
+// The automatic sync reads and sets the date-range pickers of the window; a
+// start text that is no date gives no date.
+TEST_F(WindowLinksTest, AutoSyncUsesTheDateRangePickers)
+{
+    AutoSync::RunWindow* window = AutoSync::runWindow();
+    ASSERT_NE(window, nullptr);
+    window->setPickers(oledate::Date(46000), oledate::Date(46010));
+    EXPECT_EQ(w().StartDatePicker.DateValue(), oledate::Date(46000));
+    EXPECT_EQ(window->startPicker(), oledate::Date(46000));
+    EXPECT_EQ(window->endPicker(), oledate::Date(46010));
+    EXPECT_EQ(window->setStartPickerText(oledate::Format(oledate::Date(46005), QString())),
+              oledate::Date(46005));
+    EXPECT_EQ(window->setStartPickerText(QStringLiteral("soon")), oledate::Date(0));
+    EXPECT_EQ(w().StartDatePicker.Text(), QStringLiteral("soon"));
 }
 
 TEST_F(WindowLinksTest, PhoneReadCommandFillsTheCalendarGrid)
