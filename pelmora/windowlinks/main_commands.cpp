@@ -206,6 +206,11 @@ MainOperations::DeleteAll MainCommands::vCardDeleteAllMobileEntries(adodb::Recor
     return deleteOutcome(vCard::vCardDeleteAllMobileEntries(table), table);
 }
 
+bool MainCommands::vCardEntryDelete(adodb::Recordset& table, bool refetch)
+{
+    return vCard::vCardEntryDelete(table, refetch);
+}
+
 void MainCommands::DeleteMobFile()
 {
     Allgemein::DeleteMobFile();

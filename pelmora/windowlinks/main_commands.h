@@ -47,6 +47,7 @@ public:
     void MobileEntriesPruefung() override;
     void logWriteFile() override;
     void UnloadOtherForms() override;
+    bool vCardEntryDelete(adodb::Recordset& table, bool refetch) override;
 
 private:
     void clearPhone(bool calendar, bool contacts);

@@ -249,6 +249,26 @@ TEST_F(WindowLinksTest, PhoneBookClearDeletesEveryPhoneContact)
     EXPECT_EQ(prog().CommandBusy, 0);
 }
 
+// The grid editing's contact deletion removes the contact from the side
+// whose flag was cleared; the row goes with its last side.
+TEST_F(WindowLinksTest, ContactDeletionOfTheGridReachesThePhone)
+{
+    prog().SaveTyp = 1;
+    phoneWith({}, {QStringLiteral("Alder"), QStringLiteral("Birch")});
+    w().vcardView_click();
+    run("PLMReadMobileCard");
+    Recordset& grid = *prog().ContactGridRecordset;
+    ASSERT_EQ(grid.RecordCount(), 2);
+    grid.MoveFirst();
+    const QString last = rowaccess::text(grid, "LastName");
+    rowaccess::set(grid, "Mobile", Variant(false));
+    grid.Update();
+    EXPECT_TRUE(mainOperations().vCardEntryDelete(grid, false));
+    EXPECT_EQ(grid.RecordCount(), 1);
+    EXPECT_FALSE(rlx::testing::dumpText(*image).contains(last));
+    EXPECT_FALSE(ops.calls.contains(QStringLiteral("vCardEntryDelete")));
+}
+
 TEST_F(WindowLinksTest, OutlookReadCommandFillsTheContactGrid)
 {
     const QString file = home() + QStringLiteral("/contacts.vcf");
