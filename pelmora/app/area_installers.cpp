@@ -7,6 +7,7 @@
 #include "pelmora/autosync/autosync_operations.h"
 #include "pelmora/autosync/autosync_run.h"
 #include "pelmora/autosync/autosync_window.h"
+#include "pelmora/caleditor/caleditor_links.h"
 #include "pelmora/caleditor/install.h"
 #include "pelmora/cardeditor/install_contact_editor.h"
 #include "pelmora/foundation/program_state.h"
@@ -62,6 +63,7 @@ const std::vector<ProductHook>& areaHooks()
         {"Outlook window link", [] { return MOSOutlook::windowLink() != nullptr; }},
         {"options main link", [] { return prog().OptionsMain != nullptr; }},
         {"auto-sync run window", [] { return AutoSync::runWindow() != nullptr; }},
+        {"calendar editor's main window", [] { return MobileEntryLinks::mainWindow() != nullptr; }},
         {"main operations forwarded", [] { return dynamic_cast<ForwardingOperations*>(&mainOperations()) != nullptr; }},
         {"silent sync runs",
          [] {

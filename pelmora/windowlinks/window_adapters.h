@@ -1,9 +1,10 @@
 #pragma once
 // The main window as the areas below it see it: the pending-list transfers,
 // the phone reads, Outlook access, the small windows, the options dialog and
-// the automatic sync.
+// the automatic sync and the calendar entry editor.
 
 #include "pelmora/autosync/autosync_window.h"
+#include "pelmora/caleditor/caleditor_links.h"
 #include "pelmora/foundation/options_state.h"
 #include "pelmora/links/status_progress.h"
 #include "pelmora/outlook/mosoutlook.h"
@@ -21,7 +22,8 @@ class MainWindowAdapters : public Mobile::TransferWindows,
                            public MOSOutlook::OutlookWindowLink,
                            public SmallWindows::MainWindowLink,
                            public OptionsMainLink,
-                           public AutoSync::RunWindow {
+                           public AutoSync::RunWindow,
+                           public MobileEntryLinks::MainWindow {
 public:
     explicit MainWindowAdapters(Main_Form& main) : m_main(main) {}
 
@@ -50,7 +52,7 @@ public:
     void gridToFirstRow(int16_t view, bool textColumn) override;
     void setEndDatePicker(double date) override;
 
-    // SmallWindows::MainWindowLink
+    // SmallWindows::MainWindowLink (and the calendar editor's)
     forms::Form& mainForm() override;
     QPixmap mainIcon() override;
     forms::Grid& GridEXCal() override;
@@ -74,6 +76,15 @@ public:
     void commitGrid(int16_t view) override;
     void showSummary() override;
     void EntryBackround() override;
+
+    // MobileEntryLinks::MainWindow (editor_window.cpp)
+    void StartDeleteEntry(adodb::Recordset& table) override;
+    void EntryDelete(adodb::Recordset& table) override;
+    void RebindCalendarGrid(bool rebind) override;
+    void RefreshCalendarGrid() override;
+    void ShowCalendarRow(int position) override;
+    void SetProgressStatus(const QString& name, bool busy) override;
+    QPixmap phonePicture() override;
 
 private:
     Main_Form& m_main;

@@ -23,6 +23,7 @@ void install(Main_Form& main)
     SmallWindows::setMainWindowLink(adapters.get());
     prog().OptionsMain = adapters.get();
     AutoSync::setRunWindow(adapters.get());
+    MobileEntryLinks::setMainWindow(adapters.get());
     // The commands not carried out here go to the operations installed
     // before, unless those are these again.
     MainOperations& before = mainOperations();

@@ -1,10 +1,10 @@
 #pragma once
 // The main window's links: it serves the phone writers, the phone reads,
-// Outlook access, the small windows, the options dialog and the automatic
-// sync, and the commands of its bar run the phone reads and deletions, the
-// Outlook reads, the save, search, sort, about box, options dialog and log
-// windows. The start-up installs them once the main window exists;
-// prog().reset() clears them with every other link.
+// Outlook access, the small windows, the options dialog, the automatic sync
+// and the calendar entry editor, and the commands of its bar run the phone
+// reads and deletions, the Outlook reads, the save, search, sort, about box,
+// options dialog and log windows. The start-up installs them once the main
+// window exists; prog().reset() clears them with every other link.
 
 #include <functional>
 

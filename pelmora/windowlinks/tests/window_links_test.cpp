@@ -5,6 +5,7 @@
 
 #include "pelmora/cardeditor/entry_show.h"
 #include "pelmora/autosync/autosync_window.h"
+#include "pelmora/caleditor/caleditor_links.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/rowaccess.h"
@@ -208,6 +209,18 @@ TEST_F(WindowLinksTest, AutoSyncUsesTheDateRangePickers)
               oledate::Date(46005));
     EXPECT_EQ(window->setStartPickerText(QStringLiteral("soon")), oledate::Date(0));
     EXPECT_EQ(w().StartDatePicker.Text(), QStringLiteral("soon"));
+}
+
+// The calendar editor's deletions go the main window's way: the silent one
+// through the calendar entry deletion of the operations installed before.
+TEST_F(WindowLinksTest, CalendarEditorDeletesThroughTheMainWindow)
+{
+    MobileEntryLinks::MainWindow* link = MobileEntryLinks::mainWindow();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(&link->mainForm(), &w());
+    link->EntryDelete(*prog().CalendarGridRecordset);
+    link->StartDeleteEntry(*prog().CalendarGridRecordset);
+    EXPECT_EQ(ops.calls, QStringList({"EntryDelete 1 0 -1", "StartDeleteEntry"}));
 }
 
 TEST_F(WindowLinksTest, PhoneReadCommandFillsTheCalendarGrid)
