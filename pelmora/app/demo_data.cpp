@@ -70,7 +70,10 @@ void makeStore(const QString& path, const QDate& today)
     const QDate friday = today.addDays(5 - today.dayOfWeek());
     const QString ics = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Pelmora//Demo//EN\r\n") +
                         event.arg(QStringLiteral("review"), stamp(today.addDays(1), "100000"),
-                                  stamp(today.addDays(1), "110000"), QString(), QStringLiteral("Project review")) +
+                                  stamp(today.addDays(1), "110000"),
+                                  QStringLiteral("ORGANIZER:mailto:me@example.org\r\n"
+                                                 "ATTENDEE:mailto:team@example.org\r\n"),
+                                  QStringLiteral("Project review")) +
                         event.arg(QStringLiteral("dentist"), stamp(today.addDays(3), "091500"),
                                   stamp(today.addDays(3), "100000"), QString(), QStringLiteral("Dentist")) +
                         event.arg(QStringLiteral("sport"), stamp(friday, "180000"), stamp(friday, "193000"),
