@@ -99,6 +99,36 @@ TEST_F(EntryDeleteTest, CommandDeletesEntryOfBothSides)
     deleteByCommand(true, true);
 }
 
+// With the changes queued until Save the row leaves the table at once and
+// the phone keeps the entry until the queue is carried out.
+TEST_F(EntryDeleteTest, QueuedDeletionWaitsForSave)
+{
+    prog().SaveTyp = 2;
+    phoneWith({1, 2});
+    run("PLMReadMobileCal");
+    Recordset& grid = *prog().CalendarGridRecordset;
+    ASSERT_TRUE(seek(grid, QStringLiteral("M2")));
+    expectBox(QString(), msgbox::vbOK);
+    run("PLMDeleteEntry");
+    EXPECT_EQ(grid.RecordCount(), 1);
+    EXPECT_TRUE(phone().contains(QStringLiteral("DESCRIPTION:M2")));
+    ASSERT_TRUE(prog().CalendarPendingRecordset);
+    EXPECT_EQ(prog().CalendarPendingRecordset->RecordCount(), 1);
+}
+
+// Any kind but a calendar row removes nothing and still commits.
+TEST_F(EntryDeleteTest, OtherKindRemovesNothing)
+{
+    phoneWith({1});
+    run("PLMReadMobileCal");
+    Recordset& grid = *prog().CalendarGridRecordset;
+    grid.MoveFirst();
+    rowaccess::set(grid, "Mobile", Variant(false));
+    EXPECT_TRUE(mainOperations().EntryDelete(grid, 2, 0, 0));
+    EXPECT_EQ(grid.RecordCount(), 1);
+    EXPECT_TRUE(phone().contains(QStringLiteral("DESCRIPTION:M1")));
+}
+
 // Cancelling the question deletes nothing.
 TEST_F(EntryDeleteTest, CancelledCommandDeletesNothing)
 {
