@@ -1,7 +1,8 @@
 #pragma once
 // The main window's commands carried out by the areas that own them: the
-// phone reads and deletions, the Outlook reads, the save of the queued
-// changes, search, sort, about box, options dialog, help and log windows.
+// phone reads and deletions, the entry deletions, the Outlook reads, the
+// save of the queued changes, search, sort, about box, options dialog, help
+// and log windows.
 // Every other command goes on to the operations installed before these
 // (the grid editing, the editors, the automatic sync), or to the defaults.
 
@@ -48,8 +49,14 @@ public:
     void logWriteFile() override;
     void UnloadOtherForms() override;
     bool vCardEntryDelete(adodb::Recordset& table, bool refetch) override;
+    // Deletions (entry_delete.cpp): the confirmed command of the view shown,
+    // the start of a delete from both sides, and the calendar decision.
+    void DeleteEntry() override;
+    void StartDeleteEntry(adodb::Recordset& table) override;
+    bool EntryDelete(adodb::Recordset& table, int16_t kind, int16_t silent, int16_t refetch) override;
 
 private:
+    bool decideCalendarDelete(adodb::Recordset& table);
     void clearPhone(bool calendar, bool contacts);
 
     Main_Form& m_main;

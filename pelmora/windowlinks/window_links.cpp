@@ -30,6 +30,11 @@ void install(Main_Form& main)
     if (&before != commands.get())
         commands->setNext(before);
     setMainOperations(commands.get());
+    // The phone reads' silent deletions go through the main window's own.
+    MainCommands* own = commands.get();
+    setCalendarEntryDelete([own](adodb::Recordset& table, bool silent, bool refetch) {
+        return own->EntryDelete(table, 1, silent ? -1 : 0, refetch ? -1 : 0);
+    });
 }
 
 } // namespace WindowLinks

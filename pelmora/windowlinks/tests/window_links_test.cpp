@@ -3,6 +3,7 @@
 // start-up and gone after prog().reset(), and the commands of the bar reach
 // the phone and the store through them.
 
+#include "pelmora/windowlinks/tests/window_links_fixture.h"
 #include "pelmora/cardeditor/entry_show.h"
 #include "pelmora/autosync/autosync_window.h"
 #include "pelmora/caleditor/caleditor_links.h"
@@ -35,69 +36,6 @@ namespace {
 
 using adodb::Recordset;
 using vb::Variant;
-
-QString meeting(int day)
-{
-    const QString d = QStringLiteral("202612%1").arg(day, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\n"
-                          "DTSTART:%1T100000\r\nDTEND:%1T110000\r\nDESCRIPTION:M%2\r\nEND:VEVENT\r\n"
-                          "END:VCALENDAR\r\n")
-        .arg(d)
-        .arg(day);
-}
-
-class WindowLinksTest : public MainWindowTest {
-protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
-        ProgramState& p = prog();
-        store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
-        p.OutlookApp = store->application();
-        p.OLContactFolder =
-            p.OutlookApp->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts);
-        Links::installServiceLinks();
-        WindowLinks::install(w());
-    }
-    void TearDown() override
-    {
-        if (Einstellungen::instance().isLoaded())
-            Einstellungen::instance().Unload();
-        rlx::unregisterServer();
-        EXPECT_TRUE(ErrorsCode::reports().empty());
-        MainWindowTest::TearDown();
-    }
-
-    // A phone of five calendar places holding `places`, and `cards`.
-    void phoneWith(const std::vector<int>& places, const QStringList& cards = {})
-    {
-        const QString dir = home() + QStringLiteral("/phone");
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 5;
-        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir, d));
-        for (int i : places)
-            ASSERT_EQ(image->addCalendarEntry(i, meeting(i)), com::S_OK);
-        for (const QString& last : cards)
-            ASSERT_EQ(image->addCard(QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;F\r\nTEL;HOME:0228 1\r\n"
-                                                    "END:VCARD\r\n")
-                                         .arg(last)),
-                      com::S_OK);
-        rlx::registerServer(dir);
-        RLX::SetMobilePaths(prog().MobilePaths);
-    }
-
-    // The command of a tool key, as the bar runs it.
-    static void run(const char* key) { w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QString::fromLatin1(key))); }
-
-    std::unique_ptr<outlook::PimStore> store;
-    std::unique_ptr<rlx::PhoneImage> image;
-};
 
 // The names of the links that are set.
 QStringList installedLinks()
@@ -218,9 +156,22 @@ TEST_F(WindowLinksTest, CalendarEditorDeletesThroughTheMainWindow)
     MobileEntryLinks::MainWindow* link = MobileEntryLinks::mainWindow();
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(&link->mainForm(), &w());
-    link->EntryDelete(*prog().CalendarGridRecordset);
-    link->StartDeleteEntry(*prog().CalendarGridRecordset);
-    EXPECT_EQ(ops.calls, QStringList({"EntryDelete 1 0 -1", "StartDeleteEntry"}));
+    // The main window carries out both deletions itself now.
+    prog().SaveTyp = 1;
+    phoneWith({1, 2});
+    run("PLMReadMobileCal");
+    Recordset& grid = *prog().CalendarGridRecordset;
+    grid.MoveFirst();
+    rowaccess::set(grid, "Mobile", Variant(false));
+    grid.Update();
+    link->EntryDelete(grid);
+    EXPECT_EQ(grid.RecordCount(), 1);
+    grid.MoveFirst();
+    link->StartDeleteEntry(grid);
+    EXPECT_EQ(grid.RecordCount(), 0);
+    EXPECT_FALSE(rlx::testing::dumpText(*image).contains(QStringLiteral("DESCRIPTION:M1")));
+    EXPECT_FALSE(rlx::testing::dumpText(*image).contains(QStringLiteral("DESCRIPTION:M2")));
+    EXPECT_TRUE(ops.calls.isEmpty()) << ops.calls.join(u' ').toStdString();
 }
 
 TEST_F(WindowLinksTest, PhoneReadCommandFillsTheCalendarGrid)

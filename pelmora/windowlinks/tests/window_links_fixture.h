@@ -1,0 +1,84 @@
+#pragma once
+// A loaded main window with the service and window links installed, a small
+// simulated phone and a PIM store in the test's home folder.
+
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/links/service_links.h"
+#include "pelmora/mainwindow/tests/main_window_fixture.h"
+#include "pelmora/options/einstellungen.h"
+#include "pelmora/phone/rlx_link.h"
+#include "pelmora/windowlinks/window_links.h"
+#include "platform/outlook/outlook.h"
+#include "platform/outlook/store.h"
+#include "platform/rlx/phoneimage.h"
+#include "platform/rlx/rlx.h"
+
+#include <memory>
+
+inline QString meeting(int day)
+{
+    const QString d = QStringLiteral("202612%1").arg(day, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\n"
+                          "DTSTART:%1T100000\r\nDTEND:%1T110000\r\nDESCRIPTION:M%2\r\nEND:VEVENT\r\n"
+                          "END:VCALENDAR\r\n")
+        .arg(d)
+        .arg(day);
+}
+
+class WindowLinksTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
+                                                     Registry_funktions::SuiteKey, QString()));
+        ASSERT_TRUE(Registry_funktions::RegValueWrite(
+            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
+            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        ProgramState& p = prog();
+        store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
+        p.OutlookApp = store->application();
+        p.OLContactFolder =
+            p.OutlookApp->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts);
+        Links::installServiceLinks();
+        WindowLinks::install(w());
+    }
+    void TearDown() override
+    {
+        if (Einstellungen::instance().isLoaded())
+            Einstellungen::instance().Unload();
+        rlx::unregisterServer();
+        EXPECT_TRUE(ErrorsCode::reports().empty());
+        MainWindowTest::TearDown();
+    }
+
+    // A phone of five calendar places holding `places`, and `cards`.
+    void phoneWith(const std::vector<int>& places, const QStringList& cards = {})
+    {
+        const QString dir = home() + QStringLiteral("/phone");
+        rlx::PhoneDescription d;
+        d.calendarFirst = 1;
+        d.calendarLast = 5;
+        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir, d));
+        for (int i : places)
+            ASSERT_EQ(image->addCalendarEntry(i, meeting(i)), com::S_OK);
+        for (const QString& last : cards)
+            ASSERT_EQ(
+                image->addCard(QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;F\r\nTEL;HOME:0228 1\r\n"
+                                              "END:VCARD\r\n")
+                                   .arg(last)),
+                com::S_OK);
+        rlx::registerServer(dir);
+        RLX::SetMobilePaths(prog().MobilePaths);
+    }
+
+    // The command of a tool key, as the bar runs it.
+    static void run(const char* key)
+    {
+        w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QString::fromLatin1(key)));
+    }
+
+    std::unique_ptr<outlook::PimStore> store;
+    std::unique_ptr<rlx::PhoneImage> image;
+};
