@@ -82,7 +82,9 @@ protected:
     // The entry of the fixture at phone place 7 and/or as an appointment.
     void storedEntry(int entryType)
     {
-        Fields more = {{"EntryPath", prog().MobilePaths.CalendarFolder}, {"EntryFile", QStringLiteral("7.vcs")}};
+        Fields more = {{"EntryPath", prog().MobilePaths.CalendarFolder},
+                       {"EntryFile", QStringLiteral("7.vcs")},
+                       {"EndDateFlag", true}};
         if (entryType != 1) {
             ASSERT_EQ(image->addCalendarEntry(7, vcs(QStringLiteral("Dentist"))), com::S_OK);
         }
@@ -142,6 +144,7 @@ TEST_P(SideChanges, EntryLivesOnTheNewSidesOnly)
     const SideCase& c = GetParam();
     storedEntry(c.from);
     MobileEntry& e = load();
+    const QString storeBefore = pim();
     const QString text = c.edited ? QStringLiteral("Dentist moved") : QStringLiteral("Dentist");
     e.EntryDescriptionText.setText(text);
     // Unticking a side asks first.
@@ -160,10 +163,16 @@ TEST_P(SideChanges, EntryLivesOnTheNewSidesOnly)
     EXPECT_EQ(onPhone.contains(QStringLiteral("Dentist")), phoneSide) << sides().toStdString();
     EXPECT_EQ(inStore.contains(QStringLiteral("Dentist")), pimSide) << sides().toStdString();
     if (phoneSide) {
-        EXPECT_TRUE(onPhone.contains(text)) << onPhone.toStdString();
+        EXPECT_TRUE(onPhone.contains(QStringLiteral("DESCRIPTION:") + text)) << onPhone.toStdString();
+        EXPECT_TRUE(onPhone.contains(QStringLiteral("DTEND:20260615T100000"))) << onPhone.toStdString();
+    }
+    // Gaining the phone side alone leaves an unchanged appointment as it was.
+    if (!c.edited && c.from == 1) {
+        EXPECT_EQ(inStore, storeBefore);
     }
     if (pimSide) {
-        EXPECT_TRUE(inStore.contains(text)) << inStore.toStdString();
+        EXPECT_TRUE(inStore.contains(QStringLiteral("Subject: ") + text)) << inStore.toStdString();
+        EXPECT_TRUE(inStore.contains(QStringLiteral("End: 2026-06-15 10:00:00"))) << inStore.toStdString();
     }
 
     ASSERT_EQ(grid().RecordCount(), 1);
