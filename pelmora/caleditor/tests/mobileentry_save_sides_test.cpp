@@ -181,6 +181,14 @@ TEST_P(SideChanges, EntryLivesOnTheNewSidesOnly)
     EXPECT_EQ(grid().Fields("Mobile").Value().toBool(), phoneSide);
     EXPECT_EQ(grid().Fields("PIM").Value().toBool(), pimSide);
     EXPECT_EQ(grid().Fields("Text").Value().toString(), text);
+    // The row points at the place on the phone and at the appointment.
+    if (phoneSide) {
+        const QString place = grid().Fields("EntryID").Value().toString();
+        EXPECT_TRUE(onPhone.contains(QStringLiteral("[telecom/cal/%1.vcs]").arg(place))) << place.toStdString();
+    }
+    if (pimSide) {
+        EXPECT_FALSE(grid().Fields("UID").Value().toString().isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, SideChanges,
