@@ -1,5 +1,7 @@
 #include "platform/dde/dde.h"
 
+#include "platform/system/paths.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QLocalServer>
@@ -31,10 +33,13 @@ bool peerUser(QLocalSocket* socket, uint32_t& uid)
 
 } // namespace
 
+// One link per user, title, topic and state folder: instances that keep
+// their state apart (another CORVINA_HOME) never answer each other, as
+// their instance lock is per state folder too.
 QString socketName(const QString& title, const QString& topic)
 {
-    const QByteArray hash =
-        QCryptographicHash::hash((title + u'|' + topic).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QString key = title + u'|' + topic + u'|' + platform::stateHome();
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return QStringLiteral("corvina-dde-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
 }
 

@@ -17,7 +17,12 @@ namespace {
 
 class Instances : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_home.isValid()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        // The link this test speaks to belongs to the state folder too.
+        qputenv("CORVINA_HOME", m_home.path().toLocal8Bit());
+    }
     void TearDown() override
     {
         if (m_first.state() != QProcess::NotRunning) {
