@@ -60,16 +60,29 @@ void flagColumn(forms::Grid& grid, int col, const char* picture)
 void calendarValueLists(forms::Grid& grid)
 {
     const auto& T = prog().LanguageTexts;
-    forms::GridColumn& kind = grid.Columns(6);
-    kind.ClearValueList();
-    const std::pair<const char*, int> kinds[] = {{"", 761}, {"1", 812}, {"2", 525}, {"3", 526}, {"4", 961}, {"5", 960}};
-    for (const auto& [value, id] : kinds)
-        kind.AddValueListItem(vb::Variant(QString::fromLatin1(value)), T[id]);
-    forms::GridColumn& series = grid.Columns(8);
-    series.ClearValueList();
-    const std::pair<const char*, int> types[] = {{"", 527}, {"D", 528}, {"W", 759}, {"M", 841}, {"Y", 842}};
-    for (const auto& [value, id] : types)
-        series.AddValueListItem(vb::Variant(QString::fromLatin1(value)), T[id]);
+    struct Item {
+        const char* value;
+        int text;
+        const char* icon;
+    };
+    auto fill = [&T](forms::GridColumn& column, std::initializer_list<Item> items) {
+        column.ClearValueList();
+        for (const Item& item : items)
+            column.AddValueListItem(vb::Variant(QString::fromLatin1(item.value)), T[item.text],
+                                    forms::pictures::LoadResPicture(QString::fromLatin1(item.icon),
+                                                                    forms::pictures::Kind::Icon));
+    };
+    fill(grid.Columns(6), {{"", 761, "Memo"},
+                           {"1", 812, "Meeting"},
+                           {"2", 525, "Anniversary"},
+                           {"3", 526, "Phonecall"},
+                           {"4", 961, "Celebrate"},
+                           {"5", 960, "Valentine"}});
+    fill(grid.Columns(8), {{"", 527, "Once"},
+                           {"D", 528, "Daily"},
+                           {"W", 759, "Weekly"},
+                           {"M", 841, "Monthly"},
+                           {"Y", 842, "yearly"}});
 }
 
 void fit(forms::Grid& grid, std::initializer_list<int> others, int margin, int textColumn)

@@ -216,12 +216,11 @@ void Main_Form::InitActiveBar()
     });
 }
 
-// The bar's title: the view's name, shown above the view band.
+// The bar's title: the view's name, shown at the right end of the menu bar.
 void Main_Form::setViewTitle(int textId)
 {
     m_viewTitle = prog().LanguageTexts[textId];
-    forms::Band& page = ActiveBar21.Bands(QStringLiteral("Shortcuts")).ChildBands(0);
-    page.setCaption(QStringLiteral(" "));
+    ActiveBar21.setTitleText(m_viewTitle);
 }
 
 void Main_Form::setCVNK62Toolbar()

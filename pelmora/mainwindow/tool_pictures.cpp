@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace ToolPictures {
@@ -113,6 +114,41 @@ void monitor(QPainter& p)
     p.drawRect(QRectF(3, 4, 10, 6));
     p.setBrush(Grey);
     p.drawRect(QRectF(5.5, 12, 5, 2));
+}
+
+// A calendar page whose day cells are grey dots, those that \p marked
+// names (by row and column of a 3 by 4 grid) in the accent colour.
+void page(QPainter& p, const std::function<bool(int, int)>& marked, double x = 1.5, double y = 1.5)
+{
+    p.setPen(pen(Ink));
+    p.setBrush(Paper);
+    p.drawRect(QRectF(x, y, 12, 12));
+    p.setBrush(Body);
+    p.drawRect(QRectF(x, y, 12, 3));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const QPointF cell(x + 2 + 2.7 * c, y + 5.5 + 2.6 * r);
+            if (marked(r, c)) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(Accent);
+                p.drawRect(QRectF(cell.x() - 1, cell.y() - 1, 2, 2));
+            } else {
+                p.setPen(pen(Grey));
+                p.drawPoint(cell);
+            }
+        }
+}
+
+void person(QPainter& p, double x, const QColor& c)
+{
+    p.setPen(pen(Ink));
+    p.setBrush(c);
+    p.drawEllipse(QRectF(x + 1.5, 2.5, 4, 4));
+    QPainterPath body;
+    body.moveTo(x, 14.5);
+    body.cubicTo(x, 9, x + 7, 9, x + 7, 14.5);
+    body.closeSubpath();
+    p.drawPath(body);
 }
 
 QImage paint(int size, const Draw& draw)
@@ -337,10 +373,111 @@ void install()
              phone(p, Body, 1.5, 1.5);
              calendar(p, 7.5, 7.5, 8);
          }},
+        // The kinds of calendar entries.
+        {"Memo",
+         [](QPainter& p) {
+             sheet(p);
+             lines(p, 5.5, 6.5, 4, 5);
+             p.setPen(pen(Ink));
+             p.setBrush(Accent);
+             p.drawEllipse(QRectF(6, 0.5, 3, 3));
+         }},
+        {"Meeting",
+         [](QPainter& p) {
+             person(p, 7.5, Accent);
+             person(p, 1.5, Body);
+         }},
+        {"Anniversary",
+         [](QPainter& p) {
+             p.setPen(pen(Ink));
+             p.setBrush(Body);
+             p.drawRoundedRect(QRectF(2.5, 8.5, 11, 6), 1, 1);
+             p.setPen(pen(Paper, 1.2));
+             p.drawLine(QPointF(3, 11), QPointF(13, 11));
+             p.setPen(pen(Ink));
+             p.setBrush(Paper);
+             p.drawRect(QRectF(6.5, 5.5, 3, 3));
+             p.setBrush(Accent);
+             QPainterPath flame;
+             flame.moveTo(8, 0);
+             flame.cubicTo(11, 2.5, 10.5, 5, 8, 5);
+             flame.cubicTo(5.5, 5, 5, 2.5, 8, 0);
+             p.drawPath(flame);
+         }},
+        {"Phonecall",
+         [](QPainter& p) {
+             QPainterPath handset;
+             handset.moveTo(2, 5);
+             handset.cubicTo(2, 2, 5, 1.5, 6, 2.5);
+             handset.lineTo(7, 5);
+             handset.lineTo(5.5, 6.5);
+             handset.cubicTo(6.5, 8.5, 7.5, 9.5, 9.5, 10.5);
+             handset.lineTo(11, 9);
+             handset.lineTo(13.5, 10);
+             handset.cubicTo(14.5, 11, 14, 14, 11, 14);
+             handset.cubicTo(6, 14, 2, 10, 2, 5);
+             handset.closeSubpath();
+             p.setPen(pen(Ink));
+             p.setBrush(Body);
+             p.drawPath(handset);
+             p.setPen(pen(Accent, 1.2));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(8, -1, 8, 8), 180 * 16, 90 * 16);
+         }},
+        {"Celebrate",
+         [](QPainter& p) {
+             p.setPen(pen(Ink));
+             p.setBrush(Body);
+             QPainterPath tails;
+             tails.moveTo(5, 8);
+             tails.lineTo(3, 15);
+             tails.lineTo(5.5, 13.5);
+             tails.lineTo(7, 15.5);
+             tails.lineTo(8, 9);
+             tails.moveTo(8, 9);
+             tails.lineTo(9, 15.5);
+             tails.lineTo(10.5, 13.5);
+             tails.lineTo(13, 15);
+             tails.lineTo(11, 8);
+             p.drawPath(tails);
+             p.setBrush(Accent);
+             p.drawEllipse(QRectF(3, 1, 10, 10));
+             p.setBrush(Paper);
+             p.drawEllipse(QRectF(5.5, 3.5, 5, 5));
+         }},
+        {"Valentine",
+         [](QPainter& p) {
+             QPainterPath heart;
+             heart.moveTo(8, 14);
+             heart.cubicTo(3, 10, 1, 7.5, 1.5, 5);
+             heart.cubicTo(2, 2, 6.5, 1.5, 8, 4.5);
+             heart.cubicTo(9.5, 1.5, 14, 2, 14.5, 5);
+             heart.cubicTo(15, 7.5, 13, 10, 8, 14);
+             p.setPen(pen(Ink));
+             p.setBrush(Red);
+             p.drawPath(heart);
+         }},
+        // The series: which days of a page the entry comes back on.
+        {"Once", [](QPainter& p) { page(p, [](int r, int c) { return r == 1 && c == 1; }); }},
+        {"Daily", [](QPainter& p) { page(p, [](int, int) { return true; }); }},
+        {"Weekly", [](QPainter& p) { page(p, [](int, int c) { return c == 2; }); }},
+        {"Monthly",
+         [](QPainter& p) {
+             page(p, [](int r, int c) { return r == 0 && c == 0; }, 3.5, 0.5);
+             page(p, [](int r, int c) { return r == 0 && c == 0; }, 1.5, 3.5);
+         }},
+        {"yearly",
+         [](QPainter& p) {
+             page(p, [](int, int) { return false; }, 1.5, 2.5);
+             p.setPen(pen(Accent, 1.6));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(4.5, 6.5, 6, 6), 60 * 16, 300 * 16);
+             arrow(p, QPointF(10.2, 8.2), QPointF(9.2, 7.2), Accent);
+         }},
     };
     for (const auto& [name, draw] : icons)
         if (!forms::pictures::has(QString::fromLatin1(name), Kind::Icon))
-            forms::pictures::add(QString::fromLatin1(name), paint(name[0] == 'C' ? 16 : 32, draw), Kind::Icon);
+            forms::pictures::add(QString::fromLatin1(name), paint(std::strcmp(name + std::strlen(name) - 2, "32") == 0 ? 32 : 16, draw), Kind::Icon);
 }
 
 } // namespace ToolPictures

@@ -384,7 +384,10 @@ void Bar::RecalcLayout()
 void Bar::setTitleText(const QString& text)
 {
     m_title = text;
-    m_dirty = true;
+    if (m_titleLabel)
+        m_titleLabel->setText(text);
+    else
+        m_dirty = true;
 }
 
 void Bar::Refresh()
@@ -557,11 +560,9 @@ void Bar::rebuild()
                     mb->addAction(makeAction(*t, mb));
                 }
             }
-            if (!m_title.isEmpty()) {
-                auto* title = new QLabel(m_title, mb);
-                title->setContentsMargins(0, 0, 8, 0);
-                mb->setCornerWidget(title, Qt::TopRightCorner);
-            }
+            m_titleLabel = new QLabel(m_title, mb);
+            m_titleLabel->setContentsMargins(0, 0, 8, 0);
+            mb->setCornerWidget(m_titleLabel, Qt::TopRightCorner);
             layout->addWidget(mb);
             band->m_widget = mb;
             break;

@@ -10,6 +10,7 @@
 #include "platform/forms/form.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -20,6 +21,7 @@ class QMenu;
 class QMenuBar;
 class QToolBar;
 class QComboBox;
+class QLabel;
 
 namespace forms {
 
@@ -154,7 +156,8 @@ public:
 
     void RecalcLayout();
     void Refresh();
-    // The bar's title text, shown at the right end of its menu band.
+    // The bar's title text, shown at the right end of its menu band; a new
+    // text shows at once, without laying the bands out again.
     QString TitleText() const { return m_title; }
     void setTitleText(const QString& text);
     // The view band's widget, for the window to place.
@@ -195,6 +198,7 @@ private:
     QWidget* m_view = nullptr;
     bool m_dirty = false;
     QString m_title;
+    QPointer<QLabel> m_titleLabel;
 };
 
 } // namespace forms

@@ -186,7 +186,8 @@ protected:
         return w().ActiveBar21.clickTool(QString::fromLatin1(band), QString::fromLatin1(key));
     }
     // A calendar row on the day of December `day`.
-    void addCalendarRow(int day, const QString& text, const char* kind = "1", bool mobile = true)
+    void addCalendarRow(int day, const QString& text, const char* kind = "1", bool mobile = true,
+                        const char* series = "")
     {
         auto& t = *prog().CalendarGridRecordset;
         PLMADODB::vCalCreateNewRecord(t);
@@ -194,6 +195,7 @@ protected:
         t.Fields(QStringLiteral("StartTime")).setValue(vb::Variant(QStringLiteral("%1:30").arg(8 + day % 9, 2, 10, QChar(u'0'))));
         t.Fields(QStringLiteral("Text")).setValue(vb::Variant(text));
         t.Fields(QStringLiteral("Typ")).setValue(vb::Variant(QString::fromLatin1(kind)));
+        t.Fields(QStringLiteral("Serie")).setValue(vb::Variant(QString::fromLatin1(series)));
         t.Fields(QStringLiteral("PIM")).setValue(vb::Variant(true));
         t.Fields(QStringLiteral("Mobile")).setValue(vb::Variant(mobile));
         t.Fields(QStringLiteral("ValidFlag")).setValue(vb::Variant(true));

@@ -9,7 +9,9 @@
 
 #include "platform/forms/pictures.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QTableView>
 #include <QPainter>
 
 namespace {
@@ -19,9 +21,13 @@ protected:
     void fill()
     {
         addCalendarRow(2, QStringLiteral("Dentist"), "1");
-        addCalendarRow(5, QStringLiteral("Anna's birthday"), "2");
+        addCalendarRow(5, QStringLiteral("Anna's birthday"), "2", true, "Y");
         addCalendarRow(9, QStringLiteral("Call the garage"), "3");
-        addCalendarRow(14, QStringLiteral("Team meeting"), "1", false);
+        addCalendarRow(14, QStringLiteral("Team meeting"), "1", false, "W");
+        addCalendarRow(16, QStringLiteral("Stand-up"), "1", true, "D");
+        addCalendarRow(18, QStringLiteral("Wedding day"), "4", true, "Y");
+        addCalendarRow(19, QStringLiteral("Tax return due"), "5");
+        addCalendarRow(20, QStringLiteral("Pay the rent"), "", true, "M");
         addCalendarRow(21, QStringLiteral("Shopping list"), "");
         addContactRow(QStringLiteral("Berger"), QStringLiteral("Anna"), QStringLiteral("+49 30 1234567"),
                       QStringLiteral("Berlin"));
@@ -75,6 +81,7 @@ TEST_F(ScreensTest, CalendarAndContactViewsInTableAndCardLayout)
     w().vcalView_Click();
     shoot("MainWindow_Calendar_Table_English");
     EXPECT_EQ(w().BannerLabel.Caption(), QStringLiteral("Pelmora calendar entries"));
+    EXPECT_EQ(w().ActiveBar21.TitleText(), QStringLiteral("Pelmora calendar entries"));
     EXPECT_EQ(tool("PLMTools", "PLMSwitchView").ToolTipText(), QStringLiteral("Show entries as cards"));
 
     w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("PLMSwitchView")));
@@ -84,6 +91,7 @@ TEST_F(ScreensTest, CalendarAndContactViewsInTableAndCardLayout)
 
     w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("vCardView")));
     EXPECT_EQ(prog().ContactsViewFlag, 1);
+    EXPECT_EQ(w().ActiveBar21.TitleText(), QStringLiteral("Pelmora contacts"));
     EXPECT_FALSE(tool("PLMTools", "PLMCalendar").Visible());
     EXPECT_EQ(w().GridEXCard.View(), 0);
     EXPECT_EQ(tool("PLMTools", "PLMSwitchView").ToolTipText(), QStringLiteral("Show entries as cards"));
@@ -101,12 +109,50 @@ TEST_F(ScreensTest, SecondLanguage)
     german();
     EXPECT_EQ(tool("MainMenu", "mnuEntry").Caption(), QStringLiteral("&Eintrag"));
     EXPECT_EQ(w().GridEXCal.Columns(7).Caption(), QStringLiteral("Betreff"));
+    EXPECT_EQ(w().ActiveBar21.TitleText(), QStringLiteral("Pelmora Termine"));
     shoot("MainWindow_Calendar_Table_German");
     w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("vCardView")));
     EXPECT_EQ(w().BannerLabel.Caption(), QStringLiteral("Pelmora Kontakte"));
+    EXPECT_EQ(w().ActiveBar21.TitleText(), QStringLiteral("Pelmora Kontakte"));
     shoot("MainWindow_Contacts_Table_German");
     w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("PLMSwitchView")));
     shoot("MainWindow_Contacts_Cards_German");
+}
+
+// The kind and series cells show the text and the icon of their value; an
+// empty cell is a memo that happens once.
+TEST_F(ScreensTest, KindAndSeriesCellsShowTheirIcons)
+{
+    fill();
+    w().vcalView_Click();
+    shoot("MainWindow_Calendar_Table_English");
+    const struct {
+        const char* subject;
+        int column;
+        const char* text;
+        const char* icon;
+    } cases[] = {
+        {"Wedding day", 6, "anniversary", "Celebrate"},   {"Tax return due", 6, "important day", "Valentine"},
+        {"Shopping list", 6, "Memo", "Memo"},             {"Anna's birthday", 6, "Birthday", "Anniversary"},
+        {"Call the garage", 6, "Call", "Phonecall"},      {"Dentist", 6, "Meeting", "Meeting"},
+        {"Shopping list", 8, "Single", "Once"},           {"Stand-up", 8, "Daily", "Daily"},
+        {"Team meeting", 8, "Weekly", "Weekly"},          {"Pay the rent", 8, "Monthly", "Monthly"},
+        {"Wedding day", 8, "Yearly", "yearly"},
+    };
+    QAbstractItemModel* model = w().GridEXCal.view()->model();
+    for (const auto& c : cases) {
+        int row = -1;
+        for (int r = 0; r < model->rowCount() && row < 0; ++r)
+            if (model->data(model->index(r, 6)).toString() == QString::fromUtf8(c.subject))
+                row = r;
+        ASSERT_GE(row, 0) << c.subject;
+        const QModelIndex index = model->index(row, c.column - 1);
+        EXPECT_EQ(model->data(index, Qt::DisplayRole).toString(), QString::fromUtf8(c.text)) << c.subject;
+        const QPixmap shown = model->data(index, Qt::DecorationRole).value<QPixmap>();
+        const QPixmap icon = forms::pictures::LoadResPicture(QString::fromLatin1(c.icon), forms::pictures::Kind::Icon);
+        EXPECT_FALSE(shown.isNull()) << c.subject;
+        EXPECT_EQ(shown.toImage(), icon.toImage()) << c.subject << " " << c.icon;
+    }
 }
 
 TEST_F(ScreensTest, DateRangeFrameOpen)
@@ -125,7 +171,7 @@ TEST_F(ScreensTest, PictureSheet)
                            "CLEARMOBILE", "OPTION", "HELP", "UEBER", "VCARDVCAL", "KV62ICO", "KV62VCARD",
                            "ImageKV62", "ImageKV62grau", "Alarm", "VIP"};
     const int cell = 80;
-    QImage sheet(cell * 9, cell * 3 + cell, QImage::Format_ARGB32);
+    QImage sheet(cell * 9, cell * 5, QImage::Format_ARGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
     int i = 0;
@@ -135,11 +181,12 @@ TEST_F(ScreensTest, PictureSheet)
         painter.drawPixmap(QRect((i % 9) * cell + 8, (i / 9) * cell + 8, 64, 64), pic);
         ++i;
     }
-    int x = 8;
-    for (const char* name : {"KV62ICO32", "KV62VCARD32", "CVN62_16"}) {
+    i = 0;
+    for (const char* name : {"KV62ICO32", "KV62VCARD32", "CVN62_16", "Memo", "Meeting", "Anniversary", "Phonecall",
+                             "Celebrate", "Valentine", "Once", "Daily", "Weekly", "Monthly", "yearly"}) {
         const QPixmap pic = forms::pictures::LoadResPicture(QString::fromLatin1(name), forms::pictures::Kind::Icon);
-        painter.drawPixmap(QRect(x, 3 * cell + 8, 64, 64), pic);
-        x += cell;
+        painter.drawPixmap(QRect((i % 9) * cell + 8, (3 + i / 9) * cell + 8, 64, 64), pic);
+        ++i;
     }
     painter.end();
     EXPECT_TRUE(sheet.save(testsupport::screenshotPath(QStringLiteral("MainWindow_PictureSheet"))));

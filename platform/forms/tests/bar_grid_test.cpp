@@ -11,6 +11,8 @@
 #include "platform/errors/vberror.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QMenuBar>
 #include <QTableView>
 #include <QPainter>
 
@@ -121,6 +123,25 @@ TEST_F(BarGridTest, ToolsInSeveralBandsKeepTheirOwnState)
     EXPECT_EQ(w.clicks, (QStringList{QStringLiteral("EntryMenu.Delete"), QStringLiteral("Tools.Open")}));
     EXPECT_THROW(w.Bar1.Bands(QStringLiteral("Nope")), vb::Error);
     EXPECT_GT(tools.Height(), 0);
+}
+
+// The title stands at the right end of the menu bar; a new text shows at
+// once, without the bands being laid out again.
+TEST_F(BarGridTest, TitleShowsAtTheEndOfTheMenuBarAndFollowsANewText)
+{
+    Window w;
+    auto title = [&w]() -> QString {
+        auto* bar = w.Bar1.widget()->findChild<QMenuBar*>();
+        auto* label = bar ? qobject_cast<QLabel*>(bar->cornerWidget(Qt::TopRightCorner)) : nullptr;
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    ASSERT_TRUE(w.Bar1.widget());
+    w.Bar1.setTitleText(QStringLiteral("Calendar"));
+    w.Bar1.RecalcLayout();
+    EXPECT_EQ(title(), QStringLiteral("Calendar"));
+    w.Bar1.setTitleText(QStringLiteral("Contacts"));
+    EXPECT_EQ(title(), QStringLiteral("Contacts"));
+    EXPECT_EQ(w.Bar1.TitleText(), QStringLiteral("Contacts"));
 }
 
 TEST_F(BarGridTest, FindExaminesTheRowsAfterTheStartRowWithoutWrapping)
