@@ -6,12 +6,5 @@
 include(${CMAKE_CURRENT_LIST_DIR}/scaling_check.cmake)
 bench_best_times(--benchmark_min_time=0.1 --benchmark_repetitions=5)
 foreach(case BM_ReadLongCalendar BM_ReadFoldedCalendar)
-  set(small ${best_${case}_524288})
-  set(large ${best_${case}_4194304})
-  if(small STREQUAL "" OR large STREQUAL "")
-    message(FATAL_ERROR "benchmark results of ${case} missing")
-  endif()
-  message(STATUS "${case}: ${small} us at 0.5 MB, ${large} us at 4 MB")
-  check_at_most(${small} ${large} 12 1
-    "${case}: 4 MB (${large} us) costs more than twelve times 0.5 MB (${small} us)")
+  check_case_scaling(${case} 524288 4194304 12)
 endforeach()

@@ -64,3 +64,32 @@ function(check_at_most small large num den text)
     message(FATAL_ERROR "${text}")
   endif()
 endfunction()
+
+# After bench_best_times: the fastest times of `case` at the two sizes,
+# reported and checked to grow by at most `factor`; small_time and
+# large_time are set in the caller.
+function(check_case_scaling case small_arg large_arg factor)
+  set(small ${best_${case}_${small_arg}})
+  set(large ${best_${case}_${large_arg}})
+  if(small STREQUAL "" OR large STREQUAL "")
+    message(FATAL_ERROR "${case}: results missing")
+  endif()
+  message(STATUS "${case}: ${small} at ${small_arg}, ${large} at ${large_arg}")
+  check_at_most(${small} ${large} ${factor} 1
+    "${case}: ${large_arg} (${large}) costs more than ${factor} times ${small_arg} (${small})")
+  set(small_time ${small} PARENT_SCOPE)
+  set(large_time ${large} PARENT_SCOPE)
+endfunction()
+
+# After bench_best_times: the fastest time of `case`, reported and checked to
+# stay under `limit` (in the case's time unit, named by `unit`).
+function(check_under case limit unit)
+  set(time ${best_${case}})
+  if(time STREQUAL "")
+    message(FATAL_ERROR "${case}: results missing")
+  endif()
+  message(STATUS "${case}: ${time} ${unit} (target under ${limit} ${unit})")
+  if(NOT time LESS limit)
+    message(FATAL_ERROR "${case} takes ${time} ${unit}, not under ${limit} ${unit}")
+  endif()
+endfunction()
