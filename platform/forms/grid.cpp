@@ -3,9 +3,11 @@
 #include "platform/errors/vberror.h"
 #include "platform/forms/colors.h"
 #include "platform/forms/grid_model_p.h"
+#include "platform/forms/grid_navigator_p.h"
 #include "platform/forms/grid_view_p.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <memory>
@@ -35,6 +37,20 @@ void GridColumn::setWidth(int twips)
         m_grid->applyColumn(*this);
 }
 
+void GridColumn::setHeaderPicture(const QPixmap& picture)
+{
+    m_headerPicture = picture;
+    if (m_grid && m_grid->m_model)
+        emit m_grid->m_model->headerDataChanged(Qt::Horizontal, m_index - 1, m_index - 1);
+}
+
+void GridColumn::setCardCaption(bool on)
+{
+    m_cardCaption = on;
+    if (m_grid && m_grid->m_view)
+        m_grid->m_view->viewport()->update();
+}
+
 int GridColumn::SortOrder() const
 {
     if (m_grid)
@@ -56,6 +72,8 @@ Grid::~Grid()
     // The window may outlive this control: its view must not reach back.
     if (m_view)
         m_view->forgetGrid();
+    if (m_navigator)
+        m_navigator->forgetGrid();
     if (m_model) {
         m_model->detach();
         delete m_model;
@@ -71,6 +89,8 @@ QWidget* Grid::create(QWidget* parent)
     m_cellStyles.clear();
     m_layout = 0;
     m_headerBack = int32_t(0x8000000F);
+    m_navigatorString.clear();
+    m_cardPrefix.clear();
     m_editing = false;
     m_rowDirty = false;
     m_col = 1;
@@ -92,6 +112,11 @@ QWidget* Grid::create(QWidget* parent)
     palette.setColor(QPalette::Highlight, toQColor(vbHighlight));
     palette.setColor(QPalette::HighlightedText, toQColor(vbHighlightText));
     v->setPalette(palette);
+    m_navigator = new GridNavigator(this, v);
+    m_navigator->hide();
+    QObject::connect(m_model, &QAbstractItemModel::modelReset, v, [this] { updateNavigator(); });
+    QObject::connect(m_model, &QAbstractItemModel::rowsInserted, v, [this] { updateNavigator(); });
+    QObject::connect(m_model, &QAbstractItemModel::rowsRemoved, v, [this] { updateNavigator(); });
     QObject::connect(v->horizontalHeader(), &QHeaderView::sectionClicked, v, [this](int section) {
         if (ColumnHeaderClick && section >= 0 && section < int(m_columns.size()))
             ColumnHeaderClick(*m_columns[std::size_t(section)]);
@@ -104,10 +129,13 @@ void Grid::release()
     // The window goes later than the control may: the view must not reach back.
     if (m_view)
         m_view->forgetGrid();
+    if (m_navigator)
+        m_navigator->forgetGrid();
     if (m_model)
         m_model->detach();
     m_model = nullptr;
     m_view = nullptr;
+    m_navigator = nullptr;
     m_rs = nullptr;
 }
 
@@ -230,6 +258,61 @@ int32_t Grid::ForeColorSelected()
     return vbHighlightText;
 }
 
+void Grid::setRecordNavigatorString(const QString& text)
+{
+    widget();
+    m_navigatorString = text;
+    if (!m_view || !m_navigator)
+        return;
+    const bool shown = !text.isEmpty();
+    if (shown && m_navigator->isHidden()) {
+        m_view->addScrollBarWidget(m_navigator, Qt::AlignLeft);
+        m_navigator->show();
+    }
+    m_view->setHorizontalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    updateNavigator();
+}
+
+QString Grid::NavigatorText()
+{
+    widget();
+    updateNavigator();
+    return m_navigator && !m_navigatorString.isEmpty() ? m_navigator->text() : QString();
+}
+
+void Grid::updateNavigator()
+{
+    if (!m_navigator || m_navigatorString.isEmpty())
+        return;
+    const int bar = m_navigatorString.indexOf(QLatin1Char('|'));
+    const QString before = bar < 0 ? m_navigatorString : m_navigatorString.left(bar);
+    const QString after = bar < 0 ? QString() : m_navigatorString.mid(bar + 1);
+    QStringList parts{before.trimmed(), QString::number(Row())};
+    if (!after.trimmed().isEmpty())
+        parts << after.trimmed();
+    parts << QString::number(RowCount());
+    m_navigator->update(parts.join(QLatin1Char(' ')));
+}
+
+void Grid::setCardCaptionPrefix(const QString& prefix)
+{
+    widget();
+    m_cardPrefix = prefix;
+    if (m_view)
+        m_view->viewport()->update();
+}
+
+QString Grid::CardCaptionText(int row)
+{
+    widget();
+    for (const auto& c : m_columns)
+        if (c->m_cardCaption) {
+            const QString value = display(row, c->m_index);
+            return m_cardPrefix.isEmpty() ? value : value.isEmpty() ? m_cardPrefix : m_cardPrefix + QLatin1Char(' ') + value;
+        }
+    return m_cardPrefix;
+}
+
 int Grid::RowCount()
 {
     widget();
@@ -282,6 +365,7 @@ void Grid::showCurrentRow(bool scroll)
     m_view->setCurrentIndex(m_model->index(row - 1, std::max(0, m_col - 1)));
     m_view->m_syncing = false;
     m_view->setAutoScroll(autoScroll);
+    updateNavigator();
 }
 
 int Grid::Col()
@@ -340,13 +424,26 @@ vb::Variant Grid::cached(int row, int col)
     return m_model ? m_model->value(row, col) : vb::Variant();
 }
 
+const ValueListItem* Grid::listItem(int row, int col)
+{
+    if (col < 1 || col > int(m_columns.size()))
+        return nullptr;
+    const auto& list = m_columns[std::size_t(col - 1)]->m_valueList;
+    if (list.empty())
+        return nullptr;
+    const vb::Variant v = cached(row, col);
+    const QString key = v.isNull() ? QString() : v.toString();
+    for (const auto& item : list)
+        if (!item.Value.isNull() && item.Value.toString() == key)
+            return &item;
+    return nullptr;
+}
+
 QString Grid::display(int row, int col)
 {
+    if (const ValueListItem* item = listItem(row, col))
+        return item->Text;
     const vb::Variant v = cached(row, col);
-    if (!v.isNull() && col >= 1 && col <= int(m_columns.size()))
-        for (const auto& item : m_columns[std::size_t(col - 1)]->m_valueList)
-            if (item.Value.toString() == v.toString())
-                return item.Text;
     return v.isNull() || v.isEmpty() ? QString() : v.toString();
 }
 

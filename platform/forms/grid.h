@@ -23,6 +23,7 @@ class QTableView;
 namespace forms {
 
 class GridModel;
+class GridNavigator;
 class GridView;
 
 struct FormatStyle {
@@ -70,6 +71,12 @@ public:
     void AddValueListItem(const vb::Variant& value, const QString& text, const QPixmap& picture = {});
     const std::vector<ValueListItem>& ValueList() const { return m_valueList; }
     void ClearValueList() { m_valueList.clear(); }
+    // A picture in the header, beside the caption or in its place.
+    QPixmap HeaderPicture() const { return m_headerPicture; }
+    void setHeaderPicture(const QPixmap& picture);
+    // The column whose value heads each card in the card layout.
+    bool CardCaption() const { return m_cardCaption; }
+    void setCardCaption(bool on);
 
 private:
     friend class Grid;
@@ -81,6 +88,8 @@ private:
     bool m_visible = true;
     int m_width = 1200;
     QString m_headerTip;
+    QPixmap m_headerPicture;
+    bool m_cardCaption = false;
     std::vector<ValueListItem> m_valueList;
 };
 
@@ -103,6 +112,19 @@ public:
     void setView(int layout);
     int32_t BackColorHeader();
     void setBackColorHeader(int32_t bgr);
+    // The record navigator's text: the words before the current row's
+    // number and, after a "|", before the row count ("Entry:|of" shows
+    // "Entry: 3 of 9"). Empty: no navigator.
+    QString RecordNavigatorString() const { return m_navigatorString; }
+    void setRecordNavigatorString(const QString& text);
+    // What the navigator shows now.
+    QString NavigatorText();
+    // The words before the card-caption column's value on each card.
+    QString CardCaptionPrefix() const { return m_cardPrefix; }
+    void setCardCaptionPrefix(const QString& prefix);
+    // The heading of a row's card: the prefix and the shown value of the
+    // card-caption column (the prefix alone when no column is marked).
+    QString CardCaptionText(int row);
     // The colours of the current row.
     int32_t BackColorSelected();
     int32_t ForeColorSelected();
@@ -172,6 +194,7 @@ private:
     friend class GridModel;
     friend class GridColumn;
     friend class GridView;
+    friend class GridNavigator;
     void syncColumns();
     void applyColumn(GridColumn& c);
     void leaveRow();
@@ -181,10 +204,14 @@ private:
     bool matches(int row, int col, int compare, const QString& text);
     vb::Variant cached(int row, int col);
     QString display(int row, int col);
+    // The value-list entry a cell shows; a Null cell shows the empty value's.
+    const ValueListItem* listItem(int row, int col);
+    void updateNavigator();
 
     adodb::Recordset* m_rs = nullptr;
     GridModel* m_model = nullptr;
     GridView* m_view = nullptr;
+    GridNavigator* m_navigator = nullptr;
     std::vector<std::unique_ptr<GridColumn>> m_columns;
     std::vector<std::unique_ptr<FormatStyle>> m_styles;
     std::vector<std::unique_ptr<FmtCondition>> m_conditions;
@@ -192,6 +219,8 @@ private:
     std::map<std::pair<int, int>, QString> m_cellStyles; // (row, column) -> style
     int m_layout = 0;
     int32_t m_headerBack = int32_t(0x8000000F);
+    QString m_navigatorString;
+    QString m_cardPrefix;
     bool m_editing = false;
     int m_editCol = 0;
     QString m_oldText;

@@ -48,13 +48,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return m_grid->display(r, c);
     }
     case Qt::DecorationRole: {
-        const vb::Variant v = value(r, c);
-        if (v.isNull())
-            return {};
-        for (const auto& item : m_grid->m_columns[std::size_t(c - 1)]->m_valueList)
-            if (!item.Picture.isNull() && vb::Variant(item.Value).toString() == v.toString())
-                return item.Picture;
-        return {};
+        const ValueListItem* item = m_grid->listItem(r, c);
+        return item && !item->Picture.isNull() ? QVariant(item->Picture) : QVariant();
     }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
@@ -84,6 +79,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
     const GridColumn& col = *m_grid->m_columns[std::size_t(section)];
     if (role == Qt::DisplayRole)
         return col.m_caption;
+    if (role == Qt::DecorationRole && !col.m_headerPicture.isNull())
+        return col.m_headerPicture;
     if (role == Qt::ToolTipRole && !col.m_headerTip.isEmpty())
         return col.m_headerTip;
     if (role == Qt::BackgroundRole)

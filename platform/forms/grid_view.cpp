@@ -1,7 +1,11 @@
 #include "platform/forms/grid_view_p.h"
 
+#include "platform/forms/colors.h"
+
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 
 namespace forms {
 
@@ -49,12 +53,39 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
         m_grid->setRow(current.row() + 1);
 }
 
-// The row pointer follows the table, also when code moved it.
+// The row pointer follows the table, also when code moved it. In the card
+// layout each row is a card headed by a band with its caption.
 void GridView::paintEvent(QPaintEvent* e)
 {
     if (m_grid && m_grid->Row() >= 1 && currentIndex().row() + 1 != m_grid->Row())
         m_grid->showCurrentRow(false);
+    if (m_grid)
+        m_grid->updateNavigator();
     QTableView::paintEvent(e);
+    if (!m_grid || m_grid->m_layout != 1 || !model() || model()->rowCount() == 0)
+        return;
+    QPainter p(viewport());
+    const int rows = model()->rowCount();
+    const int first = std::max(0, rowAt(0));
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = rows - 1;
+    const QColor band = toQColor(m_grid->m_headerBack);
+    const QColor ink = band.lightness() > 150 ? QColor(Qt::black) : QColor(Qt::white);
+    QFont bold = font();
+    bold.setBold(true);
+    p.setFont(bold);
+    const int right = std::min(viewport()->width(), horizontalHeader()->length() - horizontalOffset());
+    for (int r = first; r <= last; ++r) {
+        const QRect card(0, rowViewportPosition(r), right, rowHeight(r));
+        const QRect heading(card.left(), card.top(), card.width(), CardBand);
+        p.fillRect(heading, band);
+        p.setPen(ink);
+        p.drawText(heading.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(m_grid->CardCaptionText(r + 1), Qt::ElideRight, heading.width() - 12));
+        p.setPen(band.darker(130));
+        p.drawRect(card.adjusted(0, 0, -1, -1));
+    }
 }
 
 // Taking the focus shows the table's current row; it never moves the table.
@@ -83,6 +114,41 @@ QWidget* GridEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     if (auto* line = qobject_cast<QLineEdit*>(w))
         QObject::connect(line, &QLineEdit::textEdited, line, [g = m_grid](const QString& t) { g->SetEditText(t); });
     return w;
+}
+
+void GridEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!m_grid || m_grid->View() != 1) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QRect body = option.rect.adjusted(0, CardBand, 0, 0);
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected)
+        painter->fillRect(body, option.palette.highlight());
+    const QString caption = m_grid->Columns(index.column() + 1).Caption();
+    if (!caption.isEmpty()) {
+        painter->save();
+        QFont small = option.font;
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        painter->setFont(small);
+        painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.color(QPalette::PlaceholderText));
+        const QRect line(body.left() + 4, body.top() + 1, body.width() - 8, CardCaptionLine);
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(small).elidedText(caption, Qt::ElideRight, line.width()));
+        painter->restore();
+    }
+    QStyleOptionViewItem value(option);
+    value.rect = body.adjusted(0, CardCaptionLine, 0, 0);
+    QStyledItemDelegate::paint(painter, value, index);
+}
+
+void GridEditDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    if (m_grid && m_grid->View() == 1)
+        editor->setGeometry(option.rect.adjusted(0, CardBand + CardCaptionLine, 0, 0));
 }
 
 } // namespace forms

@@ -30,12 +30,22 @@ private:
     Grid* m_grid;
 };
 
+// The card layout: the height of a card's heading band and of the caption
+// line above each value (pixels).
+inline constexpr int CardBand = 18;
+inline constexpr int CardCaptionLine = 15;
+
 // A line editor whose every keystroke is the grid's Change.
 class GridEditDelegate : public QStyledItemDelegate {
 public:
     GridEditDelegate(Grid* grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+    // In the card layout a cell shows its column's caption above its value,
+    // below the card's heading band.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
 
 private:
     Grid* m_grid;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QPainter>
 
 using namespace forms;
@@ -205,6 +206,94 @@ TEST_F(BarGridTest, FormatConditionsStylesAndSortKeys)
     EXPECT_EQ(rs.AbsolutePosition(), 1);
     EXPECT_EQ(rs.Fields(2).Value().toString(), QStringLiteral("Entry 10 call"));
     EXPECT_EQ(v->model()->index(0, 2).data().toString(), QStringLiteral("Entry 10 call"));
+}
+
+// The value list names what a cell shows; a Null cell shows the entry of
+// the empty value, as an empty cell does. A header shows its picture.
+TEST_F(BarGridTest, ValueListCoversNullCellsAndHeadersShowTheirPictures)
+{
+    adodb::Recordset rs; // outlives the grid bound to it
+    Window w;
+    fill(rs, 4);
+    rs.setAbsolutePosition(2);
+    rs.Fields(2).setValue(vb::Variant::null());
+    rs.Update();
+    rs.setAbsolutePosition(3);
+    rs.Fields(2).setValue(vb::Variant(QString()));
+    rs.Update();
+    w.Grid1.setDataSource(&rs);
+    QPixmap memo(16, 16);
+    memo.fill(Qt::red);
+    QPixmap flag(16, 16);
+    flag.fill(Qt::blue);
+    w.Grid1.Columns(3).AddValueListItem(vb::Variant(QStringLiteral("Entry 1 call")), QStringLiteral("First"));
+    w.Grid1.Columns(3).AddValueListItem(vb::Variant(QString()), QStringLiteral("Memo"), memo);
+    w.Grid1.Columns(1).setHeaderPicture(flag);
+    QAbstractItemModel* m = w.Grid1.view()->model();
+    const struct {
+        int row;
+        const char* shown;
+        bool picture;
+    } cases[] = {{1, "First", false}, {2, "Memo", true}, {3, "Memo", true}, {4, "Entry 4 call", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QModelIndex cell = m->index(c.row - 1, 2);
+        EXPECT_EQ(cell.data().toString(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(cell.data(Qt::DecorationRole).isValid(), c.picture);
+        if (c.picture) {
+            EXPECT_EQ(cell.data(Qt::DecorationRole).value<QPixmap>().toImage(), memo.toImage());
+        }
+    }
+    // The search sees what is shown; an edit starts from the stored value.
+    int col = 3;
+    EXPECT_TRUE(w.Grid1.Find(col, 0, QStringLiteral("memo"), {}, 0, 1));
+    EXPECT_EQ(w.Grid1.Row(), 2);
+    ASSERT_TRUE(w.Grid1.BeginEdit(3));
+    EXPECT_EQ(w.Grid1.Value(3).toString(), QString());
+    w.Grid1.CancelEdit();
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>().toImage(), flag.toImage());
+    EXPECT_FALSE(m->headerData(1, Qt::Horizontal, Qt::DecorationRole).isValid());
+}
+
+// The record navigator names the current row and the count and follows
+// both; its buttons move the current row. Each card is headed by the
+// prefix and the value of the card-caption column.
+TEST_F(BarGridTest, RecordNavigatorAndCardCaptions)
+{
+    adodb::Recordset rs; // outlives the grid bound to it
+    Window w;
+    fill(rs, 5);
+    w.Grid1.setDataSource(&rs);
+    EXPECT_EQ(w.Grid1.NavigatorText(), QString()); // no words: no navigator
+    w.Grid1.setRecordNavigatorString(QStringLiteral("Calendar entry:|from"));
+    w.Grid1.setRow(2);
+    EXPECT_EQ(w.Grid1.NavigatorText(), QStringLiteral("Calendar entry: 2 from 5"));
+    rs.AddNew();
+    rs.Fields(2).setValue(vb::Variant(QStringLiteral("Entry new")));
+    rs.Update();
+    EXPECT_EQ(w.Grid1.NavigatorText(), QStringLiteral("Calendar entry: 6 from 6"));
+    w.Grid1.setRecordNavigatorString(QStringLiteral("Eintrag:|von"));
+    EXPECT_EQ(w.Grid1.NavigatorText(), QStringLiteral("Eintrag: 6 von 6"));
+
+    w.Show();
+    QList<QToolButton*> buttons = w.Grid1.view()->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 4);
+    const struct {
+        int button;
+        int row;
+    } moves[] = {{0, 1}, {2, 2}, {3, 6}, {1, 5}, {2, 6}};
+    for (const auto& mv : moves) {
+        buttons[mv.button]->click();
+        EXPECT_EQ(w.Grid1.Row(), mv.row) << "button " << mv.button;
+    }
+
+    EXPECT_EQ(w.Grid1.CardCaptionText(1), QString());
+    w.Grid1.setCardCaptionPrefix(QStringLiteral("Subject:"));
+    EXPECT_EQ(w.Grid1.CardCaptionText(1), QStringLiteral("Subject:"));
+    w.Grid1.Columns(3).setCardCaption(true);
+    EXPECT_EQ(w.Grid1.CardCaptionText(1), QStringLiteral("Subject: Entry 1 call"));
+    w.Grid1.setView(1);
+    drive::grabWindow(w, QStringLiteral("Grid_Cards_With_Navigator"));
 }
 
 TEST_F(BarGridTest, EditCycleRaisesItsEventsInOrder)
