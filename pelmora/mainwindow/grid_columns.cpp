@@ -41,6 +41,29 @@ void setColumn(forms::Grid& grid, int index, const QString& caption, const QStri
     c.setVisible(true);
 }
 
+// The header pictures: the Outlook column shows the picture of the tool that
+// reads Outlook, the phone and alarm columns their icons.
+QPixmap outlookPicture()
+{
+    return Main_Form::instance().ActiveBar21.Bands(QStringLiteral("PLMTools")).Tools(QStringLiteral("PLMReadOrganizer")).Picture();
+}
+
+QPixmap icon(const char* name)
+{
+    return forms::pictures::LoadResPicture(QString::fromLatin1(name), forms::pictures::Kind::Icon);
+}
+
+// The grid-wide texts: the column heading each card, the words before its
+// value, and the record navigator's words.
+void gridTexts(forms::Grid& grid, int cardColumn, int prefix, int navigator)
+{
+    const auto& T = prog().LanguageTexts;
+    if (cardColumn > 0)
+        grid.Columns(cardColumn).setCardCaption(true);
+    grid.setCardCaptionPrefix(T[prefix]);
+    grid.setRecordNavigatorString(T[navigator]);
+}
+
 void hideAll(forms::Grid& grid)
 {
     for (int i = 1; i <= grid.ColumnCount(); ++i)
@@ -131,10 +154,14 @@ void SetvCalColCaption()
         flagColumn(g, 1, "PC");
         flagColumn(g, 2, "KV62");
         flagColumn(g, 3, "Alarm");
+        g.Columns(1).setHeaderPicture(outlookPicture());
+        g.Columns(2).setHeaderPicture(icon("Mobile"));
+        g.Columns(3).setHeaderPicture(icon("Alarm"));
         FitCalGridColumns();
         g.ClearSortKeys();
         g.AddSortKey(4, 1);
         g.AddSortKey(5, 1);
+        gridTexts(g, 7, 932, 509);
     });
 }
 
@@ -162,10 +189,13 @@ void vCardSetColCaption()
         flagColumn(g, 1, "PC");
         flagColumn(g, 2, "KV62");
         flagColumn(g, 10, "VIP");
+        g.Columns(1).setHeaderPicture(outlookPicture());
+        g.Columns(2).setHeaderPicture(icon("Mobile"));
         FitCardGridColumns();
         g.ClearSortKeys();
         g.AddSortKey(3, 1);
         g.AddSortKey(4, 1);
+        gridTexts(g, 3, 934, 510);
     });
 }
 
@@ -232,6 +262,7 @@ void StringZuweisung()
                 cal.Columns(col).setCaption(T[caption]);
                 cal.Columns(col).setHeaderToolTip(T[tip]);
             }
+            gridTexts(cal, 7, 932, 509);
         }
         forms::Grid& card = w.GridEXCard;
         if (card.ColumnCount() >= 10) {
@@ -243,6 +274,7 @@ void StringZuweisung()
                 card.Columns(col).setCaption(T[caption]);
                 card.Columns(col).setHeaderToolTip(T[tip]);
             }
+            gridTexts(card, 0, 934, 510);
         }
         if (cal.DataSource())
             cal.Refetch();

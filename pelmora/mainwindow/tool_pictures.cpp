@@ -63,6 +63,20 @@ void lines(QPainter& p, double x, double y, int count, double w)
         p.drawLine(QPointF(x, y + 2 * i), QPointF(x + w, y + 2 * i));
 }
 
+// An alarm bell.
+void bell(QPainter& p)
+{
+    p.setPen(pen(Ink));
+    p.setBrush(Accent);
+    QPainterPath path;
+    path.moveTo(3, 12);
+    path.cubicTo(5, 10, 4, 3, 8, 3);
+    path.cubicTo(12, 3, 11, 10, 13, 12);
+    path.closeSubpath();
+    p.drawPath(path);
+    p.drawEllipse(QRectF(7, 12, 2, 2));
+}
+
 void calendar(QPainter& p, double x = 1.5, double y = 2.5, double s = 13)
 {
     p.setPen(pen(Ink));
@@ -324,18 +338,7 @@ const std::vector<Picture>& pictures()
         {"KV62ICO", [](QPainter& p) { calendar(p); }},
         {"KV62VCARD", [](QPainter& p) { card(p); }},
         {"ImageKV62", [](QPainter& p) { phone(p, Body); }},
-        {"Alarm",
-         [](QPainter& p) {
-             p.setPen(pen(Ink));
-             p.setBrush(Accent);
-             QPainterPath bell;
-             bell.moveTo(3, 12);
-             bell.cubicTo(5, 10, 4, 3, 8, 3);
-             bell.cubicTo(12, 3, 11, 10, 13, 12);
-             bell.closeSubpath();
-             p.drawPath(bell);
-             p.drawEllipse(QRectF(7, 12, 2, 2));
-         }},
+        {"Alarm", [](QPainter& p) { bell(p); }},
         {"VIP",
          [](QPainter& p) {
              p.setPen(pen(Ink));
@@ -373,6 +376,9 @@ void install()
              phone(p, Body, 1.5, 1.5);
              calendar(p, 7.5, 7.5, 8);
          }},
+        // The header pictures of the phone and alarm columns.
+        {"Mobile", [](QPainter& p) { phone(p, Body); }},
+        {"Alarm", [](QPainter& p) { bell(p); }},
         // The kinds of calendar entries.
         {"Memo",
          [](QPainter& p) {
