@@ -29,6 +29,12 @@ protected:
         addCalendarRow(19, QStringLiteral("Tax return due"), "5");
         addCalendarRow(20, QStringLiteral("Pay the rent"), "", true, "M");
         addCalendarRow(21, QStringLiteral("Shopping list"), "");
+        // A row whose kind and series were never set.
+        addCalendarRow(22, QStringLiteral("Holiday note"), "");
+        auto& t = *prog().CalendarGridRecordset;
+        t.Fields(QStringLiteral("Typ")).setValue(vb::Variant::null());
+        t.Fields(QStringLiteral("Serie")).setValue(vb::Variant::null());
+        t.Update();
         addContactRow(QStringLiteral("Berger"), QStringLiteral("Anna"), QStringLiteral("+49 30 1234567"),
                       QStringLiteral("Berlin"));
         addContactRow(QStringLiteral("Keller"), QStringLiteral("Tom"), QStringLiteral("+41 44 7654321"),
@@ -54,6 +60,7 @@ protected:
             {488, "Typ"}, {490, "Serie"}, {492, "Betreff"}, {494, "Name"}, {496, "Vorname"},
             {513, "Firma"}, {498, "Telefonnummer"}, {500, "Straße"}, {502, "PLZ"}, {504, "Ort"},
             {761, "Notiz"}, {812, "Besprechung"}, {525, "Geburtstag"}, {526, "Anruf"}, {527, "Einmalig"},
+            {509, "Termin:|von"}, {510, "Kontakt:|von"}, {932, "Betreff:"}, {934, "Name:"},
             {837, "Termine gelesen"}, {838, "Kontakte gelesen"}, {830, "Einträge als Karten zeigen"},
             {831, "Einträge als Tabelle zeigen"}, {449, "Pelmora"}, {453, "Abbrechen"}, {522, "bis:"},
             {523, "von:"}};
@@ -88,6 +95,9 @@ TEST_F(ScreensTest, CalendarAndContactViewsInTableAndCardLayout)
     EXPECT_EQ(w().GridEXCal.View(), 1);
     EXPECT_EQ(tool("PLMTools", "PLMSwitchView").ToolTipText(), QStringLiteral("Show entries in a grid"));
     shoot("MainWindow_Calendar_Cards_English");
+    w().GridEXCal.setRow(3);
+    EXPECT_EQ(w().GridEXCal.NavigatorText(), QStringLiteral("Calendar entry: 3 from 10"));
+    EXPECT_EQ(w().GridEXCal.CardCaptionText(3), QStringLiteral("Subject: Call the garage"));
 
     w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("vCardView")));
     EXPECT_EQ(prog().ContactsViewFlag, 1);
@@ -98,6 +108,9 @@ TEST_F(ScreensTest, CalendarAndContactViewsInTableAndCardLayout)
     shoot("MainWindow_Contacts_Table_English");
     w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("PLMSwitchView")));
     shoot("MainWindow_Contacts_Cards_English");
+    EXPECT_EQ(w().GridEXCard.CardCaptionText(2), QStringLiteral("Name: Keller"));
+    w().GridEXCard.setRow(1);
+    EXPECT_EQ(w().GridEXCard.NavigatorText(), QStringLiteral("Contacts: 1 from 3"));
     // Each grid keeps its own layout.
     EXPECT_EQ(w().GridEXCal.View(), 1);
     EXPECT_EQ(w().GridEXCard.View(), 1);
@@ -117,6 +130,15 @@ TEST_F(ScreensTest, SecondLanguage)
     shoot("MainWindow_Contacts_Table_German");
     w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("PLMSwitchView")));
     shoot("MainWindow_Contacts_Cards_German");
+    w().GridEXCard.setRow(2);
+    EXPECT_EQ(w().GridEXCard.NavigatorText(), QStringLiteral("Kontakt: 2 von 3"));
+    EXPECT_EQ(w().GridEXCard.CardCaptionText(2), QStringLiteral("Name: Keller"));
+    w().GridEXCal.setRow(1);
+    EXPECT_EQ(w().GridEXCal.NavigatorText(), QStringLiteral("Termin: 1 von 10"));
+    EXPECT_EQ(w().GridEXCal.CardCaptionText(1), QStringLiteral("Betreff: Dentist"));
+    w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("vCalView")));
+    w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QStringLiteral("PLMSwitchView")));
+    shoot("MainWindow_Calendar_Cards_German");
 }
 
 // The kind and series cells show the text and the icon of their value; an
@@ -138,6 +160,7 @@ TEST_F(ScreensTest, KindAndSeriesCellsShowTheirIcons)
         {"Shopping list", 8, "Single", "Once"},           {"Stand-up", 8, "Daily", "Daily"},
         {"Team meeting", 8, "Weekly", "Weekly"},          {"Pay the rent", 8, "Monthly", "Monthly"},
         {"Wedding day", 8, "Yearly", "yearly"},
+        {"Holiday note", 6, "Memo", "Memo"},              {"Holiday note", 8, "Single", "Once"},
     };
     QAbstractItemModel* model = w().GridEXCal.view()->model();
     for (const auto& c : cases) {
@@ -153,6 +176,42 @@ TEST_F(ScreensTest, KindAndSeriesCellsShowTheirIcons)
         EXPECT_FALSE(shown.isNull()) << c.subject;
         EXPECT_EQ(shown.toImage(), icon.toImage()) << c.subject << " " << c.icon;
     }
+}
+
+// The flag columns show a picture in their header and no caption: the
+// Outlook column the picture of the tool that reads Outlook, the phone and
+// alarm columns their icons. The other columns show only their caption.
+TEST_F(ScreensTest, FlagColumnsShowTheirHeaderPictures)
+{
+    prog().FolderEntryID = QStringLiteral("contacts");
+    fill();
+    const QImage outlook = tool("PLMTools", "PLMReadOrganizer").Picture().toImage();
+    ASSERT_FALSE(outlook.isNull());
+    auto icon = [](const char* name) {
+        return forms::pictures::LoadResPicture(QString::fromLatin1(name), forms::pictures::Kind::Icon).toImage();
+    };
+    const struct {
+        forms::Grid& grid;
+        int column;
+        QImage picture;
+    } cases[] = {
+        {w().GridEXCal, 1, outlook},  {w().GridEXCal, 2, icon("Mobile")},  {w().GridEXCal, 3, icon("Alarm")},
+        {w().GridEXCal, 4, {}},       {w().GridEXCal, 8, {}},              {w().GridEXCard, 1, outlook},
+        {w().GridEXCard, 2, icon("Mobile")}, {w().GridEXCard, 3, {}},      {w().GridEXCard, 10, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.grid.Name() + QStringLiteral(" column %1").arg(c.column)).toStdString());
+        const QVariant shown = c.grid.view()->model()->headerData(c.column - 1, Qt::Horizontal, Qt::DecorationRole);
+        ASSERT_EQ(shown.isValid(), !c.picture.isNull());
+        if (!c.picture.isNull()) {
+            EXPECT_EQ(shown.value<QPixmap>().toImage(), c.picture);
+            EXPECT_TRUE(c.grid.Columns(c.column).Caption().isEmpty());
+        }
+    }
+    // A second set-up shows the same.
+    PLMADODB::SetvCalColCaption();
+    EXPECT_EQ(w().GridEXCal.view()->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>().toImage(),
+              outlook);
 }
 
 TEST_F(ScreensTest, DateRangeFrameOpen)
@@ -183,7 +242,7 @@ TEST_F(ScreensTest, PictureSheet)
     }
     i = 0;
     for (const char* name : {"KV62ICO32", "KV62VCARD32", "CVN62_16", "Memo", "Meeting", "Anniversary", "Phonecall",
-                             "Celebrate", "Valentine", "Once", "Daily", "Weekly", "Monthly", "yearly"}) {
+                             "Celebrate", "Valentine", "Once", "Daily", "Weekly", "Monthly", "yearly", "Mobile", "Alarm"}) {
         const QPixmap pic = forms::pictures::LoadResPicture(QString::fromLatin1(name), forms::pictures::Kind::Icon);
         painter.drawPixmap(QRect((i % 9) * cell + 8, (3 + i / 9) * cell + 8, 64, 64), pic);
         ++i;
