@@ -7,6 +7,8 @@
 #include "pelmora/mainwindow/tool_command_table.h"
 #include "platform/errors/vberror.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 using DispatcherTest = MainWindowTest;
@@ -90,6 +92,38 @@ TEST_F(DispatcherTest, EveryKeyRunsItsOperationInsideTheCommandFrame)
         }
         EXPECT_EQ(prog().CommandBusy, 0);
         EXPECT_TRUE(tool("MainMenu", "mnuEntry").Enabled());
+    }
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
+// The keys whose procedure is the window's own: each shows its effect once
+// the command has ended, in this order (the views change in between).
+TEST_F(DispatcherTest, WindowsOwnKeysShowTheirEffect)
+{
+    struct Case {
+        const char* key;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"PLMSwitchView", [] { return w().GridEXCal.View() == 1 && w().GridEXCard.View() == 0; }},
+        {"PLMCalendar", [] { return w().StartCalendarFrame.Visible(); }},
+        {"vCardView", [] { return prog().ContactsViewFlag == 1 && w().GridEXCard.Visible() && !w().GridEXCal.Visible(); }},
+        {"PLMSwitchView", [] { return w().GridEXCard.View() == 1 && w().GridEXCal.View() == 1; }},
+        {"vCalView", [] { return prog().ContactsViewFlag == 0 && w().GridEXCal.Visible(); }},
+        // No operation: the frame alone runs, the window stays as it was.
+        {"PLMClearOrgCol", [] { return prog().ContactsViewFlag == 0 && w().GridEXCal.View() == 1; }},
+    };
+    w().Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ops.calls.clear();
+        w().ActiveBar21_ToolClick(w().ActiveBar21.Tools(QString::fromLatin1(c.key)));
+        EXPECT_TRUE(c.done());
+        EXPECT_TRUE(ops.calls.filter(QRegularExpression(QStringLiteral("^(Read|Transfer|Clear|New|Open|Delete)"))).isEmpty())
+            << ops.calls.join(u',').toStdString();
+        EXPECT_EQ(prog().CommandBusy, 0);
+        if (w().StartCalendarFrame.Visible())
+            w().CalCommandCancel_Click();
     }
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
