@@ -13,6 +13,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 namespace {
@@ -22,6 +24,28 @@ int measure(forms::Grid& grid, const QString& text)
     forms::Font f = grid.Font();
     f.Size = double(qRound(f.Size));
     return forms::toTwips(QFontMetrics(f.toQFont()).horizontalAdvance(text));
+}
+
+// A column whose cells show a picture beside their text: the text's width
+// and the margin, but at least what this grid's cells need to show the
+// sample text with a picture whole.
+int pictureColumnWidth(forms::Grid& grid, const QString& sample, int margin)
+{
+    const int width = measure(grid, sample) + margin;
+    QTableView* view = grid.view();
+    if (!view)
+        return width;
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.text = sample;
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = QSize(16, 16);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const QSize needed = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view);
+    // One pixel more for the grid line.
+    return std::max(width, forms::toTwips(needed.width() + 1));
 }
 
 // The fixed widths were chosen for a font whose characters average five
@@ -147,9 +171,9 @@ void SetvCalColCaption()
                   measure(g, vb::Variant::fromDate(oledate::DateSerial(2000, 12, 12)).toString()) + 200);
         setColumn(g, 5, T[486], T[487],
                   measure(g, oledate::Format(QStringLiteral("00:30"), prog().TimeFormatName)) + 100);
-        setColumn(g, 6, T[488], T[489], measure(g, QStringLiteral("Besprechung")) + 400);
+        setColumn(g, 6, T[488], T[489], pictureColumnWidth(g, QStringLiteral("Besprechung"), 400));
         setColumn(g, 7, T[492], T[493], 800);
-        setColumn(g, 8, T[490], T[491], measure(g, QStringLiteral("wöchentlich")) + 150);
+        setColumn(g, 8, T[490], T[491], pictureColumnWidth(g, QStringLiteral("wöchentlich"), 150));
         calendarValueLists(g);
         flagColumn(g, 1, "PC");
         flagColumn(g, 2, "KV62");

@@ -80,6 +80,23 @@ TEST_F(GridColumnsTest, TextColumnTakesTheRestAndAtLeast800)
     }
 }
 
+// The kind and series columns are wide enough for their sample texts
+// ("Besprechung", "wöchentlich") beside the picture.
+TEST_F(GridColumnsTest, KindAndSeriesColumnsShowTheirSampleTextsWhole)
+{
+    prog().LanguageTexts.set(812, QStringLiteral("Besprechung"));
+    prog().LanguageTexts.set(759, QStringLiteral("wöchentlich"));
+    addCalendarRow(4, QStringLiteral("Team"), "1", true, "W");
+    rebind();
+    PLMADODB::SetvCalColCaption();
+    QTableView* view = w().GridEXCal.view();
+    for (int col : {6, 8}) {
+        const QModelIndex cell = view->model()->index(0, col - 1);
+        ASSERT_TRUE(cell.data(Qt::DecorationRole).isValid()) << col;
+        EXPECT_GE(view->columnWidth(col - 1), view->sizeHintForIndex(cell).width()) << col;
+    }
+}
+
 TEST_F(GridColumnsTest, SetUpsKeepEachOthersSortAndRepeatTheSameResult)
 {
     PLMADODB::SetAllColCaptions();
