@@ -35,9 +35,9 @@ GridCommands::Sides GridCommands::viewSide()
     return prog().ContactsViewFlag != 0 ? Sides::Contacts : Sides::Calendar;
 }
 
-bool GridCommands::saveEnabled() const
+forms::Tool& GridCommands::saveTool() const
 {
-    return m_main.ActiveBar21.Bands(QStringLiteral("PLMTools")).Tools(QStringLiteral("PLMSave")).Enabled();
+    return m_main.ActiveBar21.Bands(QStringLiteral("PLMTools")).Tools(QStringLiteral("PLMSave"));
 }
 
 // Yes carries out the queues of the sides (the contacts first), with the
@@ -89,7 +89,7 @@ bool GridCommands::clearGoesOn(Offer offer)
 void GridCommands::clearGrid()
 {
     trappedVoid("Main_Form", "ClearGrid", [&] {
-        if (clearGoesOn(offerTransfer(saveEnabled(), viewSide(), true)))
+        if (clearGoesOn(offerTransfer(saveTool().Enabled(), viewSide(), true)))
             emptySide(viewSide());
         m_services.entryBackround();
     });
@@ -127,11 +127,14 @@ void GridCommands::clearGridCard()
 // --- Transfers --------------------------------------------------------------------------------
 
 // After the transfers: the running mark is cleared (a failed or cancelled
-// transfer may leave it), and a logged failure not yet confirmed is shown.
+// transfer may leave it), Save offers what is left of the view's queue
+// (each transfer sets it by its own list only), and a logged failure not
+// yet confirmed is shown.
 void GridCommands::endTransfer()
 {
     ProgramState& p = prog();
     p.TransferRunning = 0;
+    saveTool().setEnabled(queued(viewSide()));
     if (p.GlobalCommandSilent == 0 && p.LogPendingFlag == -1)
         m_services.showSummary();
 }

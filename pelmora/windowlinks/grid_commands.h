@@ -14,6 +14,9 @@
 
 class Main_Form;
 class MainOperations;
+namespace forms {
+class Tool;
+}
 
 namespace WindowLinks {
 
@@ -78,7 +81,7 @@ private:
     void readOutlook(bool ask, Sides sides, bool view);
     void readPhone(bool ask, Sides sides, bool view);
     void endTransfer();
-    bool saveEnabled() const;
+    forms::Tool& saveTool() const;
     static bool queued(Sides sides);
     static bool covers(Sides sides, Sides side) { return sides == Sides::Both || sides == side; }
     static Sides viewSide();

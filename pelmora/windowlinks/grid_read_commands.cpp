@@ -52,12 +52,13 @@ void GridCommands::readPhone(bool ask, Sides sides, bool view)
 
 void GridCommands::readOrganizer()
 {
-    trappedVoid("Main_Form", "ReadOrganizer", [&] { readOutlook(saveEnabled(), viewSide(), true); });
+    trappedVoid("Main_Form", "ReadOrganizer", [&] { readOutlook(saveTool().Enabled(), viewSide(), true); });
 }
 
 void GridCommands::readOrganizerBoth()
 {
-    trappedVoid("Main_Form", "ReadOrganizerBoth", [&] { readOutlook(queued(Sides::Both), Sides::Both, false); });
+    trappedVoid("Main_Form", "ReadOrganizerBoth",
+                [&] { readOutlook(queued(Sides::Both), Sides::Both, false); });
 }
 
 void GridCommands::readOrganizerCal()
@@ -74,7 +75,7 @@ void GridCommands::readOrganizerCard()
 
 void GridCommands::readMobile()
 {
-    trappedVoid("Main_Form", "ReadMobile", [&] { readPhone(saveEnabled(), viewSide(), true); });
+    trappedVoid("Main_Form", "ReadMobile", [&] { readPhone(saveTool().Enabled(), viewSide(), true); });
 }
 
 void GridCommands::readMobileBoth()
@@ -84,12 +85,14 @@ void GridCommands::readMobileBoth()
 
 void GridCommands::readMobileCal()
 {
-    trappedVoid("Main_Form", "ReadMobileCal", [&] { readPhone(queued(Sides::Calendar), Sides::Calendar, false); });
+    trappedVoid("Main_Form", "ReadMobileCal",
+                [&] { readPhone(queued(Sides::Calendar), Sides::Calendar, false); });
 }
 
 void GridCommands::readMobileCard()
 {
-    trappedVoid("Main_Form", "ReadMobileCard", [&] { readPhone(queued(Sides::Contacts), Sides::Contacts, false); });
+    trappedVoid("Main_Form", "ReadMobileCard",
+                [&] { readPhone(queued(Sides::Contacts), Sides::Contacts, false); });
 }
 
 } // namespace WindowLinks

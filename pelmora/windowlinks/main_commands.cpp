@@ -57,21 +57,66 @@ MainOperations::DeleteAll deleteOutcome(bool ok, adodb::Recordset& table)
 
 // --- Reads, grid clears and transfers (grid_commands.h) ------------------------------
 
-void MainCommands::ReadOrganizer() { m_grid.readOrganizer(); }
-void MainCommands::ReadOrganizerBoth() { m_grid.readOrganizerBoth(); }
-void MainCommands::ReadOrganizerCal() { m_grid.readOrganizerCal(); }
-void MainCommands::ReadOrganizerCard() { m_grid.readOrganizerCard(); }
-void MainCommands::ReadMobile() { m_grid.readMobile(); }
-void MainCommands::ReadMobileBoth() { m_grid.readMobileBoth(); }
-void MainCommands::ReadMobileCal() { m_grid.readMobileCal(); }
-void MainCommands::ReadMobileCard() { m_grid.readMobileCard(); }
-void MainCommands::ClearGrid() { m_grid.clearGrid(); }
-void MainCommands::ClearGridBoth() { m_grid.clearGridBoth(); }
-void MainCommands::ClearGridCal() { m_grid.clearGridCal(); }
-void MainCommands::ClearGridCard() { m_grid.clearGridCard(); }
-void MainCommands::TransferBoth() { m_grid.transferBoth(); }
-void MainCommands::TransferCal() { m_grid.transferCal(); }
-void MainCommands::TransferCard() { m_grid.transferCard(); }
+void MainCommands::ReadOrganizer()
+{
+    m_grid.readOrganizer();
+}
+void MainCommands::ReadOrganizerBoth()
+{
+    m_grid.readOrganizerBoth();
+}
+void MainCommands::ReadOrganizerCal()
+{
+    m_grid.readOrganizerCal();
+}
+void MainCommands::ReadOrganizerCard()
+{
+    m_grid.readOrganizerCard();
+}
+void MainCommands::ReadMobile()
+{
+    m_grid.readMobile();
+}
+void MainCommands::ReadMobileBoth()
+{
+    m_grid.readMobileBoth();
+}
+void MainCommands::ReadMobileCal()
+{
+    m_grid.readMobileCal();
+}
+void MainCommands::ReadMobileCard()
+{
+    m_grid.readMobileCard();
+}
+void MainCommands::ClearGrid()
+{
+    m_grid.clearGrid();
+}
+void MainCommands::ClearGridBoth()
+{
+    m_grid.clearGridBoth();
+}
+void MainCommands::ClearGridCal()
+{
+    m_grid.clearGridCal();
+}
+void MainCommands::ClearGridCard()
+{
+    m_grid.clearGridCard();
+}
+void MainCommands::TransferBoth()
+{
+    m_grid.transferBoth();
+}
+void MainCommands::TransferCal()
+{
+    m_grid.transferCal();
+}
+void MainCommands::TransferCard()
+{
+    m_grid.transferCard();
+}
 
 // --- Outlook and phone readers --------------------------------------------------------
 
