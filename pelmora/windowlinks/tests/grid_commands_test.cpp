@@ -292,6 +292,12 @@ void PrintTo(const FailedQueueCase& c, std::ostream* os)
 
 class FailedQueueTest : public WindowLinksTest, public ::testing::WithParamInterface<FailedQueueCase> {
 protected:
+    void SetUp() override
+    {
+        WindowLinksTest::SetUp();
+        // The contact transfer rewrites MobFile.txt: in this test's own folder.
+        prog().HomeDir = QStringLiteral("c:\\Pelmora");
+    }
     void queuePhoneAppointment(const QString& text)
     {
         Recordset& grid = *prog().CalendarGridRecordset;
