@@ -19,34 +19,10 @@
 #include "pelmora/smallwindows/find.h"
 #include "pelmora/smallwindows/frmabout.h"
 #include "pelmora/smallwindows/sort.h"
-#include "platform/msgbox/msgbox.h"
 
 namespace WindowLinks {
 
 namespace {
-
-enum class Kind { Calendar, Contacts };
-
-bool hasRows(const std::shared_ptr<adodb::Recordset>& table)
-{
-    return table && table->RecordCount() > 0;
-}
-
-// Before a read of one kind: queued changes of that kind may be carried out
-// first (text 708).
-void offerTransfer(MainOperations& op, Kind kind)
-{
-    ProgramState& p = prog();
-    const auto& pending = kind == Kind::Calendar ? p.CalendarPendingRecordset : p.ContactPendingRecordset;
-    if (!hasRows(pending))
-        return;
-    if (msgbox::MsgBox(p.LanguageTexts[708], msgbox::vbYesNo | msgbox::vbExclamation) != msgbox::vbYes)
-        return;
-    if (kind == Kind::Calendar)
-        op.TransfervCal(*pending);
-    else
-        op.TransfervCard(*pending);
-}
 
 bool currentViewIsContacts()
 {
@@ -79,69 +55,76 @@ MainOperations::DeleteAll deleteOutcome(bool ok, adodb::Recordset& table)
 
 } // namespace
 
-// --- Outlook reads ------------------------------------------------------------------
+// --- Reads, grid clears and transfers (grid_commands.h) ------------------------------
 
 void MainCommands::ReadOrganizer()
 {
-    if (currentViewIsContacts())
-        ReadOrganizerCard();
-    else
-        ReadOrganizerCal();
+    m_grid.readOrganizer();
 }
-
 void MainCommands::ReadOrganizerBoth()
 {
-    ReadOrganizerCal();
-    ReadOrganizerCard();
+    m_grid.readOrganizerBoth();
 }
-
 void MainCommands::ReadOrganizerCal()
 {
-    offerTransfer(*this, Kind::Calendar);
-    vCalReadOutlook();
+    m_grid.readOrganizerCal();
 }
-
 void MainCommands::ReadOrganizerCard()
 {
-    offerTransfer(*this, Kind::Contacts);
-    ProgramState& p = prog();
-    if (p.ContactGridRecordset)
-        MOSOutlook::vCardReadOutlook(0, p.OLContactFolder, *p.ContactGridRecordset, 0);
+    m_grid.readOrganizerCard();
 }
+void MainCommands::ReadMobile()
+{
+    m_grid.readMobile();
+}
+void MainCommands::ReadMobileBoth()
+{
+    m_grid.readMobileBoth();
+}
+void MainCommands::ReadMobileCal()
+{
+    m_grid.readMobileCal();
+}
+void MainCommands::ReadMobileCard()
+{
+    m_grid.readMobileCard();
+}
+void MainCommands::ClearGrid()
+{
+    m_grid.clearGrid();
+}
+void MainCommands::ClearGridBoth()
+{
+    m_grid.clearGridBoth();
+}
+void MainCommands::ClearGridCal()
+{
+    m_grid.clearGridCal();
+}
+void MainCommands::ClearGridCard()
+{
+    m_grid.clearGridCard();
+}
+void MainCommands::TransferBoth()
+{
+    m_grid.transferBoth();
+}
+void MainCommands::TransferCal()
+{
+    m_grid.transferCal();
+}
+void MainCommands::TransferCard()
+{
+    m_grid.transferCard();
+}
+
+// --- Outlook and phone readers --------------------------------------------------------
 
 void MainCommands::vCalReadOutlook()
 {
     ProgramState& p = prog();
     if (p.CalendarGridRecordset)
         MOSOutlook::vCalReadOutlook(0, p.OutlookApp, *p.CalendarGridRecordset, 0);
-}
-
-// --- Phone reads ----------------------------------------------------------------------
-
-void MainCommands::ReadMobile()
-{
-    if (currentViewIsContacts())
-        ReadMobileCard();
-    else
-        ReadMobileCal();
-}
-
-void MainCommands::ReadMobileBoth()
-{
-    ReadMobileCal();
-    ReadMobileCard();
-}
-
-void MainCommands::ReadMobileCal()
-{
-    offerTransfer(*this, Kind::Calendar);
-    vCalReadMobile(0);
-}
-
-void MainCommands::ReadMobileCard()
-{
-    offerTransfer(*this, Kind::Contacts);
-    vCardReadMobile(0);
 }
 
 void MainCommands::vCalReadMobile(int16_t quiet)

@@ -1,12 +1,15 @@
 #pragma once
 // The main window's commands carried out by the areas that own them: the
 // phone reads and deletions, the entry deletions, the Outlook reads, the
-// save of the queued changes, search, sort, about box, options dialog, help
-// and log windows.
+// clears of the grids, the save and transfers of the queued changes, search,
+// sort, about box, options dialog, help and log windows.
 // Every other command goes on to the operations installed before these
 // (the grid editing, the editors, the automatic sync), or to the defaults.
 
 #include "pelmora/mainwindow/main_operations.h"
+#include "pelmora/windowlinks/grid_commands.h"
+
+#include <memory>
 
 class Main_Form;
 
@@ -15,7 +18,10 @@ namespace WindowLinks {
 class MainCommands : public ForwardingOperations {
 public:
     // The commands not carried out here go to the operations set by setNext.
-    explicit MainCommands(Main_Form& main) : m_main(main) {}
+    explicit MainCommands(Main_Form& main)
+        : m_main(main), m_gridServices(liveGridServices(*this)), m_grid(main, *m_gridServices)
+    {
+    }
 
     void ReadOrganizer() override;
     void ReadOrganizerBoth() override;
@@ -25,6 +31,13 @@ public:
     void ReadMobileBoth() override;
     void ReadMobileCal() override;
     void ReadMobileCard() override;
+    void TransferBoth() override;
+    void TransferCal() override;
+    void TransferCard() override;
+    void ClearGrid() override;
+    void ClearGridBoth() override;
+    void ClearGridCal() override;
+    void ClearGridCard() override;
     void ClearMobile() override;
     void ClearMobileBoth() override;
     void ClearMobileCal() override;
@@ -60,6 +73,9 @@ private:
     void clearPhone(bool calendar, bool contacts);
 
     Main_Form& m_main;
+    // The reads, clears and transfers of the grids (grid_commands.h).
+    std::unique_ptr<GridCommandServices> m_gridServices;
+    GridCommands m_grid;
 };
 
 } // namespace WindowLinks

@@ -94,8 +94,8 @@ TEST_F(WindowLinksTest, EveryLinkIsSetAndResetClearsThem)
 TEST_F(WindowLinksTest, OtherCommandsGoToTheOperationsInstalledBefore)
 {
     run("PLMNewEntry");
-    run("PLMClear");
-    EXPECT_EQ(ops.calls, QStringList({"NewEntry", "ClearGrid"}));
+    run("PLMAutoSync");
+    EXPECT_EQ(ops.calls, QStringList({"NewEntry", "SyncMain"}));
 }
 
 // A contact changed on both sides since the last run: the phone writers ask
