@@ -41,9 +41,10 @@ public:
     {
         calls << QStringLiteral("StartDeleteEntry %1").arg(table.AbsolutePosition());
     }
-    void EntryDelete(Recordset& table) override
+    bool EntryDelete(Recordset& table) override
     {
         calls << QStringLiteral("EntryDelete %1").arg(table.AbsolutePosition());
+        return true;
     }
     void RebindCalendarGrid(bool) override { calls << QStringLiteral("Rebind"); }
     void RefreshCalendarGrid() override { calls << QStringLiteral("Refresh"); }

@@ -1,0 +1,158 @@
+// Saving at once when the phone or the store fails a write or a removal:
+// the editor says so and stays open with the edits, each side is either
+// done or as it was, and another Save finishes the move without doubling
+// the entry.
+#include "immediate_save_fixture.h"
+
+namespace caleditor_test {
+namespace {
+
+enum class Fault { PhoneWrite, PhoneRemove, StoreWrite, StoreRemove };
+// What a side holds after the failed save.
+enum class After { AsBefore, Edited, Gone };
+
+struct FailureCase {
+    const char* name;
+    int from; // 0: a new entry
+    int to;
+    Fault fault;
+    After phone, store;
+    int rowType; // the grid row's sides afterwards, 0: no row
+};
+
+const QString Edited = QStringLiteral("Dentist moved");
+
+class SideFailures : public ImmediateSaveTest, public ::testing::WithParamInterface<FailureCase> {
+protected:
+    // The call fails once; the phone image and the store keep the plan.
+    void planFault(Fault fault)
+    {
+        static const char* const rules[] = {"WriteCalendarEntry", "DeleteCalendarEntry", "Save", "Delete"};
+        const QString rule = QLatin1String(rules[int(fault)]) + QStringLiteral(" times=1 hr=0x80004005");
+        QString error;
+        const bool phoneSide = fault == Fault::PhoneWrite || fault == Fault::PhoneRemove;
+        ASSERT_TRUE(phoneSide ? image->setFaultPlan({rule}, &error) : store->setFaultPlan({rule}, &error))
+            << error.toStdString();
+    }
+
+    // The edits of every case: the new text on the new sides.
+    void edit(MobileEntry& e, int from, int to)
+    {
+        e.EntryDescriptionText.setText(Edited);
+        if (from == 0) {
+            e.StartTime.setText(QStringLiteral("11:00"));
+            e.EndTime.setText(QStringLiteral("12:00"));
+        }
+        if (from != 0 && to != 3)
+            boxes.expect(QStringLiteral("Warning!"), msgbox::vbOK);
+        e.CheckMobile.setValue(to != 1 ? 1 : 0);
+        e.CheckPIM.setValue(to != 2 ? 1 : 0);
+        EXPECT_EQ(boxes.pending(), 0u);
+    }
+};
+
+void expectSide(const QString& now, const QString& before, After after, const QString& line, const char* side)
+{
+    switch (after) {
+    case After::AsBefore:
+        EXPECT_EQ(now, before) << side;
+        break;
+    case After::Edited:
+        EXPECT_EQ(now.count(line + Edited), 1) << side << "\n" << now.toStdString();
+        EXPECT_EQ(now.count(QStringLiteral("Dentist")), 1) << side << "\n" << now.toStdString();
+        break;
+    case After::Gone:
+        EXPECT_FALSE(now.contains(QStringLiteral("Dentist"))) << side << "\n" << now.toStdString();
+        break;
+    }
+}
+
+TEST_P(SideFailures, NothingHalfDoneAndAnotherSaveFinishes)
+{
+    const FailureCase& c = GetParam();
+    if (c.from == 0)
+        newEntry();
+    else
+        storedEntry(c.from);
+    const QString phoneBefore = phone(), storeBefore = pim();
+    MobileEntry& e = load();
+    edit(e, c.from, c.to);
+    planFault(c.fault);
+    // The failed call reports itself (the store's through the transfer log),
+    // then the editor says that the entry was not stored.
+    const bool phoneFault = c.fault == Fault::PhoneWrite || c.fault == Fault::PhoneRemove;
+    if (!phoneFault)
+        boxes.expect(QStringLiteral("Pelmora:MOSOutlook:"));
+    boxes.expect(phoneFault ? QStringLiteral("between Pelmora and the mobile has failed")
+                            : QStringLiteral("Accessing the PIM application"));
+    save();
+    if (phoneFault) {
+        ASSERT_FALSE(ErrorsCode::reports().empty());
+        EXPECT_EQ(ErrorsCode::reports().back().modul, QStringLiteral("ATC"));
+    }
+
+    // Told, still open, the edits kept, and a close asks before it drops them.
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_TRUE(e.isLoaded());
+    EXPECT_EQ(prog().EntryEditorLoaded, -1);
+    EXPECT_EQ(e.EntryDescriptionText.Text(), Edited);
+    EXPECT_EQ(e.CheckMobile.Value(), c.to != 1 ? 1 : 0);
+    EXPECT_EQ(e.CheckPIM.Value(), c.to != 2 ? 1 : 0);
+    EXPECT_EQ(e.Check4Changes(e.CheckForChanges), 0);
+    EXPECT_EQ(e.MousePointer(), 0);
+    ErrorsCode::clearReports();
+
+    // Each side done or as it was.
+    expectSide(phone(), phoneBefore, c.phone, QStringLiteral("DESCRIPTION:"), "phone");
+    expectSide(pim(), storeBefore, c.store, QStringLiteral("Subject: "), "store");
+    EXPECT_EQ(prog().CalendarPendingRecordset->RecordCount(), 0);
+    if (c.rowType == 0) {
+        EXPECT_EQ(grid().RecordCount(), 0);
+    } else {
+        ASSERT_EQ(grid().RecordCount(), 1);
+        grid().MoveFirst();
+        EXPECT_EQ(grid().Fields("EntryType").Value().toInt16(), c.rowType);
+        EXPECT_EQ(grid().Fields("Mobile").Value().toBool(), c.rowType != 1);
+        EXPECT_EQ(grid().Fields("PIM").Value().toBool(), c.rowType != 2);
+    }
+
+    // The fault has passed: the same Save puts the entry where it belongs, once.
+    save();
+    EXPECT_FALSE(e.isLoaded()) << sides().toStdString();
+    const QString onPhone = phone(), inStore = pim();
+    EXPECT_EQ(onPhone.count(QStringLiteral("Dentist")), c.to != 1 ? 1 : 0) << sides().toStdString();
+    EXPECT_EQ(inStore.count(QStringLiteral("Dentist")), c.to != 2 ? 1 : 0) << sides().toStdString();
+    if (c.to != 1) {
+        EXPECT_TRUE(onPhone.contains(QStringLiteral("DESCRIPTION:") + Edited)) << onPhone.toStdString();
+    }
+    if (c.to != 2) {
+        EXPECT_TRUE(inStore.contains(QStringLiteral("Subject: ") + Edited)) << inStore.toStdString();
+    }
+    ASSERT_EQ(grid().RecordCount(), 1);
+    grid().MoveFirst();
+    EXPECT_EQ(grid().Fields("EntryType").Value().toInt16(), c.to);
+    EXPECT_EQ(grid().Fields("Text").Value().toString(), Edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, SideFailures,
+    ::testing::Values(
+        FailureCase{"NewPhoneWrite", 0, 3, Fault::PhoneWrite, After::AsBefore, After::AsBefore, 0},
+        FailureCase{"NewStoreWrite", 0, 3, Fault::StoreWrite, After::Edited, After::AsBefore, 2},
+        FailureCase{"PhoneToBothPhoneWrite", 2, 3, Fault::PhoneWrite, After::AsBefore, After::AsBefore, 2},
+        FailureCase{"PhoneToBothStoreWrite", 2, 3, Fault::StoreWrite, After::Edited, After::AsBefore, 2},
+        FailureCase{"OutlookToBothStoreWrite", 1, 3, Fault::StoreWrite, After::AsBefore, After::AsBefore, 1},
+        FailureCase{"OutlookToBothPhoneWrite", 1, 3, Fault::PhoneWrite, After::AsBefore, After::Edited, 1},
+        FailureCase{"BothToPhoneStoreRemove", 3, 2, Fault::StoreRemove, After::AsBefore, After::AsBefore, 3},
+        FailureCase{"BothToPhonePhoneWrite", 3, 2, Fault::PhoneWrite, After::AsBefore, After::Gone, 2},
+        FailureCase{"BothToOutlookPhoneRemove", 3, 1, Fault::PhoneRemove, After::AsBefore, After::AsBefore, 3},
+        FailureCase{"BothToOutlookStoreWrite", 3, 1, Fault::StoreWrite, After::Gone, After::AsBefore, 1},
+        FailureCase{"OutlookToPhonePhoneWrite", 1, 2, Fault::PhoneWrite, After::AsBefore, After::AsBefore, 1},
+        FailureCase{"OutlookToPhoneStoreRemove", 1, 2, Fault::StoreRemove, After::Edited, After::AsBefore, 3},
+        FailureCase{"PhoneToOutlookStoreWrite", 2, 1, Fault::StoreWrite, After::AsBefore, After::AsBefore, 2},
+        FailureCase{"PhoneToOutlookPhoneRemove", 2, 1, Fault::PhoneRemove, After::AsBefore, After::Edited, 3},
+        FailureCase{"BothEditedStoreWrite", 3, 3, Fault::StoreWrite, After::Edited, After::AsBefore, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace caleditor_test
