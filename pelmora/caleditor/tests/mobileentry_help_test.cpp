@@ -6,26 +6,17 @@
 #include "pelmora/logwindows/allgemein_window.h"
 #include "pelmora/smallwindows/frmabout.h"
 #include "platform/forms/testing/driver.h"
+#include "platform/forms/testing/url_catcher.h"
 #include "platform/resources/resources.h"
 #include "platform/system/paths.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-#include <QUrl>
 
 namespace caleditor_test {
 namespace {
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 class HelpMenu : public EditorTest {
 protected:
@@ -60,10 +51,8 @@ TEST_F(HelpMenu, HelpOpensTheProgramsHelpFile)
     file.close();
 
     MobileEntry& e = editedEntry();
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    forms::drive::UrlCatcher catcher;
     EXPECT_TRUE(forms::drive::clickTool(e.ActiveBar21, QStringLiteral("Help"), QStringLiteral("EntryHelp")));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0].toLocalFile(), QFileInfo(path).absoluteFilePath());
     expectStillEditing(e);
@@ -95,5 +84,3 @@ TEST_F(HelpMenu, AboutShowsTheAboutBoxOverTheEditor)
 
 } // namespace
 } // namespace caleditor_test
-
-#include "mobileentry_help_test.moc"
