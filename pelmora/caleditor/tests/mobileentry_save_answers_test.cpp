@@ -1,5 +1,6 @@
-// The alarm question's answers when saving at once: what the phone and the
-// store hold afterwards, compared whole with what they should hold.
+// The alarm question's answers when saving at once, by Save and on closing
+// the window: what the phone and the store hold afterwards, compared whole
+// with what they should hold.
 #include "immediate_save_fixture.h"
 
 namespace caleditor_test {
@@ -26,6 +27,7 @@ QString replaced(QString dump, const QString& part, const QString& by)
 
 struct AnswerCase {
     const char* name;
+    bool closeBox; // asked on closing the window instead of by Save
     int answer;
     bool stored;
 };
@@ -44,8 +46,14 @@ TEST_P(AlarmAnswerDumps, OnlyYesWritesAndThenWithoutTheAlarm)
     e.EndTime.setText(QStringLiteral("08:30"));
     e.EntryAlarm.setValue(1);
     e.EntryDescriptionText.setText(QStringLiteral("Call back"));
-    boxes.expect(QStringLiteral("Alarm cannot be activated"), c.answer);
-    save();
+    if (c.closeBox) {
+        boxes.expect(QStringLiteral("Save changes?"), msgbox::vbYes);
+        boxes.expect(QStringLiteral("Alarm cannot be activated"), c.answer);
+        EXPECT_EQ(e.Unload(0), c.stored);
+    } else {
+        boxes.expect(QStringLiteral("Alarm cannot be activated"), c.answer);
+        save();
+    }
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(e.isLoaded(), !c.stored);
     if (!c.stored) {
@@ -71,9 +79,11 @@ TEST_P(AlarmAnswerDumps, OnlyYesWritesAndThenWithoutTheAlarm)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, AlarmAnswerDumps,
-                         ::testing::Values(AnswerCase{"Yes", msgbox::vbYes, true},
-                                           AnswerCase{"No", msgbox::vbNo, false},
-                                           AnswerCase{"Cancel", msgbox::vbCancel, false}),
+                         ::testing::Values(AnswerCase{"Yes", false, msgbox::vbYes, true},
+                                           AnswerCase{"No", false, msgbox::vbNo, false},
+                                           AnswerCase{"Cancel", false, msgbox::vbCancel, false},
+                                           AnswerCase{"CloseBoxYes", true, msgbox::vbYes, true},
+                                           AnswerCase{"CloseBoxNo", true, msgbox::vbNo, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

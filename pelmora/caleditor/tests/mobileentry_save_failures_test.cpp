@@ -22,7 +22,7 @@ struct FailureCase {
 
 const QString Edited = QStringLiteral("Dentist moved");
 
-class SideFailures : public ImmediateSaveTest, public ::testing::WithParamInterface<FailureCase> {
+class FailureTest : public ImmediateSaveTest {
 protected:
     // The call fails once; the phone image and the store keep the plan.
     void planFault(Fault fault)
@@ -50,6 +50,8 @@ protected:
         EXPECT_EQ(boxes.pending(), 0u);
     }
 };
+
+class SideFailures : public FailureTest, public ::testing::WithParamInterface<FailureCase> {};
 
 void expectSide(const QString& now, const QString& before, After after, const QString& line, const char* side)
 {
@@ -153,6 +155,35 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"PhoneToOutlookPhoneRemove", 2, 1, Fault::PhoneRemove, After::AsBefore, After::Edited, 3},
         FailureCase{"BothEditedStoreWrite", 3, 3, Fault::StoreWrite, After::Edited, After::AsBefore, 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class CloseAfterFailure : public FailureTest, public ::testing::WithParamInterface<bool> {};
+
+// A new entry whose appointment was refused stands on the phone alone; closing
+// the window asks, and the answer decides whether the appointment is tried again.
+TEST_P(CloseAfterFailure, AsksAndStoresOnlyWhenTold)
+{
+    const bool saveAgain = GetParam();
+    newEntry();
+    MobileEntry& e = load();
+    edit(e, 0, 3);
+    planFault(Fault::StoreWrite);
+    boxes.expect(QStringLiteral("Pelmora:MOSOutlook:"));
+    boxes.expect(QStringLiteral("Accessing the PIM application"));
+    save();
+    ASSERT_TRUE(e.isLoaded());
+
+    boxes.expect(QStringLiteral("Save changes?"), saveAgain ? msgbox::vbYes : msgbox::vbNo);
+    EXPECT_TRUE(e.Unload(0));
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(phone().count(QStringLiteral("DESCRIPTION:") + Edited), 1) << phone().toStdString();
+    EXPECT_EQ(pim().count(QStringLiteral("Subject: ") + Edited), saveAgain ? 1 : 0) << pim().toStdString();
+    ASSERT_EQ(grid().RecordCount(), 1);
+    grid().MoveFirst();
+    EXPECT_EQ(grid().Fields("EntryType").Value().toInt16(), saveAgain ? 3 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, CloseAfterFailure, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Yes" : "No"); });
 
 } // namespace
 } // namespace caleditor_test
