@@ -95,5 +95,45 @@ INSTANTIATE_TEST_SUITE_P(Editor, SideChanges,
                                            SideCase{"PhoneToOutlook", 2, 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class QueuedSideChanges : public ImmediateSaveTest, public ::testing::WithParamInterface<SideCase> {};
+
+// Queued (SaveTyp 2), a move reaches neither the phone nor the store until the
+// transfer: the pending list holds the writes and removals, the grid row the
+// new sides.
+TEST_P(QueuedSideChanges, WaitForTheTransfer)
+{
+    const SideCase& c = GetParam();
+    prog().SaveTyp = 2;
+    storedEntry(c.from);
+    const QString before = sides();
+    MobileEntry& e = load();
+    e.EntryDescriptionText.setText(QStringLiteral("Dentist moved"));
+    if (c.to != 3)
+        boxes.expect(QStringLiteral("Warning!"), msgbox::vbOK);
+    e.CheckMobile.setValue(c.to != 1 ? 1 : 0);
+    e.CheckPIM.setValue(c.to != 2 ? 1 : 0);
+    save();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_FALSE(e.isLoaded());
+    EXPECT_EQ(sides(), before);
+    Recordset& pending = *prog().CalendarPendingRecordset;
+    // The edited entry written to the side it keeps or gains, and removed
+    // from the side it leaves: two rows in every case here.
+    EXPECT_EQ(pending.RecordCount(), 2);
+    ASSERT_EQ(grid().RecordCount(), 1);
+    grid().MoveFirst();
+    EXPECT_EQ(grid().Fields("EntryType").Value().toInt16(), c.to);
+    EXPECT_EQ(grid().Fields("Text").Value().toString(), QStringLiteral("Dentist moved"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, QueuedSideChanges,
+                         ::testing::Values(SideCase{"PhoneToBoth", 2, 3, true},
+                                           SideCase{"BothToPhone", 3, 2, true},
+                                           SideCase{"BothToOutlook", 3, 1, true},
+                                           SideCase{"OutlookToBoth", 1, 3, true},
+                                           SideCase{"OutlookToPhone", 1, 2, true},
+                                           SideCase{"PhoneToOutlook", 2, 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace caleditor_test
