@@ -85,15 +85,19 @@ TEST_P(SideChanges, EntryLivesOnTheNewSidesOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editor, SideChanges,
-                         ::testing::Values(SideCase{"PhoneToBoth", 2, 3, true},
-                                           SideCase{"BothToPhone", 3, 2, true},
-                                           SideCase{"BothToOutlook", 3, 1, true},
-                                           SideCase{"OutlookToBoth", 1, 3, true},
-                                           SideCase{"OutlookToBothUnedited", 1, 3, false},
-                                           SideCase{"OutlookToPhone", 1, 2, true},
-                                           SideCase{"PhoneToOutlook", 2, 1, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Every move of an edited entry between the phone and Outlook.
+const SideCase EditedMoves[] = {{"PhoneToBoth", 2, 3, true},   {"BothToPhone", 3, 2, true},
+                                {"BothToOutlook", 3, 1, true}, {"OutlookToBoth", 1, 3, true},
+                                {"OutlookToPhone", 1, 2, true}, {"PhoneToOutlook", 2, 1, true}};
+
+std::string caseName(const ::testing::TestParamInfo<SideCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, SideChanges, ::testing::ValuesIn(EditedMoves), caseName);
+INSTANTIATE_TEST_SUITE_P(Unedited, SideChanges, ::testing::Values(SideCase{"OutlookToBothUnedited", 1, 3, false}),
+                         caseName);
 
 class QueuedSideChanges : public ImmediateSaveTest, public ::testing::WithParamInterface<SideCase> {};
 
@@ -126,14 +130,7 @@ TEST_P(QueuedSideChanges, WaitForTheTransfer)
     EXPECT_EQ(grid().Fields("Text").Value().toString(), QStringLiteral("Dentist moved"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Editor, QueuedSideChanges,
-                         ::testing::Values(SideCase{"PhoneToBoth", 2, 3, true},
-                                           SideCase{"BothToPhone", 3, 2, true},
-                                           SideCase{"BothToOutlook", 3, 1, true},
-                                           SideCase{"OutlookToBoth", 1, 3, true},
-                                           SideCase{"OutlookToPhone", 1, 2, true},
-                                           SideCase{"PhoneToOutlook", 2, 1, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Editor, QueuedSideChanges, ::testing::ValuesIn(EditedMoves), caseName);
 
 } // namespace
 } // namespace caleditor_test
