@@ -50,7 +50,12 @@ public:
     void RefreshCalendarGrid() override { calls << QStringLiteral("Refresh"); }
     void ShowCalendarRow(int position) override { calls << QStringLiteral("ShowRow %1").arg(position); }
     void SetProgressStatus(const QString&, bool) override {}
-    QPixmap phonePicture() override { return {}; }
+    // The main window's phone picture, when the pictures are installed.
+    QPixmap phonePicture() override
+    {
+        const QString name = QStringLiteral("ImageKV62");
+        return forms::pictures::has(name) ? forms::pictures::LoadResPicture(name) : QPixmap();
+    }
     QStringList calls;
 };
 

@@ -22,6 +22,11 @@ protected:
     void shoot(const QString& name)
     {
         MobileEntry& e = MobileEntry::instance();
+        // Every kind, the alarm and both targets have their pictures.
+        for (int i = 0; i < 6; ++i)
+            EXPECT_FALSE(e.EntryOptionImages(i).Picture().isNull()) << i;
+        for (forms::Image* image : {&e.EntryAlarmImage, &e.ImagePIM, &e.ImageMobile})
+            EXPECT_FALSE(image->Picture().isNull()) << image->Name().toStdString();
         e.Show();
         const QString path = forms::drive::grabWindow(e, name);
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
