@@ -274,6 +274,7 @@ Stage1 writeWorkingRecord(MobileEntry& e, Run& run)
 
 void finish(MobileEntry& e, Run& run)
 {
+    run.finishing = true;
     auto& p = prog();
     adodb::Recordset& grid = run.grid;
     auto* link = MobileEntryLinks::mainWindow();
@@ -408,7 +409,13 @@ bool MobileEntry::vCalEntrySave(adodb::Recordset& grid, adodb::Recordset& work)
         finish(*this, run);
         result = true;
     });
-    if (!ok)
+    // An error before the entry stood where it belongs (reported already)
+    // keeps the editor open with the edits as a failed side does.
+    if (!ok && run.finishing) {
         p.EntryEditorLoaded = 0;
+    } else if (!ok) {
+        run.reported = true;
+        trappedVoid("MobileEntry", "vCalEntrySave", [&] { settleFailure(*this, run); });
+    }
     return ok && result;
 }

@@ -31,6 +31,8 @@ struct Run {
     bool reported = false;
     // A side was written or removed before the failure.
     bool sideDone = false;
+    // Stage 3 has begun: the entry stands where it belongs.
+    bool finishing = false;
     // The grid row of the entry: the edited one, or the one a new entry got
     // before a later step failed (0: none), and its values before the save.
     int rowPosition = 0;

@@ -156,6 +156,38 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BothEditedStoreWrite", 3, 3, Fault::StoreWrite, After::Edited, After::AsBefore, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A save that breaks off with an error (here no kind is chosen) is reported
+// and leaves the editor open with the edits and everything as it was; the
+// close asks before it drops them.
+TEST_F(FailureTest, AnErrorInTheSaveKeepsTheEditorAndTheRow)
+{
+    storedEntry(3);
+    const QString before = sides();
+    grid().MoveFirst();
+    const QString rowBefore = grid().Fields("StartDate").Value().toString();
+    MobileEntry& e = load();
+    e.EntryDescriptionText.setText(Edited);
+    e.DTPickerDatum.setValue(oledate::DateSerial(2026, 6, 16));
+    for (int i = 0; i < 6; ++i)
+        e.EntryOptions(i).setValue(false);
+    save();
+    ASSERT_FALSE(ErrorsCode::reports().empty());
+    EXPECT_EQ(ErrorsCode::reports().back().proc, QStringLiteral("vCalEntrySave"));
+    ErrorsCode::clearReports();
+    ASSERT_TRUE(e.isLoaded());
+    EXPECT_EQ(prog().EntryEditorLoaded, -1);
+    EXPECT_EQ(e.MousePointer(), 0);
+    EXPECT_EQ(sides(), before);
+    grid().MoveFirst();
+    EXPECT_EQ(grid().Fields("StartDate").Value().toString(), rowBefore);
+    EXPECT_EQ(grid().Fields("Text").Value().toString(), QStringLiteral("Dentist"));
+
+    boxes.expect(QStringLiteral("Save changes?"), msgbox::vbNo);
+    EXPECT_TRUE(e.Unload(0));
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(sides(), before);
+}
+
 class CloseAfterFailure : public FailureTest, public ::testing::WithParamInterface<bool> {};
 
 // A new entry whose appointment was refused stands on the phone alone; closing
