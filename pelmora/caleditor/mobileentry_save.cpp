@@ -353,10 +353,14 @@ void settleFailure(MobileEntry& e, Run& run)
     auto& p = prog();
     adodb::Recordset& grid = run.grid;
     adodb::Recordset& work = run.work;
+    // A read of Outlook into the grid may have moved the working table off
+    // its one row.
+    if (work.RecordCount() > 0)
+        work.MoveFirst();
     if (run.rowPosition >= 1 && run.rowPosition <= grid.RecordCount()) {
         grid.setAbsolutePosition(run.rowPosition);
         // Nothing stored: the row as it was before the save.
-        if (!run.sideDone && !run.rowBefore.empty())
+        if (!run.sideDone && !run.gridReread && !run.rowBefore.empty())
             putRowValues(grid, run.rowBefore);
         e.LoadedEntryType = QString::number(grid.Fields("EntryType").Value().toInt16());
         e.LoadedPIM = flagOf(grid, "PIM") ? -1 : 0;

@@ -33,6 +33,9 @@ struct Run {
     bool sideDone = false;
     // Stage 3 has begun: the entry stands where it belongs.
     bool finishing = false;
+    // The grid table was read again by a removal that failed: its rows are
+    // what that read made of them.
+    bool gridReread = false;
     // The grid row of the entry: the edited one, or the one a new entry got
     // before a later step failed (0: none), and its values before the save.
     int rowPosition = 0;

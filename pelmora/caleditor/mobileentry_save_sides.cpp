@@ -146,12 +146,29 @@ bool addOutlookSide(Run& run)
 // false when the removal failed.
 bool removeSideSilently(Run& run)
 {
-    const int pos = run.grid.AbsolutePosition();
+    adodb::Recordset& grid = run.grid;
+    const int pos = grid.AbsolutePosition();
+    const QString id = key(grid, "EntryID");
     auto* link = MobileEntryLinks::mainWindow();
-    const bool removed = !link || link->EntryDelete(run.grid);
-    if (pos >= 1 && pos <= run.grid.RecordCount())
-        run.grid.setAbsolutePosition(pos);
-    return removed;
+    const bool removed = !link || link->EntryDelete(grid);
+    const bool inPlace = pos >= 1 && pos <= grid.RecordCount();
+    if (inPlace)
+        grid.setAbsolutePosition(pos);
+    if (removed)
+        return true;
+    if (inPlace && key(grid, "EntryID") == id) {
+        // Nothing else moved: the row shows both sides again.
+        setSides(grid, 3);
+        return false;
+    }
+    // The main window read a side into the grid table again after the
+    // failure: the row is looked up by its entry id and keeps the sides that
+    // read gave it; a row not found is left alone.
+    run.gridReread = true;
+    if (grid.RecordCount() > 0)
+        PLMADODB::FindSerieRecord(grid, Variant(id));
+    run.rowPosition = !gridAtEnd(grid) && key(grid, "EntryID") == id ? grid.AbsolutePosition() : 0;
+    return false;
 }
 
 // The entry moves to the other side alone (`to` 2: the phone, 1: Outlook).
@@ -292,7 +309,6 @@ void sidesChanged(MobileEntry& e, Run& run)
         grid.Fields("PIM").setValue(false);
         if (!removeSideSilently(run)) {
             run.failure = Failure::Outlook;
-            setSides(grid, 3);
             return;
         }
         run.sideDone = true;
@@ -311,7 +327,6 @@ void sidesChanged(MobileEntry& e, Run& run)
         grid.Fields("PIM").setValue(true);
         if (!removeSideSilently(run)) {
             run.failure = Failure::Phone;
-            setSides(grid, 3);
             return;
         }
         run.sideDone = true;

@@ -25,13 +25,19 @@ public:
     {
         MainWindow::EntryDelete(table);
         const auto& p = prog();
-        if (!table.Fields("PIM").Value().toBool())
+        if (!table.Fields("PIM").Value().toBool()) {
             removed = MOSOutlook::RemoveEntryFromOutlook(table, p.OLContactFolder);
-        else if (!table.Fields("Mobile").Value().toBool())
+            // As the main window does after a failed removal from Outlook.
+            if (!removed && rereadOnFailure) {
+                MOSOutlook::ClearOutlookFromGrid(*p.CalendarGridRecordset, 0);
+                MOSOutlook::vCalReadOutlook(-1, p.OutlookApp, *p.CalendarGridRecordset, 0);
+            }
+        } else if (!table.Fields("Mobile").Value().toBool())
             removed = Mobile::RemoveEntryFromMobile(table);
         return removed;
     }
     bool removed = false;
+    bool rereadOnFailure = false;
 };
 
 inline QString vcs(const QString& text)
@@ -90,17 +96,22 @@ protected:
         if (entryType != 1) {
             ASSERT_EQ(image->addCalendarEntry(7, vcs(QStringLiteral("Dentist"))), com::S_OK);
         }
-        if (entryType != 2) {
-            auto ns = store->application()->GetNamespace(QStringLiteral("MAPI"));
-            auto item = std::dynamic_pointer_cast<outlook::AppointmentItem>(
-                ns->GetDefaultFolder(outlook::olFolderCalendar)->Items()->Add());
-            item->setSubject(QStringLiteral("Dentist"));
-            item->setStart(oledate::DateSerial(2026, 6, 15) + 9 / 24.0);
-            item->setEnd(oledate::DateSerial(2026, 6, 15) + 10 / 24.0);
-            item->Save();
-            more.emplace_back("UID", item->EntryID());
-        }
+        if (entryType != 2)
+            more.emplace_back("UID", appointment(QStringLiteral("Dentist"), oledate::DateSerial(2026, 6, 15), 9));
         existingEntry(entryType, more);
+    }
+
+    // An appointment of an hour in the store; its entry id.
+    QString appointment(const QString& subject, oledate::Date day, int hour)
+    {
+        auto ns = store->application()->GetNamespace(QStringLiteral("MAPI"));
+        auto item = std::dynamic_pointer_cast<outlook::AppointmentItem>(
+            ns->GetDefaultFolder(outlook::olFolderCalendar)->Items()->Add());
+        item->setSubject(subject);
+        item->setStart(day + hour / 24.0);
+        item->setEnd(day + (hour + 1) / 24.0);
+        item->Save();
+        return item->EntryID();
     }
 
     QString phone() const { return rlx::testing::dumpText(*image); }

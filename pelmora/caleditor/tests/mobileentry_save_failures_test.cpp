@@ -49,6 +49,26 @@ protected:
         e.CheckPIM.setValue(to != 2 ? 1 : 0);
         EXPECT_EQ(boxes.pending(), 0u);
     }
+
+    // Save while the phone or the store fails a call once. The failed call
+    // reports itself (the store's through the transfer log), then the editor
+    // says that the entry was not stored.
+    void saveWithFault(Fault fault)
+    {
+        planFault(fault);
+        const bool phoneFault = fault == Fault::PhoneWrite || fault == Fault::PhoneRemove;
+        if (!phoneFault)
+            boxes.expect(QStringLiteral("Pelmora:MOSOutlook:"));
+        boxes.expect(phoneFault ? QStringLiteral("between Pelmora and the mobile has failed")
+                                : QStringLiteral("Accessing the PIM application"));
+        save();
+        EXPECT_EQ(boxes.pending(), 0u);
+        if (phoneFault) {
+            ASSERT_FALSE(ErrorsCode::reports().empty());
+            EXPECT_EQ(ErrorsCode::reports().back().modul, QStringLiteral("ATC"));
+        }
+        ErrorsCode::clearReports();
+    }
 };
 
 class SideFailures : public FailureTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -79,22 +99,9 @@ TEST_P(SideFailures, NothingHalfDoneAndAnotherSaveFinishes)
     const QString phoneBefore = phone(), storeBefore = pim();
     MobileEntry& e = load();
     edit(e, c.from, c.to);
-    planFault(c.fault);
-    // The failed call reports itself (the store's through the transfer log),
-    // then the editor says that the entry was not stored.
-    const bool phoneFault = c.fault == Fault::PhoneWrite || c.fault == Fault::PhoneRemove;
-    if (!phoneFault)
-        boxes.expect(QStringLiteral("Pelmora:MOSOutlook:"));
-    boxes.expect(phoneFault ? QStringLiteral("between Pelmora and the mobile has failed")
-                            : QStringLiteral("Accessing the PIM application"));
-    save();
-    if (phoneFault) {
-        ASSERT_FALSE(ErrorsCode::reports().empty());
-        EXPECT_EQ(ErrorsCode::reports().back().modul, QStringLiteral("ATC"));
-    }
+    saveWithFault(c.fault);
 
     // Told, still open, the edits kept, and a close asks before it drops them.
-    EXPECT_EQ(boxes.pending(), 0u);
     ASSERT_TRUE(e.isLoaded());
     EXPECT_EQ(prog().EntryEditorLoaded, -1);
     EXPECT_EQ(e.EntryDescriptionText.Text(), Edited);
@@ -102,7 +109,6 @@ TEST_P(SideFailures, NothingHalfDoneAndAnotherSaveFinishes)
     EXPECT_EQ(e.CheckPIM.Value(), c.to != 2 ? 1 : 0);
     EXPECT_EQ(e.Check4Changes(e.CheckForChanges), 0);
     EXPECT_EQ(e.MousePointer(), 0);
-    ErrorsCode::clearReports();
 
     // Each side done or as it was.
     expectSide(phone(), phoneBefore, c.phone, QStringLiteral("DESCRIPTION:"), "phone");
@@ -188,6 +194,48 @@ TEST_F(FailureTest, AnErrorInTheSaveKeepsTheEditorAndTheRow)
     EXPECT_EQ(sides(), before);
 }
 
+// The main window reads Outlook into the grid table again after a failed
+// removal, which moves the rows and shows the appointment on a row of its
+// own: the editor finds its row by its entry id and takes its sides as the
+// read left them, so another Save rewrites the phone entry only.
+TEST_F(FailureTest, RowFoundAgainAfterTheGridWasReadAgain)
+{
+    const QString lunch = appointment(QStringLiteral("Lunch"), oledate::DateSerial(2026, 6, 16), 12);
+    PLMADODB::vCalCreateNewRecord(grid());
+    put(grid(), {{"EntryID", lunch}, {"UID", lunch}, {"Text", QStringLiteral("Lunch")},
+                 {"PIMText", QStringLiteral("Lunch")}, {"StartDate", date(2026, 6, 16)}, {"EntryType", int16_t(1)},
+                 {"PIM", true}, {"Mobile", false}});
+    storedEntry(3);
+    const QString before = sides();
+    window.rereadOnFailure = true;
+    MobileEntry& e = load();
+    edit(e, 3, 2);
+    saveWithFault(Fault::StoreRemove);
+    ASSERT_TRUE(e.isLoaded());
+    EXPECT_EQ(sides(), before);
+    // Each entry once in the grid table; the edited one where the editor points.
+    QStringList rows;
+    for (grid().MoveFirst(); !grid().isEOF(); grid().MoveNext())
+        rows << grid().Fields("PIMText").Value().toString() + QLatin1Char('/') +
+                    grid().Fields("EntryType").Value().toString();
+    rows.sort();
+    EXPECT_EQ(rows.join(u','), QStringLiteral("Dentist/1,Dentist/2,Lunch/1"));
+    grid().setAbsolutePosition(prog().EntryGridPosition);
+    EXPECT_EQ(grid().Fields("EntryID").Value().toString(), QStringLiteral("7"));
+    EXPECT_EQ(e.LoadedEntryType, QStringLiteral("2"));
+    // The read of Outlook left the editor's working row alone.
+    Recordset& work = *prog().CalendarWorkRecordset;
+    ASSERT_EQ(work.RecordCount(), 1);
+    work.MoveFirst();
+    EXPECT_EQ(work.Fields("Text").Value().toString(), Edited);
+    EXPECT_EQ(work.Fields("EntryID").Value().toString(), QStringLiteral("7"));
+
+    save();
+    EXPECT_FALSE(e.isLoaded());
+    EXPECT_EQ(pim().count(QStringLiteral("Subject: Dentist")), 1) << pim().toStdString();
+    EXPECT_EQ(phone().count(QStringLiteral("DESCRIPTION:") + Edited), 1) << phone().toStdString();
+}
+
 class CloseAfterFailure : public FailureTest, public ::testing::WithParamInterface<bool> {};
 
 // A new entry whose appointment was refused stands on the phone alone; closing
@@ -198,10 +246,7 @@ TEST_P(CloseAfterFailure, AsksAndStoresOnlyWhenTold)
     newEntry();
     MobileEntry& e = load();
     edit(e, 0, 3);
-    planFault(Fault::StoreWrite);
-    boxes.expect(QStringLiteral("Pelmora:MOSOutlook:"));
-    boxes.expect(QStringLiteral("Accessing the PIM application"));
-    save();
+    saveWithFault(Fault::StoreWrite);
     ASSERT_TRUE(e.isLoaded());
 
     boxes.expect(QStringLiteral("Save changes?"), saveAgain ? msgbox::vbYes : msgbox::vbNo);
