@@ -66,5 +66,21 @@ TEST_F(EditorScreens, BirthdayWithoutOutlook)
     shoot(QStringLiteral("caleditor_birthday"));
 }
 
+TEST_F(EditorScreens, NewWhileThePhoneIsFull)
+{
+    prog().MobileEntryCount = prog().GlobalMaxMobileEntries;
+    newEntry();
+    load();
+    shoot(QStringLiteral("caleditor_new_phone_full"));
+}
+
+TEST_F(EditorScreens, OutlookEntryWithoutOutlook)
+{
+    prog().OutlookAvailable = 0;
+    existingEntry(1, {{"Description", QStringLiteral("Board meeting")}});
+    load();
+    shoot(QStringLiteral("caleditor_outlook_without_outlook"));
+}
+
 } // namespace
 } // namespace caleditor_test
