@@ -132,5 +132,35 @@ TEST_P(QueuedSideChanges, WaitForTheTransfer)
 
 INSTANTIATE_TEST_SUITE_P(Editor, QueuedSideChanges, ::testing::ValuesIn(EditedMoves), caseName);
 
+class SeriesMoves : public ImmediateSaveTest, public ::testing::WithParamInterface<SideCase> {};
+
+// Switching the series on while moving: the new sides hold one daily series,
+// the side left holds nothing, the grid one series row.
+TEST_P(SeriesMoves, TurnedIntoADailySeriesOnTheNewSides)
+{
+    const SideCase& c = GetParam();
+    storedEntry(c.from);
+    MobileEntry& e = load();
+    e.ActiveBar21_ToolClick(tool("EntrySerie"));
+    if (c.to != 3)
+        boxes.expect(QStringLiteral("Warning!"), msgbox::vbOK);
+    e.CheckMobile.setValue(c.to != 1 ? 1 : 0);
+    e.CheckPIM.setValue(c.to != 2 ? 1 : 0);
+    save();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_FALSE(e.isLoaded());
+    const QString onPhone = phone(), inStore = pim();
+    EXPECT_EQ(onPhone.count(QStringLiteral("DESCRIPTION:Dentist")), c.to != 1 ? 1 : 0) << onPhone.toStdString();
+    EXPECT_EQ(onPhone.contains(QStringLiteral("RRULE:D1")), c.to != 1) << onPhone.toStdString();
+    EXPECT_EQ(inStore.count(QStringLiteral("Subject: Dentist")), c.to != 2 ? 1 : 0) << inStore.toStdString();
+    EXPECT_EQ(inStore.contains(QStringLiteral("pattern: type=0 interval=1")), c.to != 2) << inStore.toStdString();
+    ASSERT_EQ(grid().RecordCount(), 1);
+    grid().MoveFirst();
+    EXPECT_EQ(grid().Fields("EntryType").Value().toInt16(), c.to);
+    EXPECT_EQ(grid().Fields("RecurrenceType").Value().toString(), QStringLiteral("D"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, SeriesMoves, ::testing::ValuesIn(EditedMoves), caseName);
+
 } // namespace
 } // namespace caleditor_test
