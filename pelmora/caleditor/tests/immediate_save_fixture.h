@@ -114,6 +114,17 @@ protected:
         return item->EntryID();
     }
 
+    // Ticks the boxes of the new sides; unticking a side an existing entry
+    // stands on asks first.
+    void tickSides(MobileEntry& e, bool existing, int to)
+    {
+        if (existing && to != 3)
+            boxes.expect(QStringLiteral("Warning!"), msgbox::vbOK);
+        e.CheckMobile.setValue(to != 1 ? 1 : 0);
+        e.CheckPIM.setValue(to != 2 ? 1 : 0);
+        EXPECT_EQ(boxes.pending(), 0u);
+    }
+
     QString phone() const { return rlx::testing::dumpText(*image); }
     QString pim() const { return store->dump(false); }
     QString sides() const { return QStringLiteral("== phone\n") + phone() + QStringLiteral("== store\n") + pim(); }

@@ -43,11 +43,7 @@ protected:
             e.StartTime.setText(QStringLiteral("11:00"));
             e.EndTime.setText(QStringLiteral("12:00"));
         }
-        if (from != 0 && to != 3)
-            boxes.expect(QStringLiteral("Warning!"), msgbox::vbOK);
-        e.CheckMobile.setValue(to != 1 ? 1 : 0);
-        e.CheckPIM.setValue(to != 2 ? 1 : 0);
-        EXPECT_EQ(boxes.pending(), 0u);
+        tickSides(e, from != 0, to);
     }
 
     // Save while the phone or the store fails a call once. The failed call

@@ -41,11 +41,7 @@ TEST_P(SideChanges, EntryLivesOnTheNewSidesOnly)
     const QString storeBefore = pim();
     const QString text = c.edited ? QStringLiteral("Dentist moved") : QStringLiteral("Dentist");
     e.EntryDescriptionText.setText(text);
-    // Unticking a side asks first.
-    if (c.to != 3)
-        boxes.expect(QStringLiteral("Warning!"), msgbox::vbOK);
-    e.CheckMobile.setValue(c.to != 1 ? 1 : 0);
-    e.CheckPIM.setValue(c.to != 2 ? 1 : 0);
+    tickSides(e, true, c.to);
     save();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_FALSE(e.isLoaded());
@@ -112,10 +108,7 @@ TEST_P(QueuedSideChanges, WaitForTheTransfer)
     const QString before = sides();
     MobileEntry& e = load();
     e.EntryDescriptionText.setText(QStringLiteral("Dentist moved"));
-    if (c.to != 3)
-        boxes.expect(QStringLiteral("Warning!"), msgbox::vbOK);
-    e.CheckMobile.setValue(c.to != 1 ? 1 : 0);
-    e.CheckPIM.setValue(c.to != 2 ? 1 : 0);
+    tickSides(e, true, c.to);
     save();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_FALSE(e.isLoaded());
@@ -142,10 +135,7 @@ TEST_P(SeriesMoves, TurnedIntoADailySeriesOnTheNewSides)
     storedEntry(c.from);
     MobileEntry& e = load();
     e.ActiveBar21_ToolClick(tool("EntrySerie"));
-    if (c.to != 3)
-        boxes.expect(QStringLiteral("Warning!"), msgbox::vbOK);
-    e.CheckMobile.setValue(c.to != 1 ? 1 : 0);
-    e.CheckPIM.setValue(c.to != 2 ? 1 : 0);
+    tickSides(e, true, c.to);
     save();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_FALSE(e.isLoaded());
