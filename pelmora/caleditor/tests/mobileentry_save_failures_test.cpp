@@ -232,6 +232,30 @@ TEST_F(FailureTest, RowFoundAgainAfterTheGridWasReadAgain)
     EXPECT_EQ(phone().count(QStringLiteral("DESCRIPTION:") + Edited), 1) << phone().toStdString();
 }
 
+// No free place on the phone: said once, nothing written on either side (the
+// phone side comes first), and the editor stays.
+TEST_F(FailureTest, NoFreePhonePlaceStopsBeforeEitherSide)
+{
+    auto& p = prog();
+    p.MobileIndexRange.First = 5;
+    p.MobileIndexRange.Last = 5;
+    PLMADODB::vCalCreateNewRecord(grid());
+    put(grid(), {{"EntryID", QStringLiteral("5")}, {"Text", QStringLiteral("other")}, {"EntryType", int16_t(2)},
+                 {"Mobile", true}});
+    const QString before = sides();
+    newEntry();
+    MobileEntry& e = load();
+    edit(e, 0, 3);
+    boxes.expect(QStringLiteral("MMC full or no free entries"));
+    save();
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_TRUE(e.isLoaded());
+    EXPECT_EQ(sides(), before);
+    EXPECT_EQ(grid().RecordCount(), 1);
+    EXPECT_EQ(e.EntryDescriptionText.Text(), Edited);
+    EXPECT_EQ(p.NewEntryFlags[0], -1);
+}
+
 class CloseAfterFailure : public FailureTest, public ::testing::WithParamInterface<bool> {};
 
 // A new entry whose appointment was refused stands on the phone alone; closing
