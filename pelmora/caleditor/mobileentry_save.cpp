@@ -368,6 +368,7 @@ void settleFailure(MobileEntry& e, Run& run)
         // A new entry that got a side is an existing one from now on.
         p.NewEntryFlags[0] = 0;
         p.EntryGridPosition = run.rowPosition;
+        e.setDeleteTools();
         for (const char* f : {"EntryID", "SubType", "UID", "EntryPath", "EntryFile"})
             work.Fields(f).setValue(grid.Fields(f).Value());
         work.Update();

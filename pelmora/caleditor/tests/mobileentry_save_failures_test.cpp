@@ -105,6 +105,8 @@ TEST_P(SideFailures, NothingHalfDoneAndAnotherSaveFinishes)
     EXPECT_EQ(e.CheckPIM.Value(), c.to != 2 ? 1 : 0);
     EXPECT_EQ(e.Check4Changes(e.CheckForChanges), 0);
     EXPECT_EQ(e.MousePointer(), 0);
+    // An entry that stands on a side can be deleted from here on.
+    EXPECT_EQ(tool("EntryDelete").Enabled(), c.rowType != 0);
 
     // Each side done or as it was.
     expectSide(phone(), phoneBefore, c.phone, QStringLiteral("DESCRIPTION:"), "phone");
