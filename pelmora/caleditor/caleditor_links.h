@@ -25,8 +25,9 @@ public:
     // Main_Form.StartDeleteEntry: asks and removes the current row's entry.
     virtual void StartDeleteEntry(adodb::Recordset& table) = 0;
     // Main_Form.EntryDelete (table, calendar, silent, refetch): removes the
-    // current row's sides as its flags say, without a question.
-    virtual void EntryDelete(adodb::Recordset& table) = 0;
+    // current row's sides as its flags say, without a question; false when a
+    // removal failed.
+    virtual bool EntryDelete(adodb::Recordset& table) = 0;
     // GridEXCal: rebind, refresh, make a row position current and visible.
     virtual void RebindCalendarGrid(bool rebind) = 0;
     virtual void RefreshCalendarGrid() = 0;

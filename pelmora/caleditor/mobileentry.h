@@ -87,6 +87,8 @@ public:
     void EnableTabStops();
     void OnOffActiveBarEntry();
     forms::Tool& entryTool(const QString& key);
+    // The delete items: enabled for an existing entry with a side ticked.
+    void setDeleteTools();
 
     // Change detection.
     int16_t Check4Changes(int16_t checkForChanges);
@@ -136,7 +138,6 @@ private:
     int16_t kindIndexOfControls();
     int periodIndex();
     QString periodCode();
-    void setDeleteTools();
     bool saveCommand();
     bool deleteCommand();
 };

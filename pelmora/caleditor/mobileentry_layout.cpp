@@ -104,6 +104,20 @@ void MobileEntry::SetImages_MobileEntry()
                 ActiveBar21.Bands(QString::fromLatin1(s.band))
                     .Tools(QString::fromLatin1(s.tool))
                     .setPicture(0, pic(s.picture));
+        // The kinds' pictures as the calendar grid shows them, the alarm's and
+        // Outlook's beside their boxes.
+        static const char* const kindPictures[6] = {"Memo",      "Meeting",   "Anniversary",
+                                                    "Phonecall", "Celebrate", "Valentine"};
+        using forms::pictures::Kind;
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QString::fromLatin1(kindPictures[i]);
+            if (forms::pictures::has(name, Kind::Icon))
+                EntryOptionImages(i).setPicture(forms::pictures::LoadResPicture(name, Kind::Icon));
+        }
+        if (forms::pictures::has(QStringLiteral("Alarm")))
+            EntryAlarmImage.setPicture(pic("Alarm"));
+        if (forms::pictures::has(QStringLiteral("PC")))
+            ImagePIM.setPicture(pic("PC"));
     });
 }
 

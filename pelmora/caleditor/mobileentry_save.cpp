@@ -16,6 +16,7 @@
 #include "pelmora/tables/vcal.h"
 #include "platform/adodb/recordset.h"
 #include "platform/errors/numbers.h"
+#include "platform/msgbox/msgbox.h"
 #include "platform/oledate/format.h"
 
 using oledate::Date;
@@ -273,6 +274,7 @@ Stage1 writeWorkingRecord(MobileEntry& e, Run& run)
 
 void finish(MobileEntry& e, Run& run)
 {
+    run.finishing = true;
     auto& p = prog();
     adodb::Recordset& grid = run.grid;
     auto* link = MobileEntryLinks::mainWindow();
@@ -326,20 +328,77 @@ void finish(MobileEntry& e, Run& run)
     p.EntryEditorLoaded = 0;
 }
 
+namespace {
+// The row's values, and the row set back to them.
+std::vector<Variant> rowValues(adodb::Recordset& table)
+{
+    std::vector<Variant> values;
+    const int n = table.Fields().Count();
+    values.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        values.push_back(table.Fields(i).Value());
+    return values;
+}
+
+void putRowValues(adodb::Recordset& table, const std::vector<Variant>& values)
+{
+    for (std::size_t i = 0; i < values.size(); ++i)
+        table.Fields(int(i)).setValue(values[i]);
+    table.Update();
+}
+} // namespace
+
+void settleFailure(MobileEntry& e, Run& run)
+{
+    auto& p = prog();
+    adodb::Recordset& grid = run.grid;
+    adodb::Recordset& work = run.work;
+    // A read of Outlook into the grid may have moved the working table off
+    // its one row.
+    if (work.RecordCount() > 0)
+        work.MoveFirst();
+    if (run.rowPosition >= 1 && run.rowPosition <= grid.RecordCount()) {
+        grid.setAbsolutePosition(run.rowPosition);
+        // Nothing stored: the row as it was before the save.
+        if (!run.sideDone && !run.gridReread && !run.rowBefore.empty())
+            putRowValues(grid, run.rowBefore);
+        e.LoadedEntryType = QString::number(grid.Fields("EntryType").Value().toInt16());
+        e.LoadedPIM = flagOf(grid, "PIM") ? -1 : 0;
+        e.LoadedMobile = flagOf(grid, "Mobile") ? -1 : 0;
+        // A new entry that got a side is an existing one from now on.
+        p.NewEntryFlags[0] = 0;
+        p.EntryGridPosition = run.rowPosition;
+        e.setDeleteTools();
+        for (const char* f : {"EntryID", "SubType", "UID", "EntryPath", "EntryFile"})
+            work.Fields(f).setValue(grid.Fields(f).Value());
+        work.Update();
+    }
+    e.CheckForChanges = -1;
+    Allgemein::ResetMousCursor(e);
+    if (!run.reported)
+        msgbox::MsgBox(MobileEntryText::text(run.failure == Failure::Phone ? 717 : 714),
+                       msgbox::vbOKOnly + msgbox::vbExclamation, p.AppTitle);
+}
+
 } // namespace MobileEntrySave
 
 bool MobileEntry::vCalEntrySave(adodb::Recordset& grid, adodb::Recordset& work)
 {
     using namespace MobileEntrySave;
     auto& p = prog();
-    Run run{grid, work};
+    Run run(grid, work);
     run.newEntry = p.NewEntryFlags[0] != 0;
     bool result = false;
     const bool ok = trappedVoid("MobileEntry", "vCalEntrySave", [&] {
         // Every write of an existing entry goes to the row it was opened on,
         // wherever the grid's cursor went while the editor was open.
-        if (!run.newEntry)
+        if (!run.newEntry) {
             toEditedRow(grid);
+            if (!grid.isEOF() && grid.RecordCount() > 0) {
+                run.rowPosition = grid.AbsolutePosition();
+                run.rowBefore = rowValues(grid);
+            }
+        }
         const Stage1 s = writeWorkingRecord(*this, run);
         if (s == Stage1::NothingToStore) {
             result = true;
@@ -347,13 +406,21 @@ bool MobileEntry::vCalEntrySave(adodb::Recordset& grid, adodb::Recordset& work)
         }
         if (s == Stage1::Go) {
             storeSides(*this, run);
-            if (run.phoneFailed)
+            if (run.failure != Failure::None) {
+                settleFailure(*this, run);
                 return;
+            }
         }
         finish(*this, run);
         result = true;
     });
-    if (!ok)
+    // An error before the entry stood where it belongs (reported already)
+    // keeps the editor open with the edits as a failed side does.
+    if (!ok && run.finishing) {
         p.EntryEditorLoaded = 0;
+    } else if (!ok) {
+        run.reported = true;
+        trappedVoid("MobileEntry", "vCalEntrySave", [&] { settleFailure(*this, run); });
+    }
     return ok && result;
 }

@@ -1,7 +1,11 @@
 #pragma once
 // What the three stages of the editor's save share.
 
+#include "platform/adodb/variant.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace adodb {
 class Recordset;
@@ -10,7 +14,11 @@ class MobileEntry;
 
 namespace MobileEntrySave {
 
+// A write or removal of one side that failed; the save ends there.
+enum class Failure { None, Phone, Outlook };
+
 struct Run {
+    Run(adodb::Recordset& g, adodb::Recordset& w) : grid(g), work(w) {}
     adodb::Recordset& grid;
     adodb::Recordset& work;
     bool newEntry = false;
@@ -18,8 +26,20 @@ struct Run {
     bool serieFollowUp = false;
     bool phoneWritten = false;
     bool outlookWritten = false;
-    // The phone write failed (or found no free place): the save ends at once.
-    bool phoneFailed = false;
+    Failure failure = Failure::None;
+    // The failure has been told to the user already.
+    bool reported = false;
+    // A side was written or removed before the failure.
+    bool sideDone = false;
+    // Stage 3 has begun: the entry stands where it belongs.
+    bool finishing = false;
+    // The grid table was read again by a removal that failed: its rows are
+    // what that read made of them.
+    bool gridReread = false;
+    // The grid row of the entry: the edited one, or the one a new entry got
+    // before a later step failed (0: none), and its values before the save.
+    int rowPosition = 0;
+    std::vector<vb::Variant> rowBefore;
 };
 
 // Stage 1: the controls into the working record; false when nothing is to
@@ -30,6 +50,10 @@ Stage1 writeWorkingRecord(MobileEntry& e, Run& run);
 void storeSides(MobileEntry& e, Run& run);
 // Stage 3: sync window, grid refresh, remembered values.
 void finish(MobileEntry& e, Run& run);
+// After a failed side: the grid row shows the sides as they are, the editor
+// takes them as its loaded sides (so another Save does only what is left),
+// asks again on closing and tells the user.
+void settleFailure(MobileEntry& e, Run& run);
 
 // A row's weekday mask and flags; an empty field reads as 0 / false.
 int16_t maskOf(adodb::Recordset& rs);

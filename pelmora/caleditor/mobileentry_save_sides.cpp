@@ -45,7 +45,8 @@ bool phoneIndex(Run& run)
     Verwaltung::GetFreeMobileEntryID(run.grid, index);
     if (index < 0) {
         msgbox::MsgBox(MobileEntryText::text(721), msgbox::vbOKOnly + msgbox::vbExclamation, prog().AppTitle);
-        run.phoneFailed = true;
+        run.failure = Failure::Phone;
+        run.reported = true;
         return false;
     }
     run.work.Fields("EntryID").setValue(QString::number(index));
@@ -54,13 +55,13 @@ bool phoneIndex(Run& run)
     return true;
 }
 
+// A failed write puts back what stood at the place, so the grid's phone side
+// stays as it is and the editor keeps its row for another try.
 bool phoneWrite(Run& run)
 {
     run.phoneWritten = Mobile::SendSingleEntry(run.work);
-    if (!run.phoneWritten) {
-        Verwaltung::vCalClearAfterMobileError();
-        run.phoneFailed = true;
-    }
+    if (!run.phoneWritten)
+        run.failure = Failure::Phone;
     return run.phoneWritten;
 }
 
@@ -73,21 +74,15 @@ void phoneCount()
     p.MobileEntryCountValid = p.MobileEntryCount >= 0 ? -1 : 0;
 }
 
+// A failed write leaves the store and the grid's Outlook side as they were:
+// no read of Outlook, which would split a row of both sides in two.
 bool outlookWrite(Run& run, bool asNew)
 {
     int16_t isNew = asNew ? -1 : 0;
     run.outlookWritten = MOSOutlook::WriteOutlookEntry(run.work, isNew);
+    if (!run.outlookWritten)
+        run.failure = Failure::Outlook;
     return run.outlookWritten;
-}
-
-void outlookReread(Run& run, bool keepWorkPosition)
-{
-    auto& p = prog();
-    const int pos = run.work.isEOF() ? -1 : run.work.AbsolutePosition();
-    MOSOutlook::ClearOutlookFromGrid(run.grid, 0);
-    MOSOutlook::vCalReadOutlook(-1, p.OutlookApp, run.grid, 0);
-    if (keepWorkPosition && pos >= 1 && pos <= run.work.RecordCount())
-        run.work.setAbsolutePosition(pos);
 }
 
 void outlookSerieFollowUp(Run& run, QString kind)
@@ -108,19 +103,24 @@ void flagOutlookOnlyRow(Run& run)
         prog().OutsideSyncWindowFlag = outsideSyncWindow(run.grid) ? -1 : 0;
 }
 
-void addPhoneSide(Run& run)
+void setSides(adodb::Recordset& grid, int16_t type)
 {
-    if (!phoneIndex(run))
-        return;
+    grid.Fields("EntryType").setValue(type);
+    grid.Fields("PIM").setValue(type != 2);
+    grid.Fields("Mobile").setValue(type != 1);
+    grid.Update();
+}
+
+// The phone side gained: a free place, the write, then the row and its
+// series take the place (only once it is written).
+bool addPhoneSide(Run& run)
+{
     const QString oldId = key(run.grid, "EntryID");
-    run.phoneWritten = Mobile::SendSingleEntry(run.work);
+    if (!phoneIndex(run) || !phoneWrite(run))
+        return false;
+    run.sideDone = true;
     PLMADODB::SetSerieEntryID(run.grid, oldId, key(run.work, "EntryID"));
     PLMADODB::SetSerieSubType(run.grid, key(run.work, "EntryID"), key(run.work, "SubType"));
-    if (!run.phoneWritten) {
-        Verwaltung::vCalClearAfterMobileError();
-        run.phoneFailed = true;
-        return;
-    }
     if (run.serieFollowUp) {
         if (run.grid.Fields("PIM").Value().toBool())
             PLMADODB::SetSerieEntryType(run.grid, key(run.grid, "EntryID"), 3);
@@ -128,27 +128,69 @@ void addPhoneSide(Run& run)
         PLMADODB::vCalCreateMobileSerieRecords(run.grid);
     }
     phoneCount();
+    return true;
 }
 
-void addOutlookSide(Run& run)
+bool addOutlookSide(Run& run)
 {
-    if (outlookWrite(run, true)) {
-        vCal::vCalSyncOutlookEntry(run.grid, run.work);
-        if (run.serieFollowUp)
-            outlookSerieFollowUp(run, key(run.work, "Typ"));
-    } else {
-        outlookReread(run, false);
+    if (!outlookWrite(run, true))
+        return false;
+    run.sideDone = true;
+    vCal::vCalSyncOutlookEntry(run.grid, run.work);
+    if (run.serieFollowUp)
+        outlookSerieFollowUp(run, key(run.work, "Typ"));
+    return true;
+}
+
+// Main_Form.EntryDelete on the grid row, back to the kept position after;
+// false when the removal failed.
+bool removeSideSilently(Run& run)
+{
+    adodb::Recordset& grid = run.grid;
+    const int pos = grid.AbsolutePosition();
+    const QString id = key(grid, "EntryID");
+    auto* link = MobileEntryLinks::mainWindow();
+    const bool removed = !link || link->EntryDelete(grid);
+    const bool inPlace = pos >= 1 && pos <= grid.RecordCount();
+    if (inPlace)
+        grid.setAbsolutePosition(pos);
+    if (removed)
+        return true;
+    if (inPlace && key(grid, "EntryID") == id) {
+        // Nothing else moved: the row shows both sides again.
+        setSides(grid, 3);
+        return false;
     }
+    // The main window read a side into the grid table again after the
+    // failure: the row is looked up by its entry id and keeps the sides that
+    // read gave it; a row not found is left alone.
+    run.gridReread = true;
+    if (grid.RecordCount() > 0)
+        PLMADODB::FindSerieRecord(grid, Variant(id));
+    run.rowPosition = !gridAtEnd(grid) && key(grid, "EntryID") == id ? grid.AbsolutePosition() : 0;
+    return false;
 }
 
-// Main_Form.EntryDelete on the grid row, back to the kept position after.
-void removeSideSilently(Run& run)
+// The entry moves to the other side alone (`to` 2: the phone, 1: Outlook).
+// Saving at once it is written there first and removed from its old side
+// only then, so that a failed step never leaves it on neither side; queued,
+// the removal is queued first.
+void moveSide(Run& run, int16_t to, bool (*add)(Run&), bool (*remove)(Run&))
 {
-    const int pos = run.grid.AbsolutePosition();
-    if (auto* link = MobileEntryLinks::mainWindow())
-        link->EntryDelete(run.grid);
-    if (pos >= 1 && pos <= run.grid.RecordCount())
-        run.grid.setAbsolutePosition(pos);
+    const bool writeFirst = immediateMode();
+    if (writeFirst && !add(run))
+        return;
+    if (!remove(run)) {
+        run.failure = to == 2 ? Failure::Outlook : Failure::Phone;
+        setSides(run.grid, writeFirst ? int16_t(3) : int16_t(3 - to));
+        return;
+    }
+    run.sideDone = true;
+    setSides(run.grid, to);
+    if (!writeFirst)
+        add(run);
+    else if (run.serieFollowUp)
+        PLMADODB::SetSerieEntryType(run.grid, key(run.grid, "EntryID"), to);
 }
 
 void newEntry(Run& run)
@@ -160,9 +202,11 @@ void newEntry(Run& run)
     if (mobile) {
         if (!phoneIndex(run) || !phoneWrite(run))
             return;
+        run.sideDone = true;
         phoneCount();
         PLMADODB::vCalCreateNewRecord(grid);
         PLMADODB::CopyFromRecordset(grid, work);
+        run.rowPosition = grid.AbsolutePosition();
         if (run.serieFollowUp)
             PLMADODB::vCalCreateMobileSerieRecords(grid);
     }
@@ -208,8 +252,17 @@ void newEntry(Run& run)
             }
         }
     } else {
-        outlookReread(run, true);
+        // A phone side written before stands: its row shows it alone.
+        if (mobile) {
+            if (run.rowPosition >= 1 && run.rowPosition <= grid.RecordCount())
+                grid.setAbsolutePosition(run.rowPosition);
+            setSides(grid, 2);
+            if (run.serieFollowUp)
+                PLMADODB::SetSerieEntryType(grid, key(grid, "EntryID"), 2);
+        }
+        return;
     }
+    run.sideDone = true;
     flagOutlookOnlyRow(run);
 }
 
@@ -226,36 +279,27 @@ void sidesChanged(MobileEntry& e, Run& run)
     }
     const int from = e.LoadedEntryType.toInt();
     const int to = work.Fields("EntryType").Value().toInt16();
-    auto& p = prog();
     if (from == 1 && to == 2) {
-        grid.Fields("EntryType").setValue(int16_t(1));
-        if (MOSOutlook::RemoveEntryFromOutlook(grid, p.OLContactFolder)) {
-            grid.Fields("Mobile").setValue(true);
-            grid.Fields("PIM").setValue(false);
-        }
-        grid.Fields("EntryType").setValue(int16_t(2));
-        addPhoneSide(run);
+        moveSide(run, 2, addPhoneSide, [](Run& r) {
+            r.grid.Fields("EntryType").setValue(int16_t(1));
+            return MOSOutlook::RemoveEntryFromOutlook(r.grid, prog().OLContactFolder);
+        });
     } else if (from == 1 && to == 3) {
         if (run.isChanged) {
-            if (outlookWrite(run, false)) {
-                if (run.serieFollowUp)
-                    outlookSerieFollowUp(run, key(grid, "Typ"));
-            } else {
-                outlookReread(run, false);
-            }
+            if (!outlookWrite(run, false))
+                return;
+            run.sideDone = true;
+            if (run.serieFollowUp)
+                outlookSerieFollowUp(run, key(grid, "Typ"));
         }
         addPhoneSide(run);
     } else if (from == 2 && to == 1) {
-        if (Mobile::RemoveEntryFromMobile(grid)) {
-            grid.Fields("PIM").setValue(true);
-            grid.Fields("Mobile").setValue(false);
-        }
-        grid.Fields("EntryType").setValue(int16_t(1));
-        addOutlookSide(run);
+        moveSide(run, 1, addOutlookSide, [](Run& r) { return Mobile::RemoveEntryFromMobile(r.grid); });
     } else if (from == 2 && to == 3) {
         if (work.Fields("Mobile").Value().toBool() && run.isChanged) {
             if (!phoneWrite(run))
                 return;
+            run.sideDone = true;
             if (run.serieFollowUp)
                 PLMADODB::vCalCreateMobileSerieRecords(grid);
         }
@@ -263,7 +307,11 @@ void sidesChanged(MobileEntry& e, Run& run)
     } else if (from == 3 && to == 2) {
         grid.Fields("EntryType").setValue(int16_t(3));
         grid.Fields("PIM").setValue(false);
-        removeSideSilently(run);
+        if (!removeSideSilently(run)) {
+            run.failure = Failure::Outlook;
+            return;
+        }
+        run.sideDone = true;
         grid.Fields("EntryType").setValue(int16_t(2));
         PLMADODB::SetSerieEntryType(grid, key(grid, "EntryID"), 2);
         work.Fields("PIM").setValue(grid.Fields("PIM").Value());
@@ -277,7 +325,11 @@ void sidesChanged(MobileEntry& e, Run& run)
         grid.Fields("EntryType").setValue(int16_t(3));
         grid.Fields("Mobile").setValue(false);
         grid.Fields("PIM").setValue(true);
-        removeSideSilently(run);
+        if (!removeSideSilently(run)) {
+            run.failure = Failure::Phone;
+            return;
+        }
+        run.sideDone = true;
         grid.Fields("EntryType").setValue(int16_t(1));
         PLMADODB::SetSerieEntryType(grid, key(grid, "EntryID"), 1);
         if (outlookWrite(run, false)) {
@@ -285,8 +337,6 @@ void sidesChanged(MobileEntry& e, Run& run)
                 outlookSerieFollowUp(run, key(work, "Typ"));
             work.Fields("Mobile").setValue(false);
             work.Fields("PIM").setValue(true);
-        } else {
-            outlookReread(run, true);
         }
     }
 }
@@ -306,6 +356,7 @@ void sameSides(Run& run)
         }
         if (!phoneWrite(run))
             return;
+        run.sideDone = true;
         if (run.serieFollowUp) {
             if (key(grid, "RecurrenceType") == QLatin1String("D"))
                 PLMADODB::FindSerieRecord(grid, work.Fields("EntryID").Value());
@@ -316,26 +367,24 @@ void sameSides(Run& run)
     }
     if (!work.Fields("PIM").Value().toBool())
         return;
-    if (outlookWrite(run, false)) {
-        if (run.serieFollowUp && !gridAtEnd(grid)) {
-            if (immediateMode()) {
-                QString kind = key(grid, "Typ");
-                const QString id = key(grid, "EntryID");
-                MOSOutlook::vCalReadSingleOutlookEntry(p.OutlookApp, grid);
-                if (!gridAtEnd(grid) && key(grid, "EntryID") == id)
-                    PLMADODB::SetSerieTyp(grid, id, kind);
-            } else {
-                PLMADODB::vCalCreatePIMSerieRecords(grid);
-                if (!gridAtEnd(grid) && outsideSyncWindow(grid)) {
-                    const int16_t type = grid.Fields("EntryType").Value().toInt16();
-                    p.OutsideSyncWindowFlag = type == 1 || !Allgemein::MustbeStand(grid) ? -1 : 0;
-                }
+    if (!outlookWrite(run, false))
+        return;
+    if (run.serieFollowUp && !gridAtEnd(grid)) {
+        if (immediateMode()) {
+            QString kind = key(grid, "Typ");
+            const QString id = key(grid, "EntryID");
+            MOSOutlook::vCalReadSingleOutlookEntry(p.OutlookApp, grid);
+            if (!gridAtEnd(grid) && key(grid, "EntryID") == id)
+                PLMADODB::SetSerieTyp(grid, id, kind);
+        } else {
+            PLMADODB::vCalCreatePIMSerieRecords(grid);
+            if (!gridAtEnd(grid) && outsideSyncWindow(grid)) {
+                const int16_t type = grid.Fields("EntryType").Value().toInt16();
+                p.OutsideSyncWindowFlag = type == 1 || !Allgemein::MustbeStand(grid) ? -1 : 0;
             }
-        } else if (!run.serieFollowUp) {
-            flagOutlookOnlyRow(run);
         }
-    } else {
-        outlookReread(run, true);
+    } else if (!run.serieFollowUp) {
+        flagOutlookOnlyRow(run);
     }
 }
 

@@ -107,6 +107,7 @@ private:
         // copy it would receive.
         Recordset& work = merge ? *p.CalendarWorkRecordset : m_table;
         PLMADODB::vCalCreateNewRecord(work);
+        const int staged = work.AbsolutePosition();
         Verwaltung::InsertEntry(appointment, work);
         const QString uid = rowaccess::text(work, m_uid.in(work)[0]);
         m_readIds.insert(uid);
@@ -125,7 +126,9 @@ private:
             if (AutoSync::EntryTypeCheck(p.SyncTermine, m_table))
                 ++m_newAllowed;
         }
-        work.MoveFirst();
+        // Only the staged copy goes: a row being edited in the working table
+        // while Outlook is read again stays as it is.
+        work.setAbsolutePosition(staged);
         work.Delete();
     }
 

@@ -13,9 +13,9 @@ void MainWindowAdapters::StartDeleteEntry(adodb::Recordset& table)
 }
 
 // Silent, calendar, the grid fetched again.
-void MainWindowAdapters::EntryDelete(adodb::Recordset& table)
+bool MainWindowAdapters::EntryDelete(adodb::Recordset& table)
 {
-    mainOperations().EntryDelete(table, 1, 0, -1);
+    return mainOperations().EntryDelete(table, 1, 0, -1);
 }
 
 void MainWindowAdapters::RebindCalendarGrid(bool rebind)

@@ -79,7 +79,7 @@ public:
 
     // MobileEntryLinks::MainWindow (editor_window.cpp)
     void StartDeleteEntry(adodb::Recordset& table) override;
-    void EntryDelete(adodb::Recordset& table) override;
+    bool EntryDelete(adodb::Recordset& table) override;
     void RebindCalendarGrid(bool rebind) override;
     void RefreshCalendarGrid() override;
     void ShowCalendarRow(int position) override;

@@ -41,15 +41,21 @@ public:
     {
         calls << QStringLiteral("StartDeleteEntry %1").arg(table.AbsolutePosition());
     }
-    void EntryDelete(Recordset& table) override
+    bool EntryDelete(Recordset& table) override
     {
         calls << QStringLiteral("EntryDelete %1").arg(table.AbsolutePosition());
+        return true;
     }
     void RebindCalendarGrid(bool) override { calls << QStringLiteral("Rebind"); }
     void RefreshCalendarGrid() override { calls << QStringLiteral("Refresh"); }
     void ShowCalendarRow(int position) override { calls << QStringLiteral("ShowRow %1").arg(position); }
     void SetProgressStatus(const QString&, bool) override {}
-    QPixmap phonePicture() override { return {}; }
+    // The main window's phone picture, when the pictures are installed.
+    QPixmap phonePicture() override
+    {
+        const QString name = QStringLiteral("ImageKV62");
+        return forms::pictures::has(name) ? forms::pictures::LoadResPicture(name) : QPixmap();
+    }
     QStringList calls;
 };
 

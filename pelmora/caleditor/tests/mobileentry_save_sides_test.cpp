@@ -1,116 +1,10 @@
 // Saving at once (SaveTyp 1) over a simulated phone and a PIM store: a new
 // entry, and an existing entry moved between the phone and Outlook, checked
 // on the phone, in the store and in the grid row afterwards.
-#include "caleditor_fixture.h"
-
-#include "pelmora/foundation/registry_funktions.h"
-#include "pelmora/outlook/mosoutlook.h"
-#include "pelmora/phone/atc.h"
-#include "pelmora/phone/rlx_link.h"
-#include "pelmora/phoneread/mobile_remove.h"
-#include "platform/outlook/outlook.h"
-#include "platform/outlook/store.h"
-#include "platform/rlx/phoneimage.h"
-#include "platform/rlx/rlx.h"
-#include "platform/rlx/testing/image_dump.h"
+#include "immediate_save_fixture.h"
 
 namespace caleditor_test {
 namespace {
-
-// The main window's silent delete of the side the row no longer has.
-class SideDeletingWindow : public MainWindow {
-public:
-    void EntryDelete(Recordset& table) override
-    {
-        MainWindow::EntryDelete(table);
-        const auto& p = prog();
-        if (!table.Fields("PIM").Value().toBool())
-            removed = MOSOutlook::RemoveEntryFromOutlook(table, p.OLContactFolder);
-        else if (!table.Fields("Mobile").Value().toBool())
-            removed = Mobile::RemoveEntryFromMobile(table);
-    }
-    bool removed = false;
-};
-
-QString vcs(const QString& text)
-{
-    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\n"
-                          "DTSTART:20260615T090000\r\nDTEND:20260615T100000\r\nDESCRIPTION:%1\r\nEND:VEVENT\r\n"
-                          "END:VCALENDAR\r\n")
-        .arg(text);
-}
-
-class ImmediateSaveTest : public EditorTest {
-protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 10;
-        const QString dir = home() + QStringLiteral("/phone");
-        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir, d));
-        rlx::registerServer(dir);
-        auto& p = prog();
-        ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
-        RLX::SetMobilePaths(p.MobilePaths);
-        ASSERT_TRUE(ATC::ATCInfo());
-        p.MobileInfoRead = -1;
-        p.SaveTyp = 1;
-        p.MobileIndexRange.Last = 10;
-        store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
-        p.OutlookApp = store->application();
-        p.OutlookName = QStringLiteral("Outlook");
-        p.OLContactFolder =
-            p.OutlookApp->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts);
-        MobileEntryLinks::setMainWindow(&window);
-        ErrorsCode::clearReports();
-    }
-    void TearDown() override
-    {
-        EditorTest::TearDown();
-        store.reset();
-        image.reset();
-        rlx::unregisterServer();
-    }
-
-    // The entry of the fixture at phone place 7 and/or as an appointment.
-    void storedEntry(int entryType)
-    {
-        Fields more = {{"EntryPath", prog().MobilePaths.CalendarFolder},
-                       {"EntryFile", QStringLiteral("7.vcs")},
-                       {"EndDateFlag", true}};
-        if (entryType != 1) {
-            ASSERT_EQ(image->addCalendarEntry(7, vcs(QStringLiteral("Dentist"))), com::S_OK);
-        }
-        if (entryType != 2) {
-            auto ns = store->application()->GetNamespace(QStringLiteral("MAPI"));
-            auto item = std::dynamic_pointer_cast<outlook::AppointmentItem>(
-                ns->GetDefaultFolder(outlook::olFolderCalendar)->Items()->Add());
-            item->setSubject(QStringLiteral("Dentist"));
-            item->setStart(oledate::DateSerial(2026, 6, 15) + 9 / 24.0);
-            item->setEnd(oledate::DateSerial(2026, 6, 15) + 10 / 24.0);
-            item->Save();
-            more.emplace_back("UID", item->EntryID());
-        }
-        existingEntry(entryType, more);
-    }
-
-    QString phone() const { return rlx::testing::dumpText(*image); }
-    QString pim() const { return store->dump(false); }
-    QString sides() const { return QStringLiteral("== phone\n") + phone() + QStringLiteral("== store\n") + pim(); }
-    void save() { MobileEntry::instance().ActiveBar21_ToolClick(tool("EntrySave")); }
-    Recordset& grid() { return *prog().CalendarGridRecordset; }
-
-    SideDeletingWindow window;
-    std::unique_ptr<outlook::PimStore> store;
-    std::unique_ptr<rlx::PhoneImage> image;
-};
 
 TEST_F(ImmediateSaveTest, NewEntryForBothSidesReachesThePhoneAndTheStore)
 {
@@ -147,11 +41,7 @@ TEST_P(SideChanges, EntryLivesOnTheNewSidesOnly)
     const QString storeBefore = pim();
     const QString text = c.edited ? QStringLiteral("Dentist moved") : QStringLiteral("Dentist");
     e.EntryDescriptionText.setText(text);
-    // Unticking a side asks first.
-    if (c.to != 3)
-        boxes.expect(QStringLiteral("Warning!"), msgbox::vbOK);
-    e.CheckMobile.setValue(c.to != 1 ? 1 : 0);
-    e.CheckPIM.setValue(c.to != 2 ? 1 : 0);
+    tickSides(e, true, c.to);
     save();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_FALSE(e.isLoaded());
@@ -191,15 +81,76 @@ TEST_P(SideChanges, EntryLivesOnTheNewSidesOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editor, SideChanges,
-                         ::testing::Values(SideCase{"PhoneToBoth", 2, 3, true},
-                                           SideCase{"BothToPhone", 3, 2, true},
-                                           SideCase{"BothToOutlook", 3, 1, true},
-                                           SideCase{"OutlookToBoth", 1, 3, true},
-                                           SideCase{"OutlookToBothUnedited", 1, 3, false},
-                                           SideCase{"OutlookToPhone", 1, 2, true},
-                                           SideCase{"PhoneToOutlook", 2, 1, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Every move of an edited entry between the phone and Outlook.
+const SideCase EditedMoves[] = {{"PhoneToBoth", 2, 3, true},   {"BothToPhone", 3, 2, true},
+                                {"BothToOutlook", 3, 1, true}, {"OutlookToBoth", 1, 3, true},
+                                {"OutlookToPhone", 1, 2, true}, {"PhoneToOutlook", 2, 1, true}};
+
+std::string caseName(const ::testing::TestParamInfo<SideCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, SideChanges, ::testing::ValuesIn(EditedMoves), caseName);
+INSTANTIATE_TEST_SUITE_P(Unedited, SideChanges, ::testing::Values(SideCase{"OutlookToBothUnedited", 1, 3, false}),
+                         caseName);
+
+class QueuedSideChanges : public ImmediateSaveTest, public ::testing::WithParamInterface<SideCase> {};
+
+// Queued (SaveTyp 2), a move reaches neither the phone nor the store until the
+// transfer: the pending list holds the writes and removals, the grid row the
+// new sides.
+TEST_P(QueuedSideChanges, WaitForTheTransfer)
+{
+    const SideCase& c = GetParam();
+    prog().SaveTyp = 2;
+    storedEntry(c.from);
+    const QString before = sides();
+    MobileEntry& e = load();
+    e.EntryDescriptionText.setText(QStringLiteral("Dentist moved"));
+    tickSides(e, true, c.to);
+    save();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_FALSE(e.isLoaded());
+    EXPECT_EQ(sides(), before);
+    Recordset& pending = *prog().CalendarPendingRecordset;
+    // The edited entry written to the side it keeps or gains, and removed
+    // from the side it leaves: two rows in every case here.
+    EXPECT_EQ(pending.RecordCount(), 2);
+    ASSERT_EQ(grid().RecordCount(), 1);
+    grid().MoveFirst();
+    EXPECT_EQ(grid().Fields("EntryType").Value().toInt16(), c.to);
+    EXPECT_EQ(grid().Fields("Text").Value().toString(), QStringLiteral("Dentist moved"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, QueuedSideChanges, ::testing::ValuesIn(EditedMoves), caseName);
+
+class SeriesMoves : public ImmediateSaveTest, public ::testing::WithParamInterface<SideCase> {};
+
+// Switching the series on while moving: the new sides hold one daily series,
+// the side left holds nothing, the grid one series row.
+TEST_P(SeriesMoves, TurnedIntoADailySeriesOnTheNewSides)
+{
+    const SideCase& c = GetParam();
+    storedEntry(c.from);
+    MobileEntry& e = load();
+    e.ActiveBar21_ToolClick(tool("EntrySerie"));
+    tickSides(e, true, c.to);
+    save();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_FALSE(e.isLoaded());
+    const QString onPhone = phone(), inStore = pim();
+    EXPECT_EQ(onPhone.count(QStringLiteral("DESCRIPTION:Dentist")), c.to != 1 ? 1 : 0) << onPhone.toStdString();
+    EXPECT_EQ(onPhone.contains(QStringLiteral("RRULE:D1")), c.to != 1) << onPhone.toStdString();
+    EXPECT_EQ(inStore.count(QStringLiteral("Subject: Dentist")), c.to != 2 ? 1 : 0) << inStore.toStdString();
+    EXPECT_EQ(inStore.contains(QStringLiteral("pattern: type=0 interval=1")), c.to != 2) << inStore.toStdString();
+    ASSERT_EQ(grid().RecordCount(), 1);
+    grid().MoveFirst();
+    EXPECT_EQ(grid().Fields("EntryType").Value().toInt16(), c.to);
+    EXPECT_EQ(grid().Fields("RecurrenceType").Value().toString(), QStringLiteral("D"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, SeriesMoves, ::testing::ValuesIn(EditedMoves), caseName);
 
 } // namespace
 } // namespace caleditor_test

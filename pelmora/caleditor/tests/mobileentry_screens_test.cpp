@@ -22,6 +22,11 @@ protected:
     void shoot(const QString& name)
     {
         MobileEntry& e = MobileEntry::instance();
+        // Every kind, the alarm and both targets have their pictures.
+        for (int i = 0; i < 6; ++i)
+            EXPECT_FALSE(e.EntryOptionImages(i).Picture().isNull()) << i;
+        for (forms::Image* image : {&e.EntryAlarmImage, &e.ImagePIM, &e.ImageMobile})
+            EXPECT_FALSE(image->Picture().isNull()) << image->Name().toStdString();
         e.Show();
         const QString path = forms::drive::grabWindow(e, name);
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
@@ -59,6 +64,22 @@ TEST_F(EditorScreens, BirthdayWithoutOutlook)
                       {"Description", QStringLiteral("Anna")}});
     load();
     shoot(QStringLiteral("caleditor_birthday"));
+}
+
+TEST_F(EditorScreens, NewWhileThePhoneIsFull)
+{
+    prog().MobileEntryCount = prog().GlobalMaxMobileEntries;
+    newEntry();
+    load();
+    shoot(QStringLiteral("caleditor_new_phone_full"));
+}
+
+TEST_F(EditorScreens, OutlookEntryWithoutOutlook)
+{
+    prog().OutlookAvailable = 0;
+    existingEntry(1, {{"Description", QStringLiteral("Board meeting")}});
+    load();
+    shoot(QStringLiteral("caleditor_outlook_without_outlook"));
 }
 
 } // namespace

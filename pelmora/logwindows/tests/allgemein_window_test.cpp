@@ -5,9 +5,9 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/loaded_forms.h"
+#include "platform/forms/testing/url_catcher.h"
 #include "platform/system/paths.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -39,14 +39,6 @@ protected:
 };
 
 // Receives what the desktop would open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
-
 class WindowHelpers : public LogRunFixture {};
 
 TEST_F(WindowHelpers, GetStringSizeAddsFiveTwipsAPoint)
@@ -138,10 +130,8 @@ TEST_F(WindowHelpers, HelpOpensTheFileWhenPresentAndTheViewerReportsItsAbsence)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("help");
     file.close();
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    forms::drive::UrlCatcher catcher;
     Allgemein::CallHelp();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0].toLocalFile(), QFileInfo(path).absoluteFilePath());
 }
@@ -175,5 +165,3 @@ TEST_F(WindowHelpers, BusyCursor)
 }
 
 } // namespace
-
-#include "allgemein_window_test.moc"

@@ -73,6 +73,21 @@ TEST_F(CalendarReadTest, MergesIntoThePhoneRowOrAppends)
     EXPECT_EQ(prog().PIMCalendarCount, 2);
 }
 
+TEST_F(CalendarReadTest, ReadAgainWhileAnEntryIsEditedLeavesItsWorkingRow)
+{
+    addAppointment(QStringLiteral("Zahnarzt"), at(2026, 3, 1, 10));
+    addAppointment(QStringLiteral("Friseur"), at(2026, 3, 2, 10));
+    phoneRow(QStringLiteral("Zahnarzt"), at(2026, 3, 1, 10), "7");
+    Recordset& work = *prog().CalendarWorkRecordset;
+    addRow(work, {{"Text", QStringLiteral("being edited")}, {"EntryID", QStringLiteral("9")}});
+    ASSERT_TRUE(read());
+    EXPECT_EQ(calendar().RecordCount(), 2);
+    ASSERT_EQ(work.RecordCount(), 1);
+    work.MoveFirst();
+    EXPECT_EQ(text(work, "Text"), QStringLiteral("being edited"));
+    EXPECT_EQ(text(work, "EntryID"), QStringLiteral("9"));
+}
+
 TEST_F(CalendarReadTest, AutoSyncStopsWhenThePhoneIsFull)
 {
     for (int d = 1; d <= 6; ++d)
