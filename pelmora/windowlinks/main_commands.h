@@ -25,12 +25,15 @@ public:
     void ReadMobileBoth() override;
     void ReadMobileCal() override;
     void ReadMobileCard() override;
+    // Phone clears (phone_clear_commands.cpp).
     void ClearMobile() override;
     void ClearMobileBoth() override;
     void ClearMobileCal() override;
     void ClearMobileCard() override;
+    // Searches and the date-range background (search_commands.cpp).
     void GridexFindInColStart() override;
     void GridExFindStart(const QString& text) override;
+    void EntryBackround() override;
     void SortGridEX() override;
     void CallHelp() override;
     void ShowAbout() override;
@@ -57,7 +60,7 @@ public:
 
 private:
     bool decideCalendarDelete(adodb::Recordset& table);
-    void clearPhone(bool calendar, bool contacts);
+    void clearPhone(const char* procedure, bool calendar, bool contacts);
 
     Main_Form& m_main;
 };
