@@ -180,3 +180,60 @@ TEST_F(EntryOpenTest, NewContactKeepsTheCalendarMark)
 }
 
 } // namespace
+
+namespace {
+
+// After the editor closes the calendar grid's cursor is back on the row it
+// was opened on, unless the grid has fewer rows now than that number.
+TEST_F(EntryOpenTest, OpenPutsTheCursorBackWhileTheRowIsThere)
+{
+    struct Case {
+        const char* name;
+        int openRow;
+        bool lastRowDeleted; // by the editor
+        int rowAfter;
+    };
+    const Case cases[] = {
+        {"MovedAway", 2, false, 2},
+        {"MovedAwayAndLastRowDeleted", 2, true, 2},
+        {"OpenedRowDeleted", 3, true, 1},
+    };
+    ProgramState& p = prog();
+    phoneWith({1, 2, 3});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recordset& grid = *p.CalendarGridRecordset;
+        while (grid.RecordCount() > 0) {
+            grid.MoveFirst();
+            grid.Delete();
+            grid.Update();
+        }
+        run("PLMReadMobileCal");
+        ASSERT_EQ(grid.RecordCount(), 3);
+        for (grid.MoveFirst(); !grid.isEOF(); grid.MoveNext()) {
+            rowaccess::set(grid, "Weekdaymask", vb::Variant(int16_t(0)));
+            grid.Update();
+        }
+        QString opened;
+        whenShown([&] {
+            opened = rowaccess::text(*p.CalendarWorkRecordset, "Text");
+            if (c.lastRowDeleted) {
+                grid.MoveLast();
+                grid.Delete();
+                grid.Update();
+                w().GridEXCal.ReBind(true);
+            }
+            w().GridEXCal.setRow(1);
+        });
+        w().GridEXCal.setRow(c.openRow);
+        grid.setAbsolutePosition(c.openRow);
+        const QString expected = rowaccess::text(grid, "Text");
+        run("PLMOpenEntry");
+        EXPECT_EQ(opened, expected);
+        EXPECT_EQ(w().GridEXCal.Row(), c.rowAfter);
+        EXPECT_EQ(p.CalendarWorkRecordset->RecordCount(), 0);
+        EXPECT_EQ(p.NewEntryFlags[0], 0);
+    }
+}
+
+} // namespace
