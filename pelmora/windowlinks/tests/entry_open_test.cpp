@@ -141,10 +141,6 @@ TEST_F(EntryOpenTest, OpenWaitsForAPendingCellEdit)
     phoneWith({1});
     run("PLMReadMobileCal");
     ASSERT_EQ(p.CalendarGridRecordset->RecordCount(), 1);
-    // The editor loads a row with a weekday mask.
-    p.CalendarGridRecordset->MoveFirst();
-    rowaccess::set(*p.CalendarGridRecordset, "Weekdaymask", vb::Variant(int16_t(0)));
-    p.CalendarGridRecordset->Update();
     p.NewEntryFlags[1] = -1;
     for (int16_t view : {0, 1}) {
         SCOPED_TRACE(view);
@@ -184,7 +180,8 @@ TEST_F(EntryOpenTest, NewContactKeepsTheCalendarMark)
 namespace {
 
 // After the editor closes the calendar grid's cursor is back on the row it
-// was opened on, unless the grid has fewer rows now than that number.
+// was opened on, unless the grid has fewer rows now than that number. The
+// rows are phone entries as the phone read gives them (no weekday mask).
 TEST_F(EntryOpenTest, OpenPutsTheCursorBackWhileTheRowIsThere)
 {
     struct Case {
@@ -210,10 +207,6 @@ TEST_F(EntryOpenTest, OpenPutsTheCursorBackWhileTheRowIsThere)
         }
         run("PLMReadMobileCal");
         ASSERT_EQ(grid.RecordCount(), 3);
-        for (grid.MoveFirst(); !grid.isEOF(); grid.MoveNext()) {
-            rowaccess::set(grid, "Weekdaymask", vb::Variant(int16_t(0)));
-            grid.Update();
-        }
         QString opened;
         whenShown([&] {
             opened = rowaccess::text(*p.CalendarWorkRecordset, "Text");
