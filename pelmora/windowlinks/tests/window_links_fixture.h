@@ -39,6 +39,9 @@ protected:
             Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
             Registry_funktions::RegVariant(QStringLiteral("COM1"))));
         ProgramState& p = prog();
+        // The program's folder on the test's own drive: files kept there
+        // (the contact snapshot among them) are never shared between tests.
+        p.HomeDir = QStringLiteral("C:\\Pelmora");
         store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
         p.OutlookApp = store->application();
         p.OLContactFolder =
