@@ -7,6 +7,7 @@
 #include "pelmora/tables/plmadodb.h"
 #include "platform/adodb/recordset.h"
 #include "platform/forms/pictures.h"
+#include "platform/msgbox/msgbox.h"
 
 #include <QImage>
 #include <QPainter>
@@ -42,9 +43,15 @@ public:
         adodb::Recordset& work = *p.CalendarWorkRecordset;
         emptyTable(work);
         p.NewEntryFlags[0] = -1;
-        PLMADODB::vCalCreateNewRecord(work);
         int16_t index = -1;
         Verwaltung::GetFreeMobileEntryID(*p.CalendarGridRecordset, index);
+        // A phone without a free place takes no new entry: the editor stays
+        // closed.
+        if (index < 0) {
+            msgbox::MsgBox(p.LanguageTexts[721], msgbox::vbOKOnly | msgbox::vbExclamation, p.AppTitle);
+            return;
+        }
+        PLMADODB::vCalCreateNewRecord(work);
         work.Fields("EntryID").setValue(QString::number(index));
         work.Fields("SubType").setValue(QString::number(index));
         work.Update();

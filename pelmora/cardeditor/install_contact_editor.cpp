@@ -4,6 +4,7 @@
 #include "pelmora/cardeditor/contact_editor_links.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/mainwindow/grid_edit_state.h"
 #include "pelmora/mainwindow/main_form.h"
 #include "pelmora/mainwindow/main_operations.h"
 #include "pelmora/phone/mobile_status.h"
@@ -50,8 +51,13 @@ public:
         else
             next().NewEntry();
     }
+    // Nothing opens while a cell edit of either grid is still pending; the
+    // calendar editor's new-entry mark is dropped in any case.
     void OpenEntry() override
     {
+        prog().NewEntryFlags[0] = 0;
+        if (!gridEdit().CellChangeLog.isEmpty())
+            return;
         if (prog().ContactsViewFlag != 0)
             vCardOpenEntry();
         else

@@ -113,6 +113,9 @@ public:
     void StartDatePicker_LostFocus();
     void EndDatePicker_Change();
     void EndDatePicker_LostFocus();
+    // DateRange becomes the calendar days from `from` to `to` when `from` is
+    // the earlier; a length beyond 16 bits is reported and changes nothing.
+    void PeriodeAct(oledate::Date from, oledate::Date to);
 
     // The grids' edit cycle and view notifications.
     void GridEXCal_BeforeColEdit(int16_t ColIndex, int16_t& Cancel);

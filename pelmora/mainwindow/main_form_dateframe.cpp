@@ -7,6 +7,7 @@
 #include "pelmora/mainwindow/main_operations.h"
 #include "pelmora/sync/verwaltung.h"
 #include "platform/adodb/recordset.h"
+#include "platform/errors/numbers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/oledate/conversions.h"
 #include "platform/oledate/format.h"
@@ -56,7 +57,6 @@ void Main_Form::PLMCalendar_Click()
 // when the start is earlier.
 void Main_Form::applyDateRange(bool fromStart)
 {
-    auto& p = prog();
     if (fromStart)
         m_lastStart = StartDatePicker.Value();
     else
@@ -68,8 +68,16 @@ void Main_Form::applyDateRange(bool fromStart)
     const oledate::Date start = dayOf(StartDatePicker);
     const oledate::Date end = dayOf(EndDatePicker);
     CalCommandOK.setEnabled(!(start > end));
-    if (start < end)
-        p.DateRange = int16_t(end - start);
+    PeriodeAct(StartDatePicker.DateValue(), EndDatePicker.DateValue());
+}
+
+void Main_Form::PeriodeAct(oledate::Date from, oledate::Date to)
+{
+    trappedVoid("Main_Form", "PeriodeAct", [&] {
+        if (!(from < to))
+            return;
+        prog().DateRange = vb::checked16(oledate::DateDiff(QStringLiteral("d"), from, to));
+    });
 }
 
 void Main_Form::StartDatePicker_Change()

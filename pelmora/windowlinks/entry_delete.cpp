@@ -150,6 +150,12 @@ bool MainCommands::decideCalendarDelete(adodb::Recordset& table)
     const auto fromOutlook = [&] {
         if (MOSOutlook::RemoveEntryFromOutlook(table, p.OLContactFolder))
             return true;
+        // The Outlook removal comes first: the phone still holds an entry of
+        // both sides, so the row keeps its phone side through the read back.
+        if (type == 3) {
+            rowaccess::set(table, f[Mobile], vb::Variant(true));
+            table.Update();
+        }
         // Single entries of both sides and series of Outlook only are read
         // back into the grid table as a whole.
         const bool whole = series ? type == 1 : type == 3;

@@ -139,46 +139,6 @@ void MainCommands::vCardReadMobile(int16_t quiet)
 
 // --- Phone deletions ---------------------------------------------------------------------
 
-// Nothing happens unless the phone information is read and the phone holds
-// entries of the kinds; the clears run while phone access is allowed.
-void MainCommands::ClearMobile()
-{
-    if (currentViewIsContacts())
-        ClearMobileCard();
-    else
-        ClearMobileCal();
-}
-
-void MainCommands::ClearMobileBoth()
-{
-    clearPhone(true, true);
-}
-
-void MainCommands::ClearMobileCal()
-{
-    clearPhone(true, false);
-}
-
-void MainCommands::ClearMobileCard()
-{
-    clearPhone(false, true);
-}
-
-void MainCommands::clearPhone(bool calendar, bool contacts)
-{
-    ProgramState& p = prog();
-    if (!p.MobileInfoRead || (calendar && p.MobileEntryCount <= 0) || (contacts && p.MobileContactCount <= 0))
-        return;
-    m_main.setMousePointer(forms::vbHourglass);
-    if (ComDrvCode::InitComm()) {
-        if (calendar)
-            m_main.vCalClearMobile();
-        if (contacts)
-            m_main.vCardClearMobile();
-    }
-    m_main.setMousePointer(forms::vbDefault);
-}
-
 MainOperations::DeleteAll MainCommands::vCalDeleteAllMobileEntries(adodb::Recordset& table)
 {
     return deleteOutcome(vCal::vCalDeleteAllMobileEntries(table), table);
@@ -222,19 +182,6 @@ bool MainCommands::TransfervCard(adodb::Recordset& pending)
 }
 
 // --- Small windows, options, help and logs -------------------------------------------------
-
-void MainCommands::GridexFindInColStart()
-{
-    Find::GridexFindInColStart();
-}
-
-void MainCommands::GridExFindStart(const QString& text)
-{
-    ProgramState& p = prog();
-    const auto& table = currentViewIsContacts() ? p.ContactGridRecordset : p.CalendarGridRecordset;
-    if (table)
-        Find::GridexFind(*table, text);
-}
 
 void MainCommands::SortGridEX()
 {

@@ -38,12 +38,15 @@ public:
     void ClearGridBoth() override;
     void ClearGridCal() override;
     void ClearGridCard() override;
+    // Phone clears (phone_clear_commands.cpp).
     void ClearMobile() override;
     void ClearMobileBoth() override;
     void ClearMobileCal() override;
     void ClearMobileCard() override;
+    // Searches and the date-range background (search_commands.cpp).
     void GridexFindInColStart() override;
     void GridExFindStart(const QString& text) override;
+    void EntryBackround() override;
     void SortGridEX() override;
     void CallHelp() override;
     void ShowAbout() override;
@@ -70,7 +73,7 @@ public:
 
 private:
     bool decideCalendarDelete(adodb::Recordset& table);
-    void clearPhone(bool calendar, bool contacts);
+    void clearPhone(const char* procedure, bool calendar, bool contacts);
 
     Main_Form& m_main;
     // The reads, clears and transfers of the grids (grid_commands.h).

@@ -19,23 +19,6 @@ using vb::Variant;
 
 class EntryDeleteTest : public WindowLinksTest {
 protected:
-    // An appointment "O<day>" in the store, read into the calendar grid.
-    void storeWith(int day)
-    {
-        const QString file = home() + QStringLiteral("/cal.ics");
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:o%1\r\n"
-                                 "DTSTART:202612%2T090000\r\nDTEND:202612%2T093000\r\nSUMMARY:O%1\r\n"
-                                 "END:VEVENT\r\nEND:VCALENDAR\r\n")
-                      .arg(day)
-                      .arg(day, 2, 10, QLatin1Char('0'))
-                      .toUtf8());
-        out.close();
-        QString error;
-        ASSERT_EQ(store->importIcs(file, &error), 1) << error.toStdString();
-    }
-
     // Moves the calendar table to the row whose text contains `text`.
     static bool seek(Recordset& table, const QString& text)
     {

@@ -14,6 +14,8 @@
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
 
+#include <QFile>
+
 #include <memory>
 
 inline QString meeting(int day)
@@ -37,6 +39,9 @@ protected:
             Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
             Registry_funktions::RegVariant(QStringLiteral("COM1"))));
         ProgramState& p = prog();
+        // The program's folder on the test's own drive: files kept there
+        // (the contact snapshot among them) are never shared between tests.
+        p.HomeDir = QStringLiteral("C:\\Pelmora");
         store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
         p.OutlookApp = store->application();
         p.OLContactFolder =
@@ -71,6 +76,25 @@ protected:
                 com::S_OK);
         rlx::registerServer(dir);
         RLX::SetMobilePaths(prog().MobilePaths);
+    }
+
+    // An appointment "O<day>" of December 2026 in the store, a daily series
+    // when `daily`.
+    void storeWith(int day, bool daily = false)
+    {
+        const QString file = home() + QStringLiteral("/cal.ics");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:o%1\r\n"
+                                 "DTSTART:202612%2T090000\r\nDTEND:202612%2T093000\r\nSUMMARY:O%1\r\n%3"
+                                 "END:VEVENT\r\nEND:VCALENDAR\r\n")
+                      .arg(day)
+                      .arg(day, 2, 10, QLatin1Char('0'))
+                      .arg(daily ? QStringLiteral("RRULE:FREQ=DAILY;COUNT=3\r\n") : QString())
+                      .toUtf8());
+        out.close();
+        QString error;
+        ASSERT_EQ(store->importIcs(file, &error), 1) << error.toStdString();
     }
 
     // The command of a tool key, as the bar runs it.
