@@ -24,11 +24,6 @@ namespace WindowLinks {
 
 namespace {
 
-bool currentViewIsContacts()
-{
-    return prog().ContactsViewFlag != 0;
-}
-
 // True when a row of the table is still held on the phone.
 bool anyOnPhone(adodb::Recordset& table)
 {
