@@ -26,6 +26,10 @@ QString driveFolder(QChar letter)
 QString mapPath(const QString& windowsPath)
 {
     QString p = windowsPath;
+    // A path rooted with one backslash and no drive lies on the current
+    // drive, which is always C: here (an empty program folder gives these).
+    if (p.startsWith(u'\\') && !p.startsWith(QStringLiteral("\\\\")))
+        p.prepend(QStringLiteral("c:"));
     p.replace(u'\\', u'/');
     if (p.size() >= 2 && p[1] == u':' && p[0].isLetter()) {
         // "." and ".." are resolved here, so that no path leads out of the

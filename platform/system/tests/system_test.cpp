@@ -44,6 +44,8 @@ TEST_F(PathsTest, DrivePathsStayInsideTheDrivesFolder)
         {"c:\\Lng\\..\\x", "/drive_c/x"},
         {"c:\\a\\.\\b\\\\c\\", "/drive_c/a/b/c"},
         {"d:\\a\\..", "/drive_d"},
+        {"\\MobFile.txt", "/drive_c/MobFile.txt"},
+        {"\\..\\etc\\passwd", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.windows);
