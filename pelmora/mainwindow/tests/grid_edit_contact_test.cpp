@@ -200,3 +200,36 @@ TEST_F(ContactRowWriteTest, PhoneContactEdits)
 }
 
 } // namespace
+
+namespace {
+
+// A contact row whose write-back fails is reported and drops nothing: the
+// queued changes of other rows stay queued, and the calendar side is left
+// as it was.
+TEST_F(ContactRowWriteTest, FailedRowWriteBackKeepsTheQueue)
+{
+    seedCalendarEntry(QStringLiteral("Budget"), 3);
+    seedContact(QStringLiteral("Berg"), QStringLiteral("Anna"), 3);
+    seedContact(QStringLiteral("Kern"), QStringLiteral("Ute"), 1);
+    prog().SaveTyp = 2;
+    gridEdit().CardRowLeftByKey = -1;
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCard, 1, 9, QStringLiteral("Bonn")));
+    const int queued = prog().ContactPendingRecordset->RecordCount();
+    ASSERT_GT(queued, 0);
+    const int calendarRows = cal().RecordCount();
+    // The second contact's removal fails inside its write-back.
+    ops.bodies[QStringLiteral("vCardEntryDelete")] = [] { vb::Raise(5); };
+    boxes.expect(QString(), msgbox::vbOK); // the removal question
+    boxes.expect(QString(), msgbox::vbOK); // the error report
+    gridEdit().CardRowLeftByKey = -1;
+    ASSERT_TRUE(forms::drive::editCell(w().GridEXCard, 2, 1, QStringLiteral("False")));
+    ASSERT_EQ(ErrorsCode::reports().size(), 1u);
+    EXPECT_EQ(ErrorsCode::reports()[0].proc, "GridEXCard_AfterUpdate");
+    ErrorsCode::clearReports();
+    EXPECT_EQ(prog().ContactPendingRecordset->RecordCount(), queued);
+    EXPECT_EQ(card().RecordCount(), 2);
+    EXPECT_EQ(cal().RecordCount(), calendarRows);
+    EXPECT_TRUE(gridEdit().CellChangeLog.isEmpty());
+}
+
+} // namespace
