@@ -1,6 +1,7 @@
 #include "pelmora/caleditor/install.h"
 
 #include "pelmora/caleditor/mobileentry.h"
+#include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/mainwindow/main_operations.h"
 #include "pelmora/sync/verwaltung.h"
@@ -28,6 +29,14 @@ void emptyTable(adodb::Recordset& table)
     }
 }
 
+// A table the commands need; a table never made is error 91.
+adodb::Recordset& table(const std::shared_ptr<adodb::Recordset>& t)
+{
+    if (!t)
+        vb::Raise(vb::err::ObjectNotSet);
+    return *t;
+}
+
 // The installed operations with the calendar's new and open commands
 // opening the entry editor; the contact view and every other command keep
 // what was installed before.
@@ -39,41 +48,45 @@ public:
     {
         if (prog().ContactsViewFlag != 0)
             return next().NewEntry();
-        auto& p = prog();
-        adodb::Recordset& work = *p.CalendarWorkRecordset;
-        emptyTable(work);
-        p.NewEntryFlags[0] = -1;
-        int16_t index = -1;
-        Verwaltung::GetFreeMobileEntryID(*p.CalendarGridRecordset, index);
-        // A phone without a free place takes no new entry: the editor stays
-        // closed.
-        if (index < 0) {
-            msgbox::MsgBox(p.LanguageTexts[721], msgbox::vbOKOnly | msgbox::vbExclamation, p.AppTitle);
-            return;
-        }
-        PLMADODB::vCalCreateNewRecord(work);
-        work.Fields("EntryID").setValue(QString::number(index));
-        work.Fields("SubType").setValue(QString::number(index));
-        work.Update();
-        showEditor();
+        trappedVoid("Main_Form", "vCalNewEntry", [this] {
+            auto& p = prog();
+            adodb::Recordset& work = table(p.CalendarWorkRecordset);
+            adodb::Recordset& grid = table(p.CalendarGridRecordset);
+            emptyTable(work);
+            p.NewEntryFlags[0] = -1;
+            int16_t index = -1;
+            Verwaltung::GetFreeMobileEntryID(grid, index);
+            // A phone without a free place takes no new entry: the editor
+            // stays closed.
+            if (index < 0) {
+                msgbox::MsgBox(p.LanguageTexts[721], msgbox::vbOKOnly | msgbox::vbExclamation, p.AppTitle);
+                return;
+            }
+            PLMADODB::vCalCreateNewRecord(work);
+            work.Fields("EntryID").setValue(QString::number(index));
+            work.Fields("SubType").setValue(QString::number(index));
+            work.Update();
+            showEditor();
+        });
     }
 
     void OpenEntry() override
     {
         if (prog().ContactsViewFlag != 0)
             return next().OpenEntry();
-        auto& p = prog();
-        adodb::Recordset& grid = *p.CalendarGridRecordset;
-        if (grid.RecordCount() == 0 || grid.isEOF())
-            return;
-        adodb::Recordset& work = *p.CalendarWorkRecordset;
-        emptyTable(work);
-        p.NewEntryFlags[0] = 0;
-        PLMADODB::vCalCreateNewRecord(work);
-        PLMADODB::CopyFromRecordset(work, grid);
-        showEditor();
+        trappedVoid("Main_Form", "vCalEintragOpen", [this] {
+            auto& p = prog();
+            adodb::Recordset& grid = table(p.CalendarGridRecordset);
+            if (grid.RecordCount() == 0 || grid.isEOF())
+                return;
+            adodb::Recordset& work = table(p.CalendarWorkRecordset);
+            emptyTable(work);
+            p.NewEntryFlags[0] = 0;
+            PLMADODB::vCalCreateNewRecord(work);
+            PLMADODB::CopyFromRecordset(work, grid);
+            showEditor();
+        });
     }
-
 
 private:
     void showEditor()

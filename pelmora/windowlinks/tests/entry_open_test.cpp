@@ -230,3 +230,36 @@ TEST_F(EntryOpenTest, OpenPutsTheCursorBackWhileTheRowIsThere)
 }
 
 } // namespace
+
+namespace {
+
+// A failure inside the calendar's new or open command is reported under
+// the command's own name, and the editor stays closed.
+TEST_F(EntryOpenTest, CalendarCommandFailuresAreReportedUnderTheirOwnNames)
+{
+    struct Case {
+        const char* key;
+        const char* proc;
+    };
+    const Case cases[] = {{"PLMNewEntry", "vCalNewEntry"}, {"PLMOpenEntry", "vCalEintragOpen"}};
+    ProgramState& p = prog();
+    phoneWith({1});
+    run("PLMReadMobileCal");
+    ASSERT_EQ(p.CalendarGridRecordset->RecordCount(), 1);
+    const auto work = p.CalendarWorkRecordset;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        p.CalendarWorkRecordset.reset();
+        ErrorsCode::clearReports();
+        run(c.key);
+        ASSERT_EQ(ErrorsCode::reports().size(), 1u);
+        EXPECT_EQ(ErrorsCode::reports()[0].modul, "Main_Form");
+        EXPECT_EQ(ErrorsCode::reports()[0].proc, c.proc);
+        EXPECT_FALSE(MobileEntry::instance().isLoaded());
+        EXPECT_EQ(p.CommandBusy, 0);
+        p.CalendarWorkRecordset = work;
+    }
+    ErrorsCode::clearReports();
+}
+
+} // namespace
