@@ -124,7 +124,7 @@ void contactRun()
     statusUpdate();
     bool result = Mobile::GetMobileVCardEntries(true);
     if (result) {
-        readContactCapacity();
+        RLX::readContactCapacity();
         progressLine(551);
         result = MOSOutlook::vCardReadOutlook(0, p.OLContactFolder, table, -1);
         if (result) {

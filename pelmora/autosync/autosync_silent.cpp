@@ -10,6 +10,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/comdrvcode.h"
+#include "pelmora/phone/rlx_link.h"
 #include "pelmora/phoneread/mobile_silentread.h"
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/plmadodb.h"
@@ -75,7 +76,7 @@ bool silentContacts()
     progressLine(550);
     if (!Mobile::SilentvCardReadMobile())
         return false;
-    readContactCapacity();
+    RLX::readContactCapacity();
     progressLine(551);
     if (!MOSOutlook::SilentvCardReadOutlook(p.OLContactFolder, table))
         return false;

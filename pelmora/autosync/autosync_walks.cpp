@@ -60,21 +60,6 @@ bool contactToOutlook(Recordset& table, const std::array<int, 3>& f)
 
 } // namespace
 
-void readContactCapacity()
-{
-    ProgramState& p = prog();
-    trappedVoid("AutoSync", "readContactCapacity", [&] {
-        RLX::ObtainFileStore(p.RLXFileStore);
-        RLX::InfoTable info;
-        if (!p.RLXFileStore || !RLX::getMobileRLXInfo(p.RLXFileStore, p.MobilePaths.ContactFolder,
-                                                      p.MobilePaths.ContactInfoFile, info))
-            return;
-        QString manufacturer = p.MobileManufacturer, model = p.MobileModel;
-        int16_t total = 0, lastIndex = 0;
-        RLX::RLXInfoAuswertung(info, manufacturer, model, p.MobileContactCapacity, total, lastIndex);
-    });
-}
-
 bool MobileWritePIM(Recordset& table)
 {
     return trapped("AutoSync", "MobileWritePIM", false, [&] {

@@ -131,6 +131,21 @@ bool RLXInfovCard(FileStoreRef&, MobilePathRecord&)
     return true;
 }
 
+void readContactCapacity()
+{
+    ProgramState& p = prog();
+    trappedVoid("RLX", "readContactCapacity", [&] {
+        ObtainFileStore(p.RLXFileStore);
+        InfoTable info;
+        if (!p.RLXFileStore
+            || !getMobileRLXInfo(p.RLXFileStore, p.MobilePaths.ContactFolder, p.MobilePaths.ContactInfoFile, info))
+            return;
+        QString manufacturer = p.MobileManufacturer, model = p.MobileModel;
+        int16_t total = 0, lastIndex = 0;
+        RLXInfoAuswertung(info, manufacturer, model, p.MobileContactCapacity, total, lastIndex);
+    });
+}
+
 bool getMobileRLXInfo(FileStoreRef& reference, QString& folder, const QString& fileName, InfoTable& table)
 {
     return trapped("RLX", "getMobileRLXInfo", false, [&] {

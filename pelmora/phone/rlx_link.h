@@ -45,6 +45,10 @@ bool getMobileRLXInfo(FileStoreRef& reference, QString& folder, const QString& f
 // Takes the phone book's identity, size and last index from an info table.
 void RLXInfoAuswertung(const InfoTable& table, QString& manufacturer, QString& model, int16_t& capacity,
                        int16_t& total, int16_t& lastIndex);
+// Reads the phone book's info file into MobileContactCapacity (the phone
+// book's places); the identity and the other values stay as they are.
+// Nothing else fills the capacity before the first contact is written.
+void readContactCapacity();
 
 // The names of the files of `folder` that match `mask`, in the server's
 // order; the count, 0 for none (names then untouched), -1 on failure.

@@ -87,6 +87,10 @@ bool vCardReadMobile(int16_t quiet)
             ComDrvCode::DeinitComm();
             phoneread::progressText(t[893]);
             p.MobileContactsRead = -1;
+            // The phone book's places, so that a contact can be put on the
+            // phone before any contact was written there.
+            if (p.MobileContactCapacity == 0)
+                RLX::readContactCapacity();
             SetStatusBarMobile(p.ContactsViewFlag);
             result = true;
         }

@@ -36,6 +36,18 @@ TEST_F(PhoneBookRead, EmptyPhoneBookIsACompleteRead)
     EXPECT_EQ(window.calls.back(), QStringLiteral("grid 1 1 0"));
 }
 
+// A read learns the phone book's places, so that a contact can be put on
+// the phone before any contact was written there; a known value stays.
+TEST_F(PhoneBookRead, ReadLearnsThePhoneBooksPlaces)
+{
+    ASSERT_EQ(prog().MobileContactCapacity, 0);
+    EXPECT_TRUE(Mobile::vCardReadMobile(0));
+    EXPECT_EQ(prog().MobileContactCapacity, description().phonebookCapacity);
+    prog().MobileContactCapacity = 7;
+    EXPECT_TRUE(Mobile::vCardReadMobile(0));
+    EXPECT_EQ(prog().MobileContactCapacity, 7);
+}
+
 TEST_F(PhoneBookRead, FullPhoneBookGivesOneRowPerFile)
 {
     const QStringList names = addTen();
