@@ -42,6 +42,77 @@ protected:
     QString phoneDump() const { return rlx::testing::dumpText(rlx::PhoneImage(phoneDir())); }
     QString storeDump() const { return outlook::PimStore(storeFile()).dump(false); }
     static int rows(const std::shared_ptr<adodb::Recordset>& table) { return table ? table->RecordCount() : 0; }
+
+    // The grid row (from 1) of the calendar entry with `text`; 0 when none.
+    static int calendarRow(const QString& text)
+    {
+        adodb::Recordset& table = *prog().CalendarGridRecordset;
+        int row = 0;
+        for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
+            ++row;
+            if (rowaccess::text(table, "Description") == text)
+                return row;
+        }
+        return 0;
+    }
+    // Changes the text of a calendar entry in the grid.
+    static void editText(const QString& from, const QString& to)
+    {
+        const int row = calendarRow(from);
+        ASSERT_GT(row, 0) << from.toStdString();
+        ASSERT_TRUE(forms::drive::editCell(main().GridEXCal, row, 7, to));
+    }
+    // Deletes a calendar entry by the bar's command, answering its question.
+    void deleteEntry(const QString& text)
+    {
+        const int row = calendarRow(text);
+        ASSERT_GT(row, 0) << text.toStdString();
+        main().GridEXCal.setRow(row);
+        expectBox(QString(), msgbox::vbOK);
+        run("PLMDeleteEntry");
+    }
+    // Adds a contact in the contact editor, opened by the New command in the
+    // contact view, and saves it there; it goes to the PIM, the editor's
+    // side for a new contact.
+    static void addContact(const QString& last, const QString& first)
+    {
+        run("vCardView");
+        ASSERT_EQ(prog().ContactsViewFlag, 1);
+        QTimer filler;
+        filler.setInterval(5);
+        QObject::connect(&filler, &QTimer::timeout, [&] {
+            ContactEdit& e = ContactEdit::instance();
+            if (!e.isShownModally())
+                return;
+            filler.stop();
+            e.LastNameText.setText(last);
+            e.FirstNameText.setText(first);
+            e.MobileText.setText(QStringLiteral("+353 87 765 4321"));
+            forms::drive::clickTool(e.ActiveBar21, QStringLiteral("Toolbar"), QStringLiteral("speichern_schliessen"));
+        });
+        filler.start();
+        run("PLMNewEntry");
+        EXPECT_FALSE(ContactEdit::instance().isLoaded());
+        run("vCalView");
+        ASSERT_EQ(prog().ContactsViewFlag, 0);
+    }
+    // Both of the phone's lists read into the grids, the calendar shown.
+    static void readPhone()
+    {
+        run("PLMReadMobileCal");
+        run("vCardView");
+        run("PLMReadMobileCard");
+        run("vCalView");
+    }
+    // Save carries out the queue of the view shown: it runs in each view.
+    static void save()
+    {
+        run("PLMSave");
+        run("vCardView");
+        run("PLMSave");
+        run("vCalView");
+    }
+    static int queued() { return rows(prog().CalendarPendingRecordset) + rows(prog().ContactPendingRecordset); }
 };
 
 TEST_F(Journey, FirstStartOnDemoData)
@@ -96,6 +167,33 @@ TEST_F(Journey, FirstStartOnDemoData)
     EXPECT_EQ(rows(prog().ContactGridRecordset), 20);
     main().Move(0, 0, 15000, 9000);
     EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("journey_first_start")).isEmpty());
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+    EXPECT_TRUE(boxes.unexpected().empty());
+}
+
+TEST_F(Journey, EditQueueSaveSurviveAFault)
+{
+    start();
+    prog().SaveTyp = 2; // changes wait for Save
+    readPhone();
+    const QString phoneBefore = phoneDump();
+    const QString storeBefore = storeDump();
+
+    // Three changes: nothing reaches either side until Save.
+    editText(QStringLiteral("Buy train tickets"), QStringLiteral("Buy ferry tickets"));
+    addContact(QStringLiteral("Quinn"), QStringLiteral("Aoife"));
+    deleteEntry(QStringLiteral("Call the insurance"));
+    EXPECT_GE(queued(), 3);
+    EXPECT_EQ(phoneDump(), phoneBefore);
+    EXPECT_EQ(storeDump(), storeBefore);
+
+    save();
+    EXPECT_EQ(queued(), 0);
+    QString phone = phoneDump();
+    EXPECT_EQ(phone.count(QStringLiteral("DESCRIPTION:Buy ferry tickets")), 1);
+    EXPECT_FALSE(phone.contains(QStringLiteral("Buy train tickets")));
+    EXPECT_FALSE(phone.contains(QStringLiteral("Call the insurance")));
+    EXPECT_EQ(storeDump().count(QStringLiteral("LastName: Quinn")), 1);
     EXPECT_TRUE(ErrorsCode::reports().empty());
     EXPECT_TRUE(boxes.unexpected().empty());
 }
