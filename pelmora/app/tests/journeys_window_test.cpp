@@ -43,24 +43,36 @@ protected:
     QString storeDump() const { return outlook::PimStore(storeFile()).dump(false); }
     static int rows(const std::shared_ptr<adodb::Recordset>& table) { return table ? table->RecordCount() : 0; }
 
-    // The grid row (from 1) of the calendar entry with `text`; 0 when none.
-    static int calendarRow(const QString& text)
+    // The grid row (from 1) of the row whose `field` holds `value`; 0 when none.
+    static int gridRow(adodb::Recordset& table, const char* field, const QString& value)
     {
-        adodb::Recordset& table = *prog().CalendarGridRecordset;
         int row = 0;
         for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
             ++row;
-            if (rowaccess::text(table, "Description") == text)
+            if (rowaccess::text(table, field) == value)
                 return row;
         }
         return 0;
     }
+    static int calendarRow(const QString& text) { return gridRow(*prog().CalendarGridRecordset, "Description", text); }
+    // The user clicks into the grid and types over a cell of the row.
+    static void typeInto(forms::Grid& grid, int row, int col, const QString& text)
+    {
+        ASSERT_GT(row, 0);
+        forms::drive::mouseClick(grid);
+        ASSERT_TRUE(forms::drive::editCell(grid, row, col, text));
+    }
     // Changes the text of a calendar entry in the grid.
     static void editText(const QString& from, const QString& to)
     {
-        const int row = calendarRow(from);
-        ASSERT_GT(row, 0) << from.toStdString();
-        ASSERT_TRUE(forms::drive::editCell(main().GridEXCal, row, 7, to));
+        typeInto(main().GridEXCal, calendarRow(from), 7, to);
+    }
+    // Changes the first name of a contact in the contact grid.
+    static void editFirstName(const QString& last, const QString& first)
+    {
+        run("vCardView");
+        typeInto(main().GridEXCard, gridRow(*prog().ContactGridRecordset, "LastName", last), 4, first);
+        run("vCalView");
     }
     // Deletes a calendar entry by the bar's command, answering its question.
     void deleteEntry(const QString& text)
@@ -194,6 +206,79 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
     EXPECT_FALSE(phone.contains(QStringLiteral("Buy train tickets")));
     EXPECT_FALSE(phone.contains(QStringLiteral("Call the insurance")));
     EXPECT_EQ(storeDump().count(QStringLiteral("LastName: Quinn")), 1);
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+    EXPECT_TRUE(boxes.unexpected().empty());
+
+    // Again, with the phone failing its next file write.
+    deleteEntry(QStringLiteral("Tax return"));
+    editText(QStringLiteral("Team lunch"), QStringLiteral("Team lunch at the canteen"));
+    addContact(QStringLiteral("Byrne"), QStringLiteral("Ciarán"));
+    editFirstName(QStringLiteral("Okafor"), QStringLiteral("Dan"));
+    const programs::Ran planted = programs::phoneimage(
+        {QStringLiteral("fault"), phoneDir(), QStringLiteral("add"), QStringLiteral("WriteFile hr=ATC_E_PHONEFAILURE times=1")},
+        home());
+    ASSERT_EQ(planted.status, 0) << planted.err.toStdString();
+    expectBox(QStringLiteral("Description:Process communication has failed."));
+    save();
+    // The failure is in the log; the failed change stays queued, the others
+    // are done.
+    adodb::Recordset& errors = *prog().ErrorLogRecordset;
+    ASSERT_EQ(errors.RecordCount(), 1);
+    errors.MoveFirst();
+    EXPECT_TRUE(rowaccess::text(errors, "ErrorDesc").contains(QStringLiteral("Process communication has failed")))
+        << rowaccess::text(errors, "ErrorDesc").toStdString();
+    EXPECT_EQ(rows(prog().CalendarPendingRecordset), 0);
+    EXPECT_EQ(rows(prog().ContactPendingRecordset), 1);
+    phone = phoneDump();
+    EXPECT_TRUE(phone.contains(QStringLiteral("N:Okafor;Daniel")));
+    EXPECT_EQ(phone.count(QStringLiteral("DESCRIPTION:Team lunch at the canteen")), 1);
+    EXPECT_FALSE(phone.contains(QStringLiteral("Tax return")));
+    EXPECT_EQ(storeDump().count(QStringLiteral("LastName: Byrne")), 1);
+
+    // Save again finishes the rest; nothing is lost, nothing written twice.
+    save();
+    EXPECT_EQ(queued(), 0);
+    phone = phoneDump();
+    EXPECT_TRUE(phone.contains(QStringLiteral("N:Okafor;Dan")));
+    EXPECT_FALSE(phone.contains(QStringLiteral("N:Okafor;Daniel")));
+    EXPECT_EQ(phone.count(QStringLiteral("N:Okafor;")), 1);
+    EXPECT_EQ(phone.count(QStringLiteral("BEGIN:VCARD")), 20);
+    EXPECT_EQ(phone.count(QStringLiteral("BEGIN:VEVENT")), 13);
+    EXPECT_EQ(phone.count(QStringLiteral("DESCRIPTION:Team lunch at the canteen")), 1);
+    EXPECT_EQ(phone.count(QStringLiteral("DESCRIPTION:Buy ferry tickets")), 1);
+    const QString store = storeDump();
+    EXPECT_EQ(store.count(QStringLiteral("LastName: Byrne")), 1);
+    EXPECT_EQ(store.count(QStringLiteral("LastName: Quinn")), 1);
+    EXPECT_EQ(store.count(QStringLiteral("item in Personal Folders/Contacts")), 52);
+    main().Move(0, 0, 15000, 9000);
+    EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("journey_edit_queue_save")).isEmpty());
+    ErrorsCode::clearReports();
+
+    // Closing the window with a change still queued asks whether to
+    // transfer it; each answer does what it says.
+    const QString prompt = QStringLiteral("Changes not yet transferred. Transfer now?");
+    const QString changed = QStringLiteral("DESCRIPTION:Car service and tyres");
+    editText(QStringLiteral("Car service"), QStringLiteral("Car service and tyres"));
+    expectBox(prompt, msgbox::vbCancel);
+    EXPECT_FALSE(main().Unload(forms::vbFormControlMenu));
+    EXPECT_TRUE(main().isLoaded());
+    EXPECT_EQ(queued(), 1);
+    EXPECT_FALSE(phoneDump().contains(changed));
+    expectBox(prompt, msgbox::vbNo);
+    EXPECT_TRUE(main().Unload(forms::vbFormControlMenu));
+    EXPECT_FALSE(phoneDump().contains(changed));
+
+    TearDown();
+    SetUp();
+    start();
+    prog().SaveTyp = 2;
+    readPhone();
+    editText(QStringLiteral("Car service"), QStringLiteral("Car service and tyres"));
+    const QString before = phoneDump();
+    EXPECT_FALSE(before.contains(changed));
+    expectBox(prompt, msgbox::vbYes);
+    EXPECT_TRUE(main().Unload(forms::vbFormControlMenu));
+    EXPECT_EQ(phoneDump().count(changed), 1);
     EXPECT_TRUE(ErrorsCode::reports().empty());
     EXPECT_TRUE(boxes.unexpected().empty());
 }
