@@ -175,10 +175,13 @@ TEST_F(Journey, FirstStartOnDemoData)
     EXPECT_TRUE(panel("EntryCounter").contains(QStringLiteral("15/100"))) << panel("EntryCounter").toStdString();
     run("PLMReadOrganizerCal");
     EXPECT_GT(rows(prog().CalendarGridRecordset), 15);
-    run("PLMReadMobileCard");
-    EXPECT_EQ(rows(prog().ContactGridRecordset), 20);
     main().Move(0, 0, 15000, 9000);
     EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("journey_first_start")).isEmpty());
+    run("vCardView");
+    run("PLMReadMobileCard");
+    run("PLMReadOrganizerCard");
+    EXPECT_GE(rows(prog().ContactGridRecordset), 50);
+    EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("journey_first_start_contacts")).isEmpty());
     EXPECT_TRUE(ErrorsCode::reports().empty());
     EXPECT_TRUE(boxes.unexpected().empty());
 }
