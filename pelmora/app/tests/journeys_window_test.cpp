@@ -9,7 +9,6 @@
 #include "pelmora/cardeditor/contact_edit.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/rowaccess.h"
-#include "pelmora/mainwindow/main_operations.h"
 #include "platform/adodb/recordset.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/outlook/store.h"
@@ -198,7 +197,7 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
     editText(QStringLiteral("Buy train tickets"), QStringLiteral("Buy ferry tickets"));
     addContact(QStringLiteral("Quinn"), QStringLiteral("Aoife"));
     deleteEntry(QStringLiteral("Call the insurance"));
-    EXPECT_GE(queued(), 3);
+    EXPECT_EQ(queued(), 3);
     EXPECT_EQ(phoneDump(), phoneBefore);
     EXPECT_EQ(storeDump(), storeBefore);
 
