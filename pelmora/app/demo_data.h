@@ -7,7 +7,9 @@
 namespace Main_Modul {
 
 // Creates `home`/phone and `home`/pim.sqlite, each only when missing, with
-// a few calendar entries (one a weekly series) and contacts around `today`.
+// calendar entries (some of them series, some with alarms) and contacts
+// around `today`: about fifteen entries and twenty contacts on the phone,
+// about thirty appointments and fifty contacts in the store.
 // Raises vb::Error when one cannot be made.
 void ensureDemoData(const QString& home, const QDate& today);
 

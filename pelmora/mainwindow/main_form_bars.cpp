@@ -325,6 +325,9 @@ void Main_Form::SetImages()
         tool(tools, QStringLiteral("PLMComSettings")).setToolTipText(T[709]);
         tool(tools, QStringLiteral("PLMAbout")).setToolTipText(T[954]);
         tool(tools, QStringLiteral("PLMHelp")).setToolTipText(T[958]);
+        // The status bar takes the phone's picture from these hidden images.
+        ImageKV62.setPicture(forms::pictures::LoadResPicture(QStringLiteral("ImageKV62")));
+        ImageKV62grau.setPicture(forms::pictures::LoadResPicture(QStringLiteral("ImageKV62grau")));
         ActiveBar21.RecalcLayout();
     });
 }

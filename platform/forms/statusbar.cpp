@@ -26,12 +26,14 @@ void StatusBar::Panel::setPicture(const QPixmap& picture)
         return;
     // Picture and text side by side, as the original panel shows them.
     m_label->setTextFormat(Qt::PlainText);
+    auto* holder = m_label->parentWidget()->findChild<QLabel*>(m_key + QStringLiteral("#picture"));
     if (picture.isNull()) {
-        m_label->setPixmap(QPixmap());
+        // Only the picture goes; the panel keeps its text.
+        if (holder)
+            holder->hide();
         return;
     }
     m_label->setProperty("plmHasPicture", true);
-    auto* holder = m_label->parentWidget()->findChild<QLabel*>(m_key + QStringLiteral("#picture"));
     if (!holder) {
         holder = new QLabel(m_label->parentWidget());
         holder->setObjectName(m_key + QStringLiteral("#picture"));

@@ -2,78 +2,24 @@
 // first, with and without KILL, and the first closes on KILL only when it
 // was started with CALLER=OL.
 
-#include "pelmora/app/main_modul.h"
-#include "platform/dde/dde.h"
+#include "program_processes.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
-#include <QThread>
+#include "pelmora/app/main_modul.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class Instances : public ::testing::Test {
+class Instances : public programs::StateFolderTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-        // The link this test speaks to belongs to the state folder too.
-        qputenv("CORVINA_HOME", m_home.path().toLocal8Bit());
-    }
-    void TearDown() override
-    {
-        if (m_first.state() != QProcess::NotRunning) {
-            m_first.kill();
-            m_first.waitForFinished(5000);
-        }
-    }
-    void prepare(QProcess& process)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVINA_HOME"), m_home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-    }
     // Starts the first instance and waits until its link answers.
-    bool startFirst(const QStringList& words)
-    {
-        prepare(m_first);
-        m_first.start(QStringLiteral(PELMORA_PATH), words);
-        if (!m_first.waitForStarted(10000))
-            return false;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 30000 && m_first.state() == QProcess::Running) {
-            if (dde::execute(QStringLiteral("Pelmora|DDE"), QStringLiteral("IsPLM"), 500) == dde::ExecuteResult::Accepted) {
-                // The link answers while the start is still finishing, and
-                // until it has finished the window refuses to close: give
-                // the start timer (1.5 s) its time.
-                QThread::msleep(3000);
-                return true;
-            }
-            QThread::msleep(100);
-        }
-        return false;
-    }
+    bool startFirst(const QStringList& words) { return programs::startAndWait(m_first, words, m_home.path()); }
     // Runs a second instance to its end: its exit status and its error output.
     std::pair<int, QString> second(const QStringList& words)
     {
-        QProcess process;
-        prepare(process);
-        process.start(QStringLiteral(PELMORA_PATH), words);
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished(5000);
-            return {-1, QStringLiteral("did not end")};
-        }
-        return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+        const programs::Ran ran = programs::run(QStringLiteral(PELMORA_PATH), words, m_home.path(), 30000);
+        return {ran.status, ran.err};
     }
-
-    QTemporaryDir m_home;
-    QProcess m_first;
 };
 
 TEST_F(Instances, ASecondStartHandsOverToTheFirst)

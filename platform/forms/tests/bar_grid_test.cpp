@@ -404,4 +404,20 @@ TEST_F(BarGridTest, WindowWithBarStatusBarAndAThousandRows)
     EXPECT_FALSE(QImage(path).isNull());
 }
 
+// A panel's picture comes and goes beside its text; the text stays.
+TEST_F(BarGridTest, StatusPanelKeepsItsTextWithAndWithoutAPicture)
+{
+    Window w;
+    w.Show();
+    StatusBar::Panel& panel = w.Status.Panels(QStringLiteral("EntryCounter"));
+    panel.setText(QStringLiteral("Orvanta M62"));
+    QPixmap phone(16, 16);
+    phone.fill(Qt::blue);
+    for (const QPixmap& picture : {QPixmap(), phone, QPixmap()}) {
+        panel.setPicture(picture);
+        EXPECT_EQ(panel.Text(), QStringLiteral("Orvanta M62"));
+        EXPECT_EQ(panel.Picture().isNull(), picture.isNull());
+    }
+}
+
 } // namespace

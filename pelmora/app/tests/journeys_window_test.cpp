@@ -1,0 +1,288 @@
+// What a user does in the window: the first start on the demo data, and
+// edits queued until Save, carried out through a phone fault and asked
+// about on closing. The program starts in this process as its entry starts
+// it, with every area's hooks installed; boxes are answered as scripted.
+
+#include "app_fixture.h"
+#include "program_processes.h"
+
+#include "pelmora/cardeditor/contact_edit.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/rowaccess.h"
+#include "platform/adodb/recordset.h"
+#include "platform/forms/testing/driver.h"
+#include "platform/outlook/store.h"
+#include "platform/rlx/phoneimage.h"
+#include "platform/rlx/testing/image_dump.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Journey : public AppTest {
+protected:
+    static Main_Form& main() { return Main_Form::instance(); }
+    // The start as the program's entry runs it, finished by its timer.
+    void start()
+    {
+        setNow(QDateTime::currentDateTime());
+        ASSERT_EQ(Main_Modul::Main(), Main_Modul::Ok);
+        advance(1500);
+        ASSERT_TRUE(main().Visible());
+    }
+    // The command of a tool key, as the bar runs it.
+    static void run(const char* key) { main().ActiveBar21_ToolClick(main().ActiveBar21.Tools(QString::fromLatin1(key))); }
+    static QString panel(const char* key) { return main().MOSStatusBar.Panels(QString::fromLatin1(key)).Text(); }
+    QString phoneDir() const { return QDir(home()).filePath(QStringLiteral("phone")); }
+    QString storeFile() const { return QDir(home()).filePath(QStringLiteral("pim.sqlite")); }
+    QString phoneDump() const { return rlx::testing::dumpText(rlx::PhoneImage(phoneDir())); }
+    QString storeDump() const { return outlook::PimStore(storeFile()).dump(false); }
+    static int rows(const std::shared_ptr<adodb::Recordset>& table) { return table ? table->RecordCount() : 0; }
+
+    // The grid row (from 1) of the row whose `field` holds `value`; 0 when none.
+    static int gridRow(adodb::Recordset& table, const char* field, const QString& value)
+    {
+        int row = 0;
+        for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
+            ++row;
+            if (rowaccess::text(table, field) == value)
+                return row;
+        }
+        return 0;
+    }
+    static int calendarRow(const QString& text) { return gridRow(*prog().CalendarGridRecordset, "Description", text); }
+    // The user clicks into the grid and types over a cell of the row.
+    static void typeInto(forms::Grid& grid, int row, int col, const QString& text)
+    {
+        ASSERT_GT(row, 0);
+        forms::drive::mouseClick(grid);
+        ASSERT_TRUE(forms::drive::editCell(grid, row, col, text));
+    }
+    // Changes the text of a calendar entry in the grid.
+    static void editText(const QString& from, const QString& to)
+    {
+        typeInto(main().GridEXCal, calendarRow(from), 7, to);
+    }
+    // Changes the first name of a contact in the contact grid.
+    static void editFirstName(const QString& last, const QString& first)
+    {
+        run("vCardView");
+        typeInto(main().GridEXCard, gridRow(*prog().ContactGridRecordset, "LastName", last), 4, first);
+        run("vCalView");
+    }
+    // Deletes a calendar entry by the bar's command, answering its question.
+    void deleteEntry(const QString& text)
+    {
+        const int row = calendarRow(text);
+        ASSERT_GT(row, 0) << text.toStdString();
+        main().GridEXCal.setRow(row);
+        expectBox(QString(), msgbox::vbOK);
+        run("PLMDeleteEntry");
+    }
+    // Adds a contact in the contact editor, opened by the New command in the
+    // contact view, and saves it there; it goes to the PIM, the editor's
+    // side for a new contact.
+    static void addContact(const QString& last, const QString& first)
+    {
+        run("vCardView");
+        ASSERT_EQ(prog().ContactsViewFlag, 1);
+        QTimer filler;
+        filler.setInterval(5);
+        QObject::connect(&filler, &QTimer::timeout, [&] {
+            ContactEdit& e = ContactEdit::instance();
+            if (!e.isShownModally())
+                return;
+            filler.stop();
+            e.LastNameText.setText(last);
+            e.FirstNameText.setText(first);
+            e.MobileText.setText(QStringLiteral("+353 87 765 4321"));
+            forms::drive::clickTool(e.ActiveBar21, QStringLiteral("Toolbar"), QStringLiteral("speichern_schliessen"));
+        });
+        filler.start();
+        run("PLMNewEntry");
+        EXPECT_FALSE(ContactEdit::instance().isLoaded());
+        run("vCalView");
+        ASSERT_EQ(prog().ContactsViewFlag, 0);
+    }
+    // Both of the phone's lists read into the grids, the calendar shown.
+    static void readPhone()
+    {
+        run("PLMReadMobileCal");
+        run("vCardView");
+        run("PLMReadMobileCard");
+        run("vCalView");
+    }
+    // Save carries out the queue of the view shown: it runs in each view.
+    static void save()
+    {
+        run("PLMSave");
+        run("vCardView");
+        run("PLMSave");
+        run("vCalView");
+    }
+    static int queued() { return rows(prog().CalendarPendingRecordset) + rows(prog().ContactPendingRecordset); }
+};
+
+TEST_F(Journey, FirstStartOnDemoData)
+{
+    // The start-up made the demo phone and store on the empty state folder.
+    const rlx::PhoneDescription model = rlx::PhoneImage(phoneDir()).description();
+    EXPECT_EQ(model.model, QStringLiteral("M62"));
+    EXPECT_EQ(model.calendarFirst, 1);
+    EXPECT_EQ(model.calendarLast, 100);
+    EXPECT_EQ(model.phonebookCapacity, 250);
+    const QString phone = phoneDump();
+    EXPECT_EQ(phone.count(QStringLiteral("BEGIN:VEVENT")), 15);
+    EXPECT_EQ(phone.count(QStringLiteral("BEGIN:VCARD")), 20);
+    for (const char* line : {"RRULE:D1 ", "RRULE:W1 ", "RRULE:YM1 ", "AALARM:", "CATEGORIES:PHONE CALL",
+                             "CATEGORIES:MISCELLANEOUS", "N:Schäfer;Jürgen"})
+        EXPECT_TRUE(phone.contains(QString::fromUtf8(line))) << line;
+    const QString store = storeDump();
+    EXPECT_EQ(store.count(QStringLiteral("item in Personal Folders/Calendar")), 30);
+    EXPECT_EQ(store.count(QStringLiteral("item in Personal Folders/Contacts")), 50);
+    EXPECT_GE(store.count(QStringLiteral("pattern: ")), 5);
+    for (const char* text : {"Subject: Mittagessen mit Jörg", "LastName: Łukasik", "FirstName: Åsa"})
+        EXPECT_TRUE(store.contains(QString::fromUtf8(text))) << text;
+    // Made once: a later start finds them and leaves them as they are.
+    const auto phoneFiles = programs::files(phoneDir());
+    const QByteArray storeBytes = programs::bytes(storeFile());
+    Main_Modul::ensureDemoData(home(), QDate::currentDate().addDays(40));
+    EXPECT_EQ(programs::files(phoneDir()), phoneFiles);
+    EXPECT_EQ(programs::bytes(storeFile()), storeBytes);
+
+    start();
+    // The settings have their first-start values; the window shows the
+    // calendar view.
+    EXPECT_EQ(prog().SaveTyp, 1);
+    EXPECT_EQ(prog().SyncTyp, 2);
+    EXPECT_EQ(prog().SyncZeitraum, 3);
+    EXPECT_EQ(prog().ContactsViewFlag, 0);
+    EXPECT_TRUE(main().GridEXCal.Visible());
+    EXPECT_FALSE(main().GridEXCard.Visible());
+    // The status bar: the phone's model, connected, its occupancy.
+    EXPECT_TRUE(panel("Mobile").contains(QStringLiteral("Orvanta M62"))) << panel("Mobile").toStdString();
+    EXPECT_TRUE(panel("MobileStatus").contains(QStringLiteral("Connected"))) << panel("MobileStatus").toStdString();
+    // The log tables are empty; the grids fill after a read.
+    EXPECT_EQ(rows(prog().CalendarLogRecordset), 0);
+    EXPECT_EQ(rows(prog().ContactLogRecordset), 0);
+    EXPECT_EQ(rows(prog().ErrorLogRecordset), 0);
+    run("PLMReadMobileCal");
+    EXPECT_EQ(rows(prog().CalendarGridRecordset), 15);
+    EXPECT_TRUE(panel("EntryCounter").contains(QStringLiteral("15/100"))) << panel("EntryCounter").toStdString();
+    run("PLMReadOrganizerCal");
+    EXPECT_GT(rows(prog().CalendarGridRecordset), 15);
+    main().Move(0, 0, 15000, 9000);
+    EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("journey_first_start")).isEmpty());
+    run("vCardView");
+    run("PLMReadMobileCard");
+    run("PLMReadOrganizerCard");
+    EXPECT_GE(rows(prog().ContactGridRecordset), 50);
+    EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("journey_first_start_contacts")).isEmpty());
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+    EXPECT_TRUE(boxes.unexpected().empty());
+}
+
+TEST_F(Journey, EditQueueSaveSurviveAFault)
+{
+    start();
+    prog().SaveTyp = 2; // changes wait for Save
+    readPhone();
+    const QString phoneBefore = phoneDump();
+    const QString storeBefore = storeDump();
+
+    // Three changes: nothing reaches either side until Save.
+    editText(QStringLiteral("Buy train tickets"), QStringLiteral("Buy ferry tickets"));
+    addContact(QStringLiteral("Quinn"), QStringLiteral("Aoife"));
+    deleteEntry(QStringLiteral("Call the insurance"));
+    EXPECT_EQ(queued(), 3);
+    EXPECT_EQ(phoneDump(), phoneBefore);
+    EXPECT_EQ(storeDump(), storeBefore);
+
+    save();
+    EXPECT_EQ(queued(), 0);
+    QString phone = phoneDump();
+    EXPECT_EQ(phone.count(QStringLiteral("DESCRIPTION:Buy ferry tickets")), 1);
+    EXPECT_FALSE(phone.contains(QStringLiteral("Buy train tickets")));
+    EXPECT_FALSE(phone.contains(QStringLiteral("Call the insurance")));
+    EXPECT_EQ(storeDump().count(QStringLiteral("LastName: Quinn")), 1);
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+    EXPECT_TRUE(boxes.unexpected().empty());
+
+    // Again, with the phone failing its next file write.
+    deleteEntry(QStringLiteral("Tax return"));
+    editText(QStringLiteral("Team lunch"), QStringLiteral("Team lunch at the canteen"));
+    addContact(QStringLiteral("Byrne"), QStringLiteral("Ciarán"));
+    editFirstName(QStringLiteral("Okafor"), QStringLiteral("Dan"));
+    const programs::Ran planted = programs::phoneimage(
+        {QStringLiteral("fault"), phoneDir(), QStringLiteral("add"), QStringLiteral("WriteFile hr=ATC_E_PHONEFAILURE times=1")},
+        home());
+    ASSERT_EQ(planted.status, 0) << planted.err.toStdString();
+    expectBox(QStringLiteral("Description:Process communication has failed."));
+    save();
+    // The failure is in the log; the failed change stays queued, the others
+    // are done.
+    adodb::Recordset& errors = *prog().ErrorLogRecordset;
+    ASSERT_EQ(errors.RecordCount(), 1);
+    errors.MoveFirst();
+    EXPECT_TRUE(rowaccess::text(errors, "ErrorDesc").contains(QStringLiteral("Process communication has failed")))
+        << rowaccess::text(errors, "ErrorDesc").toStdString();
+    EXPECT_EQ(rows(prog().CalendarPendingRecordset), 0);
+    EXPECT_EQ(rows(prog().ContactPendingRecordset), 1);
+    phone = phoneDump();
+    EXPECT_TRUE(phone.contains(QStringLiteral("N:Okafor;Daniel")));
+    EXPECT_EQ(phone.count(QStringLiteral("DESCRIPTION:Team lunch at the canteen")), 1);
+    EXPECT_FALSE(phone.contains(QStringLiteral("Tax return")));
+    EXPECT_EQ(storeDump().count(QStringLiteral("LastName: Byrne")), 1);
+
+    // Save again finishes the rest; nothing is lost, nothing written twice.
+    save();
+    EXPECT_EQ(queued(), 0);
+    phone = phoneDump();
+    EXPECT_TRUE(phone.contains(QStringLiteral("N:Okafor;Dan")));
+    EXPECT_FALSE(phone.contains(QStringLiteral("N:Okafor;Daniel")));
+    EXPECT_EQ(phone.count(QStringLiteral("N:Okafor;")), 1);
+    EXPECT_EQ(phone.count(QStringLiteral("BEGIN:VCARD")), 20);
+    EXPECT_EQ(phone.count(QStringLiteral("BEGIN:VEVENT")), 13);
+    EXPECT_EQ(phone.count(QStringLiteral("DESCRIPTION:Team lunch at the canteen")), 1);
+    EXPECT_EQ(phone.count(QStringLiteral("DESCRIPTION:Buy ferry tickets")), 1);
+    const QString store = storeDump();
+    EXPECT_EQ(store.count(QStringLiteral("LastName: Byrne")), 1);
+    EXPECT_EQ(store.count(QStringLiteral("LastName: Quinn")), 1);
+    EXPECT_EQ(store.count(QStringLiteral("item in Personal Folders/Contacts")), 52);
+    main().Move(0, 0, 15000, 9000);
+    EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("journey_edit_queue_save")).isEmpty());
+    ErrorsCode::clearReports();
+
+    // Closing the window with a change still queued asks whether to
+    // transfer it; each answer does what it says.
+    const QString prompt = QStringLiteral("Changes not yet transferred. Transfer now?");
+    const QString changed = QStringLiteral("DESCRIPTION:Car service and tyres");
+    editText(QStringLiteral("Car service"), QStringLiteral("Car service and tyres"));
+    expectBox(prompt, msgbox::vbCancel);
+    EXPECT_FALSE(main().Unload(forms::vbFormControlMenu));
+    EXPECT_TRUE(main().isLoaded());
+    EXPECT_EQ(queued(), 1);
+    EXPECT_FALSE(phoneDump().contains(changed));
+    expectBox(prompt, msgbox::vbNo);
+    EXPECT_TRUE(main().Unload(forms::vbFormControlMenu));
+    EXPECT_FALSE(phoneDump().contains(changed));
+
+    TearDown();
+    SetUp();
+    start();
+    prog().SaveTyp = 2;
+    readPhone();
+    editText(QStringLiteral("Car service"), QStringLiteral("Car service and tyres"));
+    const QString before = phoneDump();
+    EXPECT_FALSE(before.contains(changed));
+    expectBox(prompt, msgbox::vbYes);
+    EXPECT_TRUE(main().Unload(forms::vbFormControlMenu));
+    EXPECT_EQ(phoneDump().count(changed), 1);
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+    EXPECT_TRUE(boxes.unexpected().empty());
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#pragma once
+// The built program and tools run as processes, as a user runs them from a
+// shell: each on the state folder it is given, with no screen. The program
+// lives at PELMORA_PATH, the tools at PIMSTORE_PATH and PHONEIMAGE_PATH.
+
+#include "platform/dde/dde.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace programs {
+
+struct Ran {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+inline void prepare(QProcess& process, const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVINA_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+}
+
+// Runs `program` with `words` to its end; one that does not end in time is
+// stopped and reported with status -1.
+inline Ran run(const QString& program, const QStringList& words, const QString& home, int timeoutMs = 60000)
+{
+    QProcess process;
+    prepare(process, home);
+    process.start(program, words);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return {-1, {}, QStringLiteral("did not end")};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Starts the program with `words` and waits until its link answers; the
+// link answers while the start is still finishing, and until it has
+// finished the window refuses to close: the start timer (1.5 s) gets its
+// time too.
+inline bool startAndWait(QProcess& process, const QStringList& words, const QString& home)
+{
+    prepare(process, home);
+    process.start(QStringLiteral(PELMORA_PATH), words);
+    if (!process.waitForStarted(10000))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000 && process.state() == QProcess::Running) {
+        if (dde::execute(QStringLiteral("Pelmora|DDE"), QStringLiteral("IsPLM"), 500) == dde::ExecuteResult::Accepted) {
+            QThread::msleep(3000);
+            return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+#ifdef PIMSTORE_PATH
+inline Ran pimstore(const QStringList& words, const QString& home)
+{
+    return run(QStringLiteral(PIMSTORE_PATH), words, home);
+}
+
+inline Ran phoneimage(const QStringList& words, const QString& home)
+{
+    return run(QStringLiteral(PHONEIMAGE_PATH), words, home);
+}
+#endif
+
+inline QByteArray bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below `dir` with its bytes, by its path inside `dir`.
+inline QMap<QString, QByteArray> files(const QString& dir)
+{
+    QMap<QString, QByteArray> all;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        all.insert(QDir(dir).relativeFilePath(path), bytes(path));
+    }
+    return all;
+}
+
+inline void write(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(data);
+}
+
+// A state folder of the test's own, and a first program running on it
+// that the test's end stops.
+class StateFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        // The link this test speaks to belongs to the state folder too.
+        qputenv("CORVINA_HOME", m_home.path().toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        if (m_first.state() != QProcess::NotRunning) {
+            m_first.kill();
+            m_first.waitForFinished(5000);
+        }
+    }
+
+    QTemporaryDir m_home;
+    QProcess m_first;
+};
+
+} // namespace programs
