@@ -178,6 +178,7 @@ TEST_F(Journey, FirstStartOnDemoData)
     EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("journey_first_start")).isEmpty());
     run("vCardView");
     run("PLMReadMobileCard");
+    EXPECT_TRUE(panel("EntryCounter").contains(QStringLiteral("20/250"))) << panel("EntryCounter").toStdString();
     run("PLMReadOrganizerCard");
     EXPECT_GE(rows(prog().ContactGridRecordset), 50);
     EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("journey_first_start_contacts")).isEmpty());
@@ -197,7 +198,8 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
     editText(QStringLiteral("Buy train tickets"), QStringLiteral("Buy ferry tickets"));
     addContact(QStringLiteral("Quinn"), QStringLiteral("Aoife"));
     deleteEntry(QStringLiteral("Call the insurance"));
-    EXPECT_EQ(queued(), 3);
+    // The new contact waits for both sides: the store and the phone book.
+    EXPECT_EQ(queued(), 4);
     EXPECT_EQ(phoneDump(), phoneBefore);
     EXPECT_EQ(storeDump(), storeBefore);
 
@@ -208,6 +210,7 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
     EXPECT_FALSE(phone.contains(QStringLiteral("Buy train tickets")));
     EXPECT_FALSE(phone.contains(QStringLiteral("Call the insurance")));
     EXPECT_EQ(storeDump().count(QStringLiteral("LastName: Quinn")), 1);
+    EXPECT_EQ(phone.count(QStringLiteral("N:Quinn;Aoife")), 1);
     EXPECT_TRUE(ErrorsCode::reports().empty());
     EXPECT_TRUE(boxes.unexpected().empty());
 
@@ -230,12 +233,12 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
     EXPECT_TRUE(rowaccess::text(errors, "ErrorDesc").contains(QStringLiteral("Process communication has failed")))
         << rowaccess::text(errors, "ErrorDesc").toStdString();
     EXPECT_EQ(rows(prog().CalendarPendingRecordset), 0);
-    EXPECT_EQ(rows(prog().ContactPendingRecordset), 1);
+    // The failed contact write and the contact changes queued after it.
+    EXPECT_EQ(rows(prog().ContactPendingRecordset), 3);
     phone = phoneDump();
     EXPECT_TRUE(phone.contains(QStringLiteral("N:Okafor;Daniel")));
     EXPECT_EQ(phone.count(QStringLiteral("DESCRIPTION:Team lunch at the canteen")), 1);
     EXPECT_FALSE(phone.contains(QStringLiteral("Tax return")));
-    EXPECT_EQ(storeDump().count(QStringLiteral("LastName: Byrne")), 1);
 
     // Save again finishes the rest; nothing is lost, nothing written twice.
     save();
@@ -244,7 +247,9 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
     EXPECT_TRUE(phone.contains(QStringLiteral("N:Okafor;Dan")));
     EXPECT_FALSE(phone.contains(QStringLiteral("N:Okafor;Daniel")));
     EXPECT_EQ(phone.count(QStringLiteral("N:Okafor;")), 1);
-    EXPECT_EQ(phone.count(QStringLiteral("BEGIN:VCARD")), 20);
+    EXPECT_EQ(phone.count(QStringLiteral("BEGIN:VCARD")), 22);
+    EXPECT_EQ(phone.count(QStringLiteral("N:Quinn;Aoife")), 1);
+    EXPECT_EQ(phone.count(QStringLiteral("Byrne;")), 1);
     EXPECT_EQ(phone.count(QStringLiteral("BEGIN:VEVENT")), 13);
     EXPECT_EQ(phone.count(QStringLiteral("DESCRIPTION:Team lunch at the canteen")), 1);
     EXPECT_EQ(phone.count(QStringLiteral("DESCRIPTION:Buy ferry tickets")), 1);
