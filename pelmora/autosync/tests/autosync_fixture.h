@@ -14,6 +14,7 @@
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phoneread/phoneread_links.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/locale/localeinfo.h"
@@ -131,11 +132,7 @@ protected:
         // Today is Monday 2026-03-02.
         platform::Clock::setManual(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
         locale::setProfile(QStringLiteral("de-DE"));
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         // Errors reach the error log as in the program.
         ErrorsCode::installErrorRoutine(true);
         fresh(QStringLiteral("run"));

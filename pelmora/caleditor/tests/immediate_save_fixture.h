@@ -9,6 +9,7 @@
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phoneread/mobile_remove.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
@@ -53,11 +54,7 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         rlx::PhoneDescription d;
         d.calendarFirst = 1;
         d.calendarLast = 10;

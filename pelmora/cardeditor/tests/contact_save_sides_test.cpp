@@ -9,6 +9,7 @@
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
 #include "platform/rlx/phoneimage.h"
@@ -47,14 +48,8 @@ protected:
         rlx::PhoneDescription d;
         d.calendarFirst = 1;
         d.calendarLast = 9;
-        rlx::PhoneImage::create(imageDir, d);
-        rlx::registerServer(imageDir);
-        RLX::SetMobilePaths(p.MobilePaths);
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        phonetesting::makePhone(imageDir, d);
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         ASSERT_TRUE(ATC::ATCInfo());
         p.MobileInfoRead = -1;
         p.HomeDir = QStringLiteral("c:\\pelmora");

@@ -11,6 +11,7 @@
 #include "pelmora/links/service_links.h"
 #include "pelmora/phone/pending_transfers.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phone/transfer_links.h"
 #include "pelmora/phoneread/mobile_calread.h"
 #include "pelmora/phoneread/mobile_cardread.h"
@@ -56,11 +57,7 @@ protected:
         icon.fill(Qt::blue);
         forms::pictures::add(QStringLiteral("CVN62_16"), icon, forms::pictures::Kind::Icon);
         ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         prog().SaveTyp = 1;
         Links::installServiceLinks();
     }
@@ -82,8 +79,7 @@ protected:
             ASSERT_EQ(image->addCalendarEntry(i, meeting(i)), com::S_OK);
         for (const QString& last : cards)
             ASSERT_EQ(image->addCard(card(last)), com::S_OK);
-        rlx::registerServer(dir);
-        RLX::SetMobilePaths(prog().MobilePaths);
+        phonetesting::servePhone(dir);
         if (!places.empty()) {
             ASSERT_TRUE(Mobile::vCalReadMobile(0));
         }

@@ -15,6 +15,7 @@
 #include "pelmora/phone/pending_transfers.h"
 #include "pelmora/phone/phone_writers.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phone/transfer_links.h"
 #include "pelmora/sync/verwaltung.h"
 #include "platform/msgbox/msgbox.h"
@@ -69,14 +70,8 @@ protected:
         rlx::PhoneDescription d;
         d.calendarFirst = 1;
         d.calendarLast = 9;
-        rlx::PhoneImage::create(imageDir, d);
-        rlx::registerServer(imageDir);
-        RLX::SetMobilePaths(p.MobilePaths);
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        phonetesting::makePhone(imageDir, d);
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         ASSERT_TRUE(ATC::ATCInfo());
         p.MobileInfoRead = -1;
         p.MobileCalendarRead = -1;

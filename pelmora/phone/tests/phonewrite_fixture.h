@@ -13,6 +13,7 @@
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/phone_writers.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phone/transfer_links.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/oledate/oledate.h"
@@ -191,14 +192,8 @@ protected:
         LanguageTexts::useEnglish(prog().LanguageTexts);
         ErrorsCode::clearReports();
         imageDir = home() + QStringLiteral("/phone");
-        rlx::PhoneImage::create(imageDir, description());
-        rlx::registerServer(imageDir);
-        RLX::SetMobilePaths(prog().MobilePaths);
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        phonetesting::makePhone(imageDir, description());
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
         ASSERT_TRUE(ATC::ATCInfo());
         prog().MobileInfoRead = -1;

@@ -10,6 +10,7 @@
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phoneread/mobile_remove.h"
 #include "pelmora/phoneread/phoneread_links.h"
 #include "pelmora/sync/verwaltung.h"
@@ -138,14 +139,8 @@ protected:
         ErrorsCode::clearReports();
         ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
         imageDir = home() + QStringLiteral("/phone");
-        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(imageDir, description()));
-        rlx::registerServer(imageDir);
-        RLX::SetMobilePaths(prog().MobilePaths);
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        image = std::make_unique<rlx::PhoneImage>(phonetesting::makePhone(imageDir, description()));
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         prog().SaveTyp = 1;
         window.outlook = &outlook;
         Mobile::setProgressWindow(&progress);

@@ -8,6 +8,7 @@
 #include "pelmora/mainwindow/tests/main_window_fixture.h"
 #include "pelmora/options/einstellungen.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/windowlinks/window_links.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
@@ -33,11 +34,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         ProgramState& p = prog();
         // The program's folder on the test's own drive: files kept there
         // (the contact snapshot among them) are never shared between tests.
@@ -74,8 +71,7 @@ protected:
                                               "END:VCARD\r\n")
                                    .arg(last)),
                 com::S_OK);
-        rlx::registerServer(dir);
-        RLX::SetMobilePaths(prog().MobilePaths);
+        phonetesting::servePhone(dir);
     }
 
     // An appointment "O<day>" of December 2026 in the store, a daily series
