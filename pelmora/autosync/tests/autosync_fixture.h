@@ -11,6 +11,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/testing/reports.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/rlx_link.h"
@@ -254,13 +255,7 @@ protected:
         }
         return failed;
     }
-    static QString errorText()
-    {
-        QString out;
-        for (const auto& r : ErrorsCode::reports())
-            out += r.modul + u'/' + r.proc + u' ' + QString::number(r.error.Number) + u' ' + r.error.Description + u'\n';
-        return out;
-    }
+    static QString errorText() { return testsupport::reportText(); }
 
     // Compares `text` with the golden file `name` in the tests' data folder;
     // PLM_UPDATE_GOLDEN=1 writes it instead.

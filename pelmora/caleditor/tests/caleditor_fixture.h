@@ -8,6 +8,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/reports.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/adodb/recordset.h"
 #include "platform/forms/form.h"
@@ -109,13 +110,7 @@ protected:
         TestEnv::TearDown();
     }
 
-    static QString reportText()
-    {
-        QString all;
-        for (const auto& r : ErrorsCode::reports())
-            all += r.modul + QLatin1Char('.') + r.proc + QStringLiteral(": ") + r.error.Description + QLatin1Char('\n');
-        return all;
-    }
+    static QString reportText() { return testsupport::reportText(); }
 
     QString unexpectedText() const
     {

@@ -9,6 +9,7 @@
 #include "pelmora/foundation/outlook_state.h"
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/testing/reports.h"
 #include "pelmora/mainwindow/grid_edit_state.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/atc.h"
@@ -98,13 +99,7 @@ protected:
         store.reset();
         rlx::unregisterServer();
     }
-    static QString reportText()
-    {
-        QString out;
-        for (const auto& r : ErrorsCode::reports())
-            out += r.modul + u'/' + r.proc + u' ' + QString::number(r.error.Number) + u' ' + r.error.Description + u'\n';
-        return out;
-    }
+    static QString reportText() { return testsupport::reportText(); }
 
     adodb::Recordset& cal() { return *prog().CalendarGridRecordset; }
     adodb::Recordset& card() { return *prog().ContactGridRecordset; }

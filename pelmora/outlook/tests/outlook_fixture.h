@@ -9,6 +9,7 @@
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/testing/reports.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/tables/plmadodb.h"
@@ -116,13 +117,7 @@ protected:
         logModul::LogInit(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
     }
 
-    static QString reportText()
-    {
-        QString out;
-        for (const auto& r : ErrorsCode::reports())
-            out += r.modul + u'/' + r.proc + u' ' + QString::number(r.error.Number) + u' ' + r.error.Description + u'\n';
-        return out;
-    }
+    static QString reportText() { return testsupport::reportText(); }
 
     Recordset& calendar() { return *prog().CalendarGridRecordset; }
     Recordset& contacts() { return *prog().ContactGridRecordset; }

@@ -5,6 +5,7 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/reports.h"
 #include "pelmora/mainwindow/gridtableviews.h"
 #include "pelmora/smallwindows/main_window_link.h"
 #include "pelmora/tables/plmadodb.h"
@@ -93,13 +94,7 @@ protected:
         TestEnv::TearDown();
     }
 
-    static QString reportText()
-    {
-        QString all;
-        for (const auto& r : ErrorsCode::reports())
-            all += r.modul + QLatin1Char('.') + r.proc + QStringLiteral(": ") + r.error.Description + QLatin1Char('\n');
-        return all;
-    }
+    static QString reportText() { return testsupport::reportText(); }
 
     // Columns shown and captioned as the grid set-up shows them.
     void captionColumns()
