@@ -15,6 +15,7 @@
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/phone_texts.h"
 #include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phoneread/phoneread_links.h"
 #include "pelmora/tables/plmadodb.h"
@@ -105,24 +106,13 @@ struct Window : AutoSync::RunWindow, SyncViewLink, Mobile::PhoneWindowLink {
     void SetMenus_Click() override {}
 };
 
-inline QString vcs(const QStringList& lines)
-{
-    QString text = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\n");
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text + QStringLiteral("END:VEVENT\r\nEND:VCALENDAR\r\n");
-}
+using phonetesting::card;
+using phonetesting::vcs;
 // A meeting on 2026-<month>-<day> at 10:00.
 inline QString meeting(int month, int day, const QString& text)
 {
-    const QString d = QStringLiteral("2026%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
-    return vcs({QStringLiteral("CATEGORIES:MEETING"), QStringLiteral("DTSTART:%1T100000").arg(d),
-                QStringLiteral("DTEND:%1T110000").arg(d), QStringLiteral("DESCRIPTION:") + text});
-}
-inline QString card(const QString& last, const QString& first, const QString& phone)
-{
-    return QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;%2\r\nTEL;HOME:%3\r\nEND:VCARD\r\n")
-        .arg(last, first, phone);
+    return phonetesting::meeting(
+        QStringLiteral("2026%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0')), text);
 }
 
 class AutoSyncTest : public testsupport::TestEnv {

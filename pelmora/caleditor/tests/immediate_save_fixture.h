@@ -9,6 +9,7 @@
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/phone_texts.h"
 #include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phoneread/mobile_remove.h"
 #include "platform/outlook/outlook.h"
@@ -43,10 +44,7 @@ public:
 
 inline QString vcs(const QString& text)
 {
-    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\n"
-                          "DTSTART:20260615T090000\r\nDTEND:20260615T100000\r\nDESCRIPTION:%1\r\nEND:VEVENT\r\n"
-                          "END:VCALENDAR\r\n")
-        .arg(text);
+    return phonetesting::meeting(QStringLiteral("20260615"), text, QStringLiteral("090000"), QStringLiteral("100000"));
 }
 
 class ImmediateSaveTest : public EditorTest {

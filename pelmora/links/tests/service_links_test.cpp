@@ -11,6 +11,7 @@
 #include "pelmora/links/service_links.h"
 #include "pelmora/phone/pending_transfers.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/phone_texts.h"
 #include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phone/transfer_links.h"
 #include "pelmora/phoneread/mobile_calread.h"
@@ -33,18 +34,13 @@ using vb::Variant;
 
 QString meeting(int day)
 {
-    const QString d = QStringLiteral("202603%1").arg(day, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\n"
-                          "DTSTART:%1T100000\r\nDTEND:%1T110000\r\nDESCRIPTION:M%2\r\nEND:VEVENT\r\n"
-                          "END:VCALENDAR\r\n")
-        .arg(d)
-        .arg(day);
+    return phonetesting::meeting(QStringLiteral("202603%1").arg(day, 2, 10, QLatin1Char('0')),
+                                 QStringLiteral("M%1").arg(day));
 }
 
 QString card(const QString& last)
 {
-    return QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;F\r\nTEL;HOME:0228 1\r\nEND:VCARD\r\n")
-        .arg(last);
+    return phonetesting::card(last, QStringLiteral("F"), QStringLiteral("0228 1"));
 }
 
 class ServiceLinks : public testsupport::FreshProgram {

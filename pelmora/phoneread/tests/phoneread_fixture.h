@@ -10,6 +10,7 @@
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/phone_texts.h"
 #include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phoneread/mobile_remove.h"
 #include "pelmora/phoneread/phoneread_links.h"
@@ -30,25 +31,12 @@ using adodb::Recordset;
 using vb::Variant;
 using Values = std::vector<std::pair<const char*, Variant>>;
 
-// A phone calendar text with the given lines inside its event.
-inline QString vcs(const QStringList& lines)
-{
-    QString text = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\n");
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text + QStringLiteral("END:VEVENT\r\nEND:VCALENDAR\r\n");
-}
+using phonetesting::card;
+using phonetesting::vcs;
 // A meeting on 2026-03-<day> at 10:00 with the text.
 inline QString meeting(int day, const QString& text)
 {
-    const QString d = QStringLiteral("202603%1").arg(day, 2, 10, QLatin1Char('0'));
-    return vcs({QStringLiteral("CATEGORIES:MEETING"), QStringLiteral("DTSTART:%1T100000").arg(d),
-                QStringLiteral("DTEND:%1T110000").arg(d), QStringLiteral("DESCRIPTION:") + text});
-}
-inline QString card(const QString& last, const QString& first, const QString& phone)
-{
-    return QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;%2\r\nTEL;HOME:%3\r\nEND:VCARD\r\n")
-        .arg(last, first, phone);
+    return phonetesting::meeting(QStringLiteral("202603%1").arg(day, 2, 10, QLatin1Char('0')), text);
 }
 
 // The progress window: records its texts and cancels at the given GetState

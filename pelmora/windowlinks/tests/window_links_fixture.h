@@ -8,6 +8,7 @@
 #include "pelmora/mainwindow/tests/main_window_fixture.h"
 #include "pelmora/options/einstellungen.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/phone_texts.h"
 #include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/windowlinks/window_links.h"
 #include "platform/outlook/outlook.h"
@@ -21,12 +22,8 @@
 
 inline QString meeting(int day)
 {
-    const QString d = QStringLiteral("202612%1").arg(day, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\n"
-                          "DTSTART:%1T100000\r\nDTEND:%1T110000\r\nDESCRIPTION:M%2\r\nEND:VEVENT\r\n"
-                          "END:VCALENDAR\r\n")
-        .arg(d)
-        .arg(day);
+    return phonetesting::meeting(QStringLiteral("202612%1").arg(day, 2, 10, QLatin1Char('0')),
+                                 QStringLiteral("M%1").arg(day));
 }
 
 class WindowLinksTest : public MainWindowTest {
@@ -66,11 +63,8 @@ protected:
         for (int i : places)
             ASSERT_EQ(image->addCalendarEntry(i, meeting(i)), com::S_OK);
         for (const QString& last : cards)
-            ASSERT_EQ(
-                image->addCard(QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;F\r\nTEL;HOME:0228 1\r\n"
-                                              "END:VCARD\r\n")
-                                   .arg(last)),
-                com::S_OK);
+            ASSERT_EQ(image->addCard(phonetesting::card(last, QStringLiteral("F"), QStringLiteral("0228 1"))),
+                      com::S_OK);
         phonetesting::servePhone(dir);
     }
 
