@@ -18,6 +18,7 @@
 #include "pelmora/phone/testing/phone_texts.h"
 #include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phoneread/phoneread_links.h"
+#include "pelmora/phoneread/testing/recording_progress.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/locale/localeinfo.h"
 #include "platform/oledate/conversions.h"
@@ -40,16 +41,8 @@ namespace autosynctest {
 
 using adodb::Recordset;
 
-// The progress window: texts recorded; cancels at the given GetState call
-// (counted from 1; 0 never).
-struct Progress : Mobile::ProgressWindow {
-    QStringList texts;
-    int starts = 0, quits = 0, states = 0, cancelAt = 0;
-    void Start(const QString&, int16_t) override { ++starts; }
-    void SetText(const QString& text) override { texts << text; }
-    bool GetState() override { return cancelAt == 0 || ++states < cancelAt; }
-    void Quit() override { ++quits; }
-};
+// The progress window.
+using Progress = phonetesting::RecordingProgress;
 
 // The phone reads' view of the Outlook side, over the real Outlook access.
 struct OutlookSide : Mobile::OutlookSide {

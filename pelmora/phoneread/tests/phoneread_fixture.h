@@ -14,6 +14,7 @@
 #include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phoneread/mobile_remove.h"
 #include "pelmora/phoneread/phoneread_links.h"
+#include "pelmora/phoneread/testing/recording_progress.h"
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/rlx/phoneimage.h"
@@ -39,16 +40,8 @@ inline QString meeting(int day, const QString& text)
     return phonetesting::meeting(QStringLiteral("202603%1").arg(day, 2, 10, QLatin1Char('0')), text);
 }
 
-// The progress window: records its texts and cancels at the given GetState
-// call (counted from 1; 0 never).
-struct Progress : Mobile::ProgressWindow {
-    QStringList texts;
-    int starts = 0, quits = 0, states = 0, cancelAt = 0;
-    void Start(const QString&, int16_t) override { ++starts; }
-    void SetText(const QString& text) override { texts << text; }
-    bool GetState() override { return cancelAt == 0 || ++states < cancelAt; }
-    void Quit() override { ++quits; }
-};
+// The progress window.
+using Progress = phonetesting::RecordingProgress;
 
 // The Outlook side: records the look-ups; deletions answer `removeOk`.
 struct Outlook : Mobile::OutlookSide {
