@@ -2,6 +2,7 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/mainwindow/gridtableviews.h"
 #include "platform/forms/colors.h"
 #include "platform/forms/testing/driver.h"
@@ -36,13 +37,11 @@ public:
     forms::Grid GridEXPLMFehler{this, QStringLiteral("GridEXPLMFehler")};
 };
 
-class GridBindingTest : public testsupport::TestEnv {
+class GridBindingTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
-        ErrorsCode::clearReports();
+        FreshProgram::SetUp();
         PLMADODB::setTableViews(&views);
     }
     void TearDown() override
@@ -50,8 +49,7 @@ protected:
         PLMADODB::setTableViews(nullptr);
         main.Unload();
         log.Unload();
-        prog().reset();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
 
     void addEntry(Recordset& table, int day, const QString& text)

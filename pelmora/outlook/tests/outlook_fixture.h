@@ -9,6 +9,7 @@
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/foundation/testing/reports.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/phone_window.h"
@@ -66,13 +67,11 @@ struct Windows : SyncViewLink, Mobile::PhoneWindowLink, MOSOutlook::OutlookWindo
     void setEndDatePicker(double date) override { endDate = date; }
 };
 
-class OutlookTest : public testsupport::TestEnv {
+class OutlookTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
-        ErrorsCode::clearReports();
+        FreshProgram::SetUp();
         locale::setProfile(QStringLiteral("de-DE"));
         auto& p = prog();
         LanguageTexts::useEnglish(p.LanguageTexts);
@@ -108,8 +107,7 @@ protected:
         if (expectNoReports) {
             EXPECT_TRUE(ErrorsCode::reports().empty()) << reportText().toStdString();
         }
-        prog().reset();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
     static void logModulInit()
     {

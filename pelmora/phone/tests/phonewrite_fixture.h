@@ -9,6 +9,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/phone_writers.h"
@@ -183,14 +184,12 @@ struct Outlook : Mobile::OutlookWriters {
     }
 };
 
-class PhoneWriteTest : public testsupport::TestEnv {
+class PhoneWriteTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
+        FreshProgram::SetUp();
         LanguageTexts::useEnglish(prog().LanguageTexts);
-        ErrorsCode::clearReports();
         imageDir = home() + QStringLiteral("/phone");
         phonetesting::makePhone(imageDir, description());
         ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
@@ -210,7 +209,7 @@ protected:
     {
         prog().reset();
         rlx::unregisterServer();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
     virtual rlx::PhoneDescription description() const
     {

@@ -8,6 +8,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/rlx_link.h"
 #include "pelmora/phone/testing/phone_texts.h"
@@ -110,14 +111,12 @@ struct Window : Mobile::ReadWindow, Mobile::PhoneWindowLink, SyncViewLink {
     void bindGrid(int16_t, Recordset&) override {}
 };
 
-class PhoneReadTest : public testsupport::TestEnv {
+class PhoneReadTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
+        FreshProgram::SetUp();
         LanguageTexts::useEnglish(prog().LanguageTexts);
-        ErrorsCode::clearReports();
         ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
         imageDir = home() + QStringLiteral("/phone");
         image = std::make_unique<rlx::PhoneImage>(phonetesting::makePhone(imageDir, description()));
@@ -134,7 +133,7 @@ protected:
     {
         prog().reset();
         rlx::unregisterServer();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
     virtual rlx::PhoneDescription description() const
     {

@@ -5,6 +5,7 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/foundation/testing/reports.h"
 #include "pelmora/mainwindow/gridtableviews.h"
 #include "pelmora/smallwindows/main_window_link.h"
@@ -59,13 +60,11 @@ inline QImage swatch(QSize size, QColor colour)
     return image;
 }
 
-class SmallWindowsTest : public testsupport::TestEnv {
+class SmallWindowsTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
-        ErrorsCode::clearReports();
+        FreshProgram::SetUp();
         LanguageTexts::useEnglish(prog().LanguageTexts);
         forms::pictures::add(QStringLiteral("CVN62_16"), swatch({32, 32}, QColor(0, 128, 128)),
                              forms::pictures::Kind::Icon);
@@ -90,8 +89,7 @@ protected:
         PLMADODB::setTableViews(nullptr);
         main.Unload();
         log.Unload();
-        prog().reset();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
 
     static QString reportText() { return testsupport::reportText(); }
