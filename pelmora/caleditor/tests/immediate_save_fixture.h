@@ -53,11 +53,8 @@ protected:
     {
         EditorTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 10;
         const QString dir = home() + QStringLiteral("/phone");
-        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir, d));
+        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir, phonetesting::calendarPlaces(1, 10)));
         rlx::registerServer(dir);
         auto& p = prog();
         ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());

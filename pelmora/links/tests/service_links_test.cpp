@@ -93,10 +93,7 @@ protected:
     }
     static rlx::PhoneDescription phone()
     {
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 5;
-        return d;
+        return phonetesting::calendarPlaces(1, 5);
     }
     QString phoneDir(int n) const { return home() + QStringLiteral("/phone%1").arg(n); }
 

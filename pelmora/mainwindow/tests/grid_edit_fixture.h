@@ -68,10 +68,7 @@ protected:
         MainWindowTest::SetUp();
         auto& p = prog();
         imageDir = home() + QStringLiteral("/phone");
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 9;
-        phonetesting::makePhone(imageDir, d);
+        phonetesting::makePhone(imageDir, phonetesting::calendarPlaces(1, 9));
         ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         ASSERT_TRUE(ATC::ATCInfo());
         p.MobileInfoRead = -1;

@@ -21,6 +21,15 @@ inline void setPort(const QString& port = QStringLiteral("COM1"))
     ASSERT_TRUE(RegValueWrite(HKEY_LOCAL_MACHINE, SuiteKey, QStringLiteral("Port"), RegVariant(port)));
 }
 
+// A phone whose calendar places run from `first` to `last`.
+inline rlx::PhoneDescription calendarPlaces(int first, int last)
+{
+    rlx::PhoneDescription d;
+    d.calendarFirst = first;
+    d.calendarLast = last;
+    return d;
+}
+
 // Serves the phone image in `dir` and points the program's phone paths at
 // its folders.
 inline void servePhone(const QString& dir)

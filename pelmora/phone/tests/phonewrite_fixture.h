@@ -213,10 +213,7 @@ protected:
     }
     virtual rlx::PhoneDescription description() const
     {
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 9;
-        return d;
+        return phonetesting::calendarPlaces(1, 9);
     }
 
     rlx::PhoneImage image() const { return rlx::PhoneImage(imageDir); }

@@ -137,10 +137,7 @@ protected:
     }
     virtual rlx::PhoneDescription description() const
     {
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 20;
-        return d;
+        return phonetesting::calendarPlaces(1, 20);
     }
 
     void addCal(int index, const QString& text)

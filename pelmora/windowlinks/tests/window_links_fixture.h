@@ -56,10 +56,7 @@ protected:
     void phoneWith(const std::vector<int>& places, const QStringList& cards = {})
     {
         const QString dir = home() + QStringLiteral("/phone");
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 5;
-        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir, d));
+        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir, phonetesting::calendarPlaces(1, 5)));
         for (int i : places)
             ASSERT_EQ(image->addCalendarEntry(i, meeting(i)), com::S_OK);
         for (const QString& last : cards)
