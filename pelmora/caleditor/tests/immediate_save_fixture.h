@@ -7,6 +7,7 @@
 
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/outlook/testing/new_store.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/rlx_link.h"
 #include "pelmora/phone/testing/phone_texts.h"
@@ -63,11 +64,8 @@ protected:
         p.MobileInfoRead = -1;
         p.SaveTyp = 1;
         p.MobileIndexRange.Last = 10;
-        store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
-        p.OutlookApp = store->application();
+        store = outlooktesting::useNewStore(home() + QStringLiteral("/pim.sqlite"));
         p.OutlookName = QStringLiteral("Outlook");
-        p.OLContactFolder =
-            p.OutlookApp->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts);
         MobileEntryLinks::setMainWindow(&window);
         ErrorsCode::clearReports();
     }

@@ -6,6 +6,7 @@
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/outlook/testing/new_store.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/rlx_link.h"
@@ -51,11 +52,8 @@ protected:
         p.MobileInfoRead = -1;
         p.HomeDir = QStringLiteral("c:\\pelmora");
         logModul::LogInit(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
-        store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
-        p.OutlookApp = store->application();
+        store = outlooktesting::useNewStore(home() + QStringLiteral("/pim.sqlite"));
         p.OutlookName = QStringLiteral("Outlook");
-        p.OLContactFolder =
-            store->application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts);
         p.SyncViews = &windows;
         Mobile::setPhoneWindowLink(&windows);
         MOSOutlook::setWindowLink(&windows);

@@ -12,6 +12,7 @@
 #include "pelmora/foundation/testing/reports.h"
 #include "pelmora/mainwindow/grid_edit_state.h"
 #include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/outlook/testing/new_store.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/pending_transfers.h"
 #include "pelmora/phone/phone_writers.h"
@@ -77,10 +78,7 @@ protected:
         p.GlobalMaxMobileEntries = 9;
         p.MobileContactCapacity = 50;
         p.HomeDir = QStringLiteral("c:\\pelmora");
-        store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
-        p.OutlookApp = store->application();
-        p.OLContactFolder = store->application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(
-            outlook::olFolderContacts);
+        store = outlooktesting::useNewStore(home() + QStringLiteral("/pim.sqlite"));
         p.SaveTyp = 1;
         Mobile::setOutlookWriters(&writers);
         Mobile::setSyncEngine(&engine);

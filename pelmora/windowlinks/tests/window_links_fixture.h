@@ -7,6 +7,7 @@
 #include "pelmora/links/service_links.h"
 #include "pelmora/mainwindow/tests/main_window_fixture.h"
 #include "pelmora/options/einstellungen.h"
+#include "pelmora/outlook/testing/new_store.h"
 #include "pelmora/phone/rlx_link.h"
 #include "pelmora/phone/testing/phone_texts.h"
 #include "pelmora/phone/testing/simulated_phone.h"
@@ -36,10 +37,7 @@ protected:
         // The program's folder on the test's own drive: files kept there
         // (the contact snapshot among them) are never shared between tests.
         p.HomeDir = QStringLiteral("C:\\Pelmora");
-        store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
-        p.OutlookApp = store->application();
-        p.OLContactFolder =
-            p.OutlookApp->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts);
+        store = outlooktesting::useNewStore(home() + QStringLiteral("/pim.sqlite"));
         Links::installServiceLinks();
         WindowLinks::install(w());
     }
