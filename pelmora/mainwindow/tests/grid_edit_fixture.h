@@ -123,26 +123,18 @@ protected:
         set("EndTime", vb::Variant::fromDate(oledate::TimeSerial(10, 0, 0)));
         set("DTEnd", vb::Variant::fromDate(day + oledate::TimeSerial(10, 0, 0)));
         set("ValidFlag", vb::Variant(true));
-        set("PIM", vb::Variant(entryType != 2));
-        set("Mobile", vb::Variant(entryType != 1));
-        set("EntryType", vb::Variant(int16_t(entryType)));
-        t.Update();
-        const int16_t keep = prog().SaveTyp;
-        prog().SaveTyp = 1;
-        if (entryType != 2) {
-            int16_t isNew = -1;
-            ASSERT_TRUE(MOSOutlook::WriteOutlookEntry(t, isNew));
-        }
-        if (entryType != 1) {
-            rowaccess::set(t, "SubType", vb::Variant(takeFreeIndex(t)));
-            t.Update();
-            ASSERT_TRUE(Mobile::SendSingleEntry(t));
-            prog().MobileEntryCount = int16_t(prog().MobileEntryCount + 1);
-        }
-        prog().SaveTyp = keep;
-        t.UpdateBatch();
-        clearPending();
-        rebind();
+        writeToSides(
+            t, entryType,
+            [&] {
+                int16_t isNew = -1;
+                ASSERT_TRUE(MOSOutlook::WriteOutlookEntry(t, isNew));
+            },
+            [&] {
+                rowaccess::set(t, "SubType", vb::Variant(takeFreeIndex(t)));
+                t.Update();
+                ASSERT_TRUE(Mobile::SendSingleEntry(t));
+                prog().MobileEntryCount = int16_t(prog().MobileEntryCount + 1);
+            });
     }
 
     // A contact held as `entryType` says and written to those sides.
@@ -157,21 +149,37 @@ protected:
             set(f, vb::Variant(first));
         for (const char* f : {"Phone", "PIMPhone"})
             set(f, vb::Variant(QStringLiteral("+4930123")));
-        set("PIM", vb::Variant(entryType != 2));
-        set("Mobile", vb::Variant(entryType != 1));
-        set("EntryType", vb::Variant(int16_t(entryType)));
+        writeToSides(
+            t, entryType,
+            [&] {
+                int16_t isNew = -1;
+                ASSERT_TRUE(MOSOutlook::vCardWriteOutookEntry(t, isNew, prog().OLContactFolder));
+            },
+            [&] {
+                takeFreeIndex(t);
+                t.Update();
+                ASSERT_TRUE(Mobile::SendSinglevCardEntry(t, true));
+                prog().MobileContactCount = int16_t(prog().MobileContactCount + 1);
+            });
+    }
+
+    // Marks the new row's sides as `entryType` says (1 Outlook, 2 phone, 3
+    // both) and writes it to them at once; then the tables and the grid
+    // settle with nothing left pending. A failed write stops the seeding.
+    template <class ToOutlook, class ToPhone>
+    void writeToSides(adodb::Recordset& t, int entryType, ToOutlook toOutlook, ToPhone toPhone)
+    {
+        rowaccess::set(t, "PIM", vb::Variant(entryType != 2));
+        rowaccess::set(t, "Mobile", vb::Variant(entryType != 1));
+        rowaccess::set(t, "EntryType", vb::Variant(int16_t(entryType)));
         t.Update();
         const int16_t keep = prog().SaveTyp;
         prog().SaveTyp = 1;
         if (entryType != 2) {
-            int16_t isNew = -1;
-            ASSERT_TRUE(MOSOutlook::vCardWriteOutookEntry(t, isNew, prog().OLContactFolder));
+            ASSERT_NO_FATAL_FAILURE(toOutlook());
         }
         if (entryType != 1) {
-            takeFreeIndex(t);
-            t.Update();
-            ASSERT_TRUE(Mobile::SendSinglevCardEntry(t, true));
-            prog().MobileContactCount = int16_t(prog().MobileContactCount + 1);
+            ASSERT_NO_FATAL_FAILURE(toPhone());
         }
         prog().SaveTyp = keep;
         t.UpdateBatch();
