@@ -4,6 +4,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/mainwindow/gridtableviews.h"
+#include "pelmora/mainwindow/testing/log_window.h"
 #include "platform/forms/colors.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/testsupport/testenv.h"
@@ -29,13 +30,7 @@ public:
     forms::Grid GridEXCard{this, QStringLiteral("GridEXCard")};
 };
 
-class LogWindow : public forms::Form {
-public:
-    LogWindow() : Form(QStringLiteral("log_Form")) {}
-    forms::Grid logAuflistung{this, QStringLiteral("logAuflistung")};
-    forms::Grid logContact{this, QStringLiteral("logContact")};
-    forms::Grid GridEXPLMFehler{this, QStringLiteral("GridEXPLMFehler")};
-};
+using LogWindow = mainwindowtesting::LogWindow;
 
 class GridBindingTest : public testsupport::FreshProgram {
 protected:

@@ -8,6 +8,7 @@
 #include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/foundation/testing/reports.h"
 #include "pelmora/mainwindow/gridtableviews.h"
+#include "pelmora/mainwindow/testing/log_window.h"
 #include "pelmora/smallwindows/main_window_link.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/forms/pictures.h"
@@ -41,13 +42,7 @@ public:
     QPixmap icon;
 };
 
-class LogWindow : public forms::Form {
-public:
-    LogWindow() : Form(QStringLiteral("log_Form")) {}
-    forms::Grid logAuflistung{this, QStringLiteral("logAuflistung")};
-    forms::Grid logContact{this, QStringLiteral("logContact")};
-    forms::Grid GridEXPLMFehler{this, QStringLiteral("GridEXPLMFehler")};
-};
+using LogWindow = mainwindowtesting::LogWindow;
 
 // A picture of `size` pixels in one colour with a frame, as a resource.
 inline QImage swatch(QSize size, QColor colour)
