@@ -14,10 +14,7 @@
 
 namespace {
 
-using toolcli::fail;
-using toolcli::kRefused;
-using toolcli::kUsage;
-using toolcli::out;
+using namespace toolcli;
 
 const char* const kUsageText =
     "usage:\n"
