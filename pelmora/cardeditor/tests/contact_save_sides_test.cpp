@@ -46,10 +46,7 @@ protected:
         CardEditor::setContactSides(nullptr); // the program's writers
         auto& p = prog();
         imageDir = home() + QStringLiteral("/phone");
-        phonetesting::makePhone(imageDir, phonetesting::calendarPlaces(1, 9));
-        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
-        ASSERT_TRUE(ATC::ATCInfo());
-        p.MobileInfoRead = -1;
+        ASSERT_NO_FATAL_FAILURE(phonetesting::connectPhone(imageDir, phonetesting::calendarPlaces(1, 9)));
         p.HomeDir = QStringLiteral("c:\\pelmora");
         logModul::LogInit(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
         store = outlooktesting::useNewStore(home() + QStringLiteral("/pim.sqlite"));

@@ -69,10 +69,7 @@ protected:
         MainWindowTest::SetUp();
         auto& p = prog();
         imageDir = home() + QStringLiteral("/phone");
-        phonetesting::makePhone(imageDir, phonetesting::calendarPlaces(1, 9));
-        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
-        ASSERT_TRUE(ATC::ATCInfo());
-        p.MobileInfoRead = -1;
+        ASSERT_NO_FATAL_FAILURE(phonetesting::connectPhone(imageDir, phonetesting::calendarPlaces(1, 9)));
         p.MobileCalendarRead = -1;
         p.MobileContactsRead = -1;
         p.GlobalMaxMobileEntries = 9;

@@ -4,6 +4,7 @@
 
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/phone/atc.h"
 #include "pelmora/phone/rlx_link.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
@@ -44,6 +45,16 @@ inline rlx::PhoneImage makePhone(const QString& dir, const rlx::PhoneDescription
     rlx::PhoneImage image = rlx::PhoneImage::create(dir, description);
     servePhone(dir);
     return image;
+}
+
+// A new phone image in `dir` as the connected phone on COM1, its information
+// read as at start-up (call through ASSERT_NO_FATAL_FAILURE).
+inline void connectPhone(const QString& dir, const rlx::PhoneDescription& description)
+{
+    makePhone(dir, description);
+    ASSERT_NO_FATAL_FAILURE(setPort());
+    ASSERT_TRUE(ATC::ATCInfo());
+    prog().MobileInfoRead = -1;
 }
 
 } // namespace phonetesting
