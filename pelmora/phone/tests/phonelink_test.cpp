@@ -4,6 +4,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/comdrvcode.h"
 #include "pelmora/phone/phone_window.h"
@@ -46,14 +47,12 @@ struct FakeWindow : Mobile::PhoneWindowLink {
     void SetMenus_Click() override { ++menus; }
 };
 
-class PhoneLink : public testsupport::TestEnv {
+class PhoneLink : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
+        FreshProgram::SetUp();
         LanguageTexts::useEnglish(prog().LanguageTexts);
-        ErrorsCode::clearReports();
         imageDir = home() + QStringLiteral("/phone");
         phonetesting::makePhone(imageDir, description());
         rlx::clearCallLog();
@@ -66,7 +65,7 @@ protected:
         ErrorsCode::installErrorRoutine(false);
         prog().reset();
         rlx::unregisterServer();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
     virtual rlx::PhoneDescription description() const { return {}; }
     // The SetPort calls the server saw since the last look.
