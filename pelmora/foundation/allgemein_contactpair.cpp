@@ -1,5 +1,6 @@
 #include "pelmora/foundation/allgemein_contactpair.h"
 
+#include "pelmora/foundation/contact_data_fields.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "platform/msgbox/msgbox.h"
@@ -8,23 +9,11 @@ namespace Allgemein {
 
 namespace {
 
-// The merged fields in schema order (positions 3 to 15 of a contact row),
-// then the fields the merge reads and writes besides them.
+// The merged fields (the contact data fields, in schema order), then the
+// fields the merge reads and writes besides them.
+using enum ContactData::Field;
 enum PairField {
-    FirstName,
-    Company,
-    Phone,
-    Street,
-    ZipCode,
-    City,
-    Categories,
-    PhoneWork,
-    PhoneMobile,
-    Fax,
-    EMail,
-    Country,
-    URL,
-    kMerged,
+    kMerged = ContactData::kCount,
     EntryType = kMerged,
     TransferNew,
     PIMCompany,
@@ -42,14 +31,14 @@ enum PairField {
 };
 
 using PairFields = rowaccess::FieldList<kPairFields>;
-const std::array<const char*, kPairFields> kPairNames{
-    "FirstName",   "Company",     "Phone",        "Street",         "ZipCode",    "City",       "Categories",
-    "PhoneWork",   "PhoneMobile", "Fax",          "eMail",          "Country",    "URL",        "EntryType",
-    "TransferNew", "PIMCompany",  "PIMStreet",    "PIMCity",        "PIMZipCode", "PIMCountry", "PIMeMail",
-    "PIMURL",      "PIMPhone",    "PIMPhoneWork", "PIMPhoneMobile", "PIMFax"};
+constexpr std::array<const char*, kPairFields> kPairNames = ContactData::join(
+    ContactData::kNames,
+    std::array<const char*, kPairFields - kMerged>{"EntryType", "TransferNew", "PIMCompany", "PIMStreet", "PIMCity",
+                                                   "PIMZipCode", "PIMCountry", "PIMeMail", "PIMURL", "PIMPhone",
+                                                   "PIMPhoneWork", "PIMPhoneMobile", "PIMFax"});
 
 // The Outlook copy fields in the order they are refreshed, with their sources.
-constexpr std::pair<PairField, PairField> kCopies[] = {
+constexpr std::pair<int, int> kCopies[] = {
     {PIMCompany, Company},
     {PIMStreet, Street},
     {PIMCity, City},

@@ -2,6 +2,7 @@
 
 #include "pelmora/foundation/allgemein_mobfile.h"
 
+#include "pelmora/foundation/contact_data_fields.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
@@ -22,36 +23,17 @@ namespace {
 
 constexpr int kFieldCount = 18;
 
-// The snapshot's fields in line order; the flags are written as "0" or "1".
-enum SnapField {
-    MobileID,
-    UID,
-    Mobile,
-    PIM,
-    LastName,
-    FirstName,
-    Company,
-    Phone,
-    Street,
-    ZipCode,
-    City,
-    Categories,
-    PhoneWork,
-    PhoneMobile,
-    Fax,
-    EMail,
-    Country,
-    URL,
-    kSnapFields
-};
+// The snapshot's fields in line order: its keys, flags and last name, then
+// the contact data fields; the flags are written as "0" or "1".
+enum SnapHead { MobileID, UID, Mobile, PIM, LastName, kSnapHead };
+constexpr int kSnapFields = int(kSnapHead) + int(ContactData::kCount);
 static_assert(kSnapFields == kFieldCount);
-const rowaccess::FieldList<kSnapFields> snapFields{
-    {"MobileID", "UID", "Mobile", "PIM", "LastName", "FirstName", "Company", "Phone", "Street", "ZipCode",
-     "City", "Categories", "PhoneWork", "PhoneMobile", "Fax", "eMail", "Country", "URL"}};
+const rowaccess::FieldList<kSnapFields> snapFields{ContactData::join(
+    std::array<const char*, kSnapHead>{"MobileID", "UID", "Mobile", "PIM", "LastName"}, ContactData::kNames)};
 
 bool isFlag(int field)
 {
-    return field == Mobile || field == PIM || field == Categories;
+    return field == Mobile || field == PIM || field == int(kSnapHead) + int(ContactData::Categories);
 }
 
 void appendText(QString& out, const QString& value)

@@ -4,6 +4,7 @@
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
 #include "platform/system/cp1252.h"
+#include "tools/common/tool_cli.h"
 
 #include <QFile>
 #include <QStringList>
@@ -13,8 +14,7 @@
 
 namespace {
 
-constexpr int kUsage = 2;
-constexpr int kRefused = 1;
+using namespace toolcli;
 
 const char* const kUsageText =
     "usage:\n"
@@ -29,23 +29,7 @@ const char* const kUsageText =
     "  phoneimage fault DIR clear\n"
     "  phoneimage fault DIR list\n";
 
-void out(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-}
-
-int fail(int status, const QString& text)
-{
-    std::fputs((text + u'\n').toUtf8().constData(), stderr);
-    return status;
-}
-
-int usage()
-{
-    std::fputs(kUsageText, stderr);
-    return kUsage;
-}
+int usage() { return toolcli::usage(kUsageText); }
 
 std::optional<int32_t> number(const QString& text)
 {
@@ -200,9 +184,7 @@ int run(const QStringList& args)
 
 int main(int argc, char** argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    const QStringList args = toolcli::arguments(argc, argv);
     rlx::registerResultNames();
     return run(args);
 }

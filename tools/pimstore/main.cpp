@@ -2,15 +2,11 @@
 
 #include "platform/errors/vberror.h"
 #include "platform/outlook/store.h"
-
-#include <QStringList>
-
-#include <cstdio>
+#include "tools/common/tool_cli.h"
 
 namespace {
 
-constexpr int kUsage = 2;
-constexpr int kRefused = 1;
+using namespace toolcli;
 
 const char* const kUsageText =
     "usage:\n"
@@ -25,19 +21,7 @@ const char* const kUsageText =
     "  pimstore fault FILE clear\n"
     "  pimstore fault FILE list\n";
 
-void out(const QString& text) { std::fputs(text.toUtf8().constData(), stdout); }
-
-int fail(int status, const QString& text)
-{
-    std::fputs((text + u'\n').toUtf8().constData(), stderr);
-    return status;
-}
-
-int usage()
-{
-    std::fputs(kUsageText, stderr);
-    return kUsage;
-}
+int usage() { return toolcli::usage(kUsageText); }
 
 int run(const QStringList& args)
 {
@@ -100,11 +84,8 @@ int run(const QStringList& args)
 
 int main(int argc, char** argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
     try {
-        return run(args);
+        return run(toolcli::arguments(argc, argv));
     } catch (const vb::Error& e) {
         return fail(kRefused, e.Description);
     }

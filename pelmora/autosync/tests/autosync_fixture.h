@@ -11,10 +11,14 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/testing/reports.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/phone_texts.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phoneread/phoneread_links.h"
+#include "pelmora/phoneread/testing/recording_progress.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/locale/localeinfo.h"
 #include "platform/oledate/conversions.h"
@@ -37,16 +41,8 @@ namespace autosynctest {
 
 using adodb::Recordset;
 
-// The progress window: texts recorded; cancels at the given GetState call
-// (counted from 1; 0 never).
-struct Progress : Mobile::ProgressWindow {
-    QStringList texts;
-    int starts = 0, quits = 0, states = 0, cancelAt = 0;
-    void Start(const QString&, int16_t) override { ++starts; }
-    void SetText(const QString& text) override { texts << text; }
-    bool GetState() override { return cancelAt == 0 || ++states < cancelAt; }
-    void Quit() override { ++quits; }
-};
+// The progress window.
+using Progress = phonetesting::RecordingProgress;
 
 // The phone reads' view of the Outlook side, over the real Outlook access.
 struct OutlookSide : Mobile::OutlookSide {
@@ -103,24 +99,13 @@ struct Window : AutoSync::RunWindow, SyncViewLink, Mobile::PhoneWindowLink {
     void SetMenus_Click() override {}
 };
 
-inline QString vcs(const QStringList& lines)
-{
-    QString text = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\n");
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text + QStringLiteral("END:VEVENT\r\nEND:VCALENDAR\r\n");
-}
+using phonetesting::card;
+using phonetesting::vcs;
 // A meeting on 2026-<month>-<day> at 10:00.
 inline QString meeting(int month, int day, const QString& text)
 {
-    const QString d = QStringLiteral("2026%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
-    return vcs({QStringLiteral("CATEGORIES:MEETING"), QStringLiteral("DTSTART:%1T100000").arg(d),
-                QStringLiteral("DTEND:%1T110000").arg(d), QStringLiteral("DESCRIPTION:") + text});
-}
-inline QString card(const QString& last, const QString& first, const QString& phone)
-{
-    return QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;%2\r\nTEL;HOME:%3\r\nEND:VCARD\r\n")
-        .arg(last, first, phone);
+    return phonetesting::meeting(
+        QStringLiteral("2026%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0')), text);
 }
 
 class AutoSyncTest : public testsupport::TestEnv {
@@ -131,11 +116,7 @@ protected:
         // Today is Monday 2026-03-02.
         platform::Clock::setManual(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
         locale::setProfile(QStringLiteral("de-DE"));
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         // Errors reach the error log as in the program.
         ErrorsCode::installErrorRoutine(true);
         fresh(QStringLiteral("run"));
@@ -257,13 +238,7 @@ protected:
         }
         return failed;
     }
-    static QString errorText()
-    {
-        QString out;
-        for (const auto& r : ErrorsCode::reports())
-            out += r.modul + u'/' + r.proc + u' ' + QString::number(r.error.Number) + u' ' + r.error.Description + u'\n';
-        return out;
-    }
+    static QString errorText() { return testsupport::reportText(); }
 
     // Compares `text` with the golden file `name` in the tests' data folder;
     // PLM_UPDATE_GOLDEN=1 writes it instead.

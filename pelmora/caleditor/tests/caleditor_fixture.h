@@ -8,6 +8,8 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/fresh_program.h"
+#include "pelmora/foundation/testing/reports.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/adodb/recordset.h"
 #include "platform/forms/form.h"
@@ -59,13 +61,11 @@ public:
     QStringList calls;
 };
 
-class EditorTest : public testsupport::TestEnv {
+class EditorTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
-        ErrorsCode::clearReports();
+        FreshProgram::SetUp();
         auto& p = prog();
         LanguageTexts::useEnglish(p.LanguageTexts);
         p.TimeFormatName = QStringLiteral("hh:mm");
@@ -105,17 +105,10 @@ protected:
         EXPECT_TRUE(boxes.unexpected().empty()) << unexpectedText().toStdString();
         msgbox::setPresenter(nullptr);
         platform::Clock::setSystem();
-        prog().reset();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
 
-    static QString reportText()
-    {
-        QString all;
-        for (const auto& r : ErrorsCode::reports())
-            all += r.modul + QLatin1Char('.') + r.proc + QStringLiteral(": ") + r.error.Description + QLatin1Char('\n');
-        return all;
-    }
+    static QString reportText() { return testsupport::reportText(); }
 
     QString unexpectedText() const
     {

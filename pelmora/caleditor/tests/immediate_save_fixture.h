@@ -7,8 +7,11 @@
 
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/outlook/testing/new_store.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/phone_texts.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phoneread/mobile_remove.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
@@ -42,10 +45,7 @@ public:
 
 inline QString vcs(const QString& text)
 {
-    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\n"
-                          "DTSTART:20260615T090000\r\nDTEND:20260615T100000\r\nDESCRIPTION:%1\r\nEND:VEVENT\r\n"
-                          "END:VCALENDAR\r\n")
-        .arg(text);
+    return phonetesting::meeting(QStringLiteral("20260615"), text, QStringLiteral("090000"), QStringLiteral("100000"));
 }
 
 class ImmediateSaveTest : public EditorTest {
@@ -53,16 +53,9 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 10;
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         const QString dir = home() + QStringLiteral("/phone");
-        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir, d));
+        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir, phonetesting::calendarPlaces(1, 10)));
         rlx::registerServer(dir);
         auto& p = prog();
         ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
@@ -71,11 +64,8 @@ protected:
         p.MobileInfoRead = -1;
         p.SaveTyp = 1;
         p.MobileIndexRange.Last = 10;
-        store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
-        p.OutlookApp = store->application();
+        store = outlooktesting::useNewStore(home() + QStringLiteral("/pim.sqlite"));
         p.OutlookName = QStringLiteral("Outlook");
-        p.OLContactFolder =
-            p.OutlookApp->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts);
         MobileEntryLinks::setMainWindow(&window);
         ErrorsCode::clearReports();
     }

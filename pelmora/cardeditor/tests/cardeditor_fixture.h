@@ -10,6 +10,7 @@
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/forms/pictures.h"
 #include "platform/forms/testing/driver.h"
@@ -94,13 +95,11 @@ struct Sides : CardEditor::ContactSides {
     void deinitComm() override {}
 };
 
-class CardEditorTest : public testsupport::TestEnv {
+class CardEditorTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
-        ErrorsCode::clearReports();
+        FreshProgram::SetUp();
         auto& p = prog();
         LanguageTexts::useEnglish(p.LanguageTexts);
         addPictures();
@@ -119,9 +118,7 @@ protected:
         if (ContactEdit::instance().isLoaded())
             ContactEdit::instance().Unload(forms::vbFormCode);
         main.Unload();
-        prog().reset();
-        ErrorsCode::clearReports();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
 
     static void addPictures()

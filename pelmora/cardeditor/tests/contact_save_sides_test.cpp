@@ -6,9 +6,11 @@
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/outlook/testing/new_store.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
 #include "platform/rlx/phoneimage.h"
@@ -44,26 +46,11 @@ protected:
         CardEditor::setContactSides(nullptr); // the program's writers
         auto& p = prog();
         imageDir = home() + QStringLiteral("/phone");
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 9;
-        rlx::PhoneImage::create(imageDir, d);
-        rlx::registerServer(imageDir);
-        RLX::SetMobilePaths(p.MobilePaths);
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
-        ASSERT_TRUE(ATC::ATCInfo());
-        p.MobileInfoRead = -1;
+        ASSERT_NO_FATAL_FAILURE(phonetesting::connectPhone(imageDir, phonetesting::calendarPlaces(1, 9)));
         p.HomeDir = QStringLiteral("c:\\pelmora");
         logModul::LogInit(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
-        store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
-        p.OutlookApp = store->application();
+        store = outlooktesting::useNewStore(home() + QStringLiteral("/pim.sqlite"));
         p.OutlookName = QStringLiteral("Outlook");
-        p.OLContactFolder =
-            store->application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts);
         p.SyncViews = &windows;
         Mobile::setPhoneWindowLink(&windows);
         MOSOutlook::setWindowLink(&windows);

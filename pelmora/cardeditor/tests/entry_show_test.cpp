@@ -4,6 +4,7 @@
 #include "cardeditor_fixture.h"
 
 #include "pelmora/cardeditor/entry_show.h"
+#include "platform/forms/testing/driver.h"
 
 #include <QTimer>
 
@@ -106,17 +107,11 @@ TEST_F(EntryShowTest, ComparisonAnswersThroughTheModalWindow)
 {
     fill({{"LastName", Variant(QStringLiteral("Smith"))}}, {{"LastName", Variant(QStringLiteral("Smyth"))}});
     // The person answers once the window is up.
-    QTimer answer;
-    answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
+    const auto answer = forms::drive::whenShownModally([]() -> forms::Form& { return EntryShow::instance(); }, [] {
         EntryShow& form = EntryShow::instance();
-        if (!form.isShownModally())
-            return;
-        answer.stop();
         form.ch_PIMoverMobile.setValue(true);
         form.Bu_OK.Click();
     });
-    answer.start();
     EXPECT_EQ(EntryShow::compareContacts(phone, outlook, &main), 2);
     EXPECT_FALSE(EntryShow::instance().isLoaded());
 }

@@ -5,6 +5,7 @@
 
 #include "pelmora/cardeditor/install_contact_editor.h"
 #include "pelmora/mainwindow/main_operations.h"
+#include "platform/forms/testing/driver.h"
 
 #include <QTimer>
 
@@ -36,18 +37,11 @@ protected:
     // Runs `step` once the editor is up as a modal window.
     void whenShown(std::function<void()> step)
     {
-        auto* timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, step] {
-            if (!ContactEdit::instance().isShownModally())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            step();
-        });
-        timer->start();
+        watch = forms::drive::whenShownModally([]() -> forms::Form& { return ContactEdit::instance(); },
+                                               std::move(step));
     }
     Recorder recorder;
+    std::unique_ptr<QTimer> watch;
 };
 
 TEST_F(InstallTest, CalendarViewAndOtherCommandsStayWithTheInstalledOperations)

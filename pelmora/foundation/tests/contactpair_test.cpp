@@ -1,6 +1,7 @@
 #include "pelmora/foundation/allgemein_contactpair.h"
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "platform/errors/vberror.h"
 
 #include "platform/testsupport/testenv.h"
@@ -28,12 +29,11 @@ struct Writers : ContactPairWriters {
     static QString name(Recordset& rs) { return rs.Fields("FirstName").Value().toString(); }
 };
 
-class ContactPair : public testsupport::TestEnv {
+class ContactPair : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
+        FreshProgram::SetUp();
         LanguageTexts::useEnglish(prog().LanguageTexts);
         prog().ContactWriters = &writers;
         for (Recordset* t : {&a, &b}) {
@@ -50,8 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        prog().reset();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
     // A contact with every merged field the empty text unless given.
     static void contact(Recordset& t, int entryType,

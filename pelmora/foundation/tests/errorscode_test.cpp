@@ -3,6 +3,7 @@
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/log_tables.h"
 #include "platform/rlx/rlx.h"
 #include "platform/testsupport/testenv.h"
 
@@ -82,12 +83,7 @@ protected:
         rlx::registerResultNames();
         prog().reset();
         LanguageTexts::useEnglish(prog().LanguageTexts);
-        auto& p = prog();
-        p.ADOAvailable = -1;
-        p.CalendarLogRecordset = std::make_shared<adodb::Recordset>();
-        p.ContactLogRecordset = std::make_shared<adodb::Recordset>();
-        p.ErrorLogRecordset = std::make_shared<adodb::Recordset>();
-        logModul::LogInit(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
+        testsupport::useNewLogTables();
         trace = std::make_shared<FakeTrace>();
         Allgemein::registerRunningObject(Allgemein::TraceServerProgID, trace);
         ErrorsCode::setMainWindowLink(&mainWindow);

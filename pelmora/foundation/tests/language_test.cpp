@@ -8,6 +8,7 @@
 #include "pelmora/foundation/registry_funktions_locale.h"
 #include "pelmora/foundation/registry_funktions_settings.h"
 #include "pelmora/foundation/sprachenstrings.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "platform/locale/localeinfo.h"
 #include "platform/resources/resources.h"
 #include "platform/system/paths.h"
@@ -19,12 +20,11 @@ namespace {
 
 const QString kEnglishPath = QStringLiteral("c:\\Lng\\PLMRES0809.dll");
 
-class LanguageTest : public testsupport::TestEnv {
+class LanguageTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
+        FreshProgram::SetUp();
         prog().HomeDir = QStringLiteral("c:");
         prog().UnicodeAPIFlag = -1;
         ErrorsCode::clearReports();

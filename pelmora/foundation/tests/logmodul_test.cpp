@@ -1,6 +1,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/logmodul.h"
+#include "pelmora/foundation/testing/log_tables.h"
 #include "pelmora/foundation/tests/locale_fixture.h"
 #include "platform/oledate/conversions.h"
 
@@ -25,11 +26,7 @@ protected:
         LocaleFixture::SetUp();
         auto& p = prog();
         LanguageTexts::useEnglish(p.LanguageTexts);
-        p.ADOAvailable = -1;
-        p.CalendarLogRecordset = std::make_shared<Recordset>();
-        p.ContactLogRecordset = std::make_shared<Recordset>();
-        p.ErrorLogRecordset = std::make_shared<Recordset>();
-        logModul::LogInit(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
+        testsupport::useNewLogTables();
         logModul::setLogViews(&views);
 
         // The fourth field tells a calendar row from a contact row.

@@ -7,6 +7,7 @@
 #include "pelmora/foundation/registry_funktions_settings.h"
 #include "pelmora/foundation/sprachenstrings.h"
 #include "pelmora/foundation/testing/fresh_program.h"
+#include "pelmora/foundation/testing/log_tables.h"
 
 #include <array>
 #include <memory>
@@ -87,11 +88,7 @@ TEST_F(ProgramStateTest, AResetClearsEveryHookOfTheFoundation)
     const auto runSteps = [&] {
         ProgramState& p = prog();
         p.GlobalCommandSilent = -1;
-        p.ADOAvailable = -1;
-        p.CalendarLogRecordset = std::make_shared<adodb::Recordset>();
-        p.ContactLogRecordset = std::make_shared<adodb::Recordset>();
-        p.ErrorLogRecordset = std::make_shared<adodb::Recordset>();
-        logModul::LogInit(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
+        testsupport::useNewLogTables();
         ErrorsCode::installErrorRoutine(true);
         ErrorsCode::ErrorHandler(vb::Error(vb::err::RemoteServerGone, QStringLiteral("gone")),
                                  QStringLiteral("M"), QStringLiteral("P"));

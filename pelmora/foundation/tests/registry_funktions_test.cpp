@@ -3,6 +3,7 @@
 
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "platform/errors/vberror.h"
 #include "platform/registry/registry.h"
 #include "platform/testsupport/testenv.h"
@@ -11,12 +12,11 @@ using namespace Registry_funktions;
 
 namespace {
 
-class RegistryFunktionsTest : public testsupport::TestEnv {
+class RegistryFunktionsTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
+        FreshProgram::SetUp();
         ASSERT_TRUE(RegKeyCreate(HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("ReadOnStart")));
     }
     static bool raw(const QString& name, uint32_t& type, QByteArray& data)

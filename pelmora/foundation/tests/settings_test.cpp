@@ -4,6 +4,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions_settings.h"
 #include "pelmora/foundation/sprachenstrings.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "platform/locale/localeinfo.h"
 #include "platform/oledate/conversions.h"
 #include "platform/registry/registry.h"
@@ -30,12 +31,11 @@ struct FakeWindow : SettingsWindow {
     double w = 20000;
 };
 
-class SettingsTest : public testsupport::TestEnv {
+class SettingsTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
+        FreshProgram::SetUp();
         locale::setProfile(QStringLiteral("de-DE"));
         setNow(QDateTime(QDate(2026, 3, 10), QTime(14, 30)));
         setSettingsWindow(&window);
@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         setSettingsWindow(nullptr);
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
     static void store(uint32_t root, const QString& key, const QString& name, uint32_t type,
                       const QByteArray& data)

@@ -11,6 +11,8 @@
 #include "pelmora/links/service_links.h"
 #include "pelmora/phone/pending_transfers.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/phone_texts.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phone/transfer_links.h"
 #include "pelmora/phoneread/mobile_calread.h"
 #include "pelmora/phoneread/mobile_cardread.h"
@@ -32,18 +34,13 @@ using vb::Variant;
 
 QString meeting(int day)
 {
-    const QString d = QStringLiteral("202603%1").arg(day, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\n"
-                          "DTSTART:%1T100000\r\nDTEND:%1T110000\r\nDESCRIPTION:M%2\r\nEND:VEVENT\r\n"
-                          "END:VCALENDAR\r\n")
-        .arg(d)
-        .arg(day);
+    return phonetesting::meeting(QStringLiteral("202603%1").arg(day, 2, 10, QLatin1Char('0')),
+                                 QStringLiteral("M%1").arg(day));
 }
 
 QString card(const QString& last)
 {
-    return QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;F\r\nTEL;HOME:0228 1\r\nEND:VCARD\r\n")
-        .arg(last);
+    return phonetesting::card(last, QStringLiteral("F"), QStringLiteral("0228 1"));
 }
 
 class ServiceLinks : public testsupport::FreshProgram {
@@ -56,11 +53,7 @@ protected:
         icon.fill(Qt::blue);
         forms::pictures::add(QStringLiteral("CVN62_16"), icon, forms::pictures::Kind::Icon);
         ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         prog().SaveTyp = 1;
         Links::installServiceLinks();
     }
@@ -82,8 +75,7 @@ protected:
             ASSERT_EQ(image->addCalendarEntry(i, meeting(i)), com::S_OK);
         for (const QString& last : cards)
             ASSERT_EQ(image->addCard(card(last)), com::S_OK);
-        rlx::registerServer(dir);
-        RLX::SetMobilePaths(prog().MobilePaths);
+        phonetesting::servePhone(dir);
         if (!places.empty()) {
             ASSERT_TRUE(Mobile::vCalReadMobile(0));
         }
@@ -101,10 +93,7 @@ protected:
     }
     static rlx::PhoneDescription phone()
     {
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 5;
-        return d;
+        return phonetesting::calendarPlaces(1, 5);
     }
     QString phoneDir(int n) const { return home() + QStringLiteral("/phone%1").arg(n); }
 

@@ -8,6 +8,7 @@
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/log_tables.h"
 #include "pelmora/foundation/tests/locale_fixture.h"
 #include "pelmora/logwindows/checkform.h"
 #include "pelmora/logwindows/log_form.h"
@@ -28,11 +29,7 @@ protected:
         ProgramState& p = prog();
         LanguageTexts::useEnglish(p.LanguageTexts);
         p.HomeDir = QStringLiteral("c:\\Pelmora");
-        p.ADOAvailable = -1;
-        p.CalendarLogRecordset = std::make_shared<adodb::Recordset>();
-        p.ContactLogRecordset = std::make_shared<adodb::Recordset>();
-        p.ErrorLogRecordset = std::make_shared<adodb::Recordset>();
-        logModul::LogInit(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
+        testsupport::useNewLogTables();
         logModul::setLogViews(&log_Form::instance());
         log_Form::instance().bindLogTables();
         QImage icon(16, 16, QImage::Format_ARGB32);

@@ -9,12 +9,15 @@
 #include "pelmora/foundation/outlook_state.h"
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/testing/reports.h"
 #include "pelmora/mainwindow/grid_edit_state.h"
 #include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/outlook/testing/new_store.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/pending_transfers.h"
 #include "pelmora/phone/phone_writers.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phone/transfer_links.h"
 #include "pelmora/sync/verwaltung.h"
 #include "platform/msgbox/msgbox.h"
@@ -66,28 +69,13 @@ protected:
         MainWindowTest::SetUp();
         auto& p = prog();
         imageDir = home() + QStringLiteral("/phone");
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 9;
-        rlx::PhoneImage::create(imageDir, d);
-        rlx::registerServer(imageDir);
-        RLX::SetMobilePaths(p.MobilePaths);
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
-        ASSERT_TRUE(ATC::ATCInfo());
-        p.MobileInfoRead = -1;
+        ASSERT_NO_FATAL_FAILURE(phonetesting::connectPhone(imageDir, phonetesting::calendarPlaces(1, 9)));
         p.MobileCalendarRead = -1;
         p.MobileContactsRead = -1;
         p.GlobalMaxMobileEntries = 9;
         p.MobileContactCapacity = 50;
         p.HomeDir = QStringLiteral("c:\\pelmora");
-        store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
-        p.OutlookApp = store->application();
-        p.OLContactFolder = store->application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(
-            outlook::olFolderContacts);
+        store = outlooktesting::useNewStore(home() + QStringLiteral("/pim.sqlite"));
         p.SaveTyp = 1;
         Mobile::setOutlookWriters(&writers);
         Mobile::setSyncEngine(&engine);
@@ -103,13 +91,7 @@ protected:
         store.reset();
         rlx::unregisterServer();
     }
-    static QString reportText()
-    {
-        QString out;
-        for (const auto& r : ErrorsCode::reports())
-            out += r.modul + u'/' + r.proc + u' ' + QString::number(r.error.Number) + u' ' + r.error.Description + u'\n';
-        return out;
-    }
+    static QString reportText() { return testsupport::reportText(); }
 
     adodb::Recordset& cal() { return *prog().CalendarGridRecordset; }
     adodb::Recordset& card() { return *prog().ContactGridRecordset; }
@@ -138,26 +120,18 @@ protected:
         set("EndTime", vb::Variant::fromDate(oledate::TimeSerial(10, 0, 0)));
         set("DTEnd", vb::Variant::fromDate(day + oledate::TimeSerial(10, 0, 0)));
         set("ValidFlag", vb::Variant(true));
-        set("PIM", vb::Variant(entryType != 2));
-        set("Mobile", vb::Variant(entryType != 1));
-        set("EntryType", vb::Variant(int16_t(entryType)));
-        t.Update();
-        const int16_t keep = prog().SaveTyp;
-        prog().SaveTyp = 1;
-        if (entryType != 2) {
-            int16_t isNew = -1;
-            ASSERT_TRUE(MOSOutlook::WriteOutlookEntry(t, isNew));
-        }
-        if (entryType != 1) {
-            rowaccess::set(t, "SubType", vb::Variant(takeFreeIndex(t)));
-            t.Update();
-            ASSERT_TRUE(Mobile::SendSingleEntry(t));
-            prog().MobileEntryCount = int16_t(prog().MobileEntryCount + 1);
-        }
-        prog().SaveTyp = keep;
-        t.UpdateBatch();
-        clearPending();
-        rebind();
+        writeToSides(
+            t, entryType,
+            [&] {
+                int16_t isNew = -1;
+                ASSERT_TRUE(MOSOutlook::WriteOutlookEntry(t, isNew));
+            },
+            [&] {
+                rowaccess::set(t, "SubType", vb::Variant(takeFreeIndex(t)));
+                t.Update();
+                ASSERT_TRUE(Mobile::SendSingleEntry(t));
+                prog().MobileEntryCount = int16_t(prog().MobileEntryCount + 1);
+            });
     }
 
     // A contact held as `entryType` says and written to those sides.
@@ -172,21 +146,37 @@ protected:
             set(f, vb::Variant(first));
         for (const char* f : {"Phone", "PIMPhone"})
             set(f, vb::Variant(QStringLiteral("+4930123")));
-        set("PIM", vb::Variant(entryType != 2));
-        set("Mobile", vb::Variant(entryType != 1));
-        set("EntryType", vb::Variant(int16_t(entryType)));
+        writeToSides(
+            t, entryType,
+            [&] {
+                int16_t isNew = -1;
+                ASSERT_TRUE(MOSOutlook::vCardWriteOutookEntry(t, isNew, prog().OLContactFolder));
+            },
+            [&] {
+                takeFreeIndex(t);
+                t.Update();
+                ASSERT_TRUE(Mobile::SendSinglevCardEntry(t, true));
+                prog().MobileContactCount = int16_t(prog().MobileContactCount + 1);
+            });
+    }
+
+    // Marks the new row's sides as `entryType` says (1 Outlook, 2 phone, 3
+    // both) and writes it to them at once; then the tables and the grid
+    // settle with nothing left pending. A failed write stops the seeding.
+    template <class ToOutlook, class ToPhone>
+    void writeToSides(adodb::Recordset& t, int entryType, ToOutlook toOutlook, ToPhone toPhone)
+    {
+        rowaccess::set(t, "PIM", vb::Variant(entryType != 2));
+        rowaccess::set(t, "Mobile", vb::Variant(entryType != 1));
+        rowaccess::set(t, "EntryType", vb::Variant(int16_t(entryType)));
         t.Update();
         const int16_t keep = prog().SaveTyp;
         prog().SaveTyp = 1;
         if (entryType != 2) {
-            int16_t isNew = -1;
-            ASSERT_TRUE(MOSOutlook::vCardWriteOutookEntry(t, isNew, prog().OLContactFolder));
+            ASSERT_NO_FATAL_FAILURE(toOutlook());
         }
         if (entryType != 1) {
-            takeFreeIndex(t);
-            t.Update();
-            ASSERT_TRUE(Mobile::SendSinglevCardEntry(t, true));
-            prog().MobileContactCount = int16_t(prog().MobileContactCount + 1);
+            ASSERT_NO_FATAL_FAILURE(toPhone());
         }
         prog().SaveTyp = keep;
         t.UpdateBatch();

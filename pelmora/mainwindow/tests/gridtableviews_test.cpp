@@ -2,7 +2,9 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/mainwindow/gridtableviews.h"
+#include "pelmora/mainwindow/testing/log_window.h"
 #include "platform/forms/colors.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/testsupport/testenv.h"
@@ -28,21 +30,13 @@ public:
     forms::Grid GridEXCard{this, QStringLiteral("GridEXCard")};
 };
 
-class LogWindow : public forms::Form {
-public:
-    LogWindow() : Form(QStringLiteral("log_Form")) {}
-    forms::Grid logAuflistung{this, QStringLiteral("logAuflistung")};
-    forms::Grid logContact{this, QStringLiteral("logContact")};
-    forms::Grid GridEXPLMFehler{this, QStringLiteral("GridEXPLMFehler")};
-};
+using LogWindow = mainwindowtesting::LogWindow;
 
-class GridBindingTest : public testsupport::TestEnv {
+class GridBindingTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
-        ErrorsCode::clearReports();
+        FreshProgram::SetUp();
         PLMADODB::setTableViews(&views);
     }
     void TearDown() override
@@ -50,8 +44,7 @@ protected:
         PLMADODB::setTableViews(nullptr);
         main.Unload();
         log.Unload();
-        prog().reset();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
 
     void addEntry(Recordset& table, int day, const QString& text)

@@ -9,6 +9,8 @@
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/testing/fresh_program.h"
+#include "pelmora/foundation/testing/reports.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/tables/plmadodb.h"
@@ -65,13 +67,11 @@ struct Windows : SyncViewLink, Mobile::PhoneWindowLink, MOSOutlook::OutlookWindo
     void setEndDatePicker(double date) override { endDate = date; }
 };
 
-class OutlookTest : public testsupport::TestEnv {
+class OutlookTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
-        ErrorsCode::clearReports();
+        FreshProgram::SetUp();
         locale::setProfile(QStringLiteral("de-DE"));
         auto& p = prog();
         LanguageTexts::useEnglish(p.LanguageTexts);
@@ -107,8 +107,7 @@ protected:
         if (expectNoReports) {
             EXPECT_TRUE(ErrorsCode::reports().empty()) << reportText().toStdString();
         }
-        prog().reset();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
     static void logModulInit()
     {
@@ -116,13 +115,7 @@ protected:
         logModul::LogInit(*p.CalendarLogRecordset, *p.ContactLogRecordset, *p.ErrorLogRecordset);
     }
 
-    static QString reportText()
-    {
-        QString out;
-        for (const auto& r : ErrorsCode::reports())
-            out += r.modul + u'/' + r.proc + u' ' + QString::number(r.error.Number) + u' ' + r.error.Description + u'\n';
-        return out;
-    }
+    static QString reportText() { return testsupport::reportText(); }
 
     Recordset& calendar() { return *prog().CalendarGridRecordset; }
     Recordset& contacts() { return *prog().ContactGridRecordset; }

@@ -4,10 +4,12 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/comdrvcode.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "platform/errors/vberror.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
@@ -25,8 +27,7 @@
 
 namespace {
 
-using Registry_funktions::HKEY_LOCAL_MACHINE;
-using Registry_funktions::SuiteKey;
+using phonetesting::setPort;
 
 struct FakeWindow : Mobile::PhoneWindowLink {
     std::map<QString, bool> tools;
@@ -46,19 +47,15 @@ struct FakeWindow : Mobile::PhoneWindowLink {
     void SetMenus_Click() override { ++menus; }
 };
 
-class PhoneLink : public testsupport::TestEnv {
+class PhoneLink : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
+        FreshProgram::SetUp();
         LanguageTexts::useEnglish(prog().LanguageTexts);
-        ErrorsCode::clearReports();
         imageDir = home() + QStringLiteral("/phone");
-        rlx::PhoneImage::create(imageDir, description());
-        rlx::registerServer(imageDir);
+        phonetesting::makePhone(imageDir, description());
         rlx::clearCallLog();
-        RLX::SetMobilePaths(prog().MobilePaths);
         setPort(QStringLiteral("COM1"));
         Mobile::setPhoneWindowLink(&window);
     }
@@ -68,16 +65,9 @@ protected:
         ErrorsCode::installErrorRoutine(false);
         prog().reset();
         rlx::unregisterServer();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
     virtual rlx::PhoneDescription description() const { return {}; }
-
-    static void setPort(const QString& port)
-    {
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(HKEY_LOCAL_MACHINE, SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(HKEY_LOCAL_MACHINE, SuiteKey, QStringLiteral("Port"),
-                                                      Registry_funktions::RegVariant(port)));
-    }
     // The SetPort calls the server saw since the last look.
     static QStringList portCalls()
     {

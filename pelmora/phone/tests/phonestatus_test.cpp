@@ -1,5 +1,6 @@
 // The phone panels of the status bar, on a window drawn headless.
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/phone/mobile_status.h"
 #include "pelmora/phone/phone_window.h"
 #include "platform/forms/form.h"
@@ -55,12 +56,11 @@ QImage phonePicture(Qt::GlobalColor colour)
     return image;
 }
 
-class PhoneStatusBar : public testsupport::TestEnv {
+class PhoneStatusBar : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
+        FreshProgram::SetUp();
         LanguageTexts::useEnglish(prog().LanguageTexts);
         forms::pictures::add(QStringLiteral("ImageKV62"), phonePicture(Qt::darkGreen));
         forms::pictures::add(QStringLiteral("ImageKV62grau"), phonePicture(Qt::gray));
@@ -70,8 +70,7 @@ protected:
     {
         Mobile::setPhoneWindowLink(nullptr);
         window.Unload();
-        prog().reset();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
     StatusWindow window;
 };

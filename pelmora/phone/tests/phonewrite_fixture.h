@@ -9,10 +9,12 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/phone_writers.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phone/transfer_links.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/oledate/oledate.h"
@@ -182,23 +184,15 @@ struct Outlook : Mobile::OutlookWriters {
     }
 };
 
-class PhoneWriteTest : public testsupport::TestEnv {
+class PhoneWriteTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
+        FreshProgram::SetUp();
         LanguageTexts::useEnglish(prog().LanguageTexts);
-        ErrorsCode::clearReports();
         imageDir = home() + QStringLiteral("/phone");
-        rlx::PhoneImage::create(imageDir, description());
-        rlx::registerServer(imageDir);
-        RLX::SetMobilePaths(prog().MobilePaths);
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        phonetesting::makePhone(imageDir, description());
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
         ASSERT_TRUE(ATC::ATCInfo());
         prog().MobileInfoRead = -1;
@@ -215,14 +209,11 @@ protected:
     {
         prog().reset();
         rlx::unregisterServer();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
     virtual rlx::PhoneDescription description() const
     {
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 9;
-        return d;
+        return phonetesting::calendarPlaces(1, 9);
     }
 
     rlx::PhoneImage image() const { return rlx::PhoneImage(imageDir); }

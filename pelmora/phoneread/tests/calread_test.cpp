@@ -202,10 +202,7 @@ class ZeroBasedPhone : public PhoneReadTest {
 protected:
     rlx::PhoneDescription description() const override
     {
-        rlx::PhoneDescription d;
-        d.calendarFirst = 0;
-        d.calendarLast = 4;
-        return d;
+        return phonetesting::calendarPlaces(0, 4);
     }
 };
 

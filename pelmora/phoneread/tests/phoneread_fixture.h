@@ -8,10 +8,14 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/phone_texts.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/phoneread/mobile_remove.h"
 #include "pelmora/phoneread/phoneread_links.h"
+#include "pelmora/phoneread/testing/recording_progress.h"
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/rlx/phoneimage.h"
@@ -29,37 +33,16 @@ using adodb::Recordset;
 using vb::Variant;
 using Values = std::vector<std::pair<const char*, Variant>>;
 
-// A phone calendar text with the given lines inside its event.
-inline QString vcs(const QStringList& lines)
-{
-    QString text = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\n");
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text + QStringLiteral("END:VEVENT\r\nEND:VCALENDAR\r\n");
-}
+using phonetesting::card;
+using phonetesting::vcs;
 // A meeting on 2026-03-<day> at 10:00 with the text.
 inline QString meeting(int day, const QString& text)
 {
-    const QString d = QStringLiteral("202603%1").arg(day, 2, 10, QLatin1Char('0'));
-    return vcs({QStringLiteral("CATEGORIES:MEETING"), QStringLiteral("DTSTART:%1T100000").arg(d),
-                QStringLiteral("DTEND:%1T110000").arg(d), QStringLiteral("DESCRIPTION:") + text});
-}
-inline QString card(const QString& last, const QString& first, const QString& phone)
-{
-    return QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;%2\r\nTEL;HOME:%3\r\nEND:VCARD\r\n")
-        .arg(last, first, phone);
+    return phonetesting::meeting(QStringLiteral("202603%1").arg(day, 2, 10, QLatin1Char('0')), text);
 }
 
-// The progress window: records its texts and cancels at the given GetState
-// call (counted from 1; 0 never).
-struct Progress : Mobile::ProgressWindow {
-    QStringList texts;
-    int starts = 0, quits = 0, states = 0, cancelAt = 0;
-    void Start(const QString&, int16_t) override { ++starts; }
-    void SetText(const QString& text) override { texts << text; }
-    bool GetState() override { return cancelAt == 0 || ++states < cancelAt; }
-    void Quit() override { ++quits; }
-};
+// The progress window.
+using Progress = phonetesting::RecordingProgress;
 
 // The Outlook side: records the look-ups; deletions answer `removeOk`.
 struct Outlook : Mobile::OutlookSide {
@@ -128,24 +111,16 @@ struct Window : Mobile::ReadWindow, Mobile::PhoneWindowLink, SyncViewLink {
     void bindGrid(int16_t, Recordset&) override {}
 };
 
-class PhoneReadTest : public testsupport::TestEnv {
+class PhoneReadTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
+        FreshProgram::SetUp();
         LanguageTexts::useEnglish(prog().LanguageTexts);
-        ErrorsCode::clearReports();
         ASSERT_TRUE(PLMADODB::CreateInitAndSetAllRS());
         imageDir = home() + QStringLiteral("/phone");
-        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(imageDir, description()));
-        rlx::registerServer(imageDir);
-        RLX::SetMobilePaths(prog().MobilePaths);
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        image = std::make_unique<rlx::PhoneImage>(phonetesting::makePhone(imageDir, description()));
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         prog().SaveTyp = 1;
         window.outlook = &outlook;
         Mobile::setProgressWindow(&progress);
@@ -158,14 +133,11 @@ protected:
     {
         prog().reset();
         rlx::unregisterServer();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
     virtual rlx::PhoneDescription description() const
     {
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 20;
-        return d;
+        return phonetesting::calendarPlaces(1, 20);
     }
 
     void addCal(int index, const QString& text)

@@ -5,7 +5,10 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/fresh_program.h"
+#include "pelmora/foundation/testing/reports.h"
 #include "pelmora/mainwindow/gridtableviews.h"
+#include "pelmora/mainwindow/testing/log_window.h"
 #include "pelmora/smallwindows/main_window_link.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/forms/pictures.h"
@@ -39,13 +42,7 @@ public:
     QPixmap icon;
 };
 
-class LogWindow : public forms::Form {
-public:
-    LogWindow() : Form(QStringLiteral("log_Form")) {}
-    forms::Grid logAuflistung{this, QStringLiteral("logAuflistung")};
-    forms::Grid logContact{this, QStringLiteral("logContact")};
-    forms::Grid GridEXPLMFehler{this, QStringLiteral("GridEXPLMFehler")};
-};
+using LogWindow = mainwindowtesting::LogWindow;
 
 // A picture of `size` pixels in one colour with a frame, as a resource.
 inline QImage swatch(QSize size, QColor colour)
@@ -58,13 +55,11 @@ inline QImage swatch(QSize size, QColor colour)
     return image;
 }
 
-class SmallWindowsTest : public testsupport::TestEnv {
+class SmallWindowsTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
-        ErrorsCode::clearReports();
+        FreshProgram::SetUp();
         LanguageTexts::useEnglish(prog().LanguageTexts);
         forms::pictures::add(QStringLiteral("CVN62_16"), swatch({32, 32}, QColor(0, 128, 128)),
                              forms::pictures::Kind::Icon);
@@ -89,17 +84,10 @@ protected:
         PLMADODB::setTableViews(nullptr);
         main.Unload();
         log.Unload();
-        prog().reset();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
 
-    static QString reportText()
-    {
-        QString all;
-        for (const auto& r : ErrorsCode::reports())
-            all += r.modul + QLatin1Char('.') + r.proc + QStringLiteral(": ") + r.error.Description + QLatin1Char('\n');
-        return all;
-    }
+    static QString reportText() { return testsupport::reportText(); }
 
     // Columns shown and captioned as the grid set-up shows them.
     void captionColumns()

@@ -3,6 +3,7 @@
 #include "pelmora/foundation/allgemein_trace.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/startup/status_anzeige.h"
 #include "platform/forms/pictures.h"
 #include "platform/forms/testing/driver.h"
@@ -18,13 +19,11 @@ namespace {
 constexpr int16_t True = -1;
 constexpr int16_t False = 0;
 
-class StatusAnzeigeTest : public testsupport::TestEnv {
+class StatusAnzeigeTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
-        ErrorsCode::clearReports();
+        FreshProgram::SetUp();
         QImage icon(16, 16, QImage::Format_ARGB32);
         icon.fill(Qt::blue);
         forms::pictures::add(QStringLiteral("CVN62_16"), icon, forms::pictures::Kind::Icon);
@@ -33,7 +32,7 @@ protected:
     {
         w().Quit();
         EXPECT_TRUE(ErrorsCode::reports().empty());
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
     static Status_Anzeige& w() { return Status_Anzeige::instance(); }
 };

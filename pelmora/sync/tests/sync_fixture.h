@@ -6,6 +6,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/tables/plmadodb.h"
 
@@ -46,13 +47,11 @@ struct Windows : SyncViewLink, Mobile::PhoneWindowLink {
     void SetMenus_Click() override {}
 };
 
-class SyncTest : public testsupport::TestEnv {
+class SyncTest : public testsupport::FreshProgram {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
-        prog().reset();
-        ErrorsCode::clearReports();
+        FreshProgram::SetUp();
         LanguageTexts::useEnglish(prog().LanguageTexts);
         auto& p = prog();
         p.CalendarGridRecordset = std::make_shared<Recordset>();
@@ -70,8 +69,7 @@ protected:
     {
         Mobile::setPhoneWindowLink(nullptr);
         EXPECT_TRUE(ErrorsCode::reports().empty());
-        prog().reset();
-        TestEnv::TearDown();
+        FreshProgram::TearDown();
     }
 
     Recordset& calendar() { return *prog().CalendarGridRecordset; }

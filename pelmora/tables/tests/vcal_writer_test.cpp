@@ -3,21 +3,14 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/tables/plmadodb.h"
 #include "pelmora/tables/vcal.h"
 #include "platform/testsupport/testenv.h"
 
 namespace {
 
-class VCalWriterTest : public testsupport::TestEnv {
-protected:
-    void SetUp() override
-    {
-        TestEnv::SetUp();
-        prog().reset();
-        ErrorsCode::clearReports();
-    }
-};
+class VCalWriterTest : public testsupport::FreshProgram {};
 
 TEST_F(VCalWriterTest, PrefixesOfTheWriter)
 {

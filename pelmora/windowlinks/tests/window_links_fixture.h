@@ -7,7 +7,10 @@
 #include "pelmora/links/service_links.h"
 #include "pelmora/mainwindow/tests/main_window_fixture.h"
 #include "pelmora/options/einstellungen.h"
+#include "pelmora/outlook/testing/new_store.h"
 #include "pelmora/phone/rlx_link.h"
+#include "pelmora/phone/testing/phone_texts.h"
+#include "pelmora/phone/testing/simulated_phone.h"
 #include "pelmora/windowlinks/window_links.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
@@ -20,12 +23,8 @@
 
 inline QString meeting(int day)
 {
-    const QString d = QStringLiteral("202612%1").arg(day, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\n"
-                          "DTSTART:%1T100000\r\nDTEND:%1T110000\r\nDESCRIPTION:M%2\r\nEND:VEVENT\r\n"
-                          "END:VCALENDAR\r\n")
-        .arg(d)
-        .arg(day);
+    return phonetesting::meeting(QStringLiteral("202612%1").arg(day, 2, 10, QLatin1Char('0')),
+                                 QStringLiteral("M%1").arg(day));
 }
 
 class WindowLinksTest : public MainWindowTest {
@@ -33,19 +32,12 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        ASSERT_TRUE(Registry_funktions::RegKeyEnsure(Registry_funktions::HKEY_LOCAL_MACHINE,
-                                                     Registry_funktions::SuiteKey, QString()));
-        ASSERT_TRUE(Registry_funktions::RegValueWrite(
-            Registry_funktions::HKEY_LOCAL_MACHINE, Registry_funktions::SuiteKey, QStringLiteral("Port"),
-            Registry_funktions::RegVariant(QStringLiteral("COM1"))));
+        ASSERT_NO_FATAL_FAILURE(phonetesting::setPort());
         ProgramState& p = prog();
         // The program's folder on the test's own drive: files kept there
         // (the contact snapshot among them) are never shared between tests.
         p.HomeDir = QStringLiteral("C:\\Pelmora");
-        store = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/pim.sqlite"), true);
-        p.OutlookApp = store->application();
-        p.OLContactFolder =
-            p.OutlookApp->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts);
+        store = outlooktesting::useNewStore(home() + QStringLiteral("/pim.sqlite"));
         Links::installServiceLinks();
         WindowLinks::install(w());
     }
@@ -62,20 +54,13 @@ protected:
     void phoneWith(const std::vector<int>& places, const QStringList& cards = {})
     {
         const QString dir = home() + QStringLiteral("/phone");
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 5;
-        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir, d));
+        image = std::make_unique<rlx::PhoneImage>(rlx::PhoneImage::create(dir, phonetesting::calendarPlaces(1, 5)));
         for (int i : places)
             ASSERT_EQ(image->addCalendarEntry(i, meeting(i)), com::S_OK);
         for (const QString& last : cards)
-            ASSERT_EQ(
-                image->addCard(QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;F\r\nTEL;HOME:0228 1\r\n"
-                                              "END:VCARD\r\n")
-                                   .arg(last)),
-                com::S_OK);
-        rlx::registerServer(dir);
-        RLX::SetMobilePaths(prog().MobilePaths);
+            ASSERT_EQ(image->addCard(phonetesting::card(last, QStringLiteral("F"), QStringLiteral("0228 1"))),
+                      com::S_OK);
+        phonetesting::servePhone(dir);
     }
 
     // An appointment "O<day>" of December 2026 in the store, a daily series

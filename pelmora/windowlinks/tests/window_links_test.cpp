@@ -20,6 +20,7 @@
 #include "pelmora/smallwindows/main_window_link.h"
 #include "pelmora/startup/status_anzeige.h"
 #include "pelmora/windowlinks/window_links.h"
+#include "platform/forms/testing/driver.h"
 #include "platform/oledate/format.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
@@ -113,18 +114,12 @@ TEST_F(WindowLinksTest, ContactComparisonAsksThroughTheDialog)
     status.Start(QStringLiteral("Save"), &w(), 0);
     ASSERT_TRUE(status.Visible());
     bool progressHidden = false;
-    QTimer answer;
-    answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
+    const auto answer = forms::drive::whenShownModally([]() -> forms::Form& { return EntryShow::instance(); }, [&] {
         EntryShow& form = EntryShow::instance();
-        if (!form.isShownModally())
-            return;
-        answer.stop();
         progressHidden = !status.Visible();
         form.ch_MobileoverPIM.setValue(true);
         form.Bu_OK.Click();
     });
-    answer.start();
     ASSERT_NE(Mobile::transferWindows(), nullptr);
     EXPECT_EQ(Mobile::transferWindows()->compareContacts(phone, outlook), 1);
     EXPECT_TRUE(progressHidden);

@@ -126,6 +126,20 @@ void advanceClock(qint64 ms)
     platform::Clock::advance(ms);
 }
 
+std::unique_ptr<QTimer> whenShownModally(std::function<Form&()> form, std::function<void()> step)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(5);
+    QObject::connect(timer.get(), &QTimer::timeout, [t = timer.get(), form = std::move(form), step = std::move(step)] {
+        if (!form().isShownModally())
+            return;
+        t->stop();
+        step();
+    });
+    timer->start();
+    return timer;
+}
+
 QString grabWindow(Form& form, const QString& testName)
 {
     QWidget* w = form.window();

@@ -7,6 +7,10 @@
 #include "platform/forms/grid.h"
 
 #include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 namespace forms::drive {
 
@@ -32,6 +36,11 @@ bool editCell(Grid& grid, int row, int col, const QString& text, bool commitRow 
 
 // Move the manual clock on (fires due timers).
 void advanceClock(qint64 ms);
+
+// Runs `step` once, the first time the window `form` answers is shown
+// modally (looked at every 5 ms; `form` is asked each time, so the window
+// may be made on the way). The looking stops with the timer answered.
+std::unique_ptr<QTimer> whenShownModally(std::function<Form&()> form, std::function<void()> step);
 
 // Save a picture of the window as <screens>/<testName>.png; the path.
 QString grabWindow(Form& form, const QString& testName);
