@@ -170,4 +170,48 @@ TEST_F(ModelTest, CollectionsFollowTheStore)
     EXPECT_EQ(items->Item(1)->get(Prop::LastName).toString(), QStringLiteral("0"));
 }
 
+// What a list reads ahead for Item, and the series a Find keeps for the
+// next one, are given out only while the store is unchanged.
+TEST_F(ModelTest, ReadAheadFollowsTheStore)
+{
+    auto ns = open();
+    for (const char* name : {"A", "B", "C"}) {
+        auto c = ns->GetDefaultFolder(olFolderContacts)->Items()->Add();
+        c->set(Prop::LastName, QString::fromUtf8(name));
+        c->Save();
+    }
+    auto series = std::dynamic_pointer_cast<AppointmentItem>(ns->GetDefaultFolder(olFolderCalendar)->Items()->Add());
+    series->setSubject(QStringLiteral("old"));
+    series->setStart(oledate::DateSerial(2026, 1, 5) + 9 / 24.0);
+    series->setEnd(oledate::DateSerial(2026, 1, 5) + 10 / 24.0);
+    series->GetRecurrencePattern()->setRecurrenceType(olRecursDaily);
+    series->Save();
+
+    auto contacts = ns->GetDefaultFolder(olFolderContacts)->Items();
+    contacts->Sort(QStringLiteral("[LastName]"));
+    auto calendar = ns->GetDefaultFolder(olFolderCalendar)->Items();
+    calendar->setIncludeRecurrences(true);
+    calendar->Sort(QStringLiteral("[Start]"));
+    const QString day = QStringLiteral("[Start]=\"07.01.2026 09:00\"");
+    ASSERT_EQ(contacts->Count(), 3);
+    const QString second = contacts->Item(2)->EntryID();
+    EXPECT_EQ(contacts->Item(1)->get(Prop::LastName).toString(), QStringLiteral("A"));
+    ASSERT_TRUE(calendar->Find(day));
+
+    PimStore other(path());
+    auto otherNs = other.application()->GetNamespace(QStringLiteral("MAPI"));
+    auto changed = otherNs->GetItemFromID(second);
+    changed->set(Prop::FirstName, QStringLiteral("new"));
+    changed->Save();
+    auto otherSeries = otherNs->GetItemFromID(series->EntryID());
+    otherSeries->set(Prop::Subject, QStringLiteral("new"));
+    otherSeries->Save();
+
+    EXPECT_EQ(contacts->Item(2)->get(Prop::FirstName).toString(), QStringLiteral("new"));
+    EXPECT_EQ(contacts->Item(1)->get(Prop::LastName).toString(), QStringLiteral("A"));
+    auto found = calendar->Find(day);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->get(Prop::Subject).toString(), QStringLiteral("new"));
+}
+
 } // namespace
