@@ -108,8 +108,9 @@ public:
     void Append(const QString& name, int type, int definedSize = 0, int attributes = adFldUnspecified);
     // Ordinal of a name, -1 when absent.
     int indexOf(FieldName name) const;
-    // Names this list of fields: unique in the process, and new whenever a
-    // field is appended, so ordinals resolved for one id stay right.
+    // Names this list of fields: the same for record sets whose fields have
+    // the same names in the same order, and new whenever a field is
+    // appended, so ordinals resolved for one id stay right.
     uint64_t layoutId() const;
 
 private:

@@ -98,6 +98,33 @@ TEST_F(RecordsetTest, FieldsByNameAndOrdinal)
     EXPECT_EQ(errorOf([&] { closed.RecordCount(); }), err::ObjectClosed);
 }
 
+// Ordinals resolved for a layout id serve every record set with that id: the
+// id follows the field names and their order, not the record set.
+TEST(RecordsetLayoutTest, SameNamesInTheSameOrderShareALayout)
+{
+    const auto layout = [](std::initializer_list<const char*> names) {
+        Recordset rs;
+        for (const char* name : names)
+            rs.Fields().Append(name, adBSTR);
+        return rs.Fields().layoutId();
+    };
+    EXPECT_EQ(layout({"A", "B"}), layout({"A", "B"}));
+    EXPECT_EQ(layout({}), layout({}));
+    EXPECT_NE(layout({"A", "B"}), layout({"B", "A"}));
+    EXPECT_NE(layout({"A", "B"}), layout({"A"}));
+    EXPECT_NE(layout({"A"}), layout({}));
+    EXPECT_NE(layout({"A", "B"}), layout({"A", "B", "C"}));
+    EXPECT_NE(layout({"AB"}), layout({"A", "B"}));
+
+    // Appending changes the id of the record set itself.
+    Recordset rs;
+    rs.Fields().Append("A", adBSTR);
+    const uint64_t before = rs.Fields().layoutId();
+    rs.Fields().Append("B", adBSTR);
+    EXPECT_NE(rs.Fields().layoutId(), before);
+    EXPECT_EQ(rs.Fields().layoutId(), layout({"A", "B"}));
+}
+
 TEST_F(RecordsetTest, AssignmentConvertsToTheFieldType)
 {
     struct Case {
