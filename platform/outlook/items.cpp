@@ -329,22 +329,29 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
             }
         }
         state->hi = hi;
-        if (hi) {
-            swhere += " AND p.pattern_start <= ?";
-            sbinds.emplace_back(*hi + 1);
-        }
-        if (lo) {
-            swhere += " AND (p.series_bound IS NULL OR p.series_bound >= ?)";
-            sbinds.emplace_back(*lo - kHalfSecond);
-        }
-        auto s = m_session->db.prepare("SELECT i.id FROM items i JOIN patterns p ON p.item = i.id WHERE " + swhere
-                                       + " ORDER BY i.id");
-        s.bind(1, m_folderId);
-        for (size_t i = 0; i < sbinds.size(); ++i)
-            s.bind(static_cast<int>(i) + 2, sbinds[i]);
         std::vector<int64_t> ids;
-        while (s.step())
-            ids.push_back(s.int64(0));
+        if (sbinds.empty()) {
+            // Only date terms: the folder's series as kept by the session.
+            for (const auto& span : m_session->seriesSpans(m_folderId))
+                if ((!hi || span.patternStart <= *hi + 1) && (!lo || !span.bound || *span.bound >= *lo - kHalfSecond))
+                    ids.push_back(span.id);
+        } else {
+            if (hi) {
+                swhere += " AND p.pattern_start <= ?";
+                sbinds.emplace_back(*hi + 1);
+            }
+            if (lo) {
+                swhere += " AND (p.series_bound IS NULL OR p.series_bound >= ?)";
+                sbinds.emplace_back(*lo - kHalfSecond);
+            }
+            auto s = m_session->db.prepare("SELECT i.id FROM items i JOIN patterns p ON p.item = i.id WHERE "
+                                           + swhere + " ORDER BY i.id");
+            s.bind(1, m_folderId);
+            for (size_t i = 0; i < sbinds.size(); ++i)
+                s.bind(static_cast<int>(i) + 2, sbinds[i]);
+            while (s.step())
+                ids.push_back(s.int64(0));
+        }
         for (int64_t id : ids) {
             detail::FindState::Series series;
             series.master = m_session->seriesItem(id);

@@ -293,13 +293,33 @@ std::vector<std::unique_ptr<ItemRow>> Session::loadItems(const int64_t* ids, siz
     return rows;
 }
 
-std::shared_ptr<const ItemRow> Session::seriesItem(int64_t id)
+void Session::dropKeptWhenChanged()
 {
     const int64_t stamp = checkedStamp();
-    if (stamp != m_seriesStamp) {
+    if (stamp != m_keptStamp) {
         m_series.clear();
-        m_seriesStamp = stamp;
+        m_spans.clear();
+        m_keptStamp = stamp;
     }
+}
+
+const std::vector<Session::SeriesSpan>& Session::seriesSpans(int64_t folder)
+{
+    dropKeptWhenChanged();
+    const auto [it, added] = m_spans.try_emplace(folder);
+    if (added) {
+        auto s = db.prepare("SELECT i.id, p.pattern_start, p.series_bound FROM items i JOIN patterns p "
+                            "ON p.item = i.id WHERE i.folder = ? AND i.recurring = 1 ORDER BY i.id");
+        s.bind(1, folder);
+        while (s.step())
+            it->second.push_back({s.int64(0), s.real(1), s.isNull(2) ? std::nullopt : std::optional(s.real(2))});
+    }
+    return it->second;
+}
+
+std::shared_ptr<const ItemRow> Session::seriesItem(int64_t id)
+{
+    dropKeptWhenChanged();
     auto& cached = m_series[id];
     if (!cached) {
         auto row = loadItem(id);

@@ -142,6 +142,14 @@ public:
     // by the call's check()): a Find over series reads each of them once,
     // not once per Find.
     std::shared_ptr<const ItemRow> seriesItem(int64_t id);
+    // The series of a folder by id with their first day and last start
+    // (none for a series without end), kept the same way.
+    struct SeriesSpan {
+        int64_t id = 0;
+        Date patternStart = 0;
+        std::optional<Date> bound;
+    };
+    const std::vector<SeriesSpan>& seriesSpans(int64_t folder);
     int64_t itemByEntryId(const QString& entryId, const QString& storeId);
     std::optional<PatternData> loadPattern(int64_t id);
     com::ComPtr<ItemBase> makeItem(std::unique_ptr<ItemRow> row);
@@ -174,8 +182,11 @@ private:
     int64_t m_seenVersion = -1;
     int64_t m_ownWrites = 0;
     std::vector<FaultRule> m_rules;
+    // What is kept until the store changes.
+    void dropKeptWhenChanged();
     std::unordered_map<int64_t, std::shared_ptr<const ItemRow>> m_series;
-    int64_t m_seriesStamp = -1;
+    std::unordered_map<int64_t, std::vector<SeriesSpan>> m_spans;
+    int64_t m_keptStamp = -1;
 };
 
 // Columns of the items table in property order ("entry_id, class, ...").

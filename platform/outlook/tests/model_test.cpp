@@ -206,12 +206,19 @@ TEST_F(ModelTest, ReadAheadFollowsTheStore)
     auto otherSeries = otherNs->GetItemFromID(series->EntryID());
     otherSeries->set(Prop::Subject, QStringLiteral("new"));
     otherSeries->Save();
+    auto added = std::dynamic_pointer_cast<AppointmentItem>(otherNs->GetDefaultFolder(olFolderCalendar)->Items()->Add());
+    added->setSubject(QStringLiteral("added"));
+    added->setStart(oledate::DateSerial(2026, 1, 6) + 9 / 24.0);
+    added->setEnd(oledate::DateSerial(2026, 1, 6) + 10 / 24.0);
+    added->GetRecurrencePattern()->setRecurrenceType(olRecursDaily);
+    added->Save();
 
     EXPECT_EQ(contacts->Item(2)->get(Prop::FirstName).toString(), QStringLiteral("new"));
     EXPECT_EQ(contacts->Item(1)->get(Prop::LastName).toString(), QStringLiteral("A"));
-    auto found = calendar->Find(day);
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->get(Prop::Subject).toString(), QStringLiteral("new"));
+    QStringList subjects;
+    for (auto found = calendar->Find(day); found; found = calendar->FindNext())
+        subjects << found->get(Prop::Subject).toString();
+    EXPECT_EQ(subjects, (QStringList{"new", "added"}));
 }
 
 } // namespace
