@@ -180,12 +180,17 @@ TEST_F(ModelTest, ReadAheadFollowsTheStore)
         c->set(Prop::LastName, QString::fromUtf8(name));
         c->Save();
     }
-    auto series = std::dynamic_pointer_cast<AppointmentItem>(ns->GetDefaultFolder(olFolderCalendar)->Items()->Add());
-    series->setSubject(QStringLiteral("old"));
-    series->setStart(oledate::DateSerial(2026, 1, 5) + 9 / 24.0);
-    series->setEnd(oledate::DateSerial(2026, 1, 5) + 10 / 24.0);
-    series->GetRecurrencePattern()->setRecurrenceType(olRecursDaily);
-    series->Save();
+    // A daily series at nine from the given day of January.
+    const auto daily = [](const com::ComPtr<NameSpace>& in, const QString& subject, int day) {
+        auto item = std::dynamic_pointer_cast<AppointmentItem>(in->GetDefaultFolder(olFolderCalendar)->Items()->Add());
+        item->setSubject(subject);
+        item->setStart(oledate::DateSerial(2026, 1, day) + 9 / 24.0);
+        item->setEnd(oledate::DateSerial(2026, 1, day) + 10 / 24.0);
+        item->GetRecurrencePattern()->setRecurrenceType(olRecursDaily);
+        item->Save();
+        return item;
+    };
+    const auto series = daily(ns, QStringLiteral("old"), 5);
 
     auto contacts = ns->GetDefaultFolder(olFolderContacts)->Items();
     contacts->Sort(QStringLiteral("[LastName]"));
@@ -206,12 +211,7 @@ TEST_F(ModelTest, ReadAheadFollowsTheStore)
     auto otherSeries = otherNs->GetItemFromID(series->EntryID());
     otherSeries->set(Prop::Subject, QStringLiteral("new"));
     otherSeries->Save();
-    auto added = std::dynamic_pointer_cast<AppointmentItem>(otherNs->GetDefaultFolder(olFolderCalendar)->Items()->Add());
-    added->setSubject(QStringLiteral("added"));
-    added->setStart(oledate::DateSerial(2026, 1, 6) + 9 / 24.0);
-    added->setEnd(oledate::DateSerial(2026, 1, 6) + 10 / 24.0);
-    added->GetRecurrencePattern()->setRecurrenceType(olRecursDaily);
-    added->Save();
+    daily(otherNs, QStringLiteral("added"), 6);
 
     EXPECT_EQ(contacts->Item(2)->get(Prop::FirstName).toString(), QStringLiteral("new"));
     EXPECT_EQ(contacts->Item(1)->get(Prop::LastName).toString(), QStringLiteral("A"));
