@@ -791,6 +791,14 @@ std::vector<std::vector<Variant>> Recordset::GetRows(int rows)
     return out;
 }
 
+void Recordset::currentValues(std::vector<Variant>& out)
+{
+    d->requireOpen();
+    d->commit();
+    const Row& row = d->currentRow();
+    out.assign(row.values.begin(), row.values.end());
+}
+
 Variant Recordset::valueAt(int position, int ordinal) const
 {
     d->requireOpen();

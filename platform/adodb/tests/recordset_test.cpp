@@ -606,6 +606,20 @@ TEST_F(RecordsetTest, GetRowsReadsFieldByRowAndMovesOn)
     EXPECT_EQ(rest[0][2].toInt32(), 5);
     EXPECT_TRUE(rs.isEOF());
     EXPECT_EQ(errorOf([&] { rs.GetRows(1); }), err::NoCurrentRecord);
+
+    // The current row's values alone: its pending edit committed, the table
+    // standing where it was.
+    std::vector<Variant> values;
+    EXPECT_EQ(errorOf([&] { rs.currentValues(values); }), err::NoCurrentRecord);
+    rs.setAbsolutePosition(4);
+    rs.Fields("Name").setValue("kept");
+    rs.currentValues(values);
+    ASSERT_EQ(values.size(), 5u);
+    EXPECT_EQ(values[0].toInt32(), 4);
+    EXPECT_EQ(values[1].toString(), "kept");
+    EXPECT_EQ(rs.AbsolutePosition(), 4);
+    EXPECT_EQ(rs.EditMode(), adEditNone);
+    EXPECT_EQ(rs.Fields("Name").UnderlyingValue().toString(), "kept");
 }
 
 TEST_F(RecordsetTest, ListenersFollowChanges)
