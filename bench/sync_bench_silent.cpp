@@ -204,8 +204,8 @@ void BM_SilentBothSync(benchmark::State& state)
         rlx::unregisterServer();
         state.ResumeTiming();
     }
-    state.counters["first_s"] = first;
-    state.counters["rerun_s"] = rerun;
+    state.counters["first_ms"] = first * 1000;
+    state.counters["rerun_ms"] = rerun * 1000;
     state.counters["rerun_logged"] = rerunLogged;
     state.counters["phone_changed"] = phoneChanged;
     state.counters["store_changed"] = storeChanged;
