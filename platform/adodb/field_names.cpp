@@ -52,6 +52,21 @@ bool asciiFoldedHash(const Unit* units, qsizetype size, uint32_t& hash)
     return true;
 }
 
+// The case-folded copy of a name: ASCII folds unit by unit, anything else
+// through QString.
+QString foldedName(const QString& name)
+{
+    QString folded(name.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    const char16_t* in = reinterpret_cast<const char16_t*>(name.utf16());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (in[i] >= 0x80)
+            return name.toCaseFolded();
+        out[i] = foldAscii(in[i]);
+    }
+    return folded;
+}
+
 uint32_t foldedHash(const QString& folded)
 {
     Hasher h;
@@ -115,7 +130,7 @@ bool FieldNames::add(const QString& name)
 {
     if (find(name) >= 0)
         return false;
-    m_folded.push_back(name.toCaseFolded());
+    m_folded.push_back(foldedName(name));
     m_hashes.push_back(foldedHash(m_folded.back()));
     const int ordinal = int(m_folded.size()) - 1;
     // Keep at most half the slots in use.
