@@ -52,9 +52,17 @@ bool asciiFoldedHash(const Unit* units, qsizetype size, uint32_t& hash)
     return true;
 }
 
-// The case-folded copy of a name: ASCII folds unit by unit, anything else
-// through QString.
-QString foldedName(const QString& name)
+uint32_t foldedHash(const QString& folded)
+{
+    Hasher h;
+    for (const QChar c : folded)
+        h.add(c.unicode());
+    return h.finish(folded.size());
+}
+
+} // namespace
+
+QString foldCase(const QString& name)
 {
     QString folded(name.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(folded.data());
@@ -66,16 +74,6 @@ QString foldedName(const QString& name)
     }
     return folded;
 }
-
-uint32_t foldedHash(const QString& folded)
-{
-    Hasher h;
-    for (const QChar c : folded)
-        h.add(c.unicode());
-    return h.finish(folded.size());
-}
-
-} // namespace
 
 QString FieldName::toString() const
 {
@@ -130,7 +128,7 @@ bool FieldNames::add(const QString& name)
 {
     if (find(name) >= 0)
         return false;
-    m_folded.push_back(foldedName(name));
+    m_folded.push_back(foldCase(name));
     m_hashes.push_back(foldedHash(m_folded.back()));
     const int ordinal = int(m_folded.size()) - 1;
     // Keep at most half the slots in use.
