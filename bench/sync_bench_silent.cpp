@@ -221,6 +221,8 @@ void BM_SilentBothSync(benchmark::State& state)
         state.SkipWithError("the second run took 0.2 s or longer");
     platform::Clock::setSystem();
 }
-BENCHMARK(BM_SilentBothSync)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Five rounds: the fastest of each run counts, so a busy machine does not
+// decide the figures; a change of bytes in any round fails.
+BENCHMARK(BM_SilentBothSync)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
