@@ -654,7 +654,16 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
     d->requireOpen();
     if (searchDirection != adSearchForward && searchDirection != adSearchBackward)
         raise(err::InvalidArgument);
-    const Criterion c = parseCriterion(criteria, d->names);
+    Find(parseCriterion(criteria, d->names), skipRecords, searchDirection, start);
+}
+
+void Recordset::Find(const Criterion& c, int skipRecords, int searchDirection, std::optional<BookmarkValue> start)
+{
+    d->requireOpen();
+    if (searchDirection != adSearchForward && searchDirection != adSearchBackward)
+        raise(err::InvalidArgument);
+    if (c.field < 0 || c.field >= int(d->fields.size()))
+        raise(err::InvalidArgument);
     const int type = d->fields[size_t(c.field)].type;
     Variant wanted;
     try {

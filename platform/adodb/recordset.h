@@ -33,6 +33,7 @@
 // - Bookmarks are row numbers that never change while the row exists.
 // - Change notification goes to listeners with 1-based view positions.
 
+#include "platform/adodb/criteria.h"
 #include "platform/adodb/errors.h"
 #include "platform/adodb/field_names.h"
 #include "platform/adodb/field_types.h"
@@ -174,6 +175,11 @@ public:
     void setBookmark(BookmarkValue bookmark);
 
     void Find(const QString& criteria, int skipRecords = 0, int searchDirection = adSearchForward,
+              std::optional<BookmarkValue> start = std::nullopt);
+    // The same with the criterion given as field ordinal and literal, for
+    // callers that search often: nothing to write and read back as text. An
+    // ordinal outside the fields raises 3001 as an unknown name does.
+    void Find(const Criterion& criterion, int skipRecords = 0, int searchDirection = adSearchForward,
               std::optional<BookmarkValue> start = std::nullopt);
 
     QString Filter() const;

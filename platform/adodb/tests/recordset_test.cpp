@@ -498,6 +498,40 @@ TEST_F(RecordsetTest, Find)
     }
 }
 
+// A criterion given as its parts finds what its text finds.
+TEST_F(RecordsetTest, FindByPartsAgreesWithTheText)
+{
+    addFive();
+    add(6, "O'Neil");
+    add(7, "B", true);
+    struct Case {
+        const char* field;
+        Variant literal;
+        const char* criteria;
+        int from;
+        int skip;
+        int direction;
+    } cases[] = {
+        {"Name", Variant(QStringLiteral("b")), "Name = 'b'", 1, 0, adSearchForward},
+        {"Name", Variant(QStringLiteral("b")), "Name = 'b'", 2, 1, adSearchForward},
+        {"Name", Variant(QStringLiteral("B")), "Name = 'B'", 6, 0, adSearchBackward},
+        {"Name", Variant(QStringLiteral("o'neil")), "Name = 'o''neil'", 1, 0, adSearchForward},
+        {"Name", Variant(QStringLiteral("zz")), "Name = 'zz'", 1, 0, adSearchForward},
+        {"Id", Variant(QStringLiteral("3")), "Id = '3'", 1, 0, adSearchForward},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.criteria);
+        rs.setAbsolutePosition(c.from);
+        rs.Find(QString::fromLatin1(c.criteria), c.skip, c.direction);
+        const int byText = rs.AbsolutePosition();
+        rs.setAbsolutePosition(c.from);
+        rs.Find(Criterion{rs.Fields().indexOf(c.field), c.literal}, c.skip, c.direction);
+        EXPECT_EQ(rs.AbsolutePosition(), byText);
+    }
+    for (const int field : {-1, 5})
+        EXPECT_EQ(errorOf([&] { rs.Find(Criterion{field, Variant(1)}); }), err::InvalidArgument);
+}
+
 TEST_F(RecordsetTest, FilterAndSort)
 {
     add(1, "delta");
