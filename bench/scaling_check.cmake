@@ -8,6 +8,9 @@
 # names another field (real_time for cases that wait on the disk). With
 # repetitions each case runs several times and its fastest run counts, so a
 # busy machine does not decide the result. A case that reports an error fails.
+# Each counter named in BENCH_COUNTERS sets best_<case>_<counter> to its
+# largest value over the runs in whole units, so that a flag any run raised
+# shows.
 function(bench_best_times)
   execute_process(
     COMMAND ${BENCH} ${ARGN} --benchmark_format=json
@@ -39,6 +42,17 @@ function(bench_best_times)
       set(best_${key} ${time})
       set(best_${key} ${time} PARENT_SCOPE)
     endif()
+    foreach(counter IN LISTS BENCH_COUNTERS)
+      string(JSON value ERROR_VARIABLE missing GET "${json}" benchmarks ${i} ${counter})
+      if(NOT missing STREQUAL "NOTFOUND" AND NOT missing STREQUAL "")
+        message(FATAL_ERROR "${name}: no counter ${counter}")
+      endif()
+      string(REGEX REPLACE "\\..*" "" value "${value}")
+      if(NOT DEFINED best_${key}_${counter} OR value GREATER best_${key}_${counter})
+        set(best_${key}_${counter} ${value})
+        set(best_${key}_${counter} ${value} PARENT_SCOPE)
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 

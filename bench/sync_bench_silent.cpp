@@ -204,8 +204,8 @@ void BM_SilentBothSync(benchmark::State& state)
         rlx::unregisterServer();
         state.ResumeTiming();
     }
-    state.counters["first_s"] = first;
-    state.counters["rerun_s"] = rerun;
+    state.counters["first_ms"] = first * 1000;
+    state.counters["rerun_ms"] = rerun * 1000;
     state.counters["rerun_logged"] = rerunLogged;
     state.counters["phone_changed"] = phoneChanged;
     state.counters["store_changed"] = storeChanged;
@@ -221,6 +221,8 @@ void BM_SilentBothSync(benchmark::State& state)
         state.SkipWithError("the second run took 0.2 s or longer");
     platform::Clock::setSystem();
 }
-BENCHMARK(BM_SilentBothSync)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Five rounds: the fastest of each run counts, so a busy machine does not
+// decide the figures; a change of bytes in any round fails.
+BENCHMARK(BM_SilentBothSync)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

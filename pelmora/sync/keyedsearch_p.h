@@ -13,9 +13,7 @@ namespace Verwaltung::detail {
 // `field` equals `value` without regard to case; past the last row when none.
 inline void findForward(adodb::Recordset& table, const QString& field, const QString& value, int skip)
 {
-    QString quoted = value;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    table.Find(field + QStringLiteral(" = '") + quoted + u'\'', skip, adodb::adSearchForward);
+    table.Find(adodb::Criterion{table.Fields().indexOf(field), vb::Variant(value)}, skip, adodb::adSearchForward);
 }
 
 // Puts the table back at a position AbsolutePosition gave (a deleted row,

@@ -7,8 +7,10 @@
 #include "pelmora/foundation/program_state.h"
 #include "platform/msgbox/msgbox.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using adodb::Recordset;
 
@@ -171,15 +173,18 @@ void ClearRecordSet(Recordset& table)
 bool CopyFromRecordset(Recordset& target, Recordset& source)
 {
     return trapped("PLMADODB", "CopyFromRecordset", false, [&] {
-        const int position = source.AbsolutePosition();
-        const auto row = source.GetRows(1); // moves the source one row on
-        source.setAbsolutePosition(position);
+        // Field by field in order; a target with more fields than the source
+        // gets the ones the source has before the copy fails.
+        static thread_local std::vector<vb::Variant> row;
+        static thread_local std::vector<int> ordinals;
+        source.currentValues(row);
         const int count = target.Fields().Count();
-        for (int i = 0; i < count; ++i) {
-            if (i >= int(row.size()))
-                vb::Raise(vb::err::SubscriptOutOfRange);
-            target.Fields(i).setValue(row[size_t(i)].front());
-        }
+        const int copied = std::min(count, int(row.size()));
+        while (int(ordinals.size()) < copied)
+            ordinals.push_back(int(ordinals.size()));
+        target.setValues(ordinals.data(), row.data(), size_t(copied));
+        if (copied < count)
+            vb::Raise(vb::err::SubscriptOutOfRange);
         target.UpdateBatch(adodb::adAffectAll);
         return true;
     });

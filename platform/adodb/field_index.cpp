@@ -1,5 +1,6 @@
 #include "platform/adodb/field_index.h"
 
+#include "platform/adodb/field_names.h"
 #include "platform/adodb/field_types.h"
 
 namespace adodb {
@@ -9,7 +10,7 @@ std::optional<QString> keyOf(int type, const vb::Variant& stored)
     if (stored.isNull() || stored.isEmpty())
         return std::nullopt;
     if (isTextType(type))
-        return stored.stringValue().toCaseFolded();
+        return foldCase(stored.stringValue());
     return QString::number(stored.numberValue(), 'g', 17);
 }
 

@@ -62,6 +62,19 @@ uint32_t foldedHash(const QString& folded)
 
 } // namespace
 
+QString foldCase(const QString& name)
+{
+    QString folded(name.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    const char16_t* in = reinterpret_cast<const char16_t*>(name.utf16());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (in[i] >= 0x80)
+            return name.toCaseFolded();
+        out[i] = foldAscii(in[i]);
+    }
+    return folded;
+}
+
 QString FieldName::toString() const
 {
     switch (m_kind) {
@@ -115,7 +128,7 @@ bool FieldNames::add(const QString& name)
 {
     if (find(name) >= 0)
         return false;
-    m_folded.push_back(name.toCaseFolded());
+    m_folded.push_back(foldCase(name));
     m_hashes.push_back(foldedHash(m_folded.back()));
     const int ordinal = int(m_folded.size()) - 1;
     // Keep at most half the slots in use.

@@ -13,6 +13,10 @@
 
 namespace adodb {
 
+// The case-folded copy of a text: ASCII folds unit by unit (no table look-up),
+// anything else through QString.
+QString foldCase(const QString& text);
+
 // A field name as passed to a look-up; it refers to the caller's text, so it
 // is a parameter type only, never kept.
 class FieldName {

@@ -5,19 +5,28 @@
 #include "platform/adodb/position_tree.h"
 #include "platform/errors/vberror.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <atomic>
+#include <map>
 
 namespace adodb {
 
 namespace {
 
-uint64_t nextLayoutId()
+constexpr uint64_t kEmptyLayout = 1;
+
+// The layout of the fields of `layout` followed by `name`: the same names in
+// the same order give the same id in every record set, so that ordinals
+// resolved for one table serve every table made alike.
+uint64_t layoutAfter(uint64_t layout, const QString& name)
 {
-    static std::atomic<uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
+    static QMutex mutex;
+    static std::map<std::pair<uint64_t, QString>, uint64_t> layouts;
+    QMutexLocker guard(&mutex);
+    return layouts.try_emplace({layout, name}, kEmptyLayout + layouts.size() + 1).first->second;
 }
 
 } // namespace
@@ -41,7 +50,7 @@ struct FieldDef {
 struct Recordset::Impl {
     std::vector<FieldDef> fields;
     FieldNames names;
-    uint64_t layoutId = nextLayoutId();
+    uint64_t layoutId = kEmptyLayout;
     bool open = false;
 
     std::vector<std::unique_ptr<Row>> rows; // every row, in the order added
@@ -419,7 +428,7 @@ void FieldCollection::Append(const QString& name, int type, int definedSize, int
     if (!d.names.add(name))
         raiseFromFields(err::AlreadyInCollection);
     d.fields.push_back(FieldDef{name, type, definedSize, attributes});
-    d.layoutId = nextLayoutId();
+    d.layoutId = layoutAfter(d.layoutId, name);
 }
 
 // ---------------------------------------------------------------------------
@@ -645,7 +654,16 @@ void Recordset::Find(const QString& criteria, int skipRecords, int searchDirecti
     d->requireOpen();
     if (searchDirection != adSearchForward && searchDirection != adSearchBackward)
         raise(err::InvalidArgument);
-    const Criterion c = parseCriterion(criteria, d->names);
+    Find(parseCriterion(criteria, d->names), skipRecords, searchDirection, start);
+}
+
+void Recordset::Find(const Criterion& c, int skipRecords, int searchDirection, std::optional<BookmarkValue> start)
+{
+    d->requireOpen();
+    if (searchDirection != adSearchForward && searchDirection != adSearchBackward)
+        raise(err::InvalidArgument);
+    if (c.field < 0 || c.field >= int(d->fields.size()))
+        raise(err::InvalidArgument);
     const int type = d->fields[size_t(c.field)].type;
     Variant wanted;
     try {
@@ -780,6 +798,14 @@ std::vector<std::vector<Variant>> Recordset::GetRows(int rows)
     }
     d->goToPosition(from + take);
     return out;
+}
+
+void Recordset::currentValues(std::vector<Variant>& out)
+{
+    d->requireOpen();
+    d->commit();
+    const Row& row = d->currentRow();
+    out.assign(row.values.begin(), row.values.end());
 }
 
 Variant Recordset::valueAt(int position, int ordinal) const

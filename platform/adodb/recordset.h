@@ -33,6 +33,7 @@
 // - Bookmarks are row numbers that never change while the row exists.
 // - Change notification goes to listeners with 1-based view positions.
 
+#include "platform/adodb/criteria.h"
 #include "platform/adodb/errors.h"
 #include "platform/adodb/field_names.h"
 #include "platform/adodb/field_types.h"
@@ -108,8 +109,9 @@ public:
     void Append(const QString& name, int type, int definedSize = 0, int attributes = adFldUnspecified);
     // Ordinal of a name, -1 when absent.
     int indexOf(FieldName name) const;
-    // Names this list of fields: unique in the process, and new whenever a
-    // field is appended, so ordinals resolved for one id stay right.
+    // Names this list of fields: the same for record sets whose fields have
+    // the same names in the same order, and new whenever a field is
+    // appended, so ordinals resolved for one id stay right.
     uint64_t layoutId() const;
 
 private:
@@ -174,6 +176,11 @@ public:
 
     void Find(const QString& criteria, int skipRecords = 0, int searchDirection = adSearchForward,
               std::optional<BookmarkValue> start = std::nullopt);
+    // The same with the criterion given as field ordinal and literal, for
+    // callers that search often: nothing to write and read back as text. An
+    // ordinal outside the fields raises 3001 as an unknown name does.
+    void Find(const Criterion& criterion, int skipRecords = 0, int searchDirection = adSearchForward,
+              std::optional<BookmarkValue> start = std::nullopt);
 
     QString Filter() const;
     void setFilter(const QString& criteria);
@@ -183,6 +190,10 @@ public:
     // Values [field][row] of up to `rows` rows from the current one; moves
     // past the rows read (3021 at BOF or EOF).
     std::vector<std::vector<Variant>> GetRows(int rows = adGetRowsRest);
+    // The current row's values by ordinal into `out`, as GetRows(1) reads
+    // them (a pending edit committed, 3021 without a current row), without
+    // moving.
+    void currentValues(std::vector<Variant>& out);
 
     // For a bound view: the value of a field in the row at a 1-based position
     // (a pending edit included) without moving the current row; 3021 when

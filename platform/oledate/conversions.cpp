@@ -314,8 +314,10 @@ bool parse(const QString& input, Date& out)
     std::optional<int> seconds;
     QStringList dateFields;
     const QString timeSep = p.sTime.isEmpty() ? QStringLiteral(":") : p.sTime;
-    const QStringList chunks = s.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
-    const QRegularExpression dateSeps(QStringLiteral("[/.\\-]"));
+    // Compiled once: a Find parses its dates on every call.
+    static const QRegularExpression blanks(QStringLiteral("[\\s,]+"));
+    static const QRegularExpression dateSeps(QStringLiteral("[/.\\-]"));
+    const QStringList chunks = s.split(blanks, Qt::SkipEmptyParts);
     for (const QString& chunk : chunks) {
         if (chunk.contains(u':') || (timeSep != p.sDate && chunk.contains(timeSep))) {
             if (seconds)

@@ -56,9 +56,10 @@ bool matchesDate(FilterOp op, Date value, Date wanted)
     return false;
 }
 
-// The SQL condition of one term and the value it binds. Date terms get a
-// half-second tolerance.
-std::string termSql(const FilterTerm& t, QVariant* bound)
+// The SQL condition of one term, its values added to `binds`. Date terms get
+// a half-second tolerance; an equal date is a range, which the start index
+// answers.
+std::string termSql(const FilterTerm& t, std::vector<QVariant>* binds)
 {
     const PropInfo& info = propInfo(t.prop);
     std::string col = "i.";
@@ -67,10 +68,11 @@ std::string termSql(const FilterTerm& t, QVariant* bound)
         double v = t.value.toDouble();
         switch (t.op) {
         case FilterOp::Equal:
-            *bound = v;
-            return "abs(" + col + " - ?) <= " + std::to_string(kHalfSecond);
+            binds->emplace_back(v - kHalfSecond);
+            binds->emplace_back(v + kHalfSecond);
+            return col + " BETWEEN ? AND ?";
         case FilterOp::NotEqual:
-            *bound = v;
+            binds->emplace_back(v);
             return "abs(" + col + " - ?) > " + std::to_string(kHalfSecond);
         case FilterOp::Less:
         case FilterOp::GreaterEqual:
@@ -80,11 +82,11 @@ std::string termSql(const FilterTerm& t, QVariant* bound)
             v += kHalfSecond;
             break;
         }
-        *bound = v;
+        binds->emplace_back(v);
         return col + sqlOp(t.op);
     }
     col += detail::keyColumn(t.prop);
-    *bound = t.value;
+    binds->push_back(t.value);
     return col + sqlOp(t.op);
 }
 
@@ -103,7 +105,7 @@ namespace detail {
 
 struct FindState {
     struct Series {
-        std::unique_ptr<ItemRow> master;
+        std::shared_ptr<const ItemRow> master;
         PatternData pattern;
         std::unique_ptr<OccurrenceCursor> cursor;
     };
@@ -197,9 +199,10 @@ void ItemList::Sort(const QString& property, int32_t descending)
 
 void ItemList::loadIds()
 {
-    const int64_t stamp = m_session->changeStamp();
+    const int64_t stamp = m_session->checkedStamp();
     if (m_idsLoaded && stamp == m_idsStamp)
         return;
+    m_rows.clear();
     m_idsStamp = stamp;
     std::string sql = "SELECT i.id FROM items i WHERE i.folder = ? ORDER BY ";
     if (m_sortProp != Prop::EntryID)
@@ -226,7 +229,20 @@ com::ComPtr<ItemBase> ItemList::Item(int32_t index)
     loadIds();
     if (index < 1 || index > static_cast<int32_t>(m_ids.size()))
         com::raise(com::DISP_E_BADINDEX, kSource);
-    return m_session->makeItem(m_session->loadItem(m_ids[static_cast<size_t>(index - 1)]));
+    const auto at = static_cast<size_t>(index - 1);
+    if (m_rows.size() != m_ids.size())
+        m_rows.resize(m_ids.size());
+    if (!m_rows[at]) {
+        // The items that follow are read with it: callers walk the list.
+        const size_t count = std::min(detail::Session::kBatchRows, m_ids.size() - at);
+        auto rows = m_session->loadItems(m_ids.data() + at, count);
+        for (size_t i = 0; i < count; ++i)
+            if (!m_rows[at + i])
+                m_rows[at + i] = std::move(rows[i]);
+        if (!m_rows[at])
+            com::raise(code::PIM_E_NOTFOUND, kSource);
+    }
+    return m_session->makeItem(std::move(m_rows[at]));
 }
 
 com::ComPtr<ItemBase> ItemList::Add()
@@ -276,11 +292,8 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
     // Items that are not series (or every item when series are not expanded).
     std::vector<QVariant> binds;
     std::string where = "i.folder = ?";
-    for (const FilterTerm& t : *terms) {
-        QVariant v;
-        where += " AND " + termSql(t, &v);
-        binds.push_back(v);
-    }
+    for (const FilterTerm& t : *terms)
+        where += " AND " + termSql(t, &binds);
     std::string sql = "SELECT i.id, i.start FROM items i WHERE " + where + (expand ? " AND i.recurring = 0" : "")
                       + " ORDER BY ";
     // The look-up goes through the index of the terms and the few matches
@@ -306,9 +319,7 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
         std::vector<QVariant> sbinds;
         for (const FilterTerm& t : *terms) {
             if (propInfo(t.prop).kind != PropKind::Date) {
-                QVariant v;
-                swhere += " AND " + termSql(t, &v);
-                sbinds.push_back(v);
+                swhere += " AND " + termSql(t, &sbinds);
             } else if (t.prop == Prop::Start) {
                 const Date v = t.value.toDouble();
                 if (t.op == FilterOp::Equal || t.op == FilterOp::GreaterEqual || t.op == FilterOp::Greater)
@@ -318,28 +329,33 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
             }
         }
         state->hi = hi;
-        if (hi) {
-            swhere += " AND p.pattern_start <= ?";
-            sbinds.emplace_back(*hi + 1);
-        }
-        if (lo) {
-            swhere += " AND (p.series_bound IS NULL OR p.series_bound >= ?)";
-            sbinds.emplace_back(*lo - kHalfSecond);
-        }
-        auto s = m_session->db.prepare("SELECT i.id FROM items i JOIN patterns p ON p.item = i.id WHERE " + swhere
-                                       + " ORDER BY i.id");
-        s.bind(1, m_folderId);
-        for (size_t i = 0; i < sbinds.size(); ++i)
-            s.bind(static_cast<int>(i) + 2, sbinds[i]);
         std::vector<int64_t> ids;
-        while (s.step())
-            ids.push_back(s.int64(0));
+        if (sbinds.empty()) {
+            // Only date terms: the folder's series as kept by the session.
+            for (const auto& span : m_session->seriesSpans(m_folderId))
+                if ((!hi || span.patternStart <= *hi + 1) && (!lo || !span.bound || *span.bound >= *lo - kHalfSecond))
+                    ids.push_back(span.id);
+        } else {
+            if (hi) {
+                swhere += " AND p.pattern_start <= ?";
+                sbinds.emplace_back(*hi + 1);
+            }
+            if (lo) {
+                swhere += " AND (p.series_bound IS NULL OR p.series_bound >= ?)";
+                sbinds.emplace_back(*lo - kHalfSecond);
+            }
+            auto s = m_session->db.prepare("SELECT i.id FROM items i JOIN patterns p ON p.item = i.id WHERE "
+                                           + swhere + " ORDER BY i.id");
+            s.bind(1, m_folderId);
+            for (size_t i = 0; i < sbinds.size(); ++i)
+                s.bind(static_cast<int>(i) + 2, sbinds[i]);
+            while (s.step())
+                ids.push_back(s.int64(0));
+        }
         for (int64_t id : ids) {
             detail::FindState::Series series;
-            series.master = m_session->loadItem(id);
-            series.pattern = m_session->loadPattern(id).value_or(PatternData{});
-            series.master->pattern = series.pattern;
-            series.master->patternLoaded = true;
+            series.master = m_session->seriesItem(id);
+            series.pattern = *series.master->pattern;
             const Date from = lo ? *lo - kHalfSecond : series.pattern.patternStart;
             series.cursor = std::make_unique<OccurrenceCursor>(series.pattern, from);
             state->series.push_back(std::move(series));

@@ -220,6 +220,8 @@ private:
     bool m_idsLoaded = false;
     int64_t m_idsStamp = 0; // the store's change stamp when m_ids was listed
     std::vector<int64_t> m_ids;
+    // Items of m_ids read ahead in batches and not yet given out.
+    std::vector<std::unique_ptr<detail::ItemRow>> m_rows;
     std::unique_ptr<detail::FindState> m_find;
 };
 

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace outlook {
@@ -240,18 +242,92 @@ Session::FolderInfo Session::folderInfo(int64_t folder)
     return {s.text(0), s.text(1), s.text(2), s.isNull(3) ? 0 : s.int64(3), static_cast<int32_t>(s.int64(4))};
 }
 
+namespace {
+
+// The row of a statement selecting "folder, <item columns>" from column `first`.
+std::unique_ptr<ItemRow> rowFrom(const Statement& s, int64_t id, int first)
+{
+    auto row = std::make_unique<ItemRow>();
+    row->id = id;
+    row->folder = s.int64(first);
+    for (int i = 0; i < PropCount; ++i)
+        row->values[i] = s.value(first + 1 + i, propInfo(static_cast<Prop>(i)).kind);
+    return row;
+}
+
+} // namespace
+
 std::unique_ptr<ItemRow> Session::loadItem(int64_t id)
 {
-    auto s = db.prepare("SELECT folder, " + itemColumns() + " FROM items WHERE id = ?");
+    static const std::string sql = "SELECT folder, " + itemColumns() + " FROM items WHERE id = ?";
+    auto s = db.prepare(sql);
     s.bind(1, id);
     if (!s.step())
         com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
-    auto row = std::make_unique<ItemRow>();
-    row->id = id;
-    row->folder = s.int64(0);
-    for (int i = 0; i < PropCount; ++i)
-        row->values[i] = s.value(i + 1, propInfo(static_cast<Prop>(i)).kind);
-    return row;
+    return rowFrom(s, id, 0);
+}
+
+std::vector<std::unique_ptr<ItemRow>> Session::loadItems(const int64_t* ids, size_t count)
+{
+    static const std::string sql = [] {
+        std::string text = "SELECT id, folder, " + itemColumns() + " FROM items WHERE id IN (?";
+        for (size_t i = 1; i < kBatchRows; ++i)
+            text += ", ?";
+        return text + ")";
+    }();
+    count = std::min(count, kBatchRows);
+    auto s = db.prepare(sql);
+    // Places past `count` repeat the first id.
+    for (size_t i = 0; i < kBatchRows; ++i)
+        s.bind(static_cast<int>(i) + 1, ids[i < count ? i : 0]);
+    std::unordered_map<int64_t, std::unique_ptr<ItemRow>> found;
+    found.reserve(count);
+    while (s.step()) {
+        const int64_t id = s.int64(0);
+        found.emplace(id, rowFrom(s, id, 1));
+    }
+    std::vector<std::unique_ptr<ItemRow>> rows(count);
+    for (size_t i = 0; i < count; ++i)
+        if (auto it = found.find(ids[i]); it != found.end())
+            rows[i] = std::move(it->second);
+    return rows;
+}
+
+void Session::dropKeptWhenChanged()
+{
+    const int64_t stamp = checkedStamp();
+    if (stamp != m_keptStamp) {
+        m_series.clear();
+        m_spans.clear();
+        m_keptStamp = stamp;
+    }
+}
+
+const std::vector<Session::SeriesSpan>& Session::seriesSpans(int64_t folder)
+{
+    dropKeptWhenChanged();
+    const auto [it, added] = m_spans.try_emplace(folder);
+    if (added) {
+        auto s = db.prepare("SELECT i.id, p.pattern_start, p.series_bound FROM items i JOIN patterns p "
+                            "ON p.item = i.id WHERE i.folder = ? AND i.recurring = 1 ORDER BY i.id");
+        s.bind(1, folder);
+        while (s.step())
+            it->second.push_back({s.int64(0), s.real(1), s.isNull(2) ? std::nullopt : std::optional(s.real(2))});
+    }
+    return it->second;
+}
+
+std::shared_ptr<const ItemRow> Session::seriesItem(int64_t id)
+{
+    dropKeptWhenChanged();
+    auto& cached = m_series[id];
+    if (!cached) {
+        auto row = loadItem(id);
+        row->pattern = loadPattern(id).value_or(PatternData{});
+        row->patternLoaded = true;
+        cached = std::move(row);
+    }
+    return cached;
 }
 
 int64_t Session::itemByEntryId(const QString& entryId, const QString& storeId)

@@ -134,6 +134,22 @@ public:
     FolderInfo folderInfo(int64_t folder);
 
     std::unique_ptr<ItemRow> loadItem(int64_t id);
+    // The items of `ids` (distinct, at most kBatchRows) in one query, in the
+    // order of `ids`; an id no longer there gives nullptr.
+    static constexpr size_t kBatchRows = 64;
+    std::vector<std::unique_ptr<ItemRow>> loadItems(const int64_t* ids, size_t count);
+    // A series' item with its pattern, kept until the store changes (as seen
+    // by the call's check()): a Find over series reads each of them once,
+    // not once per Find.
+    std::shared_ptr<const ItemRow> seriesItem(int64_t id);
+    // The series of a folder by id with their first day and last start
+    // (none for a series without end), kept the same way.
+    struct SeriesSpan {
+        int64_t id = 0;
+        Date patternStart = 0;
+        std::optional<Date> bound;
+    };
+    const std::vector<SeriesSpan>& seriesSpans(int64_t folder);
     int64_t itemByEntryId(const QString& entryId, const QString& storeId);
     std::optional<PatternData> loadPattern(int64_t id);
     com::ComPtr<ItemBase> makeItem(std::unique_ptr<ItemRow> row);
@@ -146,6 +162,9 @@ public:
     // Grows with every write to the store, from this or another connection:
     // collections list their items anew when it has changed.
     int64_t changeStamp() { return db.dataVersion() + m_ownWrites; }
+    // The same as of the last check(), which every call makes first: no
+    // second look at the store within one call.
+    int64_t checkedStamp() const { return m_seenVersion + m_ownWrites; }
 
     // Fault plan as written lines, and its replacement (validated first).
     QStringList faultPlan();
@@ -163,6 +182,11 @@ private:
     int64_t m_seenVersion = -1;
     int64_t m_ownWrites = 0;
     std::vector<FaultRule> m_rules;
+    // What is kept until the store changes.
+    void dropKeptWhenChanged();
+    std::unordered_map<int64_t, std::shared_ptr<const ItemRow>> m_series;
+    std::unordered_map<int64_t, std::vector<SeriesSpan>> m_spans;
+    int64_t m_keptStamp = -1;
 };
 
 // Columns of the items table in property order ("entry_id, class, ...").

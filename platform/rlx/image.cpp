@@ -354,7 +354,10 @@ com::HRESULT ImageSession::changeBook(const BookInfo& info, const std::function<
     const Fd book = folder(kBookFolder, &status);
     if (status != FsStatus::Ok)
         return resultOf(status, code::PHONEFAILURE);
-    const QString staged = m_staging.stage(bookInfoBytes(info));
+    // info.log only counts the book's files: where a system crash loses its
+    // new bytes it reads as untrusted and the book is counted again, so its
+    // text does not wait for the disk (the card's does).
+    const QString staged = m_staging.stage(bookInfoBytes(info), false);
     if (staged.isEmpty())
         return code::PHONEFAILURE;
     if (const com::HRESULT r = change(); r != com::S_OK) {

@@ -287,7 +287,7 @@ int Staging::folder(bool create)
     return m_folder.get();
 }
 
-QString Staging::stage(const QByteArray& bytes)
+QString Staging::stage(const QByteArray& bytes, bool durable)
 {
     const int dir = folder(true);
     if (dir < 0)
@@ -301,7 +301,7 @@ QString Staging::stage(const QByteArray& bytes)
                 continue;
             return {};
         }
-        if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
+        if (!writeAll(fd.get(), bytes) || (durable && ::fsync(fd.get()) != 0)) {
             ::unlinkat(dir, name.constData(), 0);
             return {};
         }

@@ -68,8 +68,12 @@ class Staging {
 public:
     explicit Staging(int root) : m_root(root) {}
 
-    // The staged file's name, empty when the bytes can't be written.
-    QString stage(const QByteArray& bytes);
+    // The staged file's name, empty when the bytes can't be written. A
+    // durable file is on the disk before it can be placed: a system crash
+    // after the rename finds its whole new text; without, only a process
+    // cut off is covered (the rename still never shows a half file to
+    // another process).
+    QString stage(const QByteArray& bytes, bool durable = true);
     // Renames a staged file to `name` in `dir`; an entry that is a link or a
     // folder is not replaced.
     FsStatus place(const QString& staged, int dir, const QString& name);

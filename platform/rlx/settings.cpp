@@ -4,11 +4,28 @@
 
 #include "platform/system/cp1252.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStringList>
 
 namespace rlx::detail {
 
 Settings Settings::parse(const QByteArray& bytes)
+{
+    // Every call of the server reads phone.ini, which hardly ever changes:
+    // the same bytes as last time give a copy of the settings read then.
+    static QMutex mutex;
+    static QByteArray lastBytes;
+    static std::optional<Settings> last;
+    QMutexLocker guard(&mutex);
+    if (!last || bytes != lastBytes) {
+        last = read(bytes);
+        lastBytes = bytes;
+    }
+    return *last;
+}
+
+Settings Settings::read(const QByteArray& bytes)
 {
     Settings s;
     const QString text = QString::fromUtf8(bytes);

@@ -32,6 +32,8 @@ public:
     std::vector<std::pair<QString, QString>> entries() const;
 
 private:
+    static Settings read(const QByteArray& bytes);
+
     struct Line {
         QString key; // empty for a line without "="
         QString value;

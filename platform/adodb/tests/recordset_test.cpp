@@ -98,6 +98,33 @@ TEST_F(RecordsetTest, FieldsByNameAndOrdinal)
     EXPECT_EQ(errorOf([&] { closed.RecordCount(); }), err::ObjectClosed);
 }
 
+// Ordinals resolved for a layout id serve every record set with that id: the
+// id follows the field names and their order, not the record set.
+TEST(RecordsetLayoutTest, SameNamesInTheSameOrderShareALayout)
+{
+    const auto layout = [](std::initializer_list<const char*> names) {
+        Recordset rs;
+        for (const char* name : names)
+            rs.Fields().Append(name, adBSTR);
+        return rs.Fields().layoutId();
+    };
+    EXPECT_EQ(layout({"A", "B"}), layout({"A", "B"}));
+    EXPECT_EQ(layout({}), layout({}));
+    EXPECT_NE(layout({"A", "B"}), layout({"B", "A"}));
+    EXPECT_NE(layout({"A", "B"}), layout({"A"}));
+    EXPECT_NE(layout({"A"}), layout({}));
+    EXPECT_NE(layout({"A", "B"}), layout({"A", "B", "C"}));
+    EXPECT_NE(layout({"AB"}), layout({"A", "B"}));
+
+    // Appending changes the id of the record set itself.
+    Recordset rs;
+    rs.Fields().Append("A", adBSTR);
+    const uint64_t before = rs.Fields().layoutId();
+    rs.Fields().Append("B", adBSTR);
+    EXPECT_NE(rs.Fields().layoutId(), before);
+    EXPECT_EQ(rs.Fields().layoutId(), layout({"A", "B"}));
+}
+
 TEST_F(RecordsetTest, AssignmentConvertsToTheFieldType)
 {
     struct Case {
@@ -471,6 +498,40 @@ TEST_F(RecordsetTest, Find)
     }
 }
 
+// A criterion given as its parts finds what its text finds.
+TEST_F(RecordsetTest, FindByPartsAgreesWithTheText)
+{
+    addFive();
+    add(6, "O'Neil");
+    add(7, "B", true);
+    struct Case {
+        const char* field;
+        Variant literal;
+        const char* criteria;
+        int from;
+        int skip;
+        int direction;
+    } cases[] = {
+        {"Name", Variant(QStringLiteral("b")), "Name = 'b'", 1, 0, adSearchForward},
+        {"Name", Variant(QStringLiteral("b")), "Name = 'b'", 2, 1, adSearchForward},
+        {"Name", Variant(QStringLiteral("B")), "Name = 'B'", 6, 0, adSearchBackward},
+        {"Name", Variant(QStringLiteral("o'neil")), "Name = 'o''neil'", 1, 0, adSearchForward},
+        {"Name", Variant(QStringLiteral("zz")), "Name = 'zz'", 1, 0, adSearchForward},
+        {"Id", Variant(QStringLiteral("3")), "Id = '3'", 1, 0, adSearchForward},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.criteria);
+        rs.setAbsolutePosition(c.from);
+        rs.Find(QString::fromLatin1(c.criteria), c.skip, c.direction);
+        const int byText = rs.AbsolutePosition();
+        rs.setAbsolutePosition(c.from);
+        rs.Find(Criterion{rs.Fields().indexOf(c.field), c.literal}, c.skip, c.direction);
+        EXPECT_EQ(rs.AbsolutePosition(), byText);
+    }
+    for (const int field : {-1, 5})
+        EXPECT_EQ(errorOf([&] { rs.Find(Criterion{field, Variant(1)}); }), err::InvalidArgument);
+}
+
 TEST_F(RecordsetTest, FilterAndSort)
 {
     add(1, "delta");
@@ -579,6 +640,20 @@ TEST_F(RecordsetTest, GetRowsReadsFieldByRowAndMovesOn)
     EXPECT_EQ(rest[0][2].toInt32(), 5);
     EXPECT_TRUE(rs.isEOF());
     EXPECT_EQ(errorOf([&] { rs.GetRows(1); }), err::NoCurrentRecord);
+
+    // The current row's values alone: its pending edit committed, the table
+    // standing where it was.
+    std::vector<Variant> values;
+    EXPECT_EQ(errorOf([&] { rs.currentValues(values); }), err::NoCurrentRecord);
+    rs.setAbsolutePosition(4);
+    rs.Fields("Name").setValue("kept");
+    rs.currentValues(values);
+    ASSERT_EQ(values.size(), 5u);
+    EXPECT_EQ(values[0].toInt32(), 4);
+    EXPECT_EQ(values[1].toString(), "kept");
+    EXPECT_EQ(rs.AbsolutePosition(), 4);
+    EXPECT_EQ(rs.EditMode(), adEditNone);
+    EXPECT_EQ(rs.Fields("Name").UnderlyingValue().toString(), "kept");
 }
 
 TEST_F(RecordsetTest, ListenersFollowChanges)

@@ -170,4 +170,55 @@ TEST_F(ModelTest, CollectionsFollowTheStore)
     EXPECT_EQ(items->Item(1)->get(Prop::LastName).toString(), QStringLiteral("0"));
 }
 
+// What a list reads ahead for Item, and the series a Find keeps for the
+// next one, are given out only while the store is unchanged.
+TEST_F(ModelTest, ReadAheadFollowsTheStore)
+{
+    auto ns = open();
+    for (const char* name : {"A", "B", "C"}) {
+        auto c = ns->GetDefaultFolder(olFolderContacts)->Items()->Add();
+        c->set(Prop::LastName, QString::fromUtf8(name));
+        c->Save();
+    }
+    // A daily series at nine from the given day of January.
+    const auto daily = [](const com::ComPtr<NameSpace>& in, const QString& subject, int day) {
+        auto item = std::dynamic_pointer_cast<AppointmentItem>(in->GetDefaultFolder(olFolderCalendar)->Items()->Add());
+        item->setSubject(subject);
+        item->setStart(oledate::DateSerial(2026, 1, day) + 9 / 24.0);
+        item->setEnd(oledate::DateSerial(2026, 1, day) + 10 / 24.0);
+        item->GetRecurrencePattern()->setRecurrenceType(olRecursDaily);
+        item->Save();
+        return item;
+    };
+    const auto series = daily(ns, QStringLiteral("old"), 5);
+
+    auto contacts = ns->GetDefaultFolder(olFolderContacts)->Items();
+    contacts->Sort(QStringLiteral("[LastName]"));
+    auto calendar = ns->GetDefaultFolder(olFolderCalendar)->Items();
+    calendar->setIncludeRecurrences(true);
+    calendar->Sort(QStringLiteral("[Start]"));
+    const QString day = QStringLiteral("[Start]=\"07.01.2026 09:00\"");
+    ASSERT_EQ(contacts->Count(), 3);
+    const QString second = contacts->Item(2)->EntryID();
+    EXPECT_EQ(contacts->Item(1)->get(Prop::LastName).toString(), QStringLiteral("A"));
+    ASSERT_TRUE(calendar->Find(day));
+
+    PimStore other(path());
+    auto otherNs = other.application()->GetNamespace(QStringLiteral("MAPI"));
+    auto changed = otherNs->GetItemFromID(second);
+    changed->set(Prop::FirstName, QStringLiteral("new"));
+    changed->Save();
+    auto otherSeries = otherNs->GetItemFromID(series->EntryID());
+    otherSeries->set(Prop::Subject, QStringLiteral("new"));
+    otherSeries->Save();
+    daily(otherNs, QStringLiteral("added"), 6);
+
+    EXPECT_EQ(contacts->Item(2)->get(Prop::FirstName).toString(), QStringLiteral("new"));
+    EXPECT_EQ(contacts->Item(1)->get(Prop::LastName).toString(), QStringLiteral("A"));
+    QStringList subjects;
+    for (auto found = calendar->Find(day); found; found = calendar->FindNext())
+        subjects << found->get(Prop::Subject).toString();
+    EXPECT_EQ(subjects, (QStringList{"new", "added"}));
+}
+
 } // namespace
