@@ -11,9 +11,25 @@
 # Each counter named in BENCH_COUNTERS sets best_<case>_<counter> to its
 # largest value over the runs in whole units, so that a flag any run raised
 # shows.
+#
+# The benchmarks keep their files in a folder in memory (/dev/shm) where the
+# machine has one, so that the figures are the program's own: on a disk,
+# waiting for the written files and finding free inodes among ones deleted
+# moments before (other tests delete many) can take longer than the program
+# itself, and varies from run to run. Set BENCH_ON_DISK to keep the usual
+# temporary folder.
 function(bench_best_times)
+  set(env_command "")
+  if(NOT BENCH_ON_DISK AND IS_DIRECTORY /dev/shm)
+    set(probe /dev/shm/plm-bench-probe-${CMAKE_CURRENT_LIST_LINE})
+    file(MAKE_DIRECTORY ${probe})
+    if(IS_DIRECTORY ${probe})
+      file(REMOVE_RECURSE ${probe})
+      set(env_command ${CMAKE_COMMAND} -E env TMPDIR=/dev/shm)
+    endif()
+  endif()
   execute_process(
-    COMMAND ${BENCH} ${ARGN} --benchmark_format=json
+    COMMAND ${env_command} ${BENCH} ${ARGN} --benchmark_format=json
     OUTPUT_VARIABLE json
     RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
