@@ -4,6 +4,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace outlook::detail {
 
 void raiseDb(sqlite3* db, const char* what)
@@ -89,8 +96,18 @@ QVariant Statement::value(int col, PropKind kind) const
     return {};
 }
 
+namespace {
+
+// The wal-index holds its header twice from its first byte; readers need
+// only that much of it.
+constexpr size_t kWalIndexHeaderBytes = 96;
+
+} // namespace
+
 Db::~Db()
 {
+    if (m_walIndex)
+        ::munmap(const_cast<unsigned char*>(m_walIndex), kWalIndexHeaderBytes);
     for (auto& [sql, stmt] : m_cache)
         sqlite3_finalize(stmt);
     if (m_db)
@@ -140,9 +157,69 @@ int64_t Db::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 
 int64_t Db::dataVersion()
 {
+    // The header is taken before the look: a commit between the two shows
+    // as a change next time.
+    WalHeader header;
+    const bool known = mapWalIndex() && readWalHeader(&header);
     auto s = prepare("PRAGMA data_version");
     s.step();
-    return s.int64(0);
+    const int64_t version = s.int64(0);
+    m_headerSeen = known;
+    if (known)
+        m_seenHeader = header;
+    return version;
+}
+
+bool Db::unchangedSinceDataVersion()
+{
+    WalHeader header;
+    return m_headerSeen && readWalHeader(&header) && header == m_seenHeader;
+}
+
+bool Db::mapWalIndex()
+{
+    if (m_walIndex || m_walIndexTried)
+        return m_walIndex != nullptr;
+    m_walIndexTried = true;
+    const char* file = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
+    if (!file || !*file)
+        return false;
+    {
+        // Only a store in write-ahead mode has a wal-index; this connection
+        // holds it open (and unshrunk) for as long as the connection lives.
+        auto mode = prepare("PRAGMA journal_mode");
+        if (!mode.step() || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    const std::string shm = std::string(file) + "-shm";
+    const int fd = ::open(shm.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    void* map = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(kWalIndexHeaderBytes))
+        map = ::mmap(nullptr, kWalIndexHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return false;
+    m_walIndex = static_cast<const volatile unsigned char*>(map);
+    return true;
+}
+
+bool Db::readWalHeader(WalHeader* header) const
+{
+    if (!m_walIndex)
+        return false;
+    // A writer stores the second copy first, then the first: equal copies
+    // read first-then-second are a whole header.
+    WalHeader second;
+    for (size_t i = 0; i < header->size(); ++i)
+        (*header)[i] = m_walIndex[i];
+    std::atomic_thread_fence(std::memory_order_acquire);
+    for (size_t i = 0; i < second.size(); ++i)
+        second[i] = m_walIndex[header->size() + i];
+    // An uninitialised header (its isInit byte clear) tells nothing.
+    return *header == second && (*header)[12] != 0;
 }
 
 Transaction::Transaction(Db& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
