@@ -10,10 +10,11 @@
 namespace Verwaltung::detail {
 
 // Moves forward from the current row, `skip` rows on, to the next row whose
-// `field` equals `value` without regard to case; past the last row when none.
-inline void findForward(adodb::Recordset& table, const QString& field, const QString& value, int skip)
+// field at `ordinal` equals `value` without regard to case; past the last row
+// when none.
+inline void findForward(adodb::Recordset& table, int ordinal, const QString& value, int skip)
 {
-    table.Find(adodb::Criterion{table.Fields().indexOf(field), vb::Variant(value)}, skip, adodb::adSearchForward);
+    table.Find(adodb::Criterion{ordinal, vb::Variant(value)}, skip, adodb::adSearchForward);
 }
 
 // Puts the table back at a position AbsolutePosition gave (a deleted row,

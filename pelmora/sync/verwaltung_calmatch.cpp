@@ -113,10 +113,10 @@ bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row)
     return trapped("Verwaltung", "vCalFindCompare", false, [&] {
         const auto t = tableFields.in(table);
         const auto o = rowFields.in(row);
-        QString field;
+        int field = -1;
         QString key;
         if (rowaccess::flag(row, o[IsRecurring])) {
-            field = QStringLiteral("PimRecPattString");
+            field = t[PimRecPattString];
             key = rowaccess::text(row, o[PimRecPattString]);
             if (key.isEmpty()) {
                 const QString date = rowaccess::text(row, o[StartDate]);
@@ -125,7 +125,7 @@ bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row)
                 rowaccess::set(row, o[PimRecPattString], key);
             }
         } else {
-            field = QStringLiteral("StartAsText");
+            field = t[StartAsText];
             key = rowaccess::text(row, o[StartAsText]);
         }
         const SoughtRow r(row, o);

@@ -139,11 +139,10 @@ void FindLastNameScan(adodb::Recordset& table, const QString& name)
 {
     static const CardFields fields{kCardNames};
     const int lastName = fields.in(table)[LastName];
-    const QString field = QStringLiteral("LastName");
     // The index finds the names equal without regard to case; of those the
     // exact ones count.
-    for (detail::findForward(table, field, name, 0); !table.isEOF();
-         detail::findForward(table, field, name, 1)) {
+    for (detail::findForward(table, lastName, name, 0); !table.isEOF();
+         detail::findForward(table, lastName, name, 1)) {
         const vb::Variant v = rowaccess::value(table, lastName);
         if (v.isText() && v.stringValue() == name)
             return;
@@ -158,14 +157,13 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row)
         const auto t = tableFields.in(table);
         const SoughtRow r(row, rowFields.in(row));
         const QString name = rowaccess::text(row, rowFields.in(row)[LastName]);
-        const QString field = QStringLiteral("LastName");
         const bool exact = name.contains(u'\'');
         const bool merging = prog().AutoSyncRunning != 0;
         const bool found = detail::firstAccepted(
             table,
             [&](adodb::Recordset& rs, int skip) {
                 if (!exact)
-                    detail::findForward(rs, field, name, skip);
+                    detail::findForward(rs, t[LastName], name, skip);
                 else {
                     if (skip)
                         rs.MoveNext();
