@@ -1,0 +1,51 @@
+// What another process writes to the store is seen by a store already open
+// here on its next call: new items and a new fault plan.
+
+#include "platform/outlook/outlook.h"
+#include "platform/outlook/tests/error_number.h"
+#include "platform/outlook/store.h"
+#include "platform/testsupport/testenv.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace outlook;
+
+class OtherProcessTest : public testsupport::TestEnv {};
+
+TEST_F(OtherProcessTest, ItsItemsAndFaultPlanShowOnTheNextCall)
+{
+    const QString path = home() + QStringLiteral("/pim.sqlite");
+    PimStore store(path, true);
+    auto items = store.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(olFolderContacts)->Items();
+    // Several calls with nothing written in between.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(items->Count(), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            PimStore other(path);
+            auto c = std::dynamic_pointer_cast<ContactItem>(
+                other.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(olFolderContacts)->Items()->Add());
+            c->setLastName(QStringLiteral("Written elsewhere"));
+            c->Save();
+            QString error;
+            _exit(other.setFaultPlan({QStringLiteral("Sort hr=E_FAIL")}, &error) ? 0 : 2);
+        } catch (...) {
+            _exit(3);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_EQ(items->Count(), 1);
+    EXPECT_EQ(items->Item(1)->get(Prop::LastName).toString(), QStringLiteral("Written elsewhere"));
+    EXPECT_EQ(test::errorNumber([&] { items->Sort(QStringLiteral("[LastName]")); }), com::E_FAIL);
+}
+
+} // namespace
