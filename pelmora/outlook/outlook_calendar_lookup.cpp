@@ -44,8 +44,14 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
         auto items = mapi(application)->GetDefaultFolder(outlook::olFolderCalendar)->Items();
         items->setIncludeRecurrences(true);
         items->Sort(QStringLiteral("[Start]"), 0);
-        Recordset candidates;
-        PLMADODB::InitCalendarRS(candidates);
+        // One candidates table serves every lookup, emptied before each.
+        static thread_local Recordset candidates;
+        if (candidates.Fields().Count() == 0)
+            PLMADODB::InitCalendarRS(candidates);
+        while (candidates.RecordCount() > 0) {
+            candidates.MoveFirst();
+            candidates.Delete();
+        }
         bool linked = false;
         for (auto item = items->Find(filter); item && !linked; item = linked ? nullptr : items->FindNext()) {
             auto appointment = std::dynamic_pointer_cast<outlook::AppointmentItem>(item);

@@ -52,7 +52,7 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
                     vCard::vCardSyncOutlookEntry(table, work);
                     table.Update();
                 } else {
-                    PLMADODB::vCardCreateNewRecord(table);
+                    PLMADODB::vCardCreateNewRecord(table, work);
                     PLMADODB::CopyFromRecordset(table, work);
                 }
                 work.MoveFirst();

@@ -46,6 +46,9 @@ TableViews* tableViews();
 void vCalCreateNewRecord(adodb::Recordset& table);
 void vCalClearRecurrance(adodb::Recordset& table);
 void vCardCreateNewRecord(adodb::Recordset& table);
+// A new contact row that receives a copy of `source`'s current row next: the
+// defaults are left out where the copy covers every field of `table`.
+void vCardCreateNewRecord(adodb::Recordset& table, adodb::Recordset& source);
 
 // --- Series rows -------------------------------------------------------------------
 // The members pass their errors to the caller; see each for its guard.

@@ -172,4 +172,14 @@ void vCardCreateNewRecord(Recordset& table)
     });
 }
 
+void vCardCreateNewRecord(Recordset& table, Recordset& source)
+{
+    trappedVoid("PLMADODB", "vCardCreateNewRecord", [&] {
+        const bool covered = source.Fields().Count() >= table.Fields().Count();
+        table.AddNew();
+        if (!covered)
+            kNewContactRow.writeTo(table);
+    });
+}
+
 } // namespace PLMADODB
