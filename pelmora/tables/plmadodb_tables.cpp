@@ -159,13 +159,8 @@ void ClearRecordSet(Recordset& table)
     trappedVoid("PLMADODB", "ClearRecordSet", [&] {
         // Callers move the table to its first row first; a table standing
         // past its last row is left as it is.
-        if (table.RecordCount() > 0) {
-            while (!table.isEOF()) {
-                table.MoveFirst();
-                table.Delete();
-                table.MoveNext();
-            }
-        }
+        if (table.RecordCount() > 0 && !table.isEOF())
+            table.DeleteAll();
         table.UpdateBatch(adodb::adAffectAll);
     });
 }

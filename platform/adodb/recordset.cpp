@@ -538,6 +538,28 @@ void Recordset::Delete(int affectRecords)
     d->notify([&](RecordsetListener& l) { l.rowDeleted(position); });
 }
 
+void Recordset::DeleteAll()
+{
+    d->requireOpen();
+    if (!d->listeners.empty()) {
+        // Listeners are told of each row as it goes.
+        MoveFirst();
+        while (!isEOF()) {
+            MoveFirst();
+            Delete();
+            MoveNext();
+        }
+        return;
+    }
+    d->commit();
+    for (Row* row : d->view)
+        row->deleted = true;
+    d->where = Impl::Where::EOF_;
+    d->cur = nullptr;
+    d->installView({});
+    d->dropDeletedRows();
+}
+
 void Recordset::setValues(const int* ordinals, const Variant* values, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {

@@ -156,6 +156,9 @@ public:
     void UpdateBatch(int affectRecords = adAffectAll);
     void CancelUpdate();
     void Delete(int affectRecords = adAffectCurrent);
+    // Every row of the current order deleted and the table past its last row,
+    // as MoveFirst, Delete and MoveNext repeated until EOF leave it.
+    void DeleteAll();
     int EditMode() const;
     // Writes values[i] into field ordinals[i] of the current row, in order,
     // as Fields(ordinals[i]).setValue(values[i]) does.

@@ -736,3 +736,56 @@ TEST_F(RecordsetTest, AgreesWithAPlainListUnderRandomOperations)
         expected.push_back(row.first);
     EXPECT_EQ(ids(), expected);
 }
+
+// Deleting every row at once leaves the table as the emptying walk (first,
+// delete, next until EOF) does: rows of the order gone, others kept, a
+// pending new row included, searches and bookmarks right afterwards.
+TEST_F(RecordsetTest, DeleteAllEmptiesTheOrderAsTheWalkDoes)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        std::vector<int> left; // ids afterwards, without filter
+    } cases[] = {
+        {"plain", [] {}, {}},
+        {"indexed for a search", [&] { rs.Find("Name = 'c'"); }, {}},
+        {"a row being added", [&] { rs.AddNew(); rs.Fields("Id").setValue(6); }, {}},
+        {"under a filter", [&] { rs.setFilter("Flag = True"); }, {1, 3, 5}},
+        {"standing on the last row", [&] { rs.MoveLast(); }, {}},
+    };
+    for (bool walk : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (walk ? " (walk)" : " (at once)"));
+            if (rs.State() == adStateOpen)
+                rs.Close();
+            rs.Open();
+            addFive();
+            rs.MoveFirst();
+            const BookmarkValue first = rs.Bookmark();
+            c.before();
+            if (walk) {
+                rs.MoveFirst();
+                while (!rs.isEOF()) {
+                    rs.MoveFirst();
+                    rs.Delete();
+                    rs.MoveNext();
+                }
+            } else {
+                rs.DeleteAll();
+            }
+            EXPECT_EQ(rs.RecordCount(), 0);
+            EXPECT_TRUE(rs.isEOF());
+            EXPECT_EQ(errorOf([&] { rs.Fields("Id").Value(); }), err::NoCurrentRecord);
+            rs.setFilter("");
+            EXPECT_EQ(ids(), c.left);
+            if (c.left.empty()) {
+                EXPECT_NE(errorOf([&] { rs.setBookmark(first); }), 0);
+            }
+            add(7, "z");
+            rs.MoveFirst();
+            rs.Find("Name = 'z'");
+            ASSERT_FALSE(rs.isEOF());
+            EXPECT_EQ(id(), 7);
+        }
+    }
+}
