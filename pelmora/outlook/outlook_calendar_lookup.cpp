@@ -44,14 +44,15 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
         auto items = mapi(application)->GetDefaultFolder(outlook::olFolderCalendar)->Items();
         items->setIncludeRecurrences(true);
         items->Sort(QStringLiteral("[Start]"), 0);
-        // One candidates table serves every lookup, emptied before each.
+        // One candidates table serves every lookup, emptied before each;
+        // a lookup broken off by an error may have left a row half added.
         static thread_local Recordset candidates;
         if (candidates.Fields().Count() == 0)
             PLMADODB::InitCalendarRS(candidates);
-        while (candidates.RecordCount() > 0) {
-            candidates.MoveFirst();
-            candidates.Delete();
-        }
+        if (candidates.EditMode() != adodb::adEditNone)
+            candidates.CancelUpdate();
+        if (candidates.RecordCount() > 0)
+            candidates.DeleteAll();
         bool linked = false;
         for (auto item = items->Find(filter); item && !linked; item = linked ? nullptr : items->FindNext()) {
             auto appointment = std::dynamic_pointer_cast<outlook::AppointmentItem>(item);
