@@ -20,13 +20,12 @@
 
 namespace {
 
+// The working table emptied as the contact editor's commands empty theirs.
 void emptyTable(adodb::Recordset& table)
 {
-    while (table.RecordCount() > 0) {
+    if (table.RecordCount() > 0)
         table.MoveFirst();
-        table.Delete();
-        table.Update();
-    }
+    PLMADODB::ClearRecordSet(table);
 }
 
 // A table the commands need; a table never made is error 91.
