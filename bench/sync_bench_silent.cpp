@@ -192,9 +192,10 @@ void BM_SilentBothSync(benchmark::State& state)
             const QByteArray phoneBefore = fingerprint(phone, {}), storeBefore = fingerprint({}, storeFile);
             auto store = std::make_unique<outlook::PimStore>(storeFile);
             rerun = std::min(rerun, timedRun(*store));
-            // SYNC_BENCH_EXTRA_RERUNS=N repeats the re-run N more times, for a profiler.
+            // SYNC_BENCH_EXTRA_RERUNS=N repeats the re-run N more times, for a
+            // profiler or a busy machine; the fastest counts.
             for (int k = qEnvironmentVariableIntValue("SYNC_BENCH_EXTRA_RERUNS"); k > 0; --k)
-                timedRun(*store);
+                rerun = std::min(rerun, timedRun(*store));
             rerunLogged = std::max(rerunLogged, prog().CalendarLogRecordset->RecordCount()
                                                      + prog().ContactLogRecordset->RecordCount());
             store.reset();

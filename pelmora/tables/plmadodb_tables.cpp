@@ -170,14 +170,9 @@ bool CopyFromRecordset(Recordset& target, Recordset& source)
     return trapped("PLMADODB", "CopyFromRecordset", false, [&] {
         // Field by field in order; a target with more fields than the source
         // gets the ones the source has before the copy fails.
-        static thread_local std::vector<vb::Variant> row;
-        static thread_local std::vector<int> ordinals;
-        source.currentValues(row);
         const int count = target.Fields().Count();
-        const int copied = std::min(count, int(row.size()));
-        while (int(ordinals.size()) < copied)
-            ordinals.push_back(int(ordinals.size()));
-        target.setValues(ordinals.data(), row.data(), size_t(copied));
+        const int copied = std::min(count, source.Fields().Count());
+        target.copyValuesFrom(source, size_t(copied));
         if (copied < count)
             vb::Raise(vb::err::SubscriptOutOfRange);
         target.UpdateBatch(adodb::adAffectAll);

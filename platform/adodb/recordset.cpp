@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <numeric>
 #include <map>
 
 namespace adodb {
@@ -563,10 +564,48 @@ void Recordset::DeleteAll()
 void Recordset::setValues(const int* ordinals, const Variant* values, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
-        if (ordinals[i] < 0 || ordinals[i] >= int(d->fields.size()))
+        const int ordinal = ordinals[i];
+        if (ordinal < 0 || ordinal >= int(d->fields.size()))
             raiseFromFields(err::ItemNotFound);
-        d->write(ordinals[i], values[i]);
+        // After the first write the row and its pending edit stand; without
+        // listeners the rest go straight into the edit.
+        if (i == 0 || !d->listeners.empty())
+            d->write(ordinal, values[i]);
+        else
+            d->pending.values[size_t(ordinal)] = coerce(d->fields[size_t(ordinal)].type, values[i]);
     }
+}
+
+void Recordset::copyValuesFrom(Recordset& source, std::size_t count)
+{
+    if (&source == this) {
+        std::vector<Variant> own;
+        currentValues(own);
+        std::vector<int> ordinals(std::min(count, own.size()));
+        std::iota(ordinals.begin(), ordinals.end(), 0);
+        setValues(ordinals.data(), own.data(), ordinals.size());
+        if (count > own.size())
+            raiseFromFields(err::ItemNotFound);
+        return;
+    }
+    source.d->requireOpen();
+    source.d->commit();
+    const Row& from = source.d->currentRow();
+    const std::size_t copied = std::min({count, from.values.size(), d->fields.size()});
+    for (std::size_t i = 0; i < copied; ++i) {
+        if (i == 0 || !d->listeners.empty()) {
+            d->write(int(i), from.values[i]);
+            continue;
+        }
+        // A value stored in a field of the same type needs no conversion.
+        const int type = d->fields[i].type;
+        if (type == source.d->fields[i].type)
+            d->pending.values[i] = from.values[i];
+        else
+            d->pending.values[i] = coerce(type, from.values[i]);
+    }
+    if (copied < count)
+        raiseFromFields(err::ItemNotFound);
 }
 
 int Recordset::EditMode() const

@@ -163,6 +163,11 @@ public:
     // Writes values[i] into field ordinals[i] of the current row, in order,
     // as Fields(ordinals[i]).setValue(values[i]) does.
     void setValues(const int* ordinals, const Variant* values, std::size_t count);
+    // The first `count` values of `source`'s current row (its pending edit
+    // committed) written into this one's current row by ordinal, in order, as
+    // setValues does; 3265 once a field is missing on either side, after the
+    // fields both have.
+    void copyValuesFrom(Recordset& source, std::size_t count);
 
     void MoveFirst();
     void MoveLast();
