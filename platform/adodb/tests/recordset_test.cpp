@@ -418,6 +418,66 @@ TEST_F(RecordsetTest, SetValuesWritesInOrder)
     EXPECT_EQ(id(), 7);
 }
 
+// A row copied from another table is written as setValues writes the
+// source's values: converted where the field types differ, the pending edit
+// of the source committed first, and a missing field raising after the
+// fields both tables have.
+TEST_F(RecordsetTest, CopyValuesFromAnotherTable)
+{
+    Recordset other;
+    other.Fields().Append("Id", adBSTR, 0, adFldUpdatable); // text where rs has a number
+    other.Fields().Append("Name", adBSTR, 0, adFldUpdatable);
+    other.Fields().Append("Flag", adBoolean, 0, adFldUpdatable);
+    other.Open();
+    other.AddNew();
+    other.Fields("Id").setValue("41");
+    other.Fields("Name").setValue("copied");
+    other.Fields("Flag").setValue(true);
+
+    EXPECT_EQ(errorOf([&] { rs.copyValuesFrom(other, 3); }), err::NoCurrentRecord);
+    rs.AddNew();
+    rs.copyValuesFrom(other, 3);
+    EXPECT_EQ(other.EditMode(), adEditNone);
+    EXPECT_EQ(rs.Fields("Id").Value().type(), VarType::Long);
+    EXPECT_EQ(rs.Fields("Id").Value().toInt32(), 41);
+    EXPECT_EQ(rs.Fields("Name").Value().toString(), "copied");
+    EXPECT_TRUE(rs.Fields("Flag").Value().toBool());
+    rs.Update();
+
+    // Four fields asked of a source with three: the three are written.
+    rs.AddNew();
+    other.Fields("Name").setValue("second");
+    EXPECT_EQ(errorOf([&] { rs.copyValuesFrom(other, 4); }), err::ItemNotFound);
+    EXPECT_EQ(rs.Fields("Name").Value().toString(), "second");
+    rs.Update();
+
+    // A value the target's type cannot hold raises as setValue does.
+    other.Fields("Id").setValue("not a number");
+    rs.AddNew();
+    EXPECT_EQ(errorOf([&] { rs.copyValuesFrom(other, 1); }), err::WrongType);
+    rs.CancelUpdate();
+
+    // Copying a table's row onto itself changes nothing.
+    rs.MoveFirst();
+    rs.copyValuesFrom(rs, 5);
+    EXPECT_EQ(rs.Fields("Name").Value().toString(), "copied");
+    EXPECT_EQ(id(), 41);
+
+    // Listeners hear of every field written.
+    struct Counter : RecordsetListener {
+        int changed = 0;
+        void rowChanged(int) override { ++changed; }
+        void rowAdded(int) override {}
+        void rowDeleted(int) override {}
+        void reset() override {}
+    } counter;
+    other.Fields("Id").setValue("5");
+    rs.addListener(&counter);
+    rs.copyValuesFrom(other, 3);
+    rs.removeListener(&counter);
+    EXPECT_EQ(counter.changed, 3);
+}
+
 TEST_F(RecordsetTest, Find)
 {
     addFive();
