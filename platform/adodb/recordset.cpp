@@ -76,6 +76,9 @@ struct Recordset::Impl {
         Where prevWhere = Where::BOF;
         Row* prevRow = nullptr;
     } pending;
+    // The buffer of a deleted row, for the next new row: a table that gets a
+    // row and loses it again over and over allocates none.
+    std::vector<Variant> spareValues;
 
     QString filterText;
     std::optional<Criterion> filter;
@@ -212,6 +215,11 @@ struct Recordset::Impl {
     {
         indexes.erase(row.values, row.slot);
         row.deleted = true;
+        // Nothing reads a deleted row's values again.
+        if (spareValues.capacity() < row.values.capacity()) {
+            spareValues.swap(row.values);
+            spareValues.clear();
+        }
         tree.set(row.slot, false);
         ++deadSlots;
     }
@@ -497,6 +505,8 @@ void Recordset::AddNew()
 
     d->pending.active = true;
     d->pending.isNew = true;
+    if (d->pending.values.capacity() < d->fields.size())
+        d->pending.values.swap(d->spareValues);
     d->pending.values.assign(d->fields.size(), Variant::null());
     d->pending.prevWhere = d->where;
     d->pending.prevRow = d->cur;

@@ -398,6 +398,25 @@ TEST_F(RecordsetTest, ReadsOfADeletedRowRaise)
     EXPECT_TRUE(rs.isEOF());
 }
 
+// A row added after another was deleted starts without values, and the
+// deleted row's bookmark stays gone.
+TEST_F(RecordsetTest, ANewRowAfterADeleteStartsEmpty)
+{
+    add(1, "first", true);
+    rs.MoveFirst();
+    const auto deleted = rs.Bookmark();
+    rs.Delete();
+    rs.AddNew();
+    for (int i = 0; i < rs.Fields().Count(); ++i)
+        EXPECT_TRUE(rs.Fields(i).Value().isNull()) << i;
+    rs.Fields("Name").setValue("second");
+    rs.Update();
+    EXPECT_NE(errorOf([&] { rs.setBookmark(deleted); }), 0);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Fields("Name").Value().toString(), "second");
+    EXPECT_EQ(rs.RecordCount(), 1);
+}
+
 // Several values at once are written as one setValue after another: the
 // same conversions, and a bad ordinal raises after the ones before it.
 TEST_F(RecordsetTest, SetValuesWritesInOrder)
