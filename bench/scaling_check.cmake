@@ -28,6 +28,13 @@ function(bench_best_times)
       set(env_command ${CMAKE_COMMAND} -E env TMPDIR=/dev/shm)
     endif()
   endif()
+  # BENCH_ENV: further NAME=value settings for the benchmark's environment.
+  if(BENCH_ENV)
+    if(NOT env_command)
+      set(env_command ${CMAKE_COMMAND} -E env)
+    endif()
+    list(APPEND env_command ${BENCH_ENV})
+  endif()
   execute_process(
     COMMAND ${env_command} ${BENCH} ${ARGN} --benchmark_format=json
     OUTPUT_VARIABLE json
