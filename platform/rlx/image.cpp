@@ -193,8 +193,10 @@ ImageSession::ImageSession(QString dir) : m_dir(std::move(dir))
 
 ImageSession::~ImageSession()
 {
-    if (m_locked)
-        ::flock(m_lock.get(), LOCK_UN);
+    if (!m_locked)
+        return;
+    m_staging.removeIfEmpty();
+    ::flock(m_lock.get(), LOCK_UN);
 }
 
 bool ImageSession::exists() const

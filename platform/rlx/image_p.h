@@ -29,7 +29,8 @@ struct BookInfo {
 
 // The exclusive lock of one operation on an image, and access to its files.
 // A session that finds files of an operation cut off in the middle
-// (".tmp") counts the phone book again before anything else.
+// (".tmp") counts the phone book again before anything else. A session that
+// staged files takes the emptied ".tmp" away, so most sessions find none.
 class ImageSession {
 public:
     explicit ImageSession(QString dir);

@@ -344,6 +344,15 @@ QStringList Staging::leftovers()
     return names;
 }
 
+void Staging::removeIfEmpty()
+{
+    if (!m_folder.valid())
+        return;
+    m_folder = Fd();
+    // Fails while files are left in it (ENOTEMPTY), which keeps them.
+    ::unlinkat(m_root, kStagingFolder, AT_REMOVEDIR);
+}
+
 FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes)
 {
     struct stat st {};
