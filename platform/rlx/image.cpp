@@ -187,7 +187,10 @@ ImageSession::ImageSession(QString dir) : m_dir(std::move(dir))
     while ((locked = ::flock(m_lock.get(), LOCK_EX)) != 0 && errno == EINTR) {
     }
     m_locked = locked == 0;
-    if (m_locked && exists())
+    if (!m_locked)
+        return;
+    m_foundAtStart = exists();
+    if (*m_foundAtStart)
         recover();
 }
 
@@ -206,7 +209,7 @@ bool ImageSession::exists() const
 
 com::HRESULT ImageSession::ready()
 {
-    if (!exists())
+    if (!m_foundAtStart.value_or(exists()))
         return code::NOCONNECTION;
     if (!m_locked || !descriptionFrom(settings()))
         return code::PHONEFAILURE;

@@ -44,7 +44,8 @@ public:
     bool locked() const { return m_locked; }
     // S_OK when the image can be used: NOCONNECTION without an image,
     // PHONEFAILURE when it can't be locked or its phone.ini does not hold a
-    // valid description.
+    // valid description. Asked at the session's start (phone.ini as the
+    // locked session found it).
     com::HRESULT ready();
 
     // phone.ini, read on first use within this session.
@@ -96,6 +97,7 @@ private:
     Fd m_root;
     Fd m_lock;
     bool m_locked = false;
+    std::optional<bool> m_foundAtStart; // phone.ini there when the lock was taken
     Staging m_staging{-1};
     std::optional<Settings> m_settings;
 };

@@ -224,6 +224,10 @@ FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
         if (n == 0)
             break;
         out.append(buffer, n);
+        // A regular file reads short only at its end: once the size seen
+        // is read, a short read needs no empty one after it.
+        if (n < static_cast<ssize_t>(sizeof buffer) && out.size() >= st.st_size)
+            break;
     }
     *bytes = std::move(out);
     return FsStatus::Ok;
