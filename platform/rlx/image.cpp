@@ -189,7 +189,13 @@ ImageSession::ImageSession(QString dir) : m_dir(std::move(dir))
     m_locked = locked == 0;
     if (!m_locked)
         return;
-    m_foundAtStart = exists();
+    // phone.ini is read with the lock taken: reading it tells whether it is
+    // there, and nearly every session wants its settings.
+    QByteArray ini;
+    const FsStatus found = readAt(m_root.get(), kPhoneIni, &ini);
+    if (found == FsStatus::Ok)
+        m_settings = Settings::parse(ini);
+    m_foundAtStart = found == FsStatus::Failed ? exists() : found == FsStatus::Ok;
     if (*m_foundAtStart)
         recover();
 }
