@@ -215,7 +215,7 @@ bool ImageSession::exists() const
 
 com::HRESULT ImageSession::ready()
 {
-    if (!m_foundAtStart.value_or(exists()))
+    if (!(m_foundAtStart ? *m_foundAtStart : exists()))
         return code::NOCONNECTION;
     if (!m_locked || !descriptionFrom(settings()))
         return code::PHONEFAILURE;
