@@ -108,6 +108,12 @@ TEST_F(ImageFilesTest, LinksInsideTheImageAreNeverFollowed)
          [this] { return m_image->addCalendarEntry(3, QStringLiteral("entry")); }},
         {"the telecom folder a link", "telecom", folder,
          [this] { return write(*store(), "\\telecom\\pb\\new.vcf", "card"); }},
+        {"a folder behind a telecom folder that is a link listed", "telecom", outside(),
+         [this] {
+             HRESULT r = S_OK;
+             list(*store(), "\\telecom\\folder\\*", &r);
+             return r;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
