@@ -133,7 +133,10 @@ public:
             if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
                 return r;
             QByteArray bytes;
-            const FsStatus read = readAt(folder.get(), matchNameAt(folder.get(), p.name), &bytes);
+            // The name in another letter case only where the name itself is missing.
+            FsStatus read = readAt(folder.get(), p.name, &bytes);
+            if (read == FsStatus::Missing)
+                read = readAt(folder.get(), matchNameAt(folder.get(), p.name), &bytes);
             if (read != FsStatus::Ok)
                 return resultOf(read, com::HRESULT_FILE_NOT_FOUND);
             *file = com::streamFromBytes(bytes);

@@ -187,14 +187,25 @@ ImageSession::ImageSession(QString dir) : m_dir(std::move(dir))
     while ((locked = ::flock(m_lock.get(), LOCK_EX)) != 0 && errno == EINTR) {
     }
     m_locked = locked == 0;
-    if (m_locked && exists())
+    if (!m_locked)
+        return;
+    // phone.ini is read with the lock taken: reading it tells whether it is
+    // there, and nearly every session wants its settings.
+    QByteArray ini;
+    const FsStatus found = readAt(m_root.get(), kPhoneIni, &ini);
+    if (found == FsStatus::Ok)
+        m_settings = Settings::parse(ini);
+    m_foundAtStart = found == FsStatus::Failed ? exists() : found == FsStatus::Ok;
+    if (*m_foundAtStart)
         recover();
 }
 
 ImageSession::~ImageSession()
 {
-    if (m_locked)
-        ::flock(m_lock.get(), LOCK_UN);
+    if (!m_locked)
+        return;
+    m_staging.removeIfEmpty();
+    ::flock(m_lock.get(), LOCK_UN);
 }
 
 bool ImageSession::exists() const
@@ -204,7 +215,7 @@ bool ImageSession::exists() const
 
 com::HRESULT ImageSession::ready()
 {
-    if (!exists())
+    if (!(m_foundAtStart ? *m_foundAtStart : exists()))
         return code::NOCONNECTION;
     if (!m_locked || !descriptionFrom(settings()))
         return code::PHONEFAILURE;

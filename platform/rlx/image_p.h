@@ -29,7 +29,8 @@ struct BookInfo {
 
 // The exclusive lock of one operation on an image, and access to its files.
 // A session that finds files of an operation cut off in the middle
-// (".tmp") counts the phone book again before anything else.
+// (".tmp") counts the phone book again before anything else. A session that
+// staged files takes the emptied ".tmp" away, so most sessions find none.
 class ImageSession {
 public:
     explicit ImageSession(QString dir);
@@ -43,7 +44,8 @@ public:
     bool locked() const { return m_locked; }
     // S_OK when the image can be used: NOCONNECTION without an image,
     // PHONEFAILURE when it can't be locked or its phone.ini does not hold a
-    // valid description.
+    // valid description. Asked at the session's start (phone.ini as the
+    // locked session found it).
     com::HRESULT ready();
 
     // phone.ini, read on first use within this session.
@@ -95,6 +97,7 @@ private:
     Fd m_root;
     Fd m_lock;
     bool m_locked = false;
+    std::optional<bool> m_foundAtStart; // phone.ini there when the lock was taken
     Staging m_staging{-1};
     std::optional<Settings> m_settings;
 };

@@ -6,10 +6,13 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace rlx::detail {
@@ -32,6 +35,23 @@ FsStatus kindOf(int dir, const QByteArray& name, struct stat* st)
     if (S_ISLNK(st->st_mode))
         return FsStatus::Link;
     return S_ISREG(st->st_mode) ? FsStatus::Ok : FsStatus::NotAFile;
+}
+
+// The folder `names` (a path's parts) below `dir` in one step that follows
+// no link on the way; an invalid Fd where that fails or the system can't.
+Fd openBeneath(int dir, const QList<QByteArray>& names)
+{
+    static std::atomic<bool> unsupported = false;
+    if (names.isEmpty() || unsupported.load(std::memory_order_relaxed))
+        return Fd();
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+    const QByteArray path = names.join('/');
+    const long fd = ::syscall(SYS_openat2, dir, path.constData(), &how, sizeof how);
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM))
+        unsupported = true;
+    return Fd(fd < 0 ? -1 : static_cast<int>(fd));
 }
 
 // Why opening `name` of `dir` failed with `error`.
@@ -160,11 +180,20 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
         *status = s;
         return Fd();
     };
-    Fd current;
+    QList<QByteArray> names;
     for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
-        const QByteArray name = QFile::encodeName(part);
-        if (!plainName(name))
+        names << QFile::encodeName(part);
+        if (!plainName(names.last()))
             return fail(FsStatus::Failed);
+    }
+    // A folder that is there opens in one step; anything else takes the
+    // steps below, which make missing folders and tell why one can't open.
+    if (Fd whole = openBeneath(root, names); whole.valid()) {
+        *status = FsStatus::Ok;
+        return whole;
+    }
+    Fd current;
+    for (const QByteArray& name : names) {
         const int base = current.valid() ? current.get() : root;
         constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         int fd = ::openat(base, name.constData(), kFlags);
@@ -224,6 +253,10 @@ FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
         if (n == 0)
             break;
         out.append(buffer, n);
+        // A regular file reads short only at its end: once the size seen
+        // is read, a short read needs no empty one after it.
+        if (n < static_cast<ssize_t>(sizeof buffer) && out.size() >= st.st_size)
+            break;
     }
     *bytes = std::move(out);
     return FsStatus::Ok;
@@ -342,6 +375,15 @@ QStringList Staging::leftovers()
                           : ::openat(m_root, kStagingFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     forEachEntryOf(owned, [&](const QByteArray& name, bool) { names << QFile::decodeName(name); });
     return names;
+}
+
+void Staging::removeIfEmpty()
+{
+    if (!m_folder.valid())
+        return;
+    m_folder = Fd();
+    // Fails while files are left in it (ENOTEMPTY), which keeps them.
+    ::unlinkat(m_root, kStagingFolder, AT_REMOVEDIR);
 }
 
 FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes)

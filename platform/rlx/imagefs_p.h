@@ -80,6 +80,9 @@ public:
     void discard(const QString& staged);
     // The files left behind by operations that were cut off.
     QStringList leftovers();
+    // Takes the staging folder away when this object used it and it is
+    // empty now, so that a look for leftovers mostly finds no folder at all.
+    void removeIfEmpty();
 
 private:
     int folder(bool create);

@@ -19,10 +19,26 @@ QMutex& logMutex()
     return mutex;
 }
 
-QStringList& logLines()
+// A call as logged; its line is only put together when the log is read.
+struct LoggedCall {
+    int position;
+    const char* method;
+    QString arguments;
+    QString result;
+
+    QString line() const
+    {
+        QString text = QString::number(position) + u' ' + QLatin1String(method);
+        if (!arguments.isEmpty())
+            text += u' ' + arguments;
+        return text + QStringLiteral(" -> ") + result;
+    }
+};
+
+QList<LoggedCall>& loggedCalls()
 {
-    static QStringList lines;
-    return lines;
+    static QList<LoggedCall> calls;
+    return calls;
 }
 
 class Ports final : public IRLXPorts, private ServerObject {
@@ -82,17 +98,14 @@ com::ClassFactory factory(const QString& imageDir, const QString& className, Mak
 
 void logCall(int position, const char* method, const QString& arguments, com::HRESULT result)
 {
-    QString line = QString::number(position) + u' ' + QLatin1String(method);
-    if (!arguments.isEmpty())
-        line += u' ' + arguments;
-    line += QStringLiteral(" -> ") + com::resultName(result);
+    LoggedCall call{position, method, arguments, com::resultName(result)};
     QMutexLocker guard(&logMutex());
-    QStringList& lines = logLines();
+    QList<LoggedCall>& calls = loggedCalls();
     // Keeps the newest calls only, so a long run does not grow without end.
     constexpr qsizetype kKeep = 10000;
-    if (lines.size() >= 2 * kKeep)
-        lines.erase(lines.begin(), lines.begin() + kKeep);
-    lines << line;
+    if (calls.size() >= 2 * kKeep)
+        calls.erase(calls.begin(), calls.begin() + kKeep);
+    calls.append(std::move(call));
 }
 
 QString quoted(const QString& text)
@@ -153,13 +166,17 @@ QString defaultImageDir()
 QStringList callLog()
 {
     QMutexLocker guard(&detail::logMutex());
-    return detail::logLines();
+    QStringList lines;
+    lines.reserve(detail::loggedCalls().size());
+    for (const detail::LoggedCall& call : detail::loggedCalls())
+        lines << call.line();
+    return lines;
 }
 
 void clearCallLog()
 {
     QMutexLocker guard(&detail::logMutex());
-    detail::logLines().clear();
+    detail::loggedCalls().clear();
 }
 
 } // namespace rlx

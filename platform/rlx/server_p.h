@@ -21,6 +21,7 @@ com::ComPtr<com::IUnknown> newAtcPhone(const QString& dir, std::optional<int32_t
 com::ComPtr<com::IUnknown> newPorts(const QString& dir, std::optional<int32_t> generation);
 com::ComPtr<com::IUnknown> newFileStore(const QString& dir, std::optional<int32_t> generation);
 
+// method: a name with static storage (kept until the log is read).
 void logCall(int position, const char* method, const QString& arguments, com::HRESULT result);
 
 // Argument texts of the call log.

@@ -20,6 +20,7 @@ Settings Settings::parse(const QByteArray& bytes)
     QMutexLocker guard(&mutex);
     if (!last || bytes != lastBytes) {
         last = read(bytes);
+        last->description(); // worked out here, so that the copies have it
         lastBytes = bytes;
     }
     return *last;
@@ -86,6 +87,7 @@ std::optional<int32_t> Settings::number(const QString& key) const
 
 void Settings::set(const QString& key, const QString& value)
 {
+    m_description.reset();
     for (Line& line : m_lines)
         if (line.key == key) {
             line.value = value;
@@ -148,6 +150,25 @@ bool keepsAsLine(const QString& text)
     return true;
 }
 
+std::optional<PhoneDescription> describe(const Settings& s)
+{
+    PhoneDescription d;
+    for (const auto& k : kTextKeys)
+        d.*k.member = s.text(QLatin1String(k.key), d.*k.member);
+    for (const auto& k : kNumberKeys) {
+        const QString key = QLatin1String(k.key);
+        const auto value = s.number(key);
+        if (value)
+            d.*k.member = *value;
+        else if (s.has(key))
+            return std::nullopt;
+    }
+    d.strict = s.number(QStringLiteral("strict"), 0) != 0;
+    if (!descriptionFault(d).isEmpty())
+        return std::nullopt;
+    return d;
+}
+
 } // namespace
 
 Settings settingsFrom(const PhoneDescription& d)
@@ -166,21 +187,14 @@ Settings settingsFrom(const PhoneDescription& d)
 
 std::optional<PhoneDescription> descriptionFrom(const Settings& s)
 {
-    PhoneDescription d;
-    for (const auto& k : kTextKeys)
-        d.*k.member = s.text(QLatin1String(k.key), d.*k.member);
-    for (const auto& k : kNumberKeys) {
-        const QString key = QLatin1String(k.key);
-        const auto value = s.number(key);
-        if (value)
-            d.*k.member = *value;
-        else if (s.has(key))
-            return std::nullopt;
-    }
-    d.strict = s.number(QStringLiteral("strict"), 0) != 0;
-    if (!descriptionFault(d).isEmpty())
-        return std::nullopt;
-    return d;
+    return s.description();
+}
+
+const std::optional<PhoneDescription>& Settings::description() const
+{
+    if (!m_description)
+        m_description = describe(*this);
+    return *m_description;
 }
 
 QString descriptionFault(const PhoneDescription& d)

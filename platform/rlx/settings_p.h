@@ -4,6 +4,7 @@
 #include "platform/rlx/phoneimage.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -31,6 +32,10 @@ public:
     // Lines "key=value" in file order (other lines left out).
     std::vector<std::pair<QString, QString>> entries() const;
 
+    // What descriptionFrom gives for these lines, worked out once; set()
+    // forgets it.
+    const std::optional<PhoneDescription>& description() const;
+
 private:
     static Settings read(const QByteArray& bytes);
 
@@ -39,7 +44,9 @@ private:
         QString value;
         QString raw;
     };
-    std::vector<Line> m_lines;
+    // Shared between copies until one of them changes.
+    QList<Line> m_lines;
+    mutable std::optional<std::optional<PhoneDescription>> m_description;
 };
 
 Settings settingsFrom(const PhoneDescription& d);

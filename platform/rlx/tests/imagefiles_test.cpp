@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -107,6 +108,12 @@ TEST_F(ImageFilesTest, LinksInsideTheImageAreNeverFollowed)
          [this] { return m_image->addCalendarEntry(3, QStringLiteral("entry")); }},
         {"the telecom folder a link", "telecom", folder,
          [this] { return write(*store(), "\\telecom\\pb\\new.vcf", "card"); }},
+        {"a folder behind a telecom folder that is a link listed", "telecom", outside(),
+         [this] {
+             HRESULT r = S_OK;
+             list(*store(), "\\telecom\\folder\\*", &r);
+             return r;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +233,22 @@ TEST_F(ImageFilesTest, AWriterCutOffLeavesNothingTheNextSessionDoesNotMend)
     EXPECT_EQ(m_image->addCard(QStringLiteral("three"), &name), S_OK);
     EXPECT_EQ(name, "3.vcf");
     EXPECT_EQ(info(), bookInfo(3, 3));
+}
+
+TEST_F(ImageFilesTest, WritesTakeTheEmptiedStagingFolderAway)
+{
+    const QString staging = m_dir + QStringLiteral("/.tmp");
+    EXPECT_EQ(write(*store(), "\\telecom\\pb\\new.vcf", "card"), S_OK);
+    EXPECT_EQ(m_image->addCalendarEntry(3, QStringLiteral("entry")), S_OK);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    // Leftovers of a writer cut off afterwards are still found and mended.
+    ASSERT_TRUE(QDir().mkpath(staging));
+    EXPECT_EQ(info(), bookInfo(1, 1));
+    putInImage(QStringLiteral(".tmp/w1f2e3d4"), bookInfo(7, 7));
+    putInImage(QStringLiteral("telecom/pb/info.log"), bookInfo(5, 5));
+    EXPECT_EQ(list(*store(), "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
+    EXPECT_EQ(info(), bookInfo(1, 1));
+    EXPECT_FALSE(QFileInfo::exists(staging));
 }
 
 TEST_F(ImageFilesTest, AFailedAddLeavesNothingBehind)
