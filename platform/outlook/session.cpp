@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -244,15 +245,20 @@ Session::FolderInfo Session::folderInfo(int64_t folder)
 
 namespace {
 
+// The property values of a row from column `first` on, each made in its
+// place in the array.
+template <size_t... I>
+std::array<QVariant, PropCount> valuesFrom(const Statement& s, int first, std::index_sequence<I...>)
+{
+    return {s.value(first + static_cast<int>(I), kProps[I].kind)...};
+}
+
 // The row of a statement selecting "folder, <item columns>" from column `first`.
 std::unique_ptr<ItemRow> rowFrom(const Statement& s, int64_t id, int first)
 {
-    auto row = std::make_unique<ItemRow>();
-    row->id = id;
-    row->folder = s.int64(first);
-    for (int i = 0; i < PropCount; ++i)
-        row->values[i] = s.value(first + 1 + i, propInfo(static_cast<Prop>(i)).kind);
-    return row;
+    return std::unique_ptr<ItemRow>(new ItemRow{
+        .id = id, .folder = s.int64(first), .values = valuesFrom(s, first + 1, std::make_index_sequence<PropCount>()),
+        .patternLoaded = false, .pattern = std::nullopt, .occurrence = false});
 }
 
 } // namespace
@@ -280,16 +286,20 @@ std::vector<std::unique_ptr<ItemRow>> Session::loadItems(const int64_t* ids, siz
     // Places past `count` repeat the first id.
     for (size_t i = 0; i < kBatchRows; ++i)
         s.bind(static_cast<int>(i) + 1, ids[i < count ? i : 0]);
-    std::unordered_map<int64_t, std::unique_ptr<ItemRow>> found;
-    found.reserve(count);
+    // Each row goes to the place of its id: the ids with their places,
+    // sorted, are looked up by halving.
+    std::array<std::pair<int64_t, size_t>, kBatchRows> places;
+    for (size_t i = 0; i < count; ++i)
+        places[i] = {ids[i], i};
+    std::sort(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<std::unique_ptr<ItemRow>> rows(count);
     while (s.step()) {
         const int64_t id = s.int64(0);
-        found.emplace(id, rowFrom(s, id, 1));
+        const auto it = std::lower_bound(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(count),
+                                         std::pair<int64_t, size_t>(id, 0));
+        if (it != places.begin() + static_cast<std::ptrdiff_t>(count) && it->first == id)
+            rows[it->second] = rowFrom(s, id, 1);
     }
-    std::vector<std::unique_ptr<ItemRow>> rows(count);
-    for (size_t i = 0; i < count; ++i)
-        if (auto it = found.find(ids[i]); it != found.end())
-            rows[i] = std::move(it->second);
     return rows;
 }
 
