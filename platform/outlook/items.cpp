@@ -110,7 +110,9 @@ struct FindState {
         std::unique_ptr<OccurrenceCursor> cursor;
     };
     std::vector<FilterTerm> terms;
-    std::vector<std::pair<int64_t, Date>> plain;
+    // The matches that are not series: ids and starts.
+    std::vector<int64_t> plainIds;
+    std::vector<Date> plainStarts;
     size_t plainPos = 0;
     bool descending = false;
     std::vector<Series> series;
@@ -307,8 +309,10 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
         s.bind(1, m_folderId);
         for (size_t i = 0; i < binds.size(); ++i)
             s.bind(static_cast<int>(i) + 2, binds[i]);
-        while (s.step())
-            state->plain.emplace_back(s.int64(0), s.real(1));
+        while (s.step()) {
+            state->plainIds.push_back(s.int64(0));
+            state->plainStarts.push_back(s.real(1));
+        }
     }
 
     if (expand) {
@@ -389,16 +393,18 @@ com::ComPtr<ItemBase> ItemList::FindNext()
         return nullptr;
     detail::FindState& f = *m_find;
     const auto occurrence = f.peekOccurrence();
-    const bool plainLeft = f.plainPos < f.plain.size();
+    const bool plainLeft = f.plainPos < f.plainIds.size();
     if (!plainLeft && !occurrence)
         return nullptr;
     bool takePlain = plainLeft;
     if (plainLeft && occurrence) {
-        const Date p = f.plain[f.plainPos].second;
+        const Date p = f.plainStarts[f.plainPos];
         takePlain = f.descending ? p >= occurrence->first : p <= occurrence->first;
     }
-    if (takePlain)
-        return m_session->makeItem(m_session->loadItem(f.plain[f.plainPos++].first));
+    if (takePlain) {
+        const size_t at = f.plainPos++;
+        return m_session->makeItem(m_session->keptItem(f.plainIds.data() + at, f.plainIds.size() - at));
+    }
     const auto [start, index] = *occurrence;
     f.popOccurrence();
     const auto& series = f.series[index];

@@ -307,6 +307,7 @@ void Session::dropKeptWhenChanged()
 {
     const int64_t stamp = checkedStamp();
     if (stamp != m_keptStamp) {
+        m_items.clear();
         m_series.clear();
         m_spans.clear();
         m_keptStamp = stamp;
@@ -325,6 +326,31 @@ const std::vector<Session::SeriesSpan>& Session::seriesSpans(int64_t folder)
             it->second.push_back({s.int64(0), s.real(1), s.isNull(2) ? std::nullopt : std::optional(s.real(2))});
     }
     return it->second;
+}
+
+std::unique_ptr<ItemRow> Session::keptItem(const int64_t* ids, size_t count)
+{
+    // Bounds what a long unchanged session keeps (each row is about 1 KB).
+    constexpr size_t kMaxKeptItems = 4096;
+    dropKeptWhenChanged();
+    auto it = m_items.find(ids[0]);
+    if (it == m_items.end()) {
+        if (m_items.size() + kBatchRows > kMaxKeptItems)
+            m_items.clear();
+        std::array<int64_t, kBatchRows> missing;
+        size_t n = 0;
+        for (size_t i = 0; i < count && n < kBatchRows; ++i)
+            if (!m_items.contains(ids[i]))
+                missing[n++] = ids[i];
+        auto rows = loadItems(missing.data(), n);
+        for (size_t i = 0; i < n; ++i)
+            if (rows[i])
+                m_items.emplace(missing[i], std::move(rows[i]));
+        it = m_items.find(ids[0]);
+        if (it == m_items.end())
+            com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
+    }
+    return std::make_unique<ItemRow>(*it->second);
 }
 
 std::shared_ptr<const ItemRow> Session::seriesItem(int64_t id)
