@@ -253,19 +253,20 @@ std::array<QVariant, PropCount> valuesFrom(const Statement& s, int first, std::i
     return {s.value(first + static_cast<int>(I), kProps[I].kind)...};
 }
 
-// The row of a statement selecting "folder, <item columns>" from column `first`.
+// The row of a statement selecting "folder, recurring, <item columns>" from
+// column `first`.
 std::unique_ptr<ItemRow> rowFrom(const Statement& s, int64_t id, int first)
 {
     return std::unique_ptr<ItemRow>(new ItemRow{
-        .id = id, .folder = s.int64(first), .values = valuesFrom(s, first + 1, std::make_index_sequence<PropCount>()),
-        .patternLoaded = false, .pattern = std::nullopt, .occurrence = false});
+        .id = id, .folder = s.int64(first), .values = valuesFrom(s, first + 2, std::make_index_sequence<PropCount>()),
+        .patternLoaded = false, .pattern = std::nullopt, .single = s.int64(first + 1) == 0, .occurrence = false});
 }
 
 } // namespace
 
 std::unique_ptr<ItemRow> Session::loadItem(int64_t id)
 {
-    static const std::string sql = "SELECT folder, " + itemColumns() + " FROM items WHERE id = ?";
+    static const std::string sql = "SELECT folder, recurring, " + itemColumns() + " FROM items WHERE id = ?";
     auto s = db.prepare(sql);
     s.bind(1, id);
     if (!s.step())
@@ -276,7 +277,7 @@ std::unique_ptr<ItemRow> Session::loadItem(int64_t id)
 std::vector<std::unique_ptr<ItemRow>> Session::loadItems(const int64_t* ids, size_t count)
 {
     static const std::string sql = [] {
-        std::string text = "SELECT id, folder, " + itemColumns() + " FROM items WHERE id IN (?";
+        std::string text = "SELECT id, folder, recurring, " + itemColumns() + " FROM items WHERE id IN (?";
         for (size_t i = 1; i < kBatchRows; ++i)
             text += ", ?";
         return text + ")";

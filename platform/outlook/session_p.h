@@ -112,6 +112,8 @@ struct ItemRow {
     std::array<QVariant, PropCount> values;
     bool patternLoaded = false;
     std::optional<PatternData> pattern;
+    // Read from the store as a single item: it had no pattern then.
+    bool single = false;
     bool occurrence = false;
 };
 
