@@ -90,6 +90,19 @@ std::string termSql(const FilterTerm& t, std::vector<QVariant>* binds)
     return col + sqlOp(t.op);
 }
 
+// False when no day's start at the time of day `time` lies in [from, to]: a
+// series, whose occurrences all start at its time of day, then has none
+// there. (A window of a day or more always holds one.)
+bool timeOfDayWithin(Date time, Date from, Date to)
+{
+    const int seconds = oledate::split(time).seconds;
+    const int64_t day = oledate::split(from).days;
+    for (int64_t d = day - 1; d <= day + 1; ++d)
+        if (const Date start = oledate::join(d, seconds); start >= from && start <= to)
+            return true;
+    return false;
+}
+
 std::string orderColumn(Prop p)
 {
     if (const char* key = detail::keyColumn(p))
@@ -337,7 +350,8 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
         if (sbinds.empty()) {
             // Only date terms: the folder's series as kept by the session.
             for (const auto& span : m_session->seriesSpans(m_folderId))
-                if ((!hi || span.patternStart <= *hi + 1) && (!lo || !span.bound || *span.bound >= *lo - kHalfSecond))
+                if ((!hi || span.patternStart <= *hi + 1) && (!lo || !span.bound || *span.bound >= *lo - kHalfSecond)
+                    && (!lo || !hi || timeOfDayWithin(span.startTime, *lo - kHalfSecond, *hi + kHalfSecond)))
                     ids.push_back(span.id);
         } else {
             if (hi) {

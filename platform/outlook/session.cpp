@@ -320,11 +320,12 @@ const std::vector<Session::SeriesSpan>& Session::seriesSpans(int64_t folder)
     dropKeptWhenChanged();
     const auto [it, added] = m_spans.try_emplace(folder);
     if (added) {
-        auto s = db.prepare("SELECT i.id, p.pattern_start, p.series_bound FROM items i JOIN patterns p "
+        auto s = db.prepare("SELECT i.id, p.pattern_start, p.series_bound, p.start_time FROM items i JOIN patterns p "
                             "ON p.item = i.id WHERE i.folder = ? AND i.recurring = 1 ORDER BY i.id");
         s.bind(1, folder);
         while (s.step())
-            it->second.push_back({s.int64(0), s.real(1), s.isNull(2) ? std::nullopt : std::optional(s.real(2))});
+            it->second.push_back(
+                {s.int64(0), s.real(1), s.isNull(2) ? std::nullopt : std::optional(s.real(2)), s.real(3)});
     }
     return it->second;
 }

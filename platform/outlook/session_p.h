@@ -163,12 +163,13 @@ public:
     // by the call's check()): a Find over series reads each of them once,
     // not once per Find.
     std::shared_ptr<const ItemRow> seriesItem(int64_t id);
-    // The series of a folder by id with their first day and last start
-    // (none for a series without end), kept the same way.
+    // The series of a folder by id with their first day, last start (none
+    // for a series without end) and time of day, kept the same way.
     struct SeriesSpan {
         int64_t id = 0;
         Date patternStart = 0;
         std::optional<Date> bound;
+        Date startTime = 0;
     };
     const std::vector<SeriesSpan>& seriesSpans(int64_t folder);
     int64_t itemByEntryId(const QString& entryId, const QString& storeId);
