@@ -49,11 +49,12 @@ public:
             if (!appointment)
                 vb::Raise(vb::err::TypeMismatch, kModul);
             const bool repeated = skipRepeats && m_readIds.contains(appointment->EntryID());
-            const QString day = oledate::shortDateText(oledate::DatePart(appointment->Start()));
-            if (p.AutoSyncRunning || m_silent)
-                progressSetText(searchLine(QString::number(m_read) + u'/' + QString::number(m_visited)) + QStringLiteral("\r\n") + day);
-            else
-                progressSetText(searchLine(QString::number(m_read + 1)) + QStringLiteral("\r\n") + day);
+            progressSetLine([&] {
+                const QString day = oledate::shortDateText(oledate::DatePart(appointment->Start()));
+                if (p.AutoSyncRunning || m_silent)
+                    return searchLine(QString::number(m_read) + u'/' + QString::number(m_visited)) + QStringLiteral("\r\n") + day;
+                return searchLine(QString::number(m_read + 1)) + QStringLiteral("\r\n") + day;
+            });
             bool stop = false;
             if (repeated) {
                 ++m_visited;

@@ -39,12 +39,12 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
         if (!item)
             break;
         if (silent)
-            progressSetText(searchLine(QString::number(read)));
+            progressSetLine([&] { return searchLine(QString::number(read)); });
         auto contact = std::dynamic_pointer_cast<outlook::ContactItem>(item);
         if (contact && contact->Class() == outlook::olContact
             && (!contact->LastName().isEmpty() || !contact->FirstName().isEmpty())) {
             if (!silent)
-                progressSetText(searchLine(QString::number(read)));
+                progressSetLine([&] { return searchLine(QString::number(read)); });
             if (merge) {
                 PLMADODB::vCardCreateNewRecord(work);
                 Verwaltung::vCardInsertEntry(*contact, work);

@@ -31,6 +31,14 @@ void logTransfer(adodb::Recordset& table, const vb::Error& error, int actionText
 // The window steps; each is left out without its window.
 void progressStart(int16_t quiet);
 void progressSetText(const QString& text);
+// progressSetText for a line made only when a window shows it: the
+// per-entry lines of a run without a window are not built.
+template <class Make>
+void progressSetLine(Make&& make)
+{
+    if (windowLink())
+        progressSetText(make());
+}
 bool progressGetState();
 void progressQuit();
 void showProgressStatus();

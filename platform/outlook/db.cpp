@@ -83,15 +83,20 @@ QString Statement::text(int col) const
 
 QVariant Statement::value(int col, PropKind kind) const
 {
+    // The column's value read directly: one call into SQLite less per
+    // column of a row (the connection serves one thread).
+    sqlite3_value* v = sqlite3_column_value(m_stmt, col);
     switch (kind) {
-    case PropKind::Text:
-        return text(col);
+    case PropKind::Text: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+    }
     case PropKind::Date:
-        return real(col);
+        return sqlite3_value_double(v);
     case PropKind::Integer:
-        return static_cast<int32_t>(int64(col));
+        return static_cast<int32_t>(sqlite3_value_int64(v));
     case PropKind::Boolean:
-        return int64(col) != 0;
+        return sqlite3_value_int64(v) != 0;
     }
     return {};
 }

@@ -108,6 +108,9 @@ bool AppointmentItem::IsRecurring() const
     if (m_row->occurrence)
         return true;
     if (!m_row->patternLoaded && m_row->id) {
+        // The store marks its series: a single item's pattern needs no look-up.
+        if (m_row->single)
+            return false;
         m_row->pattern = m_session->loadPattern(m_row->id);
         m_row->patternLoaded = true;
     }

@@ -90,6 +90,19 @@ std::string termSql(const FilterTerm& t, std::vector<QVariant>* binds)
     return col + sqlOp(t.op);
 }
 
+// False when no day's start at the time of day `time` lies in [from, to]: a
+// series, whose occurrences all start at its time of day, then has none
+// there. (A window of a day or more always holds one.)
+bool timeOfDayWithin(Date time, Date from, Date to)
+{
+    const int seconds = oledate::split(time).seconds;
+    const int64_t day = oledate::split(from).days;
+    for (int64_t d = day - 1; d <= day + 1; ++d)
+        if (const Date start = oledate::join(d, seconds); start >= from && start <= to)
+            return true;
+    return false;
+}
+
 std::string orderColumn(Prop p)
 {
     if (const char* key = detail::keyColumn(p))
@@ -110,7 +123,9 @@ struct FindState {
         std::unique_ptr<OccurrenceCursor> cursor;
     };
     std::vector<FilterTerm> terms;
-    std::vector<std::pair<int64_t, Date>> plain;
+    // The matches that are not series: ids and starts.
+    std::vector<int64_t> plainIds;
+    std::vector<Date> plainStarts;
     size_t plainPos = 0;
     bool descending = false;
     std::vector<Series> series;
@@ -307,8 +322,10 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
         s.bind(1, m_folderId);
         for (size_t i = 0; i < binds.size(); ++i)
             s.bind(static_cast<int>(i) + 2, binds[i]);
-        while (s.step())
-            state->plain.emplace_back(s.int64(0), s.real(1));
+        while (s.step()) {
+            state->plainIds.push_back(s.int64(0));
+            state->plainStarts.push_back(s.real(1));
+        }
     }
 
     if (expand) {
@@ -333,7 +350,8 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
         if (sbinds.empty()) {
             // Only date terms: the folder's series as kept by the session.
             for (const auto& span : m_session->seriesSpans(m_folderId))
-                if ((!hi || span.patternStart <= *hi + 1) && (!lo || !span.bound || *span.bound >= *lo - kHalfSecond))
+                if ((!hi || span.patternStart <= *hi + 1) && (!lo || !span.bound || *span.bound >= *lo - kHalfSecond)
+                    && (!lo || !hi || timeOfDayWithin(span.startTime, *lo - kHalfSecond, *hi + kHalfSecond)))
                     ids.push_back(span.id);
         } else {
             if (hi) {
@@ -389,16 +407,18 @@ com::ComPtr<ItemBase> ItemList::FindNext()
         return nullptr;
     detail::FindState& f = *m_find;
     const auto occurrence = f.peekOccurrence();
-    const bool plainLeft = f.plainPos < f.plain.size();
+    const bool plainLeft = f.plainPos < f.plainIds.size();
     if (!plainLeft && !occurrence)
         return nullptr;
     bool takePlain = plainLeft;
     if (plainLeft && occurrence) {
-        const Date p = f.plain[f.plainPos].second;
+        const Date p = f.plainStarts[f.plainPos];
         takePlain = f.descending ? p >= occurrence->first : p <= occurrence->first;
     }
-    if (takePlain)
-        return m_session->makeItem(m_session->loadItem(f.plain[f.plainPos++].first));
+    if (takePlain) {
+        const size_t at = f.plainPos++;
+        return m_session->makeItem(m_session->keptItem(f.plainIds.data() + at, f.plainIds.size() - at));
+    }
     const auto [start, index] = *occurrence;
     f.popOccurrence();
     const auto& series = f.series[index];

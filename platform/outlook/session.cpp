@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -244,22 +245,28 @@ Session::FolderInfo Session::folderInfo(int64_t folder)
 
 namespace {
 
-// The row of a statement selecting "folder, <item columns>" from column `first`.
+// The property values of a row from column `first` on, each made in its
+// place in the array.
+template <size_t... I>
+std::array<QVariant, PropCount> valuesFrom(const Statement& s, int first, std::index_sequence<I...>)
+{
+    return {s.value(first + static_cast<int>(I), kProps[I].kind)...};
+}
+
+// The row of a statement selecting "folder, recurring, <item columns>" from
+// column `first`.
 std::unique_ptr<ItemRow> rowFrom(const Statement& s, int64_t id, int first)
 {
-    auto row = std::make_unique<ItemRow>();
-    row->id = id;
-    row->folder = s.int64(first);
-    for (int i = 0; i < PropCount; ++i)
-        row->values[i] = s.value(first + 1 + i, propInfo(static_cast<Prop>(i)).kind);
-    return row;
+    return std::unique_ptr<ItemRow>(new ItemRow{
+        .id = id, .folder = s.int64(first), .values = valuesFrom(s, first + 2, std::make_index_sequence<PropCount>()),
+        .patternLoaded = false, .pattern = std::nullopt, .single = s.int64(first + 1) == 0, .occurrence = false});
 }
 
 } // namespace
 
 std::unique_ptr<ItemRow> Session::loadItem(int64_t id)
 {
-    static const std::string sql = "SELECT folder, " + itemColumns() + " FROM items WHERE id = ?";
+    static const std::string sql = "SELECT folder, recurring, " + itemColumns() + " FROM items WHERE id = ?";
     auto s = db.prepare(sql);
     s.bind(1, id);
     if (!s.step())
@@ -270,7 +277,7 @@ std::unique_ptr<ItemRow> Session::loadItem(int64_t id)
 std::vector<std::unique_ptr<ItemRow>> Session::loadItems(const int64_t* ids, size_t count)
 {
     static const std::string sql = [] {
-        std::string text = "SELECT id, folder, " + itemColumns() + " FROM items WHERE id IN (?";
+        std::string text = "SELECT id, folder, recurring, " + itemColumns() + " FROM items WHERE id IN (?";
         for (size_t i = 1; i < kBatchRows; ++i)
             text += ", ?";
         return text + ")";
@@ -280,16 +287,20 @@ std::vector<std::unique_ptr<ItemRow>> Session::loadItems(const int64_t* ids, siz
     // Places past `count` repeat the first id.
     for (size_t i = 0; i < kBatchRows; ++i)
         s.bind(static_cast<int>(i) + 1, ids[i < count ? i : 0]);
-    std::unordered_map<int64_t, std::unique_ptr<ItemRow>> found;
-    found.reserve(count);
+    // Each row goes to the place of its id: the ids with their places,
+    // sorted, are looked up by halving.
+    std::array<std::pair<int64_t, size_t>, kBatchRows> places;
+    for (size_t i = 0; i < count; ++i)
+        places[i] = {ids[i], i};
+    std::sort(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<std::unique_ptr<ItemRow>> rows(count);
     while (s.step()) {
         const int64_t id = s.int64(0);
-        found.emplace(id, rowFrom(s, id, 1));
+        const auto it = std::lower_bound(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(count),
+                                         std::pair<int64_t, size_t>(id, 0));
+        if (it != places.begin() + static_cast<std::ptrdiff_t>(count) && it->first == id)
+            rows[it->second] = rowFrom(s, id, 1);
     }
-    std::vector<std::unique_ptr<ItemRow>> rows(count);
-    for (size_t i = 0; i < count; ++i)
-        if (auto it = found.find(ids[i]); it != found.end())
-            rows[i] = std::move(it->second);
     return rows;
 }
 
@@ -297,6 +308,7 @@ void Session::dropKeptWhenChanged()
 {
     const int64_t stamp = checkedStamp();
     if (stamp != m_keptStamp) {
+        m_items.clear();
         m_series.clear();
         m_spans.clear();
         m_keptStamp = stamp;
@@ -308,13 +320,39 @@ const std::vector<Session::SeriesSpan>& Session::seriesSpans(int64_t folder)
     dropKeptWhenChanged();
     const auto [it, added] = m_spans.try_emplace(folder);
     if (added) {
-        auto s = db.prepare("SELECT i.id, p.pattern_start, p.series_bound FROM items i JOIN patterns p "
+        auto s = db.prepare("SELECT i.id, p.pattern_start, p.series_bound, p.start_time FROM items i JOIN patterns p "
                             "ON p.item = i.id WHERE i.folder = ? AND i.recurring = 1 ORDER BY i.id");
         s.bind(1, folder);
         while (s.step())
-            it->second.push_back({s.int64(0), s.real(1), s.isNull(2) ? std::nullopt : std::optional(s.real(2))});
+            it->second.push_back(
+                {s.int64(0), s.real(1), s.isNull(2) ? std::nullopt : std::optional(s.real(2)), s.real(3)});
     }
     return it->second;
+}
+
+std::unique_ptr<ItemRow> Session::keptItem(const int64_t* ids, size_t count)
+{
+    // Bounds what a long unchanged session keeps (each row is about 1 KB).
+    constexpr size_t kMaxKeptItems = 4096;
+    dropKeptWhenChanged();
+    auto it = m_items.find(ids[0]);
+    if (it == m_items.end()) {
+        if (m_items.size() + kBatchRows > kMaxKeptItems)
+            m_items.clear();
+        std::array<int64_t, kBatchRows> missing;
+        size_t n = 0;
+        for (size_t i = 0; i < count && n < kBatchRows; ++i)
+            if (!m_items.contains(ids[i]))
+                missing[n++] = ids[i];
+        auto rows = loadItems(missing.data(), n);
+        for (size_t i = 0; i < n; ++i)
+            if (rows[i])
+                m_items.emplace(missing[i], std::move(rows[i]));
+        it = m_items.find(ids[0]);
+        if (it == m_items.end())
+            com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
+    }
+    return std::make_unique<ItemRow>(*it->second);
 }
 
 std::shared_ptr<const ItemRow> Session::seriesItem(int64_t id)

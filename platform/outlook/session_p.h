@@ -112,6 +112,8 @@ struct ItemRow {
     std::array<QVariant, PropCount> values;
     bool patternLoaded = false;
     std::optional<PatternData> pattern;
+    // Read from the store as a single item: it had no pattern then.
+    bool single = false;
     bool occurrence = false;
 };
 
@@ -151,16 +153,23 @@ public:
     // order of `ids`; an id no longer there gives nullptr.
     static constexpr size_t kBatchRows = 64;
     std::vector<std::unique_ptr<ItemRow>> loadItems(const int64_t* ids, size_t count);
+    // A copy of the item `ids[0]` as kept until the store changes (as seen
+    // by the call's check()); when it is not kept, it and the following ids
+    // not kept (distinct, at most kBatchRows in all) are read in one query
+    // and kept: a Find's matches are read in batches and once, not once per
+    // Find. Raises PIM_E_NOTFOUND when `ids[0]` is gone.
+    std::unique_ptr<ItemRow> keptItem(const int64_t* ids, size_t count);
     // A series' item with its pattern, kept until the store changes (as seen
     // by the call's check()): a Find over series reads each of them once,
     // not once per Find.
     std::shared_ptr<const ItemRow> seriesItem(int64_t id);
-    // The series of a folder by id with their first day and last start
-    // (none for a series without end), kept the same way.
+    // The series of a folder by id with their first day, last start (none
+    // for a series without end) and time of day, kept the same way.
     struct SeriesSpan {
         int64_t id = 0;
         Date patternStart = 0;
         std::optional<Date> bound;
+        Date startTime = 0;
     };
     const std::vector<SeriesSpan>& seriesSpans(int64_t folder);
     int64_t itemByEntryId(const QString& entryId, const QString& storeId);
@@ -197,6 +206,7 @@ private:
     std::vector<FaultRule> m_rules;
     // What is kept until the store changes.
     void dropKeptWhenChanged();
+    std::unordered_map<int64_t, std::unique_ptr<const ItemRow>> m_items;
     std::unordered_map<int64_t, std::shared_ptr<const ItemRow>> m_series;
     std::unordered_map<int64_t, std::vector<SeriesSpan>> m_spans;
     int64_t m_keptStamp = -1;

@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 
+#include <tuple>
+
 namespace {
 
 using namespace outlook;
@@ -176,6 +178,35 @@ TEST_F(FindTest, OccurrencesOfSeriesWithinTheWindow)
     // Exact start.
     calendar->setIncludeRecurrences(true);
     EXPECT_EQ(found(calendar, QStringLiteral("[Start]=\"04.03.2026 18:00\" "), Prop::Subject), QStringList{"gym"});
+}
+
+// Windows shorter than a day, as the lookups of single entries use them:
+// occurrences at either side of midnight and at the window's edges.
+TEST_F(FindTest, OccurrencesInShortWindows)
+{
+    for (const auto& [subject, hour, minute] : {std::tuple{"late", 23, 30}, std::tuple{"early", 0, 15}}) {
+        auto daily = appointment(QString::fromUtf8(subject), at(2026, 1, 5, hour, minute));
+        daily->GetRecurrencePattern()->setRecurrenceType(olRecursDaily);
+        daily->Save();
+    }
+    appointment(QStringLiteral("single"), at(2026, 1, 7, 23, 45))->Save();
+    calendar->setIncludeRecurrences(true);
+    calendar->Sort(QStringLiteral("[Start]"));
+    const struct {
+        const char* filter;
+        QStringList starts;
+    } cases[] = {
+        {"[Start]=\"07.01.2026 23:30\" ", {"01-07 23:30"}},
+        {"[Start]=\"07.01.2026 23:31\" ", {}},
+        {"[Start]=\"08.01.2026 00:15\" ", {"01-08 00:15"}},
+        {"[Start]>=\"07.01.2026 23:00\" and [Start] <=\"08.01.2026 00:30\"", {"01-07 23:30", "01-07 23:45", "01-08 00:15"}},
+        {"[Start]>=\"07.01.2026 23:30\" and [Start] <=\"07.01.2026 23:30\"", {"01-07 23:30"}},
+        {"[Start]>=\"07.01.2026 23:31\" and [Start] <=\"08.01.2026 00:14\"", {"01-07 23:45"}},
+        {"[Start]>=\"08.01.2026 00:15\" and [Start] <=\"08.01.2026 23:29\"", {"01-08 00:15"}},
+        {"[Start]>=\"04.01.2026 23:00\" and [Start] <=\"05.01.2026 01:00\"", {"01-05 00:15"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(found(calendar, QString::fromUtf8(c.filter), Prop::Start), c.starts) << c.filter;
 }
 
 // Series without end stop at the filter's last start: the walk to the end of

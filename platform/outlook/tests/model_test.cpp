@@ -221,4 +221,46 @@ TEST_F(ModelTest, ReadAheadFollowsTheStore)
     EXPECT_EQ(subjects, (QStringList{"new", "added"}));
 }
 
+// The matches a Find reads ahead, and keeps for later Finds, are given out
+// only while the store is unchanged: a change made elsewhere or here shows on
+// the next FindNext or Find.
+TEST_F(ModelTest, FindMatchesFollowTheStore)
+{
+    auto ns = open();
+    QStringList ids;
+    for (const char* first : {"a", "b", "c"}) {
+        auto c = ns->GetDefaultFolder(olFolderContacts)->Items()->Add();
+        c->set(Prop::LastName, QStringLiteral("Same"));
+        c->set(Prop::FirstName, QString::fromUtf8(first));
+        c->Save();
+        ids << c->EntryID();
+    }
+    auto items = ns->GetDefaultFolder(olFolderContacts)->Items();
+    const QString same = QStringLiteral("[LastName] = \"Same\"");
+    const auto firstNames = [&](com::ComPtr<ItemBase> found) {
+        QStringList names;
+        for (; found; found = items->FindNext())
+            names << found->get(Prop::FirstName).toString();
+        return names;
+    };
+    ASSERT_EQ(firstNames(items->Find(same)), (QStringList{"a", "b", "c"}));
+
+    PimStore other(path());
+    auto otherNs = other.application()->GetNamespace(QStringLiteral("MAPI"));
+    // Changed between a Find and its FindNext.
+    auto first = items->Find(same);
+    ASSERT_TRUE(first);
+    auto b = otherNs->GetItemFromID(ids[1]);
+    b->set(Prop::FirstName, QStringLiteral("b2"));
+    b->Save();
+    EXPECT_EQ(firstNames(items->FindNext()), (QStringList{"b2", "c"}));
+    // Changed between two Finds, elsewhere and here.
+    otherNs->GetItemFromID(ids[2])->Delete();
+    EXPECT_EQ(firstNames(items->Find(same)), (QStringList{"a", "b2"}));
+    auto a = ns->GetItemFromID(ids[0]);
+    a->set(Prop::FirstName, QStringLiteral("a2"));
+    a->Save();
+    EXPECT_EQ(firstNames(items->Find(same)), (QStringList{"a2", "b2"}));
+}
+
 } // namespace
