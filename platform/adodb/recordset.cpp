@@ -10,7 +10,6 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <numeric>
 #include <map>
 
 namespace adodb {
@@ -150,6 +149,17 @@ struct Recordset::Impl {
             const int position = positionOf(cur);
             notify([&](RecordsetListener& l) { l.rowChanged(position); });
         }
+    }
+
+    // One of several writes to the current row: after the first the row and
+    // its pending edit stand, so without listeners the value goes straight
+    // into the edit.
+    void writeInRun(bool first, int ordinal, const Variant& value)
+    {
+        if (first || !listeners.empty())
+            write(ordinal, value);
+        else
+            pending.values[size_t(ordinal)] = coerce(fields[size_t(ordinal)].type, value);
     }
 
     void commit()
@@ -574,46 +584,22 @@ void Recordset::DeleteAll()
 void Recordset::setValues(const int* ordinals, const Variant* values, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
-        const int ordinal = ordinals[i];
-        if (ordinal < 0 || ordinal >= int(d->fields.size()))
+        if (ordinals[i] < 0 || ordinals[i] >= int(d->fields.size()))
             raiseFromFields(err::ItemNotFound);
-        // After the first write the row and its pending edit stand; without
-        // listeners the rest go straight into the edit.
-        if (i == 0 || !d->listeners.empty())
-            d->write(ordinal, values[i]);
-        else
-            d->pending.values[size_t(ordinal)] = coerce(d->fields[size_t(ordinal)].type, values[i]);
+        d->writeInRun(i == 0, ordinals[i], values[i]);
     }
 }
 
 void Recordset::copyValuesFrom(Recordset& source, std::size_t count)
 {
-    if (&source == this) {
-        std::vector<Variant> own;
-        currentValues(own);
-        std::vector<int> ordinals(std::min(count, own.size()));
-        std::iota(ordinals.begin(), ordinals.end(), 0);
-        setValues(ordinals.data(), own.data(), ordinals.size());
-        if (count > own.size())
-            raiseFromFields(err::ItemNotFound);
-        return;
-    }
     source.d->requireOpen();
     source.d->commit();
+    // The row stays where it is while this one is written (also when both
+    // are the same table: the edit works on its own copy of the values).
     const Row& from = source.d->currentRow();
     const std::size_t copied = std::min({count, from.values.size(), d->fields.size()});
-    for (std::size_t i = 0; i < copied; ++i) {
-        if (i == 0 || !d->listeners.empty()) {
-            d->write(int(i), from.values[i]);
-            continue;
-        }
-        // A value stored in a field of the same type needs no conversion.
-        const int type = d->fields[i].type;
-        if (type == source.d->fields[i].type)
-            d->pending.values[i] = from.values[i];
-        else
-            d->pending.values[i] = coerce(type, from.values[i]);
-    }
+    for (std::size_t i = 0; i < copied; ++i)
+        d->writeInRun(i == 0, int(i), from.values[i]);
     if (copied < count)
         raiseFromFields(err::ItemNotFound);
 }
@@ -869,14 +855,6 @@ std::vector<std::vector<Variant>> Recordset::GetRows(int rows)
     }
     d->goToPosition(from + take);
     return out;
-}
-
-void Recordset::currentValues(std::vector<Variant>& out)
-{
-    d->requireOpen();
-    d->commit();
-    const Row& row = d->currentRow();
-    out.assign(row.values.begin(), row.values.end());
 }
 
 Variant Recordset::valueAt(int position, int ordinal) const

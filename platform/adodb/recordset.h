@@ -198,10 +198,6 @@ public:
     // Values [field][row] of up to `rows` rows from the current one; moves
     // past the rows read (3021 at BOF or EOF).
     std::vector<std::vector<Variant>> GetRows(int rows = adGetRowsRest);
-    // The current row's values by ordinal into `out`, as GetRows(1) reads
-    // them (a pending edit committed, 3021 without a current row), without
-    // moving.
-    void currentValues(std::vector<Variant>& out);
 
     // For a bound view: the value of a field in the row at a 1-based position
     // (a pending edit included) without moving the current row; 3021 when

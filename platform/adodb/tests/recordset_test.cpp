@@ -720,16 +720,20 @@ TEST_F(RecordsetTest, GetRowsReadsFieldByRowAndMovesOn)
     EXPECT_TRUE(rs.isEOF());
     EXPECT_EQ(errorOf([&] { rs.GetRows(1); }), err::NoCurrentRecord);
 
-    // The current row's values alone: its pending edit committed, the table
-    // standing where it was.
-    std::vector<Variant> values;
-    EXPECT_EQ(errorOf([&] { rs.currentValues(values); }), err::NoCurrentRecord);
+    // The current row's values alone, copied into a table made alike: its
+    // pending edit committed, the table standing where it was.
+    Recordset alike;
+    for (int i = 0; i < rs.Fields().Count(); ++i)
+        alike.Fields().Append(rs.Fields(i).Name(), rs.Fields(i).Type(), 0, adFldUpdatable);
+    alike.Open();
+    alike.AddNew();
+    EXPECT_EQ(errorOf([&] { alike.copyValuesFrom(rs, 5); }), err::NoCurrentRecord);
     rs.setAbsolutePosition(4);
     rs.Fields("Name").setValue("kept");
-    rs.currentValues(values);
-    ASSERT_EQ(values.size(), 5u);
-    EXPECT_EQ(values[0].toInt32(), 4);
-    EXPECT_EQ(values[1].toString(), "kept");
+    alike.copyValuesFrom(rs, 5);
+    alike.Update();
+    EXPECT_EQ(alike.Fields("Id").Value().toInt32(), 4);
+    EXPECT_EQ(alike.Fields("Name").Value().toString(), "kept");
     EXPECT_EQ(rs.AbsolutePosition(), 4);
     EXPECT_EQ(rs.EditMode(), adEditNone);
     EXPECT_EQ(rs.Fields("Name").UnderlyingValue().toString(), "kept");
