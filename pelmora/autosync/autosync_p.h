@@ -22,9 +22,6 @@ void progressEntry(int written, bool withLine);
 bool progressState();
 void progressQuit();
 void busyCursor(bool busy);
-// The number of contacts the phone book holds, from its information file
-// (MobileContactCapacity); unchanged when the file cannot be read.
-
 // Marks a run as running with the automatic removal switched off; the
 // destructor restores both whatever way the run ends, so that the settings
 // saved afterwards keep the user's choice.
