@@ -114,6 +114,7 @@ QWidget* Grid::create(QWidget* parent)
     v->setPalette(palette);
     m_navigator = new GridNavigator(this, v);
     m_navigator->hide();
+    v->addScrollBarWidget(m_navigator, Qt::AlignLeft);
     QObject::connect(m_model, &QAbstractItemModel::modelReset, v, [this] { updateNavigator(); });
     QObject::connect(m_model, &QAbstractItemModel::rowsInserted, v, [this] { updateNavigator(); });
     QObject::connect(m_model, &QAbstractItemModel::rowsRemoved, v, [this] { updateNavigator(); });
@@ -265,10 +266,7 @@ void Grid::setRecordNavigatorString(const QString& text)
     if (!m_view || !m_navigator)
         return;
     const bool shown = !text.isEmpty();
-    if (shown && m_navigator->isHidden()) {
-        m_view->addScrollBarWidget(m_navigator, Qt::AlignLeft);
-        m_navigator->show();
-    }
+    m_navigator->setVisible(shown);
     m_view->setHorizontalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     updateNavigator();
 }

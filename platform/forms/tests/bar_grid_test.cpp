@@ -294,6 +294,15 @@ TEST_F(BarGridTest, RecordNavigatorAndCardCaptions)
     EXPECT_EQ(w.Grid1.CardCaptionText(1), QStringLiteral("Subject: Entry 1 call"));
     w.Grid1.setView(1);
     drive::grabWindow(w, QStringLiteral("Grid_Cards_With_Navigator"));
+
+    // Words taken away take the navigator away, and given again bring it back.
+    QWidget* navigator = buttons[0]->parentWidget();
+    EXPECT_TRUE(navigator->isVisible());
+    w.Grid1.setRecordNavigatorString(QString());
+    EXPECT_FALSE(navigator->isVisible());
+    w.Grid1.setRecordNavigatorString(QStringLiteral("Entry:|of"));
+    EXPECT_TRUE(navigator->isVisible());
+    EXPECT_EQ(w.Grid1.NavigatorText(), QStringLiteral("Entry: 6 of 6"));
 }
 
 TEST_F(BarGridTest, EditCycleRaisesItsEventsInOrder)
