@@ -202,13 +202,6 @@ QString timeText(Date value)
 }
 
 // Width of a text in the window's font, the size rounded to a whole number.
-// A row without a weekday mask (a phone entry that is no series) has none.
-int16_t weekdayMaskOf(const adodb::Recordset& rs)
-{
-    const vb::Variant mask = rs.Fields("Weekdaymask").Value();
-    return mask.isNull() || mask.isEmpty() ? int16_t(0) : mask.toInt16();
-}
-
 int16_t widthInFont(forms::Form& form, const QString& sample)
 {
     const forms::Font f = form.Font();
@@ -329,7 +322,7 @@ void MobileEntry::loadEntry()
             CheckMobile.setEnabled(false);
         LoadedIsRecurring = work.Fields("ISRecurring").Value().toBool() ? -1 : 0;
         LoadedRecurrenceType = work.Fields("RecurrenceType").Value().toString();
-        LoadedWeekdayMask = QString::number(weekdayMaskOf(work));
+        LoadedWeekdayMask = QString::number(MobileEntrySave::maskOf(work));
         LoadedStart = work.Fields("DTStart").Value().toDate();
         LoadedEnd = work.Fields("EndDate").Value().toDate() + work.Fields("EndTime").Value().toDate();
         LoadedStartDate = work.Fields("StartDate").Value().toDate();
@@ -337,7 +330,7 @@ void MobileEntry::loadEntry()
 
     const bool recurring = work.Fields("ISRecurring").Value().toBool();
     // The stored mask, read before the period list's change rewrites it.
-    const int16_t storedMask = weekdayMaskOf(work);
+    const int16_t storedMask = MobileEntrySave::maskOf(work);
     forms::Tool& serie = entryTool(QStringLiteral("EntrySerie"));
     serie.setChecked(recurring);
     period.setVisible(recurring);

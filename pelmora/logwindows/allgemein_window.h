@@ -16,6 +16,18 @@ namespace Allgemein {
 void SwitchMousCursor(forms::Form& form);
 void ResetMousCursor(forms::Form& form);
 
+// The hourglass on a window for as long as the guard lives.
+class BusyCursor {
+public:
+    explicit BusyCursor(forms::Form& form) : m_form(form) { SwitchMousCursor(m_form); }
+    ~BusyCursor() { ResetMousCursor(m_form); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    forms::Form& m_form;
+};
+
 // Width of the text in twips as CheckLabel measures it in that face and
 // size, plus 5 x size; 0 after a reported failure.
 int16_t GetStringSize(const QString& text, const QString& fontName, int16_t size);

@@ -85,11 +85,7 @@ void MainCommands::DeleteEntry()
 void MainCommands::StartDeleteEntry(adodb::Recordset& table)
 {
     trappedVoid("Main_Form", "StartDeleteEntry", [&] {
-        Allgemein::SwitchMousCursor(m_main);
-        struct PointerBack {
-            Main_Form& main;
-            ~PointerBack() { Allgemein::ResetMousCursor(main); }
-        } pointerBack{m_main};
+        const Allgemein::BusyCursor busy(m_main);
         rowaccess::set(table, "PIM", vb::Variant(false));
         rowaccess::set(table, "Mobile", vb::Variant(false));
         if (prog().ContactsViewFlag != 0) {

@@ -6,20 +6,12 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/mainwindow/main_form.h"
+#include "pelmora/mainwindow/table_rows.h"
 #include "pelmora/phone/mobile_status.h"
 #include "pelmora/sync/verwaltung.h"
 #include "platform/msgbox/msgbox.h"
 
 namespace WindowLinks {
-
-namespace {
-
-bool hasRows(const std::shared_ptr<adodb::Recordset>& table)
-{
-    return table && table->RecordCount() > 0;
-}
-
-} // namespace
 
 // --- The offer before a clear or a read ---------------------------------------------
 
@@ -67,15 +59,12 @@ GridCommands::Offer GridCommands::offerTransfer(bool ask, Sides sides, bool view
 void GridCommands::emptySide(Sides side)
 {
     ProgramState& p = prog();
-    if (side == Sides::Calendar) {
+    // The reset also zeroes the side's counts.
+    if (side == Sides::Calendar)
         Verwaltung::vCalReset(p.CalendarGridRecordset);
-        Mobile::SetStatusBarMobile(p.ContactsViewFlag);
-        p.PIMCalendarCount = 0;
-    } else {
+    else
         Verwaltung::vCardReset(p.ContactGridRecordset);
-        Mobile::SetStatusBarMobile(p.ContactsViewFlag);
-        p.PIMContactCount = 0;
-    }
+    Mobile::SetStatusBarMobile(p.ContactsViewFlag);
     m_main.SetProgressStatus(p.OutlookName, false);
 }
 

@@ -48,11 +48,7 @@ void MainCommands::clearPhone(const char* procedure, bool calendar, bool contact
         contacts = contacts && p.MobileContactCount > 0;
         if (!calendar && !contacts)
             return;
-        Allgemein::SwitchMousCursor(m_main);
-        struct PointerBack {
-            Main_Form& main;
-            ~PointerBack() { Allgemein::ResetMousCursor(main); }
-        } pointerBack{m_main};
+        const Allgemein::BusyCursor busy(m_main);
         if (!ComDrvCode::InitComm())
             return;
         if (calendar)
