@@ -31,9 +31,7 @@ void emptyTable(adodb::Recordset& table)
 // A table the commands need; a table never made is error 91.
 adodb::Recordset& table(const std::shared_ptr<adodb::Recordset>& t)
 {
-    if (!t)
-        vb::Raise(vb::err::ObjectNotSet);
-    return *t;
+    return PLMADODB::existing(t);
 }
 
 // The installed operations with the calendar's new and open commands

@@ -25,9 +25,7 @@ bool isNew()
 
 adodb::Recordset& table(std::shared_ptr<adodb::Recordset>& t)
 {
-    if (!t)
-        vb::Raise(vb::err::ObjectNotSet, QStringLiteral("ContactEdit"));
-    return *t;
+    return PLMADODB::existing(t, QStringLiteral("ContactEdit"));
 }
 
 // The delete warning for a contact. A failed warning also marks the delete

@@ -4,6 +4,7 @@
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/pending_transfers.h"
 #include "pelmora/phone/phone_writers.h"
+#include "pelmora/tables/plmadodb.h"
 #include "platform/errors/vberror.h"
 #include "platform/forms/controls.h"
 #include "platform/outlook/outlook.h"
@@ -25,9 +26,7 @@ bool withTruthValue(bool& PIMNew, Write write)
 
 adodb::Recordset& table(const std::shared_ptr<adodb::Recordset>& t)
 {
-    if (!t)
-        vb::Raise(vb::err::ObjectNotSet, QStringLiteral("Links"));
-    return *t;
+    return PLMADODB::existing(t, QStringLiteral("Links"));
 }
 
 } // namespace

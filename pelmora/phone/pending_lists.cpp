@@ -195,9 +195,7 @@ void vcardSaveKontrolle(Recordset& pending, const QString& key)
 
 Recordset& existing(const std::shared_ptr<Recordset>& table)
 {
-    if (!table)
-        vb::Raise(vb::err::ObjectNotSet, QStringLiteral("Mobile"));
-    return *table;
+    return PLMADODB::existing(table, QStringLiteral("Mobile"));
 }
 
 void setSaveTool(bool enabled)

@@ -8,6 +8,7 @@
 #include "pelmora/phone/mobile_status.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/sync/verwaltung.h"
+#include "pelmora/tables/plmadodb.h"
 
 namespace Verwaltung {
 
@@ -43,9 +44,7 @@ template <class Drop> void withdrawPhoneSide(adodb::Recordset& table, const Clea
 // A grid table that was never made raises the runtime's "object not set".
 adodb::Recordset& gridTable(const std::shared_ptr<adodb::Recordset>& table)
 {
-    if (!table)
-        vb::Raise(vb::err::ObjectNotSet, QStringLiteral("Verwaltung"));
-    return *table;
+    return PLMADODB::existing(table, QStringLiteral("Verwaltung"));
 }
 
 void rebind(int16_t view)

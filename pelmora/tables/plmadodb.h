@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace PLMADODB {
 
@@ -21,6 +22,9 @@ void vCardInitRS(adodb::Recordset& table);
 bool Test4ADO();
 bool CreateInitAndSetAllRS();
 void ClearRecordSet(adodb::Recordset& table);
+// A table of the program; a table never made raises error 91 (object not
+// set) with `source` as the error's source.
+adodb::Recordset& existing(const std::shared_ptr<adodb::Recordset>& table, const QString& source = {});
 bool CopyFromRecordset(adodb::Recordset& target, adodb::Recordset& source);
 
 // What the set-up asks of the windows that show the tables. The main window

@@ -165,6 +165,13 @@ void ClearRecordSet(Recordset& table)
     });
 }
 
+Recordset& existing(const std::shared_ptr<Recordset>& table, const QString& source)
+{
+    if (!table)
+        vb::Raise(vb::err::ObjectNotSet, source);
+    return *table;
+}
+
 bool CopyFromRecordset(Recordset& target, Recordset& source)
 {
     return trapped("PLMADODB", "CopyFromRecordset", false, [&] {

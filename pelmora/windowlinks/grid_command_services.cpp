@@ -4,6 +4,7 @@
 #include "pelmora/mainwindow/main_operations.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/transfer_links.h"
+#include "pelmora/tables/plmadodb.h"
 #include "pelmora/windowlinks/grid_commands.h"
 #include "platform/errors/vberror.h"
 
@@ -14,9 +15,7 @@ namespace {
 // A table that was never made raises the runtime's "object not set".
 adodb::Recordset& table(const std::shared_ptr<adodb::Recordset>& t)
 {
-    if (!t)
-        vb::Raise(vb::err::ObjectNotSet, QStringLiteral("Main_Form"));
-    return *t;
+    return PLMADODB::existing(t, QStringLiteral("Main_Form"));
 }
 
 class LiveServices : public GridCommandServices {
