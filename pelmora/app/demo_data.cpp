@@ -33,13 +33,13 @@ QString phoneCard(const char* last, const char* first, const char* phone)
         .arg(QString::fromUtf8(last), QString::fromUtf8(first), QString::fromLatin1(phone));
 }
 
-// One phone calendar entry: its kind, its start and end (days from today and
-// times), an alarm minutes before its start (0 none) and a series rule.
+// One phone calendar entry: its kind, its day (days from today; -100 this
+// week's Monday), its start and end times, an alarm minutes before its start
+// (0 none) and a series rule.
 struct PhoneEntry {
     const char* category;
     int day;
     const char* start;
-    int endDay;
     const char* end;
     int alarmMinutes;
     const char* rule;
@@ -49,21 +49,21 @@ struct PhoneEntry {
 // About fifteen entries around today: meetings, calls, memos and birthdays,
 // a daily, a weekly and a yearly series, and alarms.
 const PhoneEntry kPhoneEntries[] = {
-    {"MEETING", 1, "100000", 1, "110000", 15, nullptr, "Project review"},
-    {"PHONE CALL", 2, "143000", 2, "144500", 5, nullptr, "Call the garage"},
-    {"MISCELLANEOUS", -100, "080000", -100, "083000", 0, "W1 MO #0", "Weekly planning"},
-    {"ANNIVERSARY", 5, "000000", 5, "235900", 0, "YM1 #0", "Anna's birthday"},
-    {"MISCELLANEOUS", 0, "063000", 0, "070000", 0, "D1 #10", "Morning run"},
-    {"MEETING", 3, "091500", 3, "100000", 30, nullptr, "Dentist"},
-    {"PHONE CALL", 0, "190000", 0, "191500", 0, nullptr, "Call mum"},
-    {"MISCELLANEOUS", 1, "120000", 1, "121500", 0, nullptr, "Buy train tickets"},
-    {"MEETING", 4, "123000", 4, "133000", 10, nullptr, "Team lunch"},
-    {"MEETING", 8, "180000", 8, "193000", 60, nullptr, "Parents' evening"},
-    {"MISCELLANEOUS", 10, "080000", 10, "090000", 0, nullptr, "Car service"},
-    {"MEETING", 14, "065500", 14, "094000", 120, nullptr, "Flight to Lisbon"},
-    {"PHONE CALL", 6, "110000", 6, "113000", 0, nullptr, "Call the insurance"},
-    {"ANNIVERSARY", 20, "000000", 20, "235900", 0, "YM1 #0", "Wedding anniversary"},
-    {"MISCELLANEOUS", 12, "170000", 12, "171500", 0, nullptr, "Tax return"},
+    {"MEETING", 1, "100000", "110000", 15, nullptr, "Project review"},
+    {"PHONE CALL", 2, "143000", "144500", 5, nullptr, "Call the garage"},
+    {"MISCELLANEOUS", -100, "080000", "083000", 0, "W1 MO #0", "Weekly planning"},
+    {"ANNIVERSARY", 5, "000000", "235900", 0, "YM1 #0", "Anna's birthday"},
+    {"MISCELLANEOUS", 0, "063000", "070000", 0, "D1 #10", "Morning run"},
+    {"MEETING", 3, "091500", "100000", 30, nullptr, "Dentist"},
+    {"PHONE CALL", 0, "190000", "191500", 0, nullptr, "Call mum"},
+    {"MISCELLANEOUS", 1, "120000", "121500", 0, nullptr, "Buy train tickets"},
+    {"MEETING", 4, "123000", "133000", 10, nullptr, "Team lunch"},
+    {"MEETING", 8, "180000", "193000", 60, nullptr, "Parents' evening"},
+    {"MISCELLANEOUS", 10, "080000", "090000", 0, nullptr, "Car service"},
+    {"MEETING", 14, "065500", "094000", 120, nullptr, "Flight to Lisbon"},
+    {"PHONE CALL", 6, "110000", "113000", 0, nullptr, "Call the insurance"},
+    {"ANNIVERSARY", 20, "000000", "235900", 0, "YM1 #0", "Wedding anniversary"},
+    {"MISCELLANEOUS", 12, "170000", "171500", 0, nullptr, "Tax return"},
 };
 
 const char* const kPhoneCards[][3] = {
@@ -81,24 +81,18 @@ const char* const kPhoneCards[][3] = {
 
 void makePhone(const QString& dir, const QDate& today)
 {
-    // The model with its calendar places and phonebook capacity, as the
-    // phoneimage tool creates it.
-    rlx::PhoneDescription model;
-    model.model = QStringLiteral("M62");
-    model.calendarFirst = 1;
-    model.calendarLast = 100;
-    model.phonebookCapacity = 250;
-    rlx::PhoneImage image = rlx::PhoneImage::create(dir, model);
+    // The model, calendar places and phonebook capacity the phoneimage tool
+    // gives a new phone.
+    rlx::PhoneImage image = rlx::PhoneImage::create(dir);
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     int index = 1;
     for (const PhoneEntry& e : kPhoneEntries) {
         // A weekly series starts on this week's Monday.
         const QDate first = e.day == -100 ? monday : today.addDays(e.day);
-        const QDate last = e.endDay == -100 ? monday : today.addDays(e.endDay);
         const QDateTime start(first, QTime::fromString(QString::fromLatin1(e.start), QStringLiteral("HHmmss")));
         QStringList lines{QStringLiteral("CATEGORIES:") + QString::fromLatin1(e.category),
                           QStringLiteral("DTSTART:") + stamp(first, e.start),
-                          QStringLiteral("DTEND:") + stamp(last, e.end)};
+                          QStringLiteral("DTEND:") + stamp(first, e.end)};
         if (e.alarmMinutes > 0)
             lines << QStringLiteral("AALARM:") +
                          start.addSecs(-60 * e.alarmMinutes).toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
