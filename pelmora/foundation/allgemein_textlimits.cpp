@@ -152,14 +152,12 @@ bool MustbeStand(adodb::Recordset& table)
             if (!vb::IsNumeric(id))
                 return false;
             const int16_t position = vb::checked16(table.AbsolutePosition());
-            QString quoted = id;
-            quoted.replace(u'\'', QStringLiteral("''"));
-            const QString criteria = QStringLiteral("EntryID = '") + quoted + u'\'';
+            const adodb::Criterion wanted{table.Fields().indexOf(QLatin1StringView("EntryID")), vb::Variant(id)};
             int16_t hits = 0;
-            table.Find(criteria, 0, adodb::adSearchForward);
+            table.Find(wanted, 0, adodb::adSearchForward);
             while (!table.isEOF()) {
                 hits = vb::add16(hits, 1);
-                table.Find(criteria, 1, adodb::adSearchForward);
+                table.Find(wanted, 1, adodb::adSearchForward);
             }
             table.setAbsolutePosition(position);
             return hits == 1;

@@ -52,11 +52,9 @@ void giveIndexToNewEntry(Recordset& table, const QString& key, const QString& in
     const adodb::BookmarkValue mark = onRow ? table.Bookmark() : 0;
     const int position = onRow ? 0 : table.AbsolutePosition();
     // The table's index on EntryID leads to the rows of the key.
-    QString quoted = key;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    const QString criteria = QStringLiteral("EntryID = '") + quoted + QLatin1Char('\'');
+    const adodb::Criterion wanted{t[EntryID], vb::Variant(key)};
     table.MoveFirst();
-    for (table.Find(criteria); !table.isEOF(); table.Find(criteria, 1)) {
+    for (table.Find(wanted); !table.isEOF(); table.Find(wanted, 1)) {
         if (rowaccess::text(table, t[EntryID]) != key || !entry.holds(table, t))
             continue;
         set(table, t[SubType], index.toShort());

@@ -34,17 +34,15 @@ const rowaccess::FieldList<kSerieFields> serieFields{
 // `field` (at `ordinal`) equals `key` exactly, or past the last row. The
 // table's Find serves the look-up by its index; it ignores case, so a row
 // that differs in case only is passed over.
-void seek(Recordset& table, const QString& field, int ordinal, const QString& key)
+void seek(Recordset& table, int ordinal, const QString& key)
 {
-    QString quoted = key;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    const QString criteria = field + QLatin1String(" = '") + quoted + QLatin1Char('\'');
-    table.Find(criteria, 0, adodb::adSearchForward);
+    const adodb::Criterion wanted{ordinal, Variant(key)};
+    table.Find(wanted, 0, adodb::adSearchForward);
     while (!table.isEOF()) {
         const Variant value = rowaccess::value(table, ordinal);
         if (!value.isNull() && value.toString() == key)
             return;
-        table.Find(criteria, 1, adodb::adSearchForward);
+        table.Find(wanted, 1, adodb::adSearchForward);
     }
 }
 
@@ -55,14 +53,13 @@ template <class Write>
 void walkSeries(Recordset& table, SerieField keyField, const QString& key, Write&& write)
 {
     const auto f = serieFields.in(table);
-    const QString field = QString::fromLatin1(serieFields.name(keyField));
     const int position = table.AbsolutePosition();
     table.MoveFirst();
-    seek(table, field, f[keyField], key);
+    seek(table, f[keyField], key);
     while (!table.isEOF()) {
         write(f);
         table.MoveNext();
-        seek(table, field, f[keyField], key);
+        seek(table, f[keyField], key);
     }
     table.setAbsolutePosition(position);
 }
@@ -219,7 +216,7 @@ void FindSerieRecord(Recordset& table, const Variant& key)
     // The position is kept as a 16-bit value: a row beyond 32767 raises 6.
     const int16_t position = vb::checked16(table.AbsolutePosition());
     table.MoveFirst();
-    seek(table, QStringLiteral("EntryID"), serieFields.in(table)[EntryID], key.toString());
+    seek(table, serieFields.in(table)[EntryID], key.toString());
     if (table.isEOF())
         table.setAbsolutePosition(position);
 }
