@@ -111,12 +111,12 @@ void setSides(adodb::Recordset& grid, int16_t type)
     grid.Update();
 }
 
-// The phone side gained: a free place, the write, then the row and its
-// series take the place (only once it is written).
-bool addPhoneSide(Run& run)
+// The phone side gained at the free place phoneIndex took: the write, then
+// the row and its series take the place (only once it is written).
+bool writePhoneSide(Run& run)
 {
     const QString oldId = key(run.grid, "EntryID");
-    if (!phoneIndex(run) || !phoneWrite(run))
+    if (!phoneWrite(run))
         return false;
     run.sideDone = true;
     PLMADODB::SetSerieEntryID(run.grid, oldId, key(run.work, "EntryID"));
@@ -129,6 +129,11 @@ bool addPhoneSide(Run& run)
     }
     phoneCount();
     return true;
+}
+
+bool addPhoneSide(Run& run)
+{
+    return phoneIndex(run) && writePhoneSide(run);
 }
 
 bool addOutlookSide(Run& run)
@@ -172,11 +177,15 @@ bool removeSideSilently(Run& run)
 }
 
 // The entry moves to the other side alone (`to` 2: the phone, 1: Outlook).
-// Saving at once it is written there first and removed from its old side
-// only then, so that a failed step never leaves it on neither side; queued,
-// the removal is queued first.
-void moveSide(Run& run, int16_t to, bool (*add)(Run&), bool (*remove)(Run&))
+// A place the new side needs (`reserve`, may be null) is taken before
+// anything else, so a full phone stops the move with both sides as they
+// were. Saving at once the entry is written to the new side first and
+// removed from its old side only then, so that a failed step never leaves it
+// on neither side; queued, the removal is queued first.
+void moveSide(Run& run, int16_t to, bool (*reserve)(Run&), bool (*add)(Run&), bool (*remove)(Run&))
 {
+    if (reserve && !reserve(run))
+        return;
     const bool writeFirst = immediateMode();
     if (writeFirst && !add(run))
         return;
@@ -280,7 +289,7 @@ void sidesChanged(MobileEntry& e, Run& run)
     const int from = e.LoadedEntryType.toInt();
     const int to = work.Fields("EntryType").Value().toInt16();
     if (from == 1 && to == 2) {
-        moveSide(run, 2, addPhoneSide, [](Run& r) {
+        moveSide(run, 2, phoneIndex, writePhoneSide, [](Run& r) {
             r.grid.Fields("EntryType").setValue(int16_t(1));
             return MOSOutlook::RemoveEntryFromOutlook(r.grid, prog().OLContactFolder);
         });
@@ -294,7 +303,8 @@ void sidesChanged(MobileEntry& e, Run& run)
         }
         addPhoneSide(run);
     } else if (from == 2 && to == 1) {
-        moveSide(run, 1, addOutlookSide, [](Run& r) { return Mobile::RemoveEntryFromMobile(r.grid); });
+        moveSide(run, 1, nullptr, addOutlookSide,
+                 [](Run& r) { return Mobile::RemoveEntryFromMobile(r.grid); });
     } else if (from == 2 && to == 3) {
         if (work.Fields("Mobile").Value().toBool() && run.isChanged) {
             if (!phoneWrite(run))

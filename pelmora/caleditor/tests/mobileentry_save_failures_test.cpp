@@ -1,8 +1,10 @@
-// Saving at once when the phone or the store fails a write or a removal:
-// the editor says so and stays open with the edits, each side is either
-// done or as it was, and another Save finishes the move without doubling
-// the entry.
+// Saving (at once, unless a test queues) when the phone or the store fails a
+// write or a removal: the editor says so and stays open with the edits, each
+// side is either done or as it was, and another Save finishes the move
+// without doubling the entry.
 #include "immediate_save_fixture.h"
+#include "pelmora/outlook/testing/store_writers.h"
+#include "pelmora/phone/pending_transfers.h"
 
 namespace caleditor_test {
 namespace {
@@ -44,6 +46,25 @@ protected:
             e.EndTime.setText(QStringLiteral("12:00"));
         }
         tickSides(e, from != 0, to);
+    }
+
+    // The phone's one place taken by another entry of the grid.
+    void fillPhone()
+    {
+        auto& p = prog();
+        p.MobileIndexRange.First = 5;
+        p.MobileIndexRange.Last = 5;
+        PLMADODB::vCalCreateNewRecord(grid());
+        put(grid(), {{"EntryID", QStringLiteral("5")}, {"Text", QStringLiteral("other")}, {"EntryType", int16_t(2)},
+                     {"Mobile", true}});
+    }
+
+    // Save with no free phone place: said once.
+    void saveToAFullPhone()
+    {
+        boxes.expect(QStringLiteral("MMC full or no free entries"));
+        save();
+        EXPECT_EQ(boxes.pending(), 0u);
     }
 
     // Save while the phone or the store fails a call once. The failed call
@@ -239,23 +260,60 @@ TEST_F(FailureTest, RowFoundAgainAfterTheGridWasReadAgain)
 TEST_F(FailureTest, NoFreePhonePlaceStopsBeforeEitherSide)
 {
     auto& p = prog();
-    p.MobileIndexRange.First = 5;
-    p.MobileIndexRange.Last = 5;
-    PLMADODB::vCalCreateNewRecord(grid());
-    put(grid(), {{"EntryID", QStringLiteral("5")}, {"Text", QStringLiteral("other")}, {"EntryType", int16_t(2)},
-                 {"Mobile", true}});
+    fillPhone();
     const QString before = sides();
     newEntry();
     MobileEntry& e = load();
     edit(e, 0, 3);
-    boxes.expect(QStringLiteral("MMC full or no free entries"));
-    save();
-    EXPECT_EQ(boxes.pending(), 0u);
+    saveToAFullPhone();
     ASSERT_TRUE(e.isLoaded());
     EXPECT_EQ(sides(), before);
     EXPECT_EQ(grid().RecordCount(), 1);
     EXPECT_EQ(e.EntryDescriptionText.Text(), Edited);
     EXPECT_EQ(p.NewEntryFlags[0], -1);
+}
+
+// Queued, an appointment moved to the phone alone while the phone has no
+// free place: said once, the row keeps its Outlook side and nothing is
+// queued, so carrying out the queue leaves the appointment; once a place is
+// free another Save queues the move.
+TEST_F(FailureTest, QueuedMoveToAFullPhoneKeepsTheAppointment)
+{
+    static StoreWriters writers;
+    Mobile::setOutlookWriters(&writers);
+    auto& p = prog();
+    p.SaveTyp = 2;
+    fillPhone();
+    storedEntry(1);
+    const QString before = sides();
+    MobileEntry& e = load();
+    edit(e, 1, 2);
+    saveToAFullPhone();
+    ASSERT_TRUE(e.isLoaded());
+    EXPECT_EQ(p.EntryEditorLoaded, -1);
+    EXPECT_EQ(e.EntryDescriptionText.Text(), Edited);
+    EXPECT_EQ(e.CheckMobile.Value(), 1);
+    EXPECT_EQ(e.CheckPIM.Value(), 0);
+    EXPECT_EQ(e.LoadedEntryType, QStringLiteral("1"));
+    ASSERT_EQ(grid().RecordCount(), 2);
+    grid().setAbsolutePosition(p.EntryGridPosition);
+    EXPECT_EQ(grid().Fields("EntryID").Value().toString(), QStringLiteral("7"));
+    EXPECT_EQ(grid().Fields("EntryType").Value().toInt16(), 1);
+    EXPECT_TRUE(grid().Fields("PIM").Value().toBool());
+    EXPECT_FALSE(grid().Fields("Mobile").Value().toBool());
+    Recordset& pending = *p.CalendarPendingRecordset;
+    EXPECT_EQ(pending.RecordCount(), 0);
+    ASSERT_TRUE(Mobile::TransfervCal(pending));
+    EXPECT_EQ(sides(), before);
+
+    // A place freed: the same Save queues the move, and the transfer makes it.
+    p.MobileIndexRange.Last = 6;
+    save();
+    EXPECT_FALSE(e.isLoaded());
+    EXPECT_EQ(pending.RecordCount(), 2);
+    ASSERT_TRUE(Mobile::TransfervCal(pending));
+    EXPECT_EQ(phone().count(QStringLiteral("DESCRIPTION:") + Edited), 1) << phone().toStdString();
+    EXPECT_FALSE(pim().contains(QStringLiteral("Dentist"))) << pim().toStdString();
 }
 
 class CloseAfterFailure : public FailureTest, public ::testing::WithParamInterface<bool> {};

@@ -13,6 +13,7 @@
 #include "pelmora/mainwindow/grid_edit_state.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/outlook/testing/new_store.h"
+#include "pelmora/outlook/testing/store_writers.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/pending_transfers.h"
 #include "pelmora/phone/phone_writers.h"
@@ -32,24 +33,6 @@
 using rowaccess::flag;
 using rowaccess::number;
 using rowaccess::text;
-
-// The pending lists carry queued Outlook changes out through these.
-struct StoreWriters : Mobile::OutlookWriters {
-    bool WriteOutlookEntry(adodb::Recordset& table, bool& PIMNew) override
-    {
-        int16_t n = PIMNew ? -1 : 0;
-        return MOSOutlook::WriteOutlookEntry(table, n);
-    }
-    bool vCardWriteOutookEntry(adodb::Recordset& table, bool& PIMNew) override
-    {
-        int16_t n = PIMNew ? -1 : 0;
-        return MOSOutlook::vCardWriteOutookEntry(table, n, prog().OLContactFolder);
-    }
-    bool RemoveEntryFromOutlook(adodb::Recordset& table) override
-    {
-        return MOSOutlook::RemoveEntryFromOutlook(table, prog().OLContactFolder);
-    }
-};
 
 // The free phone index of the sync engine for the pending lists.
 struct Engine : Mobile::SyncEngine {
