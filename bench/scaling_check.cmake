@@ -102,6 +102,19 @@ function(check_at_most small large num den text)
   endif()
 endfunction()
 
+# After bench_best_times: sets `out` in the caller to TRUE when the fastest
+# times of `case` at the two sizes grow by at most `factor`, FALSE otherwise.
+function(case_scales_within case small_arg large_arg factor out)
+  set(small ${best_${case}_${small_arg}})
+  set(large ${best_${case}_${large_arg}})
+  math(EXPR limit "(${small} + 1) * ${factor}")
+  if(large GREATER limit)
+    set(${out} FALSE PARENT_SCOPE)
+  else()
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
 # After bench_best_times: the fastest times of `case` at the two sizes,
 # reported and checked to grow by at most `factor`; small_time and
 # large_time are set in the caller.
