@@ -67,6 +67,41 @@ bool IsClassRegistered(const CLSID& clsid)
     return table.classes.count(clsid) != 0;
 }
 
+ClassTableSnapshot SnapshotClassTable(const std::vector<CLSID>& clsids)
+{
+    auto& table = classTable();
+    std::lock_guard guard(table.lock);
+    ClassTableSnapshot snapshot;
+    for (const CLSID& clsid : clsids) {
+        const auto it = table.classes.find(clsid);
+        if (it == table.classes.end())
+            snapshot.entries.emplace_back(clsid, std::nullopt);
+        else
+            snapshot.entries.emplace_back(clsid, ClassRegistration{it->second.progId, it->second.factory});
+    }
+    return snapshot;
+}
+
+void RestoreClassTable(const ClassTableSnapshot& snapshot)
+{
+    for (const auto& [clsid, registration] : snapshot.entries) {
+        if (registration)
+            RegisterClassObject(clsid, registration->progId, registration->factory);
+        else
+            RevokeClassObject(clsid);
+    }
+}
+
+std::optional<QString> RegisteredProgId(const CLSID& clsid)
+{
+    auto& table = classTable();
+    std::lock_guard guard(table.lock);
+    const auto it = table.classes.find(clsid);
+    if (it == table.classes.end())
+        return std::nullopt;
+    return it->second.progId;
+}
+
 HRESULT CoInitialize()
 {
     return ++initialiseCount == 1 ? S_OK : S_FALSE;

@@ -14,6 +14,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace com {
 
@@ -50,6 +53,22 @@ using ClassFactory = std::function<HRESULT(ComPtr<IUnknown>* out)>;
 void RegisterClassObject(const CLSID& clsid, const QString& progId, ClassFactory factory);
 void RevokeClassObject(const CLSID& clsid);
 bool IsClassRegistered(const CLSID& clsid);
+
+// What the table holds for some classes at one moment: for each class id
+// its registration (ProgID and factory) or its absence. Restoring puts back
+// exactly that, registering, replacing or revoking as needed, and leaves
+// every other class alone.
+struct ClassRegistration {
+    QString progId;
+    ClassFactory factory;
+};
+struct ClassTableSnapshot {
+    std::vector<std::pair<CLSID, std::optional<ClassRegistration>>> entries;
+};
+ClassTableSnapshot SnapshotClassTable(const std::vector<CLSID>& clsids);
+void RestoreClassTable(const ClassTableSnapshot& snapshot);
+// The ProgID a class is registered under; none when it is not registered.
+std::optional<QString> RegisteredProgId(const CLSID& clsid);
 
 // Per-thread initialisation; counted, and not required by the calls below.
 HRESULT CoInitialize();

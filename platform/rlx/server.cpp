@@ -118,8 +118,13 @@ QString describe(const com::VARIANT& v)
     if (v.vt == com::VT_EMPTY)
         return QStringLiteral("empty");
     QByteArray bytes;
-    if (com::bytesFromVariant(v, &bytes))
+    // Short arrays (SMS validity) show their bytes, long ones (pictures)
+    // their size.
+    if (com::bytesFromVariant(v, &bytes)) {
+        if (bytes.size() <= 32)
+            return QStringLiteral("bytes(%1:%2)").arg(bytes.size()).arg(QString::fromLatin1(bytes.toHex()));
         return QStringLiteral("bytes(%1)").arg(bytes.size());
+    }
     return QStringLiteral("vt=0x%1").arg(v.vt, 0, 16);
 }
 
