@@ -16,6 +16,12 @@ namespace host {
 
 class Window;
 
+// The application object the widgets need, made once when there is none (a
+// test, a library used without its host).
+void ensureApplication();
+// Runs what is queued: posted messages, timers due, paints.
+void processMessages();
+
 // The host application's name (the title of its message boxes).
 void setAppName(const QString& name);
 QString appName();

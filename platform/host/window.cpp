@@ -1,6 +1,7 @@
 #include "platform/host/window.h"
 
 #include "platform/host/dc.h"
+#include "platform/host/services.h"
 #include "platform/host/widgets_p.h"
 #include "platform/system/clock.h"
 
@@ -142,6 +143,7 @@ Window::~Window()
 
 bool Window::CreateChild(Window* parent, const QRect& rect, int id, const QString& text)
 {
+    ensureApplication();
     QWidget* parentWidget = parent ? parent->widget() : nullptr;
     if (parent && !parentWidget)
         return false;
