@@ -66,6 +66,13 @@ struct ResourceData {
 // or none when the module has no resource of that type, id and language.
 std::optional<ResourceData> FindResourceEx(HMODULE module, uint32_t type, uint32_t id, uint16_t langId);
 
+// Entry `entry` (0 to 15) of an RT_STRING block: empty when the block ends
+// before it or its length runs past the block's end.
+QString stringFromBlock(const ResourceData& block, int entry);
+// The string of that id in a module's table in that language (0: the
+// search of language 0); empty when its block does not exist there.
+QString LoadModuleString(HMODULE module, int id, uint16_t langId);
+
 // The modules in the order a resource is searched for by id alone: the
 // program's module first, then the others by name.
 QStringList resourceChain();

@@ -16,36 +16,7 @@ std::optional<resources::ResourceData> CLanguageResource::FindLangResource(unsig
 
 QString CLanguageResource::LoadString(int id) const
 {
-    if (id < 0 || id > 0xFFFF)
-        return {};
-    const auto block = FindLangResource((static_cast<unsigned>(id) >> 4) + 1, resources::RT_STRING);
-    return block ? entryOfBlock(*block, id & 15) : QString();
-}
-
-QString CLanguageResource::entryOfBlock(const resources::ResourceData& block, int entry)
-{
-    // Entry k follows entries 0 to k-1, each a length unit and that many
-    // units; every step stays inside the block.
-    const uint32_t units = block.size / 2;
-    const auto unit = [&](uint32_t at) {
-        return static_cast<char16_t>(block.data[2 * at] | block.data[2 * at + 1] << 8);
-    };
-    uint32_t at = 0;
-    for (int k = 0; k < entry; ++k) {
-        if (at >= units)
-            return {};
-        at += 1 + unit(at);
-    }
-    if (entry < 0 || at >= units)
-        return {};
-    const uint32_t length = unit(at);
-    if (length > units - at - 1)
-        return {};
-    QString text;
-    text.reserve(static_cast<qsizetype>(length));
-    for (uint32_t i = 1; i <= length; ++i)
-        text += QChar(unit(at + i));
-    return text;
+    return resources::LoadModuleString(m_hModule, id, m_wLangId);
 }
 
 CLanguageResource PluginLanguageResource(const QString& moduleFileName)

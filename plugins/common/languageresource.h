@@ -25,9 +25,6 @@ public:
     // exist in that language or the entry is empty. A block whose entries run
     // past its end gives the empty text for every entry beyond the fault.
     QString LoadString(int id) const;
-    // Entry `entry` (0 to 15) of a string block: empty when the block ends
-    // before it or its length runs past the block's end.
-    static QString entryOfBlock(const resources::ResourceData& block, int entry);
 
 private:
     resources::HMODULE m_hModule = 0;

@@ -112,4 +112,33 @@ TEST_F(ModulesTest, MarkersIconsAndVersions)
     EXPECT_FALSE(GetFileVersion(other));
 }
 
+TEST_F(ModulesTest, ABlockIsWalkedInsideItsBounds)
+{
+    const auto block = [](std::initializer_list<uint16_t> units) {
+        QByteArray bytes;
+        for (uint16_t u : units)
+            bytes.append(static_cast<char>(u & 0xFF)).append(static_cast<char>(u >> 8));
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int entry;
+        QString text;
+    } cases[] = {
+        {"entry 1 after entry 0", block({1, 'A', 2, 'B', 'C'}), 1, QStringLiteral("BC")},
+        {"a length running past the end", block({1, 'A', 9, 'B'}), 1, QString()},
+        {"a block ending before the entry", block({1, 'A'}), 5, QString()},
+        {"a huge length skipping past the end", block({0xFFFF, 'A'}), 1, QString()},
+        {"an odd byte at the end", block({1, 'A'}) + 'x', 1, QString()},
+        {"an empty block", QByteArray(), 0, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ResourceData data{reinterpret_cast<const uint8_t*>(c.bytes.constData()),
+                                           static_cast<uint32_t>(c.bytes.size())};
+        EXPECT_EQ(stringFromBlock(data, c.entry), c.text);
+    }
+}
+
 } // namespace
