@@ -126,3 +126,16 @@ function(plm_shared_module name)
   plm_platform_from_program(${name} ${A_PLATFORM})
   plm_moc_if_needed(${name})
 endfunction()
+
+# plm_hosting_program(<target> LAYERS ...): a program that loads shared
+# libraries of the suite at run time. It carries every object of the
+# layers, also what it does not call itself, and exports them, so that a
+# library loaded later finds them.
+function(plm_hosting_program target)
+  cmake_parse_arguments(A "" "" "LAYERS" ${ARGN})
+  foreach(layer ${A_LAYERS})
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${layer}>)
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${A_LAYERS})
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+endfunction()

@@ -13,6 +13,7 @@ namespace {
 struct ClassEntry {
     QString progId;
     ClassFactory factory;
+    QString serverPath;
 };
 
 struct ClassTable {
@@ -42,12 +43,13 @@ thread_local int initialiseCount = 0;
 
 } // namespace
 
-void RegisterClassObject(const CLSID& clsid, const QString& progId, ClassFactory factory)
+void RegisterClassObject(const CLSID& clsid, const QString& progId, ClassFactory factory,
+                         const QString& serverPath)
 {
     auto& table = classTable();
     std::lock_guard guard(table.lock);
     table.forgetProgId(clsid);
-    table.classes[clsid] = ClassEntry{progId, std::move(factory)};
+    table.classes[clsid] = ClassEntry{progId, std::move(factory), serverPath};
     if (!progId.isEmpty())
         table.byProgId.insert(progId.toCaseFolded(), clsid);
 }
@@ -77,7 +79,8 @@ ClassTableSnapshot SnapshotClassTable(const std::vector<CLSID>& clsids)
         if (it == table.classes.end())
             snapshot.entries.emplace_back(clsid, std::nullopt);
         else
-            snapshot.entries.emplace_back(clsid, ClassRegistration{it->second.progId, it->second.factory});
+            snapshot.entries.emplace_back(
+                clsid, ClassRegistration{it->second.progId, it->second.factory, it->second.serverPath});
     }
     return snapshot;
 }
@@ -86,7 +89,7 @@ void RestoreClassTable(const ClassTableSnapshot& snapshot)
 {
     for (const auto& [clsid, registration] : snapshot.entries) {
         if (registration)
-            RegisterClassObject(clsid, registration->progId, registration->factory);
+            RegisterClassObject(clsid, registration->progId, registration->factory, registration->serverPath);
         else
             RevokeClassObject(clsid);
     }
@@ -100,6 +103,16 @@ std::optional<QString> RegisteredProgId(const CLSID& clsid)
     if (it == table.classes.end())
         return std::nullopt;
     return it->second.progId;
+}
+
+std::optional<QString> RegisteredServerPath(const CLSID& clsid)
+{
+    auto& table = classTable();
+    std::lock_guard guard(table.lock);
+    const auto it = table.classes.find(clsid);
+    if (it == table.classes.end())
+        return std::nullopt;
+    return it->second.serverPath;
 }
 
 HRESULT CoInitialize()

@@ -145,15 +145,23 @@ void registerResultNames()
     (void)once;
 }
 
-void registerServer(const QString& imageDir)
+void registerServer(const QString& imageDir, const QString& program)
 {
     registerResultNames();
     com::RegisterClassObject(CLSID_ATCPhone, QStringLiteral("RLX.ATCPhone"),
-                             detail::factory(imageDir, QStringLiteral("ATCPhone"), detail::newAtcPhone));
+                             detail::factory(imageDir, QStringLiteral("ATCPhone"), detail::newAtcPhone),
+                             program);
     com::RegisterClassObject(CLSID_RLXPorts, QStringLiteral("RLX.RLXPorts"),
-                             detail::factory(imageDir, QStringLiteral("RLXPorts"), detail::newPorts));
+                             detail::factory(imageDir, QStringLiteral("RLXPorts"), detail::newPorts),
+                             program);
     com::RegisterClassObject(CLSID_RLXFileStore, QStringLiteral("RLX.FileStore"),
-                             detail::factory(imageDir, QStringLiteral("RLXFileStore"), detail::newFileStore));
+                             detail::factory(imageDir, QStringLiteral("RLXFileStore"), detail::newFileStore),
+                             program);
+}
+
+std::optional<QString> registeredProgram()
+{
+    return com::RegisteredServerPath(CLSID_RLXFileStore);
 }
 
 void unregisterServer()

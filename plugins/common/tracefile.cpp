@@ -1,5 +1,6 @@
 #include "plugins/common/tracefile.h"
 
+#include "platform/com/object.h"
 #include "platform/registry/registry.h"
 #include "platform/resources/modules.h"
 #include "platform/system/clock.h"
@@ -230,26 +231,27 @@ bool CTraceFile::WriteOsVersion(QByteArray& out)
 
 void CTraceFile::writeComponents(QByteArray& out)
 {
+    // The components' registrations (LocalServer32, InProcServer32) are their
+    // classes' entries in the class table.
+    static const com::CLSID server{QStringLiteral("{D73D7EA8-AD8A-11D3-A271-00105A3B325A}")};
+    static const com::CLSID shellExtension{QStringLiteral("{ED65AB22-B24F-11d3-BA80-00C0CA16AA37}")};
     const auto versionLine = [&](const char* fmt, const QString& path) {
         if (const auto v = resources::GetFileVersion(path))
             out += formatted(fmt, (*v)[0], (*v)[1], (*v)[2], (*v)[3]);
     };
-    const plugins::RegistryKey server(
-        HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\{D73D7EA8-AD8A-11D3-A271-00105A3B325A}\\LocalServer32"),
-        KEY_QUERY_VALUE);
-    if (!server)
-        out += "*  RLXServer.exe\tnot registred.\n";
-    else
+    // A program path of more than 260 characters is not read.
+    const auto programOf = [](const QString& path) { return path.size() <= 260 ? path : QString(); };
+    if (const auto program = com::RegisteredServerPath(server))
         versionLine("*  RLXServer.exe\t\t FileVersion %d , %d , %d , %d\t\t\t\t\t\t\t\t\t\t\t\n",
-                    server.text(QString(), 261).value_or(QString()));
-    const plugins::RegistryKey shell(
-        HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\{ED65AB22-B24F-11d3-BA80-00C0CA16AA37}\\InProcServer32"),
-        KEY_QUERY_VALUE);
-    if (!shell) {
+                    programOf(*program));
+    else
+        out += "*  RLXServer.exe\tnot registred.\n";
+    const auto library = com::RegisteredServerPath(shellExtension);
+    if (!library) {
         out += "*  RLXShellExt.dll\tnot registred.\n";
         return;
     }
-    const QString dll = shell.text(QString(), 261).value_or(QString());
+    const QString dll = programOf(*library);
     const QString folder = dll.left(dll.size() - fileName(dll).size());
     versionLine("*  RLXShellExt.dll\t\t FileVersion %d , %d , %d , %d\t\t\t\t\t\t\t\t\t\t\n", dll);
     versionLine("*  RLXSearchExt.exe\t          FileVersion %d , %d , %d , %d\t\t\t\t\t\t\t\t\t\t\n",

@@ -129,7 +129,14 @@ TEST_F(ComObjectTest, ProgIdsAndInterfaces)
 
 TEST_F(ComObjectTest, ASnapshotPutsBackRegistrationsAndAbsences)
 {
-    // kGreeter registered, kMissing absent: the snapshot's state.
+    // kGreeter registered by a program, kMissing absent: the snapshot's state.
+    RegisterClassObject(
+        kGreeter, QStringLiteral("Test.Greeter"),
+        [](ComPtr<IUnknown>* out) {
+            *out = std::make_shared<Greeter>();
+            return S_OK;
+        },
+        QStringLiteral("/opt/greeter/Greeter.exe"));
     const ClassTableSnapshot before = SnapshotClassTable({kGreeter, kMissing});
     RevokeClassObject(kGreeter);
     RegisterClassObject(kMissing, QStringLiteral("Test.Late"), [](ComPtr<IUnknown>* out) {
@@ -145,6 +152,8 @@ TEST_F(ComObjectTest, ASnapshotPutsBackRegistrationsAndAbsences)
     ASSERT_EQ(QueryInterface(object, &greeter), S_OK);
     EXPECT_EQ(greeter->greet(), QStringLiteral("hello"));
     EXPECT_EQ(RegisteredProgId(kGreeter), QStringLiteral("Test.Greeter"));
+    EXPECT_EQ(RegisteredServerPath(kGreeter), QStringLiteral("/opt/greeter/Greeter.exe"));
+    EXPECT_EQ(RegisteredServerPath(kMissing), std::nullopt);
     CLSID found;
     EXPECT_EQ(CLSIDFromProgID(QStringLiteral("Test.Greeter"), &found), S_OK);
     EXPECT_EQ(found, kGreeter);

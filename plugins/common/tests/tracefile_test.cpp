@@ -1,6 +1,7 @@
 // The trace log: its configuration from the registry, the header, the
 // levels, the time stamps and the file's folder.
 
+#include "platform/com/object.h"
 #include "platform/registry/registry.h"
 #include "platform/system/osversion.h"
 #include "platform/system/paths.h"
@@ -144,21 +145,17 @@ TEST_F(TraceFileTest, TheServerComponentWithItsVersion)
     // The server program named by its registration carries a version.
     const QString program = platform::mapPath(QStringLiteral("c:\\RLX\\RLXServer.exe"));
     ASSERT_TRUE(platform::writeFileAtomically(program, "program"));
-    HKEY h = 0;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT,
-                             QStringLiteral("CLSID\\{D73D7EA8-AD8A-11D3-A271-00105A3B325A}\\LocalServer32"),
-                             {}, 0, KEY_ALL_ACCESS, &h, nullptr),
-              ERROR_SUCCESS);
-    const QByteArray path("c:\\RLX\\RLXServer.exe");
-    RegSetValueEx(h, QString(), REG_SZ, reinterpret_cast<const uint8_t*>(path.constData()),
-                  static_cast<uint32_t>(path.size() + 1));
-    RegCloseKey(h);
+    const com::CLSID server{QStringLiteral("{D73D7EA8-AD8A-11D3-A271-00105A3B325A}")};
+    com::RegisterClassObject(
+        server, {}, [](com::ComPtr<com::IUnknown>*) { return com::E_FAIL; },
+        QStringLiteral("c:\\RLX\\RLXServer.exe"));
     configure(0x40000001);
     CTraceFile trace(m_time);
     const QByteArray text = read(QStringLiteral("Trace.txt"));
     EXPECT_TRUE(text.contains("*  RLXServer.exe\t\t FileVersion 3 , 2 , 0 , 17\t\t\t\t\t\t\t\t\t\t\t\n"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("*  RLXShellExt.dll\tnot registred.\n"));
+    com::RevokeClassObject(server);
 }
 
 TEST_F(TraceFileTest, TimeStampsFromTheCounter)
