@@ -95,24 +95,29 @@ void RestoreClassTable(const ClassTableSnapshot& snapshot)
     }
 }
 
-std::optional<QString> RegisteredProgId(const CLSID& clsid)
+namespace {
+
+// A text of a class's entry; none when the class is not registered.
+std::optional<QString> entryText(const CLSID& clsid, QString ClassEntry::*member)
 {
     auto& table = classTable();
     std::lock_guard guard(table.lock);
     const auto it = table.classes.find(clsid);
     if (it == table.classes.end())
         return std::nullopt;
-    return it->second.progId;
+    return it->second.*member;
+}
+
+} // namespace
+
+std::optional<QString> RegisteredProgId(const CLSID& clsid)
+{
+    return entryText(clsid, &ClassEntry::progId);
 }
 
 std::optional<QString> RegisteredServerPath(const CLSID& clsid)
 {
-    auto& table = classTable();
-    std::lock_guard guard(table.lock);
-    const auto it = table.classes.find(clsid);
-    if (it == table.classes.end())
-        return std::nullopt;
-    return it->second.serverPath;
+    return entryText(clsid, &ClassEntry::serverPath);
 }
 
 HRESULT CoInitialize()
