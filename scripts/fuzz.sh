@@ -3,20 +3,23 @@
 # AddressSanitizer, UndefinedBehaviorSanitizer) in build-fuzz and runs each
 # for a fixed time from the golden texts of the tests, then from one long
 # text of about 1 MB with inputs up to 1 MB: a cost that grows faster than
-# the text shows as a hang. Fails on a crash, a hang (over 5 s for one
-# input) or a sanitizer report.
+# the text shows as a hang. Then Dravick's VARIANT conversions, from a few
+# described VARIANTs. Fails on a crash, a hang (over 5 s for one input) or a
+# sanitizer report.
 # PLM_FUZZ_SECONDS sets the time per target (default 30), PLM_FUZZ_LONG_SECONDS
-# the time of its run on long texts (default 15).
+# the time of its run on long texts (default 15), PLM_FUZZ_VARIANT_SECONDS the
+# time of the VARIANT conversions (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${PLM_FUZZ_SECONDS:-30}
 long_seconds=${PLM_FUZZ_LONG_SECONDS:-15}
+variant_seconds=${PLM_FUZZ_VARIANT_SECONDS:-20}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export QT_QPA_PLATFORM=offscreen
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPLM_FUZZ=ON -DPLM_BENCH=OFF
-cmake --build build-fuzz --target vcard_fuzz vcal_fuzz
+cmake --build build-fuzz --target vcard_fuzz vcal_fuzz variant_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
@@ -79,4 +82,16 @@ for pair in vcard:vcf vcal:vcs; do
   run_target "$name" "$work/corpus" "$seconds" "$work" || status=1
   run_target "$name" "$work/long" "$long_seconds" "$work" -max_len="$max_len" || status=1
 done
+# The VARIANT conversions: a phone-book list of two rows, a byte array with
+# lower bound 5, a message list with a date, and a list of texts claiming
+# VARIANT elements (see fuzz/variant_fuzz.cpp for the layout).
+work=build-fuzz/fuzz/run-variant
+rm -rf "$work"
+mkdir -p "$work/corpus" "$work/artifacts"
+printf '\x00\x00\x08\x00\x02\x00\x04\x01\x05\x00\x01\x06\x04\x02Ab\x04\x01c\x04\x00\x04\x03xyz' \
+  >"$work/corpus/phonebook"
+printf '\x03\x01\x05\x05\x05hello' >"$work/corpus/bytes"
+printf '\x01\x00\x08\x00\x01\x00\x05\x02\x01\x02\x03\x03\x03\x04\x01S\x03\x20' >"$work/corpus/messages"
+printf '\x02\x00\x0a\x00\x01\x00\x03\x01a\x01b\x01c' >"$work/corpus/texts"
+run_target variant "$work/corpus" "$variant_seconds" "$work" -max_len=4096 || status=1
 exit $status
