@@ -9,6 +9,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "phoneclient/dravick/dravick.h"
+#include "platform/rlx/testing/phone_double.h"
 
 #include <QTemporaryDir>
 
@@ -17,29 +18,6 @@
 #include <cstring>
 
 namespace {
-
-// A phone object that answers every call with success.
-class QuietPhone final : public rlx::IATC {
-public:
-    com::HRESULT SetPort(const com::BSTR&) override { return com::S_OK; }
-    com::HRESULT SetSMSOptions(const com::VARIANT&, const com::BSTR&) override { return com::S_OK; }
-    com::HRESULT GetManufacturer(com::BSTR*) override { return com::S_OK; }
-    com::HRESULT GetPhoneName(com::BSTR*) override { return com::S_OK; }
-    com::HRESULT GetRange(int32_t, int32_t*, int32_t*) override { return com::S_OK; }
-    com::HRESULT SetSoundMode(int32_t) override { return com::S_OK; }
-    com::HRESULT SetRingTone(int32_t, int32_t) override { return com::S_OK; }
-    com::HRESULT WriteMelody(int32_t, com::IStream*) override { return com::S_OK; }
-    com::HRESULT PlayRingTone() override { return com::S_OK; }
-    com::HRESULT StopRingTone() override { return com::S_OK; }
-    com::HRESULT ReadPicture(com::VARIANT*) override { return com::S_OK; }
-    com::HRESULT WritePicture(const com::VARIANT&) override { return com::S_OK; }
-    com::HRESULT ReadCalendarEntry(int32_t, com::BSTR*) override { return com::S_OK; }
-    com::HRESULT WriteCalendarEntry(int32_t, const com::BSTR&) override { return com::S_OK; }
-    com::HRESULT DeleteCalendarEntry(int32_t) override { return com::S_OK; }
-    com::HRESULT GetSoundMode(int32_t*) override { return com::S_OK; }
-    com::HRESULT GetRingTone(int32_t*, int32_t*) override { return com::S_OK; }
-    com::HRESULT SetLanguage(int32_t) override { return com::S_OK; }
-};
 
 class Input {
 public:
@@ -62,8 +40,9 @@ private:
 };
 
 const com::VARTYPE kElementTypes[] = {com::VT_VARIANT, com::VT_UI1, com::VT_BSTR, com::VT_I4};
-const com::VARTYPE kVariantTypes[] = {com::VT_EMPTY, com::VT_I2,  com::VT_I4,   com::VT_DATE,
-                                      com::VT_BSTR,  com::VT_R8,  com::VT_NULL, com::VT_ARRAY | com::VT_VARIANT};
+const com::VARTYPE kVariantTypes[] = {
+    com::VT_EMPTY, com::VT_I2, com::VT_I4,   com::VT_DATE,
+    com::VT_BSTR,  com::VT_R8, com::VT_NULL, com::VT_ARRAY | com::VT_VARIANT};
 
 com::VARIANT element(Input& in)
 {
@@ -75,7 +54,9 @@ com::VARIANT element(Input& in)
     case com::VT_DATE:
     case com::VT_R8: v.dblVal = in.small() * 1000.5; break;
     case com::VT_BSTR: v.bstrVal = in.text(); break;
-    case com::VT_ARRAY | com::VT_VARIANT: v.parray = com::SafeArrayCreateVector(com::VT_VARIANT, 0, in.byte() % 3); break;
+    case com::VT_ARRAY | com::VT_VARIANT:
+        v.parray = com::SafeArrayCreateVector(com::VT_VARIANT, 0, in.byte() % 3);
+        break;
     default: break;
     }
     if ((v.vt & com::VT_ARRAY) && !v.parray)
@@ -123,7 +104,7 @@ CDravick& connection()
     static CDravick* made = [] {
         qputenv("CORVINA_HOME", home.path().toLocal8Bit());
         com::RegisterClassObject(rlx::CLSID_ATCPhone, {}, [](com::ComPtr<com::IUnknown>* out) {
-            *out = std::make_shared<QuietPhone>();
+            *out = std::make_shared<rlx::testing::PhoneDouble>();
             return com::S_OK;
         });
         return new CDravick;

@@ -3,6 +3,8 @@
 
 #include "dravick_fixture.h"
 
+#include "platform/rlx/testing/phone_double.h"
+
 #include <QFile>
 
 #include <condition_variable>
@@ -191,10 +193,10 @@ TEST_F(DravickTest, ConnectionFailuresAndAnEmptyPhoneObject)
 }
 
 // A phone object that notes every call with its own number.
-class NotingPhone final : public rlx::IATC {
+class NotingPhone final : public rlx::testing::PhoneDouble {
 public:
     explicit NotingPhone(int number, QStringList* log, int* alive)
-        : m_number(number), m_log(log), m_alive(alive)
+        : PhoneDouble(com::E_NOTIMPL), m_number(number), m_log(log), m_alive(alive)
     {
         ++*m_alive;
     }
@@ -214,21 +216,6 @@ public:
         return com::S_OK;
     }
     com::HRESULT SetLanguage(int32_t) override { return com::S_OK; }
-    com::HRESULT GetManufacturer(com::BSTR*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetPhoneName(com::BSTR*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetRange(int32_t, int32_t*, int32_t*) override { return com::E_NOTIMPL; }
-    com::HRESULT SetSoundMode(int32_t) override { return com::E_NOTIMPL; }
-    com::HRESULT SetRingTone(int32_t, int32_t) override { return com::E_NOTIMPL; }
-    com::HRESULT WriteMelody(int32_t, com::IStream*) override { return com::E_NOTIMPL; }
-    com::HRESULT PlayRingTone() override { return com::E_NOTIMPL; }
-    com::HRESULT StopRingTone() override { return com::E_NOTIMPL; }
-    com::HRESULT ReadPicture(com::VARIANT*) override { return com::E_NOTIMPL; }
-    com::HRESULT WritePicture(const com::VARIANT&) override { return com::E_NOTIMPL; }
-    com::HRESULT ReadCalendarEntry(int32_t, com::BSTR*) override { return com::E_NOTIMPL; }
-    com::HRESULT WriteCalendarEntry(int32_t, const com::BSTR&) override { return com::E_NOTIMPL; }
-    com::HRESULT DeleteCalendarEntry(int32_t) override { return com::E_NOTIMPL; }
-    com::HRESULT GetSoundMode(int32_t*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetRingTone(int32_t*, int32_t*) override { return com::E_NOTIMPL; }
 
 private:
     void note(const QString& what) { *m_log << QStringLiteral("#%1 %2").arg(m_number).arg(what); }
