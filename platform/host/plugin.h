@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,21 +44,23 @@ LRESULT sendNewPhone(Window* dialog, const QString& name);
 std::optional<QString> takeNewPhoneText(LPARAM lParam);
 
 // The object for a dialog class D: its constructor with the parent, and the
-// dialog's member functions for the three calls.
+// dialog's three calls (member functions, or anything callable with the
+// dialog first: SetMobileName(CString) takes its name by value).
 template <class D> class PluginAdapter final : public PluginObject {
 public:
-    using Init_t = int (D::*)(Window*);
-    using Phone_t = void (D::*)(const QString&);
-    using Close_t = int (D::*)();
+    using Init_t = std::function<int(D&, Window*)>;
+    using Phone_t = std::function<void(D&, const QString&)>;
+    using Close_t = std::function<int(D&)>;
 
     PluginAdapter(Window* parent, Init_t init, Phone_t phone, Close_t close)
-        : m_dialog(std::make_unique<D>(parent)), m_init(init), m_phone(phone), m_close(close)
+        : m_dialog(std::make_unique<D>(parent)), m_init(std::move(init)), m_phone(std::move(phone)),
+          m_close(std::move(close))
     {
     }
-    int Init(Window* parent) override { return (m_dialog.get()->*m_init)(parent); }
-    void NewPhone(const QString& name) override { (m_dialog.get()->*m_phone)(name); }
+    int Init(Window* parent) override { return m_init(*m_dialog, parent); }
+    void NewPhone(const QString& name) override { m_phone(*m_dialog, name); }
     Window* DialogWindow() override { return m_dialog->IsWindow() ? m_dialog.get() : nullptr; }
-    int CloseOK() override { return (m_dialog.get()->*m_close)(); }
+    int CloseOK() override { return m_close(*m_dialog); }
     D& dialog() { return *m_dialog; }
 
 private:

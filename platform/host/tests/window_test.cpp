@@ -234,4 +234,31 @@ TEST_F(HostLayerTest, ServicesOfTheHost)
     EXPECT_TRUE(CreateMappedBitmap(0, 1, std::nullopt).isNull());
 }
 
+// A plug-in's dialog whose phone call takes its name by value.
+class ByValue final : public Dialog {
+public:
+    explicit ByValue(Window*)
+        : Dialog(DialogTemplate{1, QSize(50, 20), QStringLiteral("MS Sans Serif"), 8, {}})
+    {
+    }
+    int Init(Window* parent) { return Create(parent) ? 1 : 0; }
+    void SetMobileName(QString name) { phone = std::move(name); }
+    int CloseOK() { return phone.isEmpty() ? 0 : 1; }
+    QString phone;
+};
+
+TEST_F(HostLayerTest, ThePluginObjectCallsTheDialog)
+{
+    Window parent;
+    ASSERT_TRUE(parent.CreateChild(nullptr, QRect(0, 0, 100, 100), 0));
+    PluginAdapter<ByValue> plugin(&parent, &ByValue::Init, &ByValue::SetMobileName, &ByValue::CloseOK);
+    EXPECT_EQ(plugin.DialogWindow(), nullptr);
+    EXPECT_EQ(plugin.CloseOK(), 0);
+    ASSERT_EQ(plugin.Init(&parent), 1);
+    EXPECT_EQ(plugin.DialogWindow(), &plugin.dialog());
+    plugin.NewPhone(QStringLiteral("M62"));
+    EXPECT_EQ(plugin.dialog().phone, QStringLiteral("M62"));
+    EXPECT_EQ(plugin.CloseOK(), 1);
+}
+
 } // namespace
