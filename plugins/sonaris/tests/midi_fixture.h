@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace midifixture {
 
@@ -52,6 +53,30 @@ inline QByteArray dataFile(const QString& name)
 inline QString dataPath(const QString& name)
 {
     return QStringLiteral(PLM_MIDI_DATA "/") + name;
+}
+
+// The clips the tests write of each fixture: an entry (a track channel) and
+// the notes first to last. two_channels: entry 0 = track 1 channel 0 (2
+// notes), 1 = track 1 channel 9 (3 notes); melody: 0 = channel 0 (30
+// notes), 1 = channel 1 (6 notes).
+struct Clip {
+    int entry;
+    int first;
+    int last;
+};
+
+struct Fixture {
+    const char* name;  // without ".mid"
+    std::vector<Clip> clips;
+};
+
+inline const std::vector<Fixture>& fixtures()
+{
+    static const std::vector<Fixture> all = {
+        {"two_channels", {{1, 1, 1}, {0, 0, 5}, {1, 0, 0}}},
+        {"melody", {{0, 0, 19}, {0, 5, 9}, {0, 10, 4}, {1, 0, 2}}},
+    };
+    return all;
 }
 
 } // namespace midifixture

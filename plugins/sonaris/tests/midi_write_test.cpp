@@ -25,12 +25,6 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct Clip {
-    int entry;
-    int first;
-    int last;
-};
-
 // Every channel file of a fixture and the given clips, as one text.
 QString writtenFiles(const QString& fixture, const std::vector<Clip>& clips)
 {
@@ -73,13 +67,10 @@ void expectGolden(const QString& name, const QString& text)
 
 TEST(MidiWrite, ChannelFilesAndClipsMatchTheirGoldens)
 {
-    // Entries of two_channels: 0 = track 1 channel 0 (2 notes), 1 = track 1
-    // channel 9 (3 notes). Of melody: 0 = channel 0 (30 notes), 1 = channel 1
-    // (6 notes).
-    expectGolden(QStringLiteral("two_channels.expected"),
-                 writtenFiles(QStringLiteral("two_channels.mid"), {{1, 1, 1}, {0, 0, 5}, {1, 0, 0}}));
-    expectGolden(QStringLiteral("melody.expected"),
-                 writtenFiles(QStringLiteral("melody.mid"), {{0, 0, 19}, {0, 5, 9}, {0, 10, 4}, {1, 0, 2}}));
+    for (const Fixture& f : fixtures()) {
+        const QString name = QLatin1String(f.name);
+        expectGolden(name + QStringLiteral(".expected"), writtenFiles(name + QStringLiteral(".mid"), f.clips));
+    }
 }
 
 // The note-ons of a written file, in order, as (tick, note).
