@@ -2,41 +2,17 @@
 // Small MIDI files for the tests: built byte by byte, or read from
 // tests/data/midi (made by make_fixtures.py there).
 
+#include "platform/mci/testing/midi_bytes.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
-#include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 namespace midifixture {
 
-inline QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
-inline QByteArray bigEndian(uint32_t value, int n)
-{
-    QByteArray out;
-    for (int i = n - 1; i >= 0; --i)
-        out.append(static_cast<char>(value >> (8 * i)));
-    return out;
-}
-
-inline QByteArray chunk(const char* id, const QByteArray& body)
-{
-    return QByteArray(id, 4) + bigEndian(static_cast<uint32_t>(body.size()), 4) + body;
-}
-
-inline QByteArray header(int format, int tracks, int division)
-{
-    return chunk("MThd", bigEndian(format, 2) + bigEndian(tracks, 2) + bigEndian(division, 2));
-}
+using namespace midibytes;
 
 // A note on channel 0 and its end: a track that every reader takes.
 inline QByteArray noteTrackBody()
