@@ -78,6 +78,7 @@ public:
     static int GetInputSize() { return s.inputSize; }
     // The bytes written so far (the file written last).
     static QByteArray GetOutput();
+    static int GetOutputLength() { return s.outputLength; }
 
 protected:
     // A fresh input of `size` bytes for the caller to fill (the previous one
@@ -89,7 +90,6 @@ protected:
     // A fresh output buffer of `capacity` bytes; false when it cannot be
     // allocated.
     static bool AllocateOutput(qint64 capacity);
-    static int GetOutputLength() { return s.outputLength; }
     static const uint8_t* OutputData() { return s.output.get(); }
     // Overwrites four bytes already written at `offset` (a chunk length
     // reserved before its chunk was written).

@@ -1,5 +1,21 @@
 #include "plugins/sonaris/midi_event.h"
 
+CMidiEvent::CMidiEvent(const Record& record)
+    : m_start(static_cast<int>(record.start)), m_dataStart(m_start + (record.dataOffset & 0x7F)),
+      m_end(static_cast<int>(record.end)), m_runningStatusUsed((record.dataOffset & 0x80) != 0),
+      m_status(record.status)
+{
+    // The delta's bytes passed every check when the event was read.
+    for (const uint8_t* p = InputAt(m_start); p < InputAt(m_dataStart); ++p)
+        m_delta = (m_delta << 7) | (*p & 0x7F);
+}
+
+CMidiEvent::Record CMidiEvent::ToRecord() const
+{
+    return {static_cast<uint32_t>(m_start), static_cast<uint32_t>(m_end), m_status,
+            static_cast<uint8_t>((m_dataStart - m_start) | (m_runningStatusUsed ? 0x80 : 0))};
+}
+
 bool CMidiEvent::Read()
 {
     m_start = GetReadPosition();

@@ -5,6 +5,21 @@
 
 class CMidiEvent : public CMidiBase {
 public:
+    // What a track keeps of an event: 12 bytes instead of the whole object,
+    // which matters at hundreds of thousands of events. The delta is read
+    // again from the input when the event is taken back.
+    struct Record {
+        uint32_t start;
+        uint32_t end;
+        uint8_t status;
+        // Data start - start, with the top bit set for running status.
+        uint8_t dataOffset;
+    };
+
+    CMidiEvent() = default;
+    explicit CMidiEvent(const Record& record);
+    Record ToRecord() const;
+
     // Reads the event at the read position; false (with the reason in the
     // log) when it is cut off or malformed.
     bool Read();

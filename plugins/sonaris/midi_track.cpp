@@ -71,7 +71,7 @@ bool CMidiTrack::Read(int& channelsWithNotes)
                     good = false;
                     break;
                 }
-                m_events.push_back(event);
+                m_events.push_back(event.ToRecord());
                 if (event.IsNoteOn())
                     ++noteCounts[event.GetChannel()];
             }
@@ -79,7 +79,7 @@ bool CMidiTrack::Read(int& channelsWithNotes)
                 LogError("Track length is not correct!\n");
                 good = false;
             }
-            if (m_events.empty() || !m_events.back().IsEndOfTrack()) {
+            if (m_events.empty() || !CMidiEvent(m_events.back()).IsEndOfTrack()) {
                 LogError("Last event is not end event!\n");
                 good = false;
             }
@@ -167,7 +167,7 @@ bool CMidiTrack::WriteChannelTrack(int channel)
 {
     ChannelWriter writer(channel);
     for (size_t i = 0; i < m_events.size(); ++i) {
-        const CMidiEvent& e = m_events[i];
+        const CMidiEvent e(m_events[i]);
         if (e.GetChannel() >= 0 && e.GetChannel() != channel)
             writer.leaveOut(e);
         else if (!writer.write(e, i + 1 == m_events.size()))
@@ -181,7 +181,7 @@ bool CMidiTrack::WriteClipTrack(int channel, int firstNote, int lastNote)
     ChannelWriter writer(channel);
     int noteIndex = -1;
     for (size_t i = 0; i + 1 < m_events.size(); ++i) {
-        const CMidiEvent& e = m_events[i];
+        const CMidiEvent e(m_events[i]);
         const int eventChannel = e.GetChannel();
         bool ok = true;
         if (eventChannel < 0) {
@@ -211,7 +211,7 @@ bool CMidiTrack::WriteClipTrack(int channel, int firstNote, int lastNote)
         if (!WriteByte(b))
             return false;
     }
-    return m_events.back().Write(0);
+    return CMidiEvent(m_events.back()).Write(0);
 }
 
 bool CMidiTrack::StoreOutput(const QString& name)

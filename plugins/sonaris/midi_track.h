@@ -38,7 +38,8 @@ public:
     int GetTrackNumber() const { return m_trackNumber; }
     int GetChunkLength() const { return m_chunkLength; }
     bool IsChannelUsed(int channel) const { return channel >= 0 && channel < 16 && m_channelUsed[channel]; }
-    const std::vector<CMidiEvent>& GetEvents() const { return m_events; }
+    int GetEventCount() const { return static_cast<int>(m_events.size()); }
+    CMidiEvent GetEvent(int index) const { return CMidiEvent(m_events[index]); }
 
 private:
     bool WriteChannelTrack(int channel);
@@ -49,7 +50,7 @@ private:
     bool WriteOutput(WriteTrack writeTrack);
     bool StoreOutput(const QString& name);
 
-    std::vector<CMidiEvent> m_events;
+    std::vector<CMidiEvent::Record> m_events;
     int m_chunkLength = 0;
     int m_trackNumber = 0;
     CMidiFile* m_file = nullptr;

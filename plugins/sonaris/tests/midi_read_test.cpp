@@ -29,7 +29,7 @@ TEST(MidiRead, FormatOneFileGivesAnEntryPerTrackChannelWithNotes)
     EXPECT_EQ(midi.GetNumberOfTracks(), 2);
     EXPECT_EQ(midi.GetTicksPerQuarter(), 96);
     ASSERT_EQ(midi.GetTracks().size(), 2u);
-    EXPECT_EQ(midi.GetTracks()[1]->GetEvents().size(), 15u);
+    EXPECT_EQ(midi.GetTracks()[1]->GetEventCount(), 15);
     EXPECT_FALSE(midi.GetTracks()[0]->IsChannelUsed(0));
 
     ASSERT_TRUE(midi.WriteChannelFiles());

@@ -7,17 +7,13 @@ status, velocity-0 note-offs and odd deltas stay exactly as a test needs.
 """
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def vlq(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.append(0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(reversed(out))
+# The variable-length numbers as the benchmark's file maker writes them.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "..", "bench"))
+from make_midi_bench_file import vlq  # noqa: E402
 
 
 def track(events):
