@@ -32,13 +32,15 @@ struct Device {
     MCIDEVICEID id = 0;
     Sequence sequence;
     qint64 positionUs = 0;
-    std::unique_ptr<detail::Playback> play;
     QString wavPath;
     // Raised by every play, stop and close: an end notification of an
     // earlier play finds another number and is dropped.
     quint64 generation = 0;
     QPointer<QObject> callback;
     std::unique_ptr<Notifier> notifier;
+    // Last, so that it ends (and its thread with it) before the notifier
+    // and the sequence go.
+    std::unique_ptr<detail::Playback> play;
 
     qint64 position() const { return play ? play->positionUs() : positionUs; }
     void endPlay()
@@ -53,11 +55,12 @@ struct Device {
 
 struct State {
     std::recursive_mutex mutex;
+    // Before the devices, so that their renderings end before it goes.
+    std::unique_ptr<QTemporaryDir> folder;
     std::map<MCIDEVICEID, std::unique_ptr<Device>> devices;
     MCIDEVICEID nextId = 1;
     Output output = Output::Auto;
     std::vector<CommandRecord> log;
-    std::unique_ptr<QTemporaryDir> folder;
 };
 
 State& state()
@@ -187,10 +190,8 @@ MCIERROR play(Device& device, uint32_t flags, const PlayParms& parms)
                                       Qt::QueuedConnection);
         },
         error);
-    if (!device.play) {
-        device.positionUs = fromUs;
+    if (!device.play)
         return error;
-    }
     if (!device.play->toFile()) {
         removeFile(device.wavPath);
         device.wavPath.clear();
