@@ -28,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 continue;
             if (track->WriteChannelData(channel))
                 written.push_back(CMidiBase::GetOutput());
+            // Clips of the small inputs only: each write takes an output of
+            // twice the input, which makes long inputs slow under the
+            // sanitizers without reaching other code.
+            if (size > 65536)
+                continue;
             for (auto [first, last] : {std::pair(0, 19), std::pair(3, 1), std::pair(1, 1000)}) {
                 if (track->WriteClipData(channel, first, last))
                     written.push_back(CMidiBase::GetOutput());

@@ -1,6 +1,7 @@
 #include "platform/mci/sequence.h"
 
 #include <algorithm>
+#include <queue>
 
 namespace mci {
 
@@ -151,11 +152,16 @@ bool Reader::read(Sequence& out, QString& error)
     }
 
     qsizetype at = 8 + headerLength;
+    // Events take three to five bytes, most of them; what is not reserved
+    // grows as the tracks are read.
+    m_events.reserve(static_cast<size_t>(std::min<qsizetype>(m_size / 5, 1 << 18)));
+    std::vector<size_t> runStarts;
     while (m_size - at >= 8) {
         const uint32_t length = bigEndian(at + 4, 4);
         if (length > m_size - at - 8)
             return fail(error, "a chunk is longer than the file");
         if (bigEndian(at, 4) == 0x4D54726B) {
+            runStarts.push_back(m_events.size());
             if (!readTrack(at + 8, at + 8 + length, out, error))
                 return false;
             ++out.trackCount;
@@ -165,15 +171,35 @@ bool Reader::read(Sequence& out, QString& error)
     if (out.trackCount == 0)
         return fail(error, "no tracks");
 
-    // All tracks in time order; at the same tick the earlier track first.
-    std::stable_sort(m_events.begin(), m_events.end(),
-                     [](const TickEvent& a, const TickEvent& b) { return a.tick < b.tick; });
     qint64 tempoTick = 0;
     double tempoUs = 0;
     double usPerTick = fixedUsPerTick > 0 ? fixedUsPerTick : 500000.0 / division;
     auto timeOf = [&](qint64 tick) { return tempoUs + (tick - tempoTick) * usPerTick; };
+    // All tracks in time order, at the same tick the earlier track first:
+    // each track is in order already, so the next event is always the head
+    // of one of them.
+    struct Head {
+        size_t at;
+        size_t end;
+    };
+    auto later = [&](const Head& a, const Head& b) {
+        const qint64 ta = m_events[a.at].tick;
+        const qint64 tb = m_events[b.at].tick;
+        return ta != tb ? ta > tb : a.at > b.at;
+    };
+    std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
+    runStarts.push_back(m_events.size());
+    for (size_t i = 0; i + 1 < runStarts.size(); ++i) {
+        if (runStarts[i] < runStarts[i + 1])
+            heads.push({runStarts[i], runStarts[i + 1]});
+    }
     out.events.reserve(m_events.size());
-    for (const TickEvent& t : m_events) {
+    while (!heads.empty()) {
+        Head head = heads.top();
+        heads.pop();
+        const TickEvent& t = m_events[head.at];
+        if (++head.at < head.end)
+            heads.push(head);
         if (t.tempo > 0) {
             if (fixedUsPerTick == 0) {
                 tempoUs = timeOf(t.tick);
