@@ -95,6 +95,7 @@ bool CMidiBase::WriteVarLength(uint32_t value)
 
 void CMidiBase::ClearInput()
 {
+    ++s.inputGeneration;
     s.input.reset();
     s.inputSize = 0;
     s.readPos = 0;

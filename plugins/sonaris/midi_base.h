@@ -75,6 +75,9 @@ public:
 
     static const QString& GetLog() { return s.log; }
     static int GetReadPosition() { return s.readPos; }
+    // Changes whenever the input is cleared or replaced: a file that read
+    // the input tells by it whether the input is still its own.
+    static quint64 GetInputGeneration() { return s.inputGeneration; }
     static int GetInputSize() { return s.inputSize; }
     // The bytes written so far (the file written last).
     static QByteArray GetOutput();
@@ -108,6 +111,7 @@ private:
     struct State {
         std::unique_ptr<uint8_t[]> input;
         int inputSize = 0;
+        quint64 inputGeneration = 0;
         int readPos = 0;
         std::unique_ptr<uint8_t[]> output;
         int outputCapacity = 0;

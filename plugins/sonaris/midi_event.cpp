@@ -5,7 +5,10 @@ CMidiEvent::CMidiEvent(const Record& record)
       m_end(static_cast<int>(record.end)), m_runningStatusUsed((record.dataOffset & 0x80) != 0),
       m_status(record.status)
 {
-    // The delta's bytes passed every check when the event was read.
+    // The delta's bytes passed every check when the event was read (and
+    // are not read at all once that input is gone).
+    if (m_dataStart > GetInputSize())
+        return;
     for (const uint8_t* p = InputAt(m_start); p < InputAt(m_dataStart); ++p)
         m_delta = (m_delta << 7) | (*p & 0x7F);
 }
@@ -95,12 +98,12 @@ int CMidiEvent::GetNoteOnVelocity() const
     if ((m_status & 0xF0) != 0x90)
         return 0;
     const int velocityAt = m_dataStart + (m_runningStatusUsed ? 1 : 2);
-    return velocityAt < m_end ? *InputAt(velocityAt) : 0;
+    return velocityAt < m_end && m_end <= GetInputSize() ? *InputAt(velocityAt) : 0;
 }
 
 bool CMidiEvent::IsEndOfTrack() const
 {
-    if (m_end - m_dataStart != 3)
+    if (m_end - m_dataStart != 3 || m_end > GetInputSize())
         return false;
     const uint8_t* p = InputAt(m_dataStart);
     return p[0] == 0xFF && p[1] == 0x2F && p[2] == 0x00;

@@ -65,6 +65,7 @@ int CMidiFile::ReadInput()
         LogError("Error in");
     LogValue("Tracks loaded", static_cast<qint64>(m_tracks.size()));
     m_loaded = result == 1;
+    m_inputGeneration = GetInputGeneration();
     return result;
 }
 
@@ -125,7 +126,7 @@ int CMidiFile::ReadHeaderAndTracks()
 
 bool CMidiFile::WriteChannelFiles()
 {
-    if (!m_loaded)
+    if (!IsLoaded())
         return false;
     for (const auto& track : m_tracks) {
         if (!track->WriteChannelFiles())

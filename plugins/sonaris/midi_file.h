@@ -53,8 +53,9 @@ public:
     // Removes a temporary file when it exists.
     void RemoveTempFile(const QString& name);
 
-    // The last read passed every test.
-    bool IsLoaded() const { return m_loaded; }
+    // The last read passed every test, and the class-wide input is still
+    // the one it read (another file object's read or reset takes it).
+    bool IsLoaded() const { return m_loaded && m_inputGeneration == GetInputGeneration(); }
     int GetFormat() const { return m_format; }
     int GetNumberOfTracks() const { return m_numberOfTracks; }
     int GetTicksPerQuarter() const { return m_ticksPerQuarter; }
@@ -77,4 +78,5 @@ private:
     std::vector<int> m_noteCounts;
     mutable std::unique_ptr<QTemporaryDir> m_tempDir;
     bool m_loaded = false;
+    quint64 m_inputGeneration = 0;
 };

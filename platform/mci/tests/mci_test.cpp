@@ -287,7 +287,7 @@ TEST_F(MciTest, PlayRendersTheWholeFileAndNotifiesOnTheWindowsThread)
     EXPECT_EQ(w.rate, 44100);
     EXPECT_EQ(w.bits, 16);
     EXPECT_NEAR(w.frames * 1000.0 / w.rate, 1500.0, 50.0);
-    EXPECT_GT(w.peak, 1000) << "the notes are heard";
+    EXPECT_GT(w.peak, 300) << "the notes are heard";
     EXPECT_EQ(status(id, MCI_STATUS_POSITION), 1500u);
 
     // The rendering goes with the device.

@@ -217,6 +217,25 @@ TEST(MidiRead, PathsThatGiveNoFile)
     EXPECT_EQ(midi.LoadData(QByteArray()), 0);
 }
 
+// The buffers are class-wide: a second file object's read takes them, and
+// the first one then writes nothing instead of reading freed bytes.
+TEST(MidiRead, AFileWhoseInputAnotherFileTookWritesNothing)
+{
+    CMidiFile first;
+    ASSERT_EQ(first.LoadFile(dataPath(QStringLiteral("two_channels.mid"))), 1);
+    {
+        CMidiFile second;
+        ASSERT_EQ(second.LoadFile(dataPath(QStringLiteral("melody.mid"))), 1);
+        EXPECT_FALSE(first.IsLoaded());
+    }
+    EXPECT_FALSE(first.IsLoaded());
+    EXPECT_FALSE(first.WriteChannelFiles());
+    EXPECT_FALSE(first.GetTracks()[1]->WriteClipFile(0, 0, 1));
+    EXPECT_FALSE(first.GetTracks()[1]->GetEvent(14).IsEndOfTrack());
+    EXPECT_EQ(first.LoadFile(dataPath(QStringLiteral("two_channels.mid"))), 1);
+    EXPECT_TRUE(first.WriteChannelFiles());
+}
+
 TEST(MidiRead, TemporaryFilesLiveInAPrivateFolderOfTheirOwn)
 {
     QString folder;

@@ -4,6 +4,7 @@
 //
 // PLM_REGENERATE_GOLDEN=1 rewrites the golden files from the current writer.
 
+#include "platform/testsupport/testenv.h"
 #include "plugins/sonaris/midi_file.h"
 #include "plugins/sonaris/tests/midi_dump.h"
 #include "plugins/sonaris/tests/midi_fixture.h"
@@ -53,23 +54,12 @@ QString writtenFiles(const QString& fixture, const std::vector<Clip>& clips)
     return out;
 }
 
-void expectGolden(const QString& name, const QString& text)
-{
-    const QString path = QStringLiteral(PLM_MIDI_DATA "/") + name;
-    if (qEnvironmentVariableIsSet("PLM_REGENERATE_GOLDEN")) {
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(text.toUtf8());
-        return;
-    }
-    EXPECT_EQ(QString::fromUtf8(readAll(path)), text) << name.toStdString();
-}
-
 TEST(MidiWrite, ChannelFilesAndClipsMatchTheirGoldens)
 {
     for (const Fixture& f : fixtures()) {
         const QString name = QLatin1String(f.name);
-        expectGolden(name + QStringLiteral(".expected"), writtenFiles(name + QStringLiteral(".mid"), f.clips));
+        testsupport::expectGolden(dataPath(name + QStringLiteral(".expected")),
+                                  writtenFiles(name + QStringLiteral(".mid"), f.clips));
     }
 }
 
