@@ -16,7 +16,7 @@ export QT_QPA_PLATFORM=offscreen
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPLM_FUZZ=ON -DPLM_BENCH=OFF
-cmake --build build-fuzz --target vcard_fuzz vcal_fuzz
+cmake --build build-fuzz --target vcard_fuzz vcal_fuzz midi_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
@@ -79,4 +79,13 @@ for pair in vcard:vcf vcal:vcs; do
   run_target "$name" "$work/corpus" "$seconds" "$work" || status=1
   run_target "$name" "$work/long" "$long_seconds" "$work" -max_len="$max_len" || status=1
 done
+# The MIDI file readers (and the ring-tone engine's writers) the same way:
+# the MIDI files of the tests, then the benchmark's file of 1.36 MB.
+work=build-fuzz/fuzz/run-midi
+rm -rf "$work"
+mkdir -p "$work/corpus" "$work/long" "$work/artifacts"
+cp plugins/sonaris/tests/data/midi/*.mid "$work/corpus/"
+python3 bench/make_midi_bench_file.py "$work/long/long.mid"
+run_target midi "$work/corpus" "$seconds" "$work" || status=1
+run_target midi "$work/long" "$long_seconds" "$work" -max_len=2000000 || status=1
 exit $status
