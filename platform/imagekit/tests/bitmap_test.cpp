@@ -1,5 +1,6 @@
 // The bitmap's copies, crop, resize, inversion, rows and drawing.
 
+#include "platform/imagekit/testing/pictures.h"
 #include "platform/imagekit/winbmp.h"
 #include "platform/testsupport/testenv.h"
 
@@ -12,20 +13,11 @@ namespace {
 using imagekit::CTextException;
 using imagekit::CWinBmp;
 
-CWinBmp filled(int w, int h, const std::function<QRgb(int, int)>& colour)
-{
-    CWinBmp bmp;
-    bmp.Create(w, h, 32);
-    uint8_t* const* lines = bmp.GetLineArray();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            reinterpret_cast<QRgb*>(lines[y])[x] = colour(x, y);
-    return bmp;
-}
+using imagekit::testing::filledPicture;
 
 CWinBmp uniform(int w, int h, QRgb c)
 {
-    return filled(w, h, [c](int, int) { return c; });
+    return filledPicture(w, h, [c](int, int) { return c; });
 }
 
 TEST(BitmapTest, TheOneBitCopyIsBlackOnlyWhereAllThreeChannelsAreBelow128)
@@ -97,7 +89,7 @@ TEST(BitmapTest, TheEightBitCopyTakesTheNearestEntryAndTheLowestOnATie)
     EXPECT_EQ(imagekit::nearestFixedIndex(qRgb(0, 0, 0)), 0);
     EXPECT_EQ(imagekit::nearestFixedIndex(qRgb(255, 255, 255)), 225);
 
-    const CWinBmp colour = filled(5, 4, [&](int x, int y) { return colours[size_t(x + 5 * y)]; });
+    const CWinBmp colour = filledPicture(5, 4, [&](int x, int y) { return colours[size_t(x + 5 * y)]; });
     CWinBmp indexed;
     indexed.CreateCopy(colour, 8);
     ASSERT_EQ(indexed.GetBitsPerPixel(), 8);
@@ -109,7 +101,7 @@ TEST(BitmapTest, TheEightBitCopyTakesTheNearestEntryAndTheLowestOnATie)
 
 TEST(BitmapTest, TheGreyCopyIndexesTheGreyValueFromEveryDepth)
 {
-    const CWinBmp colour = filled(6, 3, [](int x, int y) { return qRgb(x * 50, y * 100, 255 - x * 40); });
+    const CWinBmp colour = filledPicture(6, 3, [](int x, int y) { return qRgb(x * 50, y * 100, 255 - x * 40); });
     CWinBmp mono;
     mono.CreateCopy(colour, 1);
     CWinBmp eight;
@@ -134,7 +126,7 @@ TEST(BitmapTest, CopiesBetweenDepthsKeepTheColoursTheDepthCanHold)
 {
     // Only fixed-palette colours: every copy can hold them exactly.
     const QList<QRgb>& p = imagekit::fixedPalette();
-    const CWinBmp colour = filled(7, 3, [&](int x, int y) { return p[(x * 37 + y * 11) % 256]; });
+    const CWinBmp colour = filledPicture(7, 3, [&](int x, int y) { return p[(x * 37 + y * 11) % 256]; });
     CWinBmp eight;
     eight.CreateCopy(colour, 8);
     CWinBmp back;
@@ -155,7 +147,7 @@ TEST(BitmapTest, CopiesBetweenDepthsKeepTheColoursTheDepthCanHold)
 
 TEST(BitmapTest, CropTakesHalfOpenRangesInsideThePicture)
 {
-    const CWinBmp colour = filled(10, 8, [](int x, int y) { return qRgb(x * 10, y * 10, 0); });
+    const CWinBmp colour = filledPicture(10, 8, [](int x, int y) { return qRgb(x * 10, y * 10, 0); });
     for (const int bits : {1, 8, 32}) {
         CWinBmp source;
         source.CreateCopy(colour, bits);
@@ -191,13 +183,13 @@ TEST(BitmapTest, ResizeGivesTheExactSizeAndAveragesWhatItShrinks)
                 ASSERT_EQ(bmp.GetPixelColor(x, y), qRgb(200, 100, 37)) << x << "," << y;
     }
     // Stripes one pixel wide shrink to their mean, not to one of them.
-    CWinBmp stripes = filled(64, 64, [](int x, int) { return x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); });
+    CWinBmp stripes = filledPicture(64, 64, [](int x, int) { return x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); });
     stripes.ResizeBilinear(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_NEAR(qRed(stripes.GetPixelColor(x, y)), 128, 20) << x << "," << y;
     // Growing interpolates between two pixels.
-    CWinBmp two = filled(2, 1, [](int x, int) { return x ? qRgb(200, 0, 0) : qRgb(0, 0, 0); });
+    CWinBmp two = filledPicture(2, 1, [](int x, int) { return x ? qRgb(200, 0, 0) : qRgb(0, 0, 0); });
     two.ResizeBilinear(4, 1);
     EXPECT_EQ(qRed(two.GetPixelColor(0, 0)), 0);
     EXPECT_EQ(qRed(two.GetPixelColor(1, 0)), 50);
@@ -257,7 +249,7 @@ TEST(BitmapTest, SizesOutsideTheLimitsAreRefusedBeforeAnythingIsAllocated)
 
 TEST(BitmapTest, InvertTurnsEveryColourAndKeepsAGreyPictureGrey)
 {
-    const CWinBmp colour = filled(9, 2, [](int x, int y) { return qRgb(x * 20, y * 100, 30); });
+    const CWinBmp colour = filledPicture(9, 2, [](int x, int y) { return qRgb(x * 20, y * 100, 30); });
     for (const int bits : {1, 8, 32}) {
         CWinBmp bmp;
         bmp.CreateCopy(colour, bits);
@@ -287,7 +279,7 @@ TEST(BitmapTest, RowZeroIsTheTopRowAndWritingItChangesNoCopy)
 
 TEST(BitmapTest, DrawingScalesByNearestNeighbour)
 {
-    const CWinBmp bmp = filled(2, 2, [](int x, int y) { return (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); });
+    const CWinBmp bmp = filledPicture(2, 2, [](int x, int y) { return (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); });
     QImage canvas(10, 10, QImage::Format_RGB32);
     canvas.fill(qRgb(0, 0, 255));
     {

@@ -3,6 +3,7 @@
 
 #include "platform/imagekit/bmpencoder.h"
 #include "platform/imagekit/decoder.h"
+#include "platform/imagekit/testing/pictures.h"
 #include "platform/imagekit/winbmp.h"
 #include "platform/testsupport/testenv.h"
 
@@ -30,13 +31,8 @@ uint16_t le16(const QByteArray& b, int at)
 // 255-x*7.
 CWinBmp colourPicture(int w, int h)
 {
-    CWinBmp bmp;
-    bmp.Create(w, h, 32);
-    uint8_t* const* lines = bmp.GetLineArray();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            reinterpret_cast<QRgb*>(lines[y])[x] = qRgb(x * 20 % 256, y * 40 % 256, 255 - x * 7 % 256);
-    return bmp;
+    return imagekit::testing::filledPicture(
+        w, h, [](int x, int y) { return qRgb(x * 20 % 256, y * 40 % 256, 255 - x * 7 % 256); });
 }
 
 TEST(BmpEncoderTest, HeaderPaletteRowsAndPaddingFollowTheLayout)
