@@ -57,8 +57,11 @@ Taps makeTaps(int sourceLength, int targetLength)
 }
 
 // Adds weight times the bytes of a row to the sums; one loop the compiler
-// can run several bytes at a time.
-void accumulate(float* __restrict sums, const uchar* __restrict row, qsizetype count, float weight)
+// can run several bytes at a time, eight where the processor has AVX2 (the
+// version is chosen when the program starts).
+__attribute__((target_clones("avx2", "default"))) void accumulate(float* __restrict sums,
+                                                                   const uchar* __restrict row, qsizetype count,
+                                                                   float weight)
 {
     for (qsizetype k = 0; k < count; ++k)
         sums[k] += weight * float(row[k]);
