@@ -23,8 +23,11 @@ void decodeWith(QImageReader& reader, const QString& what, CBmp& bmp, int bitsPe
     };
     reader.setAutoTransform(true);
     QImage image;
-    const QSize size = reader.size();
-    if (size.isValid()) {
+    // A reader may give a negative height (a BMP stored top down) or -1 for
+    // a size it cannot tell before reading.
+    const QSize header = reader.size();
+    const QSize size(qAbs(header.width()), qAbs(header.height()));
+    if (header.isValid() || header.width() < -1 || header.height() < -1) {
         try {
             checkSize(size.width(), size.height());
         } catch (const CTextException& e) {

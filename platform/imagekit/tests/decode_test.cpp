@@ -167,6 +167,7 @@ TEST(DecodeTest, FilesThatCannotBeDecodedFailWithTheFileAndAReasonAndLeaveThePic
         {write("text.jpg", "This is not a picture.\n"), ""},
         {write("cut-short.png", pngBytes.left(pngBytes.size() / 2)), ""},
         {data("huge.bmp"), "16000 x 16000"},
+        {data("huge-top-down.bmp"), "13000000 x 5"},
         {data("huge.png"), "60000 x 60000"},
         {data("huge.gif"), "65535 x 65535"},
         {data("huge.jpg"), "65000 x 65000"},

@@ -164,6 +164,10 @@ def main():
     bmp_header = struct.pack("<IiiHHIIiiII", 40, 16000, 16000, 1, 24, 0, 0, 0, 0, 0, 0)
     with open("huge.bmp", "wb") as f:
         f.write(b"BM" + struct.pack("<IHHI", 54 + 64, 0, 0, 54) + bmp_header + bytes(64))
+    # Stored top down (negative height): 13000000 x 5 pixels, 260 MB.
+    bmp_header = struct.pack("<IiiHHIIiiII", 40, 13000000, -5, 1, 24, 0, 0, 0, 0, 0, 0)
+    with open("huge-top-down.bmp", "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 54 + 64, 0, 0, 54) + bmp_header + bytes(64))
     png("huge.png", [[(1, 2, 3)]], 2, w=60000, h=60000)
     with open("huge.gif", "wb") as f:
         f.write(b"GIF89a" + struct.pack("<HHBBB", 65535, 65535, 0, 0, 0)
