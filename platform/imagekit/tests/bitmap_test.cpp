@@ -277,6 +277,40 @@ TEST(BitmapTest, RowZeroIsTheTopRowAndWritingItChangesNoCopy)
     EXPECT_EQ(copy.GetPixelColor(0, 0), qRgb(0, 0, 0));
 }
 
+TEST(BitmapTest, LargePicturesOnTheKitsOwnMemoryBehaveAsSmallOnes)
+{
+    // Over 4 MB at every depth but 1 bit: the memory the kit takes itself.
+    const int w = 2100;
+    const int h = 2000;
+    const auto colour = [](int x, int y) { return qRgb(x % 256, y % 256, (x + y) % 256); };
+    CWinBmp big = filledPicture(w, h, colour);
+    const struct {
+        int x, y;
+    } probes[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {1234, 567}};
+    CWinBmp grey;
+    grey.CreateGrayscaleCopy(big);
+    CWinBmp eight;
+    eight.CreateCopy(big, 8);
+    CWinBmp mono;
+    mono.CreateCopy(big, 1);
+    for (const auto& p : probes) {
+        const QRgb c = colour(p.x, p.y);
+        EXPECT_EQ(big.GetPixelColor(p.x, p.y), c);
+        EXPECT_EQ(grey.GetLine(p.y)[p.x], imagekit::greyOf(c));
+        EXPECT_EQ(eight.GetPixelColor(p.x, p.y), imagekit::fixedPalette()[imagekit::nearestFixedIndex(c)]);
+        EXPECT_EQ(mono.GetPixelColor(p.x, p.y), imagekit::isBlack(c) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    }
+    EXPECT_EQ(grey.GetPalette(), imagekit::greyPalette());
+    EXPECT_EQ(eight.GetPalette(), imagekit::fixedPalette());
+    // A copy shares until one side writes.
+    CWinBmp copy = big;
+    big.Invert();
+    EXPECT_EQ(copy.GetPixelColor(1234, 567), colour(1234, 567));
+    EXPECT_EQ(big.GetPixelColor(1234, 567), colour(1234, 567) ^ 0x00ffffffu);
+    big.ResizeBilinear(101, 80);
+    EXPECT_EQ(QSize(big.GetWidth(), big.GetHeight()), QSize(101, 80));
+}
+
 TEST(BitmapTest, DrawingScalesByNearestNeighbour)
 {
     const CWinBmp bmp = filledPicture(2, 2, [](int x, int y) { return (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); });

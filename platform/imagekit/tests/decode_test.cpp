@@ -86,6 +86,7 @@ TEST(DecodeTest, EveryFormatAndDepthGivesTheReferencePixelsAt32Bits)
         {"gif-animated.gif", "ref-pal256.ppm", 0},
         {"jpeg-colour.jpg", "ref-smooth.ppm", 6},
         {"jpeg-grey.jpg", "ref-grey.ppm", 4},
+        {"jpeg-orientation-mark.jpg", "ref-smooth-turned.ppm", 6}, // stands as shot
         {"tiff-rgb-lzw.tif", "ref-colour.ppm", 0},
         {"tiff-palette.tif", "ref-pal16.ppm", 0},
         {"tiff-bilevel.tif", "ref-bw.ppm", 0},

@@ -125,6 +125,9 @@ def main():
     for kind in ("colour", "mono", "pal16", "pal256"):
         write_ppm("ref-%s.ppm" % kind, pixels_of(kind))
     write_ppm("ref-smooth.ppm", smooth())
+    # Turned a quarter clockwise, as a viewer shows a photo marked "right, top".
+    turned = [list(row) for row in zip(*smooth()[::-1])]
+    write_ppm("ref-smooth-turned.ppm", turned)
     write_ppm("ref-bw.ppm", [[(255, 255, 255) if index(x, y, 2) else (0, 0, 0) for x in range(W)] for y in range(H)])
     grey = [[(v, v, v) for v in (x * 30 + y * 6 for x in range(W))] for y in range(H)]
     write_ppm("ref-grey.ppm", grey)
@@ -156,6 +159,13 @@ def main():
     convert("ref-pal16.ppm", "gif-palette.gif")
     convert("ref-smooth.ppm", "-quality", "95", "-sampling-factor", "1x1", "jpeg-colour.jpg")
     convert("ref-grey.ppm", "-colorspace", "gray", "-quality", "95", "jpeg-grey.jpg")
+    # The same JPEG with an Exif orientation mark 6 ("right, top") after its start.
+    with open("jpeg-colour.jpg", "rb") as f:
+        jpeg = f.read()
+    tiff = b"II*\x00" + struct.pack("<I", 8) + struct.pack("<HHHIHHI", 1, 0x0112, 3, 1, 6, 0, 0)
+    app1 = b"Exif\x00\x00" + tiff
+    with open("jpeg-orientation-mark.jpg", "wb") as f:
+        f.write(jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(app1) + 2) + app1 + jpeg[2:])
     convert("ref-colour.ppm", "-compress", "lzw", "tiff-rgb-lzw.tif")
     convert("ref-pal16.ppm", "-type", "Palette", "-compress", "none", "tiff-palette.tif")
     convert("ref-bw.ppm", "-monochrome", "-compress", "group4", "tiff-bilevel.tif")
