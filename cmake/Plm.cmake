@@ -46,12 +46,19 @@ function(plm_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} plm_testsupport GTest::gtest GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM plm_testsupport)
   plm_moc_if_needed(${name})
-  set(labels unit ${A_LABELS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES LABELS "${labels}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PLM_SCREENS_DIR=${PROJECT_BINARY_DIR}/screens")
+    TEST_LIST ${name}_TESTS)
+  # The discovery's PROPERTIES flattens list values (two labels or two
+  # variables come apart), so the labels and the environment are set on the
+  # discovered tests by a script that ctest includes after the discovery.
+  set(labels unit ${A_LABELS})
+  set(env QT_QPA_PLATFORM=offscreen PLM_SCREENS_DIR=${PROJECT_BINARY_DIR}/screens)
+  set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(GENERATE OUTPUT ${props} CONTENT
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${env}]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
 endfunction()
 
 # Add every direct subfolder that has a CMakeLists.txt, in name order.
