@@ -8,6 +8,7 @@ PLM_PACKAGES=(
   libsqlite3-dev libical-dev
   clang libclang-rt-14-dev
   libfluidsynth-dev timgm6mb-soundfont python3-mido
+  qt6-image-formats-plugins libjpeg-turbo-progs
 )
 
 plm_ensure_packages() {
