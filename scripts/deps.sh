@@ -7,6 +7,7 @@ PLM_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libical-dev
   clang libclang-rt-14-dev
+  xvfb xauth xdotool
 )
 
 plm_ensure_packages() {
