@@ -302,6 +302,7 @@ QWidget* Bar::create(QWidget* parent)
     m_tools.clear();
     m_title.clear();
     m_dirty = false;
+    m_rebuildQueued = false; // a call queued on a window that went is dropped
     auto* w = new QWidget(parent);
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
