@@ -1,6 +1,7 @@
 // The main window's menus as a user works them: every menu and sub-menu
-// opened by a mouse click and by Alt and its underlined letter, and a
-// command run from each, through the window system's events. The program
+// opened by a mouse click and by Alt and its underlined letter, the grid's
+// pop-up menu by the right mouse button, and a command run from each,
+// through the window system's events. The program
 // starts in this process as its entry starts it, on the demo data.
 
 #include "app_fixture.h"
@@ -69,7 +70,7 @@ private:
 };
 
 struct Step {
-    const char* menu;     // tool of the menu bar
+    const char* menu;     // tool of the menu bar; null: the grid's pop-up menu
     const char* menuBand; // the band it opens
     const char* sub;      // a sub-menu's tool in that band, or null
     const char* subBand;
@@ -102,6 +103,13 @@ TEST_P(MenuJourney, EveryMenuOpensAndRunsItsCommand)
         ASSERT_EQ(rows(p.CalendarPendingRecordset), 1);
     };
     after["PLMTransferCal"] = [&] { EXPECT_EQ(rows(p.CalendarPendingRecordset), 0); };
+    // Deleting from the grid's pop-up menu asks first; Cancel keeps the entry.
+    int entries = 0;
+    before["PLMDeleteEntry"] = [&] {
+        entries = rows(p.CalendarGridRecordset);
+        expectBox(QString(), msgbox::vbCancel);
+    };
+    after["PLMDeleteEntry"] = [&] { EXPECT_EQ(rows(p.CalendarGridRecordset), entries); };
     after["PLMFindEntry"] = [&] {
         EXPECT_TRUE(Find::instance().isLoaded() && Find::instance().Visible());
         Find::instance().Unload();
@@ -126,6 +134,7 @@ TEST_P(MenuJourney, EveryMenuOpensAndRunsItsCommand)
         {"PLMOrganizer", "PLMOrganizerMenu", "PLMClearMobile", "PLMClearMobileMenu", "PLMClearMobileCal"},
         {"PLMOrganizer", "PLMOrganizerMenu", "PLMTransfer", "PLMTransferMenu", "PLMTransferCal"},
         {"mnuEntry", "PLMEntryMenu", nullptr, nullptr, "PLMFindEntry"},
+        {nullptr, "PLMPopupMenu", nullptr, nullptr, "PLMDeleteEntry"},
         {"PLMExtra", "PLMExtraMenu", nullptr, nullptr, "PLMSwitchView"},
         {"PLMExtra", "PLMExtraMenu", "PLMClearWindow", "PLMClearWindowMenu", "PLMClearWindowCal"},
         {"mnuHelp", "PLMHelpMenu", nullptr, nullptr, "PLMAbout"},
@@ -137,8 +146,11 @@ TEST_P(MenuJourney, EveryMenuOpensAndRunsItsCommand)
         SCOPED_TRACE(item.toStdString());
         if (before.count(item))
             before[item]();
-        QMenu* menu = forms::drive::openMenu(main().ActiveBar21, QStringLiteral("MainMenu"),
-                                             QString::fromLatin1(s.menu), by);
+        // The grid's pop-up menu opens with the right mouse button.
+        const By choose = s.menu ? by : By::Mouse;
+        QMenu* menu = s.menu ? forms::drive::openMenu(main().ActiveBar21, QStringLiteral("MainMenu"),
+                                                      QString::fromLatin1(s.menu), by)
+                             : forms::drive::rightClick(main().GridEXCal);
         ASSERT_NE(menu, nullptr) << "the menu did not open";
         EXPECT_TRUE(menu->isVisible());
         if (chosen.isEmpty())
@@ -148,7 +160,7 @@ TEST_P(MenuJourney, EveryMenuOpensAndRunsItsCommand)
             ASSERT_NE(menu, nullptr) << "the sub-menu did not open";
             EXPECT_TRUE(menu->isVisible());
         }
-        ASSERT_TRUE(forms::drive::chooseItem(menu, caption(s.sub ? s.subBand : s.menuBand, s.item), by))
+        ASSERT_TRUE(forms::drive::chooseItem(menu, caption(s.sub ? s.subBand : s.menuBand, s.item), choose))
             << "no enabled item";
         chosen << item;
         QTest::qWait(20);

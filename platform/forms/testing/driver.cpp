@@ -194,6 +194,15 @@ QMenu* openMenu(Bar& bar, const QString& menuBarBand, const QString& toolKey, By
     return open && open->title() == caption ? open : nullptr;
 }
 
+QMenu* rightClick(Control& control)
+{
+    QWidget* w = control.widget();
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, w->mapTo(top, w->rect().center()));
+    waitFor([] { return openPopup() != nullptr; });
+    return openPopup();
+}
+
 QMenu* openSubMenu(QMenu* menu, const QString& caption, By by)
 {
     QAction* action = menu ? actionWithText(menu->actions(), caption) : nullptr;

@@ -44,6 +44,8 @@ bool editCell(Grid& grid, int row, int col, const QString& text, bool commitRow 
 enum class By { Mouse, Keys };
 QMenu* openMenu(Bar& bar, const QString& menuBarBand, const QString& toolKey, By by);
 QMenu* openSubMenu(QMenu* menu, const QString& caption, By by);
+// A right click in the middle of a control: the pop-up menu it opened.
+QMenu* rightClick(Control& control);
 // False when the menu has no enabled item with the caption.
 bool chooseItem(QMenu* menu, const QString& caption, By by);
 // Escape on the open menu (a sub-menu closes, then its menu).
