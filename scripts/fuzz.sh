@@ -3,12 +3,14 @@
 # AddressSanitizer, UndefinedBehaviorSanitizer) in build-fuzz and runs each
 # for a fixed time from the golden texts of the tests, then from one long
 # text of about 1 MB with inputs up to 1 MB: a cost that grows faster than
-# the text shows as a hang. Then Dravick's VARIANT conversions, from a few
-# described VARIANTs. Fails on a crash, a hang (over 5 s for one input) or a
-# sanitizer report.
+# the text shows as a hang. Fails on a crash, a hang (over 5 s for one
+# input) or a sanitizer report.
 # PLM_FUZZ_SECONDS sets the time per target (default 30), PLM_FUZZ_LONG_SECONDS
-# the time of its run on long texts (default 15), PLM_FUZZ_VARIANT_SECONDS the
-# time of the VARIANT conversions (default 20).
+# the time of its run on long texts (default 15).
+# Then the image kit's decoder, from the decoder test's pictures, for
+# PLM_FUZZ_IMAGE_SECONDS each (default 20): over any bytes, and over BMP
+# bytes with the BMP writer's way back. Last Dravick's VARIANT conversions
+# for PLM_FUZZ_VARIANT_SECONDS (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${PLM_FUZZ_SECONDS:-30}
@@ -19,7 +21,8 @@ export QT_QPA_PLATFORM=offscreen
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPLM_FUZZ=ON -DPLM_BENCH=OFF
-cmake --build build-fuzz --target vcard_fuzz vcal_fuzz variant_fuzz
+cmake --build build-fuzz --target vcard_fuzz vcal_fuzz midi_fuzz imagekit_decode_fuzz imagekit_bmp_fuzz \
+  variant_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
@@ -82,6 +85,28 @@ for pair in vcard:vcf vcal:vcs; do
   run_target "$name" "$work/corpus" "$seconds" "$work" || status=1
   run_target "$name" "$work/long" "$long_seconds" "$work" -max_len="$max_len" || status=1
 done
+# The MIDI file readers (and the ring-tone engine's writers) the same way:
+# the MIDI files of the tests, then the benchmark's file of 1.36 MB.
+work=build-fuzz/fuzz/run-midi
+rm -rf "$work"
+mkdir -p "$work/corpus" "$work/long" "$work/artifacts"
+cp plugins/sonaris/tests/data/midi/*.mid "$work/corpus/"
+python3 bench/make_midi_bench_file.py "$work/long/long.mid"
+run_target midi "$work/corpus" "$seconds" "$work" || status=1
+run_target midi "$work/long" "$long_seconds" "$work" -max_len=2000000 || status=1
+
+image_seconds=${PLM_FUZZ_IMAGE_SECONDS:-20}
+for pair in "imagekit_decode:bmp png gif jpg tif" "imagekit_bmp:bmp"; do
+  name=${pair%%:*}
+  work=build-fuzz/fuzz/run-$name
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  for ext in ${pair##*:}; do
+    cp platform/imagekit/tests/data/*."$ext" "$work/corpus/"
+  done
+  run_target "$name" "$work/corpus" "$image_seconds" "$work" -max_len=16384 || status=1
+done
+
 # The VARIANT conversions: a phone-book list of two rows, a byte array with
 # lower bound 5, a message list with a date, and a list of texts claiming
 # VARIANT elements (see fuzz/variant_fuzz.cpp for the layout).
