@@ -248,12 +248,6 @@ QPoint CBitmapWindow::picturePixel(QPoint p) const
                   static_cast<int>(std::trunc(p.y() / m_zoom - m_offsetY)));
 }
 
-QPoint CBitmapWindow::clientPointOf(QPoint pixel) const
-{
-    return QPoint(static_cast<int>((pixel.x() + m_offsetX + 0.5) * m_zoom),
-                  static_cast<int>((pixel.y() + m_offsetY + 0.5) * m_zoom));
-}
-
 void CBitmapWindow::setPixel(int x, int y)
 {
     if (!m_picture || m_picture->GetBitsPerPixel() != 8)

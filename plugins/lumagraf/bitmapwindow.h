@@ -51,7 +51,11 @@ public:
     bool horizontalBarShown() const;
     // The client point at the middle of a picture pixel (for tests and
     // tools that drive the canvas as a user would).
-    QPoint clientPointOf(QPoint picturePixel) const;
+    QPoint clientPointOf(QPoint pixel) const
+    {
+        return QPoint(static_cast<int>((pixel.x() + m_offsetX + 0.5) * m_zoom),
+                      static_cast<int>((pixel.y() + m_offsetY + 0.5) * m_zoom));
+    }
 
 protected:
     void OnPaint(host::DC& dc) override;

@@ -30,7 +30,7 @@
 namespace {
 
 // What an installer leaves in the suite key and the plug-ins rely on: the
-// language and the phone's port, written when missing.
+// language, the SMS options and the phone's port, written when missing.
 void suiteDefaults(const QString& port)
 {
     using namespace registry;
@@ -44,6 +44,13 @@ void suiteDefaults(const QString& port)
         const uint32_t english = 0x0409;
         RegSetValueEx(key, QStringLiteral("Language"), REG_DWORD, reinterpret_cast<const uint8_t*>(&english),
                       4);
+    }
+    // The SMS options: no validity period, the phone's own service centre.
+    for (const char* name : {"SMSVP", "UseSMSC"}) {
+        if (RegQueryValueEx(key, QString::fromLatin1(name), &type, nullptr, &size) == ERROR_FILE_NOT_FOUND) {
+            const uint32_t value = name[0] == 'U' ? 1 : 0;
+            RegSetValueEx(key, QString::fromLatin1(name), REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
+        }
     }
     if (RegQueryValueEx(key, QStringLiteral("Port"), &type, nullptr, &size) == ERROR_FILE_NOT_FOUND) {
         const QByteArray text = port.toLatin1() + '\0';
