@@ -49,6 +49,11 @@ protected:
     {
         TestEnv::SetUp();
         host::ensureApplication();
+        // The temporary folder of this test alone.
+        m_oldTmp = qgetenv("TMPDIR");
+        tmpDir = home() + QStringLiteral("/tmp");
+        QDir().mkpath(tmpDir);
+        qputenv("TMPDIR", tmpDir.toLocal8Bit());
         resources::setProgramModuleName(QStringLiteral("CVN50.exe"));
         setLanguage(0x0409);
         host::setAppName(QStringLiteral("CVN 5.0"));
@@ -72,6 +77,10 @@ protected:
         host::setFileDialogResponder({});
         shell::setLauncher({});
         rlx::unregisterServer();
+        if (m_oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTmp);
         TestEnv::TearDown();
     }
 
@@ -223,7 +232,15 @@ protected:
     }
     void grab(const QString& name) { plugin->DialogWindow()->widget()->grab().save(testsupport::screenshotPath(name)); }
 
+    // The editor's own folders in the temporary folder.
+    QStringList editorFolders() const
+    {
+        return QDir(tmpDir).entryList({QStringLiteral("lumagraf-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
     QString phoneDir;
+    QString tmpDir;
+    QByteArray m_oldTmp;
     std::vector<QUrl> opened;
     std::unique_ptr<QLibrary> library;
     std::unique_ptr<host::Window> page;
