@@ -71,26 +71,6 @@ QScrollBar* CBitmapWindow::bar(bool vertical) const
     return vertical ? m_vbar : m_hbar;
 }
 
-bool CBitmapWindow::verticalBarShown() const
-{
-    return m_vbar && !m_vbar->isHidden();
-}
-
-bool CBitmapWindow::horizontalBarShown() const
-{
-    return m_hbar && !m_hbar->isHidden();
-}
-
-QSize CBitmapWindow::clientSize() const
-{
-    QSize size = GetClientRect().size();
-    if (verticalBarShown())
-        size.rwidth() -= m_vbar->width();
-    if (horizontalBarShown())
-        size.rheight() -= m_hbar->height();
-    return size;
-}
-
 void CBitmapWindow::UpdateImage(imagekit::CWinBmp* picture, double zoom, unsigned state)
 {
     m_state = state;

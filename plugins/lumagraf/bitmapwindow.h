@@ -15,7 +15,7 @@
 #include <QRect>
 #include <QSize>
 
-class QScrollBar;
+#include <QScrollBar>
 
 namespace lumagraf {
 
@@ -46,9 +46,17 @@ public:
     double zoom() const { return m_zoom; }
     QPoint offset() const { return {m_offsetX, m_offsetY}; }
     // The client area less the scroll bars shown.
-    QSize clientSize() const;
-    bool verticalBarShown() const;
-    bool horizontalBarShown() const;
+    QSize clientSize() const
+    {
+        QSize size = GetClientRect().size();
+        if (verticalBarShown())
+            size.rwidth() -= m_vbar->width();
+        if (horizontalBarShown())
+            size.rheight() -= m_hbar->height();
+        return size;
+    }
+    bool verticalBarShown() const { return m_vbar && !m_vbar->isHidden(); }
+    bool horizontalBarShown() const { return m_hbar && !m_hbar->isHidden(); }
     // The client point at the middle of a picture pixel (for tests and
     // tools that drive the canvas as a user would).
     QPoint clientPointOf(QPoint pixel) const
