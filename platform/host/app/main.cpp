@@ -60,6 +60,31 @@ void suiteDefaults(const QString& port)
     RegCloseKey(key);
 }
 
+// The picture settings an installer leaves for a phone model it knows: its
+// entry under PhoneDependencies, written when the model has none.
+void phoneDependencies(const rlx::PhoneDescription& phone)
+{
+    using namespace registry;
+    const QString path = QStringLiteral("Software\\Orvanta\\Corvina 5.0\\PhoneDependencies\\") + phone.model;
+    HKEY key = 0;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        RegCloseKey(key);
+        return;
+    }
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, {}, 0, KEY_ALL_ACCESS, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    const uint32_t colored = phone.pictureDepth > 1 ? 1 : 0;
+    const std::pair<const char*, uint32_t> values[] = {
+        {"BitmapSizeX", static_cast<uint32_t>(phone.pictureWidth)},
+        {"BitmapSizeY", static_cast<uint32_t>(phone.pictureHeight)},
+        {"DisplayIsColored", colored},
+        {"InvertAfterRead", phone.pictureInverted ? 1u : 0u},
+        {"ColorDepth", phone.pictureDepth > 8 ? 3u : 2u}};
+    for (const auto& [name, value] : values)
+        RegSetValueEx(key, QString::fromLatin1(name), REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
+    RegCloseKey(key);
+}
+
 QStringList defaultPlugins()
 {
     QStringList files;
@@ -107,8 +132,11 @@ int main(int argc, char* argv[])
     }
     QString port = QStringLiteral("COM1");
     try {
-        if (rlx::PhoneImage(phoneDir).exists())
-            port = rlx::PhoneImage(phoneDir).description().port;
+        if (rlx::PhoneImage(phoneDir).exists()) {
+            const rlx::PhoneDescription phone = rlx::PhoneImage(phoneDir).description();
+            port = phone.port;
+            phoneDependencies(phone);
+        }
     } catch (...) {
     }
     suiteDefaults(port);

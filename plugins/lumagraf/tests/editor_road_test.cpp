@@ -156,6 +156,26 @@ TEST_F(EditorRoadTest, ReadInvertsThePictureWhereThePhoneSaysSo)
     }
 }
 
+TEST_F(EditorRoadTest, APhoneThatInvertsWhatItHandsBackGivesTheSentPictureBack)
+{
+    rlx::PhoneDescription inverting;
+    inverting.model = QStringLiteral("K71");
+    inverting.pictureInverted = true;
+    const QString dir = home() + QStringLiteral("/inverting");
+    rlx::PhoneImage::create(dir, inverting);
+    rlx::registerServer(dir);
+    setDependencies(QStringLiteral("K71"), {101, 64, 0, 1, 2});
+    openEditor(QStringLiteral("K71"));
+    openFile(writePhoto(QStringLiteral("photo.png")));
+    click(IDC_CUT);
+    click(IDC_DITHER);
+    const imagekit::CWinBmp sent = *editor().currentPicture();
+    click(IDC_TRANSMIT);
+    click(IDC_READ);
+    ASSERT_EQ(editor().workState(), 1u);
+    EXPECT_EQ(editor().currentPicture()->image(), sent.image());
+}
+
 TEST_F(EditorRoadTest, TheCloseCheckAsksAboutUnsavedWorkAndHonoursBothAnswers)
 {
     setDependencies(QStringLiteral("M62"), {});
