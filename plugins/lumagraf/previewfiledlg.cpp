@@ -52,20 +52,6 @@ void CPreviewStatic::DrawPreview(int)
     UpdateWindow();
 }
 
-QRect CPreviewStatic::placement(const QRect& area, int w, int h)
-{
-    const int W = area.width();
-    const int H = area.height();
-    if (w < W && h < H)
-        return QRect(area.left() + (W - w) / 2, area.top() + (H - h) / 2, w, h);
-    if (static_cast<double>(H) / h >= static_cast<double>(W) / w) {
-        const int height = h * W / w;
-        return QRect(area.left(), area.top() + (H - height) / 2, W, height);
-    }
-    const int width = w * H / h;
-    return QRect(area.left() + (W - width) / 2, area.top(), width, H);
-}
-
 void CPreviewStatic::OnPaint(host::DC& dc)
 {
     QPainter* painter = dc.painter();
