@@ -182,7 +182,9 @@ Settings settingsFrom(const PhoneDescription& d)
     s.set(QStringLiteral("sms-validity"), QString());
     s.set(QStringLiteral("sms-centre"), QString());
     s.set(QStringLiteral("strict"), d.strict ? 1 : 0);
-    s.set(QStringLiteral("picture-inverted"), d.pictureInverted ? 1 : 0);
+    // Written only for such a phone, so other images stay as they were.
+    if (d.pictureInverted)
+        s.set(QStringLiteral("picture-inverted"), 1);
     s.set(kGeneration, 0);
     return s;
 }
