@@ -14,10 +14,12 @@
 #include "pelmora/tables/vcal_categories.h"
 #include "pelmora/tables/vcard_phone.h"
 #include "platform/errors/vberror.h"
+#include "platform/oledate/conversions.h"
 #include "platform/oledate/oledate.h"
 
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 
 using adodb::Recordset;
@@ -143,6 +145,7 @@ enum Field {
     ModKey,
     DayOfMonth,
     RecurrenceDuration,
+    RecPatternString,
     UTF8Flag,
     Summary,
     kCount
@@ -167,6 +170,7 @@ const rowaccess::FieldList<kCount> fields{{"Text",
                                            "ModKey",
                                            "DayOfMonth",
                                            "RecurrenceDuration",
+                                           "RecPatternString",
                                            "UTF8Flag",
                                            "Summary"}};
 } // namespace cal
@@ -198,8 +202,17 @@ void appendRule(QString& out, const Recordset& rs, const CalOrdinals& f)
         out += text(rs, f[cal::ModKey]);
         appendNumber(out, interval);
     }
+    // The end: a number of occurrences ("#0" none), else the last day with
+    // the start's time.
+    const int64_t count = number(rs, f[cal::RecurrenceDuration]);
+    oledate::Date lastDay = 0;
+    if (count <= 0 && oledate::tryCDate(text(rs, f[cal::RecPatternString]), lastDay)) {
+        out += u' ';
+        appendStamp(out, oledate::DatePart(lastDay), date(rs, f[cal::Start]));
+        return;
+    }
     out += QLatin1String(" #");
-    appendNumber(out, number(rs, f[cal::RecurrenceDuration]));
+    appendNumber(out, std::max<int64_t>(count, 0));
 }
 
 // A DESCRIPTION or SUMMARY line: coded with its coding parameters when the

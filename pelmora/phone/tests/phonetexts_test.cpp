@@ -261,6 +261,28 @@ TEST_F(PhoneTextsTest, CalendarLinesOfKindsRulesAndTexts)
           {"RecurrenceIntervall", int64_t(1)},
           {"RecurrenceDuration", int64_t(0)}},
          "RRULE:YD1 #0"},
+        {"daily, 10 times",
+         {{"IsRecurring", true},
+          {"RecurrenceType", "D"},
+          {"RecurrenceFrequenz", "D"},
+          {"RecurrenceIntervall", int64_t(1)},
+          {"RecurrenceDuration", int64_t(10)}},
+         "RRULE:D1 #10"},
+        {"until a day, at the start's time",
+         {{"IsRecurring", true},
+          {"RecurrenceType", "D"},
+          {"RecurrenceFrequenz", "D"},
+          {"RecurrenceIntervall", int64_t(2)},
+          {"RecPatternString", oledate::CStr(oledate::DateSerial(2026, 3, 20))}},
+         "RRULE:D2 20260320T090000Z"},
+        {"a count before a last day",
+         {{"IsRecurring", true},
+          {"RecurrenceType", "D"},
+          {"RecurrenceFrequenz", "D"},
+          {"RecurrenceIntervall", int64_t(1)},
+          {"RecurrenceDuration", int64_t(3)},
+          {"RecPatternString", oledate::CStr(oledate::DateSerial(2026, 3, 20))}},
+         "RRULE:D1 #3"},
         {"plain description escape", {{"Description", "a;b"}}, "DESCRIPTION:a\\;b"},
         {"blanks at the ends go", {{"Description", "  Lunch  "}}, "DESCRIPTION:Lunch"},
         {"a control character is coded", {{"Description", "Bell \x07!"}},
@@ -429,7 +451,8 @@ TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryField)
 TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryRuleForm)
 {
     const std::vector<const char*> common = {"RecurrenceType", "RecurrenceFrequenz", "RecurrenceIntervall",
-                                             "ModKey",         "IsRecurring",        "Start"};
+                                             "ModKey",         "IsRecurring",        "Start",
+                                             "RecurrenceDuration", "RecPatternString"};
     struct {
         const char* name;
         const char* model;
@@ -437,6 +460,8 @@ TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryRuleForm)
         const char* frequency; // before the series fields are set
         int64_t interval;
         int64_t mask;
+        int64_t count = 0;   // the series' end: a number of occurrences,
+        int lastDay = 0;     // or a last day in March 2026
     } const cases[] = {
         {"daily", "S65", "D", "", 1, 0},
         {"every 3 days", "S65", "D", "D", 3, 0},
@@ -453,6 +478,12 @@ TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryRuleForm)
         {"every 2 years by day", "S65", "Y", "Y", 2, 0},
         {"yearly", "K18", "Y", "", 1, 0},
         {"every 2 years", "K18", "Y", "Y", 2, 0},
+        {"daily, 10 times", "S65", "D", "", 1, 0, 10},
+        {"every 2 days until a day", "S65", "D", "D", 2, 0, 0, 20},
+        {"weekly until a day", "S65", "W", "", 1, 34, 0, 27},
+        {"2 weeks as 14 days, 4 times", "T27", "W", "W", 2, 0, 4},
+        {"monthly, 6 times", "S65", "M", "", 1, 0, 6},
+        {"yearly until a day", "K18", "Y", "", 1, 0, 0, 31},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -465,7 +496,9 @@ TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryRuleForm)
                          {"RecurrenceType", c.type},
                          {"RecurrenceIntervall", c.interval},
                          {"WeekDayMask", c.mask},
-                         {"RecurrenceDuration", int64_t(0)}};
+                         {"RecurrenceDuration", c.count}};
+        if (c.lastDay)
+            fields.push_back({"RecPatternString", oledate::CStr(oledate::DateSerial(2026, 3, c.lastDay))});
         if (*c.frequency)
             fields.push_back({"RecurrenceFrequenz", c.frequency});
         std::vector<const char*> compare = common;
