@@ -19,6 +19,12 @@ void DoEvents();
 namespace Screen {
 int Width();
 int Height();
+// The part of the screen that windows may take (without panels and docks),
+// in twips.
+int AvailableLeft();
+int AvailableTop();
+int AvailableWidth();
+int AvailableHeight();
 int TwipsPerPixelX();
 int TwipsPerPixelY();
 // The program-wide mouse pointer (0 default, 11 hourglass, 99 custom).
@@ -31,6 +37,7 @@ struct AppObject {
     QString Path;
     QString EXEName;
     bool PrevInstance = false;
+    // The suite's version (the build's project version).
     int Major = 0;
     int Minor = 0;
     int Revision = 0;
