@@ -6,6 +6,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/dde/dde.h"
+#include "platform/forms/activation.h"
 #include "platform/forms/screen.h"
 #include "platform/msgbox/msgbox.h"
 
@@ -58,6 +59,8 @@ bool Check4PrevInstance()
                 dde::execute(firstTitle + QStringLiteral("|DDE"), QStringLiteral("KILL"));
             } else {
                 DebugTrace(QStringLiteral("Debug: erste Instanz akivieren = ") + firstTitle);
+                // Errors are ignored and no one waits for the focus.
+                forms::AppActivate(firstTitle);
             }
             return false;
         }

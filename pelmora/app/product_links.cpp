@@ -3,11 +3,13 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/registry_funktions_settings.h"
 #include "pelmora/links/service_links.h"
 #include "pelmora/logwindows/log_form.h"
 #include "pelmora/mainwindow/gridtableviews.h"
 #include "pelmora/app/start_picture.h"
 #include "pelmora/mainwindow/main_form.h"
+#include "pelmora/mainwindow/main_window_settings.h"
 #include "pelmora/mainwindow/tool_pictures.h"
 #include "pelmora/options/einstellungen.h"
 #include "pelmora/outlook/mosoutlook.h"
@@ -75,6 +77,10 @@ void installProductLinks(Main_Form& main)
     static std::unique_ptr<SmallWindowsMain> small;
     small = std::make_unique<SmallWindowsMain>(main);
     SmallWindows::setMainWindowLink(small.get());
+    // The settings size a first start's window from the screen and the grids.
+    static std::unique_ptr<MainWindowSettings> settings;
+    settings = std::make_unique<MainWindowSettings>(main);
+    Registry_funktions::setSettingsWindow(settings.get());
     for (AreaInstaller install : areaInstallers())
         install(main);
     g_installed = true;
@@ -95,6 +101,7 @@ std::vector<ProductHook> productHooks()
         {"sync views", [] { return prog().SyncViews != nullptr; }},
         {"contact pair writers", [] { return prog().ContactWriters != nullptr; }},
         {"options font", [] { return prog().OptionsFont != nullptr; }},
+        {"settings window", [] { return Registry_funktions::settingsWindow() != nullptr; }},
         {"phone deleter", [] { return Mobile::phoneDeleter() != nullptr; }},
         {"sync engine", [] { return Mobile::syncEngine() != nullptr; }},
         {"progress window", [] { return Mobile::progressWindow() != nullptr; }},

@@ -23,6 +23,7 @@ struct State {
     std::deque<Report> reports;
     bool routine = false;
     MainWindowLink* mainWindow = nullptr;
+    UserAction* action = nullptr;
 };
 
 State& st()
@@ -103,7 +104,9 @@ template <class Step> void guarded(Step&& step) noexcept
     }
 }
 
-void runRoutine(const vb::Error& error, const QString& modul, const QString& proc, const QString& extra)
+enum class Box { Shown, Told };
+
+void runRoutine(const vb::Error& error, const QString& modul, const QString& proc, const QString& extra, Box box)
 {
     ProgramState& p = prog();
     const int32_t number = error.Number;
@@ -139,12 +142,15 @@ void runRoutine(const vb::Error& error, const QString& modul, const QString& pro
     if (p.GlobalCanBeUnload == 0)
         p.GlobalCanBeUnload = -1;
 
-    if (p.GlobalCommandSilent == 0 && !error.Description.contains(u'~') && p.ErrorBoxSuppressCount == 0) {
+    if (box == Box::Shown && p.GlobalCommandSilent == 0 && !error.Description.contains(u'~') &&
+        p.ErrorBoxSuppressCount == 0) {
         // A box that cannot be shown must not keep the error out of the trace and the log.
         guarded([&] {
             const QString crlf = QStringLiteral("\r\n");
-            const QString message = p.LanguageTexts[480] + text + crlf + crlf + p.LanguageTexts[482] +
-                                    numberText + crlf + error.Description + crlf;
+            QString message = p.LanguageTexts[480] + text + crlf + crlf + p.LanguageTexts[482] + numberText + crlf +
+                              error.Description + crlf;
+            if (const QString action = userActionText(); !action.isEmpty())
+                message += crlf + action + crlf;
             msgbox::MsgBox(message, msgbox::vbOKOnly | msgbox::vbExclamation, p.LanguageTexts[449]);
             if (MainWindowLink* link = st().mainWindow; link && link->isVisibleAndEnabled())
                 link->setFocus();
@@ -178,8 +184,10 @@ QString ErrorHandlerText(int32_t number, const QString& modul)
     return text;
 }
 
-void ErrorHandler(const vb::Error& error, const QString& modul, const QString& proc,
-                  const QString& extra) noexcept
+namespace {
+
+void report(const vb::Error& error, const QString& modul, const QString& proc, const QString& extra,
+            Box box) noexcept
 {
     if (error.Number == 0)
         return;
@@ -189,10 +197,43 @@ void ErrorHandler(const vb::Error& error, const QString& modul, const QString& p
         if (st().reports.size() > kKeptReports)
             st().reports.pop_front();
         if (st().routine)
-            runRoutine(error, modul, proc, extra);
+            runRoutine(error, modul, proc, extra, box);
         if (st().sink)
             st().sink(r);
     });
+}
+
+} // namespace
+
+void ErrorHandler(const vb::Error& error, const QString& modul, const QString& proc,
+                  const QString& extra) noexcept
+{
+    report(error, modul, proc, extra, Box::Shown);
+}
+
+void ErrorToldByCaller(const vb::Error& error, const QString& modul, const QString& proc,
+                       const QString& extra) noexcept
+{
+    report(error, modul, proc, extra, Box::Told);
+}
+
+UserAction::UserAction(QString what, QString advice)
+    : m_what(std::move(what)), m_advice(std::move(advice)), m_outer(st().action)
+{
+    st().action = this;
+}
+
+UserAction::~UserAction()
+{
+    st().action = m_outer;
+}
+
+QString userActionText()
+{
+    const UserAction* action = st().action;
+    if (!action)
+        return {};
+    return action->m_advice.isEmpty() ? action->m_what : action->m_what + QStringLiteral("\r\n") + action->m_advice;
 }
 
 void installErrorRoutine(bool on)

@@ -47,6 +47,31 @@ inline constexpr int32_t BeginLineMismatch = -1996;
 void ErrorHandler(const vb::Error& error, const QString& modul, const QString& proc,
                   const QString& extra = {}) noexcept;
 
+// An error the caller has told the user already in words of its own: it
+// is recorded, traced and logged as ErrorHandler does, without the box.
+void ErrorToldByCaller(const vb::Error& error, const QString& modul, const QString& proc,
+                       const QString& extra = {}) noexcept;
+
+// What the program is doing for the user while an operation runs: an error
+// box shown meanwhile adds, after its own text, the entry and the action
+// that failed and what the user can do. Scoped; the innermost one counts.
+// The error log keeps the error's own text.
+class UserAction {
+public:
+    UserAction(QString what, QString advice);
+    ~UserAction();
+    UserAction(const UserAction&) = delete;
+    UserAction& operator=(const UserAction&) = delete;
+
+private:
+    QString m_what;
+    QString m_advice;
+    UserAction* m_outer;
+    friend QString userActionText();
+};
+// The lines the innermost action adds to an error box; empty without one.
+QString userActionText();
+
 // Switches the full error routine on or off.
 void installErrorRoutine(bool on = true);
 

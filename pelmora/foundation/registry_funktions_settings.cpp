@@ -12,7 +12,7 @@ namespace Registry_funktions {
 
 namespace {
 
-SettingsWindow* settingsWindow = nullptr;
+SettingsWindow* g_settingsWindow = nullptr;
 
 void failureBox(const QString& operation, const vb::Error& error, const QString& item)
 {
@@ -111,8 +111,13 @@ QString defaultSyncWindow()
 
 void setSettingsWindow(SettingsWindow* window)
 {
-    static const ClearOnReset clear([] { settingsWindow = nullptr; });
-    settingsWindow = window;
+    static const ClearOnReset clear([] { g_settingsWindow = nullptr; });
+    g_settingsWindow = window;
+}
+
+SettingsWindow* settingsWindow()
+{
+    return g_settingsWindow;
 }
 
 bool RegValCreate()
@@ -134,8 +139,8 @@ bool RegValCreate()
 void RegValGet()
 {
     auto& p = prog();
-    const double screenW = settingsWindow ? settingsWindow->screenWidth() : 1024 * 15;
-    const double screenH = settingsWindow ? settingsWindow->screenHeight() : 768 * 15;
+    const double screenW = g_settingsWindow ? g_settingsWindow->screenWidth() : 1024 * 15;
+    const double screenH = g_settingsWindow ? g_settingsWindow->screenHeight() : 768 * 15;
     const auto zeroBecomes = [](int16_t value) {
         return [value](int16_t& v) {
             if (v == 0)
@@ -149,10 +154,10 @@ void RegValGet()
         p.ContactsViewFlag = 0;
     });
     loadNumber("WindowState", p.WindowState, 0);
-    loadWindowNumber("Width", p.Width, screenW * 0.6);
-    loadWindowNumber("Height", p.Height, screenH * 0.5);
-    loadWindowNumber("Top", p.Top, screenH / 4);
-    loadWindowNumber("Left", p.Left, screenW / 4);
+    loadWindowNumber("Width", p.Width, g_settingsWindow ? g_settingsWindow->openingWidth() : screenW * 0.6);
+    loadWindowNumber("Height", p.Height, g_settingsWindow ? g_settingsWindow->openingHeight() : screenH * 0.5);
+    loadWindowNumber("Top", p.Top, g_settingsWindow ? g_settingsWindow->openingTop() : screenH / 4);
+    loadWindowNumber("Left", p.Left, g_settingsWindow ? g_settingsWindow->openingLeft() : screenW / 4);
     loadWindowNumber("Button_Width", p.Button_Width, p.Width * 0.15);
     loadNumber("Autodel", p.Autodel, 0);
     loadNumber("Sync", p.Sync, 0);
@@ -271,12 +276,12 @@ bool RegValSet(bool skipPort)
             return false;
 
         // Minimised or maximised, the last normal geometry is kept.
-        const int16_t state = settingsWindow ? settingsWindow->windowState() : p.WindowState;
-        if (settingsWindow && state == 0) {
-            p.Width = vb::CLng(settingsWindow->width());
-            p.Height = vb::CLng(settingsWindow->height());
-            p.Top = vb::CLng(settingsWindow->top());
-            p.Left = vb::CLng(settingsWindow->left());
+        const int16_t state = g_settingsWindow ? g_settingsWindow->windowState() : p.WindowState;
+        if (g_settingsWindow && state == 0) {
+            p.Width = vb::CLng(g_settingsWindow->width());
+            p.Height = vb::CLng(g_settingsWindow->height());
+            p.Top = vb::CLng(g_settingsWindow->top());
+            p.Left = vb::CLng(g_settingsWindow->left());
         }
         if (!write({{"WindowState", state},
                     {"Width", p.Width},

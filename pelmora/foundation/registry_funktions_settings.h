@@ -30,7 +30,15 @@ public:
     virtual double height() const = 0;
     virtual double top() const = 0;
     virtual double left() const = 0;
+    // Where a first start opens the main window (the defaults of Width,
+    // Height, Top and Left; twips): by default 0.6 and 0.5 of the screen, a
+    // quarter of the screen in from its top left corner.
+    virtual double openingWidth() const { return screenWidth() * 0.6; }
+    virtual double openingHeight() const { return screenHeight() * 0.5; }
+    virtual double openingTop() const { return screenHeight() / 4; }
+    virtual double openingLeft() const { return screenWidth() / 4; }
 };
 void setSettingsWindow(SettingsWindow* window);
+SettingsWindow* settingsWindow();
 
 } // namespace Registry_funktions

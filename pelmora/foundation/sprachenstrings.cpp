@@ -5,7 +5,11 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions_locale.h"
 #include "platform/resources/resources.h"
+#include "platform/msgbox/msgbox.h"
 #include "platform/system/cp1252.h"
+#include "platform/system/paths.h"
+
+#include <QFileInfo>
 
 namespace SprachenStrings {
 
@@ -27,7 +31,31 @@ template <class Get> void fillComposed(LanguageTextTable& t, Get&& get)
     t.set(956, get(956) + QStringLiteral("\r\n") + get(957));
 }
 
+// A language library that is not there at all is no error of the
+// program: the texts of that language are simply not installed. The user
+// reads so in one sentence (the error log still records the failed load);
+// a silent run shows no box. False for any other failure.
+bool tellNotInstalled(const QString& path)
+{
+    const QString file = platform::mapPath(path);
+    if (file.isEmpty() || QFileInfo::exists(file))
+        return false;
+    const QString name = QFileInfo(file).completeBaseName();
+    const QString code = name.startsWith(QLatin1String("PLMRES"), Qt::CaseInsensitive) ? name.mid(6) : name;
+    if (prog().GlobalCommandSilent == 0)
+        msgbox::MsgBox(notInstalledText(code, path), msgbox::vbOKOnly | msgbox::vbInformation,
+                       LanguageTexts::english().value(449));
+    return true;
+}
+
 } // namespace
+
+QString notInstalledText(const QString& code, const QString& path)
+{
+    return QStringLiteral("The texts for the language %1 are not installed (%2 is missing), so Pelmora shows "
+                          "its texts in English.")
+        .arg(code, path);
+}
 
 void setHelpSetter(HelpSetter setter)
 {
@@ -81,8 +109,14 @@ uint32_t LoadLibraryC(const QString& path, bool& asDataFile)
             throw vb::Error(static_cast<int32_t>(resources::GetLastError()), prog().LanguageTexts[949] + path,
                             QStringLiteral("LoadLibraryC"));
     } catch (...) {
-        ErrorsCode::ErrorHandler(vb::toError(std::current_exception()), QStringLiteral("SprachenStrings"),
-                                 QStringLiteral("LoadLibraryC"), path);
+        const vb::Error error = vb::toError(std::current_exception());
+        if (tellNotInstalled(path)) {
+            ErrorsCode::ErrorToldByCaller(error, QStringLiteral("SprachenStrings"), QStringLiteral("LoadLibraryC"),
+                                          path);
+        } else {
+            ErrorsCode::ErrorHandler(error, QStringLiteral("SprachenStrings"), QStringLiteral("LoadLibraryC"),
+                                     path);
+        }
     }
     return handle;
 }

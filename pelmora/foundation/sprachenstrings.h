@@ -29,6 +29,9 @@ void SetDefaultTexts();
 bool isLanguageCode(const QString& code);
 // HomeDir, "\Lng\PLMRES", the code and ".dll".
 QString libraryPath(const QString& code);
+// The sentence that says a language's library is not installed and that
+// the texts are English.
+QString notInstalledText(const QString& code, const QString& path);
 
 // Where the chosen language's help file is set (Allgemein.SetHelp, called
 // with Sprache after every load). Until one is installed nothing happens.

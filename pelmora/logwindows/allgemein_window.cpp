@@ -38,16 +38,15 @@ bool keepsNoFont(forms::Control* c)
     return image || dynamic_cast<forms::ProgressBar*>(c) || dynamic_cast<forms::Timer*>(c);
 }
 
-// Opens a help file in the desktop's viewer; a missing file is reported
-// as the viewer would.
+// Opens a help file in the desktop's viewer. Without the file the viewer
+// says plainly that no help is installed; there is nothing to look for, so
+// the box asks nothing.
 bool openHelpFile(const QString& windowsPath)
 {
     const QString path = platform::mapPath(windowsPath);
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        msgbox::MsgBox(
-            QStringLiteral("Cannot find the %1 file. Do you want to try to find this file yourself?")
-                .arg(windowsPath),
-            msgbox::vbOKOnly | msgbox::vbExclamation, QStringLiteral("Help"));
+        msgbox::MsgBox(QStringLiteral("No help file is installed (%1 was not found).").arg(windowsPath),
+                       msgbox::vbOKOnly | msgbox::vbInformation, QStringLiteral("Help"));
         return false;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));

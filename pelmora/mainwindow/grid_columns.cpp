@@ -17,6 +17,9 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 int measure(forms::Grid& grid, const QString& text)
@@ -50,11 +53,22 @@ int pictureColumnWidth(forms::Grid& grid, const QString& sample, int margin)
 
 // The fixed widths were chosen for a font whose characters average five
 // pixels; a wider font widens them alike, so that the texts still fit.
-int scaled(forms::Grid& grid, int twips)
+int scaled(const QFont& font, int twips)
 {
-    const int average = QFontMetrics(grid.Font().toQFont()).averageCharWidth();
+    const int average = QFontMetrics(font).averageCharWidth();
     return average > 5 ? twips * average / 5 : twips;
 }
+
+int scaled(forms::Grid& grid, int twips)
+{
+    return scaled(grid.Font().toQFont(), twips);
+}
+
+// The contact columns 4 to 9 (first name to location) before scaling.
+constexpr int kContactWidths[] = {1000, 1000, 1600, 1600, 800, 1000};
+// The side and VIP columns.
+constexpr int kFlagWidth = 320;
+constexpr int kVipWidth = 400;
 
 void setColumn(forms::Grid& grid, int index, const QString& caption, const QString& tip, int width)
 {
@@ -199,17 +213,18 @@ void vCardSetColCaption()
         hideAll(g);
         if (g.ColumnCount() < 10)
             return;
-        setColumn(g, 1, QString(), T[506], 320);
+        setColumn(g, 1, QString(), T[506], kFlagWidth);
         g.Columns(1).setVisible(prog().OutlookAvailable != 0 && !prog().FolderEntryID.isEmpty());
-        setColumn(g, 2, QString(), T[933], 320);
+        setColumn(g, 2, QString(), T[933], kFlagWidth);
         setColumn(g, 3, T[494], T[495], 800);
-        setColumn(g, 4, T[496], T[497], scaled(g, 1000));
-        setColumn(g, 5, T[513], T[514], scaled(g, 1000));
-        setColumn(g, 6, T[498], T[499], scaled(g, 1600));
-        setColumn(g, 7, T[500], T[501], scaled(g, 1600));
-        setColumn(g, 8, T[502], T[503], scaled(g, 800));
-        setColumn(g, 9, T[504], T[505], scaled(g, 1000));
-        setColumn(g, 10, QStringLiteral("VIP"), T[935], 400);
+        const std::pair<int, int> texts[] = {{496, 497}, {513, 514}, {498, 499}, {500, 501}, {502, 503}, {504, 505}};
+        for (int i = 0; i < 6; ++i)
+            setColumn(g, 4 + i, T[texts[i].first], T[texts[i].second], scaled(g, kContactWidths[i]));
+        setColumn(g, 10, QStringLiteral("VIP"), T[935], kVipWidth);
+        // Without a home number the phone column shows the work or the
+        // mobile number, greyed: most contacts that came from a phone
+        // carry no other.
+        g.Columns(6).setStandInFields({10, 11});
         flagColumn(g, 1, "PC");
         flagColumn(g, 2, "KV62");
         flagColumn(g, 10, "VIP");
@@ -227,6 +242,23 @@ void SetAllColCaptions()
 {
     SetvCalColCaption();
     vCardSetColCaption();
+}
+
+int OpeningGridWidth(const QFont& font)
+{
+    // The contacts' columns with room for a name of twenty characters.
+    int contacts = 2 * kFlagWidth + kVipWidth + 200 + forms::toTwips(20 * QFontMetrics(font).averageCharWidth());
+    for (int width : kContactWidths)
+        contacts += scaled(font, width);
+    // The calendar's columns with a subject of forty characters.
+    const QFontMetrics metrics(font);
+    const auto text = [&](const QString& sample) { return forms::toTwips(metrics.horizontalAdvance(sample)); };
+    const int picture = forms::toTwips(20);
+    const int calendar = 3 * kFlagWidth + text(QStringLiteral("12.12.2000")) + 200 + text(QStringLiteral("00:30")) +
+                         100 + text(QStringLiteral("Besprechung")) + 400 + picture +
+                         text(QStringLiteral("wöchentlich")) + 150 + picture + 150 +
+                         forms::toTwips(40 * metrics.averageCharWidth());
+    return std::max(contacts, calendar);
 }
 
 void FitCalGridColumns()

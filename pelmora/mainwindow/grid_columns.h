@@ -4,6 +4,8 @@
 // order, and the width the text column gets of what is left; and the
 // language applied to the main window.
 
+class QFont;
+
 namespace PLMADODB {
 
 void SetvCalColCaption();
@@ -11,6 +13,9 @@ void vCardSetColCaption();
 void SetAllColCaptions();
 void FitCalGridColumns();
 void FitCardGridColumns();
+// The width (twips) of the columns of the wider view in `font`, with room
+// for a subject and a name: the grids' share of the window's opening width.
+int OpeningGridWidth(const QFont& font);
 
 } // namespace PLMADODB
 

@@ -212,7 +212,9 @@ void Main_Form::Form_Load()
         setCVNK62Toolbar();
         prog().GlobalOutsideUnload = 0;
         SetImages();
-        if (prog().AppTitle != QStringLiteral("PLM2INST"))
+        if (prog().AppTitle != QStringLiteral("PLM2INST")) {
             m_link.listen(prog().AppTitle, QStringLiteral("DDE"));
+            m_activation.listen(prog().AppTitle);
+        }
     });
 }

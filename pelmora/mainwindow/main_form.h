@@ -11,6 +11,7 @@
 #include "pelmora/mainwindow/grid_change_log.h"
 #include "pelmora/phone/phone_window.h"
 #include "platform/dde/dde.h"
+#include "platform/forms/activation.h"
 #include "platform/forms/bar.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/datecontrol.h"
@@ -198,6 +199,8 @@ private:
     void disableClearTool() override;
 
     dde::Source m_link;
+    // Brings this window to the front when a second start asks.
+    forms::ActivationTarget m_activation{*this};
     int m_shortcutsWidth = 1300;
     QString m_viewTitle;
     // Saved when the date-range frame opens, for Cancel.

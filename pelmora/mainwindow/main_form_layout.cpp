@@ -8,6 +8,15 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/oledate/oledate.h"
 
+#include <algorithm>
+
+namespace {
+
+// Room between the grids and the status bar (twips).
+constexpr int kGridGap = 60;
+
+} // namespace
+
 void Main_Form::PLMInitForm()
 {
     trappedVoid("Main_Form", "PLMInitForm", [&] {
@@ -112,6 +121,11 @@ void Main_Form::PLMResize()
         int height = p.ToolBandHeight;
         if (Banner.Height() + 20 < windowHeight - (statusHeight + p.ToolBandHeight + 450 + 20))
             height = windowHeight - (2 * statusHeight + 450 + 80 + Banner.Height());
+        // That height counts a title bar and borders in the window's height
+        // and leaves the tool band out; a window whose frame is thinner, or
+        // a taller tool band, would run the grids (their scroll bar and
+        // record navigator) under the status bar. They end above it.
+        height = std::max(0, std::min(height, ScaleHeight() - statusHeight - kGridGap - top));
         const int width = windowWidth - (left + 100) > p.ToolBandHeight ? windowWidth - (left + 120)
                                                                          : p.ToolBandHeight;
         GridEXCal.Move(viewLeft + left, top, width, height);

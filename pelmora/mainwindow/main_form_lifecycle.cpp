@@ -221,6 +221,7 @@ void Main_Form::Form_Unload(int16_t& /*Cancel*/)
             msgbox::MsgBox(QStringLiteral("Debug: Main_Unload Close #DebugFile"), msgbox::vbOKOnly);
     });
     m_link.close();
+    m_activation.close();
     if (prog().SyncViews == this)
         prog().SyncViews = nullptr;
     if (Mobile::phoneWindowLink() == this)

@@ -8,6 +8,11 @@
 #include "pelmora/phone/pending_lists.h"
 #include "pelmora/phone/transfer_links.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <optional>
+
 using adodb::Recordset;
 
 namespace Mobile {
@@ -25,6 +30,42 @@ TransferAction byTarget(int64_t transferNew, TransferAction outlook, TransferAct
     if (transferNew == 2)
         return phone;
     return TransferAction::Nothing;
+}
+
+// The queued entry as the user knows it: a contact by its name, a calendar
+// entry by its text and day.
+QString entryName(const Recordset& row)
+{
+    if (row.Fields().Count() > 3 && row.Fields(3).Name() == QLatin1String("FirstName")) {
+        const QString name = QStringList{rowaccess::text(row, "LastName"), rowaccess::text(row, "FirstName")}
+                                 .filter(QRegularExpression(QStringLiteral("\\S")))
+                                 .join(QStringLiteral(", "));
+        return QStringLiteral("the contact \"%1\"").arg(name);
+    }
+    return QStringLiteral("the entry \"%1\" of %2")
+        .arg(rowaccess::text(row, "Text").trimmed(), rowaccess::value(row, "StartDate").toString());
+}
+
+// What a box about a failure while a queued row is carried out adds: the
+// entry, the action that failed, and what the user can do. The row stays
+// queued after a failure.
+std::optional<ErrorsCode::UserAction> rowAction(const Recordset& row)
+{
+    const QString again = QStringLiteral("The change stays in the list of changes to save: choose Save again when ");
+    const QString phone = again + QStringLiteral("the mobile is connected and switched on.");
+    const QString pim = again + QStringLiteral("the PIM application is available.");
+    const auto told = [&](const char* what, const QString& advice) {
+        return std::optional<ErrorsCode::UserAction>(std::in_place, QString::fromLatin1(what).arg(entryName(row)),
+                                                     advice);
+    };
+    switch (DispatchTransfer(row)) {
+    case TransferAction::PhoneWrite: return told("Writing %1 to the mobile failed.", phone);
+    case TransferAction::PhoneDelete: return told("Deleting %1 from the mobile failed.", phone);
+    case TransferAction::OutlookWrite: return told("Writing %1 to the PIM failed.", pim);
+    case TransferAction::OutlookDelete: return told("Deleting %1 from the PIM failed.", pim);
+    case TransferAction::Nothing: break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -101,7 +142,11 @@ ListExit RunPendingList(Recordset& pending, int heading, const char* proc,
             if (windows)
                 windows->progressSetText(t[heading] + QStringLiteral("\r\n") + t[896] + QString::number(n) +
                                          QStringLiteral(" / ") + total);
-            const RowOutcome outcome = row(pending);
+            RowOutcome outcome;
+            {
+                const std::optional<ErrorsCode::UserAction> action = rowAction(pending);
+                outcome = row(pending);
+            }
             if (outcome == RowOutcome::Done || outcome == RowOutcome::DoneFailed)
                 pending.Delete();
             if (outcome == RowOutcome::Failed || outcome == RowOutcome::DoneFailed) {

@@ -5,11 +5,14 @@
 #include "platform/adodb/position_tree.h"
 #include "platform/errors/vberror.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace adodb {
@@ -304,18 +307,55 @@ struct Recordset::Impl {
         for (auto& row : rows)
             if (!row->deleted && passesFilter(*row))
                 order.push_back(row.get());
-        if (!sortKeys.empty()) {
-            std::stable_sort(order.begin(), order.end(), [&](const Row* a, const Row* b) {
-                for (const auto& key : sortKeys) {
-                    const int c = compareStored(fields[size_t(key.field)].type, a->values[size_t(key.field)],
-                                                b->values[size_t(key.field)]);
-                    if (c != 0)
-                        return key.descending ? c > 0 : c < 0;
-                }
-                return false;
-            });
-        }
+        if (!sortKeys.empty())
+            sortView(order);
         installView(std::move(order));
+    }
+
+    // Texts sort as the user's language orders them (Á beside A, Ø after
+    // O), without regard to case; each row's text keys are made once.
+    void sortView(std::vector<Row*>& order)
+    {
+        // The C locale orders by code points, which no reader expects: it
+        // sorts as the common order of the Latin letters does.
+        const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+        QCollator collator(locale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<size_t> textKey(sortKeys.size(), SIZE_MAX);
+        size_t texts = 0;
+        for (size_t k = 0; k < sortKeys.size(); ++k)
+            if (isTextType(fields[size_t(sortKeys[k].field)].type))
+                textKey[k] = texts++;
+        std::vector<size_t> index(order.size());
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(order.size() * texts);
+        for (size_t i = 0; i < order.size(); ++i) {
+            index[i] = i;
+            for (size_t k = 0; k < sortKeys.size(); ++k)
+                if (textKey[k] != SIZE_MAX)
+                    keys.push_back(collator.sortKey(order[i]->values[size_t(sortKeys[k].field)].stringValue()));
+        }
+        std::stable_sort(index.begin(), index.end(), [&](size_t ia, size_t ib) {
+            const Row* a = order[ia];
+            const Row* b = order[ib];
+            for (size_t k = 0; k < sortKeys.size(); ++k) {
+                const auto& key = sortKeys[k];
+                const Variant& x = a->values[size_t(key.field)];
+                const Variant& y = b->values[size_t(key.field)];
+                int c = compareStored(fields[size_t(key.field)].type, x, y);
+                const bool blank = x.isNull() || x.isEmpty() || y.isNull() || y.isEmpty();
+                if (textKey[k] != SIZE_MAX && !blank)
+                    c = keys[ia * texts + textKey[k]].compare(keys[ib * texts + textKey[k]]);
+                if (c != 0)
+                    return key.descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        std::vector<Row*> sorted;
+        sorted.reserve(order.size());
+        for (const size_t i : index)
+            sorted.push_back(order[i]);
+        order = std::move(sorted);
     }
 
     // The rows of the view in order; every slot live, indexes rebuilt on demand.

@@ -77,6 +77,10 @@ public:
     // The column whose value heads each card in the card layout.
     bool CardCaption() const { return m_cardCaption; }
     void setCardCaption(bool on);
+    // Fields (by position from 0) whose value an empty cell of this column
+    // shows instead, the first that is not empty, greyed; the cell's value
+    // (and its edit) stays the column's own field.
+    void setStandInFields(std::vector<int> fields) { m_standIns = std::move(fields); }
 
 private:
     friend class Grid;
@@ -91,6 +95,7 @@ private:
     QPixmap m_headerPicture;
     bool m_cardCaption = false;
     std::vector<ValueListItem> m_valueList;
+    std::vector<int> m_standIns;
 };
 
 class Grid : public Control {

@@ -37,6 +37,18 @@ vb::Variant GridModel::value(int r, int c) const
     }
 }
 
+QString GridModel::standIn(int r, int c) const
+{
+    if (c < 1 || c > int(m_grid->m_columns.size()))
+        return {};
+    for (const int field : m_grid->m_columns[std::size_t(c - 1)]->m_standIns) {
+        const vb::Variant v = value(r, field + 1);
+        if (!v.isNull() && !v.isEmpty() && !v.toString().isEmpty())
+            return v.toString();
+    }
+    return {};
+}
+
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     const int r = index.row() + 1, c = index.column() + 1;
@@ -45,14 +57,18 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole: {
         if (m_grid->m_editing && role == Qt::EditRole && c == m_grid->m_editCol && r == m_grid->Row())
             return m_grid->m_editText;
-        return m_grid->display(r, c);
+        const QString shown = m_grid->display(r, c);
+        return shown.isEmpty() && role == Qt::DisplayRole ? QVariant(standIn(r, c)) : QVariant(shown);
     }
     case Qt::DecorationRole: {
         const ValueListItem* item = m_grid->listItem(r, c);
         return item && !item->Picture.isNull() ? QVariant(item->Picture) : QVariant();
     }
-    case Qt::BackgroundRole:
     case Qt::ForegroundRole:
+        if (!standIn(r, c).isEmpty() && m_grid->display(r, c).isEmpty())
+            return QColor(Qt::gray);
+        [[fallthrough]];
+    case Qt::BackgroundRole:
     case Qt::FontRole: {
         const FormatStyle* style = styleOf(r, c);
         if (!style)

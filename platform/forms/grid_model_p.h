@@ -23,6 +23,8 @@ public:
 
     // The value of a cell (row and column from 1); Empty where there is none.
     vb::Variant value(int r, int c) const;
+    // What an empty cell shows from its column's stand-in fields.
+    QString standIn(int r, int c) const;
     // The style a cell is drawn in: its own, else the first condition it meets.
     const FormatStyle* styleOf(int r, int c) const;
 

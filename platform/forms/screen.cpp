@@ -55,6 +55,19 @@ bool ShowsWindows()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+namespace {
+QRect available()
+{
+    ensureApplication();
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+} // namespace
+
+int AvailableLeft() { return toTwips(available().x()); }
+int AvailableTop() { return toTwips(available().y()); }
+int AvailableWidth() { return toTwips(available().width()); }
+int AvailableHeight() { return toTwips(available().height()); }
+
 int TwipsPerPixelX() { return TwipsPerPixel; }
 int TwipsPerPixelY() { return TwipsPerPixel; }
 
@@ -87,6 +100,9 @@ AppObject& App()
         a.EXEName = exe.isEmpty() ? QStringLiteral("pelmora") : QFileInfo(exe).completeBaseName();
         a.Path = exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
         a.Title = a.EXEName;
+        a.Major = PLM_VERSION_MAJOR;
+        a.Minor = PLM_VERSION_MINOR;
+        a.Revision = PLM_VERSION_PATCH;
         return a;
     }();
     return app;

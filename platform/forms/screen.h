@@ -19,6 +19,12 @@ void DoEvents();
 namespace Screen {
 int Width();
 int Height();
+// The part of the screen that windows may take (without panels and docks),
+// in twips.
+int AvailableLeft();
+int AvailableTop();
+int AvailableWidth();
+int AvailableHeight();
 int TwipsPerPixelX();
 int TwipsPerPixelY();
 // Whether the program's windows reach a screen a user looks at: false on
@@ -35,6 +41,7 @@ struct AppObject {
     QString Path;
     QString EXEName;
     bool PrevInstance = false;
+    // The suite's version (the build's project version).
     int Major = 0;
     int Minor = 0;
     int Revision = 0;

@@ -151,6 +151,21 @@ int PimStore::importVcf(const QString& file, QString* error)
     return static_cast<int>(rows.size());
 }
 
+namespace {
+
+// A card's formatted name must not be empty: an entry without a filing name
+// (one that came from a phone) is named by its first and last name, or else
+// by its company.
+QString formattedName(const QString& fileAs, const QString& first, const QString& last, const QString& company)
+{
+    if (!fileAs.trimmed().isEmpty())
+        return fileAs;
+    const QString name = QStringList{first.trimmed(), last.trimmed()}.join(u' ').trimmed();
+    return name.isEmpty() ? company.trimmed() : name;
+}
+
+} // namespace
+
 bool PimStore::exportVcf(const QString& file, QString* error) const
 {
     auto s = m_session->db.prepare("SELECT id FROM items WHERE folder = ? ORDER BY file_as_key, id");
@@ -173,7 +188,8 @@ bool PimStore::exportVcf(const QString& file, QString* error) const
             line(QStringLiteral("KIND:group"));
         line(QStringLiteral("UID:") + v(Prop::EntryID));
         line(QStringLiteral("N:%1;%2;;;").arg(escape(v(Prop::LastName)), escape(v(Prop::FirstName))));
-        line(QStringLiteral("FN:") + escape(v(Prop::FileAs)));
+        line(QStringLiteral("FN:") + escape(formattedName(v(Prop::FileAs), v(Prop::FirstName), v(Prop::LastName),
+                                                          v(Prop::CompanyName))));
         optional(QStringLiteral("ORG:"), Prop::CompanyName);
         optional(QStringLiteral("TEL;TYPE=home,voice:"), Prop::HomeTelephoneNumber);
         optional(QStringLiteral("TEL;TYPE=work,voice:"), Prop::BusinessTelephoneNumber);

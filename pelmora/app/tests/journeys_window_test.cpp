@@ -16,6 +16,7 @@
 #include "platform/rlx/testing/image_dump.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -224,7 +225,16 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
         home());
     ASSERT_EQ(planted.status, 0) << planted.err.toStdString();
     expectBox(QStringLiteral("Description:Process communication has failed."));
+    const size_t boxesBefore = boxes.shown().size();
     save();
+    // The box names the entry and the action that failed, and what to do.
+    ASSERT_GT(boxes.shown().size(), boxesBefore);
+    const QString told = boxes.shown()[boxesBefore].prompt;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Description:Process communication has failed."))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QRegularExpression(QStringLiteral("\r\nWriting the contact \"[^\"]+\" to the mobile failed\\.\r\n"))))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("choose Save again when the mobile is connected and switched on.")))
+        << told.toStdString();
     // The failure is in the log; the failed change stays queued, the others
     // are done.
     adodb::Recordset& errors = *prog().ErrorLogRecordset;

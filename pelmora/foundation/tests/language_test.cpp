@@ -102,7 +102,11 @@ TEST_F(LanguageTest, StartLanguageAndFallbackCases)
         prog().Sprache = QString::fromLatin1(c.sprache);
         if (*c.library)
             writeLibrary(QString::fromLatin1(c.library), c.drop, c.empty);
+        // A language whose library is not there at all is told in a sentence.
+        if (!*c.library && SprachenStrings::isLanguageCode(prog().Sprache))
+            expectBox(QStringLiteral("are not installed"));
         Allgemein::setStartLanguage();
+        EXPECT_EQ(boxes.pending(), 0u);
 
         const QString after = QString::fromLatin1(c.sprachAfter);
         EXPECT_EQ(prog().Sprache, after);
@@ -130,11 +134,19 @@ TEST_F(LanguageTest, StartLanguageAndFallbackCases)
 
 TEST_F(LanguageTest, MissingLibraryIsReportedOnceAndEnglishIsSaved)
 {
+    const QString path = QStringLiteral("c:\\Lng\\PLMRES0407.dll");
+    // The user reads one plain sentence, in English as the texts will be.
+    const QString told = QStringLiteral("The texts for the language 0407 are not installed (") + path +
+                         QStringLiteral(" is missing), so Pelmora shows its texts in English.");
+    expectBox(told);
     prog().Sprache = QStringLiteral("0407");
     Allgemein::setStartLanguage();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].prompt, told);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("Pelmora"));
+    EXPECT_EQ(boxes.shown()[0].answers(), std::vector<int>{msgbox::vbOK});
     ASSERT_EQ(ErrorsCode::reports().size(), 1u);
     const auto& r = ErrorsCode::reports()[0];
-    const QString path = QStringLiteral("c:\\Lng\\PLMRES0407.dll");
     // Texts are still empty at the first load: the description is the path.
     EXPECT_EQ(r.error.Description, path);
     EXPECT_EQ(r.error.Source, QStringLiteral("LoadLibraryC"));
@@ -150,6 +162,7 @@ TEST_F(LanguageTest, MissingLibraryIsReportedOnceAndEnglishIsSaved)
     EXPECT_EQ(Registry_funktions::RegTextTrim(Registry_funktions::RegText(v)), QStringLiteral("0809"));
 
     // A later load names the failure in the language loaded before.
+    expectBox(told);
     prog().LanguageLibraryPath = path;
     SprachenStrings::LoadLanguageTexts();
     ASSERT_EQ(ErrorsCode::reports().size(), 2u);
@@ -200,6 +213,8 @@ TEST_F(LanguageTest, LibraryTextsByModelAndByCallKind)
 TEST_F(LanguageTest, LocaleBoxLabelsComeFromTheLanguageTexts)
 {
     ASSERT_TRUE(LanguageTexts::installEnglishLibrary(prog().HomeDir));
+    // The user's language (German) is not installed: English is used.
+    expectBox(QStringLiteral("are not installed"));
     Allgemein::setStartLanguage();
     locale::failQuery(1, 87);
     expectBox(QStringLiteral("Number:87\r\nDescription:"));

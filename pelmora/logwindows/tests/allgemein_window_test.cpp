@@ -121,8 +121,10 @@ TEST_F(WindowHelpers, HelpOpensTheFileWhenPresentAndTheViewerReportsItsAbsence)
     Allgemein::SetHelp(QStringLiteral("0407"));
     EXPECT_EQ(prog().AppHelpFile, "c:\\Pelmora\\HELPFILE_CVN50.hlp");
 
-    expectBox(QStringLiteral("c:\\Pelmora\\HELPFILE_CVN50.hlp"));
+    expectBox(QStringLiteral("No help file is installed (c:\\Pelmora\\HELPFILE_CVN50.hlp was not found)."));
     Allgemein::CallHelp();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].answers(), std::vector<int>{msgbox::vbOK});
 
     const QString path = platform::mapPath(prog().AppHelpFile);
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -8,6 +8,7 @@
 #include "platform/system/paths.h"
 
 #include "platform/forms/pictures.h"
+#include "platform/forms/testing/layout_check.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -263,6 +264,103 @@ TEST_F(ScreensTest, ToolBandAfterStartUp)
               (QStringList{QStringLiteral("Separator1"), QStringLiteral("PLMAbout"), QStringLiteral("PLMHelp")}));
     EXPECT_FALSE(tool("PLMTools", "PLMSearch").Visible());
     EXPECT_EQ(tool("PLMTools", "PLMClearMobileCal").ToolTipText(), QStringLiteral("Clear mobile"));
+}
+
+} // namespace
+
+namespace {
+
+// The grids, the banner and the status bar each keep their own room at
+// every size of the window: neither grid's scroll bar nor its record
+// navigator runs under the status texts.
+TEST_F(ScreensTest, GridsEndAboveTheStatusBarAtEverySize)
+{
+    fill();
+    struct Size {
+        const char* name;
+        int width, height; // twips; 0 maximised
+    } const sizes[] = {
+        {"small", 6000, 4500}, {"opening", 9210, 5760}, {"wide", 15000, 7000}, {"tall", 9000, 12000},
+        {"maximised", 0, 0},
+    };
+    for (const bool contacts : {false, true}) {
+        contacts ? w().vcardView_click() : w().vcalView_Click();
+        forms::Grid& grid = contacts ? w().GridEXCard : w().GridEXCal;
+        for (const Size& s : sizes) {
+            SCOPED_TRACE(std::string(s.name) + (contacts ? " contacts" : " calendar"));
+            w().Show();
+            if (s.width == 0) {
+                w().setWindowState(2);
+            } else {
+                w().setWindowState(0);
+                w().Move(0, 0, s.width, s.height);
+            }
+            w().PLMResize();
+            QCoreApplication::processEvents();
+            const QStringList faults = forms::drive::layoutFaults(
+                w(), {forms::drive::placed(grid), forms::drive::placed(w().MOSStatusBar),
+                      forms::drive::placed(w().Banner)});
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+            forms::drive::grabWindow(w(), QStringLiteral("MainWindow_%1_%2")
+                                              .arg(QLatin1String(contacts ? "Contacts" : "Calendar"),
+                                                   QLatin1String(s.name)));
+        }
+        w().setWindowState(0);
+    }
+}
+
+// The phone column shows the home number; a contact without one (as the
+// phone's contacts mostly are) shows its work or mobile number instead,
+// greyed, while the cell's value stays the home number.
+TEST_F(ScreensTest, PhoneColumnShowsTheNumberTheContactHas)
+{
+    struct Case {
+        const char* last;
+        const char* home;
+        const char* work;
+        const char* mobile;
+        const char* shown;
+        bool greyed;
+    } const cases[] = {
+        {"Ávila", "+34 91 1112233", "+34 91 9998877", "+34 600 111222", "+34 91 1112233", false},
+        {"Łukasiewicz", "", "+48 22 5556677", "+48 501 222333", "+48 22 5556677", true},
+        {"Øster", "", "", "+45 20 334455", "+45 20 334455", true},
+        {"Zeller", "", "", "", "", false},
+    };
+    for (const Case& c : cases) {
+        addContactRow(QString::fromUtf8(c.last), QStringLiteral("Kim"), QString::fromUtf8(c.home),
+                      QStringLiteral("Town"));
+        auto& t = *prog().ContactGridRecordset;
+        t.Fields(QStringLiteral("PhoneWork")).setValue(vb::Variant(QString::fromUtf8(c.work)));
+        t.Fields(QStringLiteral("PhoneMobile")).setValue(vb::Variant(QString::fromUtf8(c.mobile)));
+        t.Update();
+    }
+    rebind();
+    PLMADODB::SetAllColCaptions();
+    w().vcardView_click();
+    w().Show();
+    w().Move(0, 0, 15000, 7000);
+    w().PLMResize();
+    QCoreApplication::processEvents();
+    QAbstractItemModel* model = w().GridEXCard.view()->model();
+    ASSERT_EQ(model->rowCount(), int(std::size(cases)));
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QString last = model->index(r, 2).data().toString();
+        const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                    [&](const Case& k) { return QString::fromUtf8(k.last) == last; });
+        ASSERT_NE(c, std::end(cases)) << last.toStdString();
+        SCOPED_TRACE(c->last);
+        EXPECT_EQ(model->index(r, 5).data().toString(), QString::fromUtf8(c->shown));
+        EXPECT_EQ(model->index(r, 5).data(Qt::EditRole).toString(), QString::fromUtf8(c->home));
+        EXPECT_EQ(model->index(r, 5).data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::gray), c->greyed);
+    }
+    // Names with accents and strokes stand among their letters.
+    QStringList order;
+    for (int r = 0; r < model->rowCount(); ++r)
+        order << model->index(r, 2).data().toString();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Ávila"), QStringLiteral("Łukasiewicz"), QStringLiteral("Øster"),
+                                  QStringLiteral("Zeller")}));
+    forms::drive::grabWindow(w(), QStringLiteral("MainWindow_Contacts_PhoneNumbers"));
 }
 
 } // namespace

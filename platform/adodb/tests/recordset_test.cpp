@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <functional>
 #include <vector>
 
@@ -715,6 +717,37 @@ TEST_F(RecordsetTest, FilterAndSort)
     EXPECT_EQ(errorOf([&] { rs.setSort("Id UP"); }), err::InvalidArgument);
     EXPECT_EQ(errorOf([&] { rs.setFilter("Id = 'x'"); }), err::InvalidArgument);
     EXPECT_EQ(rs.Sort(), "Id DESC");
+}
+
+// Texts sort in the order of the user's language, not by their code points:
+// a name beginning with Á, Ł or Ø stands among its letter's names, unless
+// the language puts the letter after Z.
+TEST_F(RecordsetTest, TextsSortInTheUsersLanguage)
+{
+    const char* const names[] = {"Zebra", "Øster", "adam", "Łukasz", "Ávila", "Olsen", "ávila"};
+    for (int i = 0; i < 7; ++i)
+        add(i + 1, QString::fromUtf8(names[i]));
+    struct Case {
+        QLocale::Language language;
+        QLocale::Territory territory;
+        std::vector<int> order;
+    } const cases[] = {
+        {QLocale::C, QLocale::AnyTerritory, {3, 5, 7, 4, 6, 2, 1}},
+        {QLocale::English, QLocale::UnitedKingdom, {3, 5, 7, 4, 6, 2, 1}},
+        {QLocale::German, QLocale::Germany, {3, 5, 7, 4, 6, 2, 1}},
+        {QLocale::Danish, QLocale::Denmark, {3, 5, 7, 4, 6, 1, 2}},
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QLocale(c.language, c.territory).name().toStdString());
+        QLocale::setDefault(QLocale(c.language, c.territory));
+        rs.setSort("");
+        rs.setSort("Name");
+        EXPECT_EQ(ids(), c.order);
+        rs.setSort("Name DESC, Id DESC");
+        EXPECT_EQ(ids(), std::vector<int>(c.order.rbegin(), c.order.rend()));
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(RecordsetTest, NullIsNoValue)

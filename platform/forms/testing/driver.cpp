@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QTest>
 #include <QWindow>
 
@@ -167,6 +168,76 @@ void click(QWidget* widget, const QPoint& at)
 
 } // namespace
 
+namespace {
+
+// The window active and its widgets laid out, so that events reach them
+// where a person's would.
+QWindow* activated(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    if (!top->isVisible())
+        return nullptr;
+    top->activateWindow();
+    (void)QTest::qWaitForWindowActive(top, 1000);
+    DoEvents();
+    return top->windowHandle();
+}
+
+bool cellClick(Grid& grid, int row, int col, bool twice)
+{
+    QTableView* view = grid.view();
+    if (!view || row < 1 || col < 1 || row > view->model()->rowCount() || col > view->model()->columnCount())
+        return false;
+    QWindow* window = activated(view);
+    if (!window)
+        return false;
+    const QModelIndex index = view->model()->index(row - 1, col - 1);
+    view->scrollTo(index);
+    DoEvents();
+    const QRect cell = view->visualRect(index);
+    if (!view->viewport()->rect().contains(cell.center()))
+        return false;
+    const QPoint at = view->viewport()->mapTo(view->window(), cell.center());
+    if (twice)
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    else
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    DoEvents();
+    return true;
+}
+
+} // namespace
+
+bool clickCell(Grid& grid, int row, int col)
+{
+    return cellClick(grid, row, col, false);
+}
+
+bool doubleClickCell(Grid& grid, int row, int col)
+{
+    // A double click is a press, a release and a second press and release
+    // in quick succession; the window system reports the second press as
+    // the double click.
+    return cellClick(grid, row, col, false) && cellClick(grid, row, col, true);
+}
+
+void typeText(Form& form, const QString& text)
+{
+    if (QWindow* window = activated(form.window())) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+        DoEvents();
+    }
+}
+
+void typeKey(Form& form, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (QWindow* window = activated(form.window())) {
+        QTest::keyClick(window, key, modifiers);
+        DoEvents();
+    }
+}
+
 QMenu* openPopup()
 {
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -176,10 +247,8 @@ QMenu* openMenu(Bar& bar, const QString& menuBarBand, const QString& toolKey, By
 {
     const QString caption = bar.Bands(menuBarBand).Tools(toolKey).Caption();
     QWidget* window = bar.widget()->window();
-    if (!window->isVisible())
+    if (!activated(window))
         return nullptr;
-    window->activateWindow();
-    QTest::qWaitForWindowActive(window, 1000);
     auto* menuBar = bar.widget()->findChild<QMenuBar*>();
     QAction* action = menuBar ? actionWithText(menuBar->actions(), caption) : nullptr;
     if (!action || !action->menu())

@@ -31,6 +31,18 @@ void keyUp(QWidget* target, int16_t keyCode, int16_t shift = 0);
 void mouseClick(Control& control);
 void mouseDown(Control& control, int16_t button = 1);
 
+// A cell of a grid as a person reaches it, through the window system: the
+// window is made active, then a mouse click (a double click) lands on the
+// middle of the cell. Rows and columns from 1; false when the cell is not
+// on the screen.
+bool clickCell(Grid& grid, int row, int col);
+bool doubleClickCell(Grid& grid, int row, int col);
+// Keys typed into the window that has the focus, through the window
+// system: each character of `text` pressed and released, or one key with
+// its modifiers.
+void typeText(Form& form, const QString& text);
+void typeKey(Form& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 // Edit one cell through the whole cycle: make the row current, start the
 // edit, type the text, leave the cell and (commitRow) the row. False when a
 // handler refused the edit or the new value.

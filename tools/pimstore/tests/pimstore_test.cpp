@@ -90,6 +90,40 @@ TEST_F(PimStoreToolTest, ContactsRoundTrip)
     }
 }
 
+// Entries without a filing name, as a phone writes them, still export a
+// formatted name: a card with an empty FN names no one in other programs.
+TEST_F(PimStoreToolTest, ExportedCardsAlwaysCarryAFormattedName)
+{
+    struct Case {
+        const char* card;
+        const char* fn;
+    } const cases[] = {
+        {"N:Łukasiewicz;Jan;;;", "FN:Jan Łukasiewicz"},
+        {"N:Øster;;;;", "FN:Øster"},
+        {"N:;;;;\r\nORG:Ørsted Bygg", "FN:Ørsted Bygg"},
+        {"N:Ávila;Ana;;;\r\nFN:Ávila\\, Ana", "FN:Ávila\\, Ana"},
+    };
+    const QString store = file("fn.sqlite"), in = file("in.vcf"), out = file("out.vcf");
+    run({"create", store});
+    QByteArray cards;
+    for (const Case& c : cases)
+        cards += QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\n") + c.card + "\r\nEND:VCARD\r\n";
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cards);
+    f.close();
+    const Result imported = run({"import-vcf", store, in});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    ASSERT_EQ(run({"export-vcf", store, out}).status, 0);
+    QFile e(out);
+    ASSERT_TRUE(e.open(QIODevice::ReadOnly));
+    const QString exported = QString::fromUtf8(e.readAll());
+    EXPECT_FALSE(exported.contains(QStringLiteral("FN:\r\n"))) << exported.toStdString();
+    for (const Case& c : cases)
+        EXPECT_TRUE(exported.contains(QString::fromUtf8(c.fn) + QStringLiteral("\r\n"))) << c.fn << "\n"
+                                                                                          << exported.toStdString();
+}
+
 // iCalendar skips months without a 31st (RFC 5545); the store's rule holds:
 // such a month has its occurrence on its last day, and COUNT counts those.
 TEST_F(PimStoreToolTest, MonthEndSeriesFollowTheStoreRule)

@@ -1,0 +1,47 @@
+#include "platform/forms/testing/layout_check.h"
+
+#include <QWidget>
+
+namespace forms::drive {
+
+namespace {
+
+QString text(const QRect& r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+Placed placed(QWidget* widget, const QString& name)
+{
+    if (!widget)
+        return {name, {}};
+    QWidget* top = widget->window();
+    return {name, QRect(widget->mapTo(top, QPoint(0, 0)), widget->size())};
+}
+
+Placed placed(Control& control)
+{
+    return placed(control.widget(), control.Name());
+}
+
+QStringList layoutFaults(Form& form, const std::vector<Placed>& parts)
+{
+    QStringList faults;
+    const QRect client = form.window()->rect();
+    for (const Placed& p : parts) {
+        if (p.rect.isEmpty())
+            faults << QStringLiteral("%1 has no room %2").arg(p.name, text(p.rect));
+        else if (!client.contains(p.rect))
+            faults << QStringLiteral("%1 %2 leaves the window %3").arg(p.name, text(p.rect), text(client));
+    }
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t j = i + 1; j < parts.size(); ++j)
+            if (parts[i].rect.intersects(parts[j].rect))
+                faults << QStringLiteral("%1 %2 overlaps %3 %4")
+                              .arg(parts[i].name, text(parts[i].rect), parts[j].name, text(parts[j].rect));
+    return faults;
+}
+
+} // namespace forms::drive

@@ -1,0 +1,30 @@
+#pragma once
+// Layout checks behind the window pictures: a picture alone cannot show a
+// test that a grid runs under the status bar. Each control given must lie
+// inside the window's client area and overlap none of the others.
+
+#include "platform/forms/form.h"
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace forms::drive {
+
+// A part of a window by its name and its rectangle in the window's client
+// area (pixels): a control, or a widget a control shows (the bar's menu line).
+struct Placed {
+    QString name;
+    QRect rect;
+};
+
+Placed placed(Control& control);
+Placed placed(QWidget* widget, const QString& name);
+
+// One line per fault: a part outside the client area, or two parts that
+// overlap; empty when the layout is sound. Hidden controls are not given.
+QStringList layoutFaults(Form& form, const std::vector<Placed>& parts);
+
+} // namespace forms::drive

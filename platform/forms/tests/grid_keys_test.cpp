@@ -1,0 +1,173 @@
+// Editing grid cells by keyboard and mouse, as a person does: real clicks on
+// the cells and real key presses through the window system, the edit cycle
+// seen from the grid's events and the table.
+
+#include "platform/adodb/recordset.h"
+#include "platform/forms/grid.h"
+#include "platform/forms/testing/driver.h"
+#include "platform/testsupport/testenv.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+
+using namespace forms;
+
+namespace {
+
+class Window : public Form {
+public:
+    Window() : Form(QStringLiteral("KeysWindow"))
+    {
+        Grid1.BeforeColEdit = [this](int16_t col, int16_t& cancel) {
+            log << QStringLiteral("BeforeColEdit %1").arg(col);
+            cancel = refuseEdit;
+        };
+        Grid1.BeforeColUpdate = [this](int32_t row, int16_t col, const QString& old, int16_t&) {
+            log << QStringLiteral("BeforeColUpdate %1 %2 %3 new=%4").arg(row).arg(col).arg(old, Grid1.Value(col).toString());
+        };
+        Grid1.AfterUpdate = [this] { log << QStringLiteral("AfterUpdate %1").arg(table->AbsolutePosition()); };
+    }
+    void design() override
+    {
+        Move(600, 600, 9000, 6000);
+        Grid1.Move(0, 0, 8800, 5600);
+    }
+
+    Grid Grid1{this, QStringLiteral("Grid1")};
+    adodb::Recordset* table = nullptr;
+    QStringList log;
+    int16_t refuseEdit = 0;
+};
+
+class GridKeysTest : public testsupport::TestEnv {
+protected:
+    void SetUp() override
+    {
+        TestEnv::SetUp();
+        rs.Fields().Append(QStringLiteral("Name"), adodb::adVarWChar, 64);
+        rs.Fields().Append(QStringLiteral("City"), adodb::adVarWChar, 64);
+        rs.Open();
+        for (int i = 1; i <= 8; ++i) {
+            rs.AddNew();
+            rs.Fields(0).setValue(vb::Variant(QStringLiteral("Name %1").arg(i)));
+            rs.Fields(1).setValue(vb::Variant(QStringLiteral("City %1").arg(i)));
+            rs.Update();
+        }
+        rs.MoveFirst();
+        w.table = &rs;
+        w.Grid1.setDataSource(&rs);
+        w.Show();
+        w.window()->activateWindow();
+    }
+    void TearDown() override
+    {
+        w.Unload();
+        TestEnv::TearDown();
+    }
+    QString cell(int row, int col)
+    {
+        return rs.valueAt(row, col - 1).toString();
+    }
+    // An open cell editor has the focus inside the grid's view.
+    bool editing()
+    {
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return editor && w.Grid1.view()->isAncestorOf(editor);
+    }
+    QString editorText()
+    {
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return editor ? editor->text() : QStringLiteral("<no editor>");
+    }
+
+    adodb::Recordset rs; // outlives the window's grid
+    Window w;
+};
+
+// What a key does to the selected cell: a letter replaces its text, F2
+// opens it with its text, and the row stays the one the user chose.
+TEST_F(GridKeysTest, ALetterOrF2StartsTheEditOfTheSelectedCellInItsRow)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        const char* typed;
+        const char* expected;
+    } const cases[] = {
+        {"a letter replaces the text", Qt::Key_unknown, "Zoe", "Zoe"},
+        {"F2 keeps the text and the caret goes on typing at its end", Qt::Key_F2, "!", "City 3!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.log.clear();
+        ASSERT_TRUE(drive::clickCell(w.Grid1, 3, 2));
+        EXPECT_EQ(w.Grid1.Row(), 3);
+        EXPECT_FALSE(editing());
+        if (c.key != Qt::Key_unknown) {
+            drive::typeKey(w, c.key);
+            ASSERT_TRUE(editing());
+            EXPECT_EQ(editorText(), QStringLiteral("City 3"));
+            drive::typeKey(w, Qt::Key_End);
+        }
+        drive::typeText(w, QString::fromUtf8(c.typed));
+        ASSERT_TRUE(editing());
+        EXPECT_EQ(w.Grid1.Row(), 3);
+        EXPECT_EQ(editorText(), QString::fromUtf8(c.expected));
+        drive::typeKey(w, Qt::Key_Return);
+        EXPECT_FALSE(editing());
+        EXPECT_EQ(cell(3, 2), QString::fromUtf8(c.expected));
+        EXPECT_EQ(w.log.value(0), QStringLiteral("BeforeColEdit 2"));
+        EXPECT_EQ(w.log.value(1), QStringLiteral("BeforeColUpdate 3 2 City 3 new=%1").arg(QString::fromUtf8(c.expected)));
+        // Leaving the row by the keyboard commits it.
+        drive::typeKey(w, Qt::Key_Down);
+        EXPECT_EQ(w.Grid1.Row(), 4);
+        EXPECT_TRUE(w.log.contains(QStringLiteral("AfterUpdate 3"))) << w.log.join(u'|').toStdString();
+        rs.setAbsolutePosition(3);
+        rs.Fields(1).setValue(vb::Variant(QStringLiteral("City 3")));
+        rs.Update();
+    }
+}
+
+TEST_F(GridKeysTest, EscapeKeepsTheOldTextAndARefusedEditNeverOpens)
+{
+    ASSERT_TRUE(drive::clickCell(w.Grid1, 5, 1));
+    drive::typeText(w, QStringLiteral("xyz"));
+    ASSERT_TRUE(editing());
+    drive::typeKey(w, Qt::Key_Escape);
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(cell(5, 1), QStringLiteral("Name 5"));
+    EXPECT_EQ(w.Grid1.Row(), 5);
+
+    w.refuseEdit = -1;
+    w.log.clear();
+    drive::typeText(w, QStringLiteral("q"));
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(w.log, QStringList{QStringLiteral("BeforeColEdit 1")});
+    EXPECT_EQ(cell(5, 1), QStringLiteral("Name 5"));
+    EXPECT_EQ(w.Grid1.Row(), 5);
+}
+
+// The mouse: a click chooses the row and column, a double click opens the
+// cell; the arrow keys move from there.
+TEST_F(GridKeysTest, ClicksAndArrowsChooseTheCellThatTheKeysEdit)
+{
+    ASSERT_TRUE(drive::clickCell(w.Grid1, 6, 2));
+    drive::typeKey(w, Qt::Key_Up);
+    drive::typeKey(w, Qt::Key_Left);
+    EXPECT_EQ(w.Grid1.Row(), 5);
+    EXPECT_EQ(w.Grid1.Col(), 1);
+    drive::typeText(w, QStringLiteral("N"));
+    drive::typeKey(w, Qt::Key_Tab);
+    EXPECT_EQ(cell(5, 1), QStringLiteral("N"));
+
+    ASSERT_TRUE(drive::doubleClickCell(w.Grid1, 7, 2));
+    ASSERT_TRUE(editing());
+    EXPECT_EQ(w.Grid1.Row(), 7);
+    EXPECT_EQ(editorText(), QStringLiteral("City 7"));
+    drive::typeKey(w, Qt::Key_Escape);
+    drive::grabWindow(w, QStringLiteral("GridKeysTest_ClicksAndArrowsChooseTheCellThatTheKeysEdit"));
+}
+
+} // namespace
