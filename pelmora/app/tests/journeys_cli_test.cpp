@@ -262,10 +262,13 @@ TEST_F(OnADisplay, OrganiserMenuOpensByKeysAndEndsTheProgram)
     ASSERT_TRUE(programs::startAndWait(m_first, {}, home(), programs::Screen::XServer));
     const QString main = window(m_first.processId());
     ASSERT_FALSE(main.isEmpty());
-    type(main, {QStringLiteral("alt+o")});
-    EXPECT_EQ(m_first.state(), QProcess::Running) << "the menu's opening ended the program";
-    type(main, {QStringLiteral("n")});
-    const Ran ended = programs::finish(m_first, 20000);
+    // The window shows before its start has finished; until then End is
+    // refused and is asked again.
+    const Ran ended = programs::untilEnded(m_first, [&] {
+        type(main, {QStringLiteral("alt+o")});
+        EXPECT_EQ(m_first.state(), QProcess::Running) << "the menu's opening ended the program";
+        type(main, {QStringLiteral("n")});
+    });
     EXPECT_EQ(ended.status, Main_Modul::Ok) << ended.err.toStdString();
 }
 

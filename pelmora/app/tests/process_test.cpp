@@ -36,16 +36,21 @@ TEST_F(Instances, ASecondStartHandsOverToTheFirst)
     EXPECT_EQ(silentStatus, Main_Modul::AlreadyRunning);
     EXPECT_TRUE(silentText.contains(QStringLiteral("already been activated"))) << silentText.toStdString();
     EXPECT_EQ(m_first.state(), QProcess::Running);
-    // KILL closes a first instance that was started with CALLER=OL.
-    EXPECT_EQ(second({QStringLiteral("KILL")}).first, Main_Modul::Ok);
-    EXPECT_TRUE(m_first.waitForFinished(20000));
-    EXPECT_EQ(m_first.exitCode(), Main_Modul::Ok);
+    // KILL closes a first instance that was started with CALLER=OL (once
+    // its start has finished; before, the close is refused).
+    int killStatus = -1;
+    const programs::Ran first =
+        programs::untilEnded(m_first, [&] { killStatus = second({QStringLiteral("KILL")}).first; });
+    EXPECT_EQ(killStatus, Main_Modul::Ok);
+    EXPECT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
 
     // Started without CALLER=OL, the first instance stays.
     ASSERT_EQ(m_first.state(), QProcess::NotRunning);
     ASSERT_TRUE(startFirst({}));
+    // The link serves one command after the other: when it answers after
+    // the KILL, the KILL has been handled and left the first running.
     EXPECT_EQ(second({QStringLiteral("kill")}).first, Main_Modul::Ok);
-    EXPECT_FALSE(m_first.waitForFinished(2000));
+    EXPECT_TRUE(programs::linkAnswers(5000));
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 

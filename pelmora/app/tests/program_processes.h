@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace programs {
@@ -46,6 +48,8 @@ inline void prepare(QProcess& process, const QString& home, Screen screen = Scre
     process.setProcessEnvironment(env);
 }
 
+inline Ran ended(QProcess& process);
+
 // Waits for a started process to end; one that does not end in time is
 // stopped and reported with status -1, as is one that crashed.
 inline Ran finish(QProcess& process, int timeoutMs = 60000)
@@ -55,6 +59,12 @@ inline Ran finish(QProcess& process, int timeoutMs = 60000)
         process.waitForFinished(5000);
         return {-1, {}, QStringLiteral("did not end")};
     }
+    return ended(process);
+}
+
+// What an ended process left: its status (-1 when it crashed) and output.
+inline Ran ended(QProcess& process)
+{
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
@@ -69,10 +79,18 @@ inline Ran run(const QString& program, const QStringList& words, const QString& 
     return finish(process, timeoutMs);
 }
 
-// Starts the program with `words` and waits until its link answers; the
-// link answers while the start is still finishing, and until it has
-// finished the window refuses to close: the start timer (1.5 s) gets its
-// time too.
+// Whether the running program's link answers (it listens from early in its
+// start until its end).
+inline bool linkAnswers(int timeoutMs = 500)
+{
+    return dde::execute(QStringLiteral("Pelmora|DDE"), QStringLiteral("IsPLM"), timeoutMs) ==
+           dde::ExecuteResult::Accepted;
+}
+
+// Starts the program with `words` and waits until its link answers. The
+// start may still be finishing then: until it has, the window refuses to
+// close, so a test that closes it waits for the close itself (see
+// `untilEnded`).
 inline bool startAndWait(QProcess& process, const QStringList& words, const QString& home,
                          Screen screen = Screen::Offscreen)
 {
@@ -83,13 +101,27 @@ inline bool startAndWait(QProcess& process, const QStringList& words, const QStr
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 30000 && process.state() == QProcess::Running) {
-        if (dde::execute(QStringLiteral("Pelmora|DDE"), QStringLiteral("IsPLM"), 500) == dde::ExecuteResult::Accepted) {
-            QThread::msleep(3000);
+        if (linkAnswers())
             return true;
-        }
-        QThread::msleep(100);
+        QThread::msleep(50);
     }
     return false;
+}
+
+// Repeats `ask` (a request to close `process`) until the process has ended
+// or `timeoutMs` has passed: a request made while the start is still
+// finishing is refused in silence. What the ended process left, or status
+// -1 when it did not end.
+inline Ran untilEnded(QProcess& process, const std::function<void()>& ask, int timeoutMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        ask();
+        if (process.waitForFinished(500) || process.state() == QProcess::NotRunning)
+            return ended(process);
+    }
+    return finish(process, 5000);
 }
 
 #ifdef PIMSTORE_PATH
