@@ -10,6 +10,7 @@
 #include "pelmora/options/options_languages.h"
 #include "platform/errors/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -78,6 +79,10 @@ void Einstellungen::InitEinstellungen()
         }
     }
 
+    // A date field is as wide as the widest date of the user's format needs
+    // in the user's font it shows, at least its design width.
+    const float dateWidth = float(std::max(1215, von_date.widthForDates(Allgemein::toFormsFont(p.UserFont))));
+
     // 3. OK and Cancel.
     r(cmdok).Left = dialog.Width - 3 * r(cmdok).Width;
     r(cmdok).Top = dialog.Height - 2 * r(cmdok).Height - 50;
@@ -126,7 +131,7 @@ void Einstellungen::InitEinstellungen()
     // Autodelete page.
     size(autodelete_zeit_frame, 5800, 1995);
     size(loeschen_vor_option, 3055, 230);
-    size(DTPicker1, 1215, 315);
+    size(DTPicker1, dateWidth, 315);
     size(loeschen_letzten_option, r(loeschen_vor_option).Width, 230);
     size(loeschen_letzten_anzahl, 490, 285);
     size(termin_loeschen_label, 1095, 500);
@@ -164,12 +169,12 @@ void Einstellungen::InitEinstellungen()
     size(Alarm_Anzahl, 490, 285);
     size(Alarm_Label, 615, 230);
     size(ab_heute_Option, r(Alarm_Option).Width + r(Alarm_Anzahl).Width, 400);
-    size(ab_kalender_auswahl, 1215, 315);
+    size(ab_kalender_auswahl, dateWidth, 315);
     size(Einträge_von_bis_Option, r(Alarm_Option).Width + r(Alarm_Anzahl).Width, 400);
-    size(von_date, 1215, 315);
+    size(von_date, dateWidth, 315);
     size(bis_label, r(Alarm_Option).Width + r(Alarm_Anzahl).Width, 230);
     bis_label.setAlignment(forms::vbRightJustify);
-    size(bis_date, 1215, 315);
+    size(bis_date, dateWidth, 315);
     size(nächsten_Option, r(Alarm_Option).Width, 230);
     size(nächsten_anzahl, 490, 285);
     size(auswahl, 1215, 315);
@@ -264,6 +269,9 @@ void Einstellungen::InitEinstellungen()
     place(nächsten_Option, 200, r(bis_label).Top + r(bis_label).Height + 150);
     place(nächsten_anzahl, r(Alarm_Anzahl).Left, r(nächsten_Option).Top);
     place(auswahl, r(Alarm_Label).Left, r(nächsten_Option).Top);
+    // The range frame, and the page that holds it, grow with its date fields.
+    r(zeitraum_frame).Width = std::max(r(zeitraum_frame).Width, r(von_date).Left + dateWidth + 35);
+    r(Sync_Frame).Width = std::max(r(Sync_Frame).Width, r(zeitraum_frame).Left + r(zeitraum_frame).Width + 50);
 
     // Folder and font groups of the General page (sizes set here).
     size(Folder_Frame, dialog.Width - 900, 800);

@@ -1,16 +1,20 @@
 #include "platform/forms/datecontrol.h"
 
 #include "platform/errors/vberror.h"
+#include "platform/forms/screen.h"
 #include "platform/oledate/conversions.h"
 #include "platform/oledate/format.h"
 
 #include <QCalendarWidget>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace forms {
 
@@ -48,6 +52,28 @@ QWidget* DateControl::create(QWidget* parent)
     QObject::connect(e, &QLineEdit::editingFinished, e, [this] { showText(); });
     QObject::connect(b, &QToolButton::clicked, b, [this] { dropDown(); });
     return frame;
+}
+
+int DateControl::widthForDates(const forms::Font& font)
+{
+    widget();
+    QLineEdit* e = edit();
+    const QFontMetrics metrics(font.toQFont());
+    // The days 22 to 28 of every month: each month and weekday name with a
+    // two-digit day.
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 22; day <= 28; ++day)
+            widest = std::max(widest, metrics.horizontalAdvance(
+                                          oledate::Format(oledate::DateSerial(2026, month, day), m_displayFormat)));
+    // The edit keeps 2 pixels each side and a pixel for the cursor, the
+    // frame and the drop-down button take the rest, and a pixel more allows
+    // for a place between two pixels.
+    const auto* frame = static_cast<QFrame*>(existing());
+    const int button = frame->findChild<QToolButton*>(QStringLiteral("dropDown"))->minimumWidth();
+    const QMargins margins = e->textMargins();
+    const int pixels = widest + 2 * 2 + 1 + 1 + margins.left() + margins.right() + 2 * frame->frameWidth() + button;
+    return toTwips(pixels);
 }
 
 QLineEdit* DateControl::edit()

@@ -7,6 +7,7 @@
 // locale reads it as one (oledate::tryCDate). A date set by code keeps its
 // day whatever the formats and the locale make of its text.
 
+#include "platform/forms/fonts.h"
 #include "platform/forms/form.h"
 #include "platform/oledate/oledate.h"
 
@@ -50,6 +51,10 @@ public:
 
     // Change: the value changed (typed or set); Click: a date picked from the calendar.
     std::function<void()> Change;
+
+    // The width (twips) that shows every date of the display format whole
+    // in `font`.
+    int widthForDates(const forms::Font& font);
 
     // Pick a date from the drop-down, as a person's click would.
     void pick(oledate::Date date);

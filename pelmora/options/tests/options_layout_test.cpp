@@ -1,9 +1,12 @@
 // The options dialog's layout: the places and sizes the formulas give, the
 // silent and the Spanish variants, tool tips, and pictures of every tab.
 
+#include "pelmora/logwindows/allgemein_window.h"
 #include "pelmora/options/tests/options_fixture.h"
 #include "platform/forms/testing/driver.h"
 
+#include <QLayout>
+#include <QLineEdit>
 #include <QTabWidget>
 
 namespace {
@@ -16,7 +19,9 @@ protected:
         const TwipsRect r = d.layoutTwips().at(QString::fromUtf8(name));
         EXPECT_FLOAT_EQ(r.Left, left);
         EXPECT_FLOAT_EQ(r.Top, top);
-        EXPECT_FLOAT_EQ(r.Width, width);
+        if (width >= 0) { // else sized to its text, checked on its own
+            EXPECT_FLOAT_EQ(r.Width, width);
+        }
         EXPECT_FLOAT_EQ(r.Height, height);
     }
 };
@@ -53,7 +58,7 @@ TEST_F(OptionsLayoutTest, SpotValues)
         {"FontSize_Auswahl", 4670, 250, 735, 315},
         {"autodelete_zeit_frame", 350, 0, 5800, 1995},
         {"loeschen_vor_option", 350, 370, 3055, 230},
-        {"DTPicker1", 3705, 370, 1215, 315},
+        {"DTPicker1", 3705, 370, -1, 315},
         {"loeschen_letzten_option", 350, 900, 3055, 230},
         {"loeschen_letzten_anzahl", 3705, 900, 490, 285},
         {"termin_loeschen_label", 4245, 900, 1095, 500},
@@ -80,16 +85,16 @@ TEST_F(OptionsLayoutTest, SpotValues)
         {"treffen_check", 250, 980, 2010, 255},
         {"geburtstage_check", 250, 1335, 2010, 230},
         {"important_check", 250, 2325, 2010, 230},
-        {"zeitraum_frame", 2750, 2105, 3500, 2800},
+        {"zeitraum_frame", 2750, 2105, -1, 2800},
         {"Alarm_Option", 200, 190, 1320, 400},
         {"Alarm_Anzahl", 1660, 230, 490, 285},
         {"Alarm_Label", 2250, 290, 615, 230},
         {"ab_heute_Option", 200, 690, 1810, 400},
-        {"ab_kalender_auswahl", 2250, 690, 1215, 315},
+        {"ab_kalender_auswahl", 2250, 690, -1, 315},
         {"Einträge_von_bis_Option", 200, 1190, 1810, 400},
-        {"von_date", 2250, 1190, 1215, 315},
+        {"von_date", 2250, 1190, -1, 315},
         {"bis_label", 200, 1690, 1810, 230},
-        {"bis_date", 2250, 1690, 1215, 315},
+        {"bis_date", 2250, 1690, -1, 315},
         {"nächsten_Option", 200, 2070, 1320, 230},
         {"nächsten_anzahl", 1660, 2070, 490, 285},
         {"auswahl", 2250, 2070, 1215, 315},
@@ -97,6 +102,12 @@ TEST_F(OptionsLayoutTest, SpotValues)
     Einstellungen& d = dialog();
     for (const Spot& s : spots)
         expectRect(d, s.name, s.left, s.top, s.width, s.height);
+    // The date fields are as wide as their dates need, at least 1215; the
+    // range frame grows with them.
+    const float dateWidth = float(std::max(1215, d.von_date.widthForDates(Allgemein::toFormsFont(prog().UserFont))));
+    for (const char* name : {"DTPicker1", "ab_kalender_auswahl", "von_date", "bis_date"})
+        EXPECT_FLOAT_EQ(d.layoutTwips().at(QString::fromLatin1(name)).Width, dateWidth) << name;
+    EXPECT_FLOAT_EQ(d.layoutTwips().at(QStringLiteral("zeitraum_frame")).Width, std::max(3500.0f, 2250 + dateWidth + 35));
     EXPECT_FLOAT_EQ(d.layoutTwips().at(QStringLiteral("chinsimp_option")).Width, 2000);
     EXPECT_FLOAT_EQ(d.layoutTwips().at(QStringLiteral("chintra_option")).Height, 330);
     // The spare-places box measures "9999" in the user font.
@@ -154,6 +165,51 @@ TEST_F(OptionsLayoutTest, SilentRun)
         EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
     EXPECT_FALSE(d.Puffer_Anzahl.Enabled());
     expectRect(d, "cmdcancel", 5197.5f, 5900, 1335, 375);
+}
+
+// Every date field shows its whole date in the user's format, and stays
+// inside its frame; the picture shows the widest format.
+TEST_F(OptionsLayoutTest, DateFieldsHoldTheirDates)
+{
+    struct Case {
+        const char* profile;
+        const char* picture; // the user's own short date, or the profile's
+    };
+    const Case cases[] = {
+        {"de-DE", nullptr}, {"en-US", nullptr},       {"ko-KR", nullptr},
+        {"system", nullptr}, {"en-GB", "dd MMM yyyy"}, {"de-DE", "dd. MMM yyyy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " " + (c.picture ? c.picture : ""));
+        // The user's formats from the profile, the other settings kept.
+        ASSERT_TRUE(locale::setProfile(QString::fromLatin1(c.profile)));
+        Registry_funktions::RegDateTimeFormatGet();
+        if (c.picture)
+            prog().ShortDateFormat = QString::fromLatin1(c.picture);
+        Einstellungen& d = dialog();
+        d.Show();
+        // Each field on its page, shown as the user sees it.
+        const std::pair<int, forms::DateControl*> fields[] = {
+            {1, &d.DTPicker1}, {4, &d.ab_kalender_auswahl}, {4, &d.von_date}, {4, &d.bis_date}};
+        for (const auto& [tab, date] : fields) {
+            SCOPED_TRACE(date->Name().toStdString());
+            d.SSTab1.setTab(tab);
+            QWidget* field = date->widget();
+            const auto* edit = field->findChild<QLineEdit*>(QStringLiteral("edit"));
+            ASSERT_NE(edit, nullptr);
+            for (int month = 1; month <= 12; ++month) {
+                date->setValue(oledate::DateSerial(2026, month, 28));
+                const QString text = edit->text();
+                EXPECT_GE(edit->width() - 2 * 2 - 1, edit->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+            }
+            EXPECT_TRUE(field->parentWidget()->rect().contains(field->geometry()));
+        }
+        const QWidget* range = d.zeitraum_frame.widget();
+        EXPECT_TRUE(range->parentWidget()->rect().contains(range->geometry()));
+        if (c.picture && QByteArray(c.picture) == "dd. MMM yyyy")
+            forms::drive::grabWindow(d, QStringLiteral("options_sync_month_names"));
+        d.Unload();
+    }
 }
 
 // Pictures of the dialog as a person sees it.
