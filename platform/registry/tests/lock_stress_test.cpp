@@ -17,7 +17,8 @@ namespace {
 
 class LockStressTest : public testsupport::TestEnv {};
 
-TEST_F(LockStressTest, EveryWriterKeepsEveryValue)
+// Named by its build: the short and the long run are tests of their own.
+TEST_F(LockStressTest, PLM_STRESS_TEST)
 {
     constexpr int kWriters = PLM_STRESS_WRITERS;
     constexpr int kValues = PLM_STRESS_VALUES;
