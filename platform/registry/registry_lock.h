@@ -3,8 +3,9 @@
 //
 // The lock is the system's lock on the open lock file (flock): the system
 // drops it when its holder ends, however it ends, so a lock left behind is
-// never taken over by guessing from the file's content or age (a live
-// writer that had just made the file once lost its lock that way). The
+// never taken over by guessing from the file's content or age (a writer
+// that has just made the file and not yet written it would lose its lock to
+// such a guess, and two writers would save over each other). The
 // holder writes its process id, program and host into the file for the
 // message of a writer that waits in vain, and removes the file while it
 // still holds the lock; a writer that locked a file removed meanwhile tries
