@@ -8,6 +8,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/mainwindow/main_operations.h"
 #include "pelmora/mainwindow/tool_command_table.h"
+#include "platform/adodb/recordset.h"
 #include "platform/forms/form.h"
 
 #include <QDateTime>
@@ -79,7 +80,8 @@ TEST_F(Wiring, ACommandNothingInstalledIsReportedByName)
     expectBox(QStringLiteral("438"));
     expectBox(QStringLiteral("438"));
     MainOperations bare;
-    EXPECT_FALSE(bare.TransfervCal(*prog().CalendarPendingRecordset));
+    adodb::Recordset pending; // the program is not started: no tables of its own
+    EXPECT_FALSE(bare.TransfervCal(pending));
     bare.SyncMain();
     EXPECT_EQ(missingCommands(), (QStringList{QStringLiteral("TransfervCal"), QStringLiteral("SyncMain")}));
     ASSERT_FALSE(ErrorsCode::reports().empty());
