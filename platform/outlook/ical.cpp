@@ -86,7 +86,9 @@ bool readStructure(const std::vector<ContentLine>& lines, std::vector<Component>
 {
     std::vector<Component*> open;
     for (const ContentLine& line : lines) {
-        const QString value = line.value.trimmed().toUpper();
+        const bool edge = line.name == u"BEGIN" || line.name == u"END";
+        // Only a component's name is upper-cased: a long text is not copied.
+        const QString value = edge ? line.value.trimmed().toUpper() : QString();
         if (line.name == u"BEGIN") {
             if (open.empty() && value != u"VCALENDAR")
                 return fail(line.number, QStringLiteral("expected BEGIN:VCALENDAR"));

@@ -243,7 +243,9 @@ int PimStore::importVcf(const QString& file, QString* error, ImportCounts* count
         return -1;
     };
     for (const auto& line : lines) {
-        const QString upper = line.value.trimmed().toUpper();
+        // Only the lines whose value is a keyword: a long text is not copied.
+        const bool keyword = line.name == u"BEGIN" || line.name == u"END" || line.name == u"VERSION";
+        const QString upper = keyword ? line.value.trimmed().toUpper() : QString();
         if (line.name == u"BEGIN") {
             if (upper != u"VCARD")
                 return fail(line.number, QStringLiteral("expected BEGIN:VCARD"));
