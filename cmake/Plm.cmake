@@ -92,3 +92,62 @@ function(plm_tests_per_file prefix)
     endif()
   endforeach()
 endfunction()
+
+# Shared libraries that a program links or loads at run time (Dravick,
+# Portiva, the plug-ins) and the static parts built into them stand on the
+# platform layers of the program that hosts them: a library leaves the
+# layers' symbols to its program, so that the program, the libraries and
+# the layers' state (the class table, the message-box presenter, the clock)
+# are one. Only programs link the layers themselves.
+function(plm_platform_from_program target)
+  foreach(lib ${ARGN})
+    target_link_libraries(${target} INTERFACE "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${lib}>")
+  endforeach()
+endfunction()
+
+function(plm_module_properties target)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
+                                             VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# plm_module_part(<target> SOURCES ... [DEPS ...] [PLATFORM ...]): a static,
+# position-independent library with private symbols, built into the shared
+# libraries that link it. DEPS are linked as usual (Qt, other parts);
+# PLATFORM names the platform layers it calls.
+function(plm_module_part name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PLATFORM" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  plm_module_properties(${name})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  plm_platform_from_program(${name} ${A_PLATFORM})
+  plm_moc_if_needed(${name})
+endfunction()
+
+# plm_shared_module(<target> SOURCES ... [DEPS ...] [PLATFORM ...]
+# [OUTPUT_NAME name]): a shared library that exports only what its code
+# marks for export.
+function(plm_shared_module name)
+  cmake_parse_arguments(A "" "OUTPUT_NAME" "SOURCES;DEPS;PLATFORM" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  plm_module_properties(${name})
+  if(A_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
+  endif()
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  plm_platform_from_program(${name} ${A_PLATFORM})
+  plm_moc_if_needed(${name})
+endfunction()
+
+# plm_hosting_program(<target> LAYERS ...): a program that loads shared
+# libraries of the suite at run time. It carries every object of the
+# layers, also what it does not call itself, and exports them, so that a
+# library loaded later finds them.
+function(plm_hosting_program target)
+  cmake_parse_arguments(A "" "" "LAYERS" ${ARGN})
+  foreach(layer ${A_LAYERS})
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${layer}>)
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${A_LAYERS})
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+endfunction()

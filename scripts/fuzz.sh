@@ -9,17 +9,20 @@
 # the time of its run on long texts (default 15).
 # Then the image kit's decoder, from the decoder test's pictures, for
 # PLM_FUZZ_IMAGE_SECONDS each (default 20): over any bytes, and over BMP
-# bytes with the BMP writer's way back.
+# bytes with the BMP writer's way back. Last Dravick's VARIANT conversions
+# for PLM_FUZZ_VARIANT_SECONDS (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${PLM_FUZZ_SECONDS:-30}
 long_seconds=${PLM_FUZZ_LONG_SECONDS:-15}
+variant_seconds=${PLM_FUZZ_VARIANT_SECONDS:-20}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export QT_QPA_PLATFORM=offscreen
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPLM_FUZZ=ON -DPLM_BENCH=OFF
-cmake --build build-fuzz --target vcard_fuzz vcal_fuzz midi_fuzz imagekit_decode_fuzz imagekit_bmp_fuzz
+cmake --build build-fuzz --target vcard_fuzz vcal_fuzz midi_fuzz imagekit_decode_fuzz imagekit_bmp_fuzz \
+  variant_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
@@ -103,4 +106,17 @@ for pair in "imagekit_decode:bmp png gif jpg tif" "imagekit_bmp:bmp"; do
   done
   run_target "$name" "$work/corpus" "$image_seconds" "$work" -max_len=16384 || status=1
 done
+
+# The VARIANT conversions: a phone-book list of two rows, a byte array with
+# lower bound 5, a message list with a date, and a list of texts claiming
+# VARIANT elements (see fuzz/variant_fuzz.cpp for the layout).
+work=build-fuzz/fuzz/run-variant
+rm -rf "$work"
+mkdir -p "$work/corpus" "$work/artifacts"
+printf '\x00\x00\x08\x00\x02\x00\x04\x01\x05\x00\x01\x06\x04\x02Ab\x04\x01c\x04\x00\x04\x03xyz' \
+  >"$work/corpus/phonebook"
+printf '\x03\x01\x05\x05\x05hello' >"$work/corpus/bytes"
+printf '\x01\x00\x08\x00\x01\x00\x05\x02\x01\x02\x03\x03\x03\x04\x01S\x03\x20' >"$work/corpus/messages"
+printf '\x02\x00\x0a\x00\x01\x00\x03\x01a\x01b\x01c' >"$work/corpus/texts"
+run_target variant "$work/corpus" "$variant_seconds" "$work" -max_len=4096 || status=1
 exit $status

@@ -10,6 +10,7 @@
 
 namespace com {
 
+// A null description is none at all; an empty one is a description.
 struct ErrorInfo {
     QString description;
     QString source;
@@ -29,6 +30,8 @@ public:
     // The error information's description; empty without one.
     QString Description() const;
     QString Source() const;
+    // The error information it carries, when it carries any.
+    const std::optional<ErrorInfo>& errorInfo() const { return m_info; }
     // 0x80040201..0x8004FFFF give their code minus 0x80040200, else 0.
     uint16_t WCode() const;
     // The system text for the result without trailing CR LF; "IDispatch error

@@ -13,6 +13,7 @@ namespace {
 struct ClassEntry {
     QString progId;
     ClassFactory factory;
+    QString serverPath;
 };
 
 struct ClassTable {
@@ -42,12 +43,13 @@ thread_local int initialiseCount = 0;
 
 } // namespace
 
-void RegisterClassObject(const CLSID& clsid, const QString& progId, ClassFactory factory)
+void RegisterClassObject(const CLSID& clsid, const QString& progId, ClassFactory factory,
+                         const QString& serverPath)
 {
     auto& table = classTable();
     std::lock_guard guard(table.lock);
     table.forgetProgId(clsid);
-    table.classes[clsid] = ClassEntry{progId, std::move(factory)};
+    table.classes[clsid] = ClassEntry{progId, std::move(factory), serverPath};
     if (!progId.isEmpty())
         table.byProgId.insert(progId.toCaseFolded(), clsid);
 }
@@ -65,6 +67,57 @@ bool IsClassRegistered(const CLSID& clsid)
     auto& table = classTable();
     std::lock_guard guard(table.lock);
     return table.classes.count(clsid) != 0;
+}
+
+ClassTableSnapshot SnapshotClassTable(const std::vector<CLSID>& clsids)
+{
+    auto& table = classTable();
+    std::lock_guard guard(table.lock);
+    ClassTableSnapshot snapshot;
+    for (const CLSID& clsid : clsids) {
+        const auto it = table.classes.find(clsid);
+        if (it == table.classes.end())
+            snapshot.entries.emplace_back(clsid, std::nullopt);
+        else
+            snapshot.entries.emplace_back(
+                clsid, ClassRegistration{it->second.progId, it->second.factory, it->second.serverPath});
+    }
+    return snapshot;
+}
+
+void RestoreClassTable(const ClassTableSnapshot& snapshot)
+{
+    for (const auto& [clsid, registration] : snapshot.entries) {
+        if (registration)
+            RegisterClassObject(clsid, registration->progId, registration->factory, registration->serverPath);
+        else
+            RevokeClassObject(clsid);
+    }
+}
+
+namespace {
+
+// A text of a class's entry; none when the class is not registered.
+std::optional<QString> entryText(const CLSID& clsid, QString ClassEntry::*member)
+{
+    auto& table = classTable();
+    std::lock_guard guard(table.lock);
+    const auto it = table.classes.find(clsid);
+    if (it == table.classes.end())
+        return std::nullopt;
+    return it->second.*member;
+}
+
+} // namespace
+
+std::optional<QString> RegisteredProgId(const CLSID& clsid)
+{
+    return entryText(clsid, &ClassEntry::progId);
+}
+
+std::optional<QString> RegisteredServerPath(const CLSID& clsid)
+{
+    return entryText(clsid, &ClassEntry::serverPath);
 }
 
 HRESULT CoInitialize()

@@ -14,6 +14,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace com {
 
@@ -45,11 +48,33 @@ template <class I> HRESULT QueryInterface(const ComPtr<IUnknown>& object, ComPtr
 // Makes a new object of a class, or answers why it can't.
 using ClassFactory = std::function<HRESULT(ComPtr<IUnknown>* out)>;
 
-// Registers a class under its id and (optionally) a ProgID; replaces an
-// earlier registration of the same id.
-void RegisterClassObject(const CLSID& clsid, const QString& progId, ClassFactory factory);
+// Registers a class under its id and (optionally) a ProgID and the path of
+// the server program that registered it (its LocalServer32 or
+// InProcServer32); replaces an earlier registration of the same id.
+void RegisterClassObject(const CLSID& clsid, const QString& progId, ClassFactory factory,
+                         const QString& serverPath = {});
 void RevokeClassObject(const CLSID& clsid);
 bool IsClassRegistered(const CLSID& clsid);
+
+// What the table holds for some classes at one moment: for each class id
+// its registration (ProgID and factory) or its absence. Restoring puts back
+// exactly that, registering, replacing or revoking as needed, and leaves
+// every other class alone.
+struct ClassRegistration {
+    QString progId;
+    ClassFactory factory;
+    QString serverPath;
+};
+struct ClassTableSnapshot {
+    std::vector<std::pair<CLSID, std::optional<ClassRegistration>>> entries;
+};
+ClassTableSnapshot SnapshotClassTable(const std::vector<CLSID>& clsids);
+void RestoreClassTable(const ClassTableSnapshot& snapshot);
+// The ProgID a class is registered under, and the path of the server
+// program that registered it (empty when none did); none when the class is
+// not registered.
+std::optional<QString> RegisteredProgId(const CLSID& clsid);
+std::optional<QString> RegisteredServerPath(const CLSID& clsid);
 
 // Per-thread initialisation; counted, and not required by the calls below.
 HRESULT CoInitialize();

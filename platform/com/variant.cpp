@@ -166,11 +166,27 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src)
     return S_OK;
 }
 
+VARIANT variantFromI2(int16_t value)
+{
+    VARIANT v;
+    v.vt = VT_I2;
+    v.iVal = value;
+    return v;
+}
+
 VARIANT variantFromI4(int32_t value)
 {
     VARIANT v;
     v.vt = VT_I4;
     v.lVal = value;
+    return v;
+}
+
+VARIANT variantFromDate(double value)
+{
+    VARIANT v;
+    v.vt = VT_DATE;
+    v.date = value;
     return v;
 }
 

@@ -67,7 +67,9 @@ HRESULT VariantClear(VARIANT* v);
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
 
 // Convenience constructors.
+VARIANT variantFromI2(int16_t value);
 VARIANT variantFromI4(int32_t value);
+VARIANT variantFromDate(double value);
 VARIANT variantFromBstr(const BSTR& value);
 // VT_ARRAY|VT_UI1: a one-dimensional byte array with lower bound 0.
 VARIANT variantFromBytes(const QByteArray& bytes);

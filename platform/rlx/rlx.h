@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace rlx {
@@ -63,24 +64,24 @@ inline constexpr int32_t SoundVibrationShown = 64;
 // after each is its position).
 class IATC : public com::IUnknown {
 public:
-    virtual HRESULT SetPort(const BSTR& port) = 0;                                             // 7
+    virtual HRESULT SetPort(const BSTR& port) = 0;                                              // 7
     virtual HRESULT SetSMSOptions(const com::VARIANT& validity, const BSTR& serviceCentre) = 0; // 8
-    virtual HRESULT GetManufacturer(BSTR* manufacturer) = 0;                                   // 10
-    virtual HRESULT GetPhoneName(BSTR* model) = 0;                                             // 11
-    virtual HRESULT GetRange(int32_t kind, int32_t* low, int32_t* high) = 0;                   // 14
-    virtual HRESULT SetSoundMode(int32_t bits) = 0;                                            // 23
-    virtual HRESULT SetRingTone(int32_t tone, int32_t volume) = 0;                             // 24
-    virtual HRESULT WriteMelody(int32_t slot, com::IStream* midi) = 0;                         // 26
-    virtual HRESULT PlayRingTone() = 0;                                                        // 27
-    virtual HRESULT StopRingTone() = 0;                                                        // 28
-    virtual HRESULT ReadPicture(com::VARIANT* bmp) = 0;                                        // 35
-    virtual HRESULT WritePicture(const com::VARIANT& bmp) = 0;                                 // 36
-    virtual HRESULT ReadCalendarEntry(int32_t index, BSTR* text) = 0;                          // 37
-    virtual HRESULT WriteCalendarEntry(int32_t index, const BSTR& text) = 0;                   // 38
-    virtual HRESULT DeleteCalendarEntry(int32_t index) = 0;                                    // 40
-    virtual HRESULT GetSoundMode(int32_t* bits) = 0;                                           // 45
-    virtual HRESULT GetRingTone(int32_t* tone, int32_t* volume) = 0;                           // 46
-    virtual HRESULT SetLanguage(int32_t lcid) = 0;                                             // 48
+    virtual HRESULT GetManufacturer(BSTR* manufacturer) = 0;                                    // 10
+    virtual HRESULT GetPhoneName(BSTR* model) = 0;                                              // 11
+    virtual HRESULT GetRange(int32_t kind, int32_t* low, int32_t* high) = 0;                    // 14
+    virtual HRESULT SetSoundMode(int32_t bits) = 0;                                             // 23
+    virtual HRESULT SetRingTone(int32_t tone, int32_t volume) = 0;                              // 24
+    virtual HRESULT WriteMelody(int32_t slot, com::IStream* midi) = 0;                          // 26
+    virtual HRESULT PlayRingTone() = 0;                                                         // 27
+    virtual HRESULT StopRingTone() = 0;                                                         // 28
+    virtual HRESULT ReadPicture(com::VARIANT* bmp) = 0;                                         // 35
+    virtual HRESULT WritePicture(const com::VARIANT& bmp) = 0;                                  // 36
+    virtual HRESULT ReadCalendarEntry(int32_t index, BSTR* text) = 0;                           // 37
+    virtual HRESULT WriteCalendarEntry(int32_t index, const BSTR& text) = 0;                    // 38
+    virtual HRESULT DeleteCalendarEntry(int32_t index) = 0;                                     // 40
+    virtual HRESULT GetSoundMode(int32_t* bits) = 0;                                            // 45
+    virtual HRESULT GetRingTone(int32_t* tone, int32_t* volume) = 0;                            // 46
+    virtual HRESULT SetLanguage(int32_t lcid) = 0;                                              // 48
 };
 
 // The port list of the PC.
@@ -106,8 +107,25 @@ public:
 
 // Registers the server's classes (ATCPhone, RLXPorts, the file store, ProgIDs
 // "RLX.ATCPhone", "RLX.RLXPorts", "RLX.FileStore") serving the phone image in
-// `imageDir` (empty: defaultImageDir()), and the result names.
-void registerServer(const QString& imageDir = {});
+// `imageDir` (empty: defaultImageDir()), and the result names. `program` is
+// the server program the registration names (its LocalServer32): empty when
+// the server was not registered by a program.
+void registerServer(const QString& imageDir = {}, const QString& program = {});
+// The server program of the present registration (the file store class's);
+// none when the server is not registered, empty when no program registered it.
+std::optional<QString> registeredProgram();
+
+// The server program's own command line, as running "RLXServer.exe
+// -RegServer" or "-UnregServer" does it: argv[0] names the program, an
+// existing file called RLXServer.exe; "-RegServer" registers the server
+// (serving defaultImageDir()) under that program, "-UnregServer" removes the
+// registration. Nothing is started: the stand-in server lives in this
+// process, and every argument stays what it is (no shell reads it). The
+// answer is as WinExec's: 2 when the program file is missing, else 33.
+int runServerProgram(const QStringList& argv);
+// Every command line given to runServerProgram, in order (for tests).
+QList<QStringList> serverProgramRuns();
+void clearServerProgramRuns();
 // The server's named result codes ("ATC_E_NOTFOUND" for 0x80042016). The
 // code 0x80042229 has no name: callers see its number.
 struct ResultName {

@@ -118,8 +118,13 @@ QString describe(const com::VARIANT& v)
     if (v.vt == com::VT_EMPTY)
         return QStringLiteral("empty");
     QByteArray bytes;
-    if (com::bytesFromVariant(v, &bytes))
+    // Short arrays (SMS validity) show their bytes, long ones (pictures)
+    // their size.
+    if (com::bytesFromVariant(v, &bytes)) {
+        if (bytes.size() <= 32)
+            return QStringLiteral("bytes(%1:%2)").arg(bytes.size()).arg(QString::fromLatin1(bytes.toHex()));
         return QStringLiteral("bytes(%1)").arg(bytes.size());
+    }
     return QStringLiteral("vt=0x%1").arg(v.vt, 0, 16);
 }
 
@@ -140,15 +145,23 @@ void registerResultNames()
     (void)once;
 }
 
-void registerServer(const QString& imageDir)
+void registerServer(const QString& imageDir, const QString& program)
 {
     registerResultNames();
     com::RegisterClassObject(CLSID_ATCPhone, QStringLiteral("RLX.ATCPhone"),
-                             detail::factory(imageDir, QStringLiteral("ATCPhone"), detail::newAtcPhone));
+                             detail::factory(imageDir, QStringLiteral("ATCPhone"), detail::newAtcPhone),
+                             program);
     com::RegisterClassObject(CLSID_RLXPorts, QStringLiteral("RLX.RLXPorts"),
-                             detail::factory(imageDir, QStringLiteral("RLXPorts"), detail::newPorts));
+                             detail::factory(imageDir, QStringLiteral("RLXPorts"), detail::newPorts),
+                             program);
     com::RegisterClassObject(CLSID_RLXFileStore, QStringLiteral("RLX.FileStore"),
-                             detail::factory(imageDir, QStringLiteral("RLXFileStore"), detail::newFileStore));
+                             detail::factory(imageDir, QStringLiteral("RLXFileStore"), detail::newFileStore),
+                             program);
+}
+
+std::optional<QString> registeredProgram()
+{
+    return com::RegisteredServerPath(CLSID_RLXFileStore);
 }
 
 void unregisterServer()

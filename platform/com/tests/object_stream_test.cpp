@@ -127,6 +127,44 @@ TEST_F(ComObjectTest, ProgIdsAndInterfaces)
     }
 }
 
+TEST_F(ComObjectTest, ASnapshotPutsBackRegistrationsAndAbsences)
+{
+    // kGreeter registered by a program, kMissing absent: the snapshot's state.
+    RegisterClassObject(
+        kGreeter, QStringLiteral("Test.Greeter"),
+        [](ComPtr<IUnknown>* out) {
+            *out = std::make_shared<Greeter>();
+            return S_OK;
+        },
+        QStringLiteral("/opt/greeter/Greeter.exe"));
+    const ClassTableSnapshot before = SnapshotClassTable({kGreeter, kMissing});
+    RevokeClassObject(kGreeter);
+    RegisterClassObject(kMissing, QStringLiteral("Test.Late"), [](ComPtr<IUnknown>* out) {
+        *out = std::make_shared<Greeter>();
+        return S_OK;
+    });
+    RegisterClassObject(kBroken, QStringLiteral("Test.Broken"), [](ComPtr<IUnknown>*) { return E_FAIL; });
+
+    RestoreClassTable(before);
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(CoCreateInstance(kGreeter, nullptr, CLSCTX_ALL, &object), S_OK);
+    ComPtr<IGreeter> greeter;
+    ASSERT_EQ(QueryInterface(object, &greeter), S_OK);
+    EXPECT_EQ(greeter->greet(), QStringLiteral("hello"));
+    EXPECT_EQ(RegisteredProgId(kGreeter), QStringLiteral("Test.Greeter"));
+    EXPECT_EQ(RegisteredServerPath(kGreeter), QStringLiteral("/opt/greeter/Greeter.exe"));
+    EXPECT_EQ(RegisteredServerPath(kMissing), std::nullopt);
+    CLSID found;
+    EXPECT_EQ(CLSIDFromProgID(QStringLiteral("Test.Greeter"), &found), S_OK);
+    EXPECT_EQ(found, kGreeter);
+    // What was absent is absent again, ProgID included; classes outside the
+    // snapshot keep what they have now.
+    EXPECT_FALSE(IsClassRegistered(kMissing));
+    EXPECT_EQ(CLSIDFromProgID(QStringLiteral("Test.Late"), &found), CO_E_CLASSSTRING);
+    EXPECT_EQ(RegisteredProgId(kBroken), QStringLiteral("Test.Broken"));
+    RevokeClassObject(kMissing);
+}
+
 TEST_F(ComObjectTest, InitialisationIsCountedPerThread)
 {
     EXPECT_EQ(CoInitialize(), S_OK);

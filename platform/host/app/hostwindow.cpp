@@ -1,0 +1,113 @@
+#include "platform/host/app/hostwindow.h"
+
+#include "platform/host/services.h"
+#include "platform/msgbox/msgbox.h"
+#include "platform/rlx/phoneimage.h"
+#include "platform/rlx/rlx.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+
+namespace hostapp {
+
+QString phoneModel(const QString& dir)
+{
+    try {
+        const rlx::PhoneImage image(dir);
+        return image.exists() ? image.description().model : QString();
+    } catch (...) {
+        return {};
+    }
+}
+
+HostWindow::HostWindow(const HostTexts& texts, QString phoneDir)
+    : m_texts(texts), m_phoneDir(std::move(phoneDir))
+{
+    setWindowTitle(m_texts.text(Title));
+    m_tabs = new QTabWidget(this);
+    setCentralWidget(m_tabs);
+    m_status = new QLabel(this);
+    statusBar()->addWidget(m_status);
+    QMenu* menu = menuBar()->addMenu(m_texts.text(PhoneMenu));
+    menu->addAction(m_texts.text(ChoosePhone), this, [this] { askForPhone(); });
+    menu->addAction(m_texts.text(NoPhoneItem), this, [this] { noPhone(); });
+    menu->addSeparator();
+    menu->addAction(m_texts.text(Exit), this, [this] { close(); });
+    m_phoneName = phoneModel(m_phoneDir);
+    if (m_phoneName.isEmpty())
+        m_phoneName = m_texts.text(NoPhone);
+    m_status->setText(m_texts.text(PhoneStatus).arg(m_phoneName));
+    resize(780, 600);
+}
+
+HostWindow::~HostWindow()
+{
+    // The plug-ins go while the application and their host still exist.
+    m_plugins.clear();
+}
+
+void HostWindow::loadPlugins(const QStringList& files)
+{
+    for (const QString& file : files) {
+        LoadResult loaded = loadPlugin(file, m_texts);
+        if (!loaded.plugin) {
+            host::AfxMessageBox(loaded.error, msgbox::vbCritical);
+            continue;
+        }
+        LoadedPlugin& plugin = *loaded.plugin;
+        m_tabs->addTab(plugin.page->widget(), plugin.name);
+        m_plugins.push_back(std::move(loaded.plugin));
+        // The first name by the direct call; later ones by WM_NEW_PHONE.
+        plugin.object->NewPhone(m_phoneName);
+    }
+}
+
+void HostWindow::sendPhoneName()
+{
+    m_status->setText(m_texts.text(PhoneStatus).arg(m_phoneName));
+    for (const auto& plugin : m_plugins)
+        host::sendNewPhone(plugin->object->DialogWindow(), m_phoneName);
+}
+
+void HostWindow::choosePhone(const QString& dir)
+{
+    const QString model = phoneModel(dir);
+    if (model.isEmpty()) {
+        host::AfxMessageBox(m_texts.text(NoImage).arg(dir), msgbox::vbExclamation);
+        return;
+    }
+    m_phoneDir = dir;
+    rlx::registerServer(dir);
+    m_phoneName = model;
+    sendPhoneName();
+}
+
+void HostWindow::noPhone()
+{
+    m_phoneName = m_texts.text(NoPhone);
+    sendPhoneName();
+}
+
+void HostWindow::askForPhone()
+{
+    const QString dir = QFileDialog::getExistingDirectory(this, m_texts.text(ChooseFolder), m_phoneDir);
+    if (!dir.isEmpty())
+        choosePhone(dir);
+}
+
+void HostWindow::closeEvent(QCloseEvent* event)
+{
+    // Each plug-in may keep the host open because of unsaved work.
+    for (const auto& plugin : m_plugins)
+        if (!plugin->object->CloseOK()) {
+            event->ignore();
+            return;
+        }
+    event->accept();
+}
+
+} // namespace hostapp

@@ -1,0 +1,135 @@
+// cvn50: the suite's host program. It loads the plug-in libraries, embeds
+// each in a tab, tells them the simulated phone's name and asks them before
+// it closes.
+//
+//   cvn50 [--library FILE]... [--phone DIR] [--script FILE]
+//
+// Without --library it loads the suite's plug-ins; without --phone it serves
+// the phone image of the state folder ($CORVINA_HOME/phone, made when it is
+// missing). --script drives it from a file (see script.h), printing every
+// message box instead of showing it.
+
+#include "platform/host/app/boxes.h"
+#include "platform/host/app/hosttexts.h"
+#include "platform/host/app/hostwindow.h"
+#include "platform/host/app/script.h"
+#include "platform/forms/msgbox_presenter.h"
+#include "platform/host/services.h"
+#include "platform/registry/registry.h"
+#include "platform/resources/modules.h"
+#include "platform/rlx/phoneimage.h"
+#include "platform/rlx/rlx.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// What an installer leaves in the suite key and the plug-ins rely on: the
+// language and the phone's port, written when missing.
+void suiteDefaults(const QString& port)
+{
+    using namespace registry;
+    HKEY key = 0;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Orvanta\\Corvina 5.0"), {}, 0,
+                       KEY_ALL_ACCESS, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    uint32_t type = REG_NONE;
+    uint32_t size = 0;
+    if (RegQueryValueEx(key, QStringLiteral("Language"), &type, nullptr, &size) == ERROR_FILE_NOT_FOUND) {
+        const uint32_t english = 0x0409;
+        RegSetValueEx(key, QStringLiteral("Language"), REG_DWORD, reinterpret_cast<const uint8_t*>(&english),
+                      4);
+    }
+    if (RegQueryValueEx(key, QStringLiteral("Port"), &type, nullptr, &size) == ERROR_FILE_NOT_FOUND) {
+        const QByteArray text = port.toLatin1() + '\0';
+        RegSetValueEx(key, QStringLiteral("Port"), REG_SZ, reinterpret_cast<const uint8_t*>(text.constData()),
+                      static_cast<uint32_t>(text.size()));
+    }
+    RegCloseKey(key);
+}
+
+QStringList defaultPlugins()
+{
+    QStringList files;
+#ifdef PLM_HOST_PLUGINS
+    for (const QString& file : QStringLiteral(PLM_HOST_PLUGINS).split(u';', Qt::SkipEmptyParts))
+        files << file;
+#endif
+    return files;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    resources::setProgramModuleName(QString::fromLatin1(hostapp::kModuleName));
+    QStringList plugins;
+    QString phoneDir;
+    QString scriptFile;
+    const QStringList args = QApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (i + 1 < args.size() && a == u"--library")
+            plugins << args[++i];
+        else if (i + 1 < args.size() && a == u"--phone")
+            phoneDir = args[++i];
+        else if (i + 1 < args.size() && a == u"--script")
+            scriptFile = args[++i];
+        else {
+            std::fprintf(stderr, "usage: cvn50 [--library FILE]... [--phone DIR] [--script FILE]\n");
+            return 2;
+        }
+    }
+    if (plugins.isEmpty())
+        plugins = defaultPlugins();
+    if (phoneDir.isEmpty()) {
+        phoneDir = rlx::defaultImageDir();
+        if (!rlx::PhoneImage(phoneDir).exists()) {
+            try {
+                rlx::PhoneImage::create(phoneDir);
+            } catch (...) {
+                std::fprintf(stderr, "cvn50: cannot make a phone image in %s\n", qPrintable(phoneDir));
+            }
+        }
+    }
+    QString port = QStringLiteral("COM1");
+    try {
+        if (rlx::PhoneImage(phoneDir).exists())
+            port = rlx::PhoneImage(phoneDir).description().port;
+    } catch (...) {
+    }
+    suiteDefaults(port);
+    rlx::registerServer(phoneDir);
+
+    const hostapp::HostTexts texts;
+    host::setAppName(texts.text(hostapp::Title));
+    forms::QtMessageBoxPresenter windowBoxes;
+    hostapp::ScriptBoxes scriptBoxes;
+    msgbox::setPresenter(scriptFile.isEmpty() ? static_cast<msgbox::Presenter*>(&windowBoxes) : &scriptBoxes);
+
+    auto window = std::make_unique<hostapp::HostWindow>(texts, phoneDir);
+    window->show();
+    window->loadPlugins(plugins);
+    std::unique_ptr<hostapp::Script> script;
+    if (!scriptFile.isEmpty()) {
+        QFile file(scriptFile);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            std::fprintf(stderr, "cvn50: cannot read the script %s\n", qPrintable(scriptFile));
+            return 2;
+        }
+        script = std::make_unique<hostapp::Script>(*window, scriptBoxes,
+                                                   QString::fromUtf8(file.readAll()).split(u'\n'));
+        script->start();
+    }
+    const int status = QApplication::exec();
+    script.reset();
+    window.reset();
+    msgbox::setPresenter(nullptr);
+    return status;
+}

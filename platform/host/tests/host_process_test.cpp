@@ -1,0 +1,159 @@
+// The host program as a process with the test plug-in: it loads it, passes
+// the phone's name and a changed one, asks the close check both ways, and
+// stays up when a plug-in is missing, broken or throws while it is made.
+
+#include "platform/registry/registry.h"
+#include "platform/rlx/phoneimage.h"
+#include "platform/testsupport/testenv.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+class HostProcessTest : public testsupport::TestEnv {
+protected:
+    // Runs the host with the libraries and the script; its output and status.
+    std::pair<int, QString> runHost(const QStringList& libraries, const QStringList& script, bool dirty)
+    {
+        const QString scriptFile = home() + QStringLiteral("/script.txt");
+        QFile file(scriptFile);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script.join(u'\n').toUtf8());
+        file.close();
+        QStringList args{QStringLiteral("--script"), scriptFile};
+        for (const QString& library : libraries)
+            args << QStringLiteral("--library") << library;
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVINA_HOME"), home());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("PLM_TESTPLUGIN_DIRTY"), dirty ? QStringLiteral("1") : QStringLiteral("0"));
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(CVN50_PATH), args);
+        if (!host.waitForFinished(60000)) {
+            host.kill();
+            host.waitForFinished();
+            ADD_FAILURE() << "the host did not end: " << host.readAllStandardOutput().toStdString();
+            return {-1, {}};
+        }
+        return {host.exitCode(), QString::fromUtf8(host.readAllStandardOutput())};
+    }
+
+    // Each line appears, in this order.
+    static void expectInOrder(const QString& output, const QStringList& lines)
+    {
+        qsizetype at = 0;
+        for (const QString& line : lines) {
+            const qsizetype found = output.indexOf(line, at);
+            EXPECT_GE(found, 0) << "missing after position " << at << ": " << line.toStdString() << "\n"
+                                << output.toStdString();
+            if (found >= 0)
+                at = found + line.size();
+        }
+    }
+
+    static QString plugin() { return QStringLiteral(TESTPLUGIN_PATH); }
+};
+
+TEST_F(HostProcessTest, TheHostDrivesThePluginAndStaysUpWithTheOthers)
+{
+    rlx::PhoneImage::create(home() + QStringLiteral("/phone"));
+    rlx::PhoneDescription other;
+    other.model = QStringLiteral("Z88");
+    rlx::PhoneImage::create(home() + QStringLiteral("/other"), other);
+    // The first connection the plug-ins make fails: that plug-in throws while
+    // it is made.
+    ASSERT_TRUE(rlx::PhoneImage(home() + QStringLiteral("/phone"))
+                    .addFaultRules({QStringLiteral("create class=ATCPhone hr=E_OUTOFMEMORY times=1")}));
+    const QString broken = home() + QStringLiteral("/libBroken.so");
+    QFile brokenFile(broken);
+    ASSERT_TRUE(brokenFile.open(QIODevice::WriteOnly));
+    brokenFile.write("not a library at all");
+    brokenFile.close();
+    const QString missing = home() + QStringLiteral("/libMissing.so");
+
+    const auto [status, output] =
+        runHost({plugin(), plugin(), broken, missing},
+                {QStringLiteral("print ready"), QStringLiteral("phone ") + home() + QStringLiteral("/other"),
+                 QStringLiteral("grab ") + testsupport::screenshotPath(QStringLiteral("host_window")),
+                 QStringLiteral("nophone"), QStringLiteral("answer 7"), QStringLiteral("close"),
+                 QStringLiteral("print still running"), QStringLiteral("answer 6"), QStringLiteral("close")},
+                true);
+    EXPECT_EQ(status, 0);
+    expectInOrder(output,
+                  {
+                      QStringLiteral("box: [CVN 5.0] The plug-in \"") + plugin() +
+                          QStringLiteral("\" could not be started: the phone server could not be reached "
+                                         "(CConnectMobileException)"),
+                      QStringLiteral("testplugin: constructed; host strings \"CVN 5.0\" and \"No phone\""),
+                      QStringLiteral("testplugin: NewPhone M62"),
+                      QStringLiteral("box: [CVN 5.0] The plug-in \"") + broken +
+                          QStringLiteral("\" could not be loaded: "),
+                      QStringLiteral("box: [CVN 5.0] The plug-in \"") + missing +
+                          QStringLiteral("\" could not be loaded: the file does not exist"),
+                      QStringLiteral("ready"),
+                      QStringLiteral("testplugin: WM_NEW_PHONE Z88"),
+                      QStringLiteral("testplugin: WM_NEW_PHONE No phone"),
+                      QStringLiteral("box: [CVN 5.0 (Test plug-in)] If you exit CVN 5.0 now, unsaved "
+                                     "changes in the test plug-in will be lost.\\nDo you want to exit the "
+                                     "program?"),
+                      QStringLiteral("answer: 7"),
+                      QStringLiteral("testplugin: CloseOK 0"),
+                      QStringLiteral("still running"),
+                      QStringLiteral("answer: 6"),
+                      QStringLiteral("testplugin: CloseOK 1"),
+                      QStringLiteral("testplugin: destroyed"),
+                  });
+    // One plug-in object was made, once.
+    EXPECT_EQ(output.count(QStringLiteral("testplugin: constructed")), 1);
+    EXPECT_TRUE(QFile::exists(testsupport::screenshotPath(QStringLiteral("host_window"))));
+
+    // As an installer would, the host left the language and the phone's port.
+    using namespace registry;
+    HKEY key = 0;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Orvanta\\Corvina 5.0"), 0,
+                           KEY_QUERY_VALUE, &key),
+              ERROR_SUCCESS);
+    uint32_t language = 0;
+    uint32_t size = 4;
+    uint32_t type = 0;
+    EXPECT_EQ(
+        RegQueryValueEx(key, QStringLiteral("Language"), &type, reinterpret_cast<uint8_t*>(&language), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(language, 0x0409u);
+    uint8_t port[16] = {};
+    size = sizeof port;
+    EXPECT_EQ(RegQueryValueEx(key, QStringLiteral("Port"), &type, port, &size), ERROR_SUCCESS);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(port)), QByteArray("COM1"));
+    RegCloseKey(key);
+}
+
+TEST_F(HostProcessTest, TheHostsTextsInTheConfiguredLanguage)
+{
+    rlx::PhoneImage::create(home() + QStringLiteral("/phone"));
+    using namespace registry;
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Orvanta\\Corvina 5.0"), {}, 0,
+                             KEY_ALL_ACCESS, &key, nullptr),
+              ERROR_SUCCESS);
+    const uint32_t german = 0x0407;
+    RegSetValueEx(key, QStringLiteral("Language"), REG_DWORD, reinterpret_cast<const uint8_t*>(&german), 4);
+    RegCloseKey(key);
+
+    const auto [status, output] =
+        runHost({plugin()},
+                {QStringLiteral("nophone"),
+                 QStringLiteral("grab ") + testsupport::screenshotPath(QStringLiteral("host_window_german")),
+                 QStringLiteral("close")},
+                false);
+    EXPECT_EQ(status, 0);
+    expectInOrder(output,
+                  {QStringLiteral("testplugin: constructed; host strings \"CVN 5.0\" and \"Kein Telefon\""),
+                   QStringLiteral("testplugin: NewPhone M62"),
+                   QStringLiteral("testplugin: WM_NEW_PHONE Kein Telefon"),
+                   QStringLiteral("testplugin: CloseOK 1"), QStringLiteral("testplugin: destroyed")});
+    EXPECT_FALSE(output.contains(QStringLiteral("box:")));
+}
+
+} // namespace
