@@ -53,6 +53,7 @@ public:
     }
 
 private:
+    class FollowingTable;
     bool meets(const FmtCondition& cond, int r) const;
     void shiftStyles(int position, int by);
 
