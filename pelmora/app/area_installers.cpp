@@ -4,7 +4,7 @@
 #include "pelmora/app/product_links.h"
 
 #include "pelmora/app/silent_sync.h"
-#include "pelmora/autosync/autosync_operations.h"
+#include "pelmora/windowlinks/autosync_operations.h"
 #include "pelmora/autosync/autosync_run.h"
 #include "pelmora/autosync/autosync_window.h"
 #include "pelmora/caleditor/caleditor_links.h"
