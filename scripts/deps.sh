@@ -7,6 +7,9 @@ PLM_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libical-dev
   clang libclang-rt-14-dev
+  libfluidsynth-dev timgm6mb-soundfont python3-mido
+  qt6-image-formats-plugins libjpeg-turbo-progs
+  xvfb xauth xdotool
 )
 
 plm_ensure_packages() {

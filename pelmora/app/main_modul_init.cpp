@@ -142,8 +142,7 @@ int Main()
                 runStatus() = PhoneInfoFailed;
                 Status_Anzeige::instance().Quit();
                 logSummaryForm::instance().Load();
-                if (summaryWanted())
-                    logSummaryForm::instance().Show(forms::vbModal);
+                presentSummary();
             }
             // An unattended run leaves its log behind, whatever its outcome;
             // a log it cannot leave is a failure of the run.

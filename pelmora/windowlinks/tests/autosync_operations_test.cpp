@@ -9,7 +9,9 @@
 
 namespace {
 
-struct Before : MainOperations {
+// Records the commands it is asked for; what the sync itself calls goes on
+// to the window's own commands.
+struct Before : ForwardingOperations {
     QStringList calls;
     void SyncMain() override { calls << QStringLiteral("SyncMain"); }
     void ReadOrganizer() override { calls << QStringLiteral("ReadOrganizer"); }
@@ -35,6 +37,11 @@ struct Before : MainOperations {
 // end of the test still reaches them.
 class AutoSyncOperations : public WindowLinksTest {
 protected:
+    void SetUp() override
+    {
+        WindowLinksTest::SetUp();
+        before.setNext(mainOperations());
+    }
     Before before;
 };
 
