@@ -14,10 +14,20 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// True when the reference is usable, obtaining one when it is empty.
+// True when the reference is usable, obtaining one when it is empty. A
+// store that cannot be made is an error of the operation that needs it,
+// reported with the reason, not a quiet "nothing there".
 bool haveStore(FileStoreRef& reference)
 {
-    ObtainFileStore(reference);
+    if (reference)
+        return true;
+    try {
+        reference = com::CreateObject<rlx::IRLXFileStore>(rlx::CLSID_RLXFileStore);
+    } catch (const vb::Error& e) {
+        reference.reset();
+        vb::Raise(e.Number, QStringLiteral("RLX"),
+                  QStringLiteral("The phone's file store cannot be created: ") + e.Description);
+    }
     return static_cast<bool>(reference);
 }
 

@@ -13,7 +13,7 @@
 
 namespace Verwaltung {
 
-bool GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index)
+bool GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index, const QSet<int>* alsoUsed)
 {
     static const rowaccess::FieldList<1> fields{{"EntryID"}};
     index = -1;
@@ -37,6 +37,11 @@ bool GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index)
                     used[size_t(number - first)] = true;
             }
             detail::restorePosition(table, position);
+        }
+        if (alsoUsed) {
+            for (const int i : *alsoUsed)
+                if (i >= first && i <= last)
+                    used[size_t(i - first)] = true;
         }
         for (int i = first; i <= last; ++i) {
             if (!used[size_t(i - first)]) {
