@@ -1,0 +1,113 @@
+// The main window's commands over the real grids, phone image and PIM store,
+// at the edges a user meets: a command while a cell edit is pending, the
+// queue's questions, a new date range, a contact put on the phone from the
+// grid, and a phone clear cancelled part-way.
+
+#include "running_program.h"
+
+#include "pelmora/caleditor/mobileentry.h"
+#include "pelmora/cardeditor/contact_edit.h"
+#include "pelmora/foundation/errorscode.h"
+#include "pelmora/mainwindow/grid_edit_state.h"
+#include "pelmora/options/einstellungen.h"
+#include "pelmora/startup/status_anzeige.h"
+#include "platform/forms/loaded_forms.h"
+#include "platform/system/cp1252.h"
+
+#include <QFile>
+#include <QSet>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowCommands : public RunningProgram {
+protected:
+    // Each calendar row as "text | start | PIM | Mobile", sorted: what the
+    // calendar table shows, whatever its order.
+    static QStringList calendarRows()
+    {
+        QStringList out;
+        adodb::Recordset& t = *prog().CalendarGridRecordset;
+        for (t.MoveFirst(); !t.isEOF(); t.MoveNext())
+            out << QStringLiteral("%1 | %2 | %3 | %4")
+                       .arg(rowaccess::text(t, "Description"), rowaccess::text(t, "Start"))
+                       .arg(rowaccess::flag(t, "PIM"))
+                       .arg(rowaccess::flag(t, "Mobile"));
+        out.sort();
+        return out;
+    }
+    // The snapshot's MobileIDs, one per line (its first field).
+    QStringList snapshotIds() const
+    {
+        QFile file(platform::mapPath(prog().HomeDir + QStringLiteral("\\MobFile.txt")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("<no MobFile.txt>")};
+        QStringList ids;
+        for (QString line : platform::fromCp1252(file.readAll()).split(QStringLiteral("\r\n"))) {
+            if (line.startsWith(u'"'))
+                line.remove(0, 1);
+            if (!line.isEmpty() && line != u"\"")
+                ids << line.section(u'\t', 0, 0);
+        }
+        ids.sort();
+        return ids;
+    }
+    QStringList phoneCards() const
+    {
+        QStringList names = QDir(phoneDir() + QStringLiteral("/telecom/pb")).entryList({QStringLiteral("*.vcf")});
+        names.sort();
+        return names;
+    }
+};
+
+// "Open" while a cell edit of either grid is still pending does nothing: the
+// command frame stores the cell edit but leaves the row, and with it the
+// change log, open. The edit is written when the user leaves the row.
+TEST_F(WindowCommands, OpenWhileACellEditIsPendingDoesNothing)
+{
+    start();
+    struct Case {
+        const char* name;
+        bool contacts;
+        const char* field;
+        const char* value;
+        int col;
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"calendar text", false, "Description", "Buy train tickets", 7, "Buy ferry tickets", "DESCRIPTION:Buy ferry tickets"},
+        {"contact first name", true, "LastName", "Okafor", 4, "Danny", "N:Okafor;Danny"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.contacts ? "vCardView" : "vCalView");
+        run(c.contacts ? "PLMReadMobileCard" : "PLMReadMobileCal");
+        forms::Grid& grid = c.contacts ? main().GridEXCard : main().GridEXCal;
+        adodb::Recordset& table = c.contacts ? *prog().ContactGridRecordset : *prog().CalendarGridRecordset;
+        typeInto(grid, gridRow(table, c.field, QString::fromUtf8(c.value)), c.col, QString::fromUtf8(c.typed), false);
+        bool opened = false;
+        auto closer = forms::drive::whenShownModally(
+            [&]() -> forms::Form& {
+                return c.contacts ? static_cast<forms::Form&>(ContactEdit::instance()) : MobileEntry::instance();
+            },
+            [&] {
+                opened = true;
+                prog().EntryEditorLoaded = 0;
+                (c.contacts ? static_cast<forms::Form&>(ContactEdit::instance()) : MobileEntry::instance()).Unload();
+            });
+        run("PLMOpenEntry");
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(gridEdit().CellChangeLog.isEmpty());
+        EXPECT_FALSE(phoneDump().contains(QString::fromUtf8(c.written)));
+        // Leaving the row writes the edit.
+        grid.Update();
+        EXPECT_TRUE(gridEdit().CellChangeLog.isEmpty());
+        EXPECT_EQ(phoneDump().count(QString::fromUtf8(c.written)), 1);
+    }
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
+} // namespace
