@@ -110,4 +110,29 @@ TEST_F(WindowCommands, OpenWhileACellEditIsPendingDoesNothing)
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
+// The queue's question "Transfer now?", asked before a read and on closing,
+// carries the program's title like every box of the program.
+TEST_F(WindowCommands, TheQueueQuestionsCarryTheProgramTitle)
+{
+    start();
+    prog().SaveTyp = 2;
+    run("PLMReadMobileCal");
+    typeInto(main().GridEXCal, calendarRow(QStringLiteral("Team lunch")), 7, QStringLiteral("Team lunch outside"));
+    ASSERT_EQ(rows(prog().CalendarPendingRecordset), 1);
+    const QString question = QStringLiteral("Changes not yet transferred. Transfer now?");
+    expectBox(question, msgbox::vbNo);
+    run("PLMReadMobileCal");
+    typeInto(main().GridEXCal, calendarRow(QStringLiteral("Team lunch")), 7, QStringLiteral("Team lunch outside"));
+    expectBox(question, msgbox::vbNo);
+    EXPECT_TRUE(main().Unload(forms::vbFormControlMenu));
+    int asked = 0;
+    for (const msgbox::Request& box : boxes.shown()) {
+        if (!box.prompt.contains(question))
+            continue;
+        ++asked;
+        EXPECT_EQ(box.title, prog().AppTitle);
+    }
+    EXPECT_EQ(asked, 2);
+}
+
 } // namespace
