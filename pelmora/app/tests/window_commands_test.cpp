@@ -135,4 +135,36 @@ TEST_F(WindowCommands, TheQueueQuestionsCarryTheProgramTitle)
     EXPECT_EQ(asked, 2);
 }
 
+// Clearing the phone's contacts and cancelling after the third: the snapshot
+// MobFile.txt lists exactly the contacts still on the phone, so that the
+// next sync does not take the deleted ones for deletions to carry over.
+TEST_F(WindowCommands, ACancelledPhoneClearLeavesTheSnapshotTrue)
+{
+    start();
+    run("vCardView");
+    run("PLMReadMobileCard");
+    // An edit written at once writes the snapshot of every phone contact.
+    typeInto(main().GridEXCard, gridRow(*prog().ContactGridRecordset, "LastName", QStringLiteral("Okafor")), 4,
+             QStringLiteral("Dan"));
+    ASSERT_EQ(snapshotIds(), phoneCards());
+    ASSERT_EQ(phoneCards().size(), 20);
+
+    QTimer canceller;
+    canceller.setInterval(0);
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        Status_Anzeige& s = Status_Anzeige::instance();
+        if (!s.isLoaded() || !s.Text.Caption().contains(QStringLiteral("3/")))
+            return;
+        canceller.stop();
+        forms::drive::mouseClick(s.Abbrechen);
+    });
+    canceller.start();
+    expectBox(QStringLiteral("All contacts will be deleted"), msgbox::vbOK);
+    expectBox(QString(), msgbox::vbYes); // stop the deleting?
+    run("PLMClearMobileCard");
+    EXPECT_EQ(phoneCards().size(), 17);
+    EXPECT_EQ(snapshotIds(), phoneCards());
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
 } // namespace
