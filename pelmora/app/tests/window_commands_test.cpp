@@ -167,4 +167,23 @@ TEST_F(WindowCommands, ACancelledPhoneClearLeavesTheSnapshotTrue)
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
+// When the phone's port list cannot be read the options dialog warns once,
+// "No COM-port found!", and shows no box for the failure itself.
+TEST_F(WindowCommands, AnUnreadablePortListGivesOneWarning)
+{
+    start();
+    ASSERT_TRUE(rlx::PhoneImage(phoneDir()).setFaultPlan({QStringLiteral("GetPortList hr=E_FAIL")}));
+    bool shown = false;
+    auto closer = forms::drive::whenShownModally([]() -> forms::Form& { return Einstellungen::instance(); }, [&] {
+        shown = true;
+        EXPECT_EQ(Einstellungen::instance().cboPort.ListCount(), 0);
+        Einstellungen::instance().cmdcancel.setValue(true);
+    });
+    expectBox(QStringLiteral("No COM-port found!"));
+    run("PLMComSettings");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
 } // namespace
