@@ -186,4 +186,41 @@ TEST_F(WindowCommands, AnUnreadablePortListGivesOneWarning)
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
+// An Outlook contact ticked for the phone in the grid gets a phone index that
+// no contact on the phone holds: the one the phone stores it under.
+TEST_F(WindowCommands, AContactPutOnThePhoneGetsAFreeIndex)
+{
+    start();
+    run("vCardView");
+    run("PLMReadMobileCard");
+    run("PLMReadOrganizerCard");
+    adodb::Recordset& t = *prog().ContactGridRecordset;
+    int row = 0;
+    for (int r = 1; r <= t.RecordCount() && row == 0; ++r) {
+        t.setAbsolutePosition(r);
+        if (rowaccess::number(t, "EntryType") == 1)
+            row = r;
+    }
+    ASSERT_GT(row, 0);
+    const QString last = rowaccess::text(t, "LastName");
+    const QString first = rowaccess::text(t, "FirstName");
+    typeInto(main().GridEXCard, row, 2, QStringLiteral("True"));
+    EXPECT_EQ(phoneCards().size(), 21);
+    QStringList ids;
+    QString id, file;
+    for (t.MoveFirst(); !t.isEOF(); t.MoveNext()) {
+        if (!rowaccess::flag(t, "Mobile"))
+            continue;
+        ids << QString(rowaccess::text(t, "MobileID")).remove(QStringLiteral(".vcf"));
+        if (rowaccess::text(t, "LastName") == last && rowaccess::text(t, "FirstName") == first) {
+            id = rowaccess::text(t, "EntryID");
+            file = rowaccess::text(t, "MobileID");
+        }
+    }
+    EXPECT_EQ(file, QStringLiteral("21.vcf"));
+    EXPECT_EQ(id, QStringLiteral("21"));
+    EXPECT_EQ(ids.count(id), 1) << ids.join(u' ').toStdString();
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
 } // namespace
