@@ -67,4 +67,49 @@ TEST_F(EditorWindows, AClosedEditorStaysClosed)
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
+// A new entry for both sides that the phone refuses: the box names the
+// phone's result, nothing reaches Outlook, and the phone's side leaves the
+// grid as after any failed phone access. The editor keeps the edits but no
+// longer offers the phone, whose places are not known now: another Save
+// stores the entry in Outlook only and overwrites nothing on the phone.
+TEST_F(EditorWindows, APhoneRefusingANewEntryTakesThePhoneSideAway)
+{
+    start();
+    run("PLMReadMobileCal");
+    run("PLMReadOrganizerCal");
+    ASSERT_GT(prog().MobileEntryCount, 0);
+    const QString phoneBefore = phoneDump();
+    ASSERT_TRUE(rlx::PhoneImage(phoneDir()).setFaultPlan({QStringLiteral("WriteCalendarEntry hr=ATC_E_MEMORYFULL times=1")}));
+    const QString text = QStringLiteral("Dinner with Ana");
+    withEditor("PLMNewEntry", [&](MobileEntry& e) {
+        e.EntryDescriptionText.setText(text);
+        e.EntryAlarm.setValue(0);
+        ASSERT_EQ(e.CheckMobile.Value(), 1);
+        ASSERT_EQ(e.CheckPIM.Value(), 1);
+        expectBox(QStringLiteral("Description:ATC_E_MEMORYFULL"));
+        expectBox(QStringLiteral("between Pelmora and the mobile has failed"));
+        e.ActiveBar21_ToolClick(e.ActiveBar21.Tools(QStringLiteral("EntrySave")));
+        ASSERT_TRUE(e.isLoaded());
+        EXPECT_EQ(e.EntryDescriptionText.Text(), text);
+        EXPECT_EQ(e.CheckMobile.Value(), 0);
+        EXPECT_FALSE(e.CheckMobile.Enabled());
+        EXPECT_EQ(prog().MobileCalendarRead, 0);
+        EXPECT_EQ(prog().MobileEntryCount, 0);
+        adodb::Recordset& t = *prog().CalendarGridRecordset;
+        for (t.MoveFirst(); !t.isEOF(); t.MoveNext())
+            EXPECT_FALSE(rowaccess::flag(t, "Mobile")) << rowaccess::text(t, "Description").toStdString();
+        EXPECT_FALSE(storeDump().contains(text));
+        e.ActiveBar21_ToolClick(e.ActiveBar21.Tools(QStringLiteral("EntrySave")));
+        EXPECT_FALSE(e.isLoaded());
+    });
+    EXPECT_EQ(phoneDump(), phoneBefore);
+    EXPECT_EQ(storeDump().count(QStringLiteral("Subject: ") + text), 1);
+    const int row = calendarRow(text);
+    ASSERT_GT(row, 0);
+    EXPECT_TRUE(rowaccess::flag(*prog().CalendarGridRecordset, "PIM"));
+    EXPECT_FALSE(rowaccess::flag(*prog().CalendarGridRecordset, "Mobile"));
+    ASSERT_EQ(ErrorsCode::reports().size(), 1u);
+    EXPECT_EQ(ErrorsCode::reports().front().modul, QStringLiteral("ATC"));
+}
+
 } // namespace
