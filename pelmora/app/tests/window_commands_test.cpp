@@ -135,6 +135,35 @@ TEST_F(WindowCommands, TheQueueQuestionsCarryTheProgramTitle)
     EXPECT_EQ(asked, 2);
 }
 
+// A new date range answered with OK reads the new range afresh: the table
+// ends as a fresh read of the phone and of that range gives it, and the
+// phone's count stays.
+TEST_F(WindowCommands, ANewDateRangeReadsBothSidesAfresh)
+{
+    start();
+    run("PLMReadMobileCal");
+    run("PLMReadOrganizerCal");
+    const int16_t phoneEntries = prog().MobileEntryCount;
+    ASSERT_GT(phoneEntries, 0);
+    run("PLMCalendar");
+    ASSERT_TRUE(main().StartCalendarFrame.Visible());
+    const double start = main().StartDatePicker.DateValue();
+    main().StartDatePicker.setValue(start - 10);
+    main().EndDatePicker.setValue(main().EndDatePicker.DateValue() + 20);
+    expectBox(QStringLiteral("Synchronise with the new date range?"), msgbox::vbOK);
+    main().CalCommandOK.setValue(true);
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+    EXPECT_EQ(prog().MobileEntryCount, phoneEntries);
+    const QStringList after = calendarRows();
+
+    // A fresh read of the same range.
+    run("PLMClearWindowCal");
+    run("PLMReadMobileCal");
+    run("PLMReadOrganizerCal");
+    EXPECT_EQ(after, calendarRows());
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
 // Clearing the phone's contacts and cancelling after the third: the snapshot
 // MobFile.txt lists exactly the contacts still on the phone, so that the
 // next sync does not take the deleted ones for deletions to carry over.
