@@ -99,6 +99,7 @@ TEST_F(EditorWindows, APhoneRefusingANewEntryTakesThePhoneSideAway)
         for (t.MoveFirst(); !t.isEOF(); t.MoveNext())
             EXPECT_FALSE(rowaccess::flag(t, "Mobile")) << rowaccess::text(t, "Description").toStdString();
         EXPECT_FALSE(storeDump().contains(text));
+        EXPECT_FALSE(forms::drive::grabWindow(e, QStringLiteral("editor_phone_refused_new_entry")).isEmpty());
         e.ActiveBar21_ToolClick(e.ActiveBar21.Tools(QStringLiteral("EntrySave")));
         EXPECT_FALSE(e.isLoaded());
     });

@@ -193,6 +193,8 @@ TEST_F(WindowCommands, ACancelledPhoneClearLeavesTheSnapshotTrue)
     run("PLMClearMobileCard");
     EXPECT_EQ(phoneCards().size(), 17);
     EXPECT_EQ(snapshotIds(), phoneCards());
+    main().Move(0, 0, 15000, 9000);
+    EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("phone_clear_cancelled")).isEmpty());
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
@@ -206,6 +208,7 @@ TEST_F(WindowCommands, AnUnreadablePortListGivesOneWarning)
     auto closer = forms::drive::whenShownModally([]() -> forms::Form& { return Einstellungen::instance(); }, [&] {
         shown = true;
         EXPECT_EQ(Einstellungen::instance().cboPort.ListCount(), 0);
+        EXPECT_FALSE(forms::drive::grabWindow(Einstellungen::instance(), QStringLiteral("options_no_port_list")).isEmpty());
         Einstellungen::instance().cmdcancel.setValue(true);
     });
     expectBox(QStringLiteral("No COM-port found!"));
