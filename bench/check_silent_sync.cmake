@@ -6,9 +6,11 @@
 # Usage: cmake -DBENCH=<sync_bench> -P check_silent_sync.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/scaling_check.cmake)
 set(BENCH_COUNTERS first_ms rerun_ms rerun_logged)
+# The run times are wall-clock times taken by the benchmark itself.
+set(REFERENCE_TIME_FIELD real_time)
 # Each round's re-run is timed three times; the fastest counts.
 set(BENCH_ENV SYNC_BENCH_EXTRA_RERUNS=2)
 bench_best_times(--benchmark_filter=BM_SilentBothSync)
 check_under(BM_SilentBothSync_first_ms 1500 ms)
 check_under(BM_SilentBothSync_rerun_ms 200 ms)
-check_under(BM_SilentBothSync_rerun_logged 1 "log lines")
+check_count_under(BM_SilentBothSync_rerun_logged 1 "log lines")

@@ -1,7 +1,7 @@
 // Reading a whole phone, as the read commands do: 500 calendar entries
 // through the phone-command link and 1,000 contacts through the file store,
-// into the grid tables, behind the progress window. One read of both must
-// stay under 0.5 s; a slower fastest run is reported as an error.
+// into the grid tables, behind the progress window. The fastest read of both
+// is reported (fastest_ms) for check_phoneread.cmake.
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/languagetexts.h"
@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kCalendar = 500;
 constexpr int kContacts = 1000;
-constexpr double kLimitSeconds = 0.5;
 
 // The progress window itself, counting the steps it showed.
 struct Window : Links::StatusProgress {
@@ -106,13 +105,11 @@ void BM_ReadWholePhone(benchmark::State& state)
             state.SkipWithError("the phone was not read whole");
         state.ResumeTiming();
     }
-    state.counters["fastest_s"] = fastest;
+    state.counters["fastest_ms"] = fastest * 1000;
     state.counters["progress_steps"] = steps;
     // Every place and every file is one step of the progress window.
     if (steps < kCalendar + kContacts)
         state.SkipWithError("the progress window did not advance per entry");
-    else if (fastest > kLimitSeconds)
-        state.SkipWithError("reading the phone took longer than 0.5 s");
     prog().reset();
     rlx::unregisterServer();
 }

@@ -131,15 +131,87 @@ function(check_case_scaling case small_arg large_arg factor)
   set(large_time ${large} PARENT_SCOPE)
 endfunction()
 
+# The reference work's time (bench/reference_bench.cpp, CPU milliseconds, the
+# fastest of its runs) on the machine the absolute targets were set on.
+set(PLM_REFERENCE_MS 20)
+
+# Sets reference_scale in the caller: how many times slower than the machine
+# the targets were set on this one runs the reference work now (at least 1;
+# 1 when no reference program was given as REFERENCE). It is measured in the
+# same run as the benchmark, once, so a loaded or slower machine scales its
+# limits and a faster one keeps them.
+function(bench_reference_scale)
+  get_property(known GLOBAL PROPERTY plm_reference_scale SET)
+  if(known)
+    get_property(scale GLOBAL PROPERTY plm_reference_scale)
+    set(reference_scale ${scale} PARENT_SCOPE)
+    return()
+  endif()
+  # The reference is timed as the checked cases are: CPU time, or the real
+  # time where BENCH_TIME_FIELD or REFERENCE_TIME_FIELD say so.
+  set(field cpu_time)
+  if(BENCH_TIME_FIELD STREQUAL "real_time" OR REFERENCE_TIME_FIELD STREQUAL "real_time")
+    set(field real_time)
+  endif()
+  if(REFERENCE)
+    execute_process(
+      COMMAND ${REFERENCE} --benchmark_repetitions=5 --benchmark_format=json
+      OUTPUT_VARIABLE json
+      RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "reference benchmark failed (${rc})")
+    endif()
+    string(JSON count LENGTH "${json}" benchmarks)
+    math(EXPR last "${count} - 1")
+    set(best "")
+    foreach(i RANGE ${last})
+      string(JSON type GET "${json}" benchmarks ${i} run_type)
+      if(type STREQUAL "iteration")
+        string(JSON time GET "${json}" benchmarks ${i} ${field})
+        if(best STREQUAL "" OR time LESS best)
+          set(best ${time})
+        endif()
+      endif()
+    endforeach()
+    # In hundredths, so that the scale keeps two decimals in integer maths.
+    string(REGEX REPLACE "\\..*" "" best_ms "${best}")
+    math(EXPR scale100 "(${best_ms} * 100) / ${PLM_REFERENCE_MS}")
+    if(scale100 LESS 100)
+      set(scale100 100)
+    endif()
+    message(STATUS "reference work: ${best_ms} ms here, ${PLM_REFERENCE_MS} ms where the targets were set")
+    set(scale ${scale100})
+  else()
+    set(scale 100)
+  endif()
+  set_property(GLOBAL PROPERTY plm_reference_scale ${scale})
+  set(reference_scale ${scale} PARENT_SCOPE)
+endfunction()
+
 # After bench_best_times: the fastest time of `case`, reported and checked to
-# stay under `limit` (in the case's time unit, named by `unit`).
+# stay under `limit` (in the case's time unit, named by `unit`), the limit
+# scaled by the reference work's time (bench_reference_scale).
 function(check_under case limit unit)
   set(time ${best_${case}})
   if(time STREQUAL "")
     message(FATAL_ERROR "${case}: results missing")
   endif()
-  message(STATUS "${case}: ${time} ${unit} (target under ${limit} ${unit})")
-  if(NOT time LESS limit)
-    message(FATAL_ERROR "${case} takes ${time} ${unit}, not under ${limit} ${unit}")
+  bench_reference_scale()
+  math(EXPR scaled "(${limit} * ${reference_scale}) / 100")
+  message(STATUS "${case}: ${time} ${unit} (target under ${limit} ${unit}, here ${scaled} ${unit})")
+  if(NOT time LESS scaled)
+    message(FATAL_ERROR "${case} takes ${time} ${unit}, not under ${scaled} ${unit} (${limit} ${unit} scaled by the reference work)")
+  endif()
+endfunction()
+
+# A limit on a count, not a time: never scaled.
+function(check_count_under case limit unit)
+  set(value ${best_${case}})
+  if(value STREQUAL "")
+    message(FATAL_ERROR "${case}: results missing")
+  endif()
+  message(STATUS "${case}: ${value} ${unit} (under ${limit})")
+  if(NOT value LESS limit)
+    message(FATAL_ERROR "${case}: ${value} ${unit}, not under ${limit}")
   endif()
 endfunction()

@@ -36,22 +36,29 @@ function(plm_library name)
   plm_moc_if_needed(${name})
 endfunction()
 
-# plm_test(<target> SOURCES ... [DEPS ...] [LABELS ...])
+# plm_test(<target> SOURCES ... [DEPS ...] [LABELS ...] [SERIAL])
 # Tests run headless and each gets its own state folder (CORVINA_HOME is set
 # per test by the fixtures, never shared with a user's).
 function(plm_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} plm_testsupport GTest::gtest GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM plm_testsupport)
   plm_moc_if_needed(${name})
-  set(labels unit ${A_LABELS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES LABELS "${labels}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PLM_SCREENS_DIR=${PROJECT_BINARY_DIR}/screens")
+    TEST_LIST ${name}_TESTS)
+  # The discovery's PROPERTIES flattens list values (two labels or two
+  # variables come apart), so the labels and the environment are set on the
+  # discovered tests by a script that ctest includes after the discovery.
+  set(labels unit ${A_LABELS})
+  set(env QT_QPA_PLATFORM=offscreen PLM_SCREENS_DIR=${PROJECT_BINARY_DIR}/screens)
+  set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(GENERATE OUTPUT ${props} CONTENT
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${env}]==] RUN_SERIAL ${A_SERIAL})\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
 endfunction()
 
 # Add every direct subfolder that has a CMakeLists.txt, in name order.
@@ -77,6 +84,11 @@ function(plm_tests_per_file prefix)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   foreach(t ${tests})
     get_filename_component(stem ${t} NAME_WE)
-    plm_test(${prefix}_${stem} SOURCES ${t} DEPS ${A_DEPS} LABELS ${A_LABELS})
+    # Timing checks (<name>_timing_test.cpp) run alone, under the slow label.
+    if(stem MATCHES "_timing_test$")
+      plm_test(${prefix}_${stem} SOURCES ${t} DEPS ${A_DEPS} LABELS ${A_LABELS} slow SERIAL)
+    else()
+      plm_test(${prefix}_${stem} SOURCES ${t} DEPS ${A_DEPS} LABELS ${A_LABELS})
+    endif()
   endforeach()
 endfunction()

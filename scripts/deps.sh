@@ -7,6 +7,9 @@ PLM_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libical-dev
   clang libclang-rt-14-dev
+  libfluidsynth-dev timgm6mb-soundfont python3-mido
+  qt6-image-formats-plugins libjpeg-turbo-progs
+  xvfb xauth xdotool
 )
 
 plm_ensure_packages() {
@@ -25,8 +28,30 @@ plm_ensure_packages() {
       echo "Missing packages and not root: ${missing[*]}" >&2; return 1
     fi
   fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  plm_apt $sudo update -qq
+  plm_apt $sudo install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# apt-get, waiting up to ten minutes while another installation (a fresh
+# machine often runs its own updates first) holds the package lock.
+plm_apt() {
+  local sudo=""
+  if [ "${1:-}" = sudo ]; then sudo=sudo; shift; fi
+  local deadline=$(( $(date +%s) + 600 )) said="" out rc
+  while :; do
+    out=$($sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=30 "$@" 2>&1) && rc=0 || rc=$?
+    if [ $rc -eq 0 ] || ! grep -q -i 'could not get lock\|unable to acquire the dpkg frontend lock' <<<"$out"; then
+      [ -n "$out" ] && printf '%s\n' "$out"
+      return $rc
+    fi
+    if [ "$(date +%s)" -ge $deadline ]; then
+      printf '%s\n' "$out" >&2
+      echo "Another package installation held the lock for 10 minutes; try again when it has finished." >&2
+      return $rc
+    fi
+    [ -n "$said" ] || { echo "Waiting for another package installation to finish..."; said=1; }
+    sleep 5
+  done
 }
 
 plm_configure_and_build() {

@@ -7,6 +7,9 @@
 # input) or a sanitizer report.
 # PLM_FUZZ_SECONDS sets the time per target (default 30), PLM_FUZZ_LONG_SECONDS
 # the time of its run on long texts (default 15).
+# Then the image kit's decoder, from the decoder test's pictures, for
+# PLM_FUZZ_IMAGE_SECONDS each (default 20): over any bytes, and over BMP
+# bytes with the BMP writer's way back.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${PLM_FUZZ_SECONDS:-30}
@@ -16,7 +19,7 @@ export QT_QPA_PLATFORM=offscreen
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPLM_FUZZ=ON -DPLM_BENCH=OFF
-cmake --build build-fuzz --target vcard_fuzz vcal_fuzz
+cmake --build build-fuzz --target vcard_fuzz vcal_fuzz midi_fuzz imagekit_decode_fuzz imagekit_bmp_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
@@ -78,5 +81,26 @@ for pair in vcard:vcf vcal:vcs; do
   # otherwise make every input long and the run slow.
   run_target "$name" "$work/corpus" "$seconds" "$work" || status=1
   run_target "$name" "$work/long" "$long_seconds" "$work" -max_len="$max_len" || status=1
+done
+# The MIDI file readers (and the ring-tone engine's writers) the same way:
+# the MIDI files of the tests, then the benchmark's file of 1.36 MB.
+work=build-fuzz/fuzz/run-midi
+rm -rf "$work"
+mkdir -p "$work/corpus" "$work/long" "$work/artifacts"
+cp plugins/sonaris/tests/data/midi/*.mid "$work/corpus/"
+python3 bench/make_midi_bench_file.py "$work/long/long.mid"
+run_target midi "$work/corpus" "$seconds" "$work" || status=1
+run_target midi "$work/long" "$long_seconds" "$work" -max_len=2000000 || status=1
+
+image_seconds=${PLM_FUZZ_IMAGE_SECONDS:-20}
+for pair in "imagekit_decode:bmp png gif jpg tif" "imagekit_bmp:bmp"; do
+  name=${pair%%:*}
+  work=build-fuzz/fuzz/run-$name
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  for ext in ${pair##*:}; do
+    cp platform/imagekit/tests/data/*."$ext" "$work/corpus/"
+  done
+  run_target "$name" "$work/corpus" "$image_seconds" "$work" -max_len=16384 || status=1
 done
 exit $status

@@ -4,7 +4,7 @@
 #include "pelmora/app/product_links.h"
 
 #include "pelmora/app/silent_sync.h"
-#include "pelmora/autosync/autosync_operations.h"
+#include "pelmora/windowlinks/autosync_operations.h"
 #include "pelmora/autosync/autosync_run.h"
 #include "pelmora/autosync/autosync_window.h"
 #include "pelmora/caleditor/caleditor_links.h"
@@ -16,6 +16,11 @@
 #include "pelmora/phone/transfer_links.h"
 #include "pelmora/phoneread/phoneread_links.h"
 #include "pelmora/windowlinks/window_links.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <memory>
 
 namespace Main_Modul {
 
@@ -32,6 +37,27 @@ void installEditors(Main_Form&)
 {
     MobileEntry_Install::installCalendarEditor();
     CardEditor::installContactEditor();
+}
+
+// The end of the program once its main window has unloaded: the program's
+// event loop ends when the command returns to it (without a running loop, as
+// in a start that never reached it, there is nothing to end).
+class ProgramEnd final : public ForwardingOperations {
+public:
+    explicit ProgramEnd(MainOperations& next) : ForwardingOperations(next) {}
+    void EndProgram() override
+    {
+        if (QThread::currentThread()->loopLevel() > 0)
+            QCoreApplication::quit();
+    }
+};
+
+void installProgramEnd(Main_Form&)
+{
+    static std::unique_ptr<ProgramEnd> end;
+    static const ClearOnReset clear([] { end.reset(); });
+    end = std::make_unique<ProgramEnd>(mainOperations());
+    setMainOperations(end.get());
 }
 
 void installAutoSync(Main_Form&)
@@ -51,7 +77,8 @@ bool isRun(const std::function<void()>& run)
 
 const std::vector<AreaInstaller>& areaInstallers()
 {
-    static const std::vector<AreaInstaller> installers{installWindowLinks, installEditors, installAutoSync};
+    static const std::vector<AreaInstaller> installers{installWindowLinks, installProgramEnd, installEditors,
+                                                       installAutoSync};
     return installers;
 }
 

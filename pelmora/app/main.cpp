@@ -2,6 +2,7 @@
 // its command line (BOTH, VCAL, VCARD, OPTIONS, KILL, DEBUG, CALLER=, ...).
 
 #include "pelmora/app/demo_data.h"
+#include "pelmora/app/display_choice.h"
 #include "pelmora/app/main_modul.h"
 #include "pelmora/app/product_links.h"
 #include "pelmora/mainwindow/main_form.h"
@@ -22,6 +23,8 @@
 
 int main(int argc, char* argv[])
 {
+    if (!Main_Modul::applyDisplayChoice(argc, argv))
+        return Main_Modul::InitFailed;
     QApplication app(argc, argv);
     forms::setCommandLine(QApplication::arguments().mid(1));
     const QString home = platform::stateHome();

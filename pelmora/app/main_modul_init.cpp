@@ -136,8 +136,7 @@ int Main()
                 runStatus() = PhoneInfoFailed;
                 Status_Anzeige::instance().Quit();
                 logSummaryForm::instance().Load();
-                if (summaryWanted())
-                    logSummaryForm::instance().Show(forms::vbModal);
+                presentSummary();
             }
             // An unattended run leaves its log behind, whatever its outcome.
             logModul::logWriteFile();

@@ -4,10 +4,10 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/tables/plmadodb.h"
 #include "platform/dde/dde.h"
 #include "platform/forms/screen.h"
-
-#include <cstdio>
+#include "platform/msgbox/msgbox.h"
 
 namespace Main_Modul {
 
@@ -18,13 +18,17 @@ QString flagText(int16_t flag)
     return flag ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-// A silent run has no one to read a box: the reason goes to the error
-// stream, and the run ends with its own exit status.
+// The box of a silent run reaches no one: the silent box service writes it
+// to the error output and to the run's error log, made for it here so that
+// the log file the refused run leaves says why. The run ends with its own
+// exit status.
 void reportAlreadyRunning()
 {
-    const auto& t = prog().LanguageTexts;
-    const QString text = t[883] + QStringLiteral("\n") + t[884] + QStringLiteral("\n");
-    std::fputs(text.toLocal8Bit().constData(), stderr);
+    auto& p = prog();
+    const auto& t = p.LanguageTexts;
+    PLMADODB::CreateInitAndSetAllRS();
+    msgbox::MsgBox(QStringLiteral("Pelmora is already running.\r\n") + t[883] + QStringLiteral("\r\n") + t[884],
+                   msgbox::vbExclamation | msgbox::vbOKOnly, p.AppTitle);
     runStatus() = AlreadyRunning;
 }
 

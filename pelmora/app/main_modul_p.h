@@ -20,6 +20,10 @@ void enterSilentMode();
 // and close it; headless, the log file carries it and the run ends.
 bool summaryWanted();
 
+// The loaded sync summary at the end of a silent run: shown modally where a
+// person can close it, else its rows written to the error output.
+void presentSummary();
+
 // Unloads every loaded window: the main window when it is loaded (its unload
 // takes the others), else each in turn.
 void unloadAllWindows();

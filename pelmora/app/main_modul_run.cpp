@@ -43,6 +43,17 @@ bool summaryWanted()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+void presentSummary()
+{
+    if (summaryWanted()) {
+        logSummaryForm::instance().Show(forms::vbModal);
+        return;
+    }
+    QString text = prog().SummaryPrintText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::fputs((text + u'\n').toLocal8Bit().constData(), stderr);
+}
+
 bool PLMRunSilent()
 {
     auto& p = prog();
@@ -97,8 +108,7 @@ void SilentAutoSync()
         summary.Move((forms::Screen::Width() - summary.Width()) / 2, (forms::Screen::Height() - summary.Height()) / 2);
         Allgemein::ResetMousCursor(main);
         status.Quit();
-        if (summaryWanted())
-            summary.Show(forms::vbModal);
+        presentSummary();
     });
     if (!done)
         Allgemein::ResetMousCursor(main);

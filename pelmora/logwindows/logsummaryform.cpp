@@ -76,6 +76,9 @@ void logSummaryForm::design()
     view->setSelectionMode(QAbstractItemView::NoSelection);
     Zusammenfassung.BeforeColEdit = [](int16_t, int16_t& Cancel) { Cancel = -1; };
     OKButton.Move(1080, 3000, 1215, 375);
+    // OK is the window's only answer: Enter and Esc give it, as in any dialog.
+    OKButton.setDefault(true);
+    OKButton.setCancel(true);
     detailButton.Move(2520, 3000, 1215, 375);
 }
 

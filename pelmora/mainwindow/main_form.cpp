@@ -1,5 +1,6 @@
 #include "pelmora/mainwindow/main_form.h"
 
+#include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/mainwindow/grid_columns.h"
 #include "pelmora/mainwindow/main_operations.h"
@@ -13,6 +14,13 @@ namespace {
 MainOperations* g_operations = nullptr;
 
 } // namespace
+
+bool MainOperations::missing(const char* command)
+{
+    ErrorsCode::ErrorHandler(vb::Error(vb::err::NotSupported, vb::standardDescription(vb::err::NotSupported)),
+                             QStringLiteral("MainOperations"), QString::fromLatin1(command));
+    return false;
+}
 
 bool MainOperations::RLXInfoAll()
 {

@@ -4,7 +4,9 @@
 // the services of the close guard and the date-range frame. The main window
 // calls them through this interface; the modules that own them install their
 // implementation (setMainOperations), and tests install a recording one.
-// Without one installed the defaults below run: they change nothing.
+// A command that nothing installed reaches the defaults below: each reports
+// error 438 naming the command (a wiring fault is never silent), changes
+// nothing and answers failure.
 
 #include <cstdint>
 
@@ -18,85 +20,98 @@ public:
     virtual ~MainOperations() = default;
 
     // Reading (current view, both, calendar, contacts).
-    virtual void ReadOrganizer() {}
-    virtual void ReadOrganizerBoth() {}
-    virtual void ReadOrganizerCal() {}
-    virtual void ReadOrganizerCard() {}
-    virtual void ReadMobile() {}
-    virtual void ReadMobileBoth() {}
-    virtual void ReadMobileCal() {}
-    virtual void ReadMobileCard() {}
+    virtual void ReadOrganizer() { missing("ReadOrganizer"); }
+    virtual void ReadOrganizerBoth() { missing("ReadOrganizerBoth"); }
+    virtual void ReadOrganizerCal() { missing("ReadOrganizerCal"); }
+    virtual void ReadOrganizerCard() { missing("ReadOrganizerCard"); }
+    virtual void ReadMobile() { missing("ReadMobile"); }
+    virtual void ReadMobileBoth() { missing("ReadMobileBoth"); }
+    virtual void ReadMobileCal() { missing("ReadMobileCal"); }
+    virtual void ReadMobileCard() { missing("ReadMobileCard"); }
     // Queued transfers.
-    virtual void TransferBoth() {}
-    virtual void TransferCal() {}
-    virtual void TransferCard() {}
+    virtual void TransferBoth() { missing("TransferBoth"); }
+    virtual void TransferCal() { missing("TransferCal"); }
+    virtual void TransferCard() { missing("TransferCard"); }
     // Clearing the grids and the phone.
-    virtual void ClearGrid() {}
-    virtual void ClearGridBoth() {}
-    virtual void ClearGridCal() {}
-    virtual void ClearGridCard() {}
-    virtual void ClearMobile() {}
-    virtual void ClearMobileBoth() {}
-    virtual void ClearMobileCal() {}
-    virtual void ClearMobileCard() {}
+    virtual void ClearGrid() { missing("ClearGrid"); }
+    virtual void ClearGridBoth() { missing("ClearGridBoth"); }
+    virtual void ClearGridCal() { missing("ClearGridCal"); }
+    virtual void ClearGridCard() { missing("ClearGridCard"); }
+    virtual void ClearMobile() { missing("ClearMobile"); }
+    virtual void ClearMobileBoth() { missing("ClearMobileBoth"); }
+    virtual void ClearMobileCal() { missing("ClearMobileCal"); }
+    virtual void ClearMobileCard() { missing("ClearMobileCard"); }
     // Search and sort.
-    virtual void GridexFindInColStart() {}
-    virtual void GridExFindStart(const QString& /*text*/) {}
-    virtual void SortGridEX() {}
+    virtual void GridexFindInColStart() { missing("GridexFindInColStart"); }
+    virtual void GridExFindStart(const QString& /*text*/) { missing("GridExFindStart"); }
+    virtual void SortGridEX() { missing("SortGridEX"); }
     // Help, about box, options dialog (shown modally; it ends the options
     // command when it unloads, Main_Form::endOptionsCommand).
-    virtual void CallHelp() {}
-    virtual void ShowAbout() {}
-    virtual void ShowOptions() {}
+    virtual void CallHelp() { missing("CallHelp"); }
+    virtual void ShowAbout() { missing("ShowAbout"); }
+    virtual void ShowOptions() { missing("ShowOptions"); }
     // Entries.
-    virtual void NewEntry() {}
-    virtual void OpenEntry() {}
-    virtual void DeleteEntry() {}
+    virtual void NewEntry() { missing("NewEntry"); }
+    virtual void OpenEntry() { missing("OpenEntry"); }
+    virtual void DeleteEntry() { missing("DeleteEntry"); }
     // Deletes the table's current entry (kind 1 calendar) on its sides and
     // in the table, without a question; refetch rebinds the calendar grid.
     virtual bool EntryDelete(adodb::Recordset& /*table*/, int16_t /*kind*/, int16_t /*ask*/, int16_t /*refetch*/)
     {
-        return true;
+        return missing("EntryDelete");
     }
     // Clears both flags of the current entry and deletes it as its view does.
-    virtual void StartDeleteEntry(adodb::Recordset& /*table*/) {}
+    virtual void StartDeleteEntry(adodb::Recordset& /*table*/) { missing("StartDeleteEntry"); }
     // Deletes the current contact on each side whose flag was cleared (the
     // row goes when no side is left); false after a reported error.
-    virtual bool vCardEntryDelete(adodb::Recordset& /*table*/, bool /*refetch*/) { return true; }
+    virtual bool vCardEntryDelete(adodb::Recordset& /*table*/, bool /*refetch*/) { return missing("vCardEntryDelete"); }
     // The sync summary window, shown modally.
-    virtual void ShowLog() {}
+    virtual void ShowLog() { missing("ShowLog"); }
     // Carries out the queued changes of the current view; false when it failed.
     virtual bool TransfertoMobile(adodb::Recordset& /*contactPending*/, adodb::Recordset& /*calendarPending*/)
     {
-        return true;
+        return missing("TransfertoMobile");
     }
-    virtual void SyncMain() {}
+    virtual void SyncMain() { missing("SyncMain"); }
     // Ends the program after the main window was unloaded.
-    virtual void EndProgram() {}
+    virtual void EndProgram() { missing("EndProgram"); }
 
     // Pending lists one by one; false when a transfer failed.
-    virtual bool TransfervCal(adodb::Recordset& /*pending*/) { return true; }
-    virtual bool TransfervCard(adodb::Recordset& /*pending*/) { return true; }
+    virtual bool TransfervCal(adodb::Recordset& /*pending*/) { return missing("TransfervCal"); }
+    virtual bool TransfervCard(adodb::Recordset& /*pending*/) { return missing("TransfervCard"); }
     // Reads of one side into the grid tables.
-    virtual void vCalReadMobile(int16_t /*quiet*/) {}
-    virtual void vCardReadMobile(int16_t /*quiet*/) {}
-    virtual void vCalReadOutlook() {}
+    virtual void vCalReadMobile(int16_t /*quiet*/) { missing("vCalReadMobile"); }
+    virtual void vCardReadMobile(int16_t /*quiet*/) { missing("vCardReadMobile"); }
+    virtual void vCalReadOutlook() { missing("vCalReadOutlook"); }
     // Deleting every phone entry the table shows: all deleted, stopped by
     // the user, or failed with a reported error.
     enum class DeleteAll { Done, Cancelled, Failed };
-    virtual DeleteAll vCalDeleteAllMobileEntries(adodb::Recordset& /*table*/) { return DeleteAll::Done; }
-    virtual DeleteAll vCardDeleteAllMobileEntries(adodb::Recordset& /*table*/) { return DeleteAll::Done; }
-    virtual void DeleteMobFile() {}
+    virtual DeleteAll vCalDeleteAllMobileEntries(adodb::Recordset& /*table*/)
+    {
+        missing("vCalDeleteAllMobileEntries");
+        return DeleteAll::Failed;
+    }
+    virtual DeleteAll vCardDeleteAllMobileEntries(adodb::Recordset& /*table*/)
+    {
+        missing("vCardDeleteAllMobileEntries");
+        return DeleteAll::Failed;
+    }
+    virtual void DeleteMobFile() { missing("DeleteMobFile"); }
     // The phone information; true when the phone answered.
     virtual bool RLXInfoAll();
     // Colours the calendar rows inside the sync window.
-    virtual void EntryBackround() {}
+    virtual void EntryBackround() { missing("EntryBackround"); }
     // The nearly-full warning of the phone calendar.
-    virtual void MobileEntriesPruefung() {}
+    virtual void MobileEntriesPruefung() { missing("MobileEntriesPruefung"); }
     // The log of the run to its file.
-    virtual void logWriteFile() {}
+    virtual void logWriteFile() { missing("logWriteFile"); }
     // Unloads every window but this one and the progress window.
-    virtual void UnloadOtherForms() {}
+    virtual void UnloadOtherForms() { missing("UnloadOtherForms"); }
+
+protected:
+    // Reports that `command` has no implementation (error 438 through the
+    // error handler, module "MainOperations"); false.
+    static bool missing(const char* command);
 };
 
 // Operations that pass every command on to the next operations (those

@@ -36,6 +36,7 @@ QString standardDescription(int32_t number)
     case err::CantCreateObject: return QStringLiteral("ActiveX component can't create object");
     case err::NoSuchInterface:
         return QStringLiteral("Class does not support Automation or does not support expected interface");
+    case err::NotSupported: return QStringLiteral("Object doesn't support this property or method");
     case err::RemoteServerGone:
         return QStringLiteral("The remote server machine does not exist or is unavailable");
     default: return QStringLiteral("Application-defined or object-defined error");

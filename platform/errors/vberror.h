@@ -25,6 +25,7 @@ inline constexpr int32_t PathNotFound = 76;
 inline constexpr int32_t ObjectNotSet = 91;
 inline constexpr int32_t CantCreateObject = 429;
 inline constexpr int32_t NoSuchInterface = 430;
+inline constexpr int32_t NotSupported = 438;
 inline constexpr int32_t RemoteServerGone = 462;
 } // namespace err
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -77,7 +78,14 @@ void Tool::sync()
         return;
     if (m_type != ToolTypeSeparator && !m_combo) {
         m_action->setText(m_caption);
-        m_action->setIcon(m_picture.isNull() ? QIcon() : QIcon(m_picture));
+        // Only a new picture is set: setting an icon always reports the
+        // action changed, and a menu bar that hears of a change to the menu
+        // it is opening from the keyboard closes that menu again.
+        const QVariant pictureKey = m_picture.isNull() ? QVariant() : QVariant(m_picture.cacheKey());
+        if (m_action->property("plmPicture") != pictureKey) {
+            m_action->setIcon(m_picture.isNull() ? QIcon() : QIcon(m_picture));
+            m_action->setProperty("plmPicture", pictureKey);
+        }
         m_action->setCheckable(m_type == ToolTypeToggle || m_checked);
         m_action->setChecked(m_checked);
     }
@@ -125,6 +133,15 @@ void Tool::setChecked(bool on)
 void Tool::setType(int type)
 {
     m_type = type;
+    if (m_bar)
+        m_bar->m_dirty = true;
+}
+
+void Tool::setSubBand(const QString& bandKey)
+{
+    if (bandKey == m_subBand)
+        return;
+    m_subBand = bandKey;
     if (m_bar)
         m_bar->m_dirty = true;
 }
@@ -268,6 +285,8 @@ void Band::PopupMenu(int x, int y)
     auto* menu = new QMenu(w);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     m_bar->fillMenu(menu, *this, 0);
+    std::erase_if(m_bar->m_popups, [](const QPointer<QMenu>& m) { return m.isNull(); });
+    m_bar->m_popups.emplace_back(menu);
     QObject::connect(menu, &QMenu::aboutToHide, menu, [this] {
         for (auto& t : m_tools)
             t->m_action = nullptr;
@@ -283,6 +302,7 @@ QWidget* Bar::create(QWidget* parent)
     m_tools.clear();
     m_title.clear();
     m_dirty = false;
+    m_rebuildQueued = false; // a call queued on a window that went is dropped
     auto* w = new QWidget(parent);
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -381,6 +401,70 @@ void Bar::RecalcLayout()
     rebuild();
 }
 
+bool Bar::inUse() const
+{
+    if (m_eventDepth > 0)
+        return true;
+    for (const QPointer<QMenu>& m : m_popups)
+        if (m && m->isVisible())
+            return true;
+    if (QWidget* w = existingWidget())
+        for (const QMenu* m : w->findChildren<QMenu*>())
+            if (m->isVisible())
+                return true;
+    return false;
+}
+
+void Bar::rebuildWhenFree()
+{
+    QWidget* w = existingWidget();
+    if (!w || !m_dirty || m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(
+        w,
+        [this, w] {
+            m_rebuildQueued = false;
+            if (!m_dirty || m_eventDepth > 0) // the event's end asks again
+                return;
+            if (inUse()) { // a menu is still open: look again shortly
+                QTimer::singleShot(50, w, [this] { rebuildWhenFree(); });
+                return;
+            }
+            rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+void Bar::fromWidget(const std::function<void()>& event)
+{
+    struct Depth {
+        Bar* bar;
+        explicit Depth(Bar* b) : bar(b) { ++bar->m_eventDepth; }
+        ~Depth()
+        {
+            if (--bar->m_eventDepth == 0 && bar->m_dirty)
+                bar->rebuildWhenFree();
+        }
+    } depth(this);
+    event();
+}
+
+void Bar::syncAll()
+{
+    for (auto& b : m_bands) {
+        for (auto& t : b->m_tools)
+            t->sync();
+        for (auto& c : b->m_children)
+            for (auto& t : c->m_tools)
+                t->sync();
+        if (b->m_widget)
+            b->m_widget->setVisible(b->m_visible);
+    }
+    if (m_titleLabel)
+        m_titleLabel->setText(m_title);
+}
+
 void Bar::setTitleText(const QString& text)
 {
     m_title = text;
@@ -443,7 +527,7 @@ QAction* Bar::makeAction(Tool& tool, QObject* parent)
     if (tool.m_type == ToolTypeSeparator)
         a->setSeparator(true);
     Tool* t = &tool;
-    QObject::connect(a, &QAction::triggered, a, [this, t] { toolTriggered(*t); });
+    QObject::connect(a, &QAction::triggered, a, [this, t] { fromWidget([&] { toolTriggered(*t); }); });
     tool.m_action = a;
     tool.sync();
     return a;
@@ -462,8 +546,10 @@ void Bar::fillMenu(QMenu* menu, Band& band, int depth)
 {
     const QString key = band.m_key;
     QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, key] {
-        if (!openBand(key))
-            QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+        fromWidget([&] {
+            if (!openBand(key))
+                QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+        });
     });
     for (auto& t : band.m_tools) {
         if (!t->m_subBand.isEmpty() && depth < 8) {
@@ -484,6 +570,16 @@ void Bar::rebuild()
     QWidget* w = widget();
     if (!w)
         return;
+    if (!m_dirty) {
+        syncAll();
+        if (w->parentWidget())
+            w->setGeometry(0, 0, w->parentWidget()->width(), w->sizeHint().height());
+        return;
+    }
+    if (inUse()) {
+        rebuildWhenFree();
+        return;
+    }
     m_dirty = false;
     auto* layout = static_cast<QVBoxLayout*>(w->layout());
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -510,18 +606,18 @@ void Bar::rebuild()
                 t->m_action = bar->addWidget(c);
                 c->beforeDrop = [this, tool] {
                     if (ComboDrop)
-                        ComboDrop(*tool);
+                        fromWidget([&] { ComboDrop(*tool); });
                 };
-                QObject::connect(c, &QComboBox::currentIndexChanged, c, [tool](int i) {
+                QObject::connect(c, &QComboBox::currentIndexChanged, c, [this, tool](int i) {
                     if (i >= 0 && i != tool->m_listIndex)
-                        tool->setListIndex(i);
+                        fromWidget([&] { tool->setListIndex(i); });
                 });
-                QObject::connect(c, &QComboBox::editTextChanged, c, [tool](const QString& s) {
-                    tool->setText(s);
+                QObject::connect(c, &QComboBox::editTextChanged, c, [this, tool](const QString& s) {
+                    fromWidget([&] { tool->setText(s); });
                 });
                 auto keys = [this, tool](QEvent* e) {
                     if (e->type() == QEvent::FocusIn && ToolGotFocus)
-                        ToolGotFocus(*tool);
+                        fromWidget([&] { ToolGotFocus(*tool); });
                     if (e->type() != QEvent::KeyPress || !ComboKeyPress)
                         return false;
                     auto* k = static_cast<QKeyEvent*>(e);
@@ -531,7 +627,7 @@ void Bar::rebuild()
                                                           : int16_t(k->text().at(0).unicode());
                     if (ascii == 0)
                         return false;
-                    ComboKeyPress(*tool, ascii);
+                    fromWidget([&] { ComboKeyPress(*tool, ascii); });
                     return ascii == 0;
                 };
                 c->installEventFilter(new Watcher(c, keys));

@@ -5,7 +5,11 @@
 // The bar keeps one collection of all its tools (each with a numeric id and
 // a key); inserting a tool into a band puts a copy there, so one key can
 // stand in several bands with its own caption, picture and state in each.
-// RecalcLayout (or Refresh) shows the bands as they are.
+// RecalcLayout (or Refresh) shows the bands as they are: state changes go
+// to the existing menus and tool bars in place; only a change of the bands'
+// make-up builds them anew, and never while one of the bar's menus is open
+// or one of its events is being handled (that would pull the menu or button
+// out from under Qt): the new build then waits until they are done.
 
 #include "platform/forms/form.h"
 
@@ -57,7 +61,7 @@ public:
     void setType(int type);
     // The band this tool opens (menu items).
     QString SubBand() const { return m_subBand; }
-    void setSubBand(const QString& bandKey) { m_subBand = bandKey; }
+    void setSubBand(const QString& bandKey);
     // Picture slot 0; the transparent colour is not used (-1).
     void setPicture(int slot, const QPixmap& picture, int32_t transparentColor = -1);
     QPixmap Picture() const { return m_picture; }
@@ -95,8 +99,9 @@ private:
     QString m_text;
     int m_listIndex = -1;
     QStringList m_list;
-    QAction* m_action = nullptr;
-    QComboBox* m_combo = nullptr;
+    // The widgets showing this entry, while they exist.
+    QPointer<QAction> m_action;
+    QPointer<QComboBox> m_combo;
 };
 
 class Band {
@@ -188,6 +193,12 @@ private:
     friend class Tool;
     friend class Band;
     void rebuild();
+    void syncAll();
+    bool inUse() const;
+    void rebuildWhenFree();
+    // Runs an event that came from one of the bar's widgets; a new build
+    // asked for meanwhile waits until it has returned.
+    void fromWidget(const std::function<void()>& event);
     void fillMenu(QMenu* menu, Band& band, int depth);
     QAction* makeAction(Tool& tool, QObject* parent);
     void toolTriggered(Tool& tool);
@@ -197,6 +208,9 @@ private:
     std::vector<std::unique_ptr<Tool>> m_tools;
     QWidget* m_view = nullptr;
     bool m_dirty = false;
+    int m_eventDepth = 0;
+    bool m_rebuildQueued = false;
+    std::vector<QPointer<QMenu>> m_popups;
     QString m_title;
     QPointer<QLabel> m_titleLabel;
 };

@@ -323,8 +323,17 @@ QWidget* CommandButton::create(QWidget* parent)
 {
     auto* b = new QPushButton(parent);
     b->setAutoDefault(false);
+    b->setDefault(m_default);
     QObject::connect(b, &QPushButton::clicked, b, [this] { raise(Click); });
     return b;
+}
+
+void CommandButton::setDefault(bool on)
+{
+    m_default = on;
+    // Drawn as the default; the window's key routing does the clicking.
+    if (auto* b = static_cast<QPushButton*>(existing()))
+        b->setDefault(on);
 }
 
 void CommandButton::setValue(bool on)

@@ -92,8 +92,9 @@ public:
 class CommandButton : public ButtonControl {
 public:
     using ButtonControl::ButtonControl;
-    // Enter anywhere in the window clicks the default button, Esc the cancel button.
-    void setDefault(bool on) { m_default = on; }
+    // Enter anywhere in the window clicks the default button (the button
+    // with the focus while it has it), Esc the cancel button.
+    void setDefault(bool on);
     void setCancel(bool on) { m_cancel = on; }
     bool isDefault() const { return m_default; }
     bool isCancel() const { return m_cancel; }

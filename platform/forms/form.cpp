@@ -145,15 +145,23 @@ bool routeKey(Form* form, Control* control, QKeyEvent* e)
             return true;
         }
     }
-    // Enter and Esc click the window's default and cancel buttons.
+    // Enter clicks the button that has the focus, else the window's default
+    // button (a multi-line text box keeps it for a new line); Esc clicks the
+    // cancel button wherever the focus is.
     if (code == 13 || code == 27) {
-        const bool onButton = dynamic_cast<CommandButton*>(control) != nullptr;
+        auto* focused = dynamic_cast<CommandButton*>(control);
         auto* multi = dynamic_cast<TextBox*>(control);
-        if (!onButton && !(code == 13 && multi && multi->isMultiLine()))
-            if (CommandButton* b = roleButton(form, code == 13)) {
-                b->setValue(true);
-                return true;
-            }
+        CommandButton* target = nullptr;
+        if (code == 27)
+            target = roleButton(form, false);
+        else if (focused)
+            target = focused;
+        else if (!(multi && multi->isMultiLine()))
+            target = roleButton(form, true);
+        if (target) {
+            target->setValue(true);
+            return true;
+        }
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "platform/system/clock.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace testsupport {
 
@@ -50,6 +51,20 @@ QString screenshotPath(const QString& testName)
         dir = QStringLiteral("screens");
     QDir().mkpath(dir);
     return dir + u'/' + testName + QStringLiteral(".png");
+}
+
+void expectGolden(const QString& path, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (qEnvironmentVariableIntValue("PLM_REGENERATE_GOLDEN") == 1) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        out.write(bytes);
+        return;
+    }
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(QString::fromUtf8(in.readAll()), text) << path.toStdString();
 }
 
 } // namespace testsupport

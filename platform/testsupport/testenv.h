@@ -41,6 +41,10 @@ private:
 // Where GUI tests save their window pictures: build/screens/<name>.png.
 QString screenshotPath(const QString& testName);
 
+// Compares `text` with the golden file at `path`; with PLM_REGENERATE_GOLDEN=1
+// in the environment it writes the file instead, for review as a diff.
+void expectGolden(const QString& path, const QString& text);
+
 } // namespace testsupport
 
 // Readable QString values in failure messages.

@@ -1,5 +1,6 @@
 // The command line: every word, CALLER=, TIMER= and the DEBUG trace file.
 
+#include "pelmora/app/display_choice.h"
 #include "pelmora/app/main_modul.h"
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/program_state.h"
@@ -148,6 +149,47 @@ TEST_F(CommandLine, DebugOpensTheTraceFileAndWritesEachPointAsTwoLines)
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" debug KILL"))) << lines[1].toStdString();
     EXPECT_EQ(lines[3], QStringLiteral("Debug:  one"));
     EXPECT_TRUE(boxes.unexpected().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Where a run's windows go, decided before the application exists.
+TEST(DisplayChoice, ByWordsAndEnvironment)
+{
+    using Main_Modul::DisplayChoice;
+    struct Case {
+        const char* name;
+        QStringList words;
+        QStringList environment; // NAME=value
+        DisplayChoice choice;
+    };
+    const QStringList none;
+    const QStringList x{QStringLiteral("DISPLAY=:0")};
+    const Case cases[] = {
+        {"silent sync on a terminal", {QStringLiteral("BOTH")}, none, DisplayChoice::Offscreen},
+        {"words in any case, in one argument", {QStringLiteral("caller=ol vcal")}, none, DisplayChoice::Offscreen},
+        {"contacts", {QStringLiteral("VCARD")}, none, DisplayChoice::Offscreen},
+        {"kill shows nothing", {QStringLiteral("KILL")}, none, DisplayChoice::Offscreen},
+        {"the window needs a display", {}, none, DisplayChoice::None},
+        {"the options dialog too", {QStringLiteral("OPTIONS")}, none, DisplayChoice::None},
+        {"options with both shows the dialog", {QStringLiteral("BOTH"), QStringLiteral("OPTIONS")}, none,
+         DisplayChoice::None},
+        {"an empty display counts as none", {QStringLiteral("BOTH")}, {QStringLiteral("DISPLAY=")},
+         DisplayChoice::Offscreen},
+        {"x display", {QStringLiteral("BOTH")}, x, DisplayChoice::AsGiven},
+        {"wayland display", {}, {QStringLiteral("WAYLAND_DISPLAY=wayland-0")}, DisplayChoice::AsGiven},
+        {"platform given", {}, {QStringLiteral("QT_QPA_PLATFORM=offscreen")}, DisplayChoice::AsGiven},
+        {"platform switch", {QStringLiteral("-platform"), QStringLiteral("vnc")}, none, DisplayChoice::AsGiven},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env;
+        for (const QString& pair : c.environment)
+            env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        EXPECT_EQ(Main_Modul::chooseDisplay(c.words, env), c.choice);
+    }
 }
 
 } // namespace

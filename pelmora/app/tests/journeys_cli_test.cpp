@@ -10,6 +10,9 @@
 #include "platform/outlook/store.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -133,14 +136,135 @@ TEST_F(Journey, OneProgramAtATime)
     const Ran second = pelmora({});
     EXPECT_EQ(second.status, Main_Modul::Ok) << second.err.toStdString();
     EXPECT_EQ(m_first.state(), QProcess::Running);
-    // A silent one shows no box, says why and ends with its own status.
+    // A silent one shows no box, says why on its error output and in the
+    // log it leaves, and ends with its own status.
     const Ran silent = pelmora({QStringLiteral("BOTH")});
     EXPECT_EQ(silent.status, Main_Modul::AlreadyRunning);
     EXPECT_NE(silent.status, 0);
-    EXPECT_TRUE(silent.err.contains(QStringLiteral("already been activated"))) << silent.err.toStdString();
+    for (const char* text : {"Pelmora is already running", "already been activated"}) {
+        EXPECT_TRUE(silent.err.contains(QString::fromLatin1(text))) << silent.err.toStdString();
+        EXPECT_TRUE(log().contains(QString::fromLatin1(text))) << log().toStdString();
+    }
     EXPECT_EQ(m_first.state(), QProcess::Running);
     // Neither touched the data of the running program.
     EXPECT_EQ(programs::bytes(store()), storeBytes);
+}
+
+// From a terminal without a display (cron, ssh): the silent syncs do their
+// work without windows, write what the summary shows to the error output
+// and the log, and end with their status; the windows say why they cannot
+// open.
+TEST_F(Journey, SilentSyncsWithoutADisplay)
+{
+    importMine();
+    struct Case {
+        const char* word;
+        const char* onPhone; // on the phone after the run
+        bool nothingLeft;    // the runs before did all there was to do
+    };
+    const Case cases[] = {
+        {"VCAL", "Zahnarzt Dr. M", false},
+        {"VCARD", "Nguyen", false},
+        {"BOTH", "Laufen am Fluss", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const Ran ran = programs::run(QStringLiteral(PELMORA_PATH), {QString::fromLatin1(c.word)}, home(), 60000,
+                                      programs::Screen::None);
+        EXPECT_EQ(ran.status, Main_Modul::Ok) << ran.err.toStdString();
+        for (const char* row : {"Transfered data:", "Transfer errors:\t\t0", "Program errors:\t\t0"}) {
+            EXPECT_TRUE(ran.err.contains(QString::fromLatin1(row))) << ran.err.toStdString();
+            EXPECT_TRUE(log().contains(QString::fromLatin1(row).section(u'\t', 0, 0)));
+        }
+        EXPECT_EQ(ran.err.contains(QStringLiteral("Transfered data:\t\t0\n")), c.nothingLeft) << ran.err.toStdString();
+        EXPECT_TRUE(phoneDump().contains(QString::fromLatin1(c.onPhone)));
+    }
+
+    for (const QStringList& words : {QStringList{}, QStringList{QStringLiteral("OPTIONS")}}) {
+        SCOPED_TRACE(words.join(u' ').toStdString());
+        const Ran windows = programs::run(QStringLiteral(PELMORA_PATH), words, home(), 60000, programs::Screen::None);
+        EXPECT_EQ(windows.status, Main_Modul::InitFailed);
+        EXPECT_TRUE(windows.err.contains(QStringLiteral("no display"))) << windows.err.toStdString();
+    }
+}
+
+// On a real X server (the xvfb run of the window journeys; skipped where
+// there is none): keys reach the program through the server, as a user's do.
+class OnADisplay : public Journey {
+protected:
+    void SetUp() override
+    {
+        Journey::SetUp();
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "needs an X server (DISPLAY) and xdotool";
+    }
+    static Ran xdotool(const QStringList& words)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), words);
+        return programs::finish(tool, 20000);
+    }
+    // The first window shown by the process `pid` whose name matches
+    // `name` (any name when empty), waited for up to a minute.
+    static QString window(qint64 pid, const QString& name = {})
+    {
+        QStringList words{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                          QString::number(pid)};
+        if (!name.isEmpty())
+            words << QStringLiteral("--all") << QStringLiteral("--name") << name;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000) {
+            const QString found = xdotool(words).out.section(u'\n', 0, 0).trimmed();
+            if (!found.isEmpty())
+                return found;
+            QThread::msleep(200);
+        }
+        return {};
+    }
+    // Gives the window the keyboard and types `keys` into it.
+    static void type(const QString& window, const QStringList& keys)
+    {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        for (const QString& key : keys) {
+            xdotool({QStringLiteral("key"), key});
+            QThread::msleep(300);
+        }
+    }
+};
+
+// The summary at the end of a silent run closes with Enter and with Esc,
+// and the run ends with its status.
+TEST_F(OnADisplay, SilentRunSummaryClosesByKeys)
+{
+    importMine();
+    for (const char* key : {"Return", "Escape"}) {
+        SCOPED_TRACE(key);
+        QProcess run;
+        programs::prepare(run, home(), programs::Screen::XServer);
+        run.start(QStringLiteral(PELMORA_PATH), {QStringLiteral("BOTH")});
+        ASSERT_TRUE(run.waitForStarted(10000));
+        const QString summary = window(run.processId(), QStringLiteral("Pelmora log summary"));
+        ASSERT_FALSE(summary.isEmpty()) << "no summary window";
+        EXPECT_EQ(run.state(), QProcess::Running) << "the summary waits for its user";
+        type(summary, {QString::fromLatin1(key)});
+        const Ran ended = programs::finish(run, 20000);
+        EXPECT_EQ(ended.status, Main_Modul::Ok) << ended.err.toStdString();
+    }
+}
+
+// Alt+O opens the Organiser menu of the running program, and its End
+// command ends it normally.
+TEST_F(OnADisplay, OrganiserMenuOpensByKeysAndEndsTheProgram)
+{
+    ASSERT_TRUE(programs::startAndWait(m_first, {}, home(), programs::Screen::XServer));
+    const QString main = window(m_first.processId());
+    ASSERT_FALSE(main.isEmpty());
+    type(main, {QStringLiteral("alt+o")});
+    EXPECT_EQ(m_first.state(), QProcess::Running) << "the menu's opening ended the program";
+    type(main, {QStringLiteral("n")});
+    const Ran ended = programs::finish(m_first, 20000);
+    EXPECT_EQ(ended.status, Main_Modul::Ok) << ended.err.toStdString();
 }
 
 TEST_F(Journey, MyDataOutAgain)

@@ -26,21 +26,30 @@ struct Ran {
     QString err;
 };
 
-inline void prepare(QProcess& process, const QString& home)
+// Where a program's windows go: nowhere visible (the offscreen platform),
+// the X server of the test's own DISPLAY, or no display at all (no DISPLAY,
+// WAYLAND_DISPLAY or platform given, as from cron or ssh).
+enum class Screen { Offscreen, XServer, None };
+
+inline void prepare(QProcess& process, const QString& home, Screen screen = Screen::Offscreen)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CORVINA_HOME"), home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    switch (screen) {
+    case Screen::Offscreen: env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")); break;
+    case Screen::XServer: env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")); break;
+    case Screen::None:
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        break;
+    }
     process.setProcessEnvironment(env);
 }
 
-// Runs `program` with `words` to its end; one that does not end in time is
-// stopped and reported with status -1.
-inline Ran run(const QString& program, const QStringList& words, const QString& home, int timeoutMs = 60000)
+// Waits for a started process to end; one that does not end in time is
+// stopped and reported with status -1, as is one that crashed.
+inline Ran finish(QProcess& process, int timeoutMs = 60000)
 {
-    QProcess process;
-    prepare(process, home);
-    process.start(program, words);
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
@@ -50,13 +59,24 @@ inline Ran run(const QString& program, const QStringList& words, const QString& 
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
+// Runs `program` with `words` to its end.
+inline Ran run(const QString& program, const QStringList& words, const QString& home, int timeoutMs = 60000,
+               Screen screen = Screen::Offscreen)
+{
+    QProcess process;
+    prepare(process, home, screen);
+    process.start(program, words);
+    return finish(process, timeoutMs);
+}
+
 // Starts the program with `words` and waits until its link answers; the
 // link answers while the start is still finishing, and until it has
 // finished the window refuses to close: the start timer (1.5 s) gets its
 // time too.
-inline bool startAndWait(QProcess& process, const QStringList& words, const QString& home)
+inline bool startAndWait(QProcess& process, const QStringList& words, const QString& home,
+                         Screen screen = Screen::Offscreen)
 {
-    prepare(process, home);
+    prepare(process, home, screen);
     process.start(QStringLiteral(PELMORA_PATH), words);
     if (!process.waitForStarted(10000))
         return false;

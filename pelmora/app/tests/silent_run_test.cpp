@@ -9,6 +9,7 @@
 #include "platform/rlx/phoneimage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -115,7 +116,12 @@ TEST_F(SilentRun, ASecondSilentRunEndsWithoutABox)
     commandLine(QStringLiteral("VCAL"));
     EXPECT_EQ(Main(), AlreadyRunning);
     EXPECT_NE(prog().AppTitle, QStringLiteral("PLM2INST"));
-    EXPECT_FALSE(logWritten());
+    // The log it leaves says why it did nothing.
+    ASSERT_TRUE(logWritten());
+    QFile log(logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Pelmora is already running"));
+    EXPECT_FALSE(mainLoaded());
     EXPECT_TRUE(boxes.unexpected().empty());
 }
 

@@ -240,19 +240,11 @@ protected:
     }
     static QString errorText() { return testsupport::reportText(); }
 
-    // Compares `text` with the golden file `name` in the tests' data folder;
-    // PLM_UPDATE_GOLDEN=1 writes it instead.
+    // Compares `text` with the golden file `name` in the tests' data folder.
     static void golden(const QString& name, const QString& text)
     {
-        const QString path = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + name;
-        QFile f(path);
-        if (qEnvironmentVariableIntValue("PLM_UPDATE_GOLDEN") == 1) {
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(text.toUtf8());
-            return;
-        }
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        EXPECT_EQ(QString::fromUtf8(f.readAll()).toStdString(), text.toStdString()) << name.toStdString();
+        testsupport::expectGolden(
+            QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + name, text);
     }
 
     std::unique_ptr<rlx::PhoneImage> image;

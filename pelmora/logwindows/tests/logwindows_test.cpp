@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -158,6 +159,48 @@ TEST_F(LogWindows, OkClearsThePendingFlagAndTheCloseBoxLeavesIt)
     EXPECT_FALSE(summary().isLoaded());
     // The summary print text outlives the window.
     EXPECT_TRUE(prog().SummaryPrintText.startsWith("Summary\r\n"));
+}
+
+// Shown modally, as at the end of a silent run, the summary answers the
+// keyboard like any dialog: Enter and Esc give OK wherever the focus is
+// (Enter on another button is that button's), through the window system.
+TEST_F(LogWindows, EnterAndEscGiveOkWhereverTheFocusIs)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        forms::Control& focus;
+    };
+    const Case cases[] = {
+        {"enter on the rows", Qt::Key_Return, summary().Zusammenfassung},
+        {"esc on the rows", Qt::Key_Escape, summary().Zusammenfassung},
+        {"enter on OK", Qt::Key_Enter, summary().OKButton},
+        {"esc on Details", Qt::Key_Escape, summary().detailButton},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedRun();
+        ASSERT_EQ(prog().LogPendingFlag, -1);
+        summary().Load();
+        // A key that closed nothing leaves the window to this guard.
+        bool stuck = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            stuck = true;
+            summary().Hide();
+        });
+        const auto press = forms::drive::whenShownModally([]() -> forms::Form& { return summary(); }, [&] {
+            c.focus.SetFocus();
+            guard.start(2000);
+            QTest::keyClick(summary().window()->windowHandle(), c.key);
+        });
+        summary().Show(forms::vbModal);
+        EXPECT_FALSE(stuck);
+        EXPECT_EQ(prog().LogPendingFlag, 0);
+        EXPECT_FALSE(summary().isLoaded());
+        summary().Unload();
+    }
 }
 
 TEST_F(LogWindows, ReloadedSummaryShowsTheCurrentCounters)

@@ -10,6 +10,7 @@
 #include "pelmora/tables/vcal.h"
 #include "pelmora/tables/vcard_phone.h"
 #include "platform/oledate/oledate.h"
+#include "platform/testsupport/testenv.h"
 
 #include <QFile>
 
@@ -21,13 +22,6 @@
 
 using adodb::Recordset;
 using vb::Variant;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -55,20 +49,9 @@ QString valueText(const Recordset& rs, const char* field)
     return v.isNull() ? QString() : v.toString();
 }
 
-// Compares the golden file with the text, or rewrites it when asked.
 void expectGolden(const QString& name, const QString& text)
 {
-    const QString path = QStringLiteral(PLM_GOLDEN_DIR "/") + name;
-    const QByteArray bytes = text.toUtf8();
-    if (qEnvironmentVariableIsSet("PLM_REGENERATE_GOLDEN")) {
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(bytes);
-        return;
-    }
-    QFile in(path);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(QString::fromUtf8(in.readAll()), text) << name.toStdString();
+    testsupport::expectGolden(QStringLiteral(PLM_GOLDEN_DIR "/") + name, text);
 }
 
 class PhoneTextsTest : public ::testing::Test {

@@ -49,20 +49,9 @@ inline QString textOf(const Recordset& rs, const char* field)
     return rowaccess::text(rs, field);
 }
 
-// Compares a golden file of tests/data with the text, or rewrites it when
-// PLM_REGENERATE_GOLDEN is set.
 inline void expectGolden(const QString& name, const QString& text)
 {
-    const QString path = QStringLiteral(PLM_GOLDEN_DIR "/") + name;
-    if (qEnvironmentVariableIsSet("PLM_REGENERATE_GOLDEN")) {
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(text.toUtf8());
-        return;
-    }
-    QFile in(path);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(QString::fromUtf8(in.readAll()), text) << name.toStdString();
+    testsupport::expectGolden(QStringLiteral(PLM_GOLDEN_DIR "/") + name, text);
 }
 
 struct Tools : Mobile::PhoneWindowLink {

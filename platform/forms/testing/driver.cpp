@@ -3,9 +3,15 @@
 #include "platform/system/clock.h"
 #include "platform/testsupport/testenv.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
 
 namespace forms::drive {
 
@@ -119,6 +125,116 @@ bool editCell(Grid& grid, int row, int col, const QString& text, bool commitRow)
     if (commitRow)
         grid.Update();
     return taken;
+}
+
+namespace {
+
+// Waits (serving events) until `done` holds, at most two seconds.
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 2000)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+QAction* actionWithText(const QList<QAction*>& actions, const QString& caption)
+{
+    for (QAction* a : actions)
+        if (a->text() == caption && a->isVisible())
+            return a;
+    return nullptr;
+}
+
+// The key of the underlined letter of a caption ("Read &mobile": M).
+Qt::Key mnemonic(const QString& caption)
+{
+    const int at = caption.indexOf(u'&');
+    if (at < 0 || at + 1 >= caption.size())
+        return Qt::Key_unknown;
+    return Qt::Key(caption.at(at + 1).toUpper().unicode());
+}
+
+void click(QWidget* widget, const QPoint& at)
+{
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, at));
+}
+
+} // namespace
+
+QMenu* openPopup()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QMenu* openMenu(Bar& bar, const QString& menuBarBand, const QString& toolKey, By by)
+{
+    const QString caption = bar.Bands(menuBarBand).Tools(toolKey).Caption();
+    QWidget* window = bar.widget()->window();
+    if (!window->isVisible())
+        return nullptr;
+    window->activateWindow();
+    QTest::qWaitForWindowActive(window, 1000);
+    auto* menuBar = bar.widget()->findChild<QMenuBar*>();
+    QAction* action = menuBar ? actionWithText(menuBar->actions(), caption) : nullptr;
+    if (!action || !action->menu())
+        return nullptr;
+    if (by == By::Mouse)
+        click(menuBar, menuBar->actionGeometry(action).center());
+    else
+        QTest::keyClick(window->windowHandle(), mnemonic(caption), Qt::AltModifier);
+    // The bar may have built its menus anew meanwhile: look by caption.
+    waitFor([&] { return openPopup() && openPopup()->title() == caption; });
+    QMenu* open = openPopup();
+    return open && open->title() == caption ? open : nullptr;
+}
+
+QMenu* rightClick(Control& control)
+{
+    QWidget* w = control.widget();
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, w->mapTo(top, w->rect().center()));
+    waitFor([] { return openPopup() != nullptr; });
+    return openPopup();
+}
+
+QMenu* openSubMenu(QMenu* menu, const QString& caption, By by)
+{
+    QAction* action = menu ? actionWithText(menu->actions(), caption) : nullptr;
+    if (!action || !action->menu() || !action->isEnabled())
+        return nullptr;
+    QMenu* sub = action->menu();
+    if (by == By::Mouse)
+        click(menu, menu->actionGeometry(action).center());
+    else
+        QTest::keyClick(menu->windowHandle(), mnemonic(caption));
+    waitFor([&] { return openPopup() == sub; });
+    return openPopup() == sub ? sub : nullptr;
+}
+
+bool chooseItem(QMenu* menu, const QString& caption, By by)
+{
+    QAction* action = menu ? actionWithText(menu->actions(), caption) : nullptr;
+    if (!action || action->menu() || !action->isEnabled())
+        return false;
+    if (by == By::Mouse)
+        click(menu, menu->actionGeometry(action).center());
+    else
+        QTest::keyClick(menu->windowHandle(), mnemonic(caption));
+    return true;
+}
+
+void escapeMenu()
+{
+    if (QMenu* open = openPopup()) {
+        QTest::keyClick(open->windowHandle(), Qt::Key_Escape);
+        QTest::qWait(20);
+    }
 }
 
 void advanceClock(qint64 ms)

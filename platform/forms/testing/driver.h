@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 
+class QMenu;
+
 #include <functional>
 #include <memory>
 
@@ -33,6 +35,23 @@ void mouseDown(Control& control, int16_t button = 1);
 // edit, type the text, leave the cell and (commitRow) the row. False when a
 // handler refused the edit or the new value.
 bool editCell(Grid& grid, int row, int col, const QString& text, bool commitRow = true);
+
+// Menus as a person opens them, through the window system's events (the
+// path a real mouse and keyboard take): a menu of the menu bar by a click on
+// it or by Alt and its underlined letter; an item of an open menu by a click
+// or by its underlined letter, which opens a sub-menu or runs the command.
+// Each gives the menu that opened, null when none did.
+enum class By { Mouse, Keys };
+QMenu* openMenu(Bar& bar, const QString& menuBarBand, const QString& toolKey, By by);
+QMenu* openSubMenu(QMenu* menu, const QString& caption, By by);
+// A right click in the middle of a control: the pop-up menu it opened.
+QMenu* rightClick(Control& control);
+// False when the menu has no enabled item with the caption.
+bool chooseItem(QMenu* menu, const QString& caption, By by);
+// Escape on the open menu (a sub-menu closes, then its menu).
+void escapeMenu();
+// The menu open on top, if any.
+QMenu* openPopup();
 
 // Move the manual clock on (fires due timers).
 void advanceClock(qint64 ms);

@@ -7,8 +7,6 @@
 #include "platform/outlook/store.h"
 #include "platform/testsupport/testenv.h"
 
-#include <QElapsedTimer>
-
 #include <tuple>
 
 namespace {
@@ -209,8 +207,8 @@ TEST_F(FindTest, OccurrencesInShortWindows)
         EXPECT_EQ(found(calendar, QString::fromUtf8(c.filter), Prop::Start), c.starts) << c.filter;
 }
 
-// Series without end stop at the filter's last start: the walk to the end of
-// a week's matches does not run through the following millennia.
+// Series without end stop at the filter's last start (what it costs is
+// checked by the timing test).
 TEST_F(FindTest, OpenSeriesStopAtTheWindowEnd)
 {
     for (int i = 0; i < 20; ++i) {
@@ -220,12 +218,9 @@ TEST_F(FindTest, OpenSeriesStopAtTheWindowEnd)
     }
     calendar->setIncludeRecurrences(true);
     calendar->Sort(QStringLiteral("[Start]"));
-    QElapsedTimer timer;
-    timer.start();
     const QStringList starts =
         found(calendar, QStringLiteral("[Start]>=\"02.03.2026 00:00\" and [Start] <=\"08.03.2026 23:59\""), Prop::Start);
     EXPECT_EQ(starts.size(), 140);
-    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "platform/testsupport/testenv.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -259,12 +258,11 @@ TEST_F(RegtoolTest, ADamagedFileOrALockInTheWayFailsWithItsReason)
 
     QFile::remove(registry::storePath());
     ASSERT_TRUE(QDir().mkpath(registry::storePath() + QStringLiteral(".lock")));
-    QElapsedTimer clock;
-    clock.start();
     run(set, &rc, &errors);
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(rc, 1);
+    // Refused at once, not after the lock's wait: the reason is the folder.
     EXPECT_TRUE(errors.contains(registry::storePath() + QStringLiteral(".lock"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("not a file"))) << errors.toStdString();
 }
 
 } // namespace

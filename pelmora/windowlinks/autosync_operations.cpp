@@ -1,7 +1,7 @@
 // The main window's commands with the automatic sync carried out here; every
 // other command goes on to the operations installed before.
 
-#include "pelmora/autosync/autosync_operations.h"
+#include "pelmora/windowlinks/autosync_operations.h"
 
 #include "pelmora/autosync/autosync_run.h"
 #include "pelmora/foundation/program_state.h"

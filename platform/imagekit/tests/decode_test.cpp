@@ -1,0 +1,198 @@
+// Decoding picture files: every format and depth against reference pixels
+// (tests/data, written by make_fixtures.py), and files that must fail with
+// a reason.
+
+#include "platform/imagekit/decoder.h"
+#include "platform/imagekit/winbmp.h"
+#include "platform/testsupport/testenv.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdlib>
+#include <sys/resource.h>
+
+namespace {
+
+using imagekit::CTextException;
+using imagekit::CWinBmp;
+
+QString data(const char* name)
+{
+    return QStringLiteral(IMAGEKIT_DATA "/") + QString::fromUtf8(name);
+}
+
+// A plain PPM (P3) file as rows of colours.
+std::vector<std::vector<QRgb>> readPpm(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QTextStream in(&file);
+    QString magic;
+    int w = 0;
+    int h = 0;
+    int max = 0;
+    in >> magic >> w >> h >> max;
+    std::vector<std::vector<QRgb>> rows(static_cast<size_t>(h), std::vector<QRgb>(static_cast<size_t>(w)));
+    for (auto& row : rows)
+        for (QRgb& c : row) {
+            int r = 0;
+            int g = 0;
+            int b = 0;
+            in >> r >> g >> b;
+            c = qRgb(r, g, b);
+        }
+    return rows;
+}
+
+// The largest difference of one channel between the picture and the
+// reference; -1 when the sizes differ.
+int largestDifference(const CWinBmp& bmp, const std::vector<std::vector<QRgb>>& ref)
+{
+    if (bmp.GetHeight() != int(ref.size()) || bmp.GetWidth() != int(ref[0].size()))
+        return -1;
+    int worst = 0;
+    for (int y = 0; y < bmp.GetHeight(); ++y)
+        for (int x = 0; x < bmp.GetWidth(); ++x) {
+            const QRgb a = bmp.GetPixelColor(x, y);
+            const QRgb b = ref[size_t(y)][size_t(x)];
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    return worst;
+}
+
+TEST(DecodeTest, EveryFormatAndDepthGivesTheReferencePixelsAt32Bits)
+{
+    struct Case {
+        const char* file;
+        const char* reference;
+        int tolerance; // JPEG loses a little
+    };
+    const Case cases[] = {
+        {"bmp-1bit.bmp", "ref-mono.ppm", 0},
+        {"bmp-4bit.bmp", "ref-pal16.ppm", 0},
+        {"bmp-8bit.bmp", "ref-pal256.ppm", 0},
+        {"bmp-8bit-rle.bmp", "ref-pal256.ppm", 0},
+        {"bmp-24bit.bmp", "ref-colour.ppm", 0},
+        {"bmp-24bit-top-down.bmp", "ref-colour.ppm", 0},
+        {"bmp-32bit.bmp", "ref-colour.ppm", 0},
+        {"bmp-32bit-alpha.bmp", "ref-colour-over-white.ppm", 1},
+        {"png-rgb.png", "ref-colour.ppm", 0},
+        {"png-grey.png", "ref-grey.ppm", 0},
+        {"png-palette.png", "ref-pal16.ppm", 0},
+        {"png-rgba.png", "ref-colour-over-white.ppm", 1},
+        {"gif-palette.gif", "ref-pal16.ppm", 0},
+        {"gif-animated.gif", "ref-pal256.ppm", 0},
+        {"jpeg-colour.jpg", "ref-smooth.ppm", 6},
+        {"jpeg-grey.jpg", "ref-grey.ppm", 4},
+        {"jpeg-orientation-mark.jpg", "ref-smooth-turned.ppm", 6}, // stands as shot
+        {"tiff-rgb-lzw.tif", "ref-colour.ppm", 0},
+        {"tiff-palette.tif", "ref-pal16.ppm", 0},
+        {"tiff-bilevel.tif", "ref-bw.ppm", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CWinBmp bmp;
+        try {
+            imagekit::decodeFile(data(c.file), bmp);
+        } catch (const CTextException& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(bmp.GetBitsPerPixel(), 32);
+        const int diff = largestDifference(bmp, readPpm(data(c.reference)));
+        EXPECT_GE(diff, 0) << "size " << bmp.GetWidth() << " x " << bmp.GetHeight();
+        EXPECT_LE(diff, c.tolerance);
+    }
+}
+
+TEST(DecodeTest, OtherDepthsAreCopiesOfThe32BitPicture)
+{
+    for (const int bits : {1, 8}) {
+        CWinBmp decoded;
+        imagekit::decodeFile(data("png-rgb.png"), decoded, bits);
+        CWinBmp full;
+        imagekit::decodeFile(data("png-rgb.png"), full);
+        CWinBmp expected;
+        expected.CreateCopy(full, bits);
+        ASSERT_EQ(decoded.GetBitsPerPixel(), bits);
+        EXPECT_EQ(decoded.image(), expected.image()) << bits;
+    }
+}
+
+TEST(DecodeTest, TheContentDecidesTheFormatNotTheName)
+{
+    QTemporaryDir dir;
+    const QString misnamed = dir.filePath(QStringLiteral("picture.bmp"));
+    ASSERT_TRUE(QFile::copy(data("png-rgb.png"), misnamed));
+    CWinBmp bmp;
+    imagekit::decodeFile(misnamed, bmp);
+    EXPECT_EQ(largestDifference(bmp, readPpm(data("ref-colour.ppm"))), 0);
+
+    QFile file(data("gif-palette.gif"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    imagekit::decodeBytes(file.readAll(), bmp);
+    EXPECT_EQ(largestDifference(bmp, readPpm(data("ref-pal16.ppm"))), 0);
+}
+
+// Peak memory of this process so far, in MB.
+long peakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+TEST(DecodeTest, FilesThatCannotBeDecodedFailWithTheFileAndAReasonAndLeaveThePicture)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    QFile png(data("png-rgb.png"));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    const QByteArray pngBytes = png.readAll();
+
+    struct Case {
+        QString path;
+        const char* reason; // part of the text, besides the file's name
+    };
+    const Case cases[] = {
+        {dir.filePath(QStringLiteral("missing.png")), ""},
+        {write("empty.png", {}), ""},
+        {write("text.jpg", "This is not a picture.\n"), ""},
+        {write("cut-short.png", pngBytes.left(pngBytes.size() / 2)), ""},
+        {data("huge.bmp"), "16000 x 16000"},
+        {data("huge-top-down.bmp"), "13000000 x 5"},
+        {data("huge.png"), "60000 x 60000"},
+        {data("huge.gif"), "65535 x 65535"},
+        {data("huge.jpg"), "65000 x 65000"},
+        {data("huge.tif"), "100000 x 100000"},
+    };
+    const long peakBefore = peakMegabytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        CWinBmp bmp;
+        bmp.Create(3, 2, 32);
+        const QImage before = bmp.image();
+        try {
+            imagekit::decodeFile(c.path, bmp);
+            ADD_FAILURE() << "decoded";
+        } catch (const CTextException& e) {
+            EXPECT_TRUE(e.GetText().startsWith(QDir::toNativeSeparators(c.path) + QStringLiteral(": ")))
+                << e.what();
+            EXPECT_GT(e.GetText().size(), c.path.size() + 2) << "no reason given";
+            EXPECT_TRUE(e.GetText().contains(QLatin1String(c.reason))) << e.what();
+        }
+        EXPECT_EQ(bmp.image(), before);
+    }
+    // None of the huge headers made the kit take their memory.
+    EXPECT_LT(peakMegabytes() - peakBefore, 64);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#include "platform/mci/playback.h"
+
+#include "platform/mci/synth.h"
+#include "platform/mci/wav_writer.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace mci::detail {
+
+namespace {
+
+constexpr qint64 kRate = WavWriter::kSampleRate;
+
+qint64 frameOf(qint64 us)
+{
+    return (us * kRate + 500000) / 1000000;
+}
+
+void send(fluid_synth_t* synth, const Sequence& seq, const SequenceEvent& e)
+{
+    const int channel = e.status & 0x0F;
+    switch (e.status & 0xF0) {
+    case 0x80: fluid_synth_noteoff(synth, channel, e.data1); break;
+    case 0x90:
+        if (e.data2 == 0)
+            fluid_synth_noteoff(synth, channel, e.data1);
+        else
+            fluid_synth_noteon(synth, channel, e.data1, e.data2);
+        break;
+    case 0xA0: fluid_synth_key_pressure(synth, channel, e.data1, e.data2); break;
+    case 0xB0: fluid_synth_cc(synth, channel, e.data1, e.data2); break;
+    case 0xC0: fluid_synth_program_change(synth, channel, e.data1); break;
+    case 0xD0: fluid_synth_channel_pressure(synth, channel, e.data1); break;
+    case 0xE0: fluid_synth_pitch_bend(synth, channel, e.data1 | (e.data2 << 7)); break;
+    case 0xF0:
+        fluid_synth_sysex(synth, seq.sysex.constData() + e.sysexOffset, static_cast<int>(e.sysexLength), nullptr,
+                          nullptr, nullptr, 0);
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+struct Playback::Impl {
+    const Sequence& seq;
+    std::unique_ptr<Synth> synth;
+    Finished finished;
+    size_t next = 0;
+    std::atomic<qint64> frame{0};
+    qint64 endFrame = 0;
+    std::atomic<bool> stop{false};
+    bool ended = false;
+    fluid_audio_driver_t* driver = nullptr;
+    std::thread worker;
+    QString wavPath;
+
+    Impl(const Sequence& s) : seq(s) {}
+
+    // From `fromFrame` on: what the events before it set up (programs,
+    // controllers, bends, exclusive messages) is sent first, their notes
+    // are not.
+    void prime(qint64 fromFrame)
+    {
+        frame = fromFrame;
+        while (next < seq.events.size() && frameOf(seq.events[next].timeUs) < fromFrame) {
+            const SequenceEvent& e = seq.events[next++];
+            const int type = e.status & 0xF0;
+            if (type != 0x80 && type != 0x90)
+                send(synth->synth(), seq, e);
+        }
+    }
+
+    // Fills `frames` frames (both buffers zeroed by the caller) up to the
+    // end frame; returns how many of them belong to the play.
+    int render(float* left, float* right, int frames)
+    {
+        int done = 0;
+        qint64 now = frame;
+        while (done < frames && now < endFrame) {
+            while (next < seq.events.size() && frameOf(seq.events[next].timeUs) <= now)
+                send(synth->synth(), seq, seq.events[next++]);
+            const int chunk = static_cast<int>(std::min<qint64>({64, frames - done, endFrame - now}));
+            float* out[2] = {left + done, right + done};
+            // Reverb and chorus are mixed into the same two channels.
+            float* fx[4] = {left + done, right + done, left + done, right + done};
+            fluid_synth_process(synth->synth(), chunk, 4, fx, 2, out);
+            done += chunk;
+            now += chunk;
+        }
+        frame = now;
+        return done;
+    }
+
+    void renderToFile()
+    {
+        WavWriter wav;
+        bool ok = wav.open(wavPath);
+        std::vector<float> left(1024), right(1024);
+        while (ok && !stop && frame < endFrame) {
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            const int n = render(left.data(), right.data(), 1024);
+            ok = wav.append(left.data(), right.data(), n);
+        }
+        ok = wav.finish() && ok;
+        if (!stop)
+            finished(ok);
+    }
+
+    static int audioCallback(void* data, int len, int, float*[], int nout, float* out[])
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (nout < 2 || self->stop || self->ended)
+            return FLUID_OK;
+        self->render(out[0], out[1], len);
+        if (self->frame >= self->endFrame) {
+            self->ended = true;
+            self->finished(true);
+        }
+        return FLUID_OK;
+    }
+
+    // The sound card: PulseAudio (also PipeWire's), then ALSA where the
+    // machine has sound devices at all.
+    bool openDriver()
+    {
+        const char* drivers[] = {"pulseaudio", "alsa"};
+        for (const char* name : drivers) {
+            if (qstrcmp(name, "alsa") == 0 && !QFileInfo::exists(QStringLiteral("/dev/snd")))
+                continue;
+            fluid_settings_setstr(synth->settings(), "audio.driver", name);
+            driver = new_fluid_audio_driver2(synth->settings(), audioCallback, this);
+            if (driver)
+                return true;
+        }
+        return false;
+    }
+};
+
+Playback::Playback(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+std::unique_ptr<Playback> Playback::start(const Sequence& sequence, qint64 fromUs, qint64 toUs, Output output,
+                                          const QString& wavPath, Finished finished, MCIERROR& error)
+{
+    auto impl = std::make_unique<Impl>(sequence);
+    impl->synth = takeSynth();
+    if (!impl->synth) {
+        error = MCIERR_NO_SOUNDFONT;
+        return nullptr;
+    }
+    impl->finished = std::move(finished);
+    impl->endFrame = frameOf(toUs);
+    impl->prime(frameOf(fromUs));
+    if (output != Output::File && impl->openDriver())
+        return std::unique_ptr<Playback>(new Playback(std::move(impl)));
+    if (output == Output::Device || wavPath.isEmpty()) {
+        returnSynth(std::move(impl->synth));
+        error = MCIERR_OUTPUT_FAILED;
+        return nullptr;
+    }
+    impl->wavPath = wavPath;
+    Impl* raw = impl.get();
+    impl->worker = std::thread([raw] { raw->renderToFile(); });
+    return std::unique_ptr<Playback>(new Playback(std::move(impl)));
+}
+
+Playback::~Playback()
+{
+    m_impl->stop = true;
+    if (m_impl->driver)
+        delete_fluid_audio_driver(m_impl->driver);
+    if (m_impl->worker.joinable())
+        m_impl->worker.join();
+    returnSynth(std::move(m_impl->synth));
+}
+
+qint64 Playback::positionUs() const
+{
+    return m_impl->frame * 1000000 / kRate;
+}
+
+bool Playback::toFile() const
+{
+    return !m_impl->wavPath.isEmpty();
+}
+
+} // namespace mci::detail

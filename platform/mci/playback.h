@@ -1,0 +1,40 @@
+#pragma once
+// One play of a sequence from a start to an end time: on a sound card
+// through FluidSynth's audio driver, or rendered as fast as the synthesizer
+// goes into a WAV file on a thread of its own.
+
+#include "platform/mci/mci.h"
+#include "platform/mci/sequence.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace mci::detail {
+
+class Playback {
+public:
+    // Called once, from the rendering thread, when the end time is reached
+    // (true) or the file could not be written (false); not after a stop.
+    using Finished = std::function<void(bool ok)>;
+
+    // Starts playing `sequence` (which must outlive the play) from `fromUs`
+    // to `toUs`; `wavPath` is where a file rendering goes. Null with `error`
+    // set when it cannot start.
+    static std::unique_ptr<Playback> start(const Sequence& sequence, qint64 fromUs, qint64 toUs, Output output,
+                                           const QString& wavPath, Finished finished, MCIERROR& error);
+    // Stops at once and waits for the rendering to end.
+    ~Playback();
+
+    qint64 positionUs() const;
+    // True when the play went to a file.
+    bool toFile() const;
+
+    struct Impl;
+
+private:
+    explicit Playback(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace mci::detail

@@ -1,0 +1,40 @@
+#pragma once
+// A Standard MIDI file as the sequencer plays it: the channel and system
+// exclusive events of all tracks in time order, in microseconds from the
+// start after the tempo changes.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace mci {
+
+struct SequenceEvent {
+    qint64 timeUs = 0;
+    uint8_t status = 0;  // 0x80..0xEF, or 0xF0 for system exclusive
+    uint8_t data1 = 0;
+    uint8_t data2 = 0;
+    // System exclusive: the message between F0 and its closing F7, in
+    // Sequence::sysex.
+    uint32_t sysexOffset = 0;
+    uint32_t sysexLength = 0;
+};
+
+struct Sequence {
+    std::vector<SequenceEvent> events;
+    QByteArray sysex;
+    // The time of the last event of any track (its end of track).
+    qint64 lengthUs = 0;
+    int trackCount = 0;
+
+    qint64 lengthMs() const { return (lengthUs + 500) / 1000; }
+};
+
+// Reads format 0 and 1 files with ticks per quarter or time-code timing.
+// Every length is checked against the bytes of its chunk; false with the
+// reason in `error` for a file that breaks the format.
+bool readSequence(const QByteArray& file, Sequence& out, QString* error);
+
+} // namespace mci

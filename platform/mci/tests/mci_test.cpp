@@ -1,0 +1,418 @@
+// The sequencer device: opening with its errors, the status items, playing
+// into a WAV file with the end notification on the window's thread, and
+// plays that end early without one.
+
+#include "platform/mci/mci.h"
+#include "platform/mci/testing/midi_bytes.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace midibytes;
+using namespace mci;
+
+namespace {
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "mci_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+// Stands for the window that gets the end of a play.
+class Window : public QObject {
+public:
+    struct Notice {
+        uint32_t code;
+        MCIDEVICEID device;
+        QThread* thread;
+        QString wav;  // the rendering as it was when the end arrived
+    };
+    std::vector<Notice> notices;
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() != NotifyEvent::eventType())
+            return QObject::event(e);
+        const auto* n = static_cast<NotifyEvent*>(e);
+        notices.push_back({n->code(), n->device(), QThread::currentThread(), renderFile(n->device())});
+        return true;
+    }
+
+    // Runs the event loop until a notice came; the long limit only keeps a
+    // broken build from hanging.
+    bool waitForNotice()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (notices.empty() && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        return !notices.empty();
+    }
+};
+
+struct Wav {
+    int channels = 0;
+    int rate = 0;
+    int bits = 0;
+    qint64 frames = 0;
+    int peak = 0;  // largest sample magnitude
+    qint64 firstSound = -1;  // the first frame louder than a whisper
+};
+
+Wav readWav(const QString& path)
+{
+    Wav w;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return w;
+    const QByteArray b = f.readAll();
+    if (b.size() < 44 || !b.startsWith("RIFF") || b.mid(8, 8) != "WAVEfmt ")
+        return w;
+    w.channels = qFromLittleEndian<quint16>(b.constData() + 22);
+    w.rate = static_cast<int>(qFromLittleEndian<quint32>(b.constData() + 24));
+    w.bits = qFromLittleEndian<quint16>(b.constData() + 34);
+    const quint32 dataBytes = qFromLittleEndian<quint32>(b.constData() + 40);
+    if (dataBytes != static_cast<quint32>(b.size() - 44) || w.channels != 2)
+        return Wav();
+    w.frames = dataBytes / 4;
+    for (qsizetype i = 44; i + 1 < b.size(); i += 2) {
+        const int sample = std::abs(int(qFromLittleEndian<qint16>(b.constData() + i)));
+        w.peak = std::max(w.peak, sample);
+        if (sample > 300 && w.firstSound < 0)
+            w.firstSound = (i - 44) / 4;
+    }
+    return w;
+}
+
+class MciTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        mci::reset();
+        setOutput(Output::File);
+        // 480 ticks a quarter: half a second at the default tempo, then
+        // twice as fast; 1.5 s long.
+        tempoFile = write(QStringLiteral("tempo.mid"),
+                          header(1, 2, 480) + chunk("MTrk", tempo(0, 500000) + tempo(960, 250000) + endOfTrack(0)) +
+                              chunk("MTrk", note(0, 60, 480) + note(480, 62, 480) + note(0, 64, 480) + endOfTrack(0)));
+    }
+    void TearDown() override { mci::reset(); }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+
+    MCIDEVICEID open(const QString& file, MCIERROR* error = nullptr)
+    {
+        OpenParms p;
+        p.deviceType = QStringLiteral("sequencer");
+        p.elementName = file;
+        const MCIERROR e = sendCommand(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, p);
+        if (error)
+            *error = e;
+        return e == 0 ? p.deviceId : 0;
+    }
+    uint32_t status(MCIDEVICEID id, uint32_t item, MCIERROR* error = nullptr)
+    {
+        StatusParms p;
+        p.item = item;
+        const MCIERROR e = sendCommand(id, MCI_STATUS, MCI_STATUS_ITEM, p);
+        if (error)
+            *error = e;
+        return p.returnValue;
+    }
+    MCIERROR play(MCIDEVICEID id, QObject* window, uint32_t flags = MCI_NOTIFY, uint32_t from = 0, uint32_t to = 0)
+    {
+        PlayParms p;
+        p.callback = window;
+        p.from = from;
+        p.to = to;
+        return sendCommand(id, MCI_PLAY, flags, p);
+    }
+    MCIERROR simple(MCIDEVICEID id, uint32_t command)
+    {
+        GenericParms p;
+        return sendCommand(id, command, 0, p);
+    }
+    // Waits, without running the event loop, until the rendering reached
+    // the end of the play.
+    void waitForRenderingEnd(MCIDEVICEID id, uint32_t endMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (status(id, MCI_STATUS_POSITION) < endMs && t.elapsed() < 60000)
+            QThread::msleep(5);
+        ASSERT_EQ(status(id, MCI_STATUS_POSITION), endMs);
+    }
+
+    QTemporaryDir dir;
+    QString tempoFile;
+};
+
+TEST_F(MciTest, OpenSetStatusClose)
+{
+    const MCIDEVICEID id = open(tempoFile);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(openDeviceCount(), 1);
+    SetParms set;
+    set.timeFormat = MCI_FORMAT_MILLISECONDS;
+    EXPECT_EQ(sendCommand(id, MCI_SET, MCI_SET_TIME_FORMAT, set), 0u);
+    set.timeFormat = 3;
+    EXPECT_EQ(sendCommand(id, MCI_SET, MCI_SET_TIME_FORMAT, set), MCIERR_BAD_TIME_FORMAT);
+
+    EXPECT_EQ(status(id, MCI_STATUS_LENGTH), 1500u);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 0u);
+    EXPECT_EQ(status(id, MCI_STATUS_NUMBER_OF_TRACKS), 2u);
+    EXPECT_EQ(status(id, MCI_STATUS_CURRENT_TRACK), 1u);
+    MCIERROR error = 0;
+    status(id, 99, &error);
+    EXPECT_EQ(error, MCIERR_UNSUPPORTED_FUNCTION);
+    StatusParms noItem;
+    EXPECT_EQ(sendCommand(id, MCI_STATUS, 0, noItem), MCIERR_MISSING_PARAMETER);
+
+    EXPECT_EQ(simple(id, MCI_CLOSE), 0u);
+    EXPECT_EQ(openDeviceCount(), 0);
+    status(id, MCI_STATUS_LENGTH, &error);
+    EXPECT_EQ(error, MCIERR_INVALID_DEVICE_ID);
+    EXPECT_EQ(simple(id, MCI_CLOSE), MCIERR_INVALID_DEVICE_ID);
+    EXPECT_EQ(simple(id, MCI_STOP), MCIERR_INVALID_DEVICE_ID);
+    EXPECT_EQ(open(tempoFile), id + 1) << "ids are not used again";
+}
+
+TEST_F(MciTest, OpenRefusesWhatItCannotPlay)
+{
+    const QString notMidi = write(QStringLiteral("notes.txt"), "just text, no music");
+    const QString broken = write(QStringLiteral("broken.mid"), header(0, 1, 96) + QByteArray("MTrk\0\0\0\x40", 8));
+    const struct {
+        const char* name;
+        uint32_t flags;
+        QString type;
+        QString file;
+        MCIERROR error;
+    } cases[] = {
+        {"no type", MCI_OPEN_ELEMENT, QStringLiteral("sequencer"), tempoFile, MCIERR_MISSING_PARAMETER},
+        {"no element", MCI_OPEN_TYPE, QStringLiteral("sequencer"), tempoFile, MCIERR_MISSING_PARAMETER},
+        {"another device", MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, QStringLiteral("waveaudio"), tempoFile,
+         MCIERR_INVALID_DEVICE_NAME},
+        {"no file", MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, QStringLiteral("Sequencer"), dir.filePath(QStringLiteral("none.mid")),
+         MCIERR_FILE_NOT_FOUND},
+        {"empty name", MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, QStringLiteral("sequencer"), QString(), MCIERR_FILE_NOT_FOUND},
+        {"not a MIDI file", MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, QStringLiteral("sequencer"), notMidi,
+         MCIERR_INVALID_FILE},
+        {"track past the end", MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, QStringLiteral("SEQUENCER"), broken,
+         MCIERR_INVALID_FILE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenParms p;
+        p.deviceType = c.type;
+        p.elementName = c.file;
+        EXPECT_EQ(sendCommand(0, MCI_OPEN, c.flags, p), c.error);
+        EXPECT_EQ(p.deviceId, 0u);
+        EXPECT_EQ(openDeviceCount(), 0);
+        QString text;
+        EXPECT_TRUE(getErrorString(c.error, text));
+        EXPECT_FALSE(text.isEmpty());
+    }
+    GenericParms wrong;
+    EXPECT_EQ(sendCommand(0, MCI_OPEN, 0, wrong), MCIERR_UNRECOGNIZED_COMMAND);
+}
+
+TEST_F(MciTest, MissingSoundFontIsAClearErrorFromOpen)
+{
+    const QString missing = dir.filePath(QStringLiteral("fonts/GM.sf2"));
+    setSoundFontPath(missing);
+    MCIERROR error = 0;
+    EXPECT_EQ(open(tempoFile, &error), 0u);
+    EXPECT_EQ(error, MCIERR_NO_SOUNDFONT);
+    EXPECT_EQ(openDeviceCount(), 0);
+    QString text;
+    ASSERT_TRUE(getErrorString(error, text, 1000));
+    EXPECT_TRUE(text.contains(missing)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("timgm6mb-soundfont")));
+
+    // A file that is there but is no sound font is the same.
+    setSoundFontPath(tempoFile);
+    EXPECT_EQ(open(tempoFile, &error), 0u);
+    EXPECT_EQ(error, MCIERR_NO_SOUNDFONT);
+}
+
+TEST_F(MciTest, ErrorTextsFitTheirBuffer)
+{
+    QString text;
+    EXPECT_TRUE(getErrorString(MCIERR_OUTOFRANGE, text, 10));
+    EXPECT_EQ(text.size(), 9);
+    EXPECT_FALSE(getErrorString(0x7777, text));
+    EXPECT_FALSE(text.isEmpty());
+}
+
+TEST_F(MciTest, PlayRendersTheWholeFileAndNotifiesOnTheWindowsThread)
+{
+    const MCIDEVICEID id = open(tempoFile);
+    ASSERT_NE(id, 0u);
+    Window window;
+    ASSERT_EQ(play(id, &window), 0u);
+    const QString wav = renderFile(id);
+    ASSERT_FALSE(wav.isEmpty());
+    ASSERT_TRUE(window.waitForNotice());
+    ASSERT_EQ(window.notices.size(), 1u);
+    EXPECT_EQ(window.notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(window.notices[0].device, id);
+    EXPECT_EQ(window.notices[0].thread, window.thread());
+    EXPECT_EQ(window.notices[0].thread, QCoreApplication::instance()->thread());
+    EXPECT_EQ(window.notices[0].wav, wav);
+
+    const Wav w = readWav(wav);
+    EXPECT_EQ(w.rate, 44100);
+    EXPECT_EQ(w.bits, 16);
+    EXPECT_NEAR(w.frames * 1000.0 / w.rate, 1500.0, 50.0);
+    EXPECT_GT(w.peak, 300) << "the notes are heard";
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 1500u);
+
+    // The rendering goes with the device.
+    EXPECT_EQ(simple(id, MCI_CLOSE), 0u);
+    EXPECT_FALSE(QFileInfo::exists(wav));
+}
+
+TEST_F(MciTest, NotesSoundAtTheirTimes)
+{
+    // Half a second of rest, then a note; played from the start and from
+    // 250 ms on.
+    const MCIDEVICEID id =
+        open(write(QStringLiteral("late.mid"), header(0, 1, 480) + chunk("MTrk", note(480, 60, 480) + endOfTrack(0))));
+    Window window;
+    for (uint32_t from : {0u, 250u}) {
+        SCOPED_TRACE(from);
+        window.notices.clear();
+        ASSERT_EQ(play(id, &window, MCI_NOTIFY | MCI_FROM, from), 0u);
+        ASSERT_TRUE(window.waitForNotice());
+        const Wav w = readWav(renderFile(id));
+        ASSERT_GE(w.firstSound, 0);
+        EXPECT_NEAR(w.firstSound * 1000.0 / 44100, 500.0 - from, 20.0);
+        EXPECT_NEAR(w.frames * 1000.0 / 44100, 1000.0 - from, 50.0);
+    }
+}
+
+TEST_F(MciTest, PlayFromTo)
+{
+    const MCIDEVICEID id = open(tempoFile);
+    Window window;
+    ASSERT_EQ(play(id, &window, MCI_NOTIFY | MCI_FROM | MCI_TO, 250, 1250), 0u);
+    ASSERT_TRUE(window.waitForNotice());
+    EXPECT_NEAR(readWav(renderFile(id)).frames * 1000.0 / 44100, 1000.0, 50.0);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 1250u);
+
+    // Without a start: from the position, here to the end.
+    window.notices.clear();
+    ASSERT_EQ(play(id, &window), 0u);
+    ASSERT_TRUE(window.waitForNotice());
+    EXPECT_NEAR(readWav(renderFile(id)).frames * 1000.0 / 44100, 250.0, 50.0);
+
+    for (auto [from, to] : {std::pair(0u, 1501u), std::pair(1600u, 1600u), std::pair(900u, 800u)}) {
+        SCOPED_TRACE(testing::Message() << from << " to " << to);
+        EXPECT_EQ(play(id, &window, MCI_NOTIFY | MCI_FROM | MCI_TO, from, to), MCIERR_OUTOFRANGE);
+    }
+}
+
+// The rendering has ended and its notice waits in the queue; a stop, a new
+// play or a close drops it.
+TEST_F(MciTest, NoNoticeForAPlayThatWasStoppedReplacedOrClosed)
+{
+    Window window;
+    for (uint32_t command : {MCI_STOP, MCI_PLAY, MCI_CLOSE}) {
+        SCOPED_TRACE(command);
+        window.notices.clear();
+        const MCIDEVICEID id = open(tempoFile);
+        ASSERT_EQ(play(id, &window, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 200), 0u);
+        waitForRenderingEnd(id, 200);
+        if (command == MCI_PLAY)
+            ASSERT_EQ(play(id, &window, MCI_NOTIFY | MCI_FROM | MCI_TO, 1000, 1500), 0u);
+        else
+            ASSERT_EQ(simple(id, command), 0u);
+        if (command == MCI_PLAY) {
+            ASSERT_TRUE(window.waitForNotice());
+            QCoreApplication::processEvents();
+            ASSERT_EQ(window.notices.size(), 1u) << "only the second play's end";
+            EXPECT_EQ(status(id, MCI_STATUS_POSITION), 1500u);
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(window.notices.empty());
+        }
+        simple(id, MCI_CLOSE);
+    }
+}
+
+TEST_F(MciTest, PlayWithoutNotifyOrWithAWindowGoneSendsNothing)
+{
+    const MCIDEVICEID id = open(tempoFile);
+    Window window;
+    ASSERT_EQ(play(id, &window, 0), 0u);
+    waitForRenderingEnd(id, 1500);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.notices.empty());
+
+    auto gone = std::make_unique<Window>();
+    ASSERT_EQ(play(id, gone.get(), MCI_NOTIFY | MCI_FROM, 1000), 0u);
+    gone.reset();
+    waitForRenderingEnd(id, 1500);
+    QCoreApplication::processEvents();
+}
+
+// Where the machine has no sound device (a server, CI), a play goes to a
+// file, and one that must have a device fails.
+TEST_F(MciTest, WithoutASoundDeviceAPlayGoesToAFile)
+{
+    const QString pulse = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pulse/native");
+    if (QFileInfo::exists(QStringLiteral("/dev/snd")) || QFileInfo::exists(pulse) ||
+        qEnvironmentVariableIsSet("PULSE_SERVER"))
+        GTEST_SKIP() << "this machine may have a sound device";
+    const MCIDEVICEID id = open(tempoFile);
+    Window window;
+    setOutput(Output::Device);
+    EXPECT_EQ(play(id, &window), MCIERR_OUTPUT_FAILED);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 0u);
+    setOutput(Output::Auto);
+    ASSERT_EQ(play(id, &window), 0u);
+    EXPECT_FALSE(renderFile(id).isEmpty());
+    ASSERT_TRUE(window.waitForNotice());
+    EXPECT_EQ(window.notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+}
+
+TEST_F(MciTest, CommandsAreLoggedAndWrongParametersRefused)
+{
+    const MCIDEVICEID id = open(tempoFile);
+    SetParms set;
+    EXPECT_EQ(sendCommand(id, MCI_PLAY, 0, set), MCIERR_UNRECOGNIZED_COMMAND);
+    PlayParms p;
+    EXPECT_EQ(sendCommand(id, MCI_STOP, 0, p), MCIERR_UNRECOGNIZED_COMMAND);
+    EXPECT_EQ(simple(id, MCI_STOP), 0u) << "a stop on a device that does not play";
+    const auto& log = commandLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].command, MCI_OPEN);
+    EXPECT_EQ(log[0].flags, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT);
+    EXPECT_EQ(log[3].device, id);
+    EXPECT_EQ(log[3].command, MCI_STOP);
+}
+
+} // namespace
