@@ -279,7 +279,10 @@ bool getvCardMobileEntryName(FileStoreRef& reference, QString& name, MobilePathR
 
 bool RLXGetCommPort(rlx::IRLXPorts* ports, QStringList& list)
 {
-    return trapped("RLX", "RLXGetCommPort", false, [&] {
+    // The options dialog is the one caller, and it ignores every failure of
+    // its port list (an empty list brings its own warning): a failure answers
+    // False with the list as far as it got, and shows no box of its own.
+    try {
         if (!ports)
             vb::Raise(vb::err::ObjectNotSet);
         com::BSTR text;
@@ -291,7 +294,9 @@ bool RLXGetCommPort(rlx::IRLXPorts* ports, QStringList& list)
         for (const QString& piece : text.split(QLatin1Char(';')))
             list.append(trimBlanks(piece));
         return true;
-    });
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace RLX

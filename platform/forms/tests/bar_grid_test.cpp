@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTableView>
 #include <QToolButton>
@@ -331,6 +332,36 @@ TEST_F(BarGridTest, EditCycleRaisesItsEventsInOrder)
     EXPECT_FALSE(drive::editCell(w.Grid1, 1, 3, QStringLiteral("x")));
     rs.setAbsolutePosition(1);
     EXPECT_EQ(rs.Fields(2).Value().toString(), QStringLiteral("Entry 1 call"));
+}
+
+// CommitEdit stores the text of an open cell editor and closes it, but
+// leaves the row open: its write-back comes when the row is committed.
+TEST_F(BarGridTest, CommitEditStoresTheCellAndLeavesTheRowOpen)
+{
+    adodb::Recordset rs;
+    Window w;
+    fill(rs, 3);
+    w.Grid1.setDataSource(&rs);
+    w.Show();
+    QTableView* view = w.Grid1.view();
+    const QModelIndex cell = view->model()->index(1, 2);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("typed"));
+    emit editor->textEdited(editor->text());
+    w.log.clear();
+    w.Grid1.CommitEdit();
+    EXPECT_EQ(w.log, (QStringList{QStringLiteral("BeforeColUpdate 2 3 Entry 2 call new=typed"),
+                                  QStringLiteral("AfterColUpdate 3")}));
+    EXPECT_EQ(view->indexWidget(cell), nullptr);
+    EXPECT_FALSE(w.Grid1.EditMode());
+    EXPECT_EQ(rs.Fields(2).Value().toString(), QStringLiteral("typed"));
+    w.Grid1.CommitEdit(); // nothing pending: nothing happens
+    w.Grid1.Update();
+    EXPECT_EQ(w.log.back(), QStringLiteral("AfterUpdate"));
+    EXPECT_EQ(w.log.size(), 3);
 }
 
 TEST_F(BarGridTest, DrawingAndReadingLeaveTheTableAndItsPendingEditAlone)
