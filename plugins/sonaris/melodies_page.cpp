@@ -4,6 +4,7 @@
 #include "platform/host/services.h"
 #include "platform/msgbox/msgbox.h"
 #include "plugins/sonaris/sonaris.h"
+#include "plugins/sonaris/open_melody.h"
 #include "plugins/sonaris/sonaris_ids.h"
 
 #include <QFile>
@@ -23,6 +24,7 @@ host::DialogTemplate melodiesTemplate()
 CMelodiesDlg::CMelodiesDlg(host::Window*)
     : host::Dialog(melodiesTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll")))
 {
+    onCommand(IDC_OPEN, [this] { OnButtonOpen(); });
     onCommand(IDC_TRANSMIT, [this] { OnButtonWrite(); });
     onCommand(IDC_TONE_ACTIVE, [this] { OnCheckToneActive(); });
     onCommand(IDC_SLOT, [this] { OnSelchangeComboTone(); });
@@ -175,6 +177,20 @@ void CMelodiesDlg::OnCheckToneActive()
     }
     UpdateRtIndex(index, 1);
     WriteSelectedSonaris();
+}
+
+void CMelodiesDlg::OnButtonOpen()
+{
+    const QString filter = m_strings.LoadString(IDS_MIDI_FILES) + QStringLiteral(" (*.mid)|*.mid|") +
+                           m_strings.LoadString(IDS_ALL_FILES) + QStringLiteral(" (*.*)|*||");
+    COpenMelodyDlg open(widget(), filter, m_midi.GetTempFolder());
+    if (open.DoModal()) {
+        Invalidate();
+        UpdateWindow();
+        OpenMelody(open.GetPathName());
+    } else {
+        UpdateControls();
+    }
 }
 
 bool CMelodiesDlg::OpenMelody(const QString& path)

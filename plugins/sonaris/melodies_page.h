@@ -33,6 +33,8 @@ public:
     // file per track and channel; false (with the user told) when it is no
     // usable MIDI file, and the previous file stays.
     bool OpenMelody(const QString& path);
+    // Open: the open dialog, then the file the user confirmed.
+    void OnButtonOpen();
     // Transmit: the current file to the chosen slot; true when the phone
     // took it.
     bool OnButtonWrite();
