@@ -211,7 +211,8 @@ void CSonarisDlg::SetRtDefaults()
 
 int CSonarisDlg::ReadRtRange(int ask)
 {
-    if (m_strPhoneName == m_strNoPhone) {
+    // The host names no phone with its own text or with the empty one.
+    if (m_strPhoneName == m_strNoPhone || m_strPhoneName.isEmpty()) {
         m_bConnected = 0;
         return 0;
     }

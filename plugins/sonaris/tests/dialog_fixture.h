@@ -226,6 +226,14 @@ protected:
         return rows;
     }
 
+    // The simulated phone anew, as a phone of that model.
+    void recreatePhone(const QString& model)
+    {
+        rlx::PhoneDescription d = phoneNow();
+        QDir(phoneDir).removeRecursively();
+        d.model = model;
+        rlx::PhoneImage::create(phoneDir, d);
+    }
     // The phone's settings as its image holds them.
     rlx::PhoneDescription phoneNow() const { return rlx::PhoneImage(phoneDir).description(); }
     QByteArray phoneMelody(int slot)
