@@ -6,6 +6,7 @@
 #include "plugins/sonaris/sonaris.h"
 #include "plugins/sonaris/open_melody.h"
 #include "plugins/sonaris/sonaris_ids.h"
+#include "plugins/sonaris/tone_icons.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,15 @@ CMelodiesDlg::CMelodiesDlg(host::Window*)
     : host::Dialog(melodiesTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll")))
 {
     onCommand(IDC_OPEN, [this] { OnButtonOpen(); });
+    onCommand(IDC_EDIT_MELODY, [this] {
+        SwitchToSubSheet(Edit);
+        m_back.SetFocus();
+    });
+    onCommand(IDC_BACK, [this] {
+        SwitchToSubSheet(Open);
+        m_edit.SetFocus();
+    });
+    onCommand(IDC_TRACKS, [this] { OnClickListTracks(); });
     onCommand(IDC_TRANSMIT, [this] { OnButtonWrite(); });
     onCommand(IDC_TONE_ACTIVE, [this] { OnCheckToneActive(); });
     onCommand(IDC_SLOT, [this] { OnSelchangeComboTone(); });
@@ -37,6 +47,7 @@ CMelodiesDlg::CMelodiesDlg(host::Window*)
 
 CMelodiesDlg::~CMelodiesDlg()
 {
+    StopPreview();
     // The panel stops a tone it still plays while this page is whole.
     if (CPlayOnMobileSubDlg::m_bIsPlaying && m_play.IsWindow())
         m_play.Stop();
@@ -69,8 +80,96 @@ bool CMelodiesDlg::OnInitDialog()
     m_transmit.Create(m_strings.LoadString(IDS_TRANSMIT), host::BS_OWNERDRAW, QRect(240, 224, 110, 26), this,
                       IDC_TRANSMIT);
     m_transmit.SetIcon(IDI_TRANSMIT, 16, 16);
+    m_edit.Create(m_strings.LoadString(IDS_EDIT_MELODY), host::BS_OWNERDRAW, QRect(10, 90, 150, 26), this,
+                  IDC_EDIT_MELODY);
+    m_edit.SetIcon(IDI_EDIT, 16, 16);
+
+    m_back.Create(m_strings.LoadString(IDS_BACK), host::BS_OWNERDRAW, QRect(10, 10, 90, 26), this, IDC_BACK);
+    m_fileLabel.Create(m_strings.LoadString(IDS_FILE), host::SS_LEFT, QRect(110, 14, 60, 18), this, IDC_FILE_LABEL);
+    m_file.Create(QString(), host::SS_LEFT, QRect(170, 14, 320, 18), this, IDC_FILE);
+    m_selectTrack.Create(m_strings.LoadString(IDS_SELECT_TRACK), host::SS_LEFT, QRect(10, 50, 200, 18), this,
+                         IDC_SELECT_TRACK);
+    m_tracks.Create(QRect(10, 70, 210, 200), this, IDC_TRACKS);
+    m_tracks.InsertColumn(0, QStringLiteral("        ") + m_strings.LoadString(IDS_TRACK), 210 * 55 / 100 - 10, true);
+    m_tracks.InsertColumn(1, m_strings.LoadString(IDS_CHANNEL), 210 * 45 / 100 - 10, true);
+    m_tracks.SetImages({toneIcon(false), toneIcon(true)});
+    m_clipPlay.Create(this);
+    m_clipPlay.MoveWindow(QRect(235, 108, 70, 76));
+    m_clipPlay.ShowWindow(host::SW_SHOW);
     UpdateControls();
+    SwitchToSubSheet(Open);
     return true;
+}
+
+void CMelodiesDlg::SwitchToSubSheet(MelodySubSheet sheet)
+{
+    m_sheet = sheet;
+    const bool open = sheet == Open;
+    const bool edit = sheet == Edit;
+    for (host::Window* w : std::initializer_list<host::Window*>{&m_open, &m_currentFileLabel, &m_currentFile, &m_edit})
+        w->ShowWindow(open ? host::SW_SHOW : host::SW_HIDE);
+    for (host::Window* w : std::initializer_list<host::Window*>{&m_slotGroup, &m_transmit, &m_slot, &m_toneActive, &m_play})
+        w->ShowWindow(open || sheet == Write ? host::SW_SHOW : host::SW_HIDE);
+    for (host::Window* w : std::initializer_list<host::Window*>{&m_selectTrack, &m_tracks, &m_clipPlay})
+        w->ShowWindow(edit ? host::SW_SHOW : host::SW_HIDE);
+    for (host::Window* w : std::initializer_list<host::Window*>{&m_back, &m_fileLabel, &m_file})
+        w->ShowWindow(!open ? host::SW_SHOW : host::SW_HIDE);
+}
+
+void CMelodiesDlg::StopPreview()
+{
+    if (m_clipPlay.IsWindow())
+        m_clipPlay.OnButtonStop();
+}
+
+void CMelodiesDlg::InitTracksList()
+{
+    m_tracks.DeleteAllItems();
+    for (int i = 0; i < m_midi.GetEntryCount(); ++i) {
+        int track = 0;
+        int channel = 0;
+        m_midi.GetEntry(i, track, channel);
+        m_tracks.InsertItem(i, QStringLiteral("        %1").arg(track + 1), 0);
+        m_tracks.SetItemText(i, 1, QString::number(channel + 1));
+    }
+    if (m_tracks.GetItemCount() > 0)
+        m_tracks.SetItemSelected(0, true);
+    m_nCurEntry = 0;
+    UpdateTrackChannelInfo();
+    UpdateTracksList();
+}
+
+void CMelodiesDlg::OnClickListTracks()
+{
+    const int row = m_tracks.clickedRow();
+    if (row < 0)
+        return;
+    m_nCurEntry = row;
+    UpdateTrackChannelInfo();
+    UpdateTracksList();
+}
+
+void CMelodiesDlg::UpdateTrackChannelInfo()
+{
+    m_midi.SetCurEntry(m_nCurEntry);
+}
+
+void CMelodiesDlg::UpdateTracksList()
+{
+    if (m_nCurEntry == -1)
+        return;
+    for (int r = 0; r < m_tracks.GetItemCount(); ++r) {
+        m_tracks.SetItemSelected(r, r == m_nCurEntry);
+        m_tracks.SetItemImage(r, r == m_nCurEntry ? 1 : 0);
+    }
+    SetCurFileInSubDlgs();
+}
+
+void CMelodiesDlg::SetCurFileInSubDlgs()
+{
+    // A new file for the panel ends what it played.
+    m_clipPlay.OnButtonStop();
+    m_clipPlay.SetFile(m_midi.GetEntryFileName(m_nCurEntry));
 }
 
 void CMelodiesDlg::InitControls()
@@ -105,6 +204,12 @@ void CMelodiesDlg::UpdateControls()
     m_toneActive.EnableWindow(phoneOk);
     m_transmit.EnableWindow(phoneOk && valid);
     m_play.EnableButtons(phoneOk);
+    if (valid && m_clipPlay.IsWindow() && !m_clipPlay.GetDeviceId())
+        m_clipPlay.EnablePlay(1);
+    else if (!valid)
+        m_clipPlay.EnablePlayStop(0);
+    for (host::Window* w : std::initializer_list<host::Window*>{&m_selectTrack, &m_tracks, &m_fileLabel, &m_file})
+        w->EnableWindow(valid);
 }
 
 void CMelodiesDlg::UpdateComboTone()
@@ -198,8 +303,10 @@ bool CMelodiesDlg::OpenMelody(const QString& path)
     bool opened = false;
     if (SelectedFileIsValid(path) && m_midi.LoadFile(path) == 1) {
         if (m_midi.WriteChannelFiles()) {
+            InitTracksList();
             m_strCurPath = path;
             m_currentFile.SetWindowText(QFileInfo(path).fileName());
+            m_file.SetWindowText(QFileInfo(path).fileName());
             opened = true;
         } else {
             host::AfxMessageBox(QStringLiteral("Write temporary midis failed!"), msgbox::vbOKOnly);

@@ -6,6 +6,7 @@
 #include "platform/host/dialog.h"
 #include "plugins/common/languageresource.h"
 #include "plugins/common/registryhelper.h"
+#include "plugins/sonaris/clip_play.h"
 #include "plugins/sonaris/midi_file.h"
 #include "plugins/sonaris/pagectrls.h"
 #include "plugins/sonaris/play_panel.h"
@@ -28,6 +29,17 @@ public:
     void UpdateSoundModeOrig();
     void SetSoundModeToOrig();
     void SetUserdefRtActive(long k);
+
+    enum MelodySubSheet { Open = 0, Edit = 1, Write = 2 };
+    void SwitchToSubSheet(MelodySubSheet sheet);
+    void InitTracksList();
+    void UpdateTrackChannelInfo();
+    void UpdateTracksList();
+    void SetCurFileInSubDlgs();
+    void OnClickListTracks();
+    // Ends a play on the PC (the dialog goes, the sheet changes).
+    void StopPreview();
+    CClipPlayDlg& clipPanel() { return m_clipPlay; }
 
     // The file the user confirmed in the open dialog: read, split into one
     // file per track and channel; false (with the user told) when it is no
@@ -65,6 +77,15 @@ private:
     sonaris::ComboBox m_slot;
     sonaris::OptionButton m_toneActive;
     CPlayOnMobileSubDlg m_play;
+    CSXButton m_edit;
+    CSXButton m_back;
+    host::Static m_selectTrack;
+    sonaris::ListCtrl m_tracks;
+    host::Static m_fileLabel;
+    host::Static m_file;
+    CClipPlayDlg m_clipPlay;
+    MelodySubSheet m_sheet = Open;
+    int m_nCurEntry = 0;
     long m_lActiveUserdef = 0;
     QString m_strCurPath;
     long m_lToneOrig = -1;

@@ -32,24 +32,8 @@ QIcon moduleIcon(unsigned id)
 
 } // namespace
 
-// The end of a preview reaches the dialog as the player's notice.
-class COpenMelodyDlg::EndRelay : public QObject {
-public:
-    explicit EndRelay(COpenMelodyDlg* owner) : m_owner(owner) {}
-    bool event(QEvent* e) override
-    {
-        if (e->type() != mci::NotifyEvent::eventType())
-            return QObject::event(e);
-        m_owner->OnButtonStop();
-        return true;
-    }
-
-private:
-    COpenMelodyDlg* m_owner;
-};
-
 COpenMelodyDlg::COpenMelodyDlg(QWidget* parent, const QString& filter, const QString& tempFolder)
-    : m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll"))), m_relay(std::make_unique<EndRelay>(this)),
+    : m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll"))), m_relay(std::make_unique<MciEndRelay>([this] { OnButtonStop(); })),
       m_preview(tempFolder + PreviewName())
 {
     m_dialog = new QFileDialog(parent);

@@ -4,6 +4,7 @@
 // in the plug-in's temporary folder.
 
 #include "plugins/common/languageresource.h"
+#include "plugins/sonaris/mci_end_relay.h"
 #include "plugins/sonaris/mci_player.h"
 
 #include <QFileDialog>
@@ -32,12 +33,10 @@ public:
     static QString PreviewName() { return QStringLiteral("rtplayinfileopen.mid"); }
 
 private:
-    class EndRelay;
-
     CLanguageResource m_strings;
     QPointer<QFileDialog> m_dialog;
     QPushButton* m_play = nullptr;
     QPushButton* m_stop = nullptr;
-    std::unique_ptr<EndRelay> m_relay;
+    std::unique_ptr<MciEndRelay> m_relay;
     QString m_preview;
 };

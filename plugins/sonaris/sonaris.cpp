@@ -107,6 +107,8 @@ CSonarisDlg::~CSonarisDlg()
     // every panel and the melodies page are still whole.
     if (CPlayOnMobileSubDlg::m_bIsPlaying)
         m_tones.playPanel().Stop();
+    // So does a play on the PC: no end of it comes after the window.
+    m_melodies.StopPreview();
     DestroyWindow();
 }
 

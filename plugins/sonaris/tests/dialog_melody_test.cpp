@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,64 @@ TEST_F(Melody, AFailedWriteTellsTheUserAndRestoresTheSoundMode)
     // Nothing was sent: closing asks.
     expectBox(QStringLiteral("unsaved changes"), msgbox::vbNo);
     EXPECT_EQ(plugin->CloseOK(), 0);
+}
+
+TEST_F(Melody, ATrackPreviewedOnThePcEndsAndTellsItsStatus)
+{
+    readAndGoToMelodies();
+    openMelody(QStringLiteral(PLM_MIDI_DATA "/two_channels.mid"));
+    click(in(melodiesPage(), IDC_EDIT_MELODY));
+    auto* tracks = qobject_cast<QTreeWidget*>(item(IDC_TRACKS)->widget());
+    ASSERT_NE(tracks, nullptr);
+    ASSERT_GE(tracks->topLevelItemCount(), 2);
+    EXPECT_TRUE(tracks->topLevelItem(0)->isSelected());
+    emit tracks->itemClicked(tracks->topLevelItem(1), 0);
+    host::processMessages();
+    EXPECT_TRUE(tracks->topLevelItem(1)->isSelected());
+    EXPECT_FALSE(tracks->topLevelItem(0)->isSelected());
+    grab(QStringLiteral("sonaris_melodies_edit_en"));
+
+    host::Window* panel = item(IDC_TRACKS)->GetParent();
+    host::Window* play = nullptr;
+    host::Window* stop = nullptr;
+    for (host::Window* child : panel->children())
+        if (child->GetDlgCtrlID() == IDD_CLIPPLAY) {
+            play = in(child, IDC_PLAY);
+            stop = in(child, IDC_STOP);
+            // Every line once, each 0 while no device is open.
+            expectBox(QStringLiteral("0 current track number. MCI uses continuous track numbers.\n 0 total media "
+                                     "length.\n 0 total number of playable tracks.\n 0 current position.\n"));
+            click(in(child, IDC_INFO));
+        }
+    ASSERT_TRUE(play && stop);
+    click(play);
+    EXPECT_FALSE(play->IsWindowEnabled());
+    EXPECT_TRUE(stop->IsWindowEnabled());
+    EXPECT_EQ(mci::openDeviceCount(), 1);
+    // The channel renders to its end and the panel hears of it.
+    EXPECT_TRUE(waitFor([&] { return play->IsWindowEnabled(); }));
+    EXPECT_FALSE(stop->IsWindowEnabled());
+    EXPECT_EQ(mci::openDeviceCount(), 0);
+    // Back to the open sheet ends a play.
+    click(play);
+    click(in(melodiesPage(), IDC_BACK));
+    EXPECT_EQ(mci::openDeviceCount(), 0);
+}
+
+TEST_F(Melody, ClosingWhileAPreviewPlaysStopsItFirst)
+{
+    readAndGoToMelodies();
+    openMelody(melody);
+    click(in(melodiesPage(), IDC_EDIT_MELODY));
+    for (host::Window* child : item(IDC_TRACKS)->GetParent()->children())
+        if (child->GetDlgCtrlID() == IDD_CLIPPLAY)
+            click(in(child, IDC_PLAY));
+    ASSERT_EQ(mci::openDeviceCount(), 1);
+    closeDialog();
+    EXPECT_EQ(mci::openDeviceCount(), 0);
+    // The end of the play, had it come, finds nothing to call.
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 } // namespace
