@@ -2,6 +2,7 @@
 
 #include "platform/host/services.h"
 #include "platform/msgbox/msgbox.h"
+#include "plugins/sonaris/play_panel.h"
 #include "plugins/sonaris/sonaris_ids.h"
 
 using namespace sonaris;
@@ -44,12 +45,7 @@ CClipPlayDlg::~CClipPlayDlg()
 
 bool CClipPlayDlg::OnInitDialog()
 {
-    m_play.Create(QString(), host::BS_OWNERDRAW, QRect(4, 40, 28, 26), this, IDC_PLAY);
-    m_stop.Create(QString(), host::BS_OWNERDRAW, QRect(36, 40, 28, 26), this, IDC_STOP);
-    m_play.SetIcon(IDI_PLAY, 16, 16);
-    m_stop.SetIcon(IDI_STOP, 16, 16);
-    m_play.widget()->setToolTip(m_strings.LoadString(IDC_PLAY));
-    m_stop.widget()->setToolTip(m_strings.LoadString(IDC_STOP));
+    CreatePlayStopButtons(m_play, m_stop, this, m_strings);
     m_info.Create(QStringLiteral("Info"), host::BS_PUSHBUTTON, QRect(4, 4, 60, 24), this, IDC_INFO);
     m_strFrom = QStringLiteral("0");
     m_strTo = QStringLiteral("0");

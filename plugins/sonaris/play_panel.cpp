@@ -17,6 +17,16 @@ host::DialogTemplate panelTemplate()
 
 } // namespace
 
+void CreatePlayStopButtons(CSXButton& play, CSXButton& stop, host::Window* panel, const CLanguageResource& strings)
+{
+    play.Create(QString(), host::BS_OWNERDRAW, QRect(4, 40, 28, 26), panel, IDC_PLAY);
+    stop.Create(QString(), host::BS_OWNERDRAW, QRect(36, 40, 28, 26), panel, IDC_STOP);
+    play.SetIcon(IDI_PLAY, 16, 16);
+    stop.SetIcon(IDI_STOP, 16, 16);
+    play.widget()->setToolTip(strings.LoadString(IDC_PLAY));
+    stop.widget()->setToolTip(strings.LoadString(IDC_STOP));
+}
+
 CPlayOnMobileSubDlg::CPlayOnMobileSubDlg(host::Window*)
     : host::Dialog(panelTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll")))
 {
@@ -36,12 +46,7 @@ CPlayOnMobileSubDlg::~CPlayOnMobileSubDlg()
 
 bool CPlayOnMobileSubDlg::OnInitDialog()
 {
-    m_play.Create(QString(), host::BS_OWNERDRAW, QRect(4, 40, 28, 26), this, IDC_PLAY);
-    m_stop.Create(QString(), host::BS_OWNERDRAW, QRect(36, 40, 28, 26), this, IDC_STOP);
-    m_play.SetIcon(IDI_PLAY, 16, 16);
-    m_stop.SetIcon(IDI_STOP, 16, 16);
-    m_play.widget()->setToolTip(m_strings.LoadString(IDC_PLAY));
-    m_stop.widget()->setToolTip(m_strings.LoadString(IDC_STOP));
+    CreatePlayStopButtons(m_play, m_stop, this, m_strings);
     AllowPlay();
     return true;
 }

@@ -9,6 +9,9 @@
 #include "plugins/common/sxbutton.h"
 
 class CMelodiesDlg;
+
+// The Play and Stop buttons of a panel, with their pictures and tips.
+void CreatePlayStopButtons(CSXButton& play, CSXButton& stop, host::Window* panel, const CLanguageResource& strings);
 class CTonesMobileDlg;
 
 class CPlayOnMobileSubDlg : public host::Dialog, public CDravick {
