@@ -178,7 +178,9 @@ TEST_F(Melody, ATrackPreviewedOnThePcEndsAndTellsItsStatus)
             click(in(child, IDC_INFO));
         }
     ASSERT_TRUE(play && stop);
-    click(play);
+    // The click as the user makes it; its end is looked at before the event
+    // loop runs again, as rendering may end at once.
+    qobject_cast<QAbstractButton*>(play->widget())->click();
     EXPECT_FALSE(play->IsWindowEnabled());
     EXPECT_TRUE(stop->IsWindowEnabled());
     EXPECT_EQ(mci::openDeviceCount(), 1);
@@ -199,7 +201,9 @@ TEST_F(Melody, ClosingWhileAPreviewPlaysStopsItFirst)
     click(in(melodiesPage(), IDC_EDIT_MELODY));
     for (host::Window* child : item(IDC_TRACKS)->GetParent()->children())
         if (child->GetDlgCtrlID() == IDD_CLIPPLAY)
-            click(in(child, IDC_PLAY));
+            qobject_cast<QAbstractButton*>(in(child, IDC_PLAY)->widget())->click();
+    // Closed before the event loop runs again: an end already rendered is
+    // still queued for the panel when it goes.
     ASSERT_EQ(mci::openDeviceCount(), 1);
     closeDialog();
     EXPECT_EQ(mci::openDeviceCount(), 0);
