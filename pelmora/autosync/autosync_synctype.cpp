@@ -41,12 +41,25 @@ bool phoneWrite(Recordset& table, bool relinkSeries)
     if (!free)
         return true;
     const QString oldKey = rowaccess::text(table, f[EntryID]);
+    const Variant oldType = rowaccess::value(table, f[EntryType]);
+    const Variant oldSubType = rowaccess::value(table, f[SubType]);
     rowaccess::set(table, f[EntryType], Variant(int16_t(3)));
     rowaccess::set(table, f[Mobile_], Variant(true));
     rowaccess::set(table, f[EntryID], Variant(QString::number(index)));
     rowaccess::set(table, f[SubType], Variant(index));
     table.Update();
-    if (!Mobile::SendSingleEntry(table)) {
+    switch (Mobile::WriteCalendarEntry(table)) {
+    case Mobile::CalendarWrite::Done: break;
+    case Mobile::CalendarWrite::Refused:
+        // The phone did not take this entry (the log names it); the link is
+        // fine, so the row stays an Outlook row and the run goes on.
+        rowaccess::set(table, f[EntryType], oldType);
+        rowaccess::set(table, f[Mobile_], Variant(false));
+        rowaccess::set(table, f[EntryID], Variant(oldKey));
+        rowaccess::set(table, f[SubType], oldSubType);
+        table.Update();
+        return true;
+    case Mobile::CalendarWrite::Failed:
         Verwaltung::vCalClearAfterMobileError();
         return false;
     }

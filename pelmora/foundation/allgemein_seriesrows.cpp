@@ -9,6 +9,8 @@
 #include "platform/oledate/conversions.h"
 #include "platform/oledate/format.h"
 
+#include <algorithm>
+
 namespace Allgemein {
 
 namespace {
@@ -22,12 +24,14 @@ using vb::Variant;
 
 enum RowField {
     EntryType, StartTime, PIMRecPatt, StartDate, StartEndDiff, EndDate, DTEnd, EndTime, DAlarmFlag, DAlarm,
-    AAlarmFlag, AAlarm, Start, DTStart, StartAsText, ISRecurring, RecurrenceType, Weekdaymask, kRowFields
+    AAlarmFlag, AAlarm, Start, DTStart, StartAsText, ISRecurring, RecurrenceType, Weekdaymask,
+    RecurrenceDuration, RecPatternString, RecurrenceIntervall, RecurrenceFrequenz, kRowFields
 };
 const rowaccess::FieldList<kRowFields> rowFields{
     {"EntryType", "StartTime", "PIMRecPatt", "StartDate", "StartEndDiff", "EndDate", "DTEnd", "EndTime",
      "DAlarmFlag", "DAlarm", "AAlarmFlag", "AAlarm", "Start", "DTStart", "StartAsText", "ISRecurring",
-     "RecurrenceType", "Weekdaymask"}};
+     "RecurrenceType", "Weekdaymask", "RecurrenceDuration", "RecPatternString", "RecurrenceIntervall",
+     "RecurrenceFrequenz"}};
 using Fields = decltype(rowFields)::Ordinals;
 
 void setDate(adodb::Recordset& rs, int field, Date d)
@@ -116,7 +120,55 @@ bool isSingleWeekday(int16_t mask)
     return mask == 1 || mask == 2 || mask == 4 || mask == 8 || mask == 16 || mask == 32 || mask == 64;
 }
 
+// Whether the day `d` lies after the series' last occurrence.
+bool pastTheEnd(const std::optional<Date>& lastDay, Date d)
+{
+    return lastDay && oledate::DatePart(d) > *lastDay;
+}
+
+// The day of the n-th occurrence (n >= 1) of a weekly series on the mask's
+// days every `weeks` weeks, counted from the week of `from`.
+Date nthWeekday(Date from, int64_t mask, int64_t weeks, int64_t n)
+{
+    const Date first = oledate::DatePart(from);
+    const Date weekStart = first - (oledate::Weekday(first) - 1);
+    for (int64_t week = 0;; week += weeks) {
+        for (int day = 0; day < 7; ++day) {
+            const Date d = weekStart + 7.0 * double(week) + day;
+            if ((mask & (int64_t(1) << day)) && d >= first && --n == 0)
+                return d;
+        }
+    }
+}
+
 } // namespace
+
+std::optional<Date> SeriesLastDay(const adodb::Recordset& table)
+{
+    const auto f = rowFields.in(table);
+    const QString until = rowaccess::text(table, f[RecPatternString]);
+    Date untilDay = 0;
+    if (!until.isEmpty() && oledate::tryCDate(until, untilDay))
+        return oledate::DatePart(untilDay);
+    const int64_t count = rowaccess::number(table, f[RecurrenceDuration]);
+    if (count <= 0)
+        return std::nullopt;
+    const Date from = oledate::DatePart(patternStart(table, f));
+    const int64_t interval = std::max<int64_t>(rowaccess::number(table, f[RecurrenceIntervall]), 1);
+    const QString type = rowaccess::text(table, f[RecurrenceType]);
+    const int64_t steps = (count - 1) * interval;
+    if (type == u"M")
+        return oledate::DateAdd(QStringLiteral("m"), double(steps), from);
+    if (type == u"Y")
+        return oledate::DateAdd(QStringLiteral("yyyy"), double(steps), from);
+    if (type == u"W" && rowaccess::text(table, f[RecurrenceFrequenz]) != u"D") {
+        int64_t mask = rowaccess::number(table, f[Weekdaymask]) & 0x7F;
+        if (mask == 0)
+            mask = int64_t(1) << (oledate::Weekday(from) - 1);
+        return nthWeekday(from, mask, interval, count);
+    }
+    return from + double(steps);
+}
 
 void CopyonFirstRec(adodb::Recordset& table)
 {
@@ -141,6 +193,7 @@ void calcNextOccurrence(adodb::Recordset& table)
     const ProgramState& p = prog();
     const auto f = rowFields.in(table);
     if (flag(table, f[ISRecurring]) && patternStart(table, f) < p.SyncWindowStart) {
+        const std::optional<Date> lastDay = SeriesLastDay(table);
         const QString type = rowaccess::text(table, f[RecurrenceType]);
         if (type == QLatin1String("W")) {
             calcnewStartDateWeekSerie(table);
@@ -152,6 +205,8 @@ void calcNextOccurrence(adodb::Recordset& table)
             // Counted from the pattern start each time, so a month end is not lost on the way.
             for (int16_t k = 1;; k = vb::add16(k, 1)) {
                 const Date candidate = oledate::DateAdd(unit, k, from);
+                if (pastTheEnd(lastDay, candidate))
+                    break;
                 if (reachesWindow(candidate)) {
                     moveRowTo(table, f, candidate);
                     break;
@@ -169,7 +224,11 @@ void calcnewStartDateWeekSerie(adodb::Recordset& table)
         const ProgramState& p = prog();
         const auto f = rowFields.in(table);
         const Date from = patternStart(table, f);
-        int16_t mask = value(table, f[Weekdaymask]).toInt16();
+        const std::optional<Date> lastDay = SeriesLastDay(table);
+        // A series without a mask (one kept in days has none) is on the
+        // pattern start's weekday.
+        const Variant stored = value(table, f[Weekdaymask]);
+        int16_t mask = stored.isNull() ? int16_t(0) : stored.toInt16();
         if (mask == 0) {
             mask = static_cast<int16_t>(1 << (oledate::Weekday(from) - 1));
             set(table, f[Weekdaymask], mask);
@@ -183,6 +242,8 @@ void calcnewStartDateWeekSerie(adodb::Recordset& table)
                 offset = vb::add16(offset, DaysToNextWeekday(mask, reference));
                 const Date candidate = from + offset;
                 reference = candidate;
+                if (pastTheEnd(lastDay, candidate))
+                    break;
                 if (reachesWindow(candidate))
                     writeWeekdayCandidate(table, f, candidate, oldStartTime);
                 if (candidate > p.SyncWindowEnd)
@@ -196,6 +257,8 @@ void calcnewStartDateWeekSerie(adodb::Recordset& table)
         } else {
             for (int16_t c = 1;; c = vb::add16(c, 1)) {
                 const Date candidate = from + 7.0 * c;
+                if (pastTheEnd(lastDay, candidate))
+                    break;
                 if (reachesWindow(candidate)) {
                     moveRowTo(table, f, candidate);
                     break;

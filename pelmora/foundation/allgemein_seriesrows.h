@@ -4,8 +4,10 @@
 // first occurrence that reaches the sync window.
 
 #include "platform/adodb/recordset.h"
+#include "platform/oledate/oledate.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Allgemein {
 
@@ -18,8 +20,17 @@ int16_t CountEntryType2(adodb::Recordset& table);
 
 // When the current row is a series whose pattern starts before
 // SyncWindowStart, moves it to the first occurrence that reaches the window
-// and commits it; the same row stays current. Traps nothing.
+// and commits it; the same row stays current. A series that has ended
+// before that occurrence (SeriesLastDay) stays where it is. Traps nothing.
 void calcNextOccurrence(adodb::Recordset& table);
+
+// The day of the last occurrence of the current row's series: the end date
+// (RecPatternString) or the day its count (RecurrenceDuration) of
+// occurrences from the pattern start ends on; none for a series without an
+// end. Weekly series count their weekdays week by week from the week of the
+// pattern start, every RecurrenceIntervall weeks; a weekly series kept in
+// days (RecurrenceFrequenz "D") steps in days.
+std::optional<oledate::Date> SeriesLastDay(const adodb::Recordset& table);
 // The weekly case of calcNextOccurrence.
 void calcnewStartDateWeekSerie(adodb::Recordset& table);
 

@@ -4,6 +4,9 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "platform/errors/numbers.h"
+#include "platform/system/cp1252.h"
+
+#include <array>
 
 namespace Allgemein {
 
@@ -45,6 +48,87 @@ int16_t Phonecall_Len(const QString& text)
 int16_t vCardPhoneNumber_Len(const QString& number, int16_t withoutPlus, int16_t withPlus)
 {
     return number.startsWith(u'+') ? withPlus : withoutPlus;
+}
+
+namespace {
+
+// The first `limit` characters; half an emoji is no character the phone
+// could show, so a cut never splits one.
+QString cutAt(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    QString cut = text.left(limit);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut;
+}
+
+} // namespace
+
+QString vcalHeldText(const QString& text, int limit)
+{
+    return RemoveCTRLCharactersFromString(cutAt(RemoveCTRLCharactersFromString(text), limit));
+}
+
+QString vcalHeldText(const QString& typ, const QString& text)
+{
+    return vcalHeldText(text, vcalText_Len(typ, text));
+}
+
+namespace {
+
+// The longest value per field; 0 for a phone number, whose limit depends on
+// its leading "+".
+constexpr std::array<qsizetype, kCardFieldCount> kCardMaxLength = {16, 24, 16, 0, 0, 0, 0, 40, 16, 8, 40, 16, 64};
+
+bool keptAsBytes(CardField field)
+{
+    switch (field) {
+    case CardField::Phone:
+    case CardField::PhoneWork:
+    case CardField::PhoneMobile:
+    case CardField::Fax:
+    case CardField::EMail:
+    case CardField::URL: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+qsizetype vCardMaxLength(CardField field)
+{
+    return kCardMaxLength[static_cast<size_t>(field)];
+}
+
+QString vCardLimited(CardField field, const QString& value)
+{
+    const auto max = vCardMaxLength(field);
+    if (field == CardField::URL) {
+        if (value.size() <= max)
+            return value;
+        // Only a leading scheme is dropped to make room.
+        return cutAt(URLwithouthttp(value), max);
+    }
+    return cutAt(value, max > 0 ? max : vCardPhoneNumber_Len(value, 40, 41));
+}
+
+QString vCardHeldValue(CardField field, const QString& value)
+{
+    QString held = RemoveCTRLCharactersFromString(vCardLimited(field, RemoveCTRLCharactersFromString(value)));
+    if (keptAsBytes(field)) {
+        for (QChar& c : held)
+            if (platform::cp1252Byte(c) < 0)
+                c = u'?';
+        return held;
+    }
+    // In a line of parts a "\" at a part's end would escape the ";" after it.
+    while (held.endsWith(u'\\')) {
+        held.chop(1);
+        held = RemoveCTRLCharactersFromString(held);
+    }
+    return held;
 }
 
 QString RemoveCTRLCharactersFromString(const QString& text)

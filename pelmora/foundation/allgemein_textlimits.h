@@ -18,6 +18,47 @@ void vcalTextCheck(adodb::Recordset& table);
 int16_t vcalText_Len(const QString& typ, const QString& text);
 // 41 when the text begins with "+", else 40.
 int16_t Phonecall_Len(const QString& text);
+// A calendar entry's text as the phone holds it and gives it back: line
+// breaks and tabs as blanks, no blanks at either end, at most `limit`
+// characters (an emoji is not split). The calendar writer sends this form
+// and the counterpart rule compares texts in it, so a text the phone
+// shortened, or whose blanks it dropped, is still the same entry's; the form
+// of a text already in it is the text itself.
+QString vcalHeldText(const QString& text, int limit);
+// The same with the limit of the entry's kind (vcalText_Len).
+QString vcalHeldText(const QString& typ, const QString& text);
+
+// The contact fields the phone keeps, in the order the writer examines them.
+enum class CardField {
+    FirstName,
+    LastName,
+    Company,
+    Phone,
+    PhoneWork,
+    PhoneMobile,
+    Fax,
+    Street,
+    City,
+    ZipCode,
+    EMail,
+    Country,
+    URL,
+};
+inline constexpr int kCardFieldCount = 13;
+// The longest value the phone keeps in the field; 0 for a phone number,
+// whose limit depends on its leading "+".
+qsizetype vCardMaxLength(CardField field);
+// The value cut to the phone's limit for the field: 16, 24, 16, a phone
+// number 40 (41 with a leading "+"), 40, 16, 8, 40, 16; a web address
+// longer than 64 loses a leading "http://" and is then cut to 64.
+QString vCardLimited(CardField field, const QString& value);
+// A contact field's value as the phone holds it and gives it back: line
+// breaks and tabs as blanks, no blanks at either end, limited; in the fields
+// the phone keeps as plain bytes (numbers, e-mail, web address) "?" for a
+// character without a Windows-1252 form, in the others no "\" at the end.
+// The contact writer sends this form and the counterpart rule compares values
+// in it; the form of a value already in it is the value itself.
+QString vCardHeldValue(CardField field, const QString& value);
 // The limit of a phone number: `withPlus` when it begins with "+", else `withoutPlus`.
 int16_t vCardPhoneNumber_Len(const QString& number, int16_t withoutPlus, int16_t withPlus);
 // Every CR LF pair, then every TAB, becomes one blank; the blanks at both

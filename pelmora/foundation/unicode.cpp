@@ -112,9 +112,11 @@ QString StringToUniToUTFToQuoted(const QString& text)
 
 namespace {
 
+// The characters a coded value keeps: printable ASCII but "=". DEL is
+// coded too, being a control character a phone text refuses.
 bool keptAsIs(char16_t unit)
 {
-    return unit >= 32 && unit <= 127 && unit != u'=';
+    return unit >= 32 && unit < 127 && unit != u'=';
 }
 
 } // namespace
@@ -169,6 +171,17 @@ bool needsQuoting(QStringView text)
         if (!keptAsIs(c.unicode()))
             return true;
     return false;
+}
+
+bool fitsPlainPhoneText(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            continue;
+        if (c.category() == QChar::Other_Control || platform::cp1252Byte(c) < 0)
+            return false;
+    }
+    return true;
 }
 
 int32_t utf8_2_unicode(int16_t length, const ByteArray& bytes)

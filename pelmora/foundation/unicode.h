@@ -29,8 +29,12 @@ QString StringToUniToUTFToQuoted(const QString& text);
 // by itself. Traps nothing.
 void appendQuoted(QString& out, QStringView text);
 // Whether the quoted-printable form differs from the text: it holds a
-// control character, "=" or a character above 127.
+// control character (DEL included), "=" or a character above 127.
 bool needsQuoting(QStringView text);
+// Whether a phone takes the text as it stands, as Windows-1252 bytes: every
+// character has a byte there and none is a control character but CR, LF
+// and TAB. A text that does not fit is sent coded.
+bool fitsPlainPhoneText(QStringView text);
 
 // The code point of the UTF-8 sequence in bytes 1..length (1 to 6); another
 // length reports error -1991 and gives 0.

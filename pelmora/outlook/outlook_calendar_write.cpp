@@ -9,7 +9,10 @@
 // - The kind's category is cleared again when the row becomes a kind without
 //   one; other categories are left alone.
 // - Of a known series only what differs from its pattern is written, so its
-//   interval, by-position kind and end stay as they are unless edited.
+//   interval, by-position kind and end stay as they are unless edited; a
+//   row without an end leaves the pattern's end alone.
+// - A weekly series the phone keeps in days is the store's daily series
+//   every 7 n days, as the reader takes that back.
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/rowaccess.h"
@@ -37,18 +40,20 @@ namespace {
 enum WField {
     PIM, Mobile, EntryID, UID, Typ, Alarm, AAlarm, IsRecurring, Start, StartDate, StartTime, EndDate, EndTime,
     EndDateFlag, StartEndDiff, RecurrenceType, RecurrenceIntervall, WeekDayMask, oldStartDate, DayOfMonth,
-    PIMRecPatt, PimRecPattString, PIMText, IsChanged, Serie, CreationDate, kWFields
+    PIMRecPatt, PimRecPattString, PIMText, IsChanged, Serie, CreationDate, RecurrenceFrequenz, RecurrenceDuration,
+    RecPatternString, kWFields
 };
 const rowaccess::FieldList<kWFields> writeFields{{
     "PIM", "Mobile", "EntryID", "UID", "Typ", "Alarm", "AAlarm", "IsRecurring", "Start", "StartDate", "StartTime",
     "EndDate", "EndTime", "EndDateFlag", "StartEndDiff", "RecurrenceType", "RecurrenceIntervall", "WeekDayMask",
     "oldStartDate", "DayOfMonth", "PIMRecPatt", "PimRecPattString", "PIMText", "IsChanged", "Serie",
-    "CreationDate"}};
+    "CreationDate", "RecurrenceFrequenz", "RecurrenceDuration", "RecPatternString"}};
 using Ordinals = decltype(writeFields)::Ordinals;
 
-int32_t outlookType(const QString& letter)
+int32_t outlookType(const Verwaltung::SeriesShape& shape)
 {
-    if (letter == u"D")
+    const QString& letter = shape.type;
+    if (letter == u"D" || (letter == u"W" && shape.inDays))
         return outlook::olRecursDaily;
     if (letter == u"W")
         return outlook::olRecursWeekly;
@@ -104,7 +109,14 @@ Verwaltung::SeriesShape rowShape(const Recordset& table, const Ordinals& f)
     Verwaltung::SeriesShape shape;
     shape.type = text(table, f[RecurrenceType]);
     shape.interval = std::max<int64_t>(number(table, f[RecurrenceIntervall]), 1);
-    if (shape.type == u"W")
+    // A weekly series the phone keeps in days ("D7", "D14") is every 7 n
+    // days; one on several weekdays stays weekly, in whole weeks.
+    const int64_t mask = number(table, f[WeekDayMask]) & 0x7F;
+    if (shape.type == u"W" && text(table, f[RecurrenceFrequenz]) == u"D" && (mask & (mask - 1)) == 0)
+        shape.inDays = true;
+    else if (shape.type == u"W" && text(table, f[RecurrenceFrequenz]) == u"D")
+        shape.interval = std::max<int64_t>(shape.interval / 7, 1);
+    if (shape.type == u"W" && !shape.inDays)
         shape.weekdayMask = number(table, f[WeekDayMask]);
     if (shape.type == u"M") {
         shape.dayOfMonth = number(table, f[DayOfMonth]);
@@ -119,10 +131,10 @@ Verwaltung::SeriesShape rowShape(const Recordset& table, const Ordinals& f)
 void writeShape(outlook::RecurrencePattern& pattern, const Verwaltung::SeriesShape& wanted,
                 const Verwaltung::SeriesShape& current, Recordset& table, const Ordinals& f, bool moved)
 {
-    const int32_t type = outlookType(wanted.type);
+    const int32_t type = outlookType(wanted);
     if (type < 0)
         return; // no type the store knows: the pattern keeps its own
-    const bool typeChanged = current.type != wanted.type;
+    const bool typeChanged = current.type != wanted.type || current.inDays != wanted.inDays;
     if (typeChanged)
         pattern.setRecurrenceType(type);
     if (typeChanged || current.interval != wanted.interval)
@@ -144,6 +156,24 @@ void writeShape(outlook::RecurrencePattern& pattern, const Verwaltung::SeriesSha
             pattern.setMonthOfYear(oledate::Month(pattern.PatternStartDate()));
         }
         set(table, f[Serie], QStringLiteral("Y"));
+    }
+}
+
+// The series' end the row holds: its number of occurrences, else its last
+// day. A row without an end leaves the pattern's as it is.
+void writeSeriesEnd(outlook::RecurrencePattern& pattern, const Recordset& table, const Ordinals& f)
+{
+    const int64_t count = number(table, f[RecurrenceDuration]);
+    oledate::Date lastDay = 0;
+    if (count > 0) {
+        if (pattern.Occurrences() != count)
+            pattern.setOccurrences(static_cast<int32_t>(count));
+    } else if (oledate::tryCDate(text(table, f[RecPatternString]), lastDay)) {
+        lastDay = oledate::DatePart(lastDay);
+        if (pattern.Occurrences() > 0 || pattern.PatternEndDate() != lastDay) {
+            pattern.setOccurrences(0);
+            pattern.setPatternEndDate(lastDay);
+        }
     }
 }
 
@@ -190,6 +220,7 @@ void writeSeries(outlook::AppointmentItem& item, Recordset& table, const Ordinal
         writeShape(*pattern, wanted, Verwaltung::SeriesShape{}, table, f, moved);
     else if (const auto current = Verwaltung::seriesShape(*pattern); !(wanted == current))
         writeShape(*pattern, wanted, current, table, f, moved);
+    writeSeriesEnd(*pattern, table, f);
 }
 
 void writeSingle(outlook::AppointmentItem& item, const Recordset& table, const Ordinals& f)

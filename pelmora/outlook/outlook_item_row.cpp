@@ -25,7 +25,8 @@ enum CalField {
     AllDayEvent, Start, DTStart, StartAsText, DTStartFlag, StartDate, StartTime, DTEnd, EndDateFlag, EndDate,
     EndTime, StartEndDiff, AAlarmFlag, AAlarm, Alarm, IsRecurring, PIMRecPatt, PimRecPattString,
     RecurrenceType, Serie, RecurrenceFrequenz, RecurrenceIntervall, WeekDayMask, DayOfMonth, ModKey, Text,
-    Description, PIMText, noPhonecall, UID, EntryID, EntryType, PIM, CreationDate, kCalFields
+    Description, PIMText, noPhonecall, UID, EntryID, EntryType, PIM, CreationDate, RecurrenceDuration,
+    RecPatternString, kCalFields
 };
 const rowaccess::FieldList<kCalFields> calFields{{
     "CelebrateStatus", "ValentineStatus", "AnniversaryStatus", "PhoneCallStatus", "MemoStatus", "MeetingStatus", "Typ",
@@ -33,7 +34,7 @@ const rowaccess::FieldList<kCalFields> calFields{{
     "EndDate", "EndTime", "StartEndDiff", "AAlarmFlag", "AAlarm", "Alarm", "IsRecurring", "PIMRecPatt",
     "PimRecPattString", "RecurrenceType", "Serie", "RecurrenceFrequenz", "RecurrenceIntervall", "WeekDayMask",
     "DayOfMonth", "ModKey", "Text", "Description", "PIMText", "noPhonecall", "UID", "EntryID", "EntryType", "PIM",
-    "CreationDate"}};
+    "CreationDate", "RecurrenceDuration", "RecPatternString"}};
 
 enum CardField {
     LastName, PIMLastName, FirstName, PIMFirstName, CUID, CEntryID, CPIM, CEntryType, Company, PIMCompany, Phone,
@@ -89,11 +90,17 @@ void fillSeries(const outlook::RecurrencePattern& pattern, Recordset& table, con
         return;
     }
     set(table, f[RecurrenceType], shape.type);
-    set(table, f[Serie], shape.type);
-    set(table, f[RecurrenceFrequenz], shape.type);
+    // A daily series every 7 n days is a weekly one the phone writes in days.
+    const QString frequency = shape.inDays ? QStringLiteral("D") : shape.type;
+    set(table, f[Serie], frequency);
+    set(table, f[RecurrenceFrequenz], frequency);
     set(table, f[RecurrenceIntervall], shape.interval);
-    if (shape.type == u"W")
+    if (shape.type == u"W" && !shape.inDays)
         set(table, f[WeekDayMask], shape.weekdayMask);
+    // The series keeps its end: a number of occurrences, else its last day.
+    set(table, f[RecurrenceDuration], int64_t(pattern.Occurrences()));
+    if (pattern.Occurrences() <= 0 && pattern.PatternEndDate() != 0)
+        set(table, f[RecPatternString], oledate::CStr(oledate::DatePart(pattern.PatternEndDate())));
     if (shape.type == u"M") {
         set(table, f[DayOfMonth], shape.dayOfMonth);
         set(table, f[ModKey], modelHasAny({"R27", "K27", "T27"}) ? QString() : QStringLiteral("D"));
@@ -110,7 +117,8 @@ SeriesShape seriesShape(const outlook::RecurrencePattern& pattern)
     shape.interval = std::max<int64_t>(pattern.Interval(), 1);
     switch (pattern.RecurrenceType()) {
     case outlook::olRecursDaily:
-        shape.type = QStringLiteral("D");
+        shape.inDays = shape.interval % 7 == 0;
+        shape.type = shape.inDays ? QStringLiteral("W") : QStringLiteral("D");
         break;
     case outlook::olRecursWeekly:
         shape.type = QStringLiteral("W");

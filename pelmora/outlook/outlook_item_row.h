@@ -27,11 +27,14 @@ bool vCardInsertEntry(outlook::ContactItem& item, adodb::Recordset& table);
 // writer compares a row with it, so that only what the user changed is
 // written back and everything else of the pattern (by-position kinds, its
 // end) stays as it is.
+// A weekly series counted in days (`inDays`, the store's daily pattern every
+// 7 n days; the row's RecurrenceFrequenz "D") has its interval in days.
 struct SeriesShape {
     QString type;
     int64_t interval = 1;
     int64_t weekdayMask = 0;
     int64_t dayOfMonth = 0;
+    bool inDays = false;
     bool operator==(const SeriesShape&) const = default;
 };
 SeriesShape seriesShape(const outlook::RecurrencePattern& pattern);

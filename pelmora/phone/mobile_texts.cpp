@@ -14,10 +14,12 @@
 #include "pelmora/tables/vcal_categories.h"
 #include "pelmora/tables/vcard_phone.h"
 #include "platform/errors/vberror.h"
+#include "platform/oledate/conversions.h"
 #include "platform/oledate/oledate.h"
 
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 
 using adodb::Recordset;
@@ -143,6 +145,7 @@ enum Field {
     ModKey,
     DayOfMonth,
     RecurrenceDuration,
+    RecPatternString,
     UTF8Flag,
     Summary,
     kCount
@@ -167,6 +170,7 @@ const rowaccess::FieldList<kCount> fields{{"Text",
                                            "ModKey",
                                            "DayOfMonth",
                                            "RecurrenceDuration",
+                                           "RecPatternString",
                                            "UTF8Flag",
                                            "Summary"}};
 } // namespace cal
@@ -198,16 +202,26 @@ void appendRule(QString& out, const Recordset& rs, const CalOrdinals& f)
         out += text(rs, f[cal::ModKey]);
         appendNumber(out, interval);
     }
+    // The end: a number of occurrences ("#0" none), else the last day with
+    // the start's time.
+    const int64_t count = number(rs, f[cal::RecurrenceDuration]);
+    oledate::Date lastDay = 0;
+    if (count <= 0 && oledate::tryCDate(text(rs, f[cal::RecPatternString]), lastDay)) {
+        out += u' ';
+        appendStamp(out, oledate::DatePart(lastDay), date(rs, f[cal::Start]));
+        return;
+    }
     out += QLatin1String(" #");
-    appendNumber(out, number(rs, f[cal::RecurrenceDuration]));
+    appendNumber(out, std::max<int64_t>(count, 0));
 }
 
 // A DESCRIPTION or SUMMARY line: coded with its coding parameters when the
-// row is in UTF-8 mode and coding changes the value, plain otherwise.
+// row is in UTF-8 mode and coding changes the value, or when the phone would
+// refuse the value as it stands; plain otherwise.
 void appendTextLine(QString& out, QLatin1StringView property, const QString& value, bool utf8)
 {
     out += property;
-    if (utf8 && unicode::needsQuoting(value)) {
+    if ((utf8 && unicode::needsQuoting(value)) || !unicode::fitsPlainPhoneText(value)) {
         out += kQuotedPrintable;
         appendCoded(out, value);
     } else {
@@ -220,22 +234,10 @@ void appendTextLine(QString& out, QLatin1StringView property, const QString& val
 // --- Contact rows ------------------------------------------------------------------
 
 namespace card {
-// The fields with a phone limit, in the order they are examined, then the rest.
+// The fields with a phone limit, in the order they are examined
+// (Allgemein::CardField), then the rest.
 enum Field {
-    FirstName,
-    LastName,
-    Company,
-    Phone,
-    PhoneWork,
-    PhoneMobile,
-    Fax,
-    Street,
-    City,
-    ZipCode,
-    EMail,
-    Country,
-    URL,
-    kLimited,
+    kLimited = Allgemein::kCardFieldCount,
     Categories = kLimited,
     MobileCategoriesText,
     kCount
@@ -243,27 +245,9 @@ enum Field {
 const rowaccess::FieldList<kCount> fields{{"FirstName", "LastName", "Company", "Phone", "PhoneWork",
                                            "PhoneMobile", "Fax", "Street", "City", "ZipCode", "eMail",
                                            "Country", "URL", "Categories", "MobileCategoriesText"}};
-// The longest value the phone holds; 0 for a phone number, whose limit
-// depends on its leading "+".
-constexpr std::array<qsizetype, kLimited> maxLength = {16, 24, 16, 0, 0, 0, 0, 40, 16, 8, 40, 16, 64};
 } // namespace card
 
 using CardOrdinals = rowaccess::FieldList<card::kCount>::Ordinals;
-
-// The value as the phone holds it: its first characters up to the limit.
-QString limited(int field, const QString& value)
-{
-    if (field == card::URL) {
-        if (value.size() <= card::maxLength[card::URL])
-            return value;
-        // Only a leading scheme is dropped to make room.
-        const QString url = value.startsWith(QLatin1String("http://")) ? value.mid(7) : value;
-        return url.left(card::maxLength[card::URL]);
-    }
-    const qsizetype max = card::maxLength[static_cast<size_t>(field)];
-    const qsizetype limit = max > 0 ? max : Allgemein::vCardPhoneNumber_Len(value, 40, 41);
-    return value.size() > limit ? value.left(limit) : value;
-}
 
 // Reads the limited fields from the first on, each as the phone holds it;
 // `done` counts the fields read.
@@ -271,7 +255,8 @@ void readLimited(const Recordset& rs, const CardOrdinals& f, std::array<QString,
                  int& done)
 {
     for (; done < card::kLimited; ++done)
-        values[static_cast<size_t>(done)] = limited(done, text(rs, f[static_cast<size_t>(done)]));
+        values[static_cast<size_t>(done)] = Allgemein::vCardHeldValue(
+            static_cast<Allgemein::CardField>(done), text(rs, f[static_cast<size_t>(done)]));
 }
 
 } // namespace
@@ -282,11 +267,12 @@ QString vCalendarText(const Recordset& rs)
     auto& p = prog().VCalendarLinePrefixes;
     const auto f = cal::fields.in(rs);
 
-    // The phone shows the text cut to its length as the description.
+    // The phone shows the text cut to its length as the description; it is
+    // sent as the phone gives it back.
     const QString entryText = text(rs, f[cal::Text]);
     const int limit = Allgemein::vcalText_Len(text(rs, f[cal::Typ]), entryText);
     const QString description =
-        entryText.size() > limit ? entryText.left(limit) : text(rs, f[cal::Description]);
+        Allgemein::vcalHeldText(entryText.size() > limit ? entryText : text(rs, f[cal::Description]), limit);
 
     // The line of each kind, made once.
     static const std::array<QString, vCal::kCategoryCount> kCategoryLines = [] {
@@ -352,7 +338,7 @@ void vCardLenControl(Recordset& rs)
         for (int i = 0; i < card::kLimited; ++i) {
             const int ordinal = f[static_cast<size_t>(i)];
             const QString value = text(rs, ordinal);
-            const QString kept = limited(i, value);
+            const QString kept = Allgemein::vCardLimited(static_cast<Allgemein::CardField>(i), value);
             if (kept.size() != value.size())
                 rowaccess::set(rs, ordinal, kept);
         }
@@ -368,6 +354,8 @@ QString vCardText(const Recordset& rs)
     // The values as the phone holds them; the row keeps its own. After a
     // failure the fields not yet examined go out as they are.
     std::array<QString, card::kLimited> v;
+    using Field = Allgemein::CardField;
+    auto value = [&v](Field field) -> const QString& { return v[static_cast<size_t>(field)]; };
     int done = 0;
     trappedVoid("Mobile", "vCardLenControl", [&] { readLimited(rs, f, v, done); });
     for (; done < card::kLimited; ++done)
@@ -385,8 +373,8 @@ QString vCardText(const Recordset& rs)
     appendLine(out, p.BEGIN);
     appendLine(out, p.VERSION);
 
-    const QString& last = v[card::LastName];
-    const QString& first = v[card::FirstName];
+    const QString& last = value(Field::LastName);
+    const QString& first = value(Field::FirstName);
     if (!last.isEmpty() || !first.isEmpty()) {
         p.N = unicode::needsQuoting(last) || unicode::needsQuoting(first) ? kNCoded : kNPlain;
         out += p.N;
@@ -395,7 +383,7 @@ QString vCardText(const Recordset& rs)
         appendCoded(out, first);
         out += kCrLf;
     }
-    const QString& company = v[card::Company];
+    const QString& company = value(Field::Company);
     if (!company.isEmpty()) {
         p.ORG = unicode::needsQuoting(company) ? kOrgCoded : kOrgPlain;
         out += p.ORG;
@@ -404,7 +392,7 @@ QString vCardText(const Recordset& rs)
     }
     // The postal code is coded with the other parts: a coded line would
     // otherwise decode a "=" of it.
-    const QString* address[] = {&v[card::Street], &v[card::City], &v[card::ZipCode], &v[card::Country]};
+    const QString* address[] = {&value(Field::Street), &value(Field::City), &value(Field::ZipCode), &value(Field::Country)};
     bool anyAddress = false;
     bool anyCoded = false;
     for (const QString* part : address) {
@@ -431,12 +419,12 @@ QString vCardText(const Recordset& rs)
         appendPlain(out, value);
         out += kCrLf;
     };
-    plainLine(p.EMAIL, v[card::EMail]);
-    plainLine(p.URL, v[card::URL]);
-    plainLine(p.TELHome, v[card::Phone]);
-    plainLine(p.TELWork, v[card::PhoneWork]);
-    plainLine(p.TELFax, v[card::Fax]);
-    plainLine(p.TELCell, v[card::PhoneMobile]);
+    plainLine(p.EMAIL, value(Field::EMail));
+    plainLine(p.URL, value(Field::URL));
+    plainLine(p.TELHome, value(Field::Phone));
+    plainLine(p.TELWork, value(Field::PhoneWork));
+    plainLine(p.TELFax, value(Field::Fax));
+    plainLine(p.TELCell, value(Field::PhoneMobile));
     if (flag(rs, f[card::Categories])) {
         out += p.CATEGORIES;
         appendPlain(out, text(rs, f[card::MobileCategoriesText]));

@@ -14,16 +14,18 @@ namespace Mobile {
 // leaves every row as it was.
 
 // The vCalendar 1.0 text of a calendar row. Sets the line prefixes; the
-// description line carries Text cut to the phone's length for the entry's
-// kind when it is longer (Allgemein::vcalText_Len), else Description.
+// description line carries Text when it is longer than the phone's length
+// for the entry's kind (Allgemein::vcalText_Len), else Description, in the
+// form the phone gives back (Allgemein::vcalHeldText), coded when the phone
+// would not take it as it stands.
 QString vCalendarText(const adodb::Recordset& rs);
 
 // Cuts the contact fields of the current row to the phone's limits; not
 // committed. A failure goes to the error handler ("Mobile", "vCardLenControl").
 void vCardLenControl(adodb::Recordset& rs);
 
-// The vCard text of a contact row, its values cut to the limits of
-// vCardLenControl.
+// The vCard text of a contact row, its values in the form the phone gives
+// back (Allgemein::vCardHeldValue).
 QString vCardText(const adodb::Recordset& rs);
 
 } // namespace Mobile

@@ -36,19 +36,19 @@ int16_t indexFromText(const QString& value)
 
 } // namespace
 
-bool SendSingleEntry(Recordset& table)
+CalendarWrite WriteCalendarEntry(Recordset& table)
 {
     ProgramState& p = prog();
     auto* windows = transferWindows();
     bool cursor = false;
-    bool written = false;
+    CalendarWrite written = CalendarWrite::Failed;
     try {
         const auto f = writeFields.in(table);
         if (p.SaveTyp != 1 && p.TransferRunning != -1) {
             set(table, f[EntryPath], p.MobilePaths.CalendarFolder);
             set(table, f[EntryFile], QString::number(number(table, f[SubType])) + QStringLiteral(".vcs"));
             QueueWrite(table, existing(p.CalendarPendingRecordset), Target::Phone);
-            return true;
+            return CalendarWrite::Done;
         }
         const int64_t place = number(table, f[SubType]);
         const int16_t index = place == -1 ? indexFromText(text(table, f[EntryID])) : vb::checked16(place);
@@ -62,12 +62,18 @@ bool SendSingleEntry(Recordset& table)
             cursor = true;
         }
         // An edited entry replaces the one at its place.
-        if (ATC::ATCWriteAppointment(vcs, fileName, rowaccess::flag(table, "IsChanged"))) {
+        vb::Error refused;
+        if (ATC::ATCWriteAppointment(vcs, fileName, rowaccess::flag(table, "IsChanged"), &refused)) {
             set(table, f[EntryPath], p.MobilePaths.CalendarFolder);
             set(table, f[EntryFile], fileName);
             table.Update();
             LogPhoneTransfer(table, vb::Error(), writeActionText(table), QStringLiteral("SendSingleEntry"));
-            written = true;
+            written = CalendarWrite::Done;
+        } else if (refused.Number != 0) {
+            // The log row names the entry the phone did not take.
+            dropPendingEdit(table);
+            LogPhoneTransfer(table, refused, writeActionText(table), QStringLiteral("SendSingleEntry"));
+            written = CalendarWrite::Refused;
         }
     } catch (...) {
         const vb::Error error = vb::toError(std::current_exception());
@@ -78,18 +84,33 @@ bool SendSingleEntry(Recordset& table)
             } catch (...) {
             }
         }
-        written = false;
+        written = CalendarWrite::Failed;
     }
     if (cursor)
         windows->ResetMousCursor();
     return written;
 }
 
+bool SendSingleEntry(Recordset& table)
+{
+    return WriteCalendarEntry(table) == CalendarWrite::Done;
+}
+
 } // namespace Mobile
 
 namespace ATC {
 
-bool ATCWriteAppointment(const QString& text, const QString& fileName, bool replace)
+namespace {
+
+// The phone's answers that refuse the text of one entry rather than the write.
+bool refusesText(com::HRESULT result)
+{
+    return result == rlx::code::INVCHARINTEXT || result == rlx::code::TEXTTOOLONG;
+}
+
+} // namespace
+
+bool ATCWriteAppointment(const QString& text, const QString& fileName, bool replace, vb::Error* refused)
 {
     return trapped("ATC", "ATCWriteAppointment", false, [&] {
         if (!prog().MobileInfoRead || !SetATCPort())
@@ -114,6 +135,17 @@ bool ATCWriteAppointment(const QString& text, const QString& fileName, bool repl
         // A refused text must not cost the entry that stood there.
         if (com::Failed(result) && hadOld)
             atc->WriteCalendarEntry(index, old);
+        if (refused && refusesText(result)) {
+            try {
+                com::check(result, QStringLiteral("ATC"));
+            } catch (const vb::Error& e) {
+                *refused = e;
+                const QString name = ErrorsCode::ATCErrorName(e.Number);
+                if (!name.isEmpty())
+                    refused->Description = name;
+            }
+            return false;
+        }
         com::check(result);
         return true;
     });

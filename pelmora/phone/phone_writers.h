@@ -11,6 +11,17 @@
 
 namespace Mobile {
 
+// How a calendar write ended.
+enum class CalendarWrite {
+    Done,    // written (and logged), or queued
+    Refused, // the phone refused the entry's text; logged as a failed row of the entry
+    Failed,  // nothing written (the phone step failed or an error, reported)
+};
+
+// Writes or queues the calendar table's current row. A refused text is the
+// entry's own failure: the phone link is fine and later entries may go on.
+CalendarWrite WriteCalendarEntry(adodb::Recordset& table);
+
 // Writes or queues the calendar table's current row. True when it was
 // written (and logged) or queued.
 bool SendSingleEntry(adodb::Recordset& table);
@@ -49,7 +60,10 @@ namespace ATC {
 // ("12.vcs": 12). With `replace` the entry at that index is deleted first,
 // and put back when the new text is refused. False without a message when
 // the phone information was not read; a phone error is reported ("ATC",
-// "ATCWriteAppointment").
-bool ATCWriteAppointment(const QString& text, const QString& fileName, bool replace);
+// "ATCWriteAppointment"), but with `refused` given, a refusal of the text
+// itself (a character or a length the phone does not take) is handed back
+// there instead.
+bool ATCWriteAppointment(const QString& text, const QString& fileName, bool replace,
+                         vb::Error* refused = nullptr);
 
 } // namespace ATC

@@ -139,8 +139,13 @@ RowOutcome calendarRow(Recordset& r)
             logPhoneFull(r);
             return RowOutcome::Stopped;
         }
-        if (!SendSingleEntry(r))
-            return RowOutcome::Failed;
+        switch (WriteCalendarEntry(r)) {
+        case CalendarWrite::Done: break;
+        // The phone did not take this entry's text (the log names it): the
+        // row stays queued and the others go on.
+        case CalendarWrite::Refused: return RowOutcome::Kept;
+        case CalendarWrite::Failed: return RowOutcome::Failed;
+        }
         break;
     case TransferAction::PhoneDelete:
         if (auto* deleter = phoneDeleter())

@@ -8,6 +8,8 @@
 #include "platform/forms/pictures.h"
 #include "platform/msgbox/msgbox.h"
 
+#include <QWidget>
+
 namespace {
 
 constexpr int16_t True = -1;
@@ -91,6 +93,16 @@ void Status_Anzeige::centreOver(forms::Form& owner)
     Move(owner.Left() + (owner.Width() - Width()) / 2, owner.Top() + (owner.Height() - Height()) / 2);
 }
 
+void Status_Anzeige::drawOnlyWhenSeen()
+{
+    // Turned back on, the window draws what it holds at once.
+    if (QWidget* w = isLoaded() ? window() : nullptr) {
+        const bool seen = onScreen();
+        if (w->updatesEnabled() != seen)
+            w->setUpdatesEnabled(seen);
+    }
+}
+
 void Status_Anzeige::Form_Resize()
 {
     trappedVoid("Status_Anzeige", "Form_Resize", [&] {
@@ -111,6 +123,7 @@ void Status_Anzeige::Start(const QString& caption, forms::Form* owner, int16_t q
             centreOver(*owner);
         m_keyPressed = 0;
         Show(forms::vbModeless, owner);
+        drawOnlyWhenSeen();
         KeepGoing = True;
         setCaption(caption);
         Text.setCaption(QString());
@@ -123,6 +136,7 @@ void Status_Anzeige::SetText(const QString& stepText)
         forms::DoEvents();
         if (Inactive != False)
             return;
+        drawOnlyWhenSeen();
         Text.setCaption(stepText);
     });
 }
@@ -135,6 +149,7 @@ int16_t Status_Anzeige::GetState()
         result = True;
         if (Inactive == False) {
             setVisible(true);
+            drawOnlyWhenSeen();
             if (KeepGoing == False) {
                 const int answer = msgbox::MsgBox(text(939), msgbox::vbQuestion | msgbox::vbYesNo, prog().AppTitle);
                 if (answer == msgbox::vbYes) {

@@ -42,6 +42,10 @@ private:
     void Abbrechen_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
     void OK_Click();
     void centreOver(forms::Form& owner);
+    // Lets the window draw only while a user can see it: a run without a
+    // display, or a window off the screen, does not repaint its step text
+    // for every entry of a long operation.
+    void drawOnlyWhenSeen();
     // Enter or Esc whose press this window saw (key-up alone asks nothing).
     int16_t m_keyPressed = 0;
 };

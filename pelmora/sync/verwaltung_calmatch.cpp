@@ -36,6 +36,8 @@ struct SoughtRow {
     QString typ, startTime, recurrenceType, patternStart, text, uid, entryId;
     bool mobile, recurring;
     int64_t entryType;
+    // The text as the phone holds it: as any kind's and as a phone call's.
+    QString heldText, heldCall;
 
     SoughtRow(const adodb::Recordset& rs, const CalFields::Ordinals& o)
         : typ(rowaccess::text(rs, o[Typ])), startTime(rowaccess::text(rs, o[StartTime])),
@@ -43,7 +45,8 @@ struct SoughtRow {
           patternStart(rowaccess::text(rs, o[PimRecPattString])), text(rowaccess::text(rs, o[Text])),
           uid(rowaccess::text(rs, o[UID])), entryId(rowaccess::text(rs, o[EntryID])),
           mobile(rowaccess::flag(rs, o[Mobile])), recurring(rowaccess::flag(rs, o[IsRecurring])),
-          entryType(rowaccess::number(rs, o[EntryType]))
+          entryType(rowaccess::number(rs, o[EntryType])), heldText(Allgemein::vcalHeldText(text, 32)),
+          heldCall(Allgemein::vcalHeldText(text, Allgemein::Phonecall_Len(text)))
     {
     }
 };
@@ -59,7 +62,9 @@ bool sameIgnoringCase(const QString& a, const QString& b)
 }
 
 // Texts as far as the phone keeps them: 32 characters, a phone call's number
-// 40 (41 with a leading "+").
+// 40 (41 with a leading "+"), each in the form the phone gives back, so a
+// text the phone cut just before a blank, or whose blanks at the ends and
+// line breaks it dropped, still matches its full form.
 bool textsMatch(const QString& ctyp, const QString& ctext, const SoughtRow& r)
 {
     const qsizetype lr = r.text.size();
@@ -68,13 +73,14 @@ bool textsMatch(const QString& ctyp, const QString& ctext, const SoughtRow& r)
         return true;
     const bool rCall = r.typ == u"3";
     const bool cCall = ctyp == u"3";
-    if (!rCall && !cCall && lr >= 32 && lc >= 32)
-        return sameIgnoringCase(r.text.left(32), ctext.left(32));
+    if (!rCall && !cCall)
+        return sameIgnoringCase(r.heldText, Allgemein::vcalHeldText(ctext, 32));
     const int pr = Allgemein::Phonecall_Len(r.text);
     const int pc = Allgemein::Phonecall_Len(ctext);
+    const bool held = sameIgnoringCase(Allgemein::vcalHeldText(ctext, pc), r.heldCall);
     if (rCall || (cCall && lr >= pr && lc >= pc))
-        return lr > 0 && lc > 0 && sameIgnoringCase(ctext.left(pc), r.text.left(pr));
-    return sameIgnoringCase(r.text, ctext);
+        return lr > 0 && lc > 0 && held;
+    return held;
 }
 
 // The candidate's fields are read as the tests reach them, so that a

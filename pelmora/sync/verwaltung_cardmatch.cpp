@@ -9,6 +9,8 @@
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/vcard_phone.h"
 
+#include <vector>
+
 namespace Verwaltung {
 
 namespace {
@@ -43,16 +45,21 @@ const std::array<const char*, kCardFields> kCardNames{
 
 enum class Test { Text, Number, Web };
 
+// The phone's fields, whose limits the values are cut to.
+using PhoneField = Allgemein::CardField;
+
 struct Rule {
-    int cut;
+    PhoneField field; // what the phone keeps of it
     Test test;
 };
 
-// Per tested field: the length the phone keeps and how the values compare.
+// Per tested field: the phone's field, whose limit the values are cut to,
+// and how the values compare.
 constexpr Rule kRules[kTextFields] = {
-    {16, Test::Text},   {16, Test::Text},   {40, Test::Number}, {40, Test::Number},
-    {40, Test::Number}, {40, Test::Number}, {16, Test::Text},   {40, Test::Text},
-    {8, Test::Text},    {40, Test::Text},   {64, Test::Web},    {16, Test::Text},
+    {PhoneField::FirstName, Test::Text},   {PhoneField::Company, Test::Text},   {PhoneField::Phone, Test::Number},
+    {PhoneField::PhoneWork, Test::Number}, {PhoneField::PhoneMobile, Test::Number}, {PhoneField::Fax, Test::Number},
+    {PhoneField::City, Test::Text},        {PhoneField::Street, Test::Text},    {PhoneField::ZipCode, Test::Text},
+    {PhoneField::EMail, Test::Text},       {PhoneField::URL, Test::Web},        {PhoneField::Country, Test::Text},
 };
 
 // A tested field's value; `emptyText` marks the empty text (not Null), the
@@ -93,11 +100,13 @@ struct SoughtRow {
     }
 };
 
+// The values compare as the phone holds them: a value the phone cut, or
+// whose blanks at the ends it dropped, passes against its full form.
 bool fieldPasses(size_t i, const QString& c, const QString& r)
 {
     const Rule rule = kRules[i];
-    QString a = c.left(rule.cut);
-    QString b = r.left(rule.cut);
+    QString a = Allgemein::vCardHeldValue(rule.field, c);
+    QString b = Allgemein::vCardHeldValue(rule.field, r);
     switch (rule.test) {
     case Test::Number: return vCard::ComparePhoneNumbers(a, b);
     case Test::Web: return Allgemein::CheckURL(a, b);
@@ -133,6 +142,41 @@ bool counterparts(const adodb::Recordset& c, const CardFields::Ordinals& o, cons
            sameNonEmpty(rowaccess::text(c, o[MobileID]), r.mobileId);
 }
 
+// Moves forward from the current row, `skip` rows on, to the next row whose
+// field at `ordinal` may hold `name` as the phone keeps it (`key`), without
+// regard to case: the name itself, its kept form, or a longer name the phone
+// cut to it (the key's letters, then blanks up to the cut). Past the last
+// row when none.
+void findHeldName(adodb::Recordset& table, int ordinal, const QString& name, const QString& key, int skip)
+{
+    const qsizetype cut = Allgemein::vCardMaxLength(PhoneField::LastName);
+    std::vector<adodb::Criterion> wanted{{ordinal, vb::Variant(name)}};
+    if (key.size() >= cut) {
+        wanted.push_back({ordinal, vb::Variant(key), true});
+    } else {
+        if (key.compare(name, Qt::CaseInsensitive) != 0)
+            wanted.push_back({ordinal, vb::Variant(key)});
+        if (!key.isEmpty())
+            wanted.push_back({ordinal, vb::Variant(key + QString(cut - key.size(), u' ')), true});
+    }
+    const int before = table.AbsolutePosition();
+    if (wanted.size() == 1 || before < 1) {
+        table.Find(wanted.front(), skip, adodb::adSearchForward);
+        return;
+    }
+    // The nearest of the rows each criterion finds.
+    int nearest = -1;
+    for (const adodb::Criterion& c : wanted) {
+        table.setAbsolutePosition(before);
+        table.Find(c, skip, adodb::adSearchForward);
+        if (!table.isEOF() && (nearest < 0 || table.AbsolutePosition() < nearest))
+            nearest = table.AbsolutePosition();
+    }
+    // Without a row found the last search stands past the last row.
+    if (nearest > 0)
+        table.setAbsolutePosition(nearest);
+}
+
 } // namespace
 
 void FindLastNameScan(adodb::Recordset& table, const QString& name)
@@ -157,20 +201,19 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row)
         const auto t = tableFields.in(table);
         const SoughtRow r(row, rowFields.in(row));
         const QString name = rowaccess::text(row, rowFields.in(row)[LastName]);
-        const bool exact = name.contains(u'\'');
+        // The last name as the phone holds it is the key: a name the phone
+        // cut finds its full form, and a full name the phone's cut one.
+        const QString key = Allgemein::vCardHeldValue(PhoneField::LastName, name);
+        // A name with an apostrophe matches only with the same letters and case.
+        const Qt::CaseSensitivity keyCase = name.contains(u'\'') ? Qt::CaseSensitive : Qt::CaseInsensitive;
         const bool merging = prog().AutoSyncRunning != 0;
         const bool found = detail::firstAccepted(
-            table,
-            [&](adodb::Recordset& rs, int skip) {
-                if (!exact)
-                    detail::findForward(rs, t[LastName], name, skip);
-                else {
-                    if (skip)
-                        rs.MoveNext();
-                    FindLastNameScan(rs, name);
-                }
-            },
-            [&] { return counterparts(table, t, r, merging); });
+            table, [&](adodb::Recordset& rs, int skip) { findHeldName(rs, t[LastName], name, key, skip); },
+            [&] {
+                const QString held = Allgemein::vCardHeldValue(PhoneField::LastName,
+                                                               rowaccess::text(table, t[LastName]));
+                return held.compare(key, keyCase) == 0 && counterparts(table, t, r, merging);
+            });
         if (found && merging)
             Allgemein::vCardMergePair(table, row);
         return found;

@@ -56,6 +56,7 @@ enum CalField {
     Summary,
     RecurrenceFrequenz,
     RecurrenceDuration,
+    RecPatternString,
     RecurrenceType,
     RecurrenceIntervall,
     IsRecurring,
@@ -105,6 +106,7 @@ const rowaccess::FieldList<kCalFields> calFields{{
     "Summary",
     "RecurrenceFrequenz",
     "RecurrenceDuration",
+    "RecPatternString",
     "RecurrenceType",
     "RecurrenceIntervall",
     "IsRecurring",
@@ -242,10 +244,33 @@ bool isDigit(const QString& text, qsizetype at)
     return at < text.size() && text[at] >= u'0' && text[at] <= u'9';
 }
 
-void readRule(Recordset& rs, const Ordinals& f, const QString& value, int16_t& daySum)
+// The end of a rule, its last word: "#" and the number of occurrences (0
+// without end), or the date-time of its last day. A series keeps it: the
+// count in RecurrenceDuration, the day as text in RecPatternString. The
+// rest of the rule is handed back.
+QString readRuleEnd(Recordset& rs, const Ordinals& f, const QString& value)
 {
-    set(rs, f[RecurrenceFrequenz], value.left(1));
     set(rs, f[RecurrenceDuration], int64_t(0));
+    set(rs, f[RecPatternString], QString());
+    const qsizetype blank = value.lastIndexOf(u' ');
+    if (blank < 0)
+        return value;
+    const QString word = value.mid(blank + 1);
+    oledate::Date until = 0;
+    if (word.startsWith(u'#')) {
+        set(rs, f[RecurrenceDuration], leadingDigits(word, 1));
+    } else if (word.size() >= 8 && isDigit(word, 0) && readDateTime(word, until)) {
+        set(rs, f[RecPatternString], oledate::CStr(oledate::DatePart(until)));
+    } else {
+        return value;
+    }
+    return value.left(blank).trimmed();
+}
+
+void readRule(Recordset& rs, const Ordinals& f, const QString& whole, int16_t& daySum)
+{
+    set(rs, f[RecurrenceFrequenz], whole.left(1));
+    const QString value = readRuleEnd(rs, f, whole);
     auto series = [&](const char* type, int64_t interval) {
         set(rs, f[RecurrenceType], QString::fromLatin1(type));
         set(rs, f[RecurrenceIntervall], interval);

@@ -81,12 +81,27 @@ void checkCount(qsizetype count)
         vb::Raise(vb::err::Overflow);
 }
 
+// A plain value with the writer's escape of ";" taken back, so that it
+// reads as it was written.
+QString unescaped(const QString& value)
+{
+    if (!value.contains(QLatin1String("\\;")))
+        return value;
+    QString out = value;
+    out.replace(QLatin1String("\\;"), QLatin1String(";"));
+    return out;
+}
+
 class Line {
 public:
     Line(Recordset& rs, const Ordinals& f) : m_rs(rs), m_f(f) {}
 
-    void read(const Parameters& parameters, const QString& value)
+    void read(const Parameters& parameters, const QString& written)
     {
+        // The structured values split at the escapes themselves.
+        const bool structured = is(parameters.front(), u"N") || is(parameters.front(), u"ORG") ||
+                                is(parameters.front(), u"ADR");
+        const QString value = structured ? written : unescaped(written);
         const QStringView name = parameters.front();
         if (is(name, u"BEGIN")) {
             if (!is(value, u"VCARD"))

@@ -18,6 +18,9 @@ namespace adodb {
 struct Criterion {
     int field = -1;
     vb::Variant literal; // the value as written, converted to the field's type on use
+    // A text field's value begins with the literal (as "LIKE 'literal*'")
+    // instead of equalling it.
+    bool prefix = false;
 };
 
 struct SortKey {

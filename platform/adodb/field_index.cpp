@@ -16,8 +16,13 @@ std::optional<QString> keyOf(int type, const vb::Variant& stored)
 
 void FieldIndex::Entry::add(const vb::Variant& value, int slot)
 {
-    if (auto key = keyOf(type, value))
-        holders[*key].insert(slot);
+    auto key = keyOf(type, value);
+    if (!key)
+        return;
+    Slots& held = holders[*key];
+    if (held.empty() && ordered)
+        keys.insert(*key);
+    held.insert(slot);
 }
 
 void FieldIndex::Entry::remove(const vb::Variant& value, int slot)
@@ -29,8 +34,11 @@ void FieldIndex::Entry::remove(const vb::Variant& value, int slot)
     if (it == holders.end())
         return;
     it->second.erase(slot);
-    if (it->second.empty())
+    if (it->second.empty()) {
+        if (ordered)
+            keys.erase(*key);
         holders.erase(it);
+    }
 }
 
 const FieldIndex::Slots* FieldIndex::find(int field, const QString& key) const
@@ -40,6 +48,46 @@ const FieldIndex::Slots* FieldIndex::find(int field, const QString& key) const
         return nullptr;
     const auto found = entry->second.holders.find(key);
     return found == entry->second.holders.end() ? nullptr : &found->second;
+}
+
+namespace {
+
+// The slot of `held` nearest to `from` in the direction; none when none.
+std::optional<int> nearestIn(const FieldIndex::Slots& held, int from, bool forward)
+{
+    if (forward) {
+        const auto it = held.lower_bound(from);
+        return it == held.end() ? std::nullopt : std::optional<int>(*it);
+    }
+    auto it = held.upper_bound(from);
+    return it == held.begin() ? std::nullopt : std::optional<int>(*--it);
+}
+
+} // namespace
+
+std::optional<int> FieldIndex::nearest(int field, const QString& key, bool prefix, int from, bool forward)
+{
+    const auto found = m_fields.find(field);
+    if (found == m_fields.end())
+        return std::nullopt;
+    Entry& entry = found->second;
+    if (!prefix) {
+        const auto held = entry.holders.find(key);
+        return held == entry.holders.end() ? std::nullopt : nearestIn(held->second, from, forward);
+    }
+    if (!entry.ordered) {
+        for (const auto& holder : entry.holders)
+            entry.keys.insert(holder.first);
+        entry.ordered = true;
+    }
+    // The keys that begin with `key` follow each other in order.
+    std::optional<int> best;
+    for (auto it = entry.keys.lower_bound(key); it != entry.keys.end() && it->startsWith(key); ++it) {
+        const auto slot = nearestIn(entry.holders.at(*it), from, forward);
+        if (slot && (!best || (forward ? *slot < *best : *slot > *best)))
+            best = slot;
+    }
+    return best;
 }
 
 void FieldIndex::erase(const std::vector<vb::Variant>& values, int slot)

@@ -39,6 +39,11 @@ public:
 
     // Slots holding `key` in an indexed field; null when none.
     const Slots* find(int field, const QString& key) const;
+    // The slot nearest to `from` (at or after it going forward, at or before
+    // it going back) whose key in an indexed field is `key`, or with
+    // `prefix` begins with `key`; none when there is none. A field's keys
+    // are kept in order from its first prefix search on.
+    std::optional<int> nearest(int field, const QString& key, bool prefix, int from, bool forward);
 
     // A row's values leaving or changing in the indexed fields. No values
     // (an empty list) are those of a row never committed: none is indexed.
@@ -49,6 +54,9 @@ private:
     struct Entry {
         int type = 0;
         std::unordered_map<QString, Slots> holders;
+        // The keys in order, for prefix searches; kept once `ordered` is set.
+        bool ordered = false;
+        std::set<QString> keys;
         void add(const vb::Variant& value, int slot);
         void remove(const vb::Variant& value, int slot);
     };

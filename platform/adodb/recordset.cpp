@@ -757,31 +757,15 @@ void Recordset::Find(const Criterion& c, int skipRecords, int searchDirection, s
         d->goToPosition(forward ? count + 1 : 0);
         return;
     }
-    const FieldIndex::Slots* found = d->indexFor(c.field).find(c.field, *key);
-    if (!found) {
+    // Only a text can begin with another.
+    const bool prefix = c.prefix && isTextType(type);
+    const auto slot = d->indexFor(c.field).nearest(c.field, *key, prefix, d->tree.kth(from), forward);
+    if (!slot) {
         d->goToPosition(forward ? count + 1 : 0);
         return;
     }
-    const FieldIndex::Slots& holders = *found;
-    const int fromSlot = d->tree.kth(from);
-    if (forward) {
-        const auto it = holders.lower_bound(fromSlot);
-        if (it == holders.end()) {
-            d->goToPosition(count + 1);
-            return;
-        }
-        d->where = Impl::Where::Row;
-        d->cur = d->view[size_t(*it)];
-    } else {
-        auto it = holders.upper_bound(fromSlot);
-        if (it == holders.begin()) {
-            d->goToPosition(0);
-            return;
-        }
-        --it;
-        d->where = Impl::Where::Row;
-        d->cur = d->view[size_t(*it)];
-    }
+    d->where = Impl::Where::Row;
+    d->cur = d->view[size_t(*slot)];
     d->maybeCompact();
 }
 

@@ -5,12 +5,14 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form_window_p.h"
 #include "platform/forms/loaded_forms.h"
+#include "platform/forms/screen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -482,8 +484,22 @@ bool Form::Visible()
     return window() && m_window->isVisible();
 }
 
+bool Form::onScreen() const
+{
+    if (!m_window || !m_window->isVisible() || m_window->isMinimized() || !Screen::ShowsWindows())
+        return false;
+    const QRect frame = m_window->frameGeometry();
+    const auto screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](const QScreen* s) { return s->geometry().intersects(frame); });
+}
+
 void Form::setVisible(bool visible)
 {
+    // Making a shown window visible changes nothing, its place among the
+    // windows included: only Show brings a window to the front.
+    if (visible && isLoaded() && m_window->isVisible())
+        return;
     if (visible)
         Show(vbModeless);
     else

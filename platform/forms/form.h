@@ -94,6 +94,10 @@ public:
     void setCaption(const QString& caption);
     bool Visible();
     void setVisible(bool visible);
+    // Whether a user can see the window: loaded, shown and not minimised, on
+    // a platform that shows windows, and at least partly inside a screen.
+    // Never loads the window.
+    bool onScreen() const;
     bool Enabled();
     void setEnabled(bool enabled);
     // 0 normal, 1 minimised, 2 maximised.

@@ -48,6 +48,13 @@ int Height()
     return toTwips(QGuiApplication::primaryScreen()->geometry().height());
 }
 
+bool ShowsWindows()
+{
+    ensureApplication();
+    static const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 int TwipsPerPixelX() { return TwipsPerPixel; }
 int TwipsPerPixelY() { return TwipsPerPixel; }
 

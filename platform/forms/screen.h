@@ -21,6 +21,10 @@ int Width();
 int Height();
 int TwipsPerPixelX();
 int TwipsPerPixelY();
+// Whether the program's windows reach a screen a user looks at: false on
+// the platforms that draw nowhere (offscreen, minimal), as a run without a
+// display has.
+bool ShowsWindows();
 // The program-wide mouse pointer (0 default, 11 hourglass, 99 custom).
 int MousePointer();
 void setMousePointer(int pointer);

@@ -18,6 +18,7 @@ COLORREF fromQColor(const QColor& c)
 COLORREF GetSysColor(int index)
 {
     switch (index) {
+    case COLOR_APPWORKSPACE: return RGB(128, 128, 128);
     case COLOR_WINDOW: return RGB(255, 255, 255);
     case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
     case COLOR_BTNFACE: return RGB(212, 208, 200);

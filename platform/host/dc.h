@@ -26,6 +26,7 @@ QColor toQColor(COLORREF c);
 COLORREF fromQColor(const QColor& c);
 
 // GetSysColor indexes.
+inline constexpr int COLOR_APPWORKSPACE = 12;
 inline constexpr int COLOR_WINDOW = 5;
 inline constexpr int COLOR_WINDOWTEXT = 8;
 inline constexpr int COLOR_BTNFACE = 15;

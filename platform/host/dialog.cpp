@@ -29,6 +29,14 @@ bool createAs(Window* control, Dialog* dialog, const DialogControl& spec, const 
             return label->Create(spec.text, spec.style, pixels, dialog, spec.id);
         return false;
     case DialogControl::Kind::Custom: return control->CreateChild(dialog, pixels, spec.id, spec.text);
+    case DialogControl::Kind::Slider:
+        if (auto* slider = dynamic_cast<SliderCtrl*>(control))
+            return slider->Create(pixels, dialog, spec.id);
+        return false;
+    case DialogControl::Kind::CheckBox:
+        if (auto* box = dynamic_cast<CheckBox*>(control))
+            return box->Create(spec.text, pixels, dialog, spec.id);
+        return false;
     }
     return false;
 }
@@ -39,6 +47,8 @@ std::unique_ptr<Window> makeOwned(DialogControl::Kind kind)
     case DialogControl::Kind::Button: return std::make_unique<Button>();
     case DialogControl::Kind::Static: return std::make_unique<Static>();
     case DialogControl::Kind::Custom: return std::make_unique<Window>();
+    case DialogControl::Kind::Slider: return std::make_unique<SliderCtrl>();
+    case DialogControl::Kind::CheckBox: return std::make_unique<CheckBox>();
     }
     return nullptr;
 }

@@ -8,6 +8,7 @@
 // it is bound before Create (the template's subclassing); every other
 // template control is made by the dialog itself.
 
+#include "platform/host/commonctrls.h"
 #include "platform/host/controls.h"
 #include "platform/host/window.h"
 
@@ -21,7 +22,7 @@
 namespace host {
 
 struct DialogControl {
-    enum class Kind { Button, Static, Custom };
+    enum class Kind { Button, Static, Custom, Slider, CheckBox };
     Kind kind = Kind::Static;
     int id = 0;
     QRect rect; // dialog units

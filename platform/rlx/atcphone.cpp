@@ -4,9 +4,32 @@
 #include "platform/rlx/server_p.h"
 #include "platform/system/cp1252.h"
 
+#include <utility>
+
 namespace rlx::detail {
 
 namespace {
+
+// A 1-bit Windows BMP with its two palette entries swapped, so black shows
+// white and white black; other bytes stay as they are.
+void swapMonoPalette(QByteArray& bmp)
+{
+    if (bmp.size() < 62 || !bmp.startsWith("BM"))
+        return;
+    const auto u32 = [&](int at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<uint8_t>(bmp[at + i]);
+        return v;
+    };
+    const uint32_t headerSize = u32(14);
+    const int bits = static_cast<uint8_t>(bmp[28]) | static_cast<uint8_t>(bmp[29]) << 8;
+    const qint64 palette = 14 + static_cast<qint64>(headerSize);
+    if (bits != 1 || headerSize < 40 || palette + 8 > bmp.size())
+        return;
+    for (int i = 0; i < 4; ++i)
+        std::swap(bmp[palette + i], bmp[palette + 4 + i]);
+}
 
 class AtcPhone final : public IATC, private ServerObject {
 public:
@@ -127,6 +150,8 @@ public:
             QByteArray bytes;
             if (const FsStatus read = s.read(ImageSession::pictureFile(), &bytes); read != FsStatus::Ok)
                 return resultOf(read, code::NOTFOUND);
+            if (s.settings().number(QStringLiteral("picture-inverted"), 0) != 0)
+                swapMonoPalette(bytes);
             com::VariantClear(bmp);
             *bmp = com::variantFromBytes(bytes);
             return com::S_OK;

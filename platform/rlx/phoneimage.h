@@ -45,6 +45,9 @@ struct PhoneDescription {
     int32_t volume = 3;
     int32_t language = 2057;
     bool strict = false; // refuse calendar writes to occupied places
+    // The phone hands a 1-bit picture back with black and white swapped (the
+    // PC inverts what it reads from such a phone).
+    bool pictureInverted = false;
 };
 
 // The text with control characters other than TAB written as "\xHH".

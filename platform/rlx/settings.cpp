@@ -164,6 +164,7 @@ std::optional<PhoneDescription> describe(const Settings& s)
             return std::nullopt;
     }
     d.strict = s.number(QStringLiteral("strict"), 0) != 0;
+    d.pictureInverted = s.number(QStringLiteral("picture-inverted"), 0) != 0;
     if (!descriptionFault(d).isEmpty())
         return std::nullopt;
     return d;
@@ -181,6 +182,9 @@ Settings settingsFrom(const PhoneDescription& d)
     s.set(QStringLiteral("sms-validity"), QString());
     s.set(QStringLiteral("sms-centre"), QString());
     s.set(QStringLiteral("strict"), d.strict ? 1 : 0);
+    // Written only for such a phone, so other images stay as they were.
+    if (d.pictureInverted)
+        s.set(QStringLiteral("picture-inverted"), 1);
     s.set(kGeneration, 0);
     return s;
 }

@@ -45,6 +45,17 @@ bool startProgram(const QString& path)
     return QProcess::startDetached(file.absoluteFilePath(), {});
 }
 
+bool openDocument(const QString& path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile())
+        return false;
+    const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
+    if (launcher().openUrl)
+        return launcher().openUrl(url);
+    return QDesktopServices::openUrl(url);
+}
+
 void setLauncher(Launcher l)
 {
     launcher() = std::move(l);

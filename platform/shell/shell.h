@@ -24,6 +24,11 @@ bool openWebAddress(const QString& address);
 // executable file or could not be started.
 bool startProgram(const QString& path);
 
+// Opens an existing file with the program the desktop registers for its
+// kind (no command line is built); false when it is not a file or nothing
+// could open it.
+bool openDocument(const QString& path);
+
 // Replaces what actually opens an address and starts a program (tests).
 // Empty members restore the desktop's own.
 struct Launcher {

@@ -1,6 +1,7 @@
 #include "plugins/testplugin/testplugin.h"
 
 #include "platform/host/dc.h"
+#include "plugins/common/dialogtitle.h"
 #include "platform/host/plugin.h"
 #include "platform/host/services.h"
 #include "platform/msgbox/msgbox.h"
@@ -120,15 +121,7 @@ void CTestPluginDlg::OnButtonRead()
 
 void CTestPluginDlg::OnPaint(host::DC& dc)
 {
-    QFont title(QStringLiteral("Tahoma"));
-    title.setPointSize(12);
-    title.setBold(true);
-    const QFont old = dc.SelectFont(title);
-    dc.SetBkMode(host::TRANSPARENT);
-    dc.SetTextColor(host::RGB(8, 0, 0));
-    dc.DrawText(m_strings.LoadString(IDD_TESTPLUGIN), QRect(QPoint(15, 15), QPoint(399, 39)),
-                host::DT_SINGLELINE);
-    dc.SelectFont(old);
+    DrawPluginTitle(dc, m_strings.LoadString(IDD_TESTPLUGIN));
 }
 
 int CTestPluginDlg::CloseTestPluginOK()

@@ -103,6 +103,8 @@ TEST_F(Journey, MyOwnCalendarAndAddressBookSynced)
         EXPECT_TRUE(onPhone.contains(QString::fromUtf8(text))) << text << "\n" << onPhone.toStdString();
     EXPECT_FALSE(onPhone.contains(QStringLiteral("Konferenz")));
     EXPECT_EQ(onPhone.count(QStringLiteral("Laufen am Fluss")), 1);
+    // The imported series keeps its five days.
+    EXPECT_TRUE(onPhone.contains(QStringLiteral("RRULE:D1 #5"))) << onPhone.toStdString();
 
     // Once more: nothing to transfer, both sides keep their bytes.
     const auto phoneFiles = programs::files(phone());

@@ -43,6 +43,10 @@ protected:
             {"WeekDayMask", adodb::adInteger},
             {"PIMRecPatt", adodb::adDate},
             {"altesStartDate", adodb::adDate},
+            {"RecurrenceDuration", adodb::adBigInt},
+            {"RecPatternString", adodb::adBSTR},
+            {"RecurrenceIntervall", adodb::adBigInt},
+            {"RecurrenceFrequenz", adodb::adBSTR},
         };
         for (const F& f : fields)
             table.Fields().Append(f.name, f.type);
@@ -130,6 +134,52 @@ TEST_F(SeriesRows, MovesToTheFirstOccurrenceThatReachesTheWindow)
         EXPECT_EQ(table.EditMode(), adodb::adEditNone);
         table.MoveNext();
         EXPECT_EQ(get("StartDate"), c.windowStart);
+    }
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
+// A series keeps its end: its last occurrence from its number of
+// occurrences or its last day, and one that ended before the window stays
+// where it is.
+TEST_F(SeriesRows, ASeriesThatEndedBeforeTheWindowStaysWhereItIs)
+{
+    struct Case {
+        const char* what;
+        const char* type;
+        const char* frequency;
+        int64_t interval;
+        int16_t mask;
+        int64_t count;
+        Date lastDay;
+        Date expectedLast; // 0: no end
+        bool moves;        // into the window of 11 March to 11 April 2002
+    };
+    // 1 March 2002 is a Friday.
+    const Case cases[] = {
+        {"without end", "D", "D", 1, 0, 0, 0, 0, true},
+        {"daily, 3 times", "D", "D", 1, 0, 3, 0, DateSerial(2002, 3, 3), false},
+        {"every 2 days, 10 times", "D", "D", 2, 0, 10, 0, DateSerial(2002, 3, 19), true},
+        {"until the day before the window", "D", "D", 1, 0, 0, DateSerial(2002, 3, 10), DateSerial(2002, 3, 10), false},
+        {"until inside the window", "D", "D", 1, 0, 0, DateSerial(2002, 3, 20), DateSerial(2002, 3, 20), true},
+        {"every 14 days in days, 2 times", "W", "D", 14, 0, 2, 0, DateSerial(2002, 3, 15), true},
+        {"Friday and Sunday, 3 times", "W", "W", 1, 1 | 32, 3, 0, DateSerial(2002, 3, 8), false},
+        {"Friday and Sunday every 2 weeks, 4 times", "W", "W", 2, 1 | 32, 4, 0, DateSerial(2002, 3, 24), true},
+        {"monthly, 2 times", "M", "M", 1, 0, 2, 0, DateSerial(2002, 4, 1), true},
+        {"yearly, once", "Y", "Y", 1, 0, 1, 0, DateSerial(2002, 3, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window(DateSerial(2002, 3, 11), DateSerial(2002, 4, 11));
+        addSeries(c.type, DateSerial(2002, 3, 1), c.mask);
+        set("RecurrenceFrequenz", c.frequency);
+        set("RecurrenceIntervall", c.interval);
+        set("RecurrenceDuration", c.count);
+        set("RecPatternString", c.lastDay ? oledate::CStr(c.lastDay) : QString());
+        table.Update();
+        const auto last = Allgemein::SeriesLastDay(table);
+        EXPECT_EQ(last.value_or(0), c.expectedLast);
+        Allgemein::calcNextOccurrence(table);
+        EXPECT_EQ(get("StartDate") >= DateSerial(2002, 3, 11), c.moves);
     }
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }

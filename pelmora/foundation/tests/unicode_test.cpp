@@ -144,7 +144,9 @@ TEST_F(Unicode, StringToUniToUTFToQuoted)
         {"two-byte", QStringLiteral("\u00E4"), "=C3=A4"},
         {"three-byte", QStringLiteral("\u20AC"), "=E2=82=AC"},
         {"line break", "\r\n", "=0D=0A"},
-        {"tilde, blank and DEL stand as themselves", QStringLiteral("~ \u007F"), QStringLiteral("~ \u007F")},
+        {"tilde and blank stand as themselves", QStringLiteral("~ "), QStringLiteral("~ ")},
+        // DEL is a control character a phone text does not take as it stands.
+        {"DEL is coded", QStringLiteral("a\u007F"), QStringLiteral("a=7F")},
         {"control and NUL", QString(QChar(0)) + QChar(0x1F), "=00=1F"},
         {"empty", "", ""},
         {"surrogate pair as one four-byte sequence", QStringLiteral("x\U0001F600y"), "x=F0=9F=98=80y"},

@@ -44,6 +44,16 @@ TEST_F(CalendarWriteTest, RowWrittenAndReadBackIsTheSameRow)
         a->GetRecurrencePattern()->setInstance(2);
         a->Save();
     }
+    // Series with an end: a number of occurrences, or a last day.
+    auto ending = [&](const QString& id, int32_t count, double lastDay) {
+        auto a = std::dynamic_pointer_cast<outlook::AppointmentItem>(item(id));
+        if (count)
+            a->GetRecurrencePattern()->setOccurrences(count);
+        else
+            a->GetRecurrencePattern()->setPatternEndDate(lastDay);
+        a->Save();
+        return id;
+    };
     struct Case {
         const char* name;
         QString id;
@@ -55,6 +65,12 @@ TEST_F(CalendarWriteTest, RowWrittenAndReadBackIsTheSameRow)
         {"every 3 months", addSeries(QStringLiteral("M3"), at(2026, 3, 31, 8), outlook::olRecursMonthly, 3, 0, 31)},
         {"second Tuesday", monthNth},
         {"every 2 years", addSeries(QStringLiteral("Y2"), at(2026, 2, 28, 8), outlook::olRecursYearly, 2)},
+        {"every 14 days, 5 times",
+         ending(addSeries(QStringLiteral("D14"), at(2026, 3, 2, 7), outlook::olRecursDaily, 14), 5, 0)},
+        {"weekly until a day",
+         ending(addSeries(QStringLiteral("W1"), at(2026, 3, 2, 18), outlook::olRecursWeekly, 1, 2), 0, at(2026, 4, 27))},
+        {"monthly, 3 times",
+         ending(addSeries(QStringLiteral("M1"), at(2026, 3, 31, 8), outlook::olRecursMonthly, 1, 0, 31), 3, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +83,18 @@ TEST_F(CalendarWriteTest, RowWrittenAndReadBackIsTheSameRow)
         PLMADODB::ClearRecordSet(work());
         readItem(copy, work());
         EXPECT_EQ(rowValues(work()), before);
+        // The copy's pattern repeats and ends as the original's.
+        auto pattern = [&](const QString& id) {
+            auto a = std::dynamic_pointer_cast<outlook::AppointmentItem>(item(id));
+            return a->IsRecurring() ? a->GetRecurrencePattern() : nullptr;
+        };
+        if (auto original = pattern(c.id)) {
+            auto written = pattern(copy);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(written->Interval(), original->Interval());
+            EXPECT_EQ(written->Occurrences(), original->Occurrences());
+            EXPECT_EQ(written->PatternEndDate(), original->PatternEndDate());
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "outlook_fixture.h"
 
+#include "platform/oledate/conversions.h"
+
 #include "pelmora/outlook/outlook_item_row.h"
 
 namespace oltest {
@@ -78,12 +80,15 @@ TEST_F(ItemRowTest, SeriesKeepTheirIntervals)
         int32_t interval;
         int32_t mask;
         const char* letter;
+        const char* frequency; // also the grid's series letter
     } cases[] = {
-        {"every 2 days", outlook::olRecursDaily, 2, 0, "D"},
-        {"every 7 days", outlook::olRecursDaily, 7, 0, "D"},
-        {"every 2 weeks", outlook::olRecursWeekly, 2, 2 | 8, "W"},
-        {"every 3 months", outlook::olRecursMonthly, 3, 0, "M"},
-        {"every 2 years", outlook::olRecursYearly, 2, 0, "Y"},
+        {"every 2 days", outlook::olRecursDaily, 2, 0, "D", "D"},
+        // Whole weeks of days are weekly, in the phone's day form.
+        {"every 7 days", outlook::olRecursDaily, 7, 0, "W", "D"},
+        {"every 14 days", outlook::olRecursDaily, 14, 0, "W", "D"},
+        {"every 2 weeks", outlook::olRecursWeekly, 2, 2 | 8, "W", "W"},
+        {"every 3 months", outlook::olRecursMonthly, 3, 0, "M", "M"},
+        {"every 2 years", outlook::olRecursYearly, 2, 0, "Y", "Y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,12 +97,41 @@ TEST_F(ItemRowTest, SeriesKeepTheirIntervals)
         fill(*item);
         EXPECT_TRUE(flag(work(), "IsRecurring"));
         EXPECT_EQ(text(work(), "RecurrenceType"), QString::fromLatin1(c.letter));
-        EXPECT_EQ(text(work(), "Serie"), QString::fromLatin1(c.letter));
+        EXPECT_EQ(text(work(), "RecurrenceFrequenz"), QString::fromLatin1(c.frequency));
+        EXPECT_EQ(text(work(), "Serie"), QString::fromLatin1(c.frequency));
         EXPECT_EQ(number(work(), "RecurrenceIntervall"), c.interval);
         EXPECT_EQ(date(work(), "PIMRecPatt"), at(2026, 3, 2));
-        if (c.mask) {
-            EXPECT_EQ(number(work(), "WeekDayMask"), c.mask);
-        }
+        EXPECT_EQ(number(work(), "WeekDayMask"), c.mask);
+    }
+}
+
+TEST_F(ItemRowTest, SeriesKeepTheirEnds)
+{
+    struct Case {
+        const char* name;
+        int32_t count;
+        double lastDay;
+        int64_t duration; // RecurrenceDuration
+        const char* last; // RecPatternString's day
+    } cases[] = {
+        {"without end", 0, 0, 0, ""},
+        {"ten times", 10, 0, 10, ""},
+        {"until a day", 0, oledate::DateSerial(2026, 4, 30), 0, "2026-04-30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = addSeries(QStringLiteral("Serie"), at(2026, 3, 2, 8), outlook::olRecursDaily, 1);
+        auto item = std::dynamic_pointer_cast<outlook::AppointmentItem>(this->item(id));
+        if (c.count)
+            item->GetRecurrencePattern()->setOccurrences(c.count);
+        if (c.lastDay)
+            item->GetRecurrencePattern()->setPatternEndDate(c.lastDay);
+        item->Save();
+        fill(*item);
+        EXPECT_EQ(number(work(), "RecurrenceDuration"), c.duration);
+        const QString last = text(work(), "RecPatternString");
+        EXPECT_EQ(last.isEmpty() ? QString() : oledate::toQDate(oledate::CDate(last)).toString(Qt::ISODate),
+                  QString::fromLatin1(c.last));
     }
 }
 

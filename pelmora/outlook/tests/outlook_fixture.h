@@ -12,6 +12,7 @@
 #include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/foundation/testing/reports.h"
 #include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/outlook/testing/store_series.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/locale/localeinfo.h"
@@ -145,19 +146,7 @@ protected:
     QString addSeries(const QString& subject, double start, int32_t type, int32_t interval, int32_t mask = 0,
                       int32_t day = 0)
     {
-        auto item = newAppointment(subject, start);
-        auto pattern = item->GetRecurrencePattern();
-        pattern->setRecurrenceType(type);
-        pattern->setInterval(interval);
-        if (mask)
-            pattern->setDayOfWeekMask(mask);
-        if (day)
-            pattern->setDayOfMonth(day);
-        pattern->setPatternStartDate(oledate::DatePart(start));
-        pattern->setStartTime(oledate::TimePart(start));
-        pattern->setDuration(60);
-        item->Save();
-        return item->EntryID();
+        return outlooktesting::addSeries(*calendarItems(), subject, start, type, interval, mask, day)->EntryID();
     }
     com::ComPtr<outlook::ContactItem> newContact(const QString& last, const QString& first)
     {

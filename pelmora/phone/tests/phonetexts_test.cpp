@@ -3,12 +3,15 @@
 //
 // PLM_REGENERATE_GOLDEN=1 rewrites the golden files from the current writer.
 
+#include "pelmora/foundation/allgemein_textlimits.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/phone/mobile_texts.h"
 #include "pelmora/tables/plmadodb.h"
 #include "pelmora/tables/vcal.h"
 #include "pelmora/tables/vcard_phone.h"
+#include "platform/oledate/conversions.h"
+#include "platform/system/cp1252.h"
 #include "platform/oledate/oledate.h"
 #include "platform/testsupport/testenv.h"
 
@@ -241,7 +244,34 @@ TEST_F(PhoneTextsTest, CalendarLinesOfKindsRulesAndTexts)
           {"RecurrenceIntervall", int64_t(1)},
           {"RecurrenceDuration", int64_t(0)}},
          "RRULE:YD1 #0"},
+        {"daily, 10 times",
+         {{"IsRecurring", true},
+          {"RecurrenceType", "D"},
+          {"RecurrenceFrequenz", "D"},
+          {"RecurrenceIntervall", int64_t(1)},
+          {"RecurrenceDuration", int64_t(10)}},
+         "RRULE:D1 #10"},
+        {"until a day, at the start's time",
+         {{"IsRecurring", true},
+          {"RecurrenceType", "D"},
+          {"RecurrenceFrequenz", "D"},
+          {"RecurrenceIntervall", int64_t(2)},
+          {"RecPatternString", oledate::CStr(oledate::DateSerial(2026, 3, 20))}},
+         "RRULE:D2 20260320T090000Z"},
+        {"a count before a last day",
+         {{"IsRecurring", true},
+          {"RecurrenceType", "D"},
+          {"RecurrenceFrequenz", "D"},
+          {"RecurrenceIntervall", int64_t(1)},
+          {"RecurrenceDuration", int64_t(3)},
+          {"RecPatternString", oledate::CStr(oledate::DateSerial(2026, 3, 20))}},
+         "RRULE:D1 #3"},
         {"plain description escape", {{"Description", "a;b"}}, "DESCRIPTION:a\\;b"},
+        {"blanks at the ends go", {{"Description", "  Lunch  "}}, "DESCRIPTION:Lunch"},
+        {"a control character is coded", {{"Description", "Bell \x07!"}},
+         "DESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Bell =07!"},
+        {"a character without a Windows-1252 form is coded", {{"Description", QStringLiteral("\u0141\u00f3d\u017a")}},
+         "DESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C5=81=C3=B3d=C5=BA"},
         {"UTF-8 description without coding",
          {{"Description", "a;b"}, {"UTF8Flag", true}},
          "DESCRIPTION:a\\;b"},
@@ -404,7 +434,8 @@ TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryField)
 TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryRuleForm)
 {
     const std::vector<const char*> common = {"RecurrenceType", "RecurrenceFrequenz", "RecurrenceIntervall",
-                                             "ModKey",         "IsRecurring",        "Start"};
+                                             "ModKey",         "IsRecurring",        "Start",
+                                             "RecurrenceDuration", "RecPatternString"};
     struct {
         const char* name;
         const char* model;
@@ -412,6 +443,8 @@ TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryRuleForm)
         const char* frequency; // before the series fields are set
         int64_t interval;
         int64_t mask;
+        int64_t count = 0;   // the series' end: a number of occurrences,
+        int lastDay = 0;     // or a last day in March 2026
     } const cases[] = {
         {"daily", "S65", "D", "", 1, 0},
         {"every 3 days", "S65", "D", "D", 3, 0},
@@ -428,6 +461,12 @@ TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryRuleForm)
         {"every 2 years by day", "S65", "Y", "Y", 2, 0},
         {"yearly", "K18", "Y", "", 1, 0},
         {"every 2 years", "K18", "Y", "Y", 2, 0},
+        {"daily, 10 times", "S65", "D", "", 1, 0, 10},
+        {"every 2 days until a day", "S65", "D", "D", 2, 0, 0, 20},
+        {"weekly until a day", "S65", "W", "", 1, 34, 0, 27},
+        {"2 weeks as 14 days, 4 times", "T27", "W", "W", 2, 0, 4},
+        {"monthly, 6 times", "S65", "M", "", 1, 0, 6},
+        {"yearly until a day", "K18", "Y", "", 1, 0, 0, 31},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,7 +479,9 @@ TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryRuleForm)
                          {"RecurrenceType", c.type},
                          {"RecurrenceIntervall", c.interval},
                          {"WeekDayMask", c.mask},
-                         {"RecurrenceDuration", int64_t(0)}};
+                         {"RecurrenceDuration", c.count}};
+        if (c.lastDay)
+            fields.push_back({"RecPatternString", oledate::CStr(oledate::DateSerial(2026, 3, c.lastDay))});
         if (*c.frequency)
             fields.push_back({"RecurrenceFrequenz", c.frequency});
         std::vector<const char*> compare = common;
@@ -580,6 +621,56 @@ TEST_F(PhoneTextsTest, ContactRoundTripOfEveryField)
         EXPECT_TRUE(vCard::vCardParsEntryFromMobile(contacts, text));
         for (size_t i = 0; i < compare.size(); ++i)
             EXPECT_EQ(valueText(contacts, compare[i]), before[i]) << compare[i] << "\n" << text.toStdString();
+        contacts.CancelUpdate();
+    }
+}
+
+// What the phone gives back of a text is the form the writer sent and the
+// counterpart rules compare (Allgemein::vcalHeldText, vCardHeldValue): the
+// texts go to the phone's Windows-1252 bytes and back through the readers.
+TEST_F(PhoneTextsTest, ThePhoneGivesBackTheHeldForm)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString values[] = {
+        QStringLiteral("Thirty-one characters and then  blank"),
+        QStringLiteral("  around  "),
+        QStringLiteral("line\r\nbreak\ttab"),
+        QStringLiteral("lone\rcr and lone\nlf"),
+        QStringLiteral("control \x01\x1f\x7f") + QChar(0x85),
+        QStringLiteral("0123456789012345678901234567890") + emoji + QStringLiteral("tail"),
+        QString::fromUtf8("Łódź, Ωmega, 中文, Müller €"),
+        QStringLiteral("semi;colon = and \\ backslash"),
+        QStringLiteral("+49 (0) 228 / 123-456 789 012 345 678 901 234 567"),
+        QString(70, u'u'),
+        QStringLiteral("http://") + QString(60, u'h'),
+    };
+    auto throughPhone = [](const QString& text) { return platform::fromCp1252(platform::toCp1252(text)); };
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        for (const char* typ : {"", "3"}) {
+            PLMADODB::vCalCreateNewRecord(calendar);
+            put(calendar, {{"Typ", typ}, {"Text", value}, {"Description", value}, {"Start", at(2026, 1, 1, 9, 0)}});
+            const QString text = throughPhone(Mobile::vCalendarText(calendar));
+            calendar.CancelUpdate();
+            PLMADODB::vCalCreateNewRecord(calendar);
+            EXPECT_TRUE(vCal::ParsEntryFromMobile(calendar, text));
+            EXPECT_EQ(valueText(calendar, "Description"), Allgemein::vcalHeldText(QString::fromLatin1(typ), value))
+                << text.toStdString();
+            calendar.CancelUpdate();
+        }
+        const char* fields[] = {"FirstName", "LastName",  "Company", "Phone",   "PhoneWork", "PhoneMobile", "Fax",
+                                "Street",    "City",      "ZipCode", "eMail",   "Country",   "URL"};
+        PLMADODB::vCardCreateNewRecord(contacts);
+        for (const char* f : fields)
+            contacts.Fields(QString::fromLatin1(f)).setValue(value);
+        const QString text = throughPhone(Mobile::vCardText(contacts));
+        contacts.CancelUpdate();
+        PLMADODB::vCardCreateNewRecord(contacts);
+        EXPECT_TRUE(vCard::vCardParsEntryFromMobile(contacts, text));
+        for (int i = 0; i < Allgemein::kCardFieldCount; ++i)
+            EXPECT_EQ(valueText(contacts, fields[i]),
+                      Allgemein::vCardHeldValue(static_cast<Allgemein::CardField>(i), value))
+                << fields[i] << "\n" << text.toStdString();
         contacts.CancelUpdate();
     }
 }

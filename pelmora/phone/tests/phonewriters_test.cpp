@@ -64,18 +64,22 @@ TEST_F(PhoneWriters, ChangedEntryReplacesTheOldOneAndARefusedTextKeepsIt)
         {{"EntryID", Variant(QStringLiteral("7"))}, {"SubType", Variant(7)}, {"IsChanged", Variant(true)}});
     const QString before = dumpImage();
     faults({QStringLiteral("WriteCalendarEntry times=1 hr=ATC_E_TEXTTOOLONG")});
-    EXPECT_FALSE(Mobile::SendSingleEntry(calGrid()));
+    // A refused text is the entry's failure: its log row names it and the
+    // server's answer, and the log shows it.
+    expectBox(QStringLiteral("ATC_E_TEXTTOOLONG"));
+    EXPECT_EQ(Mobile::WriteCalendarEntry(calGrid()), Mobile::CalendarWrite::Refused);
     faults({});
-    // The old entry is back at its place; no transfer-log row, one report.
+    // The old entry is back at its place.
     EXPECT_EQ(dumpImage(), before);
-    EXPECT_EQ(calLog().RecordCount(), 0);
-    ASSERT_EQ(ErrorsCode::reports().size(), 1u);
-    EXPECT_EQ(ErrorsCode::reports().front().modul, QStringLiteral("ATC"));
-    EXPECT_EQ(ErrorsCode::reports().front().proc, QStringLiteral("ATCWriteAppointment"));
+    ASSERT_EQ(calLog().RecordCount(), 1);
+    calLog().MoveFirst();
+    EXPECT_EQ(textOf(calLog(), "Text"), QStringLiteral("Changed"));
+    EXPECT_TRUE(textOf(calLog(), "ErrorDesc").contains(QStringLiteral("ATC_E_TEXTTOOLONG")));
+    EXPECT_TRUE(ErrorsCode::reports().empty());
 
     ASSERT_TRUE(Mobile::SendSingleEntry(calGrid()));
     expectGolden(QStringLiteral("phonewrite/calendar_replaced.dump"), dumpImage());
-    calLog().MoveFirst();
+    calLog().MoveLast();
     EXPECT_EQ(textOf(calLog(), "Action"), QStringLiteral("changed"));
 }
 

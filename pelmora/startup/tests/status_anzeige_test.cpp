@@ -6,10 +6,13 @@
 #include "pelmora/foundation/testing/fresh_program.h"
 #include "pelmora/startup/status_anzeige.h"
 #include "platform/forms/pictures.h"
+#include "platform/forms/screen.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/testsupport/testenv.h"
 
+#include <QEvent>
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -129,6 +132,53 @@ TEST_F(StatusAnzeigeTest, HiddenWindowIsShownAgainByGetState)
     w().setVisible(false);
     EXPECT_EQ(w().GetState(), True);
     EXPECT_TRUE(w().Visible());
+}
+
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A long operation's steps: the text and the question per entry. The window
+// draws them only where a user can see it: on a display it shows every
+// step; without one (the offscreen platform of a silent run), or moved off
+// the screen, it draws none of them, and what it holds is still right when
+// it is looked at.
+TEST_F(StatusAnzeigeTest, StepsAreDrawnOnlyWhereSeen)
+{
+    w().Start(QStringLiteral("Pelmora"), nullptr, False);
+    forms::DoEvents();
+    PaintCounter counter;
+    w().Text.widget()->installEventFilter(&counter);
+    const auto steps = [&](int from) {
+        for (int i = from; i < from + 50; ++i) {
+            w().SetText(QStringLiteral("Reading entry %1").arg(i));
+            EXPECT_EQ(w().GetState(), True);
+        }
+        forms::DoEvents();
+    };
+    steps(1);
+    if (forms::Screen::ShowsWindows())
+        EXPECT_GT(counter.paints, 0);
+    else
+        EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(w().Text.Caption(), QStringLiteral("Reading entry 50"));
+
+    // Off the screen, as the options run puts it: nothing drawn either way.
+    w().Move(-forms::Screen::Width() - w().Width(), w().Top());
+    counter.paints = 0;
+    steps(51);
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_TRUE(w().Visible());
+    // The picture of the window shows its last step all the same.
+    forms::drive::grabWindow(w(), QStringLiteral("StatusAnzeigeTest_StepsAreDrawnOnlyWhereSeen"));
+    w().Text.widget()->removeEventFilter(&counter);
 }
 
 } // namespace

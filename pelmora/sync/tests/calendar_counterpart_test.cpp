@@ -106,6 +106,13 @@ TEST_F(CalendarCounterpart, TextsAsFarAsThePhoneKeepsThem)
         {"call without + keeps 40", "3", bare43.left(40) + "x", bare43, true},
         {"short call compared whole", "3", "Call Mum 123", "CALL MUM 123", true},
         {"short call and a longer one", "3", "Call Mum 1234", "Call Mum 123", false},
+        // The phone gives a text back without blanks at its ends, also where
+        // its cut left them, and with line breaks and tabs as blanks.
+        {"cut at 32 ends in a blank", "", long45.left(31) + "  and more", long45.left(31), true},
+        {"cut at 32 ends in two blanks", "1", long45.left(30) + "   x", long45.left(30), true},
+        {"blanks around, a line break, a tab", "", " Call\r\nthe\toffice  ", "Call the office", true},
+        {"call cut ends in a blank", "3", bare43.left(39) + "  99", bare43.left(39), true},
+        {"a text and its start", "", long45.left(22), long45.left(21), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,6 +79,21 @@ TEST_F(ContactCounterpart, FieldRules)
         {"both sides and phone without a common id", with(kOutlook, {{"EntryType", 3}}), kPhone, false},
         {"both sides and phone with a common file", with(kOutlook, {{"EntryType", 3}, {"MobileID", "3.vcf"}}),
          kPhone, true},
+        // The phone keeps 24 characters of a last name, without blanks at the end.
+        {"long last name finds the phone's", with(kPhone, {{"LastName", "Montgomery-Featherstoneh"}}),
+         with(kOutlook, {{"LastName", "Montgomery-Featherstonehaugh"}}), true},
+        {"phone's last name finds the long one", with(kOutlook, {{"LastName", "Montgomery-Featherstonehaugh"}}),
+         with(kPhone, {{"LastName", "MONTGOMERY-FEATHERSTONEH"}}), true},
+        {"the phone's cut ends in a blank", with(kOutlook, {{"LastName", "Van Der Berg de la Cruz Ortega"}}),
+         with(kPhone, {{"LastName", "Van Der Berg de la Cruz"}}), true},
+        {"a longer name is no cut of a short one", with(kOutlook, {{"LastName", "Millerton"}}), kPhone, false},
+        {"a name that goes on after 24 characters is no cut of 23",
+         with(kOutlook, {{"LastName", "Montgomery-Featherstonehaugh"}}),
+         with(kPhone, {{"LastName", "Montgomery-Featherstone"}}), false},
+        {"e-mail character the phone keeps as ?", with(kOutlook, {{"eMail", QStringLiteral("anna\u0141@example.org")}}),
+         with(kPhone, {{"eMail", "anna?@example.org"}}), true},
+        {"city with blanks at the end of the phone's cut", with(kOutlook, {{"City", "Frankfurt am    Main"}}),
+         with(kPhone, {{"City", "Frankfurt am"}}), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,9 +2,11 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
 #include "pelmora/tables/plmadodb.h"
 #include "pelmora/tables/tests/phonetext_testutil.h"
 #include "pelmora/tables/vcal.h"
+#include "platform/oledate/conversions.h"
 #include "platform/oledate/oledate.h"
 #include "platform/testsupport/testenv.h"
 
@@ -159,6 +161,8 @@ struct RuleCase {
     int dayOfMonth;
     int mask;
     bool recurring;
+    int count = 0;            // the series' number of occurrences
+    const char* last = "";    // its last day, "yyyy-MM-dd"
 };
 
 TEST_F(VCalReaderTest, RecurrenceRules)
@@ -170,7 +174,14 @@ TEST_F(VCalReaderTest, RecurrenceRules)
         {"D10 #0", "D", 10, "", 0, 0, true},
         {"W1 MO WE FR #0", "W", 1, "", 0, 42, true},
         {"W2 mo MO #0", "W", 2, "", 0, 2, true},
-        {"W12 SU SA #3", "W", 12, "", 0, 65, true},
+        {"W12 SU SA #3", "W", 12, "", 0, 65, true, 3},
+        // A series keeps its end: a count or a last day.
+        {"D1 #10", "D", 1, "", 0, 0, true, 10},
+        {"D2 20260320T090000Z", "D", 2, "", 0, 0, true, 0, "2026-03-20"},
+        {"W1 MO TH 20260402T000000", "W", 1, "", 0, 18, true, 0, "2026-04-02"},
+        {"MD1 15 #6", "M", 1, "D", 15, 0, true, 6},
+        {"MD1 15 20261215T090000Z", "M", 1, "D", 15, 0, true, 0, "2026-12-15"},
+        {"YD1 #2", "Y", 1, "D", 0, 0, true, 2},
         {"W1 #0", "W", 1, "", 0, 0, true},
         {"MD1 15 #0", "M", 1, "D", 15, 0, true},
         {"MD3 #0", "M", 3, "D", 0, 0, true},
@@ -199,8 +210,11 @@ TEST_F(VCalReaderTest, RecurrenceRules)
             {"RecurrenceIntervall", c.interval},
             {"ModKey", c.modKey},
             {"IsRecurring", c.recurring},
-            {"RecurrenceDuration", 0},
+            {"RecurrenceDuration", c.count},
         };
+        const QString last = rowaccess::text(table, "RecPatternString");
+        EXPECT_EQ(last.isEmpty() ? QString() : oledate::toQDate(oledate::CDate(last)).toString(Qt::ISODate),
+                  QString::fromLatin1(c.last));
         if (c.type == std::string("M"))
             expected.push_back({"DayOfMonth", c.dayOfMonth});
         if (c.rule[0] == 'W')

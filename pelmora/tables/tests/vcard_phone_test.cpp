@@ -95,7 +95,11 @@ TEST_F(VCardReaderTest, EachPropertyAndParameterFillsItsFields)
          {"TEL:9", "TEL;PREF:8", "TEL;TYPE=HOME:7"},
          {{"Phone", ""}, {"PhoneWork", ""}, {"PhoneMobile", ""}, {"Fax", ""}}},
         {"empty home number leaves room", {"TEL;HOME:", "TEL;HOME:3"}, {{"Phone", "3"}}},
-        {"escape stays in a number", {"TEL;HOME:1\\;2"}, {{"Phone", "1\\;2"}}},
+        // The writer escapes ";" in every value; the reader takes it back.
+        {"escape undone in a number", {"TEL;HOME:1\\;2"}, {{"Phone", "1;2"}}},
+        {"escape undone in an e-mail address and a web address",
+         {"EMAIL:a\\;b@c.d", "URL:h.example/a\\;b", "CATEGORIES:x\\;y"},
+         {{"eMail", "a;b@c.d"}, {"URL", "h.example/a;b"}, {"MobileCategoriesText", "x;y"}}},
         {"last e-mail wins",
          {"EMAIL;INTERNET:a@b.c", "EMAIL:x@y.z"},
          {{"eMail", "x@y.z"}, {"PIMeMail", "x@y.z"}}},

@@ -611,6 +611,60 @@ TEST_F(RecordsetTest, FindByPartsAgreesWithTheText)
         EXPECT_EQ(errorOf([&] { rs.Find(Criterion{field, Variant(1)}); }), err::InvalidArgument);
 }
 
+// A criterion that asks for values beginning with the literal.
+TEST_F(RecordsetTest, FindByBeginning)
+{
+    const char* names[] = {"Miller", "mill", "Millerton", "Mil", "Smith", "MILLER  "};
+    for (int i = 0; i < 6; ++i)
+        add(i + 1, QString::fromLatin1(names[i]));
+    const int name = rs.Fields().indexOf("Name");
+    const auto begins = [&](const char* text) { return Criterion{name, Variant(QString::fromLatin1(text)), true}; };
+    struct Case {
+        const char* name;
+        const char* literal;
+        int from;
+        int skip;
+        int direction;
+        int found; // id, 0 = none
+    } cases[] = {
+        {"the value itself", "smith", 1, 0, adSearchForward, 5},
+        {"longer values too, case ignored", "MILLER", 1, 0, adSearchForward, 1},
+        {"from the next row", "miller", 1, 1, adSearchForward, 3},
+        {"every later match", "miller", 4, 0, adSearchForward, 6},
+        {"nearest first whatever the key", "mill", 2, 0, adSearchForward, 2},
+        {"backward", "mill", 5, 0, adSearchBackward, 3},
+        {"shorter values never", "millert", 1, 0, adSearchForward, 3},
+        {"none", "millers", 1, 0, adSearchForward, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rs.setAbsolutePosition(c.from);
+        rs.Find(begins(c.literal), c.skip, c.direction);
+        if (c.found)
+            EXPECT_EQ(id(), c.found);
+        else
+            EXPECT_TRUE(rs.isEOF());
+    }
+
+    // The keys in order follow writes and deletes.
+    rs.setAbsolutePosition(5);
+    rs.Fields("Name").setValue("Millhouse");
+    rs.MoveFirst();
+    rs.Find(begins("millh"));
+    EXPECT_EQ(id(), 5);
+    rs.Delete();
+    rs.MoveFirst();
+    rs.Find(begins("millh"));
+    EXPECT_TRUE(rs.isEOF());
+    rs.MoveFirst();
+    rs.Find(begins("smi"));
+    EXPECT_TRUE(rs.isEOF());
+    add(7, "Smithers");
+    rs.MoveFirst();
+    rs.Find(begins("smi"));
+    EXPECT_EQ(id(), 7);
+}
+
 TEST_F(RecordsetTest, FilterAndSort)
 {
     add(1, "delta");

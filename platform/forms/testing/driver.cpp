@@ -261,7 +261,14 @@ QString grabWindow(Form& form, const QString& testName)
     QWidget* w = form.window();
     DoEvents();
     const QString path = testsupport::screenshotPath(testName);
+    // A window that draws nothing while no one sees it is pictured as it
+    // would be drawn.
+    const bool drawing = w->updatesEnabled();
+    if (!drawing)
+        w->setUpdatesEnabled(true);
     w->grab().save(path, "PNG");
+    if (!drawing)
+        w->setUpdatesEnabled(false);
     return path;
 }
 

@@ -59,11 +59,15 @@ void HostWindow::loadPlugins(const QStringList& files)
             continue;
         }
         LoadedPlugin& plugin = *loaded.plugin;
+        // The page holds the plug-in's whole dialog.
+        if (host::Window* dialog = plugin.object->DialogWindow(); dialog && dialog->widget())
+            plugin.page->widget()->setMinimumSize(dialog->widget()->size());
         m_tabs->addTab(plugin.page->widget(), plugin.name);
         m_plugins.push_back(std::move(loaded.plugin));
         // The first name by the direct call; later ones by WM_NEW_PHONE.
         plugin.object->NewPhone(m_phoneName);
     }
+    resize(size().expandedTo(minimumSizeHint()));
 }
 
 void HostWindow::sendPhoneName()

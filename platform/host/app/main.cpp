@@ -30,7 +30,7 @@
 namespace {
 
 // What an installer leaves in the suite key and the plug-ins rely on: the
-// language and the phone's port, written when missing.
+// language, the SMS options and the phone's port, written when missing.
 void suiteDefaults(const QString& port)
 {
     using namespace registry;
@@ -45,11 +45,43 @@ void suiteDefaults(const QString& port)
         RegSetValueEx(key, QStringLiteral("Language"), REG_DWORD, reinterpret_cast<const uint8_t*>(&english),
                       4);
     }
+    // The SMS options: no validity period, the phone's own service centre.
+    for (const char* name : {"SMSVP", "UseSMSC"}) {
+        if (RegQueryValueEx(key, QString::fromLatin1(name), &type, nullptr, &size) == ERROR_FILE_NOT_FOUND) {
+            const uint32_t value = name[0] == 'U' ? 1 : 0;
+            RegSetValueEx(key, QString::fromLatin1(name), REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
+        }
+    }
     if (RegQueryValueEx(key, QStringLiteral("Port"), &type, nullptr, &size) == ERROR_FILE_NOT_FOUND) {
         const QByteArray text = port.toLatin1() + '\0';
         RegSetValueEx(key, QStringLiteral("Port"), REG_SZ, reinterpret_cast<const uint8_t*>(text.constData()),
                       static_cast<uint32_t>(text.size()));
     }
+    RegCloseKey(key);
+}
+
+// The picture settings an installer leaves for a phone model it knows: its
+// entry under PhoneDependencies, written when the model has none.
+void phoneDependencies(const rlx::PhoneDescription& phone)
+{
+    using namespace registry;
+    const QString path = QStringLiteral("Software\\Orvanta\\Corvina 5.0\\PhoneDependencies\\") + phone.model;
+    HKEY key = 0;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        RegCloseKey(key);
+        return;
+    }
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, {}, 0, KEY_ALL_ACCESS, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    const uint32_t colored = phone.pictureDepth > 1 ? 1 : 0;
+    const std::pair<const char*, uint32_t> values[] = {
+        {"BitmapSizeX", static_cast<uint32_t>(phone.pictureWidth)},
+        {"BitmapSizeY", static_cast<uint32_t>(phone.pictureHeight)},
+        {"DisplayIsColored", colored},
+        {"InvertAfterRead", phone.pictureInverted ? 1u : 0u},
+        {"ColorDepth", phone.pictureDepth > 8 ? 3u : 2u}};
+    for (const auto& [name, value] : values)
+        RegSetValueEx(key, QString::fromLatin1(name), REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
     RegCloseKey(key);
 }
 
@@ -100,8 +132,11 @@ int main(int argc, char* argv[])
     }
     QString port = QStringLiteral("COM1");
     try {
-        if (rlx::PhoneImage(phoneDir).exists())
-            port = rlx::PhoneImage(phoneDir).description().port;
+        if (rlx::PhoneImage(phoneDir).exists()) {
+            const rlx::PhoneDescription phone = rlx::PhoneImage(phoneDir).description();
+            port = phone.port;
+            phoneDependencies(phone);
+        }
     } catch (...) {
     }
     suiteDefaults(port);

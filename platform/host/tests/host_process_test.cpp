@@ -156,4 +156,48 @@ TEST_F(HostProcessTest, TheHostsTextsInTheConfiguredLanguage)
     EXPECT_FALSE(output.contains(QStringLiteral("box:")));
 }
 
+TEST_F(HostProcessTest, TheSuitesPluginsOpenOnTheSimulatedPhoneWithThePhonesPictureSettings)
+{
+    rlx::PhoneDescription phone;
+    phone.model = QStringLiteral("K71");
+    phone.pictureWidth = 96;
+    phone.pictureHeight = 65;
+    phone.pictureInverted = true;
+    rlx::PhoneImage::create(home() + QStringLiteral("/phone"), phone);
+
+    // No library named: the suite's own plug-ins.
+    const auto [status, output] =
+        runHost({}, {QStringLiteral("print ready"),
+                     QStringLiteral("grab ") + testsupport::screenshotPath(QStringLiteral("host_window_suite")),
+                     QStringLiteral("close")},
+                false);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("ready"))) << output.toStdString();
+    // Every plug-in started and found the phone's entry: no box at all.
+    EXPECT_FALSE(output.contains(QStringLiteral("box:"))) << output.toStdString();
+
+    // As an installer would, the host left the model's picture settings.
+    using namespace registry;
+    HKEY key = 0;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE,
+                           QStringLiteral("Software\\Orvanta\\Corvina 5.0\\PhoneDependencies\\K71"), 0,
+                           KEY_QUERY_VALUE, &key),
+              ERROR_SUCCESS);
+    const std::pair<const char*, uint32_t> values[] = {{"BitmapSizeX", 96},
+                                                       {"BitmapSizeY", 65},
+                                                       {"DisplayIsColored", 0},
+                                                       {"InvertAfterRead", 1},
+                                                       {"ColorDepth", 2}};
+    for (const auto& [name, expected] : values) {
+        uint32_t value = 0;
+        uint32_t size = 4;
+        uint32_t type = 0;
+        EXPECT_EQ(RegQueryValueEx(key, QString::fromLatin1(name), &type, reinterpret_cast<uint8_t*>(&value), &size),
+                  ERROR_SUCCESS)
+            << name;
+        EXPECT_EQ(value, expected) << name;
+    }
+    RegCloseKey(key);
+}
+
 } // namespace

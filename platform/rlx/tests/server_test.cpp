@@ -161,6 +161,47 @@ TEST_F(RlxServerTest, PictureRoundTrip)
     EXPECT_EQ(atc->ReadPicture(&picture), rlx::code::NOTFOUND);
 }
 
+TEST_F(RlxServerTest, APhoneThatInvertsHandsBackItsOneBitPictureWithBlackAndWhiteSwapped)
+{
+    rlx::PhoneDescription inverting;
+    inverting.pictureInverted = true;
+    useImage(inverting);
+    auto atc = phone();
+    // Header, then the two palette entries (white, black) and one row.
+    QByteArray mono(62, '\0');
+    mono[0] = 'B';
+    mono[1] = 'M';
+    mono[14] = 40;
+    mono[28] = 1;
+    mono.replace(54, 8, QByteArray("\xff\xff\xff\0\0\0\0\0", 8));
+    mono += QByteArray("\x80\0\0\0", 4);
+    QByteArray swapped = mono;
+    swapped.replace(54, 8, QByteArray("\0\0\0\0\xff\xff\xff\0", 8));
+    QByteArray eightBit = mono;
+    eightBit[28] = 8;
+    struct Case {
+        const char* name;
+        QByteArray stored;
+        QByteArray read;
+    };
+    const Case cases[] = {
+        {"1 bit", mono, swapped},
+        {"8 bits", eightBit, eightBit},
+        {"cut short", mono.left(58), mono.left(58)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(atc->WritePicture(variantFromBytes(c.stored)), S_OK);
+        EXPECT_EQ(file("picture.bmp"), c.stored);
+        VARIANT picture;
+        ASSERT_EQ(atc->ReadPicture(&picture), S_OK);
+        QByteArray back;
+        EXPECT_TRUE(bytesFromVariant(picture, &back));
+        EXPECT_EQ(back, c.read);
+    }
+    EXPECT_TRUE(file("phone.ini").contains("picture-inverted=1\n"));
+}
+
 TEST_F(RlxServerTest, NewCardsTakeTheNextFreeNumberAndKeepInfoLog)
 {
     auto s = store();

@@ -81,3 +81,22 @@ TEST_F(ShellTest, OnlyAnExistingExecutableFileIsStarted)
 }
 
 } // namespace
+
+TEST_F(ShellTest, ADocumentIsOpenedByItsFileAddressOnlyWhenItIsAFile)
+{
+    const QString picture = home() + QStringLiteral("/a picture; rm -rf ~.bmp");
+    QFile f(picture);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("BM");
+    f.close();
+
+    EXPECT_FALSE(shell::openDocument(home()));
+    EXPECT_FALSE(shell::openDocument(home() + QStringLiteral("/missing.bmp")));
+    EXPECT_FALSE(shell::openDocument({}));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(shell::openDocument(picture));
+    ASSERT_EQ(opened.size(), 1u);
+    // The whole name stays one file address; nothing of it becomes a command.
+    EXPECT_EQ(QUrl(opened[0]).toLocalFile(), picture);
+    EXPECT_TRUE(started.empty());
+}

@@ -1,0 +1,38 @@
+# The whole `pelmora BOTH` process (bench/whole_process.sh) at 10,000 and
+# 40,000 contacts, in one run: the first run and the re-run may each grow at
+# most 4.8 times, as 12 times from 10,000 to 100,000 contacts allows in
+# proportion. The processes' CPU times are compared: the waits for the disk
+# that the wall-clock times hold depend on what else the machine writes.
+# Usage: cmake -DSCRIPT=<whole_process.sh> -DBUILD=<build folder> -P check_whole_process.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/scaling_check.cmake)
+
+# Sets <prefix>_<figure> in the caller for every RESULT line of a run at
+# `contacts`.
+function(whole_process_run contacts prefix)
+  execute_process(
+    COMMAND bash ${SCRIPT} ${BUILD} ${contacts} 2
+    OUTPUT_VARIABLE out
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "whole_process.sh at ${contacts} contacts failed (${rc}):\n${out}")
+  endif()
+  message(STATUS "${contacts} contacts:\n${out}")
+  string(REGEX MATCHALL "RESULT [a-z_]+ [0-9]+" results "${out}")
+  foreach(line IN LISTS results)
+    string(REGEX REPLACE "RESULT ([a-z_]+) ([0-9]+)" "\\1;\\2" pair "${line}")
+    list(GET pair 0 key)
+    list(GET pair 1 value)
+    set(${prefix}_${key} ${value} PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+whole_process_run(10000 small)
+whole_process_run(40000 large)
+foreach(figure first_cpu_ms rerun_cpu_ms)
+  if(NOT DEFINED small_${figure} OR NOT DEFINED large_${figure})
+    message(FATAL_ERROR "${figure}: results missing")
+  endif()
+  message(STATUS "${figure}: ${small_${figure}} at 10000 contacts, ${large_${figure}} at 40000")
+  check_at_most(${small_${figure}} ${large_${figure}} 48 10
+    "${figure}: 40000 contacts (${large_${figure}} ms) cost more than 4.8 times 10000 (${small_${figure}} ms)")
+endforeach()

@@ -1,0 +1,140 @@
+#include "platform/host/filedialog.h"
+
+#include "platform/host/services.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QRegularExpression>
+
+namespace host {
+
+namespace {
+
+FileDialogResponder& responder()
+{
+    static FileDialogResponder r;
+    return r;
+}
+
+} // namespace
+
+void setFileDialogResponder(FileDialogResponder r)
+{
+    responder() = std::move(r);
+}
+
+FileDialog::FileDialog(bool openFileDialog, QString defaultExt, QString fileName, uint32_t flags, QString filter,
+                       Window* parent, DialogTemplate childTemplate)
+    : Dialog(childTemplate), m_open(openFileDialog), m_defaultExt(std::move(defaultExt)),
+      m_fileName(std::move(fileName)), m_flags(flags), m_filter(std::move(filter)), m_owner(parent),
+      m_child(std::move(childTemplate))
+{
+}
+
+FileDialog::~FileDialog()
+{
+    DestroyWindow();
+}
+
+QString FileDialog::GetFileName() const
+{
+    return QFileInfo(m_path).fileName();
+}
+
+QStringList FileDialog::nameFilters(const QString& filter)
+{
+    QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() && parts[i + 1].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        QString name = parts[i];
+        // Qt reads the patterns from the last parentheses of the entry.
+        name.replace(u'(', u'[').replace(u')', u']');
+        filters << name + QStringLiteral(" (") + patterns + u')';
+    }
+    return filters;
+}
+
+void FileDialog::fileChanged(const QString& path)
+{
+    const QString full = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (full == m_path)
+        return;
+    m_path = full;
+    if (QFileInfo(full).isDir()) {
+        m_path.clear();
+        return;
+    }
+    OnFileNameChange();
+}
+
+void FileDialog::selectFile(const QString& path)
+{
+    if (m_dialog)
+        m_dialog->selectFile(path);
+    fileChanged(path);
+}
+
+void FileDialog::enterFolder(const QString& folder)
+{
+    if (m_dialog)
+        m_dialog->setDirectory(folder);
+    m_path.clear();
+    OnFolderChange();
+}
+
+int FileDialog::DoModal()
+{
+    ensureApplication();
+    QFileDialog dialog(m_owner ? m_owner->widget() : nullptr);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(m_flags & OFN_OVERWRITEPROMPT));
+    dialog.setNameFilters(nameFilters(m_filter));
+    if (!m_defaultExt.isEmpty())
+        dialog.setDefaultSuffix(m_defaultExt);
+    dialog.setDirectory(QDir::currentPath());
+    if (!m_fileName.isEmpty())
+        dialog.selectFile(m_fileName);
+    m_dialog = &dialog;
+    m_path.clear();
+    QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, [this](const QString& p) { fileChanged(p); });
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [this](const QString&) {
+        m_path.clear();
+        OnFolderChange();
+    });
+    // The child template's column right of the standard controls.
+    if (!m_child.controls.empty() && Create(nullptr)) {
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            widget()->setParent(&dialog);
+            widget()->setFixedSize(widget()->size());
+            grid->addWidget(widget(), 0, grid->columnCount(), grid->rowCount(), 1, Qt::AlignTop);
+            widget()->show();
+        }
+    }
+    int result = IDCANCEL;
+    if (responder()) {
+        dialog.show();
+        processMessages();
+        result = responder()(*this);
+    } else {
+        result = dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+        const QStringList chosen = dialog.selectedFiles();
+        m_path = chosen.isEmpty() ? QString() : QFileInfo(chosen.first()).absoluteFilePath();
+    }
+    if (result != IDOK)
+        result = IDCANCEL;
+    if (result == IDOK && m_path.isEmpty())
+        result = IDCANCEL;
+    DestroyWindow();
+    m_dialog = nullptr;
+    return result;
+}
+
+} // namespace host

@@ -1,0 +1,182 @@
+// The canvas as the user meets it in the editor: zoom, centring and scroll
+// bars, the cut rectangle with Ctrl and Shift, strokes that leave the
+// picture; and the pictures of the dialog in English and German.
+
+#include "plugins/lumagraf/tests/editor_fixture.h"
+
+#include <QScrollBar>
+
+namespace lumagraf::testing {
+namespace {
+
+class EditorCanvasTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        setDependencies(QStringLiteral("M62"), {101, 80, 0, 0, 2});
+    }
+    CBitmapWindow& canvas() { return editor().canvas(); }
+};
+
+TEST_F(EditorCanvasTest, ZoomStepsByTwoBetweenAQuarterAndEight)
+{
+    openEditor();
+    openFile(writePhoto(QStringLiteral("small.png"), 40, 30));
+    struct Step {
+        int button;
+        double zoom;
+        bool zoomIn, zoomOut;
+    };
+    const Step steps[] = {
+        {IDC_ZOOM_OUT, 0.5, true, true},  {IDC_ZOOM_OUT, 0.25, true, false}, {IDC_ZOOM_IN, 0.5, true, true},
+        {IDC_ZOOM_IN, 1, true, true},     {IDC_ZOOM_IN, 2, true, true},      {IDC_ZOOM_IN, 4, true, true},
+        {IDC_ZOOM_IN, 8, false, true},    {IDC_ZOOM_100, 1, true, true},
+    };
+    for (const Step& s : steps) {
+        click(s.button);
+        EXPECT_EQ(editor().zoomFactor(), s.zoom);
+        EXPECT_EQ(canvas().zoom(), s.zoom);
+        EXPECT_EQ(enabled(IDC_ZOOM_IN), s.zoomIn) << s.zoom;
+        EXPECT_EQ(enabled(IDC_ZOOM_OUT), s.zoomOut) << s.zoom;
+    }
+    // The cut saves the zoom and its Undo brings it back.
+    click(IDC_ZOOM_IN);
+    click(IDC_CUT);
+    EXPECT_EQ(editor().zoomFactor(), 1);
+    click(IDC_UNDO);
+    EXPECT_EQ(editor().zoomFactor(), 2);
+}
+
+TEST_F(EditorCanvasTest, APictureIsCentredOrScrolledFromItsMiddle)
+{
+    openEditor();
+    openFile(writePhoto(QStringLiteral("small.png"), 40, 30));
+    const QSize client = canvas().clientSize();
+    EXPECT_FALSE(canvas().verticalBarShown());
+    EXPECT_FALSE(canvas().horizontalBarShown());
+    EXPECT_EQ(canvas().offset(), QPoint((client.width() - 40) / 2, (client.height() - 30) / 2));
+    openFile(writePhoto(QStringLiteral("big.png"), 1200, 900));
+    EXPECT_TRUE(canvas().verticalBarShown());
+    EXPECT_TRUE(canvas().horizontalBarShown());
+    // Each side is measured when its bar comes: the height before the
+    // horizontal bar, the width with the vertical one.
+    const QSize full = canvasWidget()->size();
+    const int barWidth = full.width() - canvas().clientSize().width();
+    EXPECT_EQ(canvas().offset(), QPoint(-((1200 - (full.width() - barWidth)) / 2), -((900 - full.height()) / 2)));
+    // A cut rectangle is dropped by scrolling.
+    drag({QPoint(20, 20), QPoint(80, 60)});
+    auto* bar = canvasWidget()->findChildren<QScrollBar*>().value(0);
+    ASSERT_NE(bar, nullptr);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    host::processMessages();
+    click(IDC_CUT);
+    // No rectangle: the whole photo went into the cut.
+    EXPECT_EQ(editor().currentPicture()->GetWidth(), 101);
+    EXPECT_EQ(editor().currentPicture()->GetHeight(), 80);
+}
+
+TEST_F(EditorCanvasTest, CtrlKeepsThePhonesAspectAndShiftTakesItsSize)
+{
+    struct Case {
+        QPoint end;
+        Qt::KeyboardModifiers mods;
+        QSize cut; // the rectangle, at zoom 1, in picture pixels
+    };
+    const Case cases[] = {
+        {QPoint(150, 100), {}, QSize(150, 100)},
+        {QPoint(150, 100), Qt::ControlModifier, QSize(150, 118)},
+        {QPoint(250, 100), Qt::ControlModifier, QSize(126, 100)},
+        {QPoint(150, 100), Qt::ShiftModifier, QSize(101, 80)},
+        {QPoint(250, 20), Qt::ControlModifier, QSize(25, 20)},
+        // Ctrl may carry the rectangle past the picture's edge: it is limited.
+        {QPoint(270, 190), Qt::ControlModifier, QSize(270, 213)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.end));
+        openEditor();
+        openFile(writePhoto(QStringLiteral("photo.png"), 300, 200));
+        const QPoint origin = at(0, 0);
+        const QPoint start = origin + QPoint(20, 20);
+        drag({start, start + c.end / 2, start + c.end}, c.mods);
+        // The cut of a rectangle no larger than the phone keeps its size; a
+        // larger one is fitted, so it is measured on an unfitting phone.
+        const imagekit::CWinBmp loaded = *editor().currentPicture();
+        click(IDC_CUT);
+        const QSize got(editor().currentPicture()->GetWidth(), editor().currentPicture()->GetHeight());
+        if (c.cut.width() <= 101 && c.cut.height() <= 80 && c.cut.height() <= 180)
+            EXPECT_EQ(got, c.cut);
+        else
+            EXPECT_EQ(got, QSize(101, 80));
+        closeEditor();
+        // A phone of the same aspect that no rectangle outgrows.
+        setDependencies(QStringLiteral("BIG"), {1010, 800, 0, 0, 2});
+        openEditor(QStringLiteral("BIG"));
+        openFile(writePhoto(QStringLiteral("photo.png"), 300, 200));
+        drag({start, start + c.end / 2, start + c.end}, c.mods);
+        click(IDC_CUT);
+        if (!(c.mods & Qt::ShiftModifier)) {
+            const QSize wanted(std::min(c.cut.width(), 300 - 20), std::min(c.cut.height(), 200 - 20));
+            EXPECT_EQ(QSize(editor().currentPicture()->GetWidth(), editor().currentPicture()->GetHeight()),
+                      wanted);
+        }
+        closeEditor();
+    }
+}
+
+TEST_F(EditorCanvasTest, AStrokeThatLeavesThePictureGoesOnFromItsEdgeAndOneBegunOutsideDrawsNothing)
+{
+    openEditor();
+    openFile(writePhoto(QStringLiteral("photo.png")));
+    click(IDC_CUT);
+    click(IDC_DITHER);
+    click(IDC_RUBBER);
+    const imagekit::CWinBmp before = *editor().currentPicture();
+    // Begun outside: nothing.
+    drag({at(-5, 10), at(20, 10), at(40, 10)});
+    EXPECT_EQ(editor().currentPicture()->image(), before.image());
+    EXPECT_EQ(editor().drawingCount(), 0);
+    // Inside, out past the left edge, back in: white all along row 20.
+    drag({at(30, 20), at(-3, 20), at(-3, 40), at(15, 40)});
+    const imagekit::CWinBmp& drawn = *editor().currentPicture();
+    for (int x = 0; x <= 30; ++x)
+        EXPECT_EQ(drawn.GetLine(20)[x], 255) << x;
+    EXPECT_EQ(editor().drawingCount(), 1);
+}
+
+TEST_F(EditorCanvasTest, TheDialogAsAUserSeesItInEnglishAndGerman)
+{
+    struct Language {
+        uint32_t id;
+        const char* suffix;
+        const char* open;
+        const char* noPhone;
+    };
+    const Language languages[] = {{0x0409, "en", "Open", "No phone"}, {0x0407, "de", "Öffnen", "Kein Telefon"}};
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.suffix);
+        setLanguage(l.id);
+        const QString suffix = QString::fromLatin1(l.suffix);
+        expectBox({});
+        expectBox({});
+        openEditor(QString::fromUtf8(l.noPhone));
+        EXPECT_EQ(item(IDC_OPEN)->GetWindowText(), QString::fromUtf8(l.open));
+        EXPECT_FALSE(enabled(IDC_READ));
+        grab(QStringLiteral("lumagraf_empty_nophone_") + suffix);
+        plugin->NewPhone(QStringLiteral("M62"));
+        const QString photo = writePhoto(QStringLiteral("photo.png"));
+        openFile(photo, true, QStringLiteral("lumagraf_preview_file_dialog_") + suffix);
+        drag({at(60, 40), at(200, 150)});
+        grab(QStringLiteral("lumagraf_photo_cut_rectangle_") + suffix);
+        click(IDC_CUT);
+        click(IDC_DITHER);
+        click(IDC_ZOOM_IN);
+        click(IDC_ZOOM_IN);
+        EXPECT_EQ(editor().zoomFactor(), 4);
+        grab(QStringLiteral("lumagraf_black_white_zoom4_") + suffix);
+        closeEditor();
+    }
+}
+
+} // namespace
+} // namespace lumagraf::testing

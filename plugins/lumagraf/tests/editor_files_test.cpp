@@ -1,0 +1,193 @@
+// The editor's files: the start picture, Save, the Editor button, the logo
+// web page and the preview in the open dialog.
+
+#include "plugins/lumagraf/tests/editor_fixture.h"
+#include "plugins/lumagraf/previewfiledlg.h"
+
+#include "platform/imagekit/decoder.h"
+
+#include <QAbstractButton>
+
+namespace lumagraf::testing {
+namespace {
+
+class EditorFilesTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        setDependencies(QStringLiteral("M62"), {});
+    }
+    // Save: the user names the file in the save dialog.
+    void saveAs(const QString& path)
+    {
+        host::setFileDialogResponder([path](host::FileDialog& d) {
+            d.selectFile(path);
+            return host::IDOK;
+        });
+        click(IDC_SAVE);
+        host::setFileDialogResponder({});
+    }
+};
+
+TEST_F(EditorFilesTest, TheStartPictureOpensWhenItDecodesAndLeavesTheEditorEmptyOtherwise)
+{
+    const QString lumagrafKey = QString::fromLatin1(kSuite) + QStringLiteral("\\Lumagraf");
+    struct Case {
+        QString file;
+        unsigned state;
+    };
+    const QString photo = writePhoto(QStringLiteral("start.png"), 64, 48);
+    const QString junk = home() + QStringLiteral("/junk.png");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("junk");
+    f.close();
+    for (const Case& c : {Case{photo, 1}, Case{junk, 0}, Case{home() + QStringLiteral("/missing.png"), 0}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        setString(lumagrafKey, QStringLiteral("StartPicture"), c.file);
+        openEditor();
+        EXPECT_EQ(editor().workState(), c.state);
+        EXPECT_EQ(enabled(IDC_CUT), c.state == 1);
+        closeEditor();
+    }
+}
+
+TEST_F(EditorFilesTest, SaveWritesTheCurrentPictureAtItsOwnDepthAndClearsTheUnsavedWork)
+{
+    openEditor();
+    openFile(writePhoto(QStringLiteral("photo.png")));
+    click(IDC_CUT);
+    click(IDC_DITHER);
+    click(IDC_PEN);
+    drag({at(5, 5), at(50, 30)});
+    ASSERT_EQ(editor().canvas().GetUnsavedDrawing(), 1);
+    const QString path = home() + QStringLiteral("/saved.bmp");
+    saveAs(path);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    ASSERT_GE(bytes.size(), 54);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[28]), 8); // the drawing picture: 8-bit grey
+    imagekit::CWinBmp back;
+    imagekit::decodeBytes(bytes, back, 8);
+    EXPECT_EQ(back.GetWidth(), 101);
+    EXPECT_EQ(editor().canvas().GetUnsavedDrawing(), 0);
+    EXPECT_EQ(plugin->CloseOK(), 1);
+    // Cancelled: nothing written.
+    drag({at(5, 40), at(50, 40)});
+    host::setFileDialogResponder([](host::FileDialog&) { return host::IDCANCEL; });
+    click(IDC_SAVE);
+    EXPECT_EQ(editor().canvas().GetUnsavedDrawing(), 1);
+    expectBox(QStringLiteral("unsaved changes"), msgbox::vbYes);
+    EXPECT_EQ(plugin->CloseOK(), 1);
+}
+
+TEST_F(EditorFilesTest, TheLogoPageOpensOnlyForAWebAddress)
+{
+    struct Case {
+        const char* address; // null: no WebLogo value
+        bool opens;
+        const char* message;
+    };
+    const Case cases[] = {
+        {nullptr, false, nullptr},
+        {"https://www.orvanta.example/logos", true, nullptr},
+        {"http://www.orvanta.example/logos?phone=M62", true, nullptr},
+        {"file:///etc/passwd", false, "is not a web address"},
+        {"calc.exe", false, "is not a web address"},
+        {"\"https://x.example\" & del *.*", false, "is not a web address"},
+    };
+    openEditor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address ? c.address : "(none)");
+        opened.clear();
+        if (c.address)
+            setString(QString::fromLatin1(kSuite), QStringLiteral("WebLogo"), QString::fromUtf8(c.address));
+        if (c.message)
+            expectBox(QString::fromUtf8(c.message));
+        click(IDC_INTERNET);
+        ASSERT_EQ(opened.size(), c.opens ? 1u : 0u);
+        if (c.opens) {
+            EXPECT_EQ(opened[0].toString(), QString::fromUtf8(c.address));
+        }
+    }
+    // A desktop that opens nothing: no web browser.
+    setString(QString::fromLatin1(kSuite), QStringLiteral("WebLogo"), QStringLiteral("https://www.orvanta.example/"));
+    shell::setLauncher({[](const QUrl&) { return false; }, [](const QString&) { return false; }});
+    expectBox(QStringLiteral("No web browser found!"));
+    click(IDC_INTERNET);
+}
+
+TEST_F(EditorFilesTest, TheEditorButtonHandsTheCurrentPictureToTheDesktopsProgram)
+{
+    openEditor();
+    EXPECT_FALSE(enabled(IDC_EDITOR));
+    openFile(writePhoto(QStringLiteral("photo.png")));
+    click(IDC_CUT);
+    click(IDC_EDITOR);
+    ASSERT_EQ(opened.size(), 1u);
+    imagekit::CWinBmp handed;
+    imagekit::decodeFile(opened[0].toLocalFile(), handed, 32);
+    EXPECT_EQ(handed.image(), editor().currentPicture()->image());
+    // Replaced on every use.
+    click(IDC_DITHER);
+    click(IDC_EDITOR);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], opened[0]);
+    imagekit::decodeFile(opened[1].toLocalFile(), handed, 32);
+    EXPECT_EQ(handed.image(), editor().currentPicture()->image());
+}
+
+TEST_F(EditorFilesTest, ThePreviewFitsThePictureAndShowsTheCrossWhenOff)
+{
+    struct Place {
+        QSize picture;
+        QRect at;
+    };
+    const QRect area(1, 1, 126, 126);
+    const Place places[] = {
+        {QSize(40, 30), QRect(44, 49, 40, 30)},
+        {QSize(400, 100), QRect(1, 48, 126, 31)},
+        {QSize(126, 50), QRect(1, 39, 126, 50)},
+        {QSize(50, 400), QRect(56, 1, 15, 126)},
+    };
+    for (const Place& p : places)
+        EXPECT_EQ(CPreviewStatic::placement(area, p.picture.width(), p.picture.height()), p.at)
+            << p.picture.width() << "x" << p.picture.height();
+
+    openEditor();
+    const QString photo = writePhoto(QStringLiteral("photo.png"), 200, 100);
+    const QString junk = home() + QStringLiteral("/junk.bmp");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("BM junk");
+    f.close();
+    host::setFileDialogResponder([&](host::FileDialog& d) {
+        auto& dialog = static_cast<CPreviewFileDlg&>(d);
+        d.selectFile(photo);
+        EXPECT_EQ(dialog.preview().hasPicture(), 1);
+        EXPECT_EQ(dialog.preview().picture().GetWidth(), 200);
+        d.selectFile(junk);
+        EXPECT_EQ(dialog.preview().hasPicture(), 0);
+        d.selectFile(photo);
+        // The check box switches the preview off and on again.
+        auto* box = qobject_cast<QAbstractButton*>(d.GetDlgItem(IDC_PREVIEW_CHECK)->widget());
+        EXPECT_TRUE(box->isChecked());
+        box->click();
+        EXPECT_EQ(dialog.previewOn(), 0);
+        EXPECT_EQ(dialog.preview().hasPicture(), 0);
+        box->click();
+        EXPECT_EQ(dialog.preview().hasPicture(), 1);
+        d.enterFolder(home());
+        EXPECT_EQ(dialog.preview().hasPicture(), 0);
+        d.selectFile(photo);
+        return host::IDOK;
+    });
+    click(IDC_OPEN);
+    EXPECT_EQ(editor().workState(), 1u);
+    EXPECT_EQ(editor().currentPicture()->GetWidth(), 200);
+}
+
+} // namespace
+} // namespace lumagraf::testing
