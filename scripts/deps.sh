@@ -5,7 +5,7 @@ PLM_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libical-dev
+  libsqlite3-dev libical-dev tzdata
   clang libclang-rt-14-dev
   libfluidsynth-dev timgm6mb-soundfont python3-mido
   qt6-image-formats-plugins libjpeg-turbo-progs

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -237,6 +238,12 @@ void makeStore(const QString& path, const QDate& today)
 void ensureDemoData(const QString& home, const QDate& today)
 {
     QDir().mkpath(home);
+    // Two programs started at once on an empty folder: one makes the data,
+    // the other waits for it and finds it made.
+    QLockFile making(QDir(home).filePath(QStringLiteral("demo.lock")));
+    if (!making.tryLock(60000))
+        vb::Raise(75, QStringLiteral("ensureDemoData"),
+                  QStringLiteral("the demo data of %1 is being made by another program").arg(home));
     const QString phone = QDir(home).filePath(QStringLiteral("phone"));
     if (!rlx::PhoneImage(phone).exists())
         makePhone(phone, today);

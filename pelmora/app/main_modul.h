@@ -27,6 +27,9 @@ enum ExitStatus : int {
 int Main();
 
 void PLMCommandLine();
+// Whether the command line asks for a silent run (BOTH, VCAL, VCARD or
+// OPTIONS), before it is parsed.
+bool SilentCommandLine();
 bool PLMInitialize();
 bool Check4PrevInstance();
 bool Check4Outlook();

@@ -75,7 +75,27 @@ void openDebugFile()
     p.DebugFile = std::move(file);
 }
 
+// Each word of the command line, upper-cased, in order.
+template <class F> void forEachWord(F&& take)
+{
+    QString rest = forms::App().Command.toUpper() + u' ';
+    while (!rest.isEmpty())
+        take(Globals::HolTeilstring(rest, QStringLiteral(" ")));
+}
+
+bool isSilentWord(const QString& word)
+{
+    return word == u"BOTH" || word == u"VCAL" || word == u"VCARD" || word == u"OPTIONS";
+}
+
 } // namespace
+
+bool SilentCommandLine()
+{
+    bool silent = false;
+    forEachWord([&](const QString& word) { silent = silent || isSilentWord(word); });
+    return silent;
+}
 
 void DebugTrace(const QString& boxText, const QString& fileText)
 {
@@ -100,9 +120,7 @@ void PLMCommandLine()
     p.GlobalCommandTimer = 0;
     pendingWarnings().clear();
     trappedVoid("Main_Modul", "PLMCommandLine", [&] {
-        QString rest = forms::App().Command.toUpper() + u' ';
-        while (!rest.isEmpty()) {
-            const QString word = Globals::HolTeilstring(rest, QStringLiteral(" "));
+        forEachWord([&](const QString& word) {
             if (word == u"D") {
                 p.GlobalCommandDump = -1;
             } else if (word == u"KILL") {
@@ -125,7 +143,7 @@ void PLMCommandLine()
             } else if (containsWord(word, QStringLiteral("TIMER="))) {
                 takeTimer(word);
             }
-        }
+        });
         if (p.GlobalCommandSilent)
             enterSilentMode();
         for (const QString& warning : pendingWarnings())

@@ -110,6 +110,12 @@ int Main()
     auto& p = prog();
     runStatus() = Ok;
     handedOver() = false;
+    // A silent run is silent from its first step: no box of the start-up
+    // (the registry's among them) may wait for a person.
+    if (SilentCommandLine()) {
+        p.GlobalCommandSilent = -1;
+        enterSilentMode();
+    }
     trappedVoid("Main_Modul", "Main", [&] {
         p.GlobalCanBeUnload = 0;
         p.CommandBusy = 0;
@@ -138,8 +144,10 @@ int Main()
                 logSummaryForm::instance().Load();
                 presentSummary();
             }
-            // An unattended run leaves its log behind, whatever its outcome.
-            logModul::logWriteFile();
+            // An unattended run leaves its log behind, whatever its outcome;
+            // a log it cannot leave is a failure of the run.
+            if (!logModul::logWriteFile() && runStatus() == Ok)
+                runStatus() = RunErrors;
             Main_Form::instance().Unload(forms::vbFormCode);
         } else {
             PLMRunDialog();
@@ -166,7 +174,10 @@ bool PLMInitialize()
         p.RereadMobileInfo = -1;
 
         Registry_funktions::RegDateTimeFormatGet();
-        Registry_funktions::RegValCreate();
+        // A silent run does not act on settings it cannot keep: it stops
+        // with the registry's reason on the error output.
+        if (!Registry_funktions::RegValCreate() && silent())
+            return false;
         Registry_funktions::RegValGet();
         // The English texts stand ready in the program's folder before the
         // language is chosen.

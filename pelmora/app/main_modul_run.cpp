@@ -35,6 +35,16 @@ void enterSilentMode()
                                      QStringLiteral("Main_Modul"), QStringLiteral("MsgBox"));
         }
     });
+    // The errors the run reports show no box; each says on the error stream
+    // what went wrong, so that no failure of an unattended run goes unsaid.
+    ErrorsCode::setSink([](const ErrorsCode::Report& r) {
+        const QString line = QStringLiteral("pelmora: %1.%2: error %3: %4%5\n")
+                                 .arg(r.modul, r.proc)
+                                 .arg(r.error.Number)
+                                 .arg(r.error.Description,
+                                      r.extra.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.extra));
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+    });
 }
 
 bool summaryWanted()

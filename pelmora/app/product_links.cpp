@@ -59,8 +59,13 @@ void registerServers(const QString& home)
 
 void installProductLinks(Main_Form& main)
 {
-    static const ClearOnReset clear([] { g_installed = false; });
+    static const ClearOnReset clear([] {
+        g_installed = false;
+        msgbox::setProgramTitle(nullptr);
+    });
     ErrorsCode::installErrorRoutine(true);
+    // A box given no title carries the program's title.
+    msgbox::setProgramTitle([] { return prog().AppTitle; });
     // The windows' pictures stand ready before the first window loads.
     ToolPictures::install();
     installStartPicture();
@@ -93,6 +98,7 @@ std::vector<ProductHook> productHooks()
         {"phone server registered", [] { return com::IsClassRegistered(rlx::CLSID_ATCPhone); }},
         {"PIM store registered", [] { return com::IsClassRegistered(outlook::CLSID_Application); }},
         {"message-box presenter", [] { return msgbox::presenter() != nullptr; }},
+        {"message-box title", [] { return msgbox::hasProgramTitle(); }},
         {"phone-command object", [] { return prog().ATCObject != nullptr; }},
         {"phone paths", [] { return !prog().MobilePaths.RootFolder.isEmpty(); }},
         {"log views", [] { return logModul::logViews() != nullptr; }},

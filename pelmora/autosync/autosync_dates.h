@@ -16,4 +16,20 @@ bool windowFor(RunKind kind, oledate::Date& start, oledate::Date& end);
 // a run that writes the phone into Outlook); unchanged without any.
 void spanOfPhoneEntries(adodb::Recordset& table, oledate::Date& start, oledate::Date& end);
 
+// While it lives, the sync window is the span of the phone's entries in
+// `table`, so that a run writing the phone into Outlook reads Outlook over
+// those days and finds the entries already there; the run's own window
+// comes back when it goes.
+class PhoneEntriesWindow {
+public:
+    explicit PhoneEntriesWindow(adodb::Recordset& table);
+    ~PhoneEntriesWindow();
+    PhoneEntriesWindow(const PhoneEntriesWindow&) = delete;
+    PhoneEntriesWindow& operator=(const PhoneEntriesWindow&) = delete;
+
+private:
+    oledate::Date m_start;
+    oledate::Date m_end;
+};
+
 } // namespace AutoSync

@@ -15,6 +15,8 @@
 #include "pelmora/phoneread/mobile_cardread.h"
 #include "pelmora/sync/verwaltung.h"
 
+#include <optional>
+
 namespace AutoSync {
 
 using adodb::Recordset;
@@ -64,14 +66,12 @@ bool calendarRun(const SavedWindow& saved)
         setWindow(start, end);
     progressLine(550);
     bool ok = Mobile::GetMobileEntries();
-    if (ok && p.SyncTyp == 3) {
-        // The phone's entries go to Outlook: Outlook is read over the days
-        // they cover, so that those already there are found and not written
-        // a second time.
-        spanOfPhoneEntries(table, start, end);
-        p.SyncWindowStart = start;
-        p.SyncWindowEnd = end;
-    }
+    // The phone's entries go to Outlook: Outlook is read over the days they
+    // cover, so that those already there are found and not written a second
+    // time; the window itself is not the run's to change.
+    std::optional<PhoneEntriesWindow> phoneDays;
+    if (ok && p.SyncTyp == 3)
+        phoneDays.emplace(table);
     if (ok) {
         progressLine(551);
         ok = MOSOutlook::vCalReadOutlook(0, p.OutlookApp, table, -1);

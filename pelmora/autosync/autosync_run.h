@@ -24,12 +24,13 @@ void SilentAutoSyncvCard();
 // when lacking); `counter`: the walk's row number, lowered when the row does
 // not count. False when a write failed (the walk must stop writing).
 bool SyncType(int16_t balance, adodb::Recordset& table, int16_t& counter);
+// Writes an Outlook-only row to the phone; when it finds no place, phone
+// entries leave the phone until it does or none is left: phone-only entries
+// first (in table order), then single entries on both sides that start
+// later than the row (the latest first), which stay as Outlook-only rows.
 bool PIMOverMobile(adodb::Recordset& table, int16_t& counter);
 bool PIMfillsMobile(adodb::Recordset& table, int16_t balance, int16_t& counter);
 bool CompleteSync(adodb::Recordset& table, int16_t& counter);
-// Removes `count` phone entries from the start of the table; False when a
-// phone deletion failed (the phone side of the table is then withdrawn).
-bool SyncRemove(adodb::Recordset& table, int16_t count);
 
 // --- Date-window walks -----------------------------------------------------------------
 bool SyncAlarmAnzahl(adodb::Recordset& table);

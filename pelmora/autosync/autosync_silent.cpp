@@ -15,6 +15,8 @@
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/plmadodb.h"
 
+#include <optional>
+
 namespace AutoSync {
 
 using adodb::Recordset;
@@ -42,13 +44,12 @@ bool silentCalendar(RunKind kind)
     progressLine(550);
     if (!Mobile::SilentvCalReadMobile())
         return false;
-    if (p.SyncTyp == 3) {
-        // The phone's entries go to Outlook: Outlook is read over the days
-        // they cover, so that those already there are not written again.
-        spanOfPhoneEntries(table, start, end);
-        p.SyncWindowStart = start;
-        p.SyncWindowEnd = end;
-    }
+    // The phone's entries go to Outlook: Outlook is read over the days they
+    // cover, so that those already there are not written again; the window
+    // comes back afterwards.
+    std::optional<PhoneEntriesWindow> phoneDays;
+    if (p.SyncTyp == 3)
+        phoneDays.emplace(table);
     progressLine(551);
     if (!MOSOutlook::SilentvCalReadOutlook(p.OutlookApp, table))
         return false;

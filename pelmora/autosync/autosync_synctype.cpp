@@ -1,5 +1,5 @@
 // One calendar row of an automatic sync by the sync type, and the removal of
-// phone entries that makes room for the Outlook entries.
+// phone-only entries that makes room for the Outlook entries.
 
 #include "pelmora/autosync/autosync_run.h"
 
@@ -13,6 +13,11 @@
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/errors/numbers.h"
+#include "platform/errors/vberror.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace AutoSync {
 
@@ -21,21 +26,128 @@ using vb::Variant;
 
 namespace {
 
-enum F { Kind, EntryType, PIM, Mobile_, EntryID, SubType, UID, Recurring, Valid };
-const rowaccess::FieldList<9> kFields(
-    {"Recordset", "EntryType", "PIM", "Mobile", "EntryID", "SubType", "UID", "IsRecurring", "ValidFlag"});
+enum F { Kind, EntryType, PIM, Mobile_, EntryID, SubType, UID, Recurring, Valid, Start };
+const rowaccess::FieldList<10> kFields(
+    {"Recordset", "EntryType", "PIM", "Mobile", "EntryID", "SubType", "UID", "IsRecurring", "ValidFlag", "Start"});
 
 bool outlookRebuildDue = false;
 
+// The phone entries that a run of "Outlook over phone" may take off the
+// phone to make room, listed once per run when the first place is needed:
+// the phone-only rows in table order, then the single (not series) rows on
+// both sides by their start, the latest last. A row on both sides makes room
+// only for an entry that starts before it, so the phone ends with the
+// earliest entries and a second run has nothing to swap.
+struct RoomToMake {
+    std::vector<adodb::BookmarkValue> phoneOnly;
+    std::size_t next = 0;
+    std::vector<std::pair<oledate::Date, adodb::BookmarkValue>> bothSides;
+};
+RoomToMake room;
+
+enum class Room { Made, NoneLeft, Failed };
+
+void listRoom(Recordset& table)
+{
+    const auto f = kFields.in(table);
+    room = {};
+    for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
+        // A place the phone could not read is kept: nothing tells what it holds.
+        if (!rowaccess::flag(table, f[Valid]))
+            continue;
+        const auto type = rowaccess::number(table, f[EntryType]);
+        if (type == 2)
+            room.phoneOnly.push_back(table.Bookmark());
+        else if (type == 3 && !rowaccess::flag(table, f[Recurring]))
+            room.bothSides.emplace_back(rowaccess::date(table, f[Start]), table.Bookmark());
+    }
+    std::stable_sort(room.bothSides.begin(), room.bothSides.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// Takes `row` off the phone: a phone-only row leaves the table, a row on
+// both sides stays as an Outlook-only row. False when the phone refused.
+bool takeOff(Recordset& table, adodb::BookmarkValue row, int16_t type)
+{
+    const auto f = kFields.in(table);
+    table.setBookmark(row);
+    if (!Mobile::RemoveEntryFromMobile(table)) {
+        // The clean-up has withdrawn the phone side of the table.
+        Verwaltung::vCalClearAfterMobileError();
+        return false;
+    }
+    if (type == 2) {
+        table.Delete();
+        table.UpdateBatch();
+        return true;
+    }
+    rowaccess::set(table, f[EntryType], Variant(int16_t(1)));
+    rowaccess::set(table, f[EntryID], Variant(rowaccess::text(table, f[UID])));
+    rowaccess::set(table, f[Mobile_], Variant(false));
+    table.Update();
+    return true;
+}
+
+// Whether `row` is still in the table with the side `type`.
+bool still(Recordset& table, adodb::BookmarkValue row, int16_t type)
+{
+    try {
+        table.setBookmark(row);
+    } catch (const vb::Error&) {
+        return false; // gone from the table meanwhile
+    }
+    return rowaccess::number(table, kFields.in(table)[EntryType]) == type;
+}
+
+// The removal that makes room for the current row: the next phone entry the
+// list offers leaves the phone; the table is left on the current row.
+Room SyncRemove(Recordset& table)
+{
+    static const ClearOnReset clear([] { room = {}; });
+    ProgramState& p = prog();
+    const adodb::BookmarkValue walkRow = table.Bookmark();
+    const oledate::Date walkStart = rowaccess::date(table, kFields.in(table)[Start]);
+    if (p.SyncRemoveDone == 0) {
+        listRoom(table);
+        p.SyncRemoveDone = -1;
+    }
+    Room made = Room::NoneLeft;
+    while (made == Room::NoneLeft && room.next < room.phoneOnly.size()) {
+        const adodb::BookmarkValue row = room.phoneOnly[room.next++];
+        if (still(table, row, 2))
+            made = takeOff(table, row, 2) ? Room::Made : Room::Failed;
+    }
+    while (made == Room::NoneLeft && !room.bothSides.empty() && room.bothSides.back().first > walkStart) {
+        const adodb::BookmarkValue row = room.bothSides.back().second;
+        room.bothSides.pop_back();
+        if (still(table, row, 3))
+            made = takeOff(table, row, 3) ? Room::Made : Room::Failed;
+    }
+    table.setBookmark(walkRow);
+    return made;
+}
+
 // The phone write of the current row at the lowest free index; without a
 // free index the row is left as it is. `relinkSeries`: the other rows of a
-// series take the new index too.
-bool phoneWrite(Recordset& table, bool relinkSeries)
+// series take the new index too. `takePlaces`: phone-only entries leave the
+// phone while the places the program may fill are taken.
+bool phoneWrite(Recordset& table, bool relinkSeries, bool takePlaces = false)
 {
     ProgramState& p = prog();
     const auto f = kFields.in(table);
     int16_t index = -1;
-    const bool free = Verwaltung::GetFreeMobileEntryID(table, index);
+    bool free = false;
+    for (;;) {
+        const bool full = takePlaces && p.MobileEntryCount >= p.GlobalMaxMobileEntries;
+        free = !full && Verwaltung::GetFreeMobileEntryID(table, index);
+        if (free || !takePlaces)
+            break;
+        const Room made = SyncRemove(table);
+        if (made == Room::Failed)
+            return false;
+        if (made == Room::NoneLeft)
+            break;
+    }
     // No place left on the phone: writing at index -1 would only fail and
     // withdraw the phone side, so the row stays as it is.
     if (!free)
@@ -108,12 +220,10 @@ bool SyncType(int16_t balance, Recordset& table, int16_t& counter)
         ProgramState& p = prog();
         switch (p.SyncTyp) {
         case 1:
-            if (p.PIMCalendarCount > 0 && isCalendarRow(table)) {
-                const int16_t remove = balance < 0 ? vb::sub16(0, balance) : int16_t(0);
-                if (remove != 0 && p.SyncRemoveDone == 0 && !SyncRemove(table, remove))
-                    return false;
+            // Room is made when a row needs a place (see PIMOverMobile), not
+            // planned from the balance before the first row.
+            if (p.PIMCalendarCount > 0 && isCalendarRow(table))
                 return PIMOverMobile(table, counter);
-            }
             return true;
         case 2:
             if (p.PIMCalendarCount > 0 && isCalendarRow(table))
@@ -137,7 +247,9 @@ bool PIMOverMobile(Recordset& table, int16_t& counter)
             counter = vb::sub16(counter, 1);
             return true;
         }
-        return phoneWrite(table, false);
+        // Outlook wins: a phone entry leaves the phone for each row that
+        // finds no place, and only then; see SyncRemove for which.
+        return phoneWrite(table, false, true);
     });
 }
 
@@ -189,53 +301,6 @@ bool CompleteSync(Recordset& table, int16_t& counter)
         if (rowaccess::flag(table, f[Recurring]))
             MOSOutlook::vCalReadSingleOutlookEntry(p.OutlookApp, table);
         return true;
-    });
-}
-
-bool SyncRemove(Recordset& table, int16_t count)
-{
-    return trapped("AutoSync", "SyncRemove", false, [&] {
-        ProgramState& p = prog();
-        const auto f = kFields.in(table);
-        int16_t handled = 0;
-        bool ok = true;
-        // The walk goes on with its own row (an Outlook-only row, which the
-        // removal passes over), not again from the first row.
-        const bool onRow = !table.isEOF() && !table.isBOF();
-        const adodb::BookmarkValue walkRow = onRow ? table.Bookmark() : 0;
-        table.MoveFirst();
-        while (!table.isEOF() && handled < count) {
-            const auto type = rowaccess::number(table, f[EntryType]);
-            if (type == 1) {
-                table.MoveNext();
-                continue;
-            }
-            ++handled;
-            if (!Mobile::RemoveEntryFromMobile(table)) {
-                // The clean-up has withdrawn the phone side of the table;
-                // the rows left are no longer the phone's.
-                Verwaltung::vCalClearAfterMobileError();
-                ok = false;
-                break;
-            }
-            if (type == 2) {
-                table.Delete();
-                table.UpdateBatch();
-                table.MoveNext();
-                continue;
-            }
-            rowaccess::set(table, f[EntryType], Variant(int16_t(1)));
-            rowaccess::set(table, f[EntryID], Variant(rowaccess::text(table, f[UID])));
-            rowaccess::set(table, f[Mobile_], Variant(false));
-            table.Update();
-            table.MoveNext();
-        }
-        p.SyncRemoveDone = -1;
-        if (ok && onRow)
-            table.setBookmark(walkRow);
-        else if (table.RecordCount() > 0)
-            table.MoveFirst();
-        return ok;
     });
 }
 

@@ -41,9 +41,11 @@ void CheckSyncWindowDefaults()
     const oledate::Date today = oledate::Today();
     if (p.SyncEintraegeab == 0)
         p.SyncEintraegeab = today;
+    // The end is the last second of its day, written as a date with its
+    // time, seconds included, so that it reads back as the same moment.
     if (p.SyncEintraegevonbis.isEmpty())
         p.SyncEintraegevonbis = oledate::Format(today, p.ShortDateFormat) + QLatin1Char('\t')
-                                + oledate::Format(endOf(QStringLiteral("ww"), 1, today), p.DateTimeFormat);
+                                + oledate::CStr(endOf(QStringLiteral("ww"), 1, today));
     if (p.SyncTageWochenMonate == 5)
         p.SyncTageWochenMonate = 1;
     if (p.SyncnaechstenAnzahl == 0)
@@ -107,6 +109,23 @@ void spanOfPhoneEntries(adodb::Recordset& table, oledate::Date& start, oledate::
     }
     if (any)
         end += kLastSecond;
+}
+
+PhoneEntriesWindow::PhoneEntriesWindow(adodb::Recordset& table)
+    : m_start(prog().SyncWindowStart), m_end(prog().SyncWindowEnd)
+{
+    ProgramState& p = prog();
+    oledate::Date start = m_start, end = m_end;
+    spanOfPhoneEntries(table, start, end);
+    p.SyncWindowStart = start;
+    p.SyncWindowEnd = end;
+}
+
+PhoneEntriesWindow::~PhoneEntriesWindow()
+{
+    ProgramState& p = prog();
+    p.SyncWindowStart = m_start;
+    p.SyncWindowEnd = m_end;
 }
 
 } // namespace AutoSync

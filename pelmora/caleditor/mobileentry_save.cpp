@@ -373,6 +373,13 @@ void settleFailure(MobileEntry& e, Run& run)
             work.Fields(f).setValue(grid.Fields(f).Value());
         work.Update();
     }
+    if (run.phoneSideDropped) {
+        // With the phone's places unknown another Save must not write to the
+        // phone blindly: the phone box is off, as when the editor opens
+        // before the phone calendar is read.
+        e.CheckMobile.setValue(0);
+        e.CheckMobile.setEnabled(false);
+    }
     e.CheckForChanges = -1;
     Allgemein::ResetMousCursor(e);
     if (!run.reported)

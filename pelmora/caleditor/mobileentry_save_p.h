@@ -36,6 +36,9 @@ struct Run {
     // The grid table was read again by a removal that failed: its rows are
     // what that read made of them.
     bool gridReread = false;
+    // A failed phone write of a new entry withdrew the phone's side from the
+    // grid table: the phone's places are no longer known.
+    bool phoneSideDropped = false;
     // The grid row of the entry: the edited one, or the one a new entry got
     // before a later step failed (0: none), and its values before the save.
     int rowPosition = 0;

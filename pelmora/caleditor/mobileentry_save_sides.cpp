@@ -209,8 +209,15 @@ void newEntry(Run& run)
     adodb::Recordset& work = run.work;
     const bool mobile = work.Fields("Mobile").Value().toBool();
     if (mobile) {
-        if (!phoneIndex(run) || !phoneWrite(run))
+        if (!phoneIndex(run))
             return;
+        if (!phoneWrite(run)) {
+            // The phone failed: its side leaves the grid table, as after any
+            // failed phone access.
+            Verwaltung::vCalClearAfterMobileError();
+            run.phoneSideDropped = true;
+            return;
+        }
         run.sideDone = true;
         phoneCount();
         PLMADODB::vCalCreateNewRecord(grid);

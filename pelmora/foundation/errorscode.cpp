@@ -3,7 +3,7 @@
 #include "pelmora/foundation/allgemein_trace.h"
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
-#include "platform/com/hresult.h"
+#include "platform/com/phone_results.h"
 #include "platform/msgbox/msgbox.h"
 
 #include <QStringList>
@@ -88,8 +88,6 @@ Explanation explain(int32_t number, const QString& modul)
 
 // The code that the server names by its own number.
 constexpr uint32_t kUnnamedAtcCode = 0x80042229;
-// The prefix of every result name the phone server registers.
-const QLatin1String kAtcNamePrefix("ATC_");
 
 template <class T> void releasePhone(std::shared_ptr<T>& ref) noexcept
 {
@@ -168,9 +166,9 @@ QString ATCErrorName(int32_t number)
     const auto code = static_cast<uint32_t>(number);
     if (code == kUnnamedAtcCode)
         return QString::number(number);
-    // The server registers its names with the object layer when it is registered.
-    const QString name = com::resultName(number);
-    return name.startsWith(kAtcNamePrefix) ? name : QString();
+    // The phone's results are named from the fixed table, never from what
+    // some library registered.
+    return com::phoneResultName(number);
 }
 
 QString ErrorHandlerText(int32_t number, const QString& modul)

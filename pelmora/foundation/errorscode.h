@@ -80,8 +80,8 @@ void installErrorRoutine(bool on = true);
 // server's result names ("ATC") and the access-denied texts ("RLX").
 QString ErrorHandlerText(int32_t number, const QString& modul);
 
-// The name of a result code of the phone server, as the server registers its
-// names with the object layer (com::registerResultName); empty when it has none.
+// The name of a result code of the phone server (0x80042229 as its decimal
+// number); empty for any other code.
 QString ATCErrorName(int32_t number);
 
 // What the error routine asks of the main window. The main window provides

@@ -147,8 +147,14 @@ bool RegKeyEnsure(uint32_t root, const QString& key, const QString& className)
 {
     if (RegKeyExists(root, key) || RegKeyCreate(root, key, className))
         return true;
-    // A registry failure leaves no run-time error behind: number 0, no text.
-    msgbox::MsgBox(QStringLiteral("Registry Error 0:   "), msgbox::vbOKOnly, prog().AppTitle);
+    const QString why = registry::lastProblem();
+    // Another program (a second run starting at the same moment) may have
+    // made the key between the two calls: it is there, which is all we need.
+    if (RegKeyExists(root, key))
+        return true;
+    // A registry failure leaves no run-time error behind: number 0, and in
+    // place of a description the store's own reason, when it has one.
+    msgbox::MsgBox(QStringLiteral("Registry Error 0:   ") + why, msgbox::vbOKOnly, prog().AppTitle);
     return false;
 }
 

@@ -49,8 +49,8 @@ struct SyncState {
     // of the sync window.
     int16_t TransferRunning = 0;
     int16_t AutoSyncRunning = 0;
-    // The phone entries that make room for the Outlook entries of a sync
-    // have been removed in this run.
+    // The phone entries that may make room for the Outlook entries of a
+    // sync have been listed in this run (cleared when a run starts).
     int16_t SyncRemoveDone = 0;
     oledate::Date SyncWindowStart = 0;
 

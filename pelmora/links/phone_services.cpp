@@ -10,9 +10,9 @@ bool MobileRemover::RemoveEntryFromMobile(int16_t /*flag*/, adodb::Recordset& ta
     return Mobile::RemoveEntryFromMobile(table);
 }
 
-bool VerwaltungEngine::GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index)
+bool VerwaltungEngine::GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index, const QSet<int>& alsoUsed)
 {
-    return Verwaltung::GetFreeMobileEntryID(table, index);
+    return Verwaltung::GetFreeMobileEntryID(table, index, &alsoUsed);
 }
 
 void VerwaltungEngine::vCalClearAfterMobileError()

@@ -17,7 +17,7 @@ class VerwaltungEngine : public Mobile::SyncEngine {
 public:
     // False with -1 when the phone has no free place: the caller logs the
     // full phone and stops, so nothing is written at -1.
-    bool GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index) override;
+    bool GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index, const QSet<int>& alsoUsed) override;
     void vCalClearAfterMobileError() override;
     void vCardClearAfterMobileError(int16_t& noGridRefresh, int16_t& dropAll) override;
     bool vCardFindCompare(adodb::Recordset& search, adodb::Recordset& row) override;

@@ -137,9 +137,9 @@ void logPrint(const QString& mode)
     });
 }
 
-void logWriteFile()
+bool logWriteFile()
 {
-    trappedVoid("logModul", "logWriteFile", [&] {
+    return trappedVoid("logModul", "logWriteFile", [&] {
         ProgramState& p = prog();
         if (p.SummaryPrintText.isEmpty())
             logSummaryForm::instance().Load();

@@ -19,8 +19,9 @@ void logGridZusammensetzung(bool summary);
 // or, when no log holds a row, tells the user there is nothing to print.
 void logPrint(const QString& mode);
 
-// Composes the document with the summary and saves it as HomeDir\logFile.rtf.
-void logWriteFile();
+// Composes the document with the summary and saves it as HomeDir\logFile.rtf;
+// false when it could not (the error handler has the reason).
+bool logWriteFile();
 
 // The program's current printer (made on first use).
 forms::Printer& CurrentPrinter();

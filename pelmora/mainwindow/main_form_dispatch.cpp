@@ -88,8 +88,10 @@ void toFirstWhenPastEnd(const std::shared_ptr<adodb::Recordset>& table)
 
 void Main_Form::commitGrids()
 {
-    GridEXCard.Update();
-    GridEXCal.Update();
+    // Only the cell edits: an edited row stays open with its change log, so
+    // that a command can see that an edit is still pending.
+    GridEXCard.CommitEdit();
+    GridEXCal.CommitEdit();
     fixCurrentRow(GridEXCal, prog().CalendarGridRecordset);
     fixCurrentRow(GridEXCard, prog().ContactGridRecordset);
 }

@@ -1,5 +1,6 @@
 // Clearing the phone and the phone test.
 
+#include "pelmora/foundation/allgemein_mobfile.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/mainwindow/main_form.h"
 #include "pelmora/mainwindow/main_operations.h"
@@ -42,14 +43,17 @@ void Main_Form::vCardClearMobile()
         setMousePointer(forms::vbHourglass);
         auto& table = prog().ContactGridRecordset;
         if (table) {
-            // The snapshot is emptied only when every phone contact went:
-            // after a cancel it still describes the contacts left.
+            // The snapshot is emptied when every phone contact went; after a
+            // cancel it lists the contacts left, and none that went.
             switch (mainOperations().vCardDeleteAllMobileEntries(*table)) {
             case MainOperations::DeleteAll::Done:
                 if (prog().SaveTyp == 1)
                     mainOperations().DeleteMobFile();
                 break;
-            case MainOperations::DeleteAll::Cancelled: break;
+            case MainOperations::DeleteAll::Cancelled:
+                if (prog().SaveTyp == 1)
+                    Allgemein::WriteMobFileforall(*table);
+                break;
             case MainOperations::DeleteAll::Failed: Verwaltung::vCardClearAfterMobileError(false, false); break;
             }
         }

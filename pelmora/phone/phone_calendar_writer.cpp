@@ -128,13 +128,19 @@ bool ATCWriteAppointment(const QString& text, const QString& fileName, bool repl
             if (read != rlx::code::NOTFOUND) {
                 com::check(read);
                 hadOld = true;
-                com::check(atc->DeleteCalendarEntry(index));
             }
         }
-        const com::HRESULT result = atc->WriteCalendarEntry(index, text);
-        // A refused text must not cost the entry that stood there.
-        if (com::Failed(result) && hadOld)
-            atc->WriteCalendarEntry(index, old);
+        // The new entry is written over the old one, so that a failed write
+        // leaves the old entry where it was.
+        com::HRESULT result = atc->WriteCalendarEntry(index, text);
+        if (hadOld && result == rlx::code::MEMORYFAILURE) {
+            // A phone that will not write over an occupied place: the old
+            // entry makes room first and comes back when the new one fails.
+            com::check(atc->DeleteCalendarEntry(index));
+            result = atc->WriteCalendarEntry(index, text);
+            if (com::Failed(result))
+                atc->WriteCalendarEntry(index, old);
+        }
         if (refused && refusesText(result)) {
             try {
                 com::check(result, QStringLiteral("ATC"));

@@ -14,10 +14,20 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// True when the reference is usable, obtaining one when it is empty.
+// True when the reference is usable, obtaining one when it is empty. A
+// store that cannot be made is an error of the operation that needs it,
+// reported with the reason, not a quiet "nothing there".
 bool haveStore(FileStoreRef& reference)
 {
-    ObtainFileStore(reference);
+    if (reference)
+        return true;
+    try {
+        reference = com::CreateObject<rlx::IRLXFileStore>(rlx::CLSID_RLXFileStore);
+    } catch (const vb::Error& e) {
+        reference.reset();
+        vb::Raise(e.Number, QStringLiteral("RLX"),
+                  QStringLiteral("The phone's file store cannot be created: ") + e.Description);
+    }
     return static_cast<bool>(reference);
 }
 
@@ -269,7 +279,10 @@ bool getvCardMobileEntryName(FileStoreRef& reference, QString& name, MobilePathR
 
 bool RLXGetCommPort(rlx::IRLXPorts* ports, QStringList& list)
 {
-    return trapped("RLX", "RLXGetCommPort", false, [&] {
+    // The options dialog is the one caller, and it ignores every failure of
+    // its port list (an empty list brings its own warning): a failure answers
+    // False with the list as far as it got, and shows no box of its own.
+    try {
         if (!ports)
             vb::Raise(vb::err::ObjectNotSet);
         com::BSTR text;
@@ -281,7 +294,9 @@ bool RLXGetCommPort(rlx::IRLXPorts* ports, QStringList& list)
         for (const QString& piece : text.split(QLatin1Char(';')))
             list.append(trimBlanks(piece));
         return true;
-    });
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace RLX

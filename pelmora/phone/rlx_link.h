@@ -61,7 +61,8 @@ bool RLXWriteStream(FileStoreRef& reference, const QString& text, const QString&
 // The name under which the phone keeps the contact written last.
 bool getvCardMobileEntryName(FileStoreRef& reference, QString& name, MobilePathRecord& paths);
 
-// Fills `list` with the ports the server's port list names.
+// Fills `list` with the ports the server's port list names; False, with no
+// report, when the list cannot be read.
 bool RLXGetCommPort(rlx::IRLXPorts* ports, QStringList& list);
 
 } // namespace RLX

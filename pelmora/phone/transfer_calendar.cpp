@@ -11,6 +11,8 @@
 #include "platform/errors/numbers.h"
 #include "platform/rlx/rlx.h"
 
+#include <QSet>
+
 using adodb::Recordset;
 using rowaccess::flag;
 using rowaccess::number;
@@ -67,6 +69,25 @@ void giveIndexToNewEntry(Recordset& table, const QString& key, const QString& in
         table.setAbsolutePosition(position);
 }
 
+// The phone places the list holds or has written in this run: the grid
+// alone does not know them once the phone's side of it was withdrawn (after
+// a failure) while the list kept its entries, and a written row leaves the
+// list.
+QSet<int> placesOfTheList;
+
+void listPlaces(Recordset& pending)
+{
+    static const ClearOnReset clear([] { placesOfTheList.clear(); });
+    placesOfTheList.clear();
+    const int entryId = calFields.in(pending)[EntryID];
+    for (int row = 1; row <= pending.RecordCount(); ++row) {
+        bool number = false;
+        const int place = pending.valueAt(row, entryId).toString().toInt(&number);
+        if (number)
+            placesOfTheList.insert(place);
+    }
+}
+
 // A phone place for a queued phone write that has none: the lowest free
 // index of the grid table, given to every row of the entry in the grid and
 // the list. False when the phone has no free place.
@@ -81,9 +102,10 @@ bool takePhoneIndex(Recordset& r)
     Recordset& grid = existing(p.CalendarGridRecordset);
     int16_t free = -1;
     if (auto* engine = syncEngine())
-        engine->GetFreeMobileEntryID(grid, free);
+        engine->GetFreeMobileEntryID(grid, free, placesOfTheList);
     if (free < 0)
         return false;
+    placesOfTheList.insert(free);
     const QString index = QString::number(free);
     if (isTemporaryID(key)) {
         // A temporary id belongs to one entry: its series key.
@@ -179,6 +201,7 @@ RowOutcome calendarRow(Recordset& r)
 
 bool TransfervCal(Recordset& pending)
 {
+    listPlaces(pending);
     const ListExit exit = RunPendingList(pending, 897, "TransfervCal", calendarRow);
     if (exit == ListExit::Failed) {
         if (auto* engine = syncEngine())

@@ -8,6 +8,7 @@
 
 #include "platform/adodb/recordset.h"
 
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -46,8 +47,9 @@ class SyncEngine {
 public:
     virtual ~SyncEngine() = default;
     // The lowest index of the phone's calendar range that no row of the
-    // table holds as EntryID; False with -1 when none is free.
-    virtual bool GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index) = 0;
+    // table holds as EntryID and that is not in `alsoUsed`; False with -1
+    // when none is free.
+    virtual bool GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index, const QSet<int>& alsoUsed) = 0;
     // The grid tables after a failed phone access.
     virtual void vCalClearAfterMobileError() = 0;
     virtual void vCardClearAfterMobileError(int16_t& noGridRefresh, int16_t& dropAll) = 0;

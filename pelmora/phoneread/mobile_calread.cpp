@@ -61,7 +61,8 @@ bool ATCGetMobileEntries()
         const int32_t first = p.MobileIndexRange.First;
         const int32_t last = p.MobileIndexRange.Last;
         int32_t lastAttempted = first - 1;
-        int32_t place = first <= 0 ? first + 1 : first;
+        // Places count from 1 whatever the first index, as the capacity does.
+        int32_t place = 1;
         const QString total = QString::number(p.MobileCapacity);
         for (int32_t index = first; index <= last; ++index, ++place) {
             lastAnswer = phoneread::progressGoOn();

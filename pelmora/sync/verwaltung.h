@@ -5,6 +5,7 @@
 
 #include "platform/adodb/recordset.h"
 
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -33,8 +34,10 @@ void FindLastNameScan(adodb::Recordset& table, const QString& name);
 // --- Free phone index ----------------------------------------------------------
 // The lowest index of MobileIndexRange that no row of `table` uses as EntryID
 // (compared as numbers; an EntryID that is no number uses none), True; -1 and
-// False when the range has none left. The table keeps its position.
-bool GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index);
+// False when the range has none left. The table keeps its position. The
+// indexes in `alsoUsed` are in use too: a pending list's run knows of
+// entries whose grid rows may have gone.
+bool GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index, const QSet<int>* alsoUsed = nullptr);
 // For a caller about to write a new phone entry: the free index, or the
 // phone's "memory full" error raised into the caller's own error handling
 // when there is none (or when the search failed), so that nothing is written

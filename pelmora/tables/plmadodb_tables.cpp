@@ -157,9 +157,9 @@ bool CreateInitAndSetAllRS()
 void ClearRecordSet(Recordset& table)
 {
     trappedVoid("PLMADODB", "ClearRecordSet", [&] {
-        // Callers move the table to its first row first; a table standing
-        // past its last row is left as it is.
-        if (table.RecordCount() > 0 && !table.isEOF())
+        // Every row goes, wherever the table stands: a clear that a walk
+        // left past the last row must not keep the rows.
+        if (table.RecordCount() > 0)
             table.DeleteAll();
         table.UpdateBatch(adodb::adAffectAll);
     });

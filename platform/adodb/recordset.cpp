@@ -602,16 +602,6 @@ void Recordset::Delete(int affectRecords)
 void Recordset::DeleteAll()
 {
     d->requireOpen();
-    if (!d->listeners.empty()) {
-        // Listeners are told of each row as it goes.
-        MoveFirst();
-        while (!isEOF()) {
-            MoveFirst();
-            Delete();
-            MoveNext();
-        }
-        return;
-    }
     d->commit();
     for (Row* row : d->view)
         row->deleted = true;
@@ -619,6 +609,9 @@ void Recordset::DeleteAll()
     d->cur = nullptr;
     d->installView({});
     d->dropDeletedRows();
+    // One notification for the whole table: a view starts again from it
+    // instead of following one removal per row.
+    d->notify([](RecordsetListener& l) { l.reset(); });
 }
 
 void Recordset::setValues(const int* ordinals, const Variant* values, std::size_t count)

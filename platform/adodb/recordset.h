@@ -128,7 +128,7 @@ public:
     virtual void rowChanged(int position) = 0; // a value as Value() reads it changed
     virtual void rowAdded(int position) = 0;
     virtual void rowDeleted(int position) = 0; // the position the row had
-    virtual void reset() = 0;                  // open, close, filter, sort
+    virtual void reset() = 0;                  // open, close, filter, sort, DeleteAll
     // The table is being destroyed: forget it (no call back into it).
     virtual void recordsetDestroyed() {}
 };
@@ -157,7 +157,8 @@ public:
     void CancelUpdate();
     void Delete(int affectRecords = adAffectCurrent);
     // Every row of the current order deleted and the table past its last row,
-    // as MoveFirst, Delete and MoveNext repeated until EOF leave it.
+    // as MoveFirst, Delete and MoveNext repeated until EOF leave it; listeners
+    // are told once, by reset().
     void DeleteAll();
     int EditMode() const;
     // Writes values[i] into field ordinals[i] of the current row, in order,

@@ -1,6 +1,7 @@
 #include "platform/com/hresult.h"
 
 #include "platform/com/errorinfo.h"
+#include "platform/com/phone_results.h"
 #include "platform/errors/vberror.h"
 
 #include <QHash>
@@ -43,6 +44,8 @@ struct NameTable {
             {HRESULT_FILE_NOT_FOUND, "HRESULT_FILE_NOT_FOUND"},
         };
         for (const auto& entry : builtIn)
+            names.insert(entry.code, QString::fromLatin1(entry.name));
+        for (const NamedResult& entry : phoneResults())
             names.insert(entry.code, QString::fromLatin1(entry.name));
     }
 };

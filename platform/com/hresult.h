@@ -43,9 +43,9 @@ inline constexpr HRESULT HRESULT_FILE_NOT_FOUND = HResultFromWin32(2); // 0x8007
 constexpr bool Failed(HRESULT r) { return r < 0; }
 constexpr bool Succeeded(HRESULT r) { return r >= 0; }
 
-// The symbolic name of a result ("E_INVALIDARG"); codes registered with
-// registerResultName (the phone server's) included. Unknown codes give
-// "0x%08X".
+// The symbolic name of a result ("E_INVALIDARG"); the phone server's
+// (phone_results.h) and codes registered with registerResultName included.
+// Unknown codes give "0x%08X".
 QString resultName(HRESULT r);
 void registerResultName(HRESULT r, const QString& name);
 // The result a name stands for (any letter case, registered names included).

@@ -3,9 +3,14 @@
 // topic listens on a local socket named from its title and the topic; a
 // client sends it one execute command addressed as "title|topic".
 //
-// The socket can be reached by the current user only, and the source also
-// checks the peer's user id: a command from another user, or a message that
-// is not a well-formed execute request, is ignored and logged.
+// The socket lives in a folder only the current user can enter: the user's
+// runtime folder ($XDG_RUNTIME_DIR), else a folder of ours made with mode
+// 0700 in the temporary folder, else one in the state folder; a folder
+// another user owns or can enter is never used, so no one else can bind the
+// name first or reach the socket. Both ends also check the peer's user id
+// (SO_PEERCRED): a command from another user, a source run by another user,
+// or a message that is not a well-formed execute request is ignored and
+// logged.
 
 #include <QObject>
 #include <QString>
@@ -19,8 +24,14 @@ class QLocalSocket;
 
 namespace dde {
 
-// The socket name of a source (per user, so instances of two users never meet).
-QString socketName(const QString& title, const QString& topic);
+// The folder of the link sockets (see above); empty when no private folder
+// can be had, and then no link is made.
+QString socketFolder();
+// The socket of a source (per user and state folder, so instances of two
+// users or two state folders never meet); empty without a socket folder.
+QString socketPath(const QString& title, const QString& topic);
+// True when the peer on the local socket `descriptor` runs as `uid`.
+bool peerIs(qintptr descriptor, uint32_t uid);
 
 class Source : public QObject {
     Q_OBJECT
@@ -46,6 +57,7 @@ private:
     void accept();
     void read(QLocalSocket* socket);
     void ignore(QLocalSocket* socket, const QString& reason);
+    void report(const QString& line);
 
     std::unique_ptr<QLocalServer> m_server;
     QString m_topic;
@@ -55,7 +67,9 @@ private:
 enum class ExecuteResult { Accepted, Refused, NoLink };
 
 // Sends `command` to the source addressed as "title|topic" and waits up to
-// `timeoutMs` for its answer.
+// `timeoutMs` for its answer. A source that does not run as `sourceUser`
+// (default: this process's user) gets nothing: NoLink.
 ExecuteResult execute(const QString& address, const QString& command, int timeoutMs = 5000);
+ExecuteResult execute(const QString& address, const QString& command, int timeoutMs, uint32_t sourceUser);
 
 } // namespace dde

@@ -25,6 +25,7 @@ QWidget* DateControl::create(QWidget* parent)
     m_weekTitles = QStringLiteral("Sun,Mon,Tue,Wed,Thu,Fri,Sat,");
     m_raw.clear();
     m_date.reset();
+    m_time = 0;
     m_dropDownWidth = 0;
     m_appearance = 1;
     m_borderStyle = 1;
@@ -88,14 +89,26 @@ void DateControl::changed()
         Change();
 }
 
+namespace {
+
+// `day` at the time of day `time` (a fraction of a day), in the date type's
+// own form: before 30 Dec 1899 the time counts away from zero.
+oledate::Date atTimeOf(oledate::Date day, oledate::Date time)
+{
+    return day < 0 ? day - time : day + time;
+}
+
+} // namespace
+
 std::optional<oledate::Date> DateControl::date() const
 {
     if (m_date)
         return m_date;
     oledate::Date d = 0;
-    if (oledate::tryCDate(m_raw, d))
-        return d;
-    return std::nullopt;
+    if (!oledate::tryCDate(m_raw, d))
+        return std::nullopt;
+    // A day typed without a time keeps the control's time of day.
+    return oledate::TimePart(d) == 0 ? atTimeOf(d, m_time) : d;
 }
 
 void DateControl::showText()
@@ -122,12 +135,14 @@ QVariant DateControl::Value()
 void DateControl::setValue(oledate::Date value)
 {
     widget();
-    const oledate::Date date = oledate::DatePart(value); // the control holds a day
-    const QString text = oledate::Format(date, m_format);
-    if (text == m_raw && m_date == date)
+    // The control holds the whole value, its time of day included; the
+    // formats show what they show of it.
+    const QString text = oledate::Format(value, m_format);
+    m_time = oledate::TimePart(value);
+    if (text == m_raw && m_date == value)
         return;
     m_raw = text;
-    m_date = date;
+    m_date = value;
     showText();
     changed();
 }
@@ -252,7 +267,8 @@ void DateControl::setBorderStyle(int style)
 
 void DateControl::pick(oledate::Date date)
 {
-    setValue(date);
+    // A person picks a day; the time of day stays the control's.
+    setValue(atTimeOf(oledate::DatePart(date), m_time));
     raise(Click);
 }
 

@@ -5,7 +5,8 @@
 // weekday captions are a comma list (Sunday first). Both formats are date
 // pictures of oledate::Format; typed text counts as a date when the user's
 // locale reads it as one (oledate::tryCDate). A date set by code keeps its
-// day whatever the formats and the locale make of its text.
+// day and its time of day whatever the formats and the locale make of its
+// text; a day typed or picked without a time keeps the control's time of day.
 
 #include "platform/forms/fonts.h"
 #include "platform/forms/form.h"
@@ -74,6 +75,7 @@ private:
     QString m_weekTitles;
     QString m_raw;                       // what was typed or set
     std::optional<oledate::Date> m_date; // the date set by code, while the text is unchanged
+    oledate::Date m_time = 0;            // the time of day of the last date set by code
     int m_dropDownWidth = 0;
     int m_appearance = 1;
     int m_borderStyle = 1;

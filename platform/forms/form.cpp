@@ -673,6 +673,14 @@ void Control::drop()
         m_router->control = nullptr;
     m_router = nullptr;
     release();
+    // The widgets are deleted later; what they still signal until then (a
+    // field's late focus-out, a list's index change) must not reach the
+    // control, whose every property access would load the window again.
+    if (m_widget) {
+        m_widget->blockSignals(true);
+        for (QObject* child : m_widget->findChildren<QObject*>())
+            child->blockSignals(true);
+    }
     m_widget = nullptr;
 }
 

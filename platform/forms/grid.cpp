@@ -632,6 +632,15 @@ void Grid::Update()
     leaveRow();
 }
 
+void Grid::CommitEdit()
+{
+    widget();
+    if (m_view)
+        m_view->finishEdit();
+    if (m_editing)
+        EndEdit();
+}
+
 void Grid::DeleteRequest()
 {
     widget();

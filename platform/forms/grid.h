@@ -178,6 +178,9 @@ public:
     void CancelEdit();
     // Commit the pending edit and the row.
     void Update();
+    // Store only the pending cell edit in the table; the row stays open, its
+    // write-back (AfterUpdate) waits until the row is left or committed.
+    void CommitEdit();
     // The delete key: BeforeDelete(Cancel), then the row goes unless cancelled.
     void DeleteRequest();
 

@@ -2,6 +2,7 @@
 
 #include "platform/errors/vberror.h"
 #include "platform/forms/colors.h"
+#include "platform/forms/grid_view_p.h"
 
 #include <QFont>
 
@@ -146,8 +147,33 @@ void GridModel::rowChanged(int position)
     emit dataChanged(index(position - 1, 0), index(position - 1, std::max(0, columnCount() - 1)));
 }
 
+// While the view follows a change of the table, the row pointer it moves
+// (the row after a deleted one, say) is not a user's choice of row: the
+// table's own position stays where the code that changed the table put it,
+// so a walk that deletes rows visits every row, grid or no grid.
+class GridModel::FollowingTable {
+public:
+    explicit FollowingTable(Grid* grid) : m_view(grid->m_view), m_was(m_view && m_view->m_syncing)
+    {
+        if (m_view)
+            m_view->m_syncing = true;
+    }
+    ~FollowingTable()
+    {
+        if (m_view)
+            m_view->m_syncing = m_was;
+    }
+    FollowingTable(const FollowingTable&) = delete;
+    FollowingTable& operator=(const FollowingTable&) = delete;
+
+private:
+    GridView* m_view;
+    bool m_was;
+};
+
 void GridModel::rowAdded(int position)
 {
+    const FollowingTable following(m_grid);
     position = std::clamp(position, 1, rows() + 1);
     beginInsertRows({}, position - 1, position - 1);
     ++m_rows;
@@ -159,6 +185,7 @@ void GridModel::rowDeleted(int position)
 {
     if (position < 1 || position > rows())
         return;
+    const FollowingTable following(m_grid);
     beginRemoveRows({}, position - 1, position - 1);
     --m_rows;
     shiftStyles(position, -1);
@@ -167,6 +194,7 @@ void GridModel::rowDeleted(int position)
 
 void GridModel::reset()
 {
+    const FollowingTable following(m_grid);
     beginResetModel();
     m_grid->m_cellStyles.clear();
     m_rows = m_rs && m_rs->State() == adodb::adStateOpen ? std::max(0, m_rs->RecordCount()) : 0;

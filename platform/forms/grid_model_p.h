@@ -55,6 +55,7 @@ public:
     }
 
 private:
+    class FollowingTable;
     bool meets(const FmtCondition& cond, int r) const;
     void shiftStyles(int position, int by);
 

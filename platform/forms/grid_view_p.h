@@ -15,6 +15,8 @@ public:
 
     // The grid goes before the window: no call back into it from now on.
     void forgetGrid();
+    // An open cell editor hands its text to the grid and closes.
+    void finishEdit();
 
     bool m_syncing = false;
 

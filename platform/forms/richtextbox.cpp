@@ -80,7 +80,9 @@ void RichTextBox::SaveFile(const QString& windowsPath)
     const QString path = platform::mapPath(windowsPath);
     QString error;
     if (path.isEmpty() || !platform::writeFileAtomically(path, rtf, &error))
-        vb::Raise(vb::err::PathFileAccessError, Name());
+        vb::Raise(vb::err::PathFileAccessError, Name(),
+                  vb::standardDescription(vb::err::PathFileAccessError) + QStringLiteral(": ") + windowsPath +
+                      (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
 }
 
 void RichTextBox::SelPrint(Printer& printer)

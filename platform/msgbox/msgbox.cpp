@@ -19,6 +19,7 @@ struct State {
     Presenter* presenter = nullptr;
     bool silent = false;
     std::function<void(const Request&)> sink;
+    std::function<QString()> programTitle;
 };
 
 State& st()
@@ -54,7 +55,8 @@ int Request::defaultAnswer() const
 
 int MsgBox(const QString& prompt, int style, const QString& title)
 {
-    const Request request{prompt, style, title};
+    const Request request{prompt, style,
+                          title.isEmpty() && st().programTitle ? st().programTitle() : title};
     if (st().silent) {
         if (st().sink)
             st().sink(request);
@@ -62,6 +64,16 @@ int MsgBox(const QString& prompt, int style, const QString& title)
     }
     Presenter* p = st().presenter ? st().presenter : &st().console;
     return p->present(request);
+}
+
+void setProgramTitle(std::function<QString()> source)
+{
+    st().programTitle = std::move(source);
+}
+
+bool hasProgramTitle()
+{
+    return static_cast<bool>(st().programTitle);
 }
 
 void setPresenter(Presenter* p)

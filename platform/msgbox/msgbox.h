@@ -57,8 +57,14 @@ public:
     virtual int present(const Request& request) = 0;
 };
 
-// Show a box and return the answer.
+// Show a box and return the answer. A box given no title carries the
+// program's title, as the original runtime titles it.
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = {});
+
+// Where the program's title comes from (the program installs it at start-up;
+// null: boxes without a title stay untitled).
+void setProgramTitle(std::function<QString()> source);
+bool hasProgramTitle();
 
 // The presenter for interactive runs; null restores the console presenter
 // (prints the box to stderr and answers with the default button).

@@ -159,7 +159,7 @@ void registerOutlook(const QString& path)
             std::lock_guard guard(r.lock);
             auto app = r.app.lock();
             if (!app || app->session()->path() != file || app->session()->isGone()) {
-                app = std::make_shared<Application>(detail::Session::open(file, true));
+                app = std::make_shared<Application>(detail::Session::open(file, OpenMode::Create));
                 r.app = app;
             }
             *out = app;

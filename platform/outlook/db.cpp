@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -13,12 +14,79 @@
 
 namespace outlook::detail {
 
-void raiseDb(sqlite3* db, const char* what)
+namespace {
+
+QString fileOf(sqlite3* db)
 {
-    const QString text = QStringLiteral("%1: %2").arg(QString::fromUtf8(what),
-                                                      QString::fromUtf8(db ? sqlite3_errmsg(db) : "no database"));
-    com::raise(com::E_FAIL, QStringLiteral("Outlook") + QStringLiteral(" (") + text + u')');
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return file && *file ? QString::fromUtf8(file) : QStringLiteral("the PIM store");
 }
+
+// The reason of a failed system call in words a user can act on.
+QString systemReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("no such file");
+    case ENOTDIR:
+        return QStringLiteral("a part of the path is not a folder");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied");
+    case EISDIR:
+        return QStringLiteral("it is a folder");
+    case ENOSPC:
+        return QStringLiteral("the disk is full");
+    case EROFS:
+        return QStringLiteral("the file system is read-only");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+} // namespace
+
+QString describeDbFailure(sqlite3* db, const QString& path)
+{
+    const QString file = path.isEmpty() ? fileOf(db) : path;
+    const int code = db ? sqlite3_errcode(db) : SQLITE_CANTOPEN;
+    const int sys = db ? sqlite3_system_errno(db) : 0;
+    const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "cannot open");
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("disk full while writing %1").arg(file);
+    case SQLITE_NOTADB:
+        return QStringLiteral("%1 is not a PIM store").arg(file);
+    case SQLITE_CORRUPT:
+        return QStringLiteral("%1 is damaged (%2)").arg(file, message);
+    case SQLITE_READONLY:
+        return QStringLiteral("cannot write %1: %2").arg(file, sys ? systemReason(sys) : QStringLiteral("it is read-only"));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("%1 is in use by another program; try again when it is done").arg(file);
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("cannot open %1: permission denied").arg(file);
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("cannot open %1: %2").arg(file, sys ? systemReason(sys) : message);
+    case SQLITE_IOERR:
+        if (sys == ENOSPC)
+            return QStringLiteral("disk full while writing %1").arg(file);
+        return QStringLiteral("cannot read or write %1: %2").arg(file, sys ? systemReason(sys) : message);
+    case SQLITE_NOMEM:
+        return QStringLiteral("out of memory while using %1").arg(file);
+    default:
+        return QStringLiteral("%1: %2").arg(file, message);
+    }
+}
+
+void raiseStore(const QString& description)
+{
+    com::SetErrorInfo(com::ErrorInfo{description, QStringLiteral("Outlook")});
+    com::raise(com::E_FAIL, QStringLiteral("Outlook"));
+}
+
+void raiseDb(sqlite3* db, const char*) { raiseStore(describeDbFailure(db)); }
 
 Statement::~Statement()
 {
@@ -56,8 +124,8 @@ Statement& Statement::bind(int pos, double value)
 
 Statement& Statement::bind(int pos, const QString& value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(m_stmt, pos, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    const QByteArray& utf8 = m_texts.emplace_back(value.toUtf8());
+    sqlite3_bind_text(m_stmt, pos, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
     return *this;
 }
 
@@ -119,12 +187,13 @@ Db::~Db()
         sqlite3_close(m_db);
 }
 
-bool Db::open(const QString& path, bool create, QString* error)
+bool Db::open(const QString& path, OpenMode mode, QString* error)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+                      | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         if (error)
-            *error = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "cannot open");
+            *error = describeDbFailure(m_db, path);
         sqlite3_close(m_db);
         m_db = nullptr;
         return false;
@@ -136,12 +205,16 @@ bool Db::open(const QString& path, bool create, QString* error)
 
 void Db::exec(const char* sql)
 {
-    char* message = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : "error");
-        sqlite3_free(message);
-        com::raise(com::E_FAIL, QStringLiteral("Outlook (") + text + u')');
-    }
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        raiseDb(m_db, "exec");
+}
+
+bool Db::tryPrepare(const std::string& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const bool ok = sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) == SQLITE_OK;
+    sqlite3_finalize(stmt);
+    return ok;
 }
 
 Statement Db::prepare(const std::string& sql)

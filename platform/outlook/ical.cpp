@@ -1,406 +1,622 @@
-// iCalendar files in and out of the default calendar, through libical.
+// iCalendar files in and out of the default calendar.
 //
-// Imported: DTSTART, DTEND (or DURATION), SUMMARY, CATEGORIES, the first
-// VALARM's relative TRIGGER (the reminder), ORGANIZER/ATTENDEE (a meeting)
-// and RRULE as far as the store's patterns reach. Times in UTC or with a
-// TZID become local times; floating times are taken as they are. Dropped:
-// every other property, EXDATE and RDATE, and events with a RECURRENCE-ID
-// (changed occurrences: the store keeps no exceptions to a series).
-// A rule the store can't hold (hourly, several month days, ...) is an error.
-// RRULEs are mapped, not expanded by libical: where the two differ (a
-// monthly day 31 in a 30-day month, 29 February) the store's rule holds (see
-// recurrence.h).
+// Modelled: DTSTART, DTEND (or DURATION), SUMMARY, CATEGORIES, RRULE, the
+// first VALARM with a trigger before the start (the reminder) and the
+// presence of ORGANIZER or ATTENDEE (a meeting). Everything else an event
+// holds (LOCATION, DESCRIPTION, EXDATE, X- properties, further alarms) is
+// kept as read with its UID, and so are its changed occurrences (events with
+// a RECURRENCE-ID, which the store doesn't expand) and the time zones its
+// kept lines name; the export writes them back. Other components (VTODO,
+// VJOURNAL) are not the calendar folder's and are reported as not kept.
+//
+// Times in UTC or with a TZID become local times (see icaltime_p.h); what the
+// store can't hold as given is refused with its line, never changed.
 
-#include "platform/outlook/recurrence.h"
+#include "platform/outlook/icalrule_p.h"
+#include "platform/outlook/icaltime_p.h"
 #include "platform/outlook/session_p.h"
 #include "platform/outlook/store.h"
 #include "platform/outlook/textlines_p.h"
-#include "platform/system/paths.h"
 
-#include <QFile>
-#include <QMap>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
 
-#include <libical/ical.h>
-
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
+#include <limits>
 
 namespace outlook {
 
 namespace {
 
-struct CalendarFree {
-    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
-};
-using CalendarPtr = std::unique_ptr<icalcomponent, CalendarFree>;
+using detail::ContentLine;
+using detail::KeptLine;
 
-// Where each VEVENT starts and where its properties are, for messages.
-struct EventLines {
-    int begin = 0;
-    QMap<QString, int> properties;
+// A component of the file: its lines and subcomponents in file order.
+struct Component {
+    QString name;
+    const ContentLine* begin = nullptr;
+    const ContentLine* end = nullptr;
+    // A property line, or (line null) the subcomponent `child`.
+    struct Entry {
+        const ContentLine* line = nullptr;
+        size_t child = 0;
+    };
+    std::vector<Entry> entries;
+    std::vector<Component> children;
+
+    void allLines(std::vector<const ContentLine*>* out) const
+    {
+        out->push_back(begin);
+        for (const Entry& e : entries) {
+            if (e.line)
+                out->push_back(e.line);
+            else
+                children[e.child].allLines(out);
+        }
+        out->push_back(end);
+    }
+    QString text() const
+    {
+        std::vector<const ContentLine*> lines;
+        allLines(&lines);
+        QStringList out;
+        for (const ContentLine* l : lines)
+            out << l->text;
+        return out.join(u'\n');
+    }
 };
 
-bool scanStructure(const QString& file, const std::vector<detail::ContentLine>& lines, std::vector<EventLines>* events,
-                   QString* error)
+class Failure {
+public:
+    Failure(const QString& file, QString* error) : m_file(file), m_error(error) {}
+    bool operator()(int line, const QString& why) const
+    {
+        *m_error = QStringLiteral("%1: line %2: %3").arg(m_file).arg(line).arg(why);
+        return false;
+    }
+
+private:
+    QString m_file;
+    QString* m_error;
+};
+
+// The calendars of the file as components, checked for their nesting.
+bool readStructure(const std::vector<ContentLine>& lines, std::vector<Component>* calendars, const Failure& fail)
 {
-    QStringList open;
-    for (const auto& line : lines) {
-        const QString value = line.value.trimmed().toUpper();
+    std::vector<Component*> open;
+    for (const ContentLine& line : lines) {
+        const bool edge = line.name == u"BEGIN" || line.name == u"END";
+        // Only a component's name is upper-cased: a long text is not copied.
+        const QString value = edge ? line.value.trimmed().toUpper() : QString();
         if (line.name == u"BEGIN") {
-            if (open.isEmpty() && value != u"VCALENDAR") {
-                *error = QStringLiteral("%1: line %2: expected BEGIN:VCALENDAR").arg(file).arg(line.number);
-                return false;
+            if (open.empty() && value != u"VCALENDAR")
+                return fail(line.number, QStringLiteral("expected BEGIN:VCALENDAR"));
+            Component c;
+            c.name = value;
+            c.begin = &line;
+            if (open.empty()) {
+                calendars->push_back(std::move(c));
+                open.push_back(&calendars->back());
+            } else {
+                Component* parent = open.back();
+                parent->entries.push_back({nullptr, parent->children.size()});
+                parent->children.push_back(std::move(c));
+                open.push_back(&parent->children.back());
             }
-            open << value;
-            if (value == u"VEVENT")
-                events->push_back({line.number, {}});
         } else if (line.name == u"END") {
-            if (open.isEmpty() || open.last() != value) {
-                *error = QStringLiteral("%1: line %2: END:%3 does not close %4")
-                             .arg(file)
-                             .arg(line.number)
-                             .arg(value, open.isEmpty() ? QStringLiteral("anything") : QStringLiteral("BEGIN:") + open.last());
-                return false;
-            }
-            open.removeLast();
-        } else if (open.isEmpty()) {
-            *error = QStringLiteral("%1: line %2: %3 outside a calendar").arg(file).arg(line.number).arg(line.name);
-            return false;
-        } else if (open.last() == u"VEVENT" && !events->back().properties.contains(line.name)) {
-            events->back().properties.insert(line.name, line.number);
+            if (open.empty() || open.back()->name != value)
+                return fail(line.number, QStringLiteral("END:%1 does not close %2")
+                                             .arg(value, open.empty() ? QStringLiteral("anything")
+                                                                      : QStringLiteral("BEGIN:") + open.back()->name));
+            open.back()->end = &line;
+            open.pop_back();
+        } else if (open.empty()) {
+            return fail(line.number, QStringLiteral("%1 outside a calendar").arg(line.name));
+        } else {
+            open.back()->entries.push_back({&line, 0});
         }
     }
-    if (!open.isEmpty()) {
-        *error = QStringLiteral("%1: line %2: BEGIN:%3 is never closed")
-                     .arg(file)
-                     .arg(lines.empty() ? 0 : lines.back().number)
-                     .arg(open.last());
-        return false;
-    }
-    if (lines.empty()) {
-        *error = QStringLiteral("%1: line 1: no calendar in the file").arg(file);
-        return false;
-    }
+    if (!open.empty())
+        return fail(lines.back().number, QStringLiteral("BEGIN:%1 is never closed").arg(open.back()->name));
+    if (lines.empty())
+        return fail(1, QStringLiteral("no calendar in the file"));
     return true;
 }
 
-Date toDate(icaltimetype t)
+QString dateSignature(Date d, bool allDay)
 {
-    if (icaltime_is_null_time(t))
-        return 0;
-    if (!t.is_date && (icaltime_is_utc(t) || t.zone)) {
-        const time_t secs = icaltime_as_timet_with_zone(t, t.zone ? t.zone : icaltimezone_get_utc_timezone());
-        return oledate::fromQDateTime(QDateTime::fromSecsSinceEpoch(secs));
-    }
-    return oledate::DateSerial(t.year, t.month, t.day)
-           + (t.is_date ? 0 : oledate::TimeSerial(t.hour, t.minute, t.second));
+    return QString::number(detail::secondsOf(d)) + (allDay ? QStringLiteral(" date") : QString());
 }
 
-icaltimetype toIcal(Date d, bool dateOnly)
+QString patternSignature(const std::optional<PatternData>& p) { return p ? detail::patternText(*p) : QString(); }
+
+QString value(const detail::ItemRow& row, Prop p) { return row.values[static_cast<int>(p)].toString(); }
+Date dateValue(const detail::ItemRow& row, Prop p) { return row.values[static_cast<int>(p)].toDouble(); }
+
+// The values a modelled role sets, as the row holds them.
+QString roleValues(const QString& role, const detail::ItemRow& row)
 {
-    icaltimetype t = icaltime_null_time();
-    const QDateTime dt = oledate::toQDateTime(d);
-    t.year = dt.date().year();
-    t.month = dt.date().month();
-    t.day = dt.date().day();
-    t.is_date = dateOnly ? 1 : 0;
-    if (!dateOnly) {
-        t.hour = dt.time().hour();
-        t.minute = dt.time().minute();
-        t.second = dt.time().second();
-    }
-    return t;
+    const bool allDay = row.values[static_cast<int>(Prop::AllDayEvent)].toBool();
+    if (role == u"DTSTART")
+        return dateSignature(dateValue(row, Prop::Start), allDay);
+    if (role == u"DTEND")
+        return dateSignature(dateValue(row, Prop::End), allDay);
+    if (role == u"SUMMARY")
+        return value(row, Prop::Subject);
+    if (role == u"CATEGORIES")
+        return value(row, Prop::Categories);
+    if (role == u"RRULE")
+        return patternSignature(row.pattern);
+    if (role == u"ALARM")
+        return row.values[static_cast<int>(Prop::ReminderSet)].toBool()
+                   ? value(row, Prop::ReminderMinutesBeforeStart)
+                   : QStringLiteral("none");
+    return QString();
 }
 
-// Sunday 1 ... Saturday 64, as libical numbers its weekdays from Sunday 1.
-int maskBit(icalrecurrencetype_weekday day) { return 1 << (static_cast<int>(day) - 1); }
-
-// The store's pattern for a rule, or the reason it can't hold it.
-std::optional<PatternData> patternOf(const icalrecurrencetype& r, Date start, int minutes, QString* why)
+QString signature(const QString& role, const detail::ItemRow& row)
 {
-    PatternData p;
-    p.patternStart = oledate::DatePart(start);
-    p.startTime = oledate::TimePart(start);
-    p.duration = minutes;
-    p.interval = r.interval > 0 ? r.interval : 1;
-    if (r.count > 0)
-        p.occurrences = r.count;
-    if (!icaltime_is_null_time(r.until))
-        p.patternEnd = oledate::DatePart(toDate(r.until));
-    int days = 0, positioned = 0, position = 0, mask = 0;
-    for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i, ++days) {
-        mask |= maskBit(icalrecurrencetype_day_day_of_week(r.by_day[i]));
-        if (const int pos = icalrecurrencetype_day_position(r.by_day[i])) {
-            ++positioned;
-            position = pos;
+    return role.isEmpty() ? QString() : detail::fingerprint(roleValues(role, row));
+}
+
+// A reminder is the first alarm that fires a whole number of minutes before
+// (or at) the start; its minutes, or none.
+std::optional<int32_t> reminderOf(const Component& alarm)
+{
+    const ContentLine* trigger = nullptr;
+    for (const auto& e : alarm.entries)
+        if (e.line && e.line->name == u"TRIGGER") {
+            if (trigger)
+                return std::nullopt;
+            trigger = e.line;
         }
-    }
-    int monthDays = 0, monthDay = 0;
-    for (int i = 0; i < ICAL_BY_MONTHDAY_SIZE && r.by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i, ++monthDays)
-        monthDay = r.by_month_day[i];
-    int months = 0, month = 0;
-    for (int i = 0; i < ICAL_BY_MONTH_SIZE && r.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i, ++months)
-        month = r.by_month[i];
-    int setPositions = 0;
-    for (int i = 0; i < ICAL_BY_SETPOS_SIZE && r.by_set_pos[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i, ++setPositions)
-        position = r.by_set_pos[i];
-    const bool others = r.by_second[0] != ICAL_RECURRENCE_ARRAY_MAX || r.by_minute[0] != ICAL_RECURRENCE_ARRAY_MAX
-                        || r.by_hour[0] != ICAL_RECURRENCE_ARRAY_MAX || r.by_year_day[0] != ICAL_RECURRENCE_ARRAY_MAX
-                        || r.by_week_no[0] != ICAL_RECURRENCE_ARRAY_MAX;
-    auto refuse = [&](const char* text) -> std::optional<PatternData> {
-        *why = QString::fromUtf8(text);
+    if (!trigger || !alarm.children.empty())
         return std::nullopt;
-    };
-    if (others || monthDays > 1 || months > 1 || setPositions > 1 || (positioned && setPositions))
-        return refuse("a rule the store can't hold");
-    // The store's last weekday of a month is instance 5; day -1 of a month
-    // its 31st, which the store moves to the month's last day.
-    auto instanceOf = [](int pos) { return pos < 0 ? 5 : std::min(pos, 4); };
-    if (position < -1)
-        return refuse("a weekday counted from the month's end other than the last");
-    if (monthDay < -1)
-        return refuse("a month day counted from the month's end other than the last");
-    if (monthDay == -1)
-        monthDay = 31;
-    switch (r.freq) {
-    case ICAL_DAILY_RECURRENCE:
-        if (positioned || monthDays || months)
-            return refuse("a daily rule with month parts");
-        p.type = olRecursDaily;
-        p.dayOfWeekMask = mask;
-        break;
-    case ICAL_WEEKLY_RECURRENCE:
-        if (positioned || monthDays || months)
-            return refuse("a weekly rule with month parts");
-        p.type = olRecursWeekly;
-        p.dayOfWeekMask = mask ? mask : 1 << (oledate::Weekday(start) - 1);
-        break;
-    case ICAL_MONTHLY_RECURRENCE:
-    case ICAL_YEARLY_RECURRENCE: {
-        const bool yearly = r.freq == ICAL_YEARLY_RECURRENCE;
-        if (months && !yearly)
-            return refuse("a monthly rule limited to some months");
-        p.monthOfYear = yearly ? (month ? month : oledate::Month(start)) : 0;
-        if (days) {
-            if (monthDays || (days > 1 && !setPositions) || (!positioned && !setPositions))
-                return refuse("a rule of weekdays in a month without one position");
-            p.type = yearly ? olRecursYearNth : olRecursMonthNth;
-            p.dayOfWeekMask = mask;
-            p.instance = instanceOf(position);
-        } else {
-            p.type = yearly ? olRecursYearly : olRecursMonthly;
-            p.dayOfMonth = monthDay ? monthDay : oledate::Day(start);
-        }
-        break;
-    }
-    default:
-        return refuse("a rule more often than daily");
-    }
-    return p;
+    const QString valueType = detail::paramValue(trigger->params, QStringLiteral("VALUE"));
+    const QString related = detail::paramValue(trigger->params, QStringLiteral("RELATED"));
+    if ((!valueType.isEmpty() && valueType.compare(QLatin1String("DURATION"), Qt::CaseInsensitive) != 0)
+        || (!related.isEmpty() && related.compare(QLatin1String("START"), Qt::CaseInsensitive) != 0))
+        return std::nullopt;
+    QString why;
+    const auto seconds = detail::parseIcalDuration(trigger->value, &why);
+    if (!seconds || *seconds > 0 || *seconds % 60 != 0 || -*seconds / 60 > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(-*seconds / 60);
 }
 
-icalrecurrencetype ruleOf(const PatternData& p)
+// An event of the file as the store will hold it.
+struct Event {
+    detail::ImportedItem item;
+    int line = 0;
+    bool hasUid = false;
+    // A changed occurrence: its RECURRENCE-ID and its whole text.
+    QString recurrenceId;
+    QString text;
+    QSet<QString> zones; // TZIDs its kept lines name
+    // In a stable order, so that a file read twice is kept the same.
+    QStringList sortedZones() const
+    {
+        QStringList out(zones.begin(), zones.end());
+        out.sort();
+        return out;
+    }
+};
+
+void noteZones(const ContentLine& line, QSet<QString>* zones)
 {
-    icalrecurrencetype r;
-    icalrecurrencetype_clear(&r);
-    r.interval = static_cast<short>(p.interval);
-    if (p.occurrences > 0)
-        r.count = p.occurrences;
-    else if (p.patternEnd)
-        r.until = toIcal(*p.patternEnd, true);
-    // libical numbers weekdays from Sunday 1; positions go into BYSETPOS.
-    auto addDays = [&](int mask) {
-        int n = 0;
-        for (int bit = 0; bit < 7; ++bit)
-            if (mask & (1 << bit))
-                r.by_day[n++] = static_cast<short>(bit + 1);
-    };
-    switch (p.type) {
-    case olRecursDaily:
-        r.freq = ICAL_DAILY_RECURRENCE;
-        addDays(p.dayOfWeekMask);
-        break;
-    case olRecursWeekly:
-        r.freq = ICAL_WEEKLY_RECURRENCE;
-        addDays(p.dayOfWeekMask);
-        break;
-    case olRecursMonthly:
-    case olRecursYearly:
-        r.freq = p.type == olRecursMonthly ? ICAL_MONTHLY_RECURRENCE : ICAL_YEARLY_RECURRENCE;
-        r.by_month_day[0] = static_cast<short>(p.dayOfMonth);
-        if (p.type == olRecursYearly)
-            r.by_month[0] = static_cast<short>(p.monthOfYear);
-        break;
-    default: {
-        r.freq = p.type == olRecursMonthNth ? ICAL_MONTHLY_RECURRENCE : ICAL_YEARLY_RECURRENCE;
-        addDays(p.dayOfWeekMask);
-        r.by_set_pos[0] = static_cast<short>(p.instance >= 5 ? -1 : p.instance);
-        if (p.type == olRecursYearNth)
-            r.by_month[0] = static_cast<short>(p.monthOfYear);
-        break;
-    }
-    }
-    return r;
+    const QString tzid = detail::paramValue(line.params, QStringLiteral("TZID"));
+    if (!tzid.isEmpty())
+        zones->insert(tzid);
 }
 
-void setValue(detail::ItemRow& row, Prop p, const QVariant& v) { row.values[static_cast<int>(p)] = v; }
+class EventReader {
+public:
+    EventReader(const Failure& fail, const detail::Zones& zones, int64_t folder)
+        : m_fail(fail), m_zones(zones), m_folder(folder)
+    {
+    }
+
+    bool read(const Component& c, Event* out);
+
+private:
+    struct When {
+        detail::IcalTime time;
+        Date local = 0;
+    };
+    bool readTime(const ContentLine& line, std::optional<bool> dateOnly, When* out);
+
+    const Failure& m_fail;
+    const detail::Zones& m_zones;
+    int64_t m_folder;
+};
+
+bool EventReader::readTime(const ContentLine& line, std::optional<bool> dateOnly, When* out)
+{
+    const QString type = detail::paramValue(line.params, QStringLiteral("VALUE")).toUpper();
+    if (!type.isEmpty() && type != u"DATE" && type != u"DATE-TIME")
+        return m_fail(line.number, QStringLiteral("%1 of the value type %2").arg(line.name, type));
+    // A bare eight-digit value is a date, as most writers mean it.
+    const bool isDate = type == u"DATE" || (type.isEmpty() && line.value.trimmed().size() == 8);
+    if (dateOnly && *dateOnly != isDate)
+        return m_fail(line.number, isDate ? QStringLiteral("%1 is a date while DTSTART has a time").arg(line.name)
+                                          : QStringLiteral("%1 has a time while DTSTART is a date").arg(line.name));
+    QString why;
+    const auto t = detail::parseIcalTime(line.value, isDate, &why);
+    if (!t)
+        return m_fail(line.number, QStringLiteral("%1: %2").arg(line.name, why));
+    const QString tzid = isDate ? QString() : detail::paramValue(line.params, QStringLiteral("TZID"));
+    if (t->utc && !tzid.isEmpty())
+        return m_fail(line.number, QStringLiteral("%1: a UTC time with a TZID").arg(line.name));
+    const auto local = m_zones.toLocal(*t, tzid, &why);
+    if (!local)
+        return m_fail(line.number, QStringLiteral("%1: %2").arg(line.name, why));
+    *out = {*t, *local};
+    return true;
+}
+
+bool EventReader::read(const Component& c, Event* out)
+{
+    detail::ItemRow row = detail::blankRow(m_folder, olAppointment);
+    detail::Kept& kept = out->item.kept;
+    out->line = c.begin->number;
+    const ContentLine* start = nullptr;
+    const ContentLine* end = nullptr;
+    const ContentLine* rule = nullptr;
+    bool meeting = false, reminder = false, summary = false;
+    QStringList categories;
+    for (const Component::Entry& e : c.entries) {
+        if (!e.line) {
+            const Component& child = c.children[e.child];
+            std::vector<const ContentLine*> lines;
+            child.allLines(&lines);
+            for (const ContentLine* l : lines)
+                noteZones(*l, &out->zones);
+            const auto minutes = child.name == u"VALARM" && !reminder ? reminderOf(child) : std::nullopt;
+            if (minutes) {
+                reminder = true;
+                row.values[static_cast<int>(Prop::ReminderSet)] = true;
+                row.values[static_cast<int>(Prop::ReminderOverrideDefault)] = true;
+                row.values[static_cast<int>(Prop::ReminderMinutesBeforeStart)] = *minutes;
+            }
+            kept.lines.push_back({minutes ? QStringLiteral("ALARM") : QString(), QString(), child.text()});
+            continue;
+        }
+        const ContentLine& line = *e.line;
+        noteZones(line, &out->zones);
+        QString role;
+        if (line.name == u"UID") {
+            if (out->hasUid)
+                return m_fail(line.number, QStringLiteral("a second UID in one event"));
+            out->hasUid = true;
+            kept.uid = line.value;
+            continue;
+        } else if (line.name == u"RECURRENCE-ID") {
+            out->recurrenceId = line.value.trimmed();
+        } else if (line.name == u"DTSTART") {
+            if (start)
+                return m_fail(line.number, QStringLiteral("a second DTSTART"));
+            start = &line;
+            role = QStringLiteral("DTSTART");
+        } else if (line.name == u"DTEND" || line.name == u"DURATION") {
+            if (end)
+                return m_fail(line.number, end->name == line.name ? QStringLiteral("a second %1").arg(line.name)
+                                                                 : QStringLiteral("both DTEND and DURATION"));
+            end = &line;
+            role = QStringLiteral("DTEND");
+        } else if (line.name == u"SUMMARY" && !summary) {
+            summary = true;
+            row.values[static_cast<int>(Prop::Subject)] = detail::unescapeText(line.value);
+            role = QStringLiteral("SUMMARY");
+        } else if (line.name == u"CATEGORIES") {
+            categories << detail::splitText(line.value, u',');
+            role = QStringLiteral("CATEGORIES");
+        } else if (line.name == u"RRULE") {
+            if (rule)
+                return m_fail(line.number, QStringLiteral("a second RRULE (the store keeps one rule per series)"));
+            rule = &line;
+            role = QStringLiteral("RRULE");
+        } else if (line.name == u"ORGANIZER" || line.name == u"ATTENDEE") {
+            meeting = true;
+        }
+        kept.lines.push_back({role, QString(), line.text});
+    }
+    if (!out->recurrenceId.isEmpty()) {
+        // A changed occurrence is kept whole with its series.
+        out->text = c.text();
+        return true;
+    }
+    if (!start)
+        return m_fail(c.begin->number, QStringLiteral("event without DTSTART"));
+    When from;
+    if (!readTime(*start, std::nullopt, &from))
+        return false;
+    const bool allDay = from.time.isDate;
+    const int64_t startSeconds = detail::secondsOf(from.local);
+    int64_t endSeconds = startSeconds + (allDay ? 86400 : 0);
+    if (end && end->name == u"DTEND") {
+        When to;
+        if (!readTime(*end, allDay, &to))
+            return false;
+        endSeconds = detail::secondsOf(to.local);
+    } else if (end) {
+        QString why;
+        const auto length = detail::parseIcalDuration(end->value, &why);
+        if (!length)
+            return m_fail(end->number, QStringLiteral("DURATION: %1").arg(why));
+        if (allDay && *length % 86400 != 0)
+            return m_fail(end->number, QStringLiteral("DURATION: hours in the length of an all-day event"));
+        endSeconds = startSeconds + *length;
+        if (!detail::holdable(endSeconds))
+            return m_fail(end->number, QStringLiteral("DURATION: the event would end after 9999-12-31, the store's "
+                                                      "last day"));
+    }
+    if (endSeconds < startSeconds)
+        return m_fail(end ? end->number : c.begin->number, QStringLiteral("the event ends before it starts"));
+    row.values[static_cast<int>(Prop::Start)] = from.local;
+    row.values[static_cast<int>(Prop::End)] = detail::dateOfSeconds(endSeconds);
+    row.values[static_cast<int>(Prop::AllDayEvent)] = allDay;
+    row.values[static_cast<int>(Prop::Categories)] = categories.join(QStringLiteral(", "));
+    row.values[static_cast<int>(Prop::MeetingStatus)] = int32_t(meeting ? 1 : 0);
+    if (rule) {
+        const int64_t minutes = (endSeconds - startSeconds + 30) / 60;
+        if (minutes > std::numeric_limits<int32_t>::max())
+            return m_fail(rule->number, QStringLiteral("RRULE: a series of events longer than the store holds"));
+        QString why;
+        row.pattern = detail::patternOfRule(rule->value, from.local, static_cast<int32_t>(minutes), m_zones, &why);
+        if (!row.pattern)
+            return m_fail(rule->number, QStringLiteral("RRULE: %1").arg(why));
+    }
+    for (KeptLine& line : kept.lines)
+        line.signature = signature(line.role, row);
+    out->item.row = std::move(row);
+    return true;
+}
+
+// The lines of an event as it goes out.
+QStringList eventLines(const detail::ItemRow& row, const detail::Kept& kept, const QString& uid, const QString& stamp)
+{
+    using detail::escapeText;
+    const bool allDay = row.values[static_cast<int>(Prop::AllDayEvent)].toBool();
+    auto timeLine = [&](const char* name, Prop p) {
+        return QStringList{QLatin1String(name) + (allDay ? QStringLiteral(";VALUE=DATE:") : QStringLiteral(":"))
+                           + detail::icalTimeText(dateValue(row, p), allDay)};
+    };
+    std::vector<detail::RoleNow> now;
+    auto add = [&](const char* role, std::function<QStringList(const QString*)> write) {
+        now.push_back({QLatin1String(role), signature(QLatin1String(role), row), std::move(write)});
+    };
+    add("DTSTART", [&](const QString*) { return timeLine("DTSTART", Prop::Start); });
+    // An end that a reader would take without DTEND (the start, or the next
+    // day for an all-day event) goes out without one.
+    add("DTEND", [&](const QString*) {
+        const int64_t implied = detail::secondsOf(dateValue(row, Prop::Start)) + (allDay ? 86400 : 0);
+        return detail::secondsOf(dateValue(row, Prop::End)) == implied ? QStringList() : timeLine("DTEND", Prop::End);
+    });
+    add("SUMMARY", [&](const QString*) {
+        const QString subject = value(row, Prop::Subject);
+        return subject.isEmpty() ? QStringList() : QStringList{QStringLiteral("SUMMARY:") + escapeText(subject)};
+    });
+    add("CATEGORIES", [&](const QString*) {
+        const QString all = value(row, Prop::Categories);
+        if (all.isEmpty())
+            return QStringList();
+        QStringList cats;
+        for (const QString& c : all.split(QStringLiteral(", ")))
+            cats << escapeText(c);
+        return QStringList{QStringLiteral("CATEGORIES:") + cats.join(u',')};
+    });
+    add("RRULE", [&](const QString*) {
+        return row.pattern ? QStringList{QStringLiteral("RRULE:") + detail::ruleText(*row.pattern, allDay)} : QStringList();
+    });
+    add("ALARM", [&](const QString* keptText) {
+        if (!row.values[static_cast<int>(Prop::ReminderSet)].toBool())
+            return QStringList();
+        const QString trigger = QStringLiteral("TRIGGER:")
+                                + detail::icalDurationText(
+                                    -60 * int64_t(row.values[static_cast<int>(Prop::ReminderMinutesBeforeStart)].toInt()));
+        if (keptText) {
+            // The alarm as read, with its new trigger.
+            QStringList lines = keptText->split(u'\n');
+            for (QString& l : lines)
+                if (l.startsWith(QLatin1String("TRIGGER"), Qt::CaseInsensitive)
+                    && (l.size() == 7 || l[7] == u':' || l[7] == u';'))
+                    l = trigger;
+            return lines;
+        }
+        return QStringList{QStringLiteral("BEGIN:VALARM"), QStringLiteral("ACTION:DISPLAY"),
+                           QStringLiteral("DESCRIPTION:Reminder"), trigger, QStringLiteral("END:VALARM")};
+    });
+    QStringList out{QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:") + uid};
+    const bool stamped = std::any_of(kept.lines.begin(), kept.lines.end(), [](const KeptLine& l) {
+        return l.role.isEmpty() && l.text.startsWith(QLatin1String("DTSTAMP"), Qt::CaseInsensitive);
+    });
+    if (!stamped)
+        out << QStringLiteral("DTSTAMP:") + stamp;
+    out << detail::mergeKept(kept.lines, now);
+    out << QStringLiteral("END:VEVENT");
+    for (const KeptLine& l : kept.lines)
+        if (l.role == u"OVERRIDE")
+            out << l.text.split(u'\n');
+    return out;
+}
+
+// Why an appointment can't go out as the store holds it; empty when it can.
+QString unwritable(const detail::ItemRow& row)
+{
+    const Date start = dateValue(row, Prop::Start), end = dateValue(row, Prop::End);
+    if (!oledate::inRange(start) || !oledate::inRange(end)
+        || (row.pattern && row.pattern->patternEnd && !oledate::inRange(*row.pattern->patternEnd)))
+        return QStringLiteral("a date outside 0100-01-01 to 9999-12-31");
+    if (detail::secondsOf(end) < detail::secondsOf(start))
+        return QStringLiteral("it ends before it starts");
+    if (row.values[static_cast<int>(Prop::AllDayEvent)].toBool()
+        && (oledate::split(start).seconds || oledate::split(end).seconds))
+        return QStringLiteral("an all-day appointment with a time of day");
+    for (const Prop p : {Prop::Subject, Prop::Categories}) {
+        const QChar c = detail::unwritableCharacter(value(row, p));
+        if (!c.isNull())
+            return QStringLiteral("a control character (U+%1) in %2")
+                .arg(int(c.unicode()), 4, 16, QLatin1Char('0'))
+                .arg(QLatin1String(propInfo(p).name));
+    }
+    return QString();
+}
 
 } // namespace
 
-int PimStore::importIcs(const QString& file, QString* error)
+int PimStore::importIcs(const QString& file, QString* error, ImportCounts* counts)
 {
-    std::vector<detail::ContentLine> lines;
+    std::vector<ContentLine> lines;
     if (!detail::readContentLines(file, &lines, error))
         return -1;
-    std::vector<EventLines> where;
-    if (!scanStructure(file, lines, &where, error))
+    const Failure fail(file, error);
+    std::vector<Component> calendars;
+    if (!readStructure(lines, &calendars, fail))
         return -1;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(file, f.errorString());
-        return -1;
-    }
-    const QByteArray bytes = f.readAll();
-    CalendarPtr root(icalparser_parse_string(bytes.constData()));
-    if (!root) {
-        *error = QStringLiteral("%1: line 1: not an iCalendar file").arg(file);
-        return -1;
-    }
-    const int64_t folder = m_session->defaultFolder(olFolderCalendar);
-    std::vector<detail::ItemRow> rows;
-    // The events in file order, whether in one calendar or several.
-    std::vector<icalcomponent*> events;
-    auto collect = [&](icalcomponent* cal) {
-        for (icalcomponent* e = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); e;
-             e = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT))
-            events.push_back(e);
-    };
-    if (icalcomponent_isa(root.get()) == ICAL_XROOT_COMPONENT) {
-        for (icalcomponent* cal = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT); cal;
-             cal = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
-            collect(cal);
-    } else {
-        collect(root.get());
-    }
-    if (events.size() != where.size()) {
-        *error = QStringLiteral("%1: line %2: an event libical could not read")
-                     .arg(file)
-                     .arg(where.empty() ? 1 : where[std::min(events.size(), where.size() - 1)].begin);
-        return -1;
-    }
-    for (size_t i = 0; i < events.size(); ++i) {
-        icalcomponent* e = events[i];
-        const EventLines& at = where[i];
-        auto fail = [&](const QString& property, const QString& why) {
-            *error = QStringLiteral("%1: line %2: %3").arg(file).arg(at.properties.value(property, at.begin)).arg(why);
-            return -1;
-        };
-        if (icalproperty* bad = icalcomponent_get_first_property(e, ICAL_XLICERROR_PROPERTY)) {
-            const QString text = QString::fromUtf8(icalproperty_get_xlicerror(bad));
-            QString property = text.section(u' ', 0, 0).section(u':', 0, 0).toUpper();
-            for (auto it = at.properties.begin(); it != at.properties.end(); ++it)
-                if (text.contains(it.key(), Qt::CaseInsensitive))
-                    property = it.key();
-            return fail(property, QStringLiteral("bad value (%1)").arg(text));
-        }
-        if (icalcomponent_get_first_property(e, ICAL_RECURRENCEID_PROPERTY))
-            continue;
-        const icaltimetype dtstart = icalcomponent_get_dtstart(e);
-        if (icaltime_is_null_time(dtstart))
-            return fail(QString(), QStringLiteral("event without DTSTART"));
-        detail::ItemRow row;
-        row.folder = folder;
-        row.patternLoaded = true;
-        for (int k = 0; k < PropCount; ++k)
-            row.values[k] = propInfo(static_cast<Prop>(k)).kind == PropKind::Text ? QVariant(QString()) : QVariant(0);
-        setValue(row, Prop::Class, olAppointment);
-        const Date start = toDate(dtstart);
-        const icaltimetype dtend = icalcomponent_get_dtend(e);
-        Date end = icaltime_is_null_time(dtend) ? (dtstart.is_date ? start + 1 : start) : toDate(dtend);
-        if (end < start)
-            return fail(QStringLiteral("DTEND"), QStringLiteral("the event ends before it starts"));
-        setValue(row, Prop::Start, start);
-        setValue(row, Prop::End, end);
-        setValue(row, Prop::AllDayEvent, dtstart.is_date != 0);
-        setValue(row, Prop::Subject, QString::fromUtf8(icalcomponent_get_summary(e) ? icalcomponent_get_summary(e) : ""));
-        QStringList categories;
-        for (icalproperty* p = icalcomponent_get_first_property(e, ICAL_CATEGORIES_PROPERTY); p;
-             p = icalcomponent_get_next_property(e, ICAL_CATEGORIES_PROPERTY))
-            categories << QString::fromUtf8(icalproperty_get_categories(p));
-        setValue(row, Prop::Categories, categories.join(QStringLiteral(", ")));
-        const bool meeting = icalcomponent_get_first_property(e, ICAL_ORGANIZER_PROPERTY)
-                             || icalcomponent_get_first_property(e, ICAL_ATTENDEE_PROPERTY);
-        setValue(row, Prop::MeetingStatus, meeting ? 1 : 0);
-        setValue(row, Prop::ReminderSet, false);
-        setValue(row, Prop::ReminderOverrideDefault, false);
-        if (icalcomponent* alarm = icalcomponent_get_first_component(e, ICAL_VALARM_COMPONENT)) {
-            if (icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY)) {
-                const icaltriggertype t = icalproperty_get_trigger(trigger);
-                if (icaltime_is_null_time(t.time)) {
-                    const int seconds = icaldurationtype_as_int(t.duration);
-                    setValue(row, Prop::ReminderSet, true);
-                    setValue(row, Prop::ReminderOverrideDefault, true);
-                    setValue(row, Prop::ReminderMinutesBeforeStart, std::max(0, -seconds / 60));
-                }
+    ImportCounts tally;
+    detail::Zones zones;
+    QHash<QString, QString> zoneTexts;
+    std::vector<const Component*> events;
+    for (const Component& cal : calendars) {
+        for (const Component::Entry& e : cal.entries) {
+            if (e.line) {
+                const QString& name = e.line->name;
+                if (name == u"CALSCALE"
+                    && e.line->value.trimmed().compare(QLatin1String("GREGORIAN"), Qt::CaseInsensitive))
+                    return fail(e.line->number, QStringLiteral("the calendar scale %1 (the store's is GREGORIAN)")
+                                                    .arg(e.line->value.left(40)));
+                if (name != u"VERSION" && name != u"PRODID" && name != u"CALSCALE")
+                    tally.notKept << QStringLiteral("line %1: %2 (a property of the calendar file, not of an entry)")
+                                         .arg(e.line->number)
+                                         .arg(name);
+                continue;
+            }
+            const Component& child = cal.children[e.child];
+            if (child.name == u"VEVENT") {
+                events.push_back(&child);
+            } else if (child.name == u"VTIMEZONE") {
+                std::vector<const ContentLine*> zoneLines;
+                child.allLines(&zoneLines);
+                QString tzid, why;
+                if (!zones.add(zoneLines, &tzid, &why))
+                    return fail(child.begin->number, why);
+                zoneTexts.insert(tzid, child.text());
+            } else {
+                tally.notKept << QStringLiteral("line %1: %2 (the calendar folder keeps events)")
+                                     .arg(child.begin->number)
+                                     .arg(child.name);
             }
         }
-        if (icalproperty* rrule = icalcomponent_get_first_property(e, ICAL_RRULE_PROPERTY)) {
-            QString why;
-            const int minutes = static_cast<int>(std::lround((end - start) * 1440.0));
-            row.pattern = patternOf(icalproperty_get_rrule(rrule), start, minutes, &why);
-            if (!row.pattern)
-                return fail(QStringLiteral("RRULE"), QStringLiteral("RRULE: %1").arg(why));
-        }
-        rows.push_back(std::move(row));
     }
-    m_session->saveItems(rows);
-    return static_cast<int>(rows.size());
+    const int64_t folder = m_session->defaultFolder(olFolderCalendar);
+    EventReader reader(fail, zones, folder);
+    std::vector<Event> read(events.size());
+    for (size_t i = 0; i < events.size(); ++i)
+        if (!reader.read(*events[i], &read[i]))
+            return -1;
+
+    // Series by UID; changed occurrences go with their series, in the file or
+    // in the store.
+    std::vector<detail::ImportedItem> items;
+    QHash<QString, size_t> byUid;
+    QHash<QString, int> uidLine;
+    for (Event& e : read) {
+        if (!e.recurrenceId.isEmpty())
+            continue;
+        if (e.hasUid) {
+            if (uidLine.contains(e.item.kept.uid))
+                return fail(e.line, QStringLiteral("the UID %1 of the event of line %2 again")
+                                        .arg(e.item.kept.uid.left(80))
+                                        .arg(uidLine.value(e.item.kept.uid)));
+            uidLine.insert(e.item.kept.uid, e.line);
+            byUid.insert(e.item.kept.uid, items.size());
+        }
+        items.push_back(std::move(e.item));
+        for (const QString& tzid : e.sortedZones())
+            if (zoneTexts.contains(tzid))
+                items.back().kept.lines.push_back({QStringLiteral("ZONE"), tzid, zoneTexts.value(tzid)});
+    }
+    for (Event& e : read) {
+        if (e.recurrenceId.isEmpty())
+            continue;
+        const QString uid = e.item.kept.uid;
+        auto master = byUid.find(uid);
+        if (master == byUid.end()) {
+            const auto stored = e.hasUid ? m_session->itemByUid(folder, uid) : std::nullopt;
+            if (!stored)
+                return fail(e.line, QStringLiteral("a changed occurrence (RECURRENCE-ID) of a series that neither "
+                                                   "the file nor the store holds"));
+            detail::ImportedItem item;
+            item.row = std::move(*m_session->loadItem(*stored));
+            item.row.pattern = m_session->loadPattern(*stored);
+            item.kept = m_session->loadKept(*stored);
+            if (item.kept.uid.isEmpty())
+                item.kept.uid = uid;
+            master = byUid.insert(uid, items.size());
+            items.push_back(std::move(item));
+        }
+        detail::Kept& kept = items[*master].kept;
+        // A later version of an occurrence replaces the one kept.
+        std::erase_if(kept.lines, [&](const KeptLine& l) { return l.role == u"OVERRIDE" && l.signature == e.recurrenceId; });
+        kept.lines.push_back({QStringLiteral("OVERRIDE"), e.recurrenceId, e.text});
+        for (const QString& tzid : e.sortedZones())
+            if (zoneTexts.contains(tzid)
+                && std::none_of(kept.lines.begin(), kept.lines.end(),
+                                [&](const KeptLine& l) { return l.role == u"ZONE" && l.signature == tzid; }))
+                kept.lines.push_back({QStringLiteral("ZONE"), tzid, zoneTexts.value(tzid)});
+    }
+    // Stamps aside, an entry that goes out as the stored one changes nothing.
+    const auto withoutStamps = [](const detail::ImportedItem& e) {
+        QStringList lines = eventLines(e.row, e.kept, QString(), QString());
+        lines.removeIf([](const QString& l) { return l.startsWith(QLatin1String("DTSTAMP"), Qt::CaseInsensitive); });
+        return lines;
+    };
+    const detail::ImportTally done = m_session->importItems(
+        items, [&](const auto& stored, const auto& read) { return withoutStamps(stored) == withoutStamps(read); });
+    tally.added = done.added;
+    tally.updated = done.updated;
+    tally.unchanged = done.unchanged;
+    if (counts)
+        *counts = tally;
+    return done.added + done.updated + done.unchanged;
 }
 
 bool PimStore::exportIcs(const QString& file, QString* error) const
 {
-    CalendarPtr cal(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-    icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//Orvanta//PIM store//EN"));
-    const icaltimetype stamp = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
     auto s = m_session->db.prepare("SELECT id FROM items WHERE folder = ? ORDER BY start, id");
     s.bind(1, m_session->defaultFolder(olFolderCalendar));
     std::vector<int64_t> ids;
     while (s.step())
         ids.push_back(s.int64(0));
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QStringList events;
+    QStringList zoneIds;
+    QHash<QString, QString> zoneTexts;
     for (int64_t id : ids) {
         const auto row = m_session->loadItem(id);
-        auto v = [&](Prop p) { return row->values[static_cast<int>(p)]; };
-        icalcomponent* e = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-        const bool allDay = v(Prop::AllDayEvent).toBool();
-        icalcomponent_add_property(e, icalproperty_new_uid(v(Prop::EntryID).toString().toUtf8().constData()));
-        icalcomponent_add_property(e, icalproperty_new_dtstamp(stamp));
-        icalcomponent_add_property(e, icalproperty_new_dtstart(toIcal(v(Prop::Start).toDouble(), allDay)));
-        icalcomponent_add_property(e, icalproperty_new_dtend(toIcal(v(Prop::End).toDouble(), allDay)));
-        if (!v(Prop::Subject).toString().isEmpty())
-            icalcomponent_add_property(e, icalproperty_new_summary(v(Prop::Subject).toString().toUtf8().constData()));
-        if (!v(Prop::Categories).toString().isEmpty())
-            icalcomponent_add_property(
-                e, icalproperty_new_categories(
-                       v(Prop::Categories).toString().split(QStringLiteral(", ")).join(u',').toUtf8().constData()));
-        if (const auto pattern = m_session->loadPattern(id))
-            icalcomponent_add_property(e, icalproperty_new_rrule(ruleOf(*pattern)));
-        if (v(Prop::ReminderSet).toBool()) {
-            icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
-            icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-            icaltriggertype trigger;
-            trigger.time = icaltime_null_time();
-            trigger.duration = icaldurationtype_from_int(-60 * v(Prop::ReminderMinutesBeforeStart).toInt());
-            icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
-            icalcomponent_add_property(alarm, icalproperty_new_description("Reminder"));
-            icalcomponent_add_component(e, alarm);
+        row->pattern = m_session->loadPattern(id);
+        const detail::Kept kept = m_session->loadKept(id);
+        const QString uid = detail::uidOf(*row, kept);
+        const QString why = unwritable(*row);
+        if (!why.isEmpty()) {
+            *error = QStringLiteral("cannot write %1: the appointment \"%2\" (UID %3): %4")
+                         .arg(file, detail::printable(value(*row, Prop::Subject).left(60)), uid, why);
+            return false;
         }
-        icalcomponent_add_component(cal.get(), e);
+        for (const KeptLine& l : kept.lines)
+            if (l.role == u"ZONE" && !zoneTexts.contains(l.signature)) {
+                zoneIds << l.signature;
+                zoneTexts.insert(l.signature, l.text);
+            }
+        events << eventLines(*row, kept, uid, stamp);
     }
-    char* text = icalcomponent_as_ical_string_r(cal.get());
-    const QByteArray bytes(text);
-    std::free(text);
-    return platform::writeFileAtomically(file, bytes, error);
+    QStringList out{QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"),
+                    QStringLiteral("PRODID:-//Orvanta//PIM store//EN")};
+    for (const QString& tzid : zoneIds)
+        out << zoneTexts.value(tzid).split(u'\n');
+    out << events << QStringLiteral("END:VCALENDAR");
+    return detail::writeExport(file, out, error);
 }
 
 } // namespace outlook

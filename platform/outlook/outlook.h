@@ -55,6 +55,10 @@ inline constexpr int32_t olRecursMonthNth = 3;
 inline constexpr int32_t olRecursYearly = 5;
 inline constexpr int32_t olRecursYearNth = 6;
 
+// How a store file is opened: read-only never changes the file; read-write
+// needs a store; create also makes one in a missing or empty file.
+enum class OpenMode { ReadOnly, ReadWrite, Create };
+
 namespace code {
 inline constexpr com::HRESULT PIM_E_NOTFOUND = com::hr(0x8004010F);
 // The two failures of the store's provider that the program counts.

@@ -2,6 +2,7 @@
 
 #include "platform/outlook/recurrence.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -59,6 +60,19 @@ CREATE TABLE IF NOT EXISTS folders(
 CREATE INDEX IF NOT EXISTS folders_parent ON folders(store, parent, id);
 CREATE TABLE IF NOT EXISTS faults(pos INTEGER PRIMARY KEY, rule TEXT NOT NULL, after INTEGER, times INTEGER);
 )";
+
+// What an imported entry brings that the items table has no column for: the
+// UID its file gave it and its lines as read (see kept_p.h). A store made
+// before these tables gets them at its first writable open.
+const char* kKeptSchema = R"(
+CREATE TABLE IF NOT EXISTS item_uids(
+  item INTEGER PRIMARY KEY REFERENCES items(id) ON DELETE CASCADE, uid TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS item_uids_uid ON item_uids(uid);
+CREATE TABLE IF NOT EXISTS item_lines(
+  item INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE, pos INTEGER NOT NULL,
+  role TEXT NOT NULL, signature TEXT NOT NULL, line TEXT NOT NULL, PRIMARY KEY(item, pos)) WITHOUT ROWID;
+)";
+const char* kKeptProbe = "SELECT i.item, i.uid, l.pos, l.role, l.signature, l.line FROM item_uids i, item_lines l";
 
 } // namespace
 
@@ -164,20 +178,35 @@ QString Session::newId(QChar kind, int hexDigits)
     return id;
 }
 
-std::shared_ptr<Session> Session::open(const QString& path, bool create)
+std::shared_ptr<Session> Session::open(const QString& path, OpenMode mode)
 {
     auto s = std::make_shared<Session>();
     s->m_path = path;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (!info.absoluteDir().exists())
+            raiseStore(QStringLiteral("cannot open %1: no such folder").arg(path));
+        if (mode != OpenMode::Create)
+            raiseStore(QStringLiteral("cannot open %1: no such file").arg(path));
+    } else if (info.isDir()) {
+        raiseStore(QStringLiteral("cannot open %1: it is a folder").arg(path));
+    }
     QString error;
-    if (!create && !QFileInfo::exists(path))
-        com::raise(com::E_FAIL, QStringLiteral("Outlook (no store at %1)").arg(path));
-    if (!s->db.open(path, create, &error))
-        com::raise(com::E_FAIL, QStringLiteral("Outlook (%1: %2)").arg(path, error));
-    s->db.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
-    {
+    if (!s->db.open(path, mode, &error))
+        raiseStore(error);
+    // What the file holds is looked at before anything is written to it: a
+    // file that is not a store (another program's database) stays as it is.
+    const Shape shape = s->shape();
+    if (shape == Shape::Foreign || (shape == Shape::Empty && mode != OpenMode::Create))
+        raiseStore(QStringLiteral("%1 is not a PIM store").arg(path));
+    if (mode == OpenMode::ReadOnly) {
+        s->m_keptTables = s->db.tryPrepare(kKeptProbe);
+    } else {
+        s->db.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
         Transaction t(s->db);
         s->db.exec(kSchema);
         createItemTables(s->db);
+        s->db.exec(kKeptSchema);
         auto count = s->db.prepare("SELECT count(*) FROM stores");
         count.step();
         if (count.int64(0) == 0) {
@@ -189,10 +218,39 @@ std::shared_ptr<Session> Session::open(const QString& path, bool create)
             addFolderRow(s->db, store, top, QStringLiteral("Contacts"), olContactItem, olFolderContacts);
         }
         t.commit();
+        s->m_keptTables = true;
     }
     s->refresh();
     s->m_generation = s->m_liveGeneration;
     return s;
+}
+
+Session::Shape Session::shape()
+{
+    // A file SQLite can't read as a database fails here already.
+    if (!db.tryPrepare("SELECT count(*) FROM sqlite_master")) {
+        if ((sqlite3_errcode(db.handle()) & 0xff) == SQLITE_NOTADB)
+            return Shape::Foreign;
+        raiseStore(describeDbFailure(db.handle(), m_path));
+    }
+    auto tables = db.prepare("SELECT count(*) FROM sqlite_master");
+    tables.step();
+    if (tables.int64(0) == 0)
+        return Shape::Empty;
+    // The tables and columns every version of the store has.
+    const std::string probes[] = {
+        "SELECT key, value FROM settings",
+        "SELECT id, store_id FROM stores",
+        "SELECT id, store, parent, entry_id, name, item_type, default_kind FROM folders",
+        "SELECT pos, rule, after, times FROM faults",
+        "SELECT id, folder, recurring, first_name_key, last_name_key, file_as_key, " + itemColumns() + " FROM items",
+        "SELECT item, type, interval, mask, day_of_month, instance, month_of_year, pattern_start, pattern_end, "
+        "occurrences, start_time, duration, series_bound FROM patterns",
+    };
+    for (const std::string& probe : probes)
+        if (!db.tryPrepare(probe))
+            return Shape::Foreign;
+    return Shape::Store;
 }
 
 int64_t Session::folderByEntryId(const QString& entryId, const QString& storeId)
@@ -417,15 +475,6 @@ void Session::saveItem(ItemRow& row)
     ++m_ownWrites;
 }
 
-void Session::saveItems(std::vector<ItemRow>& rows)
-{
-    Transaction t(db);
-    for (ItemRow& row : rows)
-        writeItem(row);
-    t.commit();
-    ++m_ownWrites;
-}
-
 void Session::writeItem(ItemRow& row)
 {
     const bool isNew = row.id == 0;
@@ -490,11 +539,37 @@ void Session::writeItem(ItemRow& row)
     }
 }
 
+ItemRow blankRow(int64_t folder, int32_t cls)
+{
+    ItemRow row;
+    row.folder = folder;
+    row.patternLoaded = true;
+    for (int k = 0; k < PropCount; ++k) {
+        switch (kProps[k].kind) {
+        case PropKind::Text:
+            row.values[k] = QString();
+            break;
+        case PropKind::Date:
+            row.values[k] = 0.0;
+            break;
+        case PropKind::Integer:
+            row.values[k] = int32_t(0);
+            break;
+        case PropKind::Boolean:
+            row.values[k] = false;
+            break;
+        }
+    }
+    row.values[static_cast<int>(Prop::Class)] = cls;
+    return row;
+}
+
 void Session::deleteItem(int64_t id)
 {
     Transaction t(db);
     auto p = db.prepare("DELETE FROM patterns WHERE item = ?");
     p.bind(1, id).step();
+    dropKept(id);
     auto s = db.prepare("DELETE FROM items WHERE id = ?");
     s.bind(1, id).step();
     if (sqlite3_changes(db.handle()) == 0)

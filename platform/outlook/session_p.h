@@ -3,12 +3,14 @@
 // plan and the generation that tells objects their server has gone.
 
 #include "platform/com/hresult.h"
+#include "platform/outlook/kept_p.h"
 #include "platform/outlook/outlook.h"
 
 #include <QString>
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -41,6 +43,9 @@ public:
 
 private:
     sqlite3_stmt* m_stmt;
+    // The texts bound, kept until the statement is reset: SQLite reads them
+    // in place instead of copying them.
+    std::vector<QByteArray> m_texts;
 };
 
 class Db {
@@ -50,8 +55,10 @@ public:
     Db& operator=(const Db&) = delete;
     ~Db();
     // False with an error text when the file can't be opened.
-    bool open(const QString& path, bool create, QString* error);
+    bool open(const QString& path, OpenMode mode, QString* error);
     void exec(const char* sql);
+    // True when the statement compiles (its tables and columns exist).
+    bool tryPrepare(const std::string& sql);
     // A cached statement for a fixed SQL text (never holding entry text).
     Statement prepare(const std::string& sql);
     int64_t lastInsertId() const;
@@ -88,8 +95,14 @@ private:
     bool m_done = false;
 };
 
-// Raises an SQLite failure as a store failure (E_FAIL with its text).
+// Raises an SQLite failure as a store failure: E_FAIL with a description
+// that names the file and the cause ("disk full while writing ...").
 [[noreturn]] void raiseDb(sqlite3* db, const char* what);
+// Raises E_FAIL with `description` as the error's text.
+[[noreturn]] void raiseStore(const QString& description);
+// The failure of the connection's last call in words, naming `path` (or the
+// connection's file when empty).
+QString describeDbFailure(sqlite3* db, const QString& path = {});
 
 // One fault rule in its parsed form.
 struct FaultRule {
@@ -117,11 +130,33 @@ struct ItemRow {
     bool occurrence = false;
 };
 
+// The UID an item goes out with: the one its file gave it, else its EntryID.
+QString uidOf(const ItemRow& row, const Kept& kept);
+
+// A pattern as one line of text ("type=1 interval=2 ... minutes=90"), every
+// field of it, as the dump shows it.
+QString patternText(const PatternData& p);
+
+// A new item of `folder` of the class `cls`, every property empty (texts
+// "", numbers and dates 0, flags false).
+ItemRow blankRow(int64_t folder, int32_t cls);
+
+// An entry read from a file, for Session::importItems.
+struct ImportedItem {
+    ItemRow row; // id 0, or the stored item it changes
+    Kept kept;
+};
+struct ImportTally {
+    int added = 0;
+    int updated = 0;
+    int unchanged = 0;
+};
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    // Opens (and with `create` makes) the store at `path`; raises E_FAIL
-    // with the reason when it can't.
-    static std::shared_ptr<Session> open(const QString& path, bool create);
+    // Opens the store at `path`; raises E_FAIL with the reason, naming the
+    // file, when it can't or when the file is not a store (left unchanged).
+    static std::shared_ptr<Session> open(const QString& path, OpenMode mode);
 
     Db db;
     const QString& path() const { return m_path; }
@@ -177,9 +212,19 @@ public:
     com::ComPtr<ItemBase> makeItem(std::unique_ptr<ItemRow> row);
     // Writes one item (and its pattern) in one transaction.
     void saveItem(ItemRow& row);
-    // Writes many new items in one transaction (an import): all or none.
-    void saveItems(std::vector<ItemRow>& rows);
     void deleteItem(int64_t id);
+
+    // The UID and lines kept for an item (none for an entry the program made).
+    Kept loadKept(int64_t id);
+    // The item of `folder` that has `uid`: its kept UID, or its EntryID when
+    // it has none kept.
+    std::optional<int64_t> itemByUid(int64_t folder, const QString& uid);
+    // Writes imported entries in one transaction, all or none: an entry
+    // whose UID the folder holds changes that item (keeping its EntryID), the
+    // others are added. An entry that would go out as its item does (as
+    // `sameOut` tells) leaves the item as it is.
+    using SameOut = std::function<bool(const ImportedItem& stored, const ImportedItem& read)>;
+    ImportTally importItems(std::vector<ImportedItem>& items, const SameOut& sameOut);
 
     // Grows with every write to the store, from this or another connection:
     // collections list their items anew when it has changed.
@@ -195,10 +240,17 @@ public:
     static QString newId(QChar kind, int hexDigits);
 
 private:
+    enum class Shape { Empty, Store, Foreign };
+    Shape shape();
     void refresh();
     void writeItem(ItemRow& row);
+    void writeKept(int64_t id, const Kept& kept);
+    void dropKept(int64_t id);
 
     QString m_path;
+    // The tables of kept UIDs and lines exist (a read-only open of an older
+    // store has none).
+    bool m_keptTables = false;
     int64_t m_generation = 0;     // when this session was made
     int64_t m_liveGeneration = 0; // the store's
     int64_t m_seenVersion = -1;

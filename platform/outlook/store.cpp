@@ -30,6 +30,11 @@ QString valueText(const PropInfo& info, const QVariant& v)
     return v.toString().replace(u'\\', QLatin1String("\\\\")).replace(u'\n', QLatin1String("\\n")).replace(u'\r', QLatin1String("\\r"));
 }
 
+QString escapedLine(const QString& text)
+{
+    return QString(text).replace(u'\\', QLatin1String("\\\\")).replace(u'\n', QLatin1String("\\n"));
+}
+
 bool isEmptyValue(const PropInfo& info, const QVariant& v)
 {
     if (info.kind == PropKind::Text)
@@ -39,13 +44,38 @@ bool isEmptyValue(const PropInfo& info, const QVariant& v)
 
 } // namespace
 
+namespace detail {
+
+QString patternText(const PatternData& p)
+{
+    return QStringLiteral("type=%1 interval=%2 mask=%3 day=%4 instance=%5 month=%6 start=%7 end=%8 count=%9 "
+                          "time=%10 minutes=%11")
+        .arg(p.type)
+        .arg(p.interval)
+        .arg(p.dayOfWeekMask)
+        .arg(p.dayOfMonth)
+        .arg(p.instance)
+        .arg(p.monthOfYear)
+        .arg(dateText(p.patternStart).left(10), p.patternEnd ? dateText(*p.patternEnd).left(10) : QStringLiteral("none"))
+        .arg(p.occurrences)
+        .arg(dateText(p.startTime).right(8))
+        .arg(p.duration);
+}
+
+} // namespace detail
+
 QString defaultStorePath() { return platform::stateHome() + QStringLiteral("/pim.sqlite"); }
 
 PimStore::PimStore(const QString& path, bool create)
+    : PimStore(path, create ? OpenMode::Create : OpenMode::ReadWrite)
 {
-    if (create)
+}
+
+PimStore::PimStore(const QString& path, OpenMode mode)
+{
+    if (mode == OpenMode::Create)
         QDir().mkpath(QFileInfo(path).absolutePath());
-    m_session = detail::Session::open(path, create);
+    m_session = detail::Session::open(path, mode);
 }
 
 PimStore::~PimStore() = default;
@@ -134,23 +164,21 @@ QString PimStore::dump(bool withIds) const
                 if (!isEmptyValue(info, row->values[i]))
                     text += QStringLiteral("  %1: %2\n").arg(QLatin1String(info.name), valueText(info, row->values[i]));
             }
-            if (const auto pat = m_session->loadPattern(id)) {
-                text += QStringLiteral("  pattern: type=%1 interval=%2 mask=%3 day=%4 instance=%5 month=%6 "
-                                       "start=%7 end=%8 count=%9 time=%10 minutes=%11\n")
-                            .arg(pat->type)
-                            .arg(pat->interval)
-                            .arg(pat->dayOfWeekMask)
-                            .arg(pat->dayOfMonth)
-                            .arg(pat->instance)
-                            .arg(pat->monthOfYear)
-                            .arg(dateText(pat->patternStart).left(10),
-                                 pat->patternEnd ? dateText(*pat->patternEnd).left(10) : QStringLiteral("none"))
-                            .arg(pat->occurrences)
-                            .arg(dateText(pat->startTime).right(8))
-                            .arg(pat->duration);
+            if (const auto pat = m_session->loadPattern(id))
+                text += QStringLiteral("  pattern: ") + detail::patternText(*pat) + u'\n';
+            // What the item keeps of its file: its lines, stamps only with ids.
+            const detail::Kept kept = m_session->loadKept(id);
+            for (const detail::KeptLine& line : kept.lines) {
+                if (!withIds && line.role.isEmpty() && line.text.startsWith(QLatin1String("DTSTAMP"), Qt::CaseInsensitive))
+                    continue;
+                text += (line.role.isEmpty() ? QStringLiteral("  kept: ") : QStringLiteral("  kept %1: ").arg(line.role))
+                        + escapedLine(line.text) + u'\n';
             }
-            items.emplace_back(text, withIds ? QStringLiteral("  EntryID: %1\n").arg(row->values[0].toString())
-                                             : QString());
+            QString idLines;
+            if (withIds) {
+                idLines = QStringLiteral("  EntryID: %1\n  UID: %2\n").arg(row->values[0].toString(), detail::uidOf(*row, kept));
+            }
+            items.emplace_back(text, idLines);
         }
         std::sort(items.begin(), items.end());
         for (const auto& [text, id] : items)

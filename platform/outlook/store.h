@@ -18,8 +18,10 @@ QString defaultStorePath();
 class PimStore {
 public:
     // Opens the store at `path`, with `create` making it when missing;
-    // raises vb::Error when it can't.
+    // raises vb::Error when it can't, its description naming the file and
+    // the cause. A file that is not a store is refused and left as it was.
     explicit PimStore(const QString& path, bool create = false);
+    PimStore(const QString& path, OpenMode mode);
     ~PimStore();
 
     // An application object over this store (not the registered one).
@@ -30,20 +32,35 @@ public:
     // reason when the parent is missing or the name is in use there.
     bool addFolder(const QString& path, int32_t itemType, QString* error = nullptr);
 
-    // Every store, folder, item and pattern as text, in a stable order.
-    // Without ids the text of two stores with the same content is equal.
+    // Every store, folder, item and pattern as text, in a stable order, with
+    // each imported entry's kept UID and lines. Without ids (EntryIDs,
+    // creation times, UIDs, DTSTAMP lines) the text of two stores with the
+    // same content is equal.
     QString dump(bool withIds = true) const;
 
     QStringList faultPlan() const;
     bool setFaultPlan(const QStringList& rules, QString* error = nullptr);
     bool addFaultRules(const QStringList& rules, QString* error = nullptr);
 
+    // What an import did: entries added, entries whose UID the folder held
+    // changed, entries equal to the stored ones, and what the file held that
+    // the folder keeps no entry for ("line 40: VTODO ...").
+    struct ImportCounts {
+        int added = 0;
+        int updated = 0;
+        int unchanged = 0;
+        QStringList notKept;
+    };
     // Imports a file into the default calendar or contacts folder in one
-    // transaction: on a bad file nothing is added and `error` names the line.
-    // Answers the number of items added, -1 on failure.
-    int importIcs(const QString& file, QString* error);
-    int importVcf(const QString& file, QString* error);
-    // Writes the default calendar or contacts folder; false with the reason.
+    // transaction: on a bad file nothing is written and `error` names the
+    // file, the line and the reason. An entry keeps its UID and every line the
+    // store doesn't model, for the export. Answers the number of entries
+    // taken (added, updated or unchanged), -1 on failure.
+    int importIcs(const QString& file, QString* error, ImportCounts* counts = nullptr);
+    int importVcf(const QString& file, QString* error, ImportCounts* counts = nullptr);
+    // Writes the default calendar or contacts folder, each entry with its UID
+    // and kept lines; false with the reason, before anything is written, when
+    // an entry can't be written as the store holds it.
     bool exportIcs(const QString& file, QString* error) const;
     bool exportVcf(const QString& file, QString* error) const;
 

@@ -3,8 +3,15 @@
 // line ends, a line beginning with a blank or tab continuing the one before
 // (folding). Each logical line keeps the number of its first physical line
 // for messages.
+//
+// One rule for control characters in both formats: a line may hold a tab,
+// nothing else below U+0020 and no U+007F (a line break inside a text is
+// written as the escape "\n"). A file breaking it is refused with the line.
+// The lines are read in one pass, so a line of any length costs time in
+// proportion to its length.
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -15,18 +22,44 @@ struct ContentLine {
     QString name;     // upper case, without a group prefix ("item1.TEL" gives "TEL")
     QString params;   // the text between the name and the colon, without the leading ';'
     QString value;    // after the first colon outside quotes
+    QString text;     // the whole logical line as read (unfolded)
 };
 
 // False with "<file>: line <n>: <why>" when the file can't be read, is not
 // UTF-8 or holds a line that is not a content line.
 bool readContentLines(const QString& file, std::vector<ContentLine>* out, QString* error);
 
+// Why a file can't be opened for reading, in words a user can act on
+// ("cannot open <file>: no such file").
+QString openProblem(const QString& file);
+
 // The values of a parameter ("TYPE=HOME,WORK;TYPE=pref" gives HOME, WORK,
 // PREF; a bare 3.0 parameter such as "HOME" counts as a TYPE), upper case.
 QStringList typeParams(const QString& params);
+// The first value of the parameter `name` (any case), without quotes; empty
+// when there is none.
+QString paramValue(const QString& params, const QString& name);
+
+// Splits a text value at unescaped `separator`s and undoes the escapes
+// ("\n" and "\N" a line feed, "\x" the character x); a null separator
+// splits nothing.
+QStringList splitText(const QString& value, QChar separator);
+QString unescapeText(const QString& value);
+// The escaped form of a text value; line feeds (alone or after a carriage
+// return) become "\n". `separators` also escapes ';' and ','.
+QString escapeText(const QString& text, bool separators = true);
+// The first character a text value can't carry (a control character other
+// than a tab or a line break); a null QChar when there is none.
+QChar unwritableCharacter(const QString& text);
+
+// The text with its control characters shown as '?', for messages.
+QString printable(QString text);
 
 // Folds a content line at 75 octets without splitting a UTF-8 sequence and
 // ends it with CR LF.
 QByteArray foldLine(const QString& line);
+// Writes the lines, folded, to `file` so that a failure leaves the old file;
+// false with the reason ("disk full while writing <file>").
+bool writeExport(const QString& file, const QStringList& lines, QString* error);
 
 } // namespace outlook::detail

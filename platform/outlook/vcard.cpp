@@ -1,170 +1,320 @@
 // vCard 3.0 and 4.0 files in and out of the default contacts folder.
 //
-// Read: N (last and first name), FN (FileAs), ORG (company), TEL by type
+// Modelled: N (last and first name), FN (FileAs), ORG (company), TEL by type
 // (CELL mobile; FAX with HOME or WORK the faxes, a bare FAX the business
-// fax; WORK business; otherwise home), the first EMAIL, ADR by type (HOME
-// unless WORK), URL (WORK the business home page, otherwise the web page),
-// CATEGORIES and KIND:group (a distribution list, class 69). Every other
-// property is dropped. Written as vCard 4.0.
+// fax; WORK business; otherwise home), the first EMAIL, the first ADR of each
+// kind (HOME unless WORK), URL (WORK the business home page, otherwise the
+// web page), CATEGORIES and KIND:group (a distribution list, class 69); of
+// each only the first line fills the store's property. Every other line
+// (further numbers and addresses, NOTE, BDAY, PHOTO, X- properties, the
+// parts of a name or address the store has no property for) is kept as read
+// with the card's UID and VERSION and written back on export. A card the
+// program made is written as vCard 4.0.
 
 #include "platform/outlook/session_p.h"
 #include "platform/outlook/store.h"
 #include "platform/outlook/textlines_p.h"
-#include "platform/system/paths.h"
+
+#include <QHash>
+
+#include <algorithm>
 
 namespace outlook {
 
 namespace {
 
-// Splits a structured value at unescaped ';' and undoes the escapes.
-QStringList components(const QString& value, QChar separator = u';')
+using detail::KeptLine;
+
+QString value(const detail::ItemRow& row, Prop p) { return row.values[static_cast<int>(p)].toString(); }
+void set(detail::ItemRow& row, Prop p, const QString& v) { row.values[static_cast<int>(p)] = v; }
+
+struct TelSlot {
+    const char* role;
+    Prop prop;
+    const char* head;
+};
+// The numbers the store holds, with their role and the line they go out as.
+constexpr TelSlot kTels[] = {
+    {"TEL:HOME", Prop::HomeTelephoneNumber, "TEL;TYPE=home,voice:"},
+    {"TEL:WORK", Prop::BusinessTelephoneNumber, "TEL;TYPE=work,voice:"},
+    {"TEL:CELL", Prop::MobileTelephoneNumber, "TEL;TYPE=cell:"},
+    {"TEL:HOMEFAX", Prop::HomeFaxNumber, "TEL;TYPE=home,fax:"},
+    {"TEL:WORKFAX", Prop::BusinessFaxNumber, "TEL;TYPE=work,fax:"},
+};
+
+constexpr Prop kHomeAddress[] = {Prop::HomeAddressStreet, Prop::HomeAddressCity, Prop::HomeAddressPostalCode,
+                                 Prop::HomeAddressCountry};
+constexpr Prop kWorkAddress[] = {Prop::BusinessAddressStreet, Prop::BusinessAddressCity,
+                                 Prop::BusinessAddressPostalCode, Prop::BusinessAddressCountry};
+
+const Prop* addressOf(bool work) { return work ? kWorkAddress : kHomeAddress; }
+
+const QChar kSep(0x1F);
+
+// A card's formatted name must not be empty: an entry without a filing name
+// (one that came from a phone) is named by its first and last name, or else
+// by its company.
+QString formattedName(const detail::ItemRow& row)
 {
-    QStringList out{QString()};
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c == u'\\' && i + 1 < value.size()) {
-            const QChar n = value[++i];
-            out.last() += (n == u'n' || n == u'N') ? QChar(u'\n') : n;
-        } else if (c == separator) {
-            out << QString();
-        } else {
-            out.last() += c;
-        }
-    }
-    return out;
+    const QString fileAs = value(row, Prop::FileAs);
+    if (!fileAs.trimmed().isEmpty())
+        return fileAs;
+    const QString name =
+        QStringList{value(row, Prop::FirstName).trimmed(), value(row, Prop::LastName).trimmed()}.join(u' ').trimmed();
+    return name.isEmpty() ? value(row, Prop::CompanyName).trimmed() : name;
 }
 
-QString unescape(const QString& value) { return components(value, QChar()).join(QString()); }
-
-QString escape(const QString& text)
+// The values a modelled role sets, as the row holds them.
+QString roleValues(const QString& role, const detail::ItemRow& row)
 {
-    QString out;
-    for (QChar c : text) {
-        if (c == u'\\' || c == u';' || c == u',')
-            out += u'\\';
-        if (c == u'\n')
-            out += QStringLiteral("\\n");
-        else if (c != u'\r')
-            out += c;
+    if (role == u"N")
+        return value(row, Prop::LastName) + kSep + value(row, Prop::FirstName);
+    if (role == u"FN")
+        return value(row, Prop::FileAs);
+    if (role == u"ORG")
+        return value(row, Prop::CompanyName);
+    if (role == u"EMAIL")
+        return value(row, Prop::Email1Address);
+    if (role == u"CATEGORIES")
+        return value(row, Prop::Categories);
+    if (role == u"KIND")
+        return value(row, Prop::Class);
+    if (role == u"URL:WORK")
+        return value(row, Prop::BusinessHomePage);
+    if (role == u"URL:WEB")
+        return value(row, Prop::WebPage);
+    if (role == u"ADR:HOME" || role == u"ADR:WORK") {
+        QStringList parts;
+        for (int i = 0; i < 4; ++i)
+            parts << value(row, addressOf(role == u"ADR:WORK")[i]);
+        return parts.join(kSep);
     }
-    return out;
+    for (const TelSlot& t : kTels)
+        if (role == QLatin1String(t.role))
+            return value(row, t.prop);
+    return QString();
 }
 
-void put(detail::ItemRow& row, Prop p, const QString& v)
+QString signature(const QString& role, const detail::ItemRow& row)
 {
-    QVariant& slot = row.values[static_cast<int>(p)];
-    if (slot.toString().isEmpty())
-        slot = v;
+    return role.isEmpty() ? QString() : detail::fingerprint(roleValues(role, row));
+}
+
+// The role a line takes (filling the row), or none when the store has no
+// empty property for it.
+QString take(detail::ItemRow& row, const detail::ContentLine& line)
+{
+    const QStringList types = detail::typeParams(line.params);
+    auto has = [&](const char* t) { return types.contains(QLatin1String(t)); };
+    auto fill = [&](Prop p, const QString& v, const QString& role) {
+        if (!value(row, p).isEmpty() || v.isEmpty())
+            return QString();
+        set(row, p, v);
+        return role;
+    };
+    if (line.name == u"N") {
+        if (!value(row, Prop::LastName).isEmpty() || !value(row, Prop::FirstName).isEmpty())
+            return QString();
+        const QStringList parts = detail::splitText(line.value, u';');
+        set(row, Prop::LastName, parts.value(0));
+        set(row, Prop::FirstName, parts.value(1));
+        return QStringLiteral("N");
+    }
+    if (line.name == u"FN")
+        return fill(Prop::FileAs, detail::unescapeText(line.value), QStringLiteral("FN"));
+    if (line.name == u"ORG")
+        return fill(Prop::CompanyName, detail::splitText(line.value, u';').value(0), QStringLiteral("ORG"));
+    if (line.name == u"TEL") {
+        QString number = detail::unescapeText(line.value).trimmed();
+        if (number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+            number = number.mid(4);
+        const TelSlot& slot = has("CELL")  ? kTels[2]
+                              : has("FAX") ? (has("HOME") ? kTels[3] : kTels[4])
+                              : has("WORK") ? kTels[1]
+                                            : kTels[0];
+        return fill(slot.prop, number, QLatin1String(slot.role));
+    }
+    if (line.name == u"EMAIL")
+        return fill(Prop::Email1Address, detail::unescapeText(line.value).trimmed(), QStringLiteral("EMAIL"));
+    if (line.name == u"ADR") {
+        const bool work = has("WORK");
+        const Prop* props = addressOf(work);
+        for (int i = 0; i < 4; ++i)
+            if (!value(row, props[i]).isEmpty())
+                return QString();
+        const QStringList a = detail::splitText(line.value, u';');
+        const QString parts[] = {a.value(2), a.value(3), a.value(5), a.value(6)};
+        for (int i = 0; i < 4; ++i)
+            set(row, props[i], parts[i]);
+        return work ? QStringLiteral("ADR:WORK") : QStringLiteral("ADR:HOME");
+    }
+    if (line.name == u"URL") {
+        const bool work = has("WORK");
+        return fill(work ? Prop::BusinessHomePage : Prop::WebPage, detail::unescapeText(line.value).trimmed(),
+                    work ? QStringLiteral("URL:WORK") : QStringLiteral("URL:WEB"));
+    }
+    if (line.name == u"CATEGORIES") {
+        const QString more = detail::splitText(line.value, u',').join(QStringLiteral(", "));
+        const QString before = value(row, Prop::Categories);
+        set(row, Prop::Categories, before.isEmpty() ? more : before + QStringLiteral(", ") + more);
+        return QStringLiteral("CATEGORIES");
+    }
+    if ((line.name == u"KIND" || line.name == u"X-ADDRESSBOOKSERVER-KIND")
+        && line.value.trimmed().compare(QLatin1String("group"), Qt::CaseInsensitive) == 0
+        && row.values[static_cast<int>(Prop::Class)].toInt() == olContact) {
+        row.values[static_cast<int>(Prop::Class)] = olDistributionList;
+        return QStringLiteral("KIND");
+    }
+    return QString();
+}
+
+// The lines of a card as it goes out.
+QStringList cardLines(const detail::ItemRow& row, const detail::Kept& kept, const QString& uid)
+{
+    using detail::escapeText;
+    std::vector<detail::RoleNow> now;
+    auto add = [&](const QString& role, std::function<QStringList()> write) {
+        now.push_back({role, signature(role, row), [write](const QString*) { return write(); }});
+    };
+    auto single = [&](const QString& role, const QString& head, Prop p) {
+        add(role, [&row, head, p] {
+            const QString v = value(row, p);
+            return v.isEmpty() ? QStringList() : QStringList{head + escapeText(v)};
+        });
+    };
+    add(QStringLiteral("KIND"), [&row] {
+        return row.values[static_cast<int>(Prop::Class)].toInt() == olDistributionList
+                   ? QStringList{QStringLiteral("KIND:group")}
+                   : QStringList();
+    });
+    // A card the program made always has N and FN; an imported one has
+    // them as its file had them (a card of FN alone keeps having no N).
+    const bool made = kept.lines.empty();
+    add(QStringLiteral("N"), [&row, made] {
+        const QString last = value(row, Prop::LastName), first = value(row, Prop::FirstName);
+        if (!made && last.isEmpty() && first.isEmpty())
+            return QStringList();
+        return QStringList{QStringLiteral("N:%1;%2;;;").arg(escapeText(last), escapeText(first))};
+    });
+    add(QStringLiteral("FN"), [&row, made] {
+        const QString fileAs = value(row, Prop::FileAs);
+        if (!made && fileAs.isEmpty())
+            return QStringList();
+        return QStringList{QStringLiteral("FN:") + escapeText(formattedName(row))};
+    });
+    single(QStringLiteral("ORG"), QStringLiteral("ORG:"), Prop::CompanyName);
+    for (const TelSlot& t : kTels)
+        single(QLatin1String(t.role), QLatin1String(t.head), t.prop);
+    single(QStringLiteral("EMAIL"), QStringLiteral("EMAIL:"), Prop::Email1Address);
+    for (const bool work : {false, true}) {
+        add(work ? QStringLiteral("ADR:WORK") : QStringLiteral("ADR:HOME"), [&row, work] {
+            const Prop* props = addressOf(work);
+            QString all;
+            for (int i = 0; i < 4; ++i)
+                all += value(row, props[i]);
+            if (all.isEmpty())
+                return QStringList();
+            return QStringList{QStringLiteral("ADR;TYPE=%1:;;%2;%3;;%4;%5")
+                                   .arg(work ? QStringLiteral("work") : QStringLiteral("home"),
+                                        escapeText(value(row, props[0])), escapeText(value(row, props[1])),
+                                        escapeText(value(row, props[2])), escapeText(value(row, props[3])))};
+        });
+    }
+    single(QStringLiteral("URL:WORK"), QStringLiteral("URL;TYPE=work:"), Prop::BusinessHomePage);
+    single(QStringLiteral("URL:WEB"), QStringLiteral("URL:"), Prop::WebPage);
+    add(QStringLiteral("CATEGORIES"), [&row] {
+        if (value(row, Prop::Categories).isEmpty())
+            return QStringList();
+        QStringList cats;
+        for (const QString& c : value(row, Prop::Categories).split(QStringLiteral(", ")))
+            cats << escapeText(c);
+        return QStringList{QStringLiteral("CATEGORIES:") + cats.join(u',')};
+    });
+    const auto version = std::find_if(kept.lines.begin(), kept.lines.end(),
+                                      [](const KeptLine& l) { return l.role == u"VERSION"; });
+    QStringList out{QStringLiteral("BEGIN:VCARD"),
+                    version == kept.lines.end() ? QStringLiteral("VERSION:4.0") : version->text,
+                    QStringLiteral("UID:") + uid};
+    out << detail::mergeKept(kept.lines, now);
+    out << QStringLiteral("END:VCARD");
+    return out;
 }
 
 } // namespace
 
-int PimStore::importVcf(const QString& file, QString* error)
+int PimStore::importVcf(const QString& file, QString* error, ImportCounts* counts)
 {
     std::vector<detail::ContentLine> lines;
     if (!detail::readContentLines(file, &lines, error))
         return -1;
     const int64_t folder = m_session->defaultFolder(olFolderContacts);
-    std::vector<detail::ItemRow> rows;
-    std::optional<detail::ItemRow> card;
+    std::vector<detail::ImportedItem> items;
+    std::optional<detail::ImportedItem> card;
+    QHash<QString, int> uidLine;
     int begin = 0;
-    bool named = false;
+    bool named = false, hasUid = false;
     auto fail = [&](int line, const QString& why) {
         *error = QStringLiteral("%1: line %2: %3").arg(file).arg(line).arg(why);
         return -1;
     };
     for (const auto& line : lines) {
-        const QString upper = line.value.trimmed().toUpper();
+        // Only the lines whose value is a keyword: a long text is not copied.
+        const bool keyword = line.name == u"BEGIN" || line.name == u"END" || line.name == u"VERSION";
+        const QString upper = keyword ? line.value.trimmed().toUpper() : QString();
         if (line.name == u"BEGIN") {
             if (upper != u"VCARD")
                 return fail(line.number, QStringLiteral("expected BEGIN:VCARD"));
             if (card)
                 return fail(line.number, QStringLiteral("BEGIN:VCARD inside the card of line %1").arg(begin));
             card.emplace();
-            card->folder = folder;
-            card->patternLoaded = true;
-            for (int k = 0; k < PropCount; ++k)
-                card->values[k] = propInfo(static_cast<Prop>(k)).kind == PropKind::Text ? QVariant(QString()) : QVariant(0);
-            card->values[static_cast<int>(Prop::Class)] = olContact;
+            card->row = detail::blankRow(folder, olContact);
             begin = line.number;
-            named = false;
+            named = hasUid = false;
             continue;
         }
         if (!card)
             return fail(line.number, QStringLiteral("%1 outside a card").arg(line.name));
-        detail::ItemRow& row = *card;
-        const QStringList types = detail::typeParams(line.params);
-        auto has = [&](const char* t) { return types.contains(QLatin1String(t)); };
+        detail::ItemRow& row = card->row;
+        detail::Kept& kept = card->kept;
         if (line.name == u"END") {
             if (upper != u"VCARD")
                 return fail(line.number, QStringLiteral("expected END:VCARD"));
             if (!named)
                 return fail(begin, QStringLiteral("a card without N or FN"));
-            rows.push_back(std::move(row));
+            for (KeptLine& l : kept.lines)
+                l.signature = signature(l.role, row);
+            items.push_back(std::move(*card));
             card.reset();
+        } else if (line.name == u"UID") {
+            if (hasUid)
+                return fail(line.number, QStringLiteral("a second UID in one card"));
+            hasUid = true;
+            kept.uid = line.value;
+            if (uidLine.contains(kept.uid))
+                return fail(line.number, QStringLiteral("the UID %1 of the card of line %2 again")
+                                             .arg(kept.uid.left(80))
+                                             .arg(uidLine.value(kept.uid)));
+            uidLine.insert(kept.uid, begin);
         } else if (line.name == u"VERSION") {
             if (upper != u"3.0" && upper != u"4.0")
                 return fail(line.number, QStringLiteral("vCard version %1 is not read (3.0 and 4.0 are)").arg(line.value));
-        } else if (line.name == u"N") {
-            const QStringList parts = components(line.value);
-            put(row, Prop::LastName, parts.value(0));
-            put(row, Prop::FirstName, parts.value(1));
-            named = true;
-        } else if (line.name == u"FN") {
-            put(row, Prop::FileAs, unescape(line.value));
-            named = true;
-        } else if (line.name == u"ORG") {
-            put(row, Prop::CompanyName, components(line.value).value(0));
-        } else if (line.name == u"TEL") {
-            QString number = unescape(line.value).trimmed();
-            if (number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
-                number = number.mid(4);
-            if (has("CELL"))
-                put(row, Prop::MobileTelephoneNumber, number);
-            else if (has("FAX"))
-                put(row, has("HOME") ? Prop::HomeFaxNumber : Prop::BusinessFaxNumber, number);
-            else
-                put(row, has("WORK") ? Prop::BusinessTelephoneNumber : Prop::HomeTelephoneNumber, number);
-        } else if (line.name == u"EMAIL") {
-            put(row, Prop::Email1Address, unescape(line.value).trimmed());
-        } else if (line.name == u"ADR") {
-            const QStringList a = components(line.value);
-            const bool work = has("WORK");
-            put(row, work ? Prop::BusinessAddressStreet : Prop::HomeAddressStreet, a.value(2));
-            put(row, work ? Prop::BusinessAddressCity : Prop::HomeAddressCity, a.value(3));
-            put(row, work ? Prop::BusinessAddressPostalCode : Prop::HomeAddressPostalCode, a.value(5));
-            put(row, work ? Prop::BusinessAddressCountry : Prop::HomeAddressCountry, a.value(6));
-        } else if (line.name == u"URL") {
-            put(row, has("WORK") ? Prop::BusinessHomePage : Prop::WebPage, unescape(line.value).trimmed());
-        } else if (line.name == u"CATEGORIES") {
-            put(row, Prop::Categories, components(line.value, u',').join(QStringLiteral(", ")));
-        } else if (line.name == u"KIND" || line.name == u"X-ADDRESSBOOKSERVER-KIND") {
-            if (upper == u"GROUP")
-                row.values[static_cast<int>(Prop::Class)] = olDistributionList;
+            kept.lines.push_back({QStringLiteral("VERSION"), QString(), line.text});
+        } else {
+            named = named || line.name == u"N" || line.name == u"FN";
+            kept.lines.push_back({take(row, line), QString(), line.text});
         }
     }
     if (card)
         return fail(begin, QStringLiteral("BEGIN:VCARD is never closed"));
-    if (rows.empty())
-        return fail(1, QStringLiteral("no vCard in the file"));
-    m_session->saveItems(rows);
-    return static_cast<int>(rows.size());
+    // An empty file is an empty address book (the export of an empty
+    // folder); a file with lines but no card is refused above.
+    const detail::ImportTally done = m_session->importItems(items, [](const auto& stored, const auto& read) {
+        return cardLines(stored.row, stored.kept, QString()) == cardLines(read.row, read.kept, QString());
+    });
+    if (counts)
+        *counts = {done.added, done.updated, done.unchanged, {}};
+    return done.added + done.updated + done.unchanged;
 }
-
-namespace {
-
-// A card's formatted name must not be empty: an entry without a filing name
-// (one that came from a phone) is named by its first and last name, or else
-// by its company.
-QString formattedName(const QString& fileAs, const QString& first, const QString& last, const QString& company)
-{
-    if (!fileAs.trimmed().isEmpty())
-        return fileAs;
-    const QString name = QStringList{first.trimmed(), last.trimmed()}.join(u' ').trimmed();
-    return name.isEmpty() ? company.trimmed() : name;
-}
-
-} // namespace
 
 bool PimStore::exportVcf(const QString& file, QString* error) const
 {
@@ -173,51 +323,27 @@ bool PimStore::exportVcf(const QString& file, QString* error) const
     std::vector<int64_t> ids;
     while (s.step())
         ids.push_back(s.int64(0));
-    QByteArray out;
+    QStringList out;
     for (int64_t id : ids) {
         const auto row = m_session->loadItem(id);
-        auto v = [&](Prop p) { return row->values[static_cast<int>(p)].toString(); };
-        auto line = [&](const QString& text) { out += detail::foldLine(text); };
-        auto optional = [&](const QString& head, Prop p) {
-            if (!v(p).isEmpty())
-                line(head + escape(v(p)));
-        };
-        line(QStringLiteral("BEGIN:VCARD"));
-        line(QStringLiteral("VERSION:4.0"));
-        if (row->values[static_cast<int>(Prop::Class)].toInt() == olDistributionList)
-            line(QStringLiteral("KIND:group"));
-        line(QStringLiteral("UID:") + v(Prop::EntryID));
-        line(QStringLiteral("N:%1;%2;;;").arg(escape(v(Prop::LastName)), escape(v(Prop::FirstName))));
-        line(QStringLiteral("FN:") + escape(formattedName(v(Prop::FileAs), v(Prop::FirstName), v(Prop::LastName),
-                                                          v(Prop::CompanyName))));
-        optional(QStringLiteral("ORG:"), Prop::CompanyName);
-        optional(QStringLiteral("TEL;TYPE=home,voice:"), Prop::HomeTelephoneNumber);
-        optional(QStringLiteral("TEL;TYPE=work,voice:"), Prop::BusinessTelephoneNumber);
-        optional(QStringLiteral("TEL;TYPE=cell:"), Prop::MobileTelephoneNumber);
-        optional(QStringLiteral("TEL;TYPE=home,fax:"), Prop::HomeFaxNumber);
-        optional(QStringLiteral("TEL;TYPE=work,fax:"), Prop::BusinessFaxNumber);
-        optional(QStringLiteral("EMAIL:"), Prop::Email1Address);
-        for (const bool work : {false, true}) {
-            const QString street = v(work ? Prop::BusinessAddressStreet : Prop::HomeAddressStreet);
-            const QString city = v(work ? Prop::BusinessAddressCity : Prop::HomeAddressCity);
-            const QString code = v(work ? Prop::BusinessAddressPostalCode : Prop::HomeAddressPostalCode);
-            const QString country = v(work ? Prop::BusinessAddressCountry : Prop::HomeAddressCountry);
-            if (!(street + city + code + country).isEmpty())
-                line(QStringLiteral("ADR;TYPE=%1:;;%2;%3;;%4;%5")
-                         .arg(work ? QStringLiteral("work") : QStringLiteral("home"), escape(street), escape(city),
-                              escape(code), escape(country)));
+        const detail::Kept kept = m_session->loadKept(id);
+        const QString uid = detail::uidOf(*row, kept);
+        for (int i = 0; i < PropCount; ++i) {
+            const PropInfo& info = propInfo(static_cast<Prop>(i));
+            if (info.kind != PropKind::Text)
+                continue;
+            const QChar c = detail::unwritableCharacter(row->values[i].toString());
+            if (!c.isNull()) {
+                *error = QStringLiteral("cannot write %1: the contact \"%2\" (UID %3): a control character (U+%4) in %5")
+                             .arg(file, detail::printable(value(*row, Prop::FileAs).left(60)), uid)
+                             .arg(int(c.unicode()), 4, 16, QLatin1Char('0'))
+                             .arg(QLatin1String(info.name));
+                return false;
+            }
         }
-        optional(QStringLiteral("URL;TYPE=work:"), Prop::BusinessHomePage);
-        optional(QStringLiteral("URL:"), Prop::WebPage);
-        if (!v(Prop::Categories).isEmpty()) {
-            QStringList cats;
-            for (const QString& c : v(Prop::Categories).split(QStringLiteral(", ")))
-                cats << escape(c);
-            line(QStringLiteral("CATEGORIES:") + cats.join(u','));
-        }
-        line(QStringLiteral("END:VCARD"));
+        out << cardLines(*row, kept, uid);
     }
-    return platform::writeFileAtomically(file, out, error);
+    return detail::writeExport(file, out, error);
 }
 
 } // namespace outlook

@@ -1,71 +1,110 @@
 #include "platform/registry/registry_lock.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSysInfo>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace registry {
 
 namespace {
 
-constexpr std::chrono::milliseconds kPoll{20};
-// A lock file is written right after it is made; content that is still no
-// lock's after this long never will be.
-constexpr std::chrono::milliseconds kJunkGrace{50};
+constexpr std::chrono::milliseconds kPoll{5};
 
-// The inode of a regular file at `path`; 0 when there is none, -1 for
-// anything else in its place.
-long long fileIdentity(const QString& path)
+// The holder's lines: process id, program, host.
+QByteArray holderText()
 {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return S_ISREG(st.st_mode) ? static_cast<long long>(st.st_ino) : -1;
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+           + QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
 }
+
+// Who holds the lock, as its file says.
+QString holderOf(const QByteArray& path)
+{
+    QFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("another process");
+    const QList<QByteArray> lines = f.read(4096).split('\n');
+    if (lines.size() < 3 || lines[0].isEmpty())
+        return QStringLiteral("another process");
+    return QStringLiteral("process %1 (%2 on %3)")
+        .arg(QString::fromUtf8(lines[0]), QString::fromUtf8(lines[1]), QString::fromUtf8(lines[2]));
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 } // namespace
 
-StoreLock::StoreLock(const QString& path, std::chrono::milliseconds wait) : m_lock(path)
+StoreLock::StoreLock(const QString& path, std::chrono::milliseconds wait) : m_path(path)
 {
+    const QByteArray native = QFile::encodeName(path);
     QElapsedTimer clock;
     clock.start();
-    long long junk = 0; // the lock file seen holding junk
     for (;;) {
-        if (m_lock.tryLock(0))
-            return;
-        if (m_lock.error() != QLockFile::LockFailedError) {
-            m_problem = QStringLiteral("cannot create the lock file %1").arg(path);
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            m_problem = errno == EISDIR || errno == ELOOP
+                            ? QStringLiteral("%1 is in the way of the lock file: it is not a file").arg(path)
+                            : QStringLiteral("cannot create the lock file %1: %2")
+                                  .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
             return;
         }
-        const long long identity = fileIdentity(path);
-        if (identity < 0) {
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
             m_problem = QStringLiteral("%1 is in the way of the lock file: it is not a file").arg(path);
             return;
         }
-        qint64 pid = 0;
-        QString host, app;
-        const bool readable = identity > 0 && m_lock.getLockInfo(&pid, &host, &app);
-        if (identity > 0 && !readable) {
-            if (junk == identity) {
-                m_lock.removeStaleLockFile();
-                junk = 0;
-                continue;
+        int rc;
+        while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (rc == 0) {
+            // The file locked must still be the one at the path: its last
+            // holder removes it before letting go.
+            struct stat now {};
+            if (::stat(native.constData(), &now) == 0 && sameFile(now, opened)) {
+                // The content only serves the message of a writer that waits
+                // in vain.
+                const QByteArray text = holderText();
+                [[maybe_unused]] const bool told =
+                    ::ftruncate(fd, 0) == 0 && ::pwrite(fd, text.constData(), size_t(text.size()), 0) == text.size();
+                m_fd = fd;
+                return;
             }
-            junk = identity;
-            QThread::msleep(static_cast<unsigned long>(kJunkGrace.count()));
+            ::close(fd);
             continue;
         }
-        junk = 0;
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK) {
+            m_problem = QStringLiteral("cannot lock the lock file %1: %2")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+            return;
+        }
         if (clock.elapsed() >= wait.count()) {
-            m_problem = QStringLiteral("the registry stays locked by process %1 (%2 on %3); lock file %4")
-                            .arg(pid)
-                            .arg(app, host, path);
+            m_problem = QStringLiteral("the registry stays locked by %1; lock file %2").arg(holderOf(native), path);
             return;
         }
         QThread::msleep(static_cast<unsigned long>(kPoll.count()));
     }
+}
+
+StoreLock::~StoreLock()
+{
+    if (m_fd < 0)
+        return;
+    // Removed while still held: a waiter that then gets the lock on this
+    // file sees it gone and tries again on the next one.
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
 }
 
 } // namespace registry

@@ -5,48 +5,6 @@
 
 #include <QRegularExpression>
 
-namespace rlx {
-
-const std::vector<ResultName>& resultNames()
-{
-    static const std::vector<ResultName> names = {
-        {com::hr(0x80042000), "ATC_E_PHONEFAILURE"},
-        {com::hr(0x80042001), "ATC_E_NOCONNECTION"},
-        {com::hr(0x80042002), "ATC_E_LINKRESERVED"},
-        {com::hr(0x80042005), "ATC_E_PH_PINREQUIRED"},
-        {com::hr(0x80042014), "ATC_E_MEMORYFULL"},
-        {com::hr(0x80042015), "ATC_E_INVALIDINDEX"},
-        {com::hr(0x80042016), "ATC_E_NOTFOUND"},
-        {com::hr(0x80042017), "ATC_E_MEMORYFAILURE"},
-        {com::hr(0x80042018), "ATC_E_TEXTTOOLONG"},
-        {com::hr(0x80042019), "ATC_E_INVCHARINTEXT"},
-        {com::hr(0x8004201A), "ATC_E_DIALSTRINGTOOLONG"},
-        {com::hr(0x8004201B), "ATC_E_INVCHARINDIAL"},
-        {com::hr(0x8004201E), "ATC_E_NONETWORKSERVICE"},
-        {com::hr(0x8004201F), "ATC_E_NETWORKTIMEOUT"},
-        {com::hr(0x80042130), "ATC_E_INVALIDPDU"},
-        {com::hr(0x80042131), "ATC_E_INVALIDTEXTMODE"},
-        {com::hr(0x8004214A), "ATC_E_SMSCUNKNOWN"},
-        {com::hr(0x80042200), "ATC_E_CALLBARREDBYBLACKLIST"},
-        {com::hr(0x80042201), "ATC_E_PHONELINKRESERVED"},
-        {com::hr(0x80042202), "ATC_E_INVALIDDIALSTRING"},
-        {com::hr(0x80042203), "ATC_E_PHONEBUSY"},
-        {com::hr(0x80042226), "ATC_E_PH_SIMPUKREQUIRED"},
-        {com::hr(0x80042227), "ATC_E_NTF_SIMPINREQUIRED"},
-        {com::hr(0x80042228), "ATC_E_NTFSIM_PUKREQUIRED"},
-        {com::hr(0x8004222A), "ATC_E_PH_NETPUKREQUIRED"},
-        {com::hr(0x8004222B), "ATC_E_PH_SPPINREQUIRED"},
-        {com::hr(0x8004222C), "ATC_E_PH_SPPUKREQUIRED"},
-        {com::hr(0x8004222D), "ATC_E_PH_CPPINREQUIRED"},
-        {com::hr(0x8004222E), "ATC_E_PH_CPPUKREQUIRED"},
-        {com::hr(0x8004222F), "ATC_E_FEATUREPINREQUIRED"},
-        {com::hr(0x80042230), "ATC_E_FEATUREPUKREQUIRED"},
-    };
-    return names;
-}
-
-} // namespace rlx
-
 namespace rlx::detail {
 
 std::optional<com::HRESULT> parseResult(const QString& text)
@@ -58,7 +16,6 @@ std::optional<com::HRESULT> parseResult(const QString& text)
             return com::hr(bits);
         return std::nullopt;
     }
-    registerResultNames();
     return com::resultFromName(text);
 }
 

@@ -33,7 +33,7 @@ inline const com::IID IID_IRLXPorts{QStringLiteral("{BB4BC2E2-025E-443E-88F4-24F
 inline const com::IID IID_IRLXFileStore{QStringLiteral("{D73D7EA7-AD8A-11D3-A271-00105A3B325A}")};
 inline const com::CLSID CLSID_RLXFileStore{QStringLiteral("{D73D7EA8-AD8A-11D3-A271-00105A3B325A}")};
 
-// The server's result codes (names registered with com::resultName).
+// The server's result codes (named by com::phoneResults).
 namespace code {
 inline constexpr HRESULT PHONEFAILURE = com::hr(0x80042000);
 inline constexpr HRESULT NOCONNECTION = com::hr(0x80042001);
@@ -107,7 +107,8 @@ public:
 
 // Registers the server's classes (ATCPhone, RLXPorts, the file store, ProgIDs
 // "RLX.ATCPhone", "RLX.RLXPorts", "RLX.FileStore") serving the phone image in
-// `imageDir` (empty: defaultImageDir()), and the result names. `program` is
+// `imageDir` (empty: defaultImageDir()). The names of its result codes are
+// the component layer's own (com::phoneResults). `program` is
 // the server program the registration names (its LocalServer32): empty when
 // the server was not registered by a program.
 void registerServer(const QString& imageDir = {}, const QString& program = {});
@@ -126,17 +127,6 @@ int runServerProgram(const QStringList& argv);
 // Every command line given to runServerProgram, in order (for tests).
 QList<QStringList> serverProgramRuns();
 void clearServerProgramRuns();
-// The server's named result codes ("ATC_E_NOTFOUND" for 0x80042016). The
-// code 0x80042229 has no name: callers see its number.
-struct ResultName {
-    HRESULT code;
-    const char* name;
-};
-const std::vector<ResultName>& resultNames();
-
-// Registers only the names of the server's result codes with
-// com::registerResultName (registerServer does it too).
-void registerResultNames();
 // Removes the registrations: creating the classes then fails as for a server
 // that is not installed.
 void unregisterServer();

@@ -135,19 +135,8 @@ com::ComPtr<com::IUnknown> newPorts(const QString& dir, std::optional<int32_t> g
 
 } // namespace detail
 
-void registerResultNames()
-{
-    static const bool once = [] {
-        for (const auto& r : resultNames())
-            com::registerResultName(r.code, QLatin1String(r.name));
-        return true;
-    }();
-    (void)once;
-}
-
 void registerServer(const QString& imageDir, const QString& program)
 {
-    registerResultNames();
     com::RegisterClassObject(CLSID_ATCPhone, QStringLiteral("RLX.ATCPhone"),
                              detail::factory(imageDir, QStringLiteral("ATCPhone"), detail::newAtcPhone),
                              program);

@@ -185,6 +185,5 @@ int run(const QStringList& args)
 int main(int argc, char** argv)
 {
     const QStringList args = toolcli::arguments(argc, argv);
-    rlx::registerResultNames();
     return run(args);
 }

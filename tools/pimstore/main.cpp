@@ -38,15 +38,28 @@ int run(const QStringList& args)
     if (command != u"fault" && args.size() != wanted)
         return usage();
 
-    outlook::PimStore store(file, command == u"create");
+    // Only what changes a store opens it for writing: a dump or an export
+    // never changes the file, and a file that is not a store is refused.
+    const bool reads = command == u"dump" || command.startsWith(QLatin1String("export-"))
+                       || (command == u"fault" && args.size() == 3 && args[2] == u"list");
+    outlook::PimStore store(file, command == u"create" ? outlook::OpenMode::Create
+                                  : reads              ? outlook::OpenMode::ReadOnly
+                                                       : outlook::OpenMode::ReadWrite);
     QString error;
     if (command == u"create")
         return 0;
     if (command == u"import-ics" || command == u"import-vcf") {
-        const int added = command == u"import-ics" ? store.importIcs(args[2], &error) : store.importVcf(args[2], &error);
-        if (added < 0)
+        outlook::PimStore::ImportCounts counts;
+        const int taken = command == u"import-ics" ? store.importIcs(args[2], &error, &counts)
+                                                   : store.importVcf(args[2], &error, &counts);
+        if (taken < 0)
             return fail(kRefused, error);
-        out(QStringLiteral("%1 items added\n").arg(added));
+        out(QStringLiteral("%1 items added, %2 updated, %3 unchanged\n")
+                .arg(counts.added)
+                .arg(counts.updated)
+                .arg(counts.unchanged));
+        for (const QString& note : counts.notKept)
+            out(QStringLiteral("not kept: %1\n").arg(note));
         return 0;
     }
     if (command == u"export-ics" || command == u"export-vcf") {

@@ -75,10 +75,10 @@ protected:
         programs::write(path("my.vcf"), myCards());
         const Ran ics = pimstore({QStringLiteral("import-ics"), store(), path("my.ics")});
         ASSERT_EQ(ics.status, 0) << ics.err.toStdString();
-        EXPECT_EQ(ics.out, QStringLiteral("3 items added\n"));
+        EXPECT_EQ(ics.out, QStringLiteral("3 items added, 0 updated, 0 unchanged\n"));
         const Ran vcf = pimstore({QStringLiteral("import-vcf"), store(), path("my.vcf")});
         ASSERT_EQ(vcf.status, 0) << vcf.err.toStdString();
-        EXPECT_EQ(vcf.out, QStringLiteral("3 items added\n"));
+        EXPECT_EQ(vcf.out, QStringLiteral("3 items added, 0 updated, 0 unchanged\n"));
     }
 };
 

@@ -48,6 +48,13 @@ protected:
         EXPECT_EQ(prog().AutoSyncRunning, 0);
         EXPECT_EQ(prog().Autodel, 1);
     }
+    // A run that reached its end leaves its tables empty, wherever its walks
+    // left them standing.
+    static void expectTablesEmptied()
+    {
+        EXPECT_EQ(prog().CalendarGridRecordset->RecordCount(), 0);
+        EXPECT_EQ(prog().ContactGridRecordset->RecordCount(), 0);
+    }
 };
 
 TEST_P(SilentRun, BothSidesAfterTheRunAndNothingMoreAfterASecondRun)
@@ -56,11 +63,13 @@ TEST_P(SilentRun, BothSidesAfterTheRunAndNothingMoreAfterASecondRun)
     seed();
     runBoth(c);
     EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+    expectTablesEmptied();
     const QString first = sides();
     golden(QStringLiteral("both_t%1_w%2.txt").arg(c.syncTyp).arg(c.window), first);
 
     runBoth(c);
     EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+    expectTablesEmptied();
     EXPECT_EQ(logRows(), 0) << "the second run transferred entries";
     EXPECT_EQ(sides().toStdString(), first.toStdString());
 }

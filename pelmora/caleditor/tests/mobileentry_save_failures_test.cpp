@@ -164,7 +164,6 @@ TEST_P(SideFailures, NothingHalfDoneAndAnotherSaveFinishes)
 INSTANTIATE_TEST_SUITE_P(
     Editor, SideFailures,
     ::testing::Values(
-        FailureCase{"NewPhoneWrite", 0, 3, Fault::PhoneWrite, After::AsBefore, After::AsBefore, 0},
         FailureCase{"NewStoreWrite", 0, 3, Fault::StoreWrite, After::Edited, After::AsBefore, 2},
         FailureCase{"PhoneToBothPhoneWrite", 2, 3, Fault::PhoneWrite, After::AsBefore, After::AsBefore, 2},
         FailureCase{"PhoneToBothStoreWrite", 2, 3, Fault::StoreWrite, After::Edited, After::AsBefore, 2},
@@ -180,6 +179,41 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"PhoneToOutlookPhoneRemove", 2, 1, Fault::PhoneRemove, After::AsBefore, After::Edited, 3},
         FailureCase{"BothEditedStoreWrite", 3, 3, Fault::StoreWrite, After::Edited, After::AsBefore, 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A new entry that the phone refuses: nothing reaches either side, the
+// phone's side leaves the grid table as after any failed phone access, and
+// the editor keeps the edits but no longer offers the phone, whose places are
+// not known now; another Save stores the entry in Outlook only.
+TEST_F(FailureTest, NewEntryRefusedByThePhoneDropsThePhoneSide)
+{
+    newEntry();
+    fillPhone();
+    prog().MobileIndexRange.Last = 9;
+    const QString phoneBefore = phone(), storeBefore = pim();
+    MobileEntry& e = load();
+    edit(e, 0, 3);
+    saveWithFault(Fault::PhoneWrite);
+    ASSERT_TRUE(e.isLoaded());
+    EXPECT_EQ(e.EntryDescriptionText.Text(), Edited);
+    EXPECT_EQ(e.CheckMobile.Value(), 0);
+    EXPECT_FALSE(e.CheckMobile.Enabled());
+    EXPECT_EQ(e.CheckPIM.Value(), 1);
+    EXPECT_EQ(prog().MobileCalendarRead, 0);
+    EXPECT_EQ(prog().MobileEntryCount, 0);
+    EXPECT_EQ(phone(), phoneBefore);
+    EXPECT_EQ(pim(), storeBefore);
+    // The phone-only row of the other entry went with the phone's side.
+    EXPECT_EQ(grid().RecordCount(), 0);
+
+    save();
+    EXPECT_FALSE(e.isLoaded());
+    EXPECT_EQ(phone(), phoneBefore);
+    EXPECT_EQ(pim().count(QStringLiteral("Subject: ") + Edited), 1) << pim().toStdString();
+    ASSERT_EQ(grid().RecordCount(), 1);
+    grid().MoveFirst();
+    EXPECT_EQ(grid().Fields("EntryType").Value().toInt16(), 1);
+    EXPECT_FALSE(grid().Fields("Mobile").Value().toBool());
+}
 
 // A save that breaks off with an error (here no kind is chosen) is reported
 // and leaves the editor open with the edits and everything as it was; the

@@ -4,6 +4,7 @@
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/testing/log_tables.h"
+#include "platform/com/hresult.h"
 #include "platform/rlx/rlx.h"
 #include "platform/testsupport/testenv.h"
 
@@ -79,8 +80,6 @@ protected:
     void SetUp() override
     {
         TestEnv::SetUp();
-        // The phone server's result names, as its registration gives them.
-        rlx::registerResultNames();
         prog().reset();
         LanguageTexts::useEnglish(prog().LanguageTexts);
         testsupport::useNewLogTables();
@@ -139,6 +138,10 @@ TEST_F(ErrorRoutine, NumberModuleAndModelGiveTheBoxAndLogTexts)
         {hr(0x80070002), "Mobile", "", texts({711, 712})},
         {hr(0x9074010F), "MOSOutlook", "", texts({714, 715})},
         {hr(0x80042016), "ATC", "", "ATC_E_NOTFOUND"},
+        {hr(0x80042000), "ATC", "", "ATC_E_PHONEFAILURE"},
+        {hr(0x80042014), "ATC", "", "ATC_E_MEMORYFULL"},
+        {hr(0x80042230), "ATC", "", "ATC_E_FEATUREPUKREQUIRED"},
+        {hr(0x80042003), "ATC", "", texts({722})},
         {hr(0x80042016), "atc", "", texts({722})},
         {hr(0x80042016), "Mobile", "", texts({722})},
         {hr(0x80042229), "ATC", "", "-2147212759"},
@@ -173,6 +176,14 @@ TEST_F(ErrorRoutine, NumberModuleAndModelGiveTheBoxAndLogTexts)
     EXPECT_EQ(prog().ProgramErrorCount, static_cast<int16_t>(std::size(cases)));
     EXPECT_EQ(prog().ErrorLogRecordset->RecordCount(), static_cast<int>(std::size(cases)));
     EXPECT_EQ(mainWindow.focus, static_cast<int>(std::size(cases)));
+}
+
+// The phone's results keep their names whatever another library registers.
+TEST_F(ErrorRoutine, PhoneResultNamesAreTheRoutinesOwn)
+{
+    com::registerResultName(hr(0x80042016), "PIM_E_ELSEWHERE");
+    EXPECT_EQ(ErrorsCode::ErrorHandlerText(hr(0x80042016), "ATC"), "ATC_E_NOTFOUND");
+    com::registerResultName(hr(0x80042016), "ATC_E_NOTFOUND");
 }
 
 TEST_F(ErrorRoutine, ExtraTextFollowsOnItsOwnLine)

@@ -201,28 +201,34 @@ TEST_F(ServiceLinks, SyncEngineFindsTheLowestFreePlace)
 {
     struct Case {
         std::vector<const char*> used;
+        QSet<int> listed; // known to a pending list beside the table
         bool found;
         int16_t index;
     };
     const std::vector<Case> cases{
-        {{"1", "2", "4"}, true, 3},
-        {{"OL-1", "5", "3", "4", "2"}, true, 1},
-        {{"1", "2", "3", "4", "5"}, false, -1},
+        {{"1", "2", "4"}, {}, true, 3},
+        {{"OL-1", "5", "3", "4", "2"}, {}, true, 1},
+        {{"1", "2", "3", "4", "5"}, {}, false, -1},
+        {{"1", "2", "4"}, {3, 7}, true, 5},
+        {{"1", "2"}, {3, 4, 5}, false, -1},
     };
     prog().MobileIndexRange.First = 1;
     prog().MobileIndexRange.Last = 5;
-    for (const Case& c : cases) {
-        Recordset table;
+    const auto filled = [](Recordset& table, const std::vector<const char*>& ids) {
         PLMADODB::InitCalendarRS(table);
-        for (const char* id : c.used) {
+        for (const char* id : ids) {
             PLMADODB::vCalCreateNewRecord(table);
             rowaccess::set(table, "EntryID", Variant(QString::fromLatin1(id)));
             table.Update();
         }
         table.MoveFirst();
         table.MoveNext();
+    };
+    for (const Case& c : cases) {
+        Recordset table;
+        filled(table, c.used);
         int16_t index = 7;
-        EXPECT_EQ(Mobile::syncEngine()->GetFreeMobileEntryID(table, index), c.found);
+        EXPECT_EQ(Mobile::syncEngine()->GetFreeMobileEntryID(table, index, c.listed), c.found);
         EXPECT_EQ(index, c.index);
         EXPECT_EQ(table.AbsolutePosition(), 2);
     }

@@ -36,9 +36,9 @@ using rowaccess::text;
 
 // The free phone index of the sync engine for the pending lists.
 struct Engine : Mobile::SyncEngine {
-    bool GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index) override
+    bool GetFreeMobileEntryID(adodb::Recordset& table, int16_t& index, const QSet<int>& alsoUsed) override
     {
-        return Verwaltung::GetFreeMobileEntryID(table, index);
+        return Verwaltung::GetFreeMobileEntryID(table, index, &alsoUsed);
     }
     void vCalClearAfterMobileError() override { Verwaltung::vCalClearAfterMobileError(); }
     void vCardClearAfterMobileError(int16_t&, int16_t&) override {}

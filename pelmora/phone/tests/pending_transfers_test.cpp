@@ -128,23 +128,53 @@ TEST_F(PendingTransfers, CalendarQueueSavedEndToEnd)
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
+// Each queued new entry gets a phone place of its own, wherever the grid
+// stands and also when its grid rows are gone (the clean-up after a phone
+// error drops the phone-only rows, the list keeps the entries). The cases
+// run on one phone: the second finds the first one's entries there.
 TEST_F(PendingTransfers, NewEntriesGetPlacesOfTheirOwnWhereverTheGridStands)
 {
-    prog().SaveTyp = 2;
-    for (const char* text : {"First new", "Second new", "Third new"}) {
-        addAppointment(QString::fromLatin1(text));
-        ASSERT_TRUE(Mobile::SendSingleEntry(calGrid()));
+    struct Case {
+        const char* name;
+        const char* tag; // in the entries' texts
+        bool rowsGone;
+        std::vector<QString> places;
+    };
+    const std::vector<Case> cases{
+        {"grid past its last row", "A", false, {"1", "2", "3"}},
+        {"grid rows gone", "B", true, {"4", "5", "6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prog().SaveTyp = 2;
+        QStringList texts;
+        for (const char* text : {"First", "Second", "Third"}) {
+            texts << QStringLiteral("%1 new %2").arg(QLatin1String(text), QLatin1String(c.tag));
+            addAppointment(texts.back());
+            ASSERT_TRUE(Mobile::SendSingleEntry(calGrid()));
+        }
+        if (c.rowsGone) {
+            for (calGrid().MoveFirst(); !calGrid().isEOF(); calGrid().MoveNext())
+                if (texts.contains(textOf(calGrid(), "Text")))
+                    calGrid().Delete();
+            calGrid().UpdateBatch();
+            ASSERT_EQ(calPending().RecordCount(), 3);
+        } else {
+            calGrid().MoveLast();
+            calGrid().MoveNext();
+        }
+        ASSERT_TRUE(Mobile::TransfervCal(calPending()));
+        EXPECT_EQ(calPending().RecordCount(), 0);
+        if (!c.rowsGone) {
+            EXPECT_EQ(column(calGrid(), "EntryID"), c.places);
+            EXPECT_EQ(column(calGrid(), "SubType"), c.places);
+        }
+        const QString dump = dumpImage();
+        for (const QString& place : c.places)
+            EXPECT_TRUE(dump.contains(QStringLiteral("telecom/cal/%1.vcs").arg(place))) << place.toStdString();
+        for (const QString& text : texts)
+            EXPECT_EQ(dump.count(text), 1) << text.toStdString() << "\n" << dump.toStdString();
     }
-    calGrid().MoveLast();
-    calGrid().MoveNext();
-    ASSERT_TRUE(Mobile::TransfervCal(calPending()));
-    EXPECT_EQ(column(calGrid(), "EntryID"),
-              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(column(calGrid(), "SubType"),
-              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    const QString dump = dumpImage();
-    for (const char* file : {"telecom/cal/1.vcs", "telecom/cal/2.vcs", "telecom/cal/3.vcs"})
-        EXPECT_TRUE(dump.contains(QString::fromLatin1(file))) << file;
 }
 
 TEST_F(PendingTransfers, PhoneFaultInTheMiddleKeepsEveryChangeNotYetMade)

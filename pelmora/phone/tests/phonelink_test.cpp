@@ -334,7 +334,9 @@ TEST_F(PhoneLink, AfterTheServerWentAwayACopiedFileStoreReferenceIsRenewed)
     }
 }
 
-TEST_F(PhoneLink, WithoutAFileStoreEveryOperationFailsQuietly)
+// A file store that cannot be made is not an empty phone book: each
+// operation fails and says why.
+TEST_F(PhoneLink, WithoutAFileStoreEveryOperationFailsAndSaysWhy)
 {
     rlx::unregisterServer();
     RLX::FileStoreRef store;
@@ -347,7 +349,15 @@ TEST_F(PhoneLink, WithoutAFileStoreEveryOperationFailsQuietly)
     EXPECT_FALSE(RLX::getvCardMobileEntryName(store, name, prog().MobilePaths));
     EXPECT_TRUE(name.isEmpty());
     EXPECT_FALSE(RLX::getMobileRLXInfo(store, folder, QStringLiteral("info.log"), table));
-    EXPECT_TRUE(ErrorsCode::reports().empty());
+    QStringList procs;
+    for (const auto& r : ErrorsCode::reports()) {
+        procs << r.proc;
+        EXPECT_TRUE(r.error.Description.startsWith(QStringLiteral("The phone's file store cannot be created")))
+            << r.error.Description.toStdString();
+    }
+    // The name look-up fails through the info file it reads first.
+    EXPECT_EQ(procs, QStringList({"DirMobileEntryFiles", "RLXWriteStream", "getMobileRLXInfo", "getMobileRLXInfo"}));
+    ErrorsCode::clearReports();
 }
 
 TEST_F(PhoneLink, ANewContactIsNamedByThePhoneAndARewriteReplacesIt)

@@ -96,7 +96,7 @@ struct Windows : Mobile::TransferWindows {
 // The free index as the sync engine defines it, and counters of its clean-ups.
 struct Sync : Mobile::SyncEngine {
     int calendarCleanUps = 0, contactCleanUps = 0;
-    bool GetFreeMobileEntryID(Recordset& table, int16_t& index) override
+    bool GetFreeMobileEntryID(Recordset& table, int16_t& index, const QSet<int>& alsoUsed) override
     {
         index = -1;
         const auto& range = prog().MobileIndexRange;
@@ -109,6 +109,9 @@ struct Sync : Mobile::SyncEngine {
                 used[size_t(n)] = true;
         }
         table.setAbsolutePosition(position);
+        for (const int n : alsoUsed)
+            if (n >= 0 && n <= range.Last)
+                used[size_t(n)] = true;
         for (int i = range.First; i <= range.Last; ++i)
             if (!used[size_t(i)]) {
                 index = int16_t(i);

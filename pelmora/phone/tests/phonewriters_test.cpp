@@ -83,6 +83,64 @@ TEST_F(PhoneWriters, ChangedEntryReplacesTheOldOneAndARefusedTextKeepsIt)
     EXPECT_EQ(textOf(calLog(), "Action"), QStringLiteral("changed"));
 }
 
+// A changed entry takes the place of the old one; a write that fails
+// leaves the old entry there, never neither of them, whether the phone
+// writes over an occupied place or refuses to.
+struct ReplaceCase {
+    const char* name;
+    bool strict; // the phone refuses to write over an occupied place
+    const char* fault;
+    bool written;
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReplaceEntry : public PhoneWriteTest, public ::testing::WithParamInterface<ReplaceCase> {
+protected:
+    rlx::PhoneDescription description() const override
+    {
+        rlx::PhoneDescription d = phonetesting::calendarPlaces(1, 9);
+        d.strict = GetParam().strict;
+        return d;
+    }
+};
+
+TEST_P(ReplaceEntry, TheOldEntryOrTheNewOneStaysAtItsPlace)
+{
+    const ReplaceCase& c = GetParam();
+    ASSERT_EQ(image().addCalendarEntry(7, QStringLiteral("BEGIN:VCALENDAR\r\nOLD\r\nEND:VCALENDAR\r\n")),
+              com::S_OK);
+    addAppointment(
+        QStringLiteral("Changed"),
+        {{"EntryID", Variant(QStringLiteral("7"))}, {"SubType", Variant(7)}, {"IsChanged", Variant(true)}});
+    if (c.fault)
+        faults({QString::fromLatin1(c.fault)});
+    EXPECT_EQ(Mobile::SendSingleEntry(calGrid()), c.written);
+    faults({});
+    const QString phone = dumpImage();
+    EXPECT_TRUE(phone.contains(QStringLiteral("[telecom/cal/7.vcs]"))) << phone.toStdString();
+    EXPECT_EQ(phone.contains(QStringLiteral("OLD")), !c.written) << phone.toStdString();
+    EXPECT_EQ(phone.contains(QStringLiteral("DESCRIPTION:Changed")), c.written) << phone.toStdString();
+    EXPECT_EQ(calLog().RecordCount(), c.written ? 1 : 0);
+    EXPECT_EQ(ErrorsCode::reports().size(), c.written ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phones, ReplaceEntry,
+    ::testing::Values(
+        ReplaceCase{"WritesOver", false, nullptr, true},
+        ReplaceCase{"WritesOverWithoutTheDeleteItCannotDo", false, "DeleteCalendarEntry hr=ATC_E_PHONEFAILURE", true},
+        ReplaceCase{"WritesOverButRefusesTheTextOnce", false, "WriteCalendarEntry times=1 hr=ATC_E_TEXTTOOLONG", false},
+        ReplaceCase{"WritesOverButEveryWriteFails", false, "WriteCalendarEntry hr=ATC_E_PHONEFAILURE", false},
+        ReplaceCase{"Refuses", true, nullptr, true},
+        ReplaceCase{"RefusesAndEveryWriteFails", true, "WriteCalendarEntry hr=ATC_E_PHONEFAILURE", false},
+        ReplaceCase{"RefusesAndTheNewTextFailsOnce", true, "WriteCalendarEntry after=1 times=1 hr=ATC_E_TEXTTOOLONG",
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhoneWriters, ANewEntryIsWrittenWhateverTheGridsCurrentRow)
 {
     // The grid stands on an edited row; the entry written is a new one to an

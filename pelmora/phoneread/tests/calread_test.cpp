@@ -217,6 +217,45 @@ TEST_F(ZeroBasedPhone, PlacesCountFromOne)
               QStringList{QStringLiteral("EntryID=0 EntryFile=0.vcs")});
 }
 
+// A phone whose range starts above 1: its places and the progress count
+// the indexes of the range, from 1.
+struct RangeCase {
+    int first, last;
+    QStringList shown;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.first << "-" << c.last;
+}
+
+class PhoneRange : public PhoneReadTest, public ::testing::WithParamInterface<RangeCase> {
+protected:
+    rlx::PhoneDescription description() const override
+    {
+        return phonetesting::calendarPlaces(GetParam().first, GetParam().last);
+    }
+};
+
+TEST_P(PhoneRange, PlacesAndProgressCountTheIndexesOfTheRange)
+{
+    const RangeCase& c = GetParam();
+    addCal(c.last, meeting(1, QStringLiteral("Last")));
+    EXPECT_TRUE(Mobile::vCalReadMobile(0));
+    const int16_t places = int16_t(c.last - c.first + 1);
+    EXPECT_EQ(prog().MobileCapacity, places);
+    EXPECT_EQ(prog().GlobalMaxMobileEntries, places);
+    EXPECT_EQ(progress.texts.filter(QStringLiteral("Search for entry")), c.shown);
+    EXPECT_EQ(rows(calendar(), {"EntryID"}), QStringList{QStringLiteral("EntryID=%1").arg(c.last)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, PhoneRange,
+    ::testing::Values(RangeCase{3, 5, {"Search for entry 1 / 3", "Search for entry 2 / 3", "Search for entry 3 / 3"}},
+                      RangeCase{1, 2, {"Search for entry 1 / 2", "Search for entry 2 / 2"}},
+                      RangeCase{0, 1, {"Search for entry 1 / 2", "Search for entry 2 / 2"}}),
+    [](const auto& info) { return "From" + std::to_string(info.param.first); });
+
 TEST_F(CalendarRead, PhoneInformationFailureReadsNothing)
 {
     addCal(1, meeting(1, QStringLiteral("One")));

@@ -66,6 +66,18 @@ TEST_F(FreeIndex, LowestUnusedIndexOfThePhonesRange)
     }
 }
 
+// A contact read from the phone carries its index only in its file name.
+TEST_F(FreeIndex, AContactsPhoneBookFileHoldsItsIndex)
+{
+    range(1, 10);
+    for (const char* file : {"1.vcf", "2.VCF", "new.vcf", "4.vcs", ""})
+        addContact(contacts(), {{"MobileID", QString::fromLatin1(file)}});
+    addContact(contacts(), {{"EntryID", QStringLiteral("3")}});
+    int16_t index = 0;
+    EXPECT_TRUE(Verwaltung::GetFreeMobileEntryID(contacts(), index));
+    EXPECT_EQ(index, 4);
+}
+
 TEST_F(FreeIndex, TheTableKeepsItsPosition)
 {
     range(1, 10);

@@ -364,7 +364,8 @@ TEST_F(TablesTest, ClearRecordSet)
     } cases[] = {
         {"empty table", 0, 0, 0},
         {"from the first row", 5, 1, 0},
-        {"past the last row", 3, adodb::adPosEOF, 3},
+        {"past the last row", 3, adodb::adPosEOF, 0},
+        {"on the last row", 3, 3, 0},
         {"many rows", 3000, 1, 0},
     };
     for (const auto& c : cases) {

@@ -51,6 +51,10 @@ TEST_F(ComResultsTest, NamesMessagesAndRuntimeNumbers)
         {HResultFromWin32(2), "HRESULT_FILE_NOT_FOUND", "The system cannot find the file specified.",
          hr(0x80070002)},
         {DISP_E_BADINDEX, "DISP_E_BADINDEX", "", DISP_E_BADINDEX},
+        // The phone server's results are known without any registration.
+        {hr(0x80042016), "ATC_E_NOTFOUND", "", hr(0x80042016)},
+        {hr(0x8004222F), "ATC_E_FEATUREPINREQUIRED", "", hr(0x8004222F)},
+        {hr(0x80042229), "0x80042229", "", hr(0x80042229)},
         {hr(0x80990001), "0x80990001", "", hr(0x80990001)},
         {hr(0x0000ABCD), "0x0000ABCD", "", 0xABCD},
     };
@@ -63,6 +67,7 @@ TEST_F(ComResultsTest, NamesMessagesAndRuntimeNumbers)
     EXPECT_EQ(resultFromName(QStringLiteral("e_invalidarg")), E_INVALIDARG);
     EXPECT_EQ(resultFromName(QStringLiteral("HRESULT_FILE_NOT_FOUND")), HResultFromWin32(2));
     EXPECT_FALSE(resultFromName(QStringLiteral("E_NOSUCHTHING")));
+    EXPECT_EQ(resultFromName(QStringLiteral("atc_e_memoryfull")), hr(0x80042014));
     EXPECT_EQ(HResultFromWin32(0), S_OK);
     EXPECT_EQ(HResultFromWin32(0x12345), hr(0x80072345));
 }

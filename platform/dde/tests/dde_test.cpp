@@ -1,16 +1,32 @@
 // The link between instances: commands from another process, refusals,
-// malformed messages and commands from another user.
+// malformed messages, commands from another user, a source of another user,
+// the private folder of the sockets and a squatter at the old public name.
 
 #include "platform/dde/dde.h"
 #include "platform/dde/testing/send_process.h"
 
+#include "platform/system/paths.h"
+
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUuid>
+
+#include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -48,7 +64,7 @@ protected:
     void sendRaw(const QByteArray& bytes)
     {
         QLocalSocket s;
-        s.connectToServer(dde::socketName(title, QStringLiteral("DDE")));
+        s.connectToServer(dde::socketPath(title, QStringLiteral("DDE")));
         ASSERT_TRUE(s.waitForConnected(2000));
         s.write(bytes);
         s.flush();
@@ -112,6 +128,152 @@ TEST_F(DdeTest, SecondSourceOfTheSameTitleIsRefused)
 {
     dde::Source second;
     EXPECT_FALSE(second.listen(title, QStringLiteral("DDE")));
+}
+
+// The name the link once had in the shared temporary folder, which any
+// local user could bind before the program started.
+QString oldPublicName(const QString& title)
+{
+    const QString key = title + QStringLiteral("|DDE|") + platform::stateHome();
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("corvina-dde-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+}
+
+TEST_F(DdeTest, ASquatterAtTheOldPublicNameChangesNothing)
+{
+    source.close();
+    QLocalServer squatter;
+    QLocalServer::removeServer(oldPublicName(title));
+    ASSERT_TRUE(squatter.listen(oldPublicName(title)));
+    // The program still listens, and a second start's command reaches it.
+    ASSERT_TRUE(source.listen(title, QStringLiteral("DDE")));
+    EXPECT_EQ(send(QStringLiteral("KILL")), 0);
+    EXPECT_EQ(commands, QStringList{QStringLiteral("KILL")});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(squatter.hasPendingConnections());
+}
+
+// Where the sockets live: the first of the runtime folder, a folder of ours
+// in the temporary folder and one in the state folder that only this user
+// can enter; a folder that others can enter, or a link, is passed over.
+TEST_F(DdeTest, TheSocketLivesInAFolderOnlyTheUserCanEnter)
+{
+    source.close();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR");
+    const QString runtime = dir.filePath(QStringLiteral("rt")), tmp = dir.filePath(QStringLiteral("tmp"));
+    const QString ours = tmp + QStringLiteral("/corvina-%1").arg(getuid());
+    const QString state = platform::stateHome() + QStringLiteral("/run");
+    auto folder = [](const QString& path, mode_t mode) {
+        QDir().mkpath(path);
+        ::chmod(QFile::encodeName(path).constData(), mode);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the runtime folder", [&] { folder(runtime, 0700); }, runtime},
+        {"a runtime folder others can enter", [&] { folder(runtime, 0755); }, ours},
+        {"our folder made by another with open access", [&] { folder(runtime, 0755); folder(ours, 0777); }, state},
+        {"a link in our folder's place",
+         [&] {
+             folder(runtime, 0755);
+             folder(tmp + QStringLiteral("/elsewhere"), 0700);
+             QFile::link(tmp + QStringLiteral("/elsewhere"), ours);
+         },
+         state},
+    };
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& p : {runtime, tmp, state})
+            QDir(p).removeRecursively();
+        QDir().mkpath(tmp);
+        c.prepare();
+        EXPECT_EQ(dde::socketFolder(), c.expected);
+        ASSERT_TRUE(source.listen(title, QStringLiteral("DDE")));
+        EXPECT_TRUE(QFileInfo(dde::socketPath(title, QStringLiteral("DDE"))).absolutePath() == c.expected);
+        commands.clear();
+        EXPECT_EQ(send(QStringLiteral("KILL")), 0);
+        EXPECT_EQ(commands, QStringList{QStringLiteral("KILL")});
+        source.close();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(c.expected).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+    }
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    qputenv("TMPDIR", oldTmp);
+    if (oldRuntime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    if (oldTmp.isEmpty())
+        qunsetenv("TMPDIR");
+}
+
+// A command goes only to a source of the user's own: the client looks at the
+// source's user before it sends anything.
+TEST_F(DdeTest, ASourceOfAnotherUserGetsNoCommand)
+{
+    EXPECT_EQ(dde::execute(title + QStringLiteral("|DDE"), QStringLiteral("KILL"), 2000, uint32_t(getuid()) + 1),
+              dde::ExecuteResult::NoLink);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(commands.isEmpty());
+}
+
+// The same with a real process of another user listening at the link's
+// place (only a run as root can make one).
+TEST_F(DdeTest, ASourceRunByAnotherUserGetsNoCommand)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to run a process as another user";
+    source.close();
+    const QByteArray path = QFile::encodeName(dde::socketPath(title, QStringLiteral("DDE")));
+    ::unlink(path.constData());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Bound as root in the private folder, listening as "nobody": the
+        // listener's user is what a client sees.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::setgid(65534) != 0
+            || ::setuid(65534) != 0 || ::listen(fd, 1) != 0)
+            _exit(10);
+        if (::write(ready[1], "r", 1) != 1)
+            _exit(11);
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1)
+            _exit(12);
+        const int conn = ::accept(fd, nullptr, nullptr);
+        char buf[64];
+        pollfd q{conn, POLLIN, 0};
+        // Whatever arrives before the client hangs up.
+        ssize_t got = 0;
+        while (::poll(&q, 1, 2000) == 1) {
+            const ssize_t n = ::read(conn, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        _exit(got == 0 ? 0 : 1);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(dde::execute(title + QStringLiteral("|DDE"), QStringLiteral("KILL"), 2000), dde::ExecuteResult::NoLink);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's process received the command";
+    ::unlink(path.constData());
 }
 
 } // namespace

@@ -12,10 +12,13 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QPainter>
+
+#include <functional>
 
 using namespace forms;
 
@@ -331,6 +334,36 @@ TEST_F(BarGridTest, EditCycleRaisesItsEventsInOrder)
     EXPECT_EQ(rs.Fields(2).Value().toString(), QStringLiteral("Entry 1 call"));
 }
 
+// CommitEdit stores the text of an open cell editor and closes it, but
+// leaves the row open: its write-back comes when the row is committed.
+TEST_F(BarGridTest, CommitEditStoresTheCellAndLeavesTheRowOpen)
+{
+    adodb::Recordset rs;
+    Window w;
+    fill(rs, 3);
+    w.Grid1.setDataSource(&rs);
+    w.Show();
+    QTableView* view = w.Grid1.view();
+    const QModelIndex cell = view->model()->index(1, 2);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("typed"));
+    emit editor->textEdited(editor->text());
+    w.log.clear();
+    w.Grid1.CommitEdit();
+    EXPECT_EQ(w.log, (QStringList{QStringLiteral("BeforeColUpdate 2 3 Entry 2 call new=typed"),
+                                  QStringLiteral("AfterColUpdate 3")}));
+    EXPECT_EQ(view->indexWidget(cell), nullptr);
+    EXPECT_FALSE(w.Grid1.EditMode());
+    EXPECT_EQ(rs.Fields(2).Value().toString(), QStringLiteral("typed"));
+    w.Grid1.CommitEdit(); // nothing pending: nothing happens
+    w.Grid1.Update();
+    EXPECT_EQ(w.log.back(), QStringLiteral("AfterUpdate"));
+    EXPECT_EQ(w.log.size(), 3);
+}
+
 TEST_F(BarGridTest, DrawingAndReadingLeaveTheTableAndItsPendingEditAlone)
 {
     adodb::Recordset rs; // outlives the grid bound to it
@@ -372,6 +405,79 @@ TEST_F(BarGridTest, DrawingAndReadingLeaveTheTableAndItsPendingEditAlone)
     rs.setAbsolutePosition(4);
     rs.Delete();
     EXPECT_EQ(w.Grid1.CellStyle(4, 3), QString());
+}
+
+// A walk that deletes rows visits every row although the grid shows them:
+// the row pointer the view moves past a deleted row does not move the
+// table. Emptying the table at once tells the grid once, and the grid then
+// shows what the walk leaves.
+TEST_F(BarGridTest, DeletingRowsWithTheGridShowingThemVisitsEveryRow)
+{
+    struct Case {
+        const char* name;
+        int pointer; // the view's row when the walk starts
+        std::function<void(adodb::Recordset&)> empty;
+        QStringList left;
+        int resets; // of the view's model, -1: not counted
+    };
+    const auto walkDeletingOddRows = [](adodb::Recordset& rs) {
+        for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext())
+            if (!rs.Fields(0).Value().toBool())
+                rs.Delete();
+    };
+    const QStringList even = {"Entry 2 call", "Entry 4 call", "Entry 6 meeting", "Entry 8 call"};
+    const Case cases[] = {
+        {"odd rows, pointer on the first", 1, walkDeletingOddRows, even, -1},
+        {"odd rows, pointer on the last", 8, walkDeletingOddRows, even, -1},
+        {"every row, first and next", 1,
+         [](adodb::Recordset& rs) {
+             rs.MoveFirst();
+             while (!rs.isEOF()) {
+                 rs.MoveFirst();
+                 rs.Delete();
+                 rs.MoveNext();
+             }
+         },
+         {}, -1},
+        {"every row at once", 4, [](adodb::Recordset& rs) { rs.DeleteAll(); }, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        adodb::Recordset rs; // outlives the grid bound to it
+        Window w;
+        fill(rs, 8);
+        w.Grid1.setDataSource(&rs);
+        w.Show();
+        w.Grid1.setRow(c.pointer);
+        forms::DoEvents();
+        QTableView* v = w.Grid1.view();
+        ASSERT_EQ(v->currentIndex().row(), c.pointer - 1);
+        int removals = 0, resets = 0;
+        QObject::connect(v->model(), &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+        QObject::connect(v->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+
+        c.empty(rs);
+        QStringList left;
+        for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext())
+            left << rs.Fields(2).Value().toString();
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(w.Grid1.RowCount(), left.size());
+        EXPECT_EQ(v->model()->rowCount(), left.size());
+        for (int r = 0; r < int(left.size()); ++r)
+            EXPECT_EQ(v->model()->index(r, 2).data().toString(), left[r]);
+        if (c.resets >= 0) {
+            // One reset, not one notification per row.
+            EXPECT_EQ(resets, c.resets);
+            EXPECT_EQ(removals, 0);
+        }
+        v->viewport()->repaint();
+        forms::DoEvents();
+        // The emptied table takes new rows, and the grid shows them.
+        rs.AddNew();
+        rs.Fields(2).setValue(vb::Variant(QStringLiteral("after")));
+        rs.Update();
+        EXPECT_EQ(v->model()->rowCount(), left.size() + 1);
+    }
 }
 
 TEST_F(BarGridTest, TableDestroyedWhileBoundLeavesAnEmptyGrid)

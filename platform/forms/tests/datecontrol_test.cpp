@@ -74,16 +74,17 @@ TEST_F(DateControlTest, FormatsAndTheDateTestFollowTheLocale)
         f.Picker.setFormat(QString::fromLatin1(c.format));
         f.Picker.setDisplayFormat(QString::fromUtf8(c.displayFormat));
 
-        f.Picker.setValue(oledate::DateSerial(2024, 3, 5) + 0.5); // the time of day is dropped
+        f.Picker.setValue(oledate::DateSerial(2024, 3, 5) + 0.5); // the time of day is kept, not shown
         EXPECT_TRUE(f.Picker.ValueIsDate());
-        EXPECT_EQ(f.Picker.DateValue(), oledate::DateSerial(2024, 3, 5));
+        EXPECT_EQ(f.Picker.DateValue(), oledate::DateSerial(2024, 3, 5) + 0.5);
         EXPECT_EQ(f.Picker.Text(), QString::fromUtf8(c.shownForDate));
 
         f.Picker.setValue(QString::fromLatin1(c.typed));
         EXPECT_EQ(f.Picker.ValueIsDate(), c.isDate);
         if (c.isDate) {
-            EXPECT_EQ(f.Picker.DateValue(), oledate::DateSerial(c.year, c.month, c.day));
-            EXPECT_EQ(f.Picker.Value().toDouble(), oledate::DateSerial(c.year, c.month, c.day));
+            // A typed day keeps the control's time of day.
+            EXPECT_EQ(f.Picker.DateValue(), oledate::DateSerial(c.year, c.month, c.day) + 0.5);
+            EXPECT_EQ(f.Picker.Value().toDouble(), oledate::DateSerial(c.year, c.month, c.day) + 0.5);
         } else {
             EXPECT_EQ(f.Picker.Value().toString(), QString::fromLatin1(c.typed)); // unfinished text is kept
             EXPECT_EQ(f.Picker.Text(), QString::fromLatin1(c.typed));
@@ -115,6 +116,33 @@ TEST_F(DateControlTest, ADateSetByCodeKeepsItsDayAndChangesOnlyWhenItDiffers)
     f.Picker.pick(oledate::DateSerial(2024, 4, 1));
     EXPECT_EQ(f.changes, 2);
     EXPECT_EQ(f.Picker.DateValue(), oledate::DateSerial(2024, 4, 1));
+}
+
+// The end of a window, the last second of its day, stays in the control
+// through code, a typed day and a picked day; a value that differs only in
+// its time is a change too.
+TEST_F(DateControlTest, ADateCarriesItsTimeOfDay)
+{
+    ASSERT_TRUE(locale::setProfile(QStringLiteral("de-DE")));
+    DateForm f;
+    const oledate::Date lastSecond = (23 * 3600 + 59 * 60 + 59) / 86400.0;
+    f.Picker.setValue(oledate::DateSerial(2024, 3, 5) + lastSecond);
+    EXPECT_EQ(f.Picker.Text(), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(f.Picker.Value().toDouble(), oledate::DateSerial(2024, 3, 5) + lastSecond);
+    f.Picker.setValue(oledate::DateSerial(2024, 3, 5));
+    EXPECT_EQ(f.changes, 2);
+    EXPECT_EQ(f.Picker.DateValue(), oledate::DateSerial(2024, 3, 5));
+
+    f.Picker.setValue(oledate::DateSerial(2024, 3, 5) + lastSecond);
+    f.Picker.setValue(QStringLiteral("7.3.2024"));
+    EXPECT_EQ(f.Picker.DateValue(), oledate::DateSerial(2024, 3, 7) + lastSecond);
+    f.Picker.pick(oledate::DateSerial(2024, 4, 1));
+    EXPECT_EQ(f.Picker.DateValue(), oledate::DateSerial(2024, 4, 1) + lastSecond);
+    // A date before the type's day 0 keeps its time the type's way.
+    f.Picker.setValue(oledate::DateSerial(1899, 12, 29) - 0.25);
+    f.Picker.pick(oledate::DateSerial(1899, 12, 28));
+    EXPECT_EQ(oledate::Hour(f.Picker.DateValue()), 6);
+    EXPECT_EQ(oledate::Day(f.Picker.DateValue()), 28);
 }
 
 } // namespace

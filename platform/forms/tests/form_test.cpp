@@ -7,6 +7,9 @@
 #include "platform/forms/timer.h"
 #include "platform/testsupport/testenv.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 #include <vector>
@@ -64,6 +67,26 @@ TEST_F(FormTest, TouchingAControlLoadsTheWindowWithoutShowingIt)
     EXPECT_TRUE(f.Unload());
     f.log.clear();
     EXPECT_EQ(f.Name.Text(), QString());
+}
+
+// What the widgets of an unloaded window still signal before they are
+// deleted (a late focus-out, an edit) reaches no event of its controls and
+// loads the window not again.
+TEST_F(FormTest, LateSignalsOfAnUnloadedWindowLoadNothing)
+{
+    TestForm f;
+    f.Name.setText(QStringLiteral("a"));
+    const QPointer<QLineEdit> field(qobject_cast<QLineEdit*>(f.Name.widget()));
+    const QPointer<QCheckBox> box(qobject_cast<QCheckBox*>(f.Check.widget()));
+    ASSERT_TRUE(field && box);
+    EXPECT_TRUE(f.Unload());
+    f.log.clear();
+    ASSERT_TRUE(field && box); // deleted only later
+    field->setText(QStringLiteral("late"));
+    emit field->editingFinished();
+    box->setChecked(true);
+    EXPECT_FALSE(f.isLoaded());
+    EXPECT_TRUE(f.log.empty());
 }
 
 TEST_F(FormTest, ModalShowReturnsOnHideAndOnUnload)

@@ -48,4 +48,24 @@ TEST_F(MsgBoxTest, SilentRunNeverAsksAndFeedsTheSink)
     EXPECT_EQ(logged[0].title, QStringLiteral("T"));
 }
 
+// A box given no title carries the program's title, read when it is shown.
+TEST_F(MsgBoxTest, UntitledBoxesCarryTheProgramTitle)
+{
+    for (int i = 0; i < 4; ++i)
+        expectBox(QString());
+    QString title = QStringLiteral("Program");
+    setProgramTitle([&] { return title; });
+    MsgBox(QStringLiteral("one"));
+    title = QStringLiteral("Renamed");
+    MsgBox(QStringLiteral("two"));
+    MsgBox(QStringLiteral("three"), vbOKOnly, QStringLiteral("Own title"));
+    setProgramTitle(nullptr);
+    MsgBox(QStringLiteral("four"));
+    ASSERT_EQ(boxes.shown().size(), 4u);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("Program"));
+    EXPECT_EQ(boxes.shown()[1].title, QStringLiteral("Renamed"));
+    EXPECT_EQ(boxes.shown()[2].title, QStringLiteral("Own title"));
+    EXPECT_EQ(boxes.shown()[3].title, QString());
+}
+
 } // namespace

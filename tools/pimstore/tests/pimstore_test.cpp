@@ -1,34 +1,16 @@
 // The pimstore tool as a user runs it: imports, round trips through export,
 // bad files that leave the store as it was, folders and the fault plan.
 
-#include "platform/outlook/outlook.h"
-#include "platform/outlook/store.h"
-#include "platform/testsupport/testenv.h"
+#include "tools/pimstore/tests/pimstore_fixture.h"
 
-#include <QFile>
-#include <QProcess>
+#include "platform/outlook/outlook.h"
+
+#include <functional>
 
 namespace {
 
-struct Result {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-class PimStoreToolTest : public testsupport::TestEnv {
-protected:
-    Result run(const QStringList& args)
-    {
-        QProcess p;
-        p.start(QStringLiteral(PIMSTORE_PATH), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
-    QString file(const char* name) const { return home() + u'/' + QString::fromUtf8(name); }
-    static QString data(const char* name) { return QStringLiteral(PIMSTORE_DATA "/") + QString::fromUtf8(name); }
-    static QString contentDump(const QString& store) { return outlook::PimStore(store).dump(false); }
-};
+using pimstoretest::PimStoreToolTest;
+using pimstoretest::Result;
 
 TEST_F(PimStoreToolTest, CalendarRoundTrip)
 {
@@ -36,7 +18,7 @@ TEST_F(PimStoreToolTest, CalendarRoundTrip)
     EXPECT_EQ(run({"create", a}).status, 0);
     const Result imported = run({"import-ics", a, data("calendar.ics")});
     ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
-    EXPECT_EQ(imported.out, QStringLiteral("7 items added\n"));
+    EXPECT_EQ(imported.out, QStringLiteral("7 items added, 0 updated, 0 unchanged\n"));
     ASSERT_EQ(run({"export-ics", a, exported}).status, 0);
     EXPECT_EQ(run({"create", b}).status, 0);
     ASSERT_EQ(run({"import-ics", b, exported}).status, 0);
@@ -58,12 +40,17 @@ TEST_F(PimStoreToolTest, CalendarRoundTrip)
                                  "Subject: Call 東京"}) {
         EXPECT_TRUE(dump.contains(QString::fromUtf8(expected))) << expected;
     }
-    // A changed occurrence is not kept.
-    EXPECT_FALSE(dump.contains(QStringLiteral("verschoben")));
+    // A changed occurrence is kept with its series, for the export.
+    EXPECT_TRUE(dump.contains(QStringLiteral("kept OVERRIDE: BEGIN:VEVENT\\nUID:weekly-1@example.org\\n"
+                                             "RECURRENCE-ID:20260107T180000")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("Training (verschoben)")));
+    EXPECT_EQ(uids(b), uids(a));
+    EXPECT_EQ(uids(a).size(), 7);
     // The dump of the tool has every item and its id.
     const Result shown = run({"dump", a});
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(shown.out.count(QStringLiteral("EntryID: E")), 7);
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("UID: single-1@example.org")));
 }
 
 TEST_F(PimStoreToolTest, ContactsRoundTrip)
@@ -72,12 +59,18 @@ TEST_F(PimStoreToolTest, ContactsRoundTrip)
     run({"create", a});
     const Result imported = run({"import-vcf", a, data("cards.vcf")});
     ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
-    EXPECT_EQ(imported.out, QStringLiteral("4 items added\n"));
+    EXPECT_EQ(imported.out, QStringLiteral("4 items added, 0 updated, 0 unchanged\n"));
     ASSERT_EQ(run({"export-vcf", a, exported}).status, 0);
     run({"create", b});
     ASSERT_EQ(run({"import-vcf", b, exported}).status, 0);
     const QString dump = contentDump(a);
     EXPECT_EQ(contentDump(b), dump);
+    EXPECT_EQ(uids(b), uids(a));
+    // What the store has no property for is kept as read.
+    for (const char* expected : {"kept: NOTE:a note the store has no property for\\\\, long enough to be folded across two "
+                                 "physical lines of the file",
+                                 "kept ORG: ORG:Bäckerei Müller;Verkauf", "kept VERSION: VERSION:3.0"})
+        EXPECT_TRUE(dump.contains(QString::fromUtf8(expected))) << expected;
     for (const char* expected :
          {"LastName: Müller", "FirstName: Anna", "FileAs: Müller, Anna", "CompanyName: Bäckerei Müller",
           "HomeTelephoneNumber: +49 30 1234567", "BusinessTelephoneNumber: +49 30 7654321",
@@ -90,30 +83,36 @@ TEST_F(PimStoreToolTest, ContactsRoundTrip)
     }
 }
 
-// Entries without a filing name, as a phone writes them, still export a
-// formatted name: a card with an empty FN names no one in other programs.
+// Contacts the program made without a filing name, as the sync makes them
+// from a phone's cards, still export a formatted name: a card with an empty
+// FN names no one in other programs.
 TEST_F(PimStoreToolTest, ExportedCardsAlwaysCarryAFormattedName)
 {
     struct Case {
-        const char* card;
+        const char* last;
+        const char* first;
+        const char* company;
         const char* fn;
     } const cases[] = {
-        {"N:Łukasiewicz;Jan;;;", "FN:Jan Łukasiewicz"},
-        {"N:Øster;;;;", "FN:Øster"},
-        {"N:;;;;\r\nORG:Ørsted Bygg", "FN:Ørsted Bygg"},
-        {"N:Ávila;Ana;;;\r\nFN:Ávila\\, Ana", "FN:Ávila\\, Ana"},
+        {"Łukasiewicz", "Jan", "", "FN:Jan Łukasiewicz"},
+        {"Øster", "", "", "FN:Øster"},
+        {"", "", "Ørsted Bygg", "FN:Ørsted Bygg"},
     };
-    const QString store = file("fn.sqlite"), in = file("in.vcf"), out = file("out.vcf");
-    run({"create", store});
-    QByteArray cards;
-    for (const Case& c : cases)
-        cards += QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\n") + c.card + "\r\nEND:VCARD\r\n";
-    QFile f(in);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(cards);
-    f.close();
-    const Result imported = run({"import-vcf", store, in});
-    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    const QString store = file("fn.sqlite"), out = file("out.vcf");
+    {
+        outlook::PimStore pim(store, true);
+        auto items = pim.application()
+                         ->GetNamespace(QStringLiteral("MAPI"))
+                         ->GetDefaultFolder(outlook::olFolderContacts)
+                         ->Items();
+        for (const Case& c : cases) {
+            auto item = items->Add();
+            item->set(outlook::Prop::LastName, QString::fromUtf8(c.last));
+            item->set(outlook::Prop::FirstName, QString::fromUtf8(c.first));
+            item->set(outlook::Prop::CompanyName, QString::fromUtf8(c.company));
+            item->Save();
+        }
+    }
     ASSERT_EQ(run({"export-vcf", store, out}).status, 0);
     QFile e(out);
     ASSERT_TRUE(e.open(QIODevice::ReadOnly));
@@ -122,6 +121,103 @@ TEST_F(PimStoreToolTest, ExportedCardsAlwaysCarryAFormattedName)
     for (const Case& c : cases)
         EXPECT_TRUE(exported.contains(QString::fromUtf8(c.fn) + QStringLiteral("\r\n"))) << c.fn << "\n"
                                                                                           << exported.toStdString();
+}
+
+// My own files as another program wrote them (zones, changed occurrences,
+// second alarms, long texts, photos, a to-do the calendar folder has no
+// place for): out and in again, the same entries with the same UIDs.
+TEST_F(PimStoreToolTest, OwnFilesComeOutAsTheyWentIn)
+{
+    const QString a = file("a.sqlite");
+    ASSERT_EQ(run({"create", a}).status, 0);
+    const Result ics = run({"import-ics", a, data("own.ics")});
+    ASSERT_EQ(ics.status, 0) << ics.err.toStdString();
+    EXPECT_EQ(ics.out, QStringLiteral("6 items added, 0 updated, 0 unchanged\n"
+                                      "not kept: line 4: X-WR-CALNAME (a property of the calendar file, not of an entry)\n"
+                                      "not kept: line 113: VTODO (the calendar folder keeps events)\n"));
+    const Result vcf = run({"import-vcf", a, data("own.vcf")});
+    ASSERT_EQ(vcf.status, 0) << vcf.err.toStdString();
+    const QString dump = contentDump(a);
+    for (const char* expected :
+         {"Start: 2026-03-02 06:30:00", "pattern: type=0 interval=2 mask=62", "pattern: type=3 interval=1 mask=32 day=0 "
+          "instance=5", "pattern: type=6 interval=1 mask=16 day=0 instance=4 month=11", "ReminderMinutesBeforeStart: 30",
+          "Start: 2026-04-10 00:00:00", "MobileTelephoneNumber: +420 601 111 222", "kept: TEL;TYPE=cell:+420 602 333 444",
+          "kept: PHOTO:data:image/png;base64,", "Class: 69", "FileAs: Chor Nguyễn"})
+        EXPECT_TRUE(dump.contains(QString::fromUtf8(expected))) << expected;
+    expectRoundTrip(a);
+}
+
+// What the program changes goes out in the place of the line it came from;
+// the rest of the entry as read.
+TEST_F(PimStoreToolTest, ChangedValuesGoOutInTheirPlace)
+{
+    const QString a = file("a.sqlite");
+    {
+        outlook::PimStore store(a, true);
+        QString error;
+        ASSERT_EQ(store.importIcs(data("own.ics"), &error), 6) << error.toStdString();
+        auto item = store.application()->GetNamespace(QStringLiteral("MAPI"))->GetItemFromID(
+            outlook::PimStore(a).dump().section(QStringLiteral("\n  UID: lastfriday@own"), 0, 0).right(41));
+        ASSERT_TRUE(item);
+        item->set(outlook::Prop::Subject, QStringLiteral("Stammtisch, neu"));
+        item->set(outlook::Prop::ReminderMinutesBeforeStart, 45);
+        item->Save();
+    }
+    ASSERT_EQ(run({"export-ics", a, file("out.ics")}).status, 0);
+    QFile f(file("out.ics"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("RRULE:FREQ=MONTHLY;BYDAY=FR;BYSETPOS=-1\r\nSUMMARY:Stammtisch\\, neu\r\n"
+                                             "ORGANIZER;CN=Jürgen:mailto:juergen@example.org\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("DESCRIPTION:Gleich geht's los\r\nTRIGGER:-PT45M\r\nEND:VALARM\r\n"
+                                             "BEGIN:VALARM\r\nACTION:EMAIL")));
+}
+
+// What can't go out as the store holds it is refused before anything is
+// written: the file there stays as it was.
+TEST_F(PimStoreToolTest, AnExportIsRefusedRatherThanWrittenWrong)
+{
+    const QString a = file("a.sqlite"), out = file("out.ics");
+    struct Case {
+        const char* name;
+        std::function<void(outlook::AppointmentItem&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a control character", [](outlook::AppointmentItem& i) { i.setSubject(QStringLiteral("a\x01" "b")); },
+         "a control character (U+0001) in Subject"},
+        {"an end before the start", [](outlook::AppointmentItem& i) { i.setEnd(i.Start() - 1); },
+         "it ends before it starts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(a);
+        {
+            outlook::PimStore store(a, true);
+            auto item = std::dynamic_pointer_cast<outlook::AppointmentItem>(
+                store.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderCalendar)->Items()->Add());
+            item->setSubject(QStringLiteral("Zeile eins\r\nZeile zwei"));
+            item->setStart(oledate::DateSerial(2026, 3, 1) + oledate::TimeSerial(10, 0, 0));
+            item->setEnd(oledate::DateSerial(2026, 3, 1) + oledate::TimeSerial(11, 0, 0));
+            item->Save();
+            // A line break goes out as one.
+            ASSERT_EQ(run({"export-ics", a, out}).status, 0);
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll().contains("SUMMARY:Zeile eins\\nZeile zwei\r\n"));
+            c.change(*item);
+            item->Save();
+        }
+        write(out, "old");
+        const Result r = run({"export-ics", a, out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("cannot write %1: the appointment").arg(out))
+                    && r.err.contains(QLatin1String(c.message)))
+            << r.err.toStdString();
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old"));
+    }
 }
 
 // iCalendar skips months without a 31st (RFC 5545); the store's rule holds:

@@ -1,0 +1,109 @@
+// Silent runs that cannot do their work, run as processes as a scheduler
+// runs them: each ends by itself with a status other than 0 and says why on
+// its error output; none waits for a box. Two silent runs started at the
+// same moment on an empty state folder both end, without a registry error.
+
+#include "program_processes.h"
+
+#include "pelmora/app/demo_data.h"
+#include "pelmora/app/main_modul.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using programs::Ran;
+
+class SilentFailures : public programs::StateFolderTest {
+protected:
+    QString path(const char* name) const { return m_home.filePath(QString::fromUtf8(name)); }
+    // A run that waits on a box never ends: 60 s is ample for these runs.
+    Ran pelmora(const QStringList& words)
+    {
+        return programs::run(QStringLiteral(PELMORA_PATH), words, m_home.path(), 60000);
+    }
+    void demoData() { Main_Modul::ensureDemoData(m_home.path(), QDate::currentDate()); }
+    // A folder where the program writes a file: it cannot be written.
+    void folderInPlaceOf(const char* name)
+    {
+        QFile::remove(path(name));
+        ASSERT_TRUE(QDir().mkpath(path(name)));
+        ASSERT_TRUE(QFile::copy(path("phone/phone.ini"), path(name) + QStringLiteral("/inside")));
+    }
+};
+
+TEST_F(SilentFailures, EachEndsWithItsReasonAndAStatusOtherThanZero)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* said; // on the error output
+    };
+    const Case cases[] = {
+        {"registry file is a folder", [this] { folderInPlaceOf("registry.txt"); },
+         "Registry Error 0:   registry file"},
+        {"phone's file store cannot be created",
+         [this] {
+             const Ran fault = programs::phoneimage(
+                 {QStringLiteral("fault"), path("phone"), QStringLiteral("add"),
+                  QStringLiteral("create class=RLXFileStore hr=0x80004005")},
+                 m_home.path());
+             ASSERT_EQ(fault.status, 0) << fault.err.toStdString();
+         },
+         "The phone's file store cannot be created"},
+        {"log file is a folder", [this] { folderInPlaceOf("drive_c/logFile.rtf"); },
+         "logFile.rtf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(m_home.path()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(m_home.path()));
+        demoData();
+        // A first run makes the settings and the log, as a user's first day.
+        const Ran first = pelmora({QStringLiteral("BOTH")});
+        ASSERT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
+        c.spoil();
+
+        const Ran ran = pelmora({QStringLiteral("BOTH")});
+        EXPECT_NE(ran.status, -1) << "the run did not end by itself";
+        EXPECT_NE(ran.status, Main_Modul::Ok);
+        EXPECT_TRUE(ran.err.contains(QString::fromUtf8(c.said))) << ran.err.toStdString();
+    }
+}
+
+// Both runs see an empty state folder and make the settings at once; one of
+// them syncs and the other finds it running.
+TEST_F(SilentFailures, TwoSilentRunsStartedTogetherOnAnEmptyFolderBothEnd)
+{
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        QDir(m_home.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_home.path()));
+        QProcess a, b;
+        programs::prepare(a, m_home.path());
+        programs::prepare(b, m_home.path());
+        a.start(QStringLiteral(PELMORA_PATH), {QStringLiteral("BOTH")});
+        b.start(QStringLiteral(PELMORA_PATH), {QStringLiteral("BOTH")});
+        for (QProcess* p : {&a, &b}) {
+            if (!p->waitForFinished(60000)) {
+                p->kill();
+                p->waitForFinished(5000);
+                ADD_FAILURE() << "a run did not end by itself";
+                continue;
+            }
+            const QString err = QString::fromUtf8(p->readAllStandardError());
+            EXPECT_FALSE(err.contains(QStringLiteral("Registry Error"))) << err.toStdString();
+            EXPECT_TRUE(p->exitCode() == Main_Modul::Ok || p->exitCode() == Main_Modul::AlreadyRunning)
+                << p->exitCode() << ": " << err.toStdString();
+        }
+    }
+}
+
+} // namespace

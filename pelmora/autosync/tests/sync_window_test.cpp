@@ -1,0 +1,79 @@
+// The sync window of a calendar run: the default from/to text keeps the
+// last second of its end, and a run that writes the phone into Outlook
+// leaves the window as it found it.
+
+#include "autosync_fixture.h"
+
+#include "pelmora/foundation/calendar.h"
+
+namespace autosynctest {
+namespace {
+
+using SyncWindow = AutoSyncTest;
+
+TEST_F(SyncWindow, TheDefaultFromToTextReadsBackAsTheSameMoments)
+{
+    auto& p = prog();
+    p.SyncEintraegevonbis.clear();
+    AutoSync::CheckSyncWindowDefaults();
+    const int tab = p.SyncEintraegevonbis.indexOf(QLatin1Char('\t'));
+    ASSERT_GT(tab, 0) << p.SyncEintraegevonbis.toStdString();
+    QString unit = QStringLiteral("ww"), count = QStringLiteral("1");
+    oledate::Date today = oledate::Today();
+    const oledate::Date end = Calendar::CalcDateAddNew(unit, count, today);
+    EXPECT_EQ(oledate::CDate(p.SyncEintraegevonbis.left(tab)), oledate::Today());
+    EXPECT_EQ(oledate::CDate(p.SyncEintraegevonbis.mid(tab + 1)), end) << p.SyncEintraegevonbis.toStdString();
+    EXPECT_EQ(oledate::Second(end), 59);
+}
+
+// Phone entries in June, a window in March: Outlook is read over June for
+// the run, and the window is March again afterwards, in every kind of run.
+TEST_F(SyncWindow, WritingThePhoneIntoOutlookLeavesTheWindow)
+{
+    const oledate::Date start = oledate::DateSerial(2026, 3, 2);
+    const oledate::Date end = oledate::DateSerial(2026, 3, 9) + oledate::TimeSerial(23, 59, 59);
+    struct Case {
+        const char* name;
+        void (*run)();
+        bool interactive;
+    };
+    const Case cases[] = {
+        {"interactive", [] { AutoSync::SyncMain(); }, true},
+        {"silent calendar", &AutoSync::SilentAutoSyncvCal, false},
+        {"silent both", &AutoSync::SilendAutoSyncBoth, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh(QString::fromLatin1(c.name).replace(u' ', u'_'));
+        ASSERT_EQ(image->addCalendarEntry(1, vcs({QStringLiteral("CATEGORIES:MISCELLANEOUS"),
+                                                  QStringLiteral("DTSTART:20260610T100000"),
+                                                  QStringLiteral("DTEND:20260610T110000"),
+                                                  QStringLiteral("DESCRIPTION:Phone June")})),
+                  com::S_OK);
+        addAppointment(QStringLiteral("Phone June"), at(2026, 6, 10));
+        auto& p = prog();
+        p.SyncTyp = 3;
+        p.SyncZeitraum = 3;
+        p.SyncWindowStart = start;
+        p.SyncWindowEnd = end;
+        if (c.interactive) {
+            p.GlobalCommandSilent = 0;
+            AutoSync::setRunWindow(&window);
+            window.setPickers(start, end);
+            ASSERT_TRUE(RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths));
+        }
+        c.run();
+        EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+        EXPECT_EQ(p.SyncWindowStart, start);
+        EXPECT_EQ(p.SyncWindowEnd, end);
+        if (c.interactive) {
+            EXPECT_EQ(window.start, start);
+            EXPECT_EQ(window.end, end);
+        }
+        // The entry Outlook holds already is found there, not written again.
+        EXPECT_EQ(int(storeDump().count(QStringLiteral("Phone June"))), 1) << storeDump().toStdString();
+    }
+}
+
+} // namespace
+} // namespace autosynctest

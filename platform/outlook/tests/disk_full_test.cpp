@@ -1,0 +1,102 @@
+// A disk that fills up during an import: the failure names the file and the
+// cause, and the store keeps what it had.
+
+#include "platform/errors/vberror.h"
+#include "platform/outlook/outlook.h"
+#include "platform/outlook/store.h"
+#include "platform/outlook/tests/file_fixture.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <atomic>
+
+namespace {
+
+using namespace outlook;
+
+// A file system whose disk can be made full: SQLite's own files with a write
+// that fails as a full disk does while `full` is set.
+// The real methods of a kind of file (database, journal, log), and the same
+// with the failing write.
+struct FileKind {
+    const sqlite3_io_methods* real = nullptr;
+    sqlite3_io_methods ours{};
+};
+
+struct FullDisk {
+    static inline std::atomic<bool> full{false};
+    static inline sqlite3_vfs* real = nullptr;
+    static inline sqlite3_vfs vfs{};
+    static inline std::array<FileKind, 8> kinds{};
+
+    static int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
+    {
+        for (const FileKind& k : kinds)
+            if (&k.ours == f->pMethods)
+                return full ? SQLITE_FULL : k.real->xWrite(f, data, amount, offset);
+        return SQLITE_IOERR_WRITE;
+    }
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
+    {
+        const int rc = real->xOpen(real, name, f, flags, outFlags);
+        if (rc != SQLITE_OK || !f->pMethods)
+            return rc;
+        for (FileKind& k : kinds) {
+            if (!k.real) {
+                k.real = f->pMethods;
+                k.ours = *f->pMethods;
+                k.ours.xWrite = &FullDisk::write;
+            }
+            if (k.real == f->pMethods) {
+                f->pMethods = &k.ours;
+                break;
+            }
+        }
+        return rc;
+    }
+    static void install()
+    {
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.zName = "fulldisk";
+        vfs.xOpen = &FullDisk::open;
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    static void remove()
+    {
+        sqlite3_vfs_unregister(&vfs);
+        full = false;
+    }
+};
+
+class DiskFullTest : public test::FileTest {};
+
+TEST_F(DiskFullTest, AFullDiskIsNamedAndTheStoreKeepsWhatItHad)
+{
+    FullDisk::install();
+    const QString store = path("pim.sqlite");
+    const QString ics = path("cal.ics");
+    write(ics, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20260301T100000\r\n"
+               "SUMMARY:" + QByteArray(20000, 'x') + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    QString before;
+    {
+        PimStore s(store, true);
+        before = s.dump(false);
+        FullDisk::full = true;
+        QString error;
+        try {
+            s.importIcs(ics, &error);
+            ADD_FAILURE() << "the import went through";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Description, QStringLiteral("disk full while writing %1").arg(store)) << e.Description.toStdString();
+        }
+        FullDisk::full = false;
+    }
+    FullDisk::remove();
+    EXPECT_EQ(PimStore(store, OpenMode::ReadOnly).dump(false), before);
+}
+
+} // namespace

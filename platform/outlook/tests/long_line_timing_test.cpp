@@ -1,0 +1,79 @@
+// A line of megabytes in an iCalendar or vCard file is read in time that
+// grows with its length, not with its square (libical's own line reader
+// took 55 s for 10 MB). Runs alone (slow label): a busy machine slows both
+// files alike.
+
+#include "platform/outlook/store.h"
+#include "platform/outlook/tests/file_fixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+using namespace outlook;
+
+class LongLineTimingTest : public test::FileTest {};
+
+// The time to read a file of one line of 10 MB against a file of the same
+// size in ten lines of 1 MB: about 1 when reading is linear in a line's
+// length, about 10 when it grows with its square (as libical's own line
+// reader does: 10 MB took 55 s there).
+TEST_F(LongLineTimingTest, ALongLineTakesTimeInProportionToItsLength)
+{
+    constexpr int kMega = 1 << 20;
+    struct Format {
+        const char* name;
+        QByteArray (*file)(int lines, int length);
+        int (PimStore::*import)(const QString&, QString*, PimStore::ImportCounts*);
+    };
+    const Format formats[] = {
+        {"ics",
+         [](int lines, int length) {
+             QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+             for (int i = 0; i < lines; ++i)
+                 out += "BEGIN:VEVENT\r\nUID:" + QByteArray::number(i) + "\r\nDTSTART:20260301T100000\r\nSUMMARY:"
+                        + QByteArray(length, 'a') + "\r\nEND:VEVENT\r\n";
+             return out + "END:VCALENDAR\r\n";
+         },
+         &PimStore::importIcs},
+        {"vcf",
+         [](int lines, int length) {
+             QByteArray out;
+             for (int i = 0; i < lines; ++i)
+                 out += "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:" + QByteArray(length, 'a') + "\r\nEND:VCARD\r\n";
+             return out;
+         },
+         &PimStore::importVcf},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.name);
+        const QString one = path("one.txt"), ten = path("ten.txt");
+        write(one, f.file(1, 10 * kMega));
+        write(ten, f.file(10, kMega));
+        auto fastest = [&](const QString& file, int entries) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int run = 0; run < 3; ++run) {
+                const QString store = path("run.sqlite");
+                QFile::remove(store);
+                PimStore s(store, true);
+                QString error;
+                QElapsedTimer clock;
+                clock.start();
+                EXPECT_EQ((s.*f.import)(file, &error, nullptr), entries) << error.toStdString();
+                best = std::min(best, clock.nsecsElapsed());
+            }
+            return double(best);
+        };
+        const double oneLine = fastest(one, 1), tenLines = fastest(ten, 10);
+        std::printf("%s: one line of 10 MB %.0f ms, ten lines of 1 MB %.0f ms, x%.2f\n", f.name, oneLine / 1e6,
+                    tenLines / 1e6, oneLine / tenLines);
+        EXPECT_LT(oneLine / tenLines, 4.0);
+    }
+}
+
+} // namespace

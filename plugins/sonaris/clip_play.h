@@ -1,0 +1,43 @@
+#pragma once
+// CClipPlayDlg: a Play and Stop panel that plays a MIDI file on the PC, with
+// the clip's first and last note and an Info button that shows the player's
+// status.
+
+#include "platform/host/dialog.h"
+#include "plugins/common/languageresource.h"
+#include "plugins/common/sxbutton.h"
+#include "plugins/sonaris/mci_end_relay.h"
+#include "plugins/sonaris/mci_player.h"
+
+#include <memory>
+
+class CClipPlayDlg : public host::Dialog, public CMciPlayer {
+public:
+    explicit CClipPlayDlg(host::Window* parent = nullptr);
+    ~CClipPlayDlg() override;
+
+    void SetFrom(int n);
+    void SetTo(int n);
+    void GetFromTo(int* from, int* to) const;
+    void EnablePlay(int enable);
+    void EnablePlayStop(int enable);
+
+    void OnButtonPlay();
+    void OnButtonStop();
+    // The player's status, four lines.
+    QString StatusText();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    CSXButton m_stop;
+    CSXButton m_play;
+    host::Button m_info;
+    QString m_strFrom;
+    QString m_strTo;
+    CLanguageResource m_strings;
+    std::unique_ptr<MciEndRelay> m_relay;
+};

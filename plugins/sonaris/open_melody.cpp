@@ -1,0 +1,117 @@
+#include "plugins/sonaris/open_melody.h"
+
+#include "platform/host/services.h"
+#include "plugins/sonaris/sonaris_ids.h"
+
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace sonaris;
+
+namespace {
+
+// "text|pattern|text|pattern||" as the name filters of the dialog.
+QStringList nameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|', Qt::SkipEmptyParts);
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i].section(u'(', 0, 0).trimmed() + QStringLiteral(" (") +
+                       QString(parts[i + 1]).replace(u';', u' ') + u')';
+    return filters;
+}
+
+QIcon moduleIcon(unsigned id)
+{
+    return QIcon(QPixmap::fromImage(
+        host::LoadIconImage(resources::GetModuleHandle(QStringLiteral("Sonaris.dll")), id, 16, 16)));
+}
+
+} // namespace
+
+COpenMelodyDlg::COpenMelodyDlg(QWidget* parent, const QString& filter, const QString& tempFolder)
+    : m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll"))), m_relay(std::make_unique<MciEndRelay>([this] { OnButtonStop(); })),
+      m_preview(tempFolder + PreviewName())
+{
+    m_dialog = new QFileDialog(parent);
+    m_dialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_dialog->setFileMode(QFileDialog::ExistingFile);
+    m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_dialog->setNameFilters(nameFilters(filter));
+    m_dialog->setWindowTitle(m_strings.LoadString(IDS_OPEN_MELODY));
+
+    auto* box = new QWidget(m_dialog);
+    auto* column = new QVBoxLayout(box);
+    auto* picture = new QLabel(box);
+    picture->setFrameShape(QFrame::Box);
+    picture->setPixmap(moduleIcon(IDI_PLAY).pixmap(16, 16));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setMinimumSize(44, 36);
+    column->addWidget(picture);
+    m_play = new QPushButton(moduleIcon(IDI_PLAY), QString(), box);
+    m_play->setObjectName(QStringLiteral("play"));
+    m_play->setToolTip(m_strings.LoadString(IDC_PLAY));
+    m_stop = new QPushButton(moduleIcon(IDI_STOP), QString(), box);
+    m_stop->setObjectName(QStringLiteral("stop"));
+    m_stop->setToolTip(m_strings.LoadString(IDC_STOP));
+    column->addWidget(m_play);
+    column->addWidget(m_stop);
+    column->addStretch();
+    if (auto* grid = qobject_cast<QGridLayout*>(m_dialog->layout()))
+        grid->addWidget(box, 0, grid->columnCount(), grid->rowCount(), 1);
+    QObject::connect(m_play, &QPushButton::clicked, m_dialog, [this] { OnButtonPlay(); });
+    QObject::connect(m_stop, &QPushButton::clicked, m_dialog, [this] { OnButtonStop(); });
+    SetNotifyWindow(m_relay.get());
+    EnablePlay(1);
+}
+
+COpenMelodyDlg::~COpenMelodyDlg()
+{
+    // The device closes before the relay goes: no end arrives afterwards.
+    Stop();
+    delete m_dialog.data();
+}
+
+bool COpenMelodyDlg::DoModal()
+{
+    const bool ok = m_dialog->exec() == QDialog::Accepted;
+    Stop();
+    EnablePlay(1);
+    return ok && !GetPathName().isEmpty();
+}
+
+QString COpenMelodyDlg::GetPathName() const
+{
+    return m_dialog ? m_dialog->selectedFiles().value(0) : QString();
+}
+
+void COpenMelodyDlg::EnablePlay(int enable)
+{
+    m_play->setEnabled(enable != 0);
+    m_stop->setEnabled(enable == 0);
+}
+
+void COpenMelodyDlg::OnButtonPlay()
+{
+    // A fresh copy of the file selected now; a file that cannot be copied
+    // plays nothing.
+    Stop();
+    const QString selected = GetPathName();
+    QFile::setPermissions(m_preview, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(m_preview);
+    if (selected.isEmpty() || !QFile::copy(selected, m_preview))
+        return;
+    SetFile(m_preview);
+    QFile::setPermissions(m_preview, QFile::ReadOwner | QFile::WriteOwner);
+    if (Play())
+        EnablePlay(0);
+}
+
+void COpenMelodyDlg::OnButtonStop()
+{
+    Stop();
+    EnablePlay(1);
+}

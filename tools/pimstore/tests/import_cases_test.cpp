@@ -1,0 +1,233 @@
+// What an import keeps and what it refuses: every entry is kept as given (and
+// comes out again the same), or the file is refused with its line and reason
+// and the store keeps its bytes. Re-imports by UID, foreign files, messages.
+
+#include "tools/pimstore/tests/pimstore_fixture.h"
+
+#include <QDate>
+
+#include <sqlite3.h>
+
+namespace {
+
+using pimstoretest::PimStoreToolTest;
+using pimstoretest::Result;
+
+// A calendar of one event: its lines start at line 5.
+QByteArray calendar(const QByteArray& eventLines, const QByteArray& before = {})
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + before + "BEGIN:VEVENT\r\n" + eventLines
+           + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// A zone of its own: two hours ahead of UTC all year.
+const QByteArray kZone = "BEGIN:VTIMEZONE\r\nTZID:Own/Plus2\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                         "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0200\r\nTZNAME:P2\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+
+struct Case {
+    const char* name;
+    const char* command;
+    QByteArray file;
+    // Refused: the message names this ("line 6: DTSTART: ..."); kept: the
+    // dump holds each of these.
+    const char* refusal;
+    std::vector<const char*> kept;
+};
+
+TEST_F(PimStoreToolTest, EachEntryIsKeptAsGivenOrRefusedWithItsLine)
+{
+    const std::vector<Case> cases = {
+        {"year 0001", "import-ics", calendar("UID:a\r\nDTSTART:00010101T100000\r\n"),
+         "line 6: DTSTART: 0001-01-01 is outside the dates the store can hold", {}},
+        {"year 0099", "import-ics", calendar("UID:a\r\nDTSTART;VALUE=DATE:00990615\r\n"),
+         "line 6: DTSTART: 0099-06-15 is outside the dates the store can hold", {}},
+        {"floating time before day zero", "import-ics",
+         calendar("UID:a\r\nDTSTART:15000601T100000\r\nDTEND:15000601T113000\r\nSUMMARY:old\r\n"), nullptr,
+         {"Start: 1500-06-01 10:00:00", "End: 1500-06-01 11:30:00"}},
+        {"month 13", "import-ics", calendar("UID:a\r\nDTSTART:20261345T100000\r\n"),
+         "line 6: DTSTART: 2026-13-45 is not a day of the calendar", {}},
+        {"30 February", "import-ics", calendar("UID:a\r\nDTSTART:20260301T100000\r\nDTEND:20260230T100000\r\n"),
+         "line 7: DTEND: 2026-02-30 is not a day of the calendar", {}},
+        {"25 o'clock", "import-ics", calendar("UID:a\r\nDTSTART:20260301T250000\r\n"),
+         "line 6: DTSTART: 25:00:00 is not a time of day", {}},
+        {"count beyond 32 bits", "import-ics",
+         calendar("UID:a\r\nDTSTART:20260301T100000\r\nRRULE:FREQ=DAILY;COUNT=4294967298\r\n"),
+         "line 7: RRULE: COUNT=4294967298 is not a count the store can hold", {}},
+        {"fifth Monday", "import-ics", calendar("UID:a\r\nDTSTART:20260302T100000\r\nRRULE:FREQ=MONTHLY;BYDAY=5MO\r\n"),
+         "line 7: RRULE: the fifth weekday of a month", {}},
+        {"position 99", "import-ics",
+         calendar("UID:a\r\nDTSTART:20260302T100000\r\nRRULE:FREQ=MONTHLY;BYDAY=MO;BYSETPOS=99\r\n"),
+         "line 7: RRULE: position 99", {}},
+        {"month 13 in a rule", "import-ics",
+         calendar("UID:a\r\nDTSTART:20260302T100000\r\nRRULE:FREQ=YEARLY;BYMONTH=13\r\n"),
+         "line 7: RRULE: BYMONTH=13 is not a value of BYMONTH", {}},
+        {"second rule", "import-ics",
+         calendar("UID:a\r\nDTSTART:20260302T100000\r\nRRULE:FREQ=DAILY\r\nRRULE:FREQ=WEEKLY\r\n"),
+         "line 8: a second RRULE", {}},
+        {"fortnight from Monday with a Sunday", "import-ics",
+         calendar("UID:a\r\nDTSTART:20260301T100000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,MO\r\n"),
+         "line 7: RRULE: weeks beginning on MO", {}},
+        {"fortnight from Sunday", "import-ics",
+         calendar("UID:a\r\nDTSTART:20260301T100000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,MO;WKST=SU;COUNT=10\r\n"),
+         nullptr, {"pattern: type=1 interval=2 mask=3 day=0 instance=0 month=0 start=2026-03-01 end=none count=10"}},
+        {"zone of the file", "import-ics",
+         calendar("UID:a\r\nDTSTART;TZID=Own/Plus2:20260301T100000\r\nDTEND;TZID=Own/Plus2:20260301T110000\r\n", kZone),
+         nullptr, {"Start: 2026-03-01 08:00:00", "End: 2026-03-01 09:00:00", "kept ZONE: BEGIN:VTIMEZONE\\nTZID:Own/Plus2"}},
+        {"zone of the system", "import-ics", calendar("UID:a\r\nDTSTART;TZID=Asia/Tokyo:20260301T090000\r\n"), nullptr,
+         {"Start: 2026-03-01 00:00:00", "kept DTSTART: DTSTART;TZID=Asia/Tokyo:20260301T090000"}},
+        {"zone no one knows", "import-ics", calendar("UID:a\r\nDTSTART;TZID=Nowhere/Atlantis:20260301T090000\r\n"),
+         "line 6: DTSTART: the time zone \"Nowhere/Atlantis\" is neither defined in the file nor known", {}},
+        {"99999 weeks", "import-ics", calendar("UID:a\r\nDTSTART:20260301T100000\r\nDURATION:P99999W\r\n"), nullptr,
+         {"End: 3942-09-06 10:00:00", "kept DTEND: DURATION:P99999W"}},
+        {"a duration past the last day", "import-ics",
+         calendar("UID:a\r\nDTSTART:20260301T100000\r\nDURATION:P500000W\r\n"),
+         "line 7: DURATION: the event would end after 9999-12-31", {}},
+        {"what the store has no property for", "import-ics",
+         calendar("UID:a\r\nDTSTART:20260301T100000\r\nLOCATION:Raum 4\\, oben\r\nX-MINE;P=1:mine\r\n"
+                  "EXDATE:20260308T100000\r\nRRULE:FREQ=WEEKLY\r\nBEGIN:VALARM\r\nACTION:AUDIO\r\n"
+                  "TRIGGER:PT5M\r\nEND:VALARM\r\n"),
+         nullptr,
+         {"kept: LOCATION:Raum 4\\\\, oben", "kept: X-MINE;P=1:mine", "kept: EXDATE:20260308T100000",
+          "kept: BEGIN:VALARM\\nACTION:AUDIO\\nTRIGGER:PT5M\\nEND:VALARM", "ReminderSet: false"}},
+        {"NUL in a calendar", "import-ics", calendar(QByteArray("UID:a\r\nSUMMARY:a\0b\r\n", 20)),
+         "line 6: a control character (U+0000)", {}},
+        {"lone CR in a calendar", "import-ics", calendar("UID:a\r\nSUMMARY:a\rb\r\n"),
+         "line 6: a control character (U+000d)", {}},
+        {"NUL in a card", "import-vcf", QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:a\0b\r\nEND:VCARD\r\n", 45),
+         "line 3: a control character (U+0000)", {}},
+        {"lone CR in a card", "import-vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:x\r\nNOTE:a\rb\r\nEND:VCARD\r\n",
+         "line 4: a control character (U+000d)", {}},
+        {"second mobile number, a line break and a name's other parts", "import-vcf",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:urn:uuid:1\r\nN:Wu;Li;Ming;Dr.;\r\nFN:Dr. Li Ming Wu\r\n"
+         "TEL;TYPE=cell:+1 1\r\nTEL;TYPE=cell:+1 2\r\nADR;TYPE=home:;;Weg 1\\nHof 2;Ort;Land;1;DE\r\n"
+         "END:VCARD\r\n",
+         nullptr,
+         {"MobileTelephoneNumber: +1 1", "kept: TEL;TYPE=cell:+1 2", "kept N: N:Wu;Li;Ming;Dr.;",
+          "HomeAddressStreet: Weg 1\\nHof 2", "kept ADR:HOME: ADR;TYPE=home:;;Weg 1\\\\nHof 2;Ort;Land;1;DE"}},
+    };
+    const QString store = file("a.sqlite");
+    ASSERT_EQ(run({"create", store}).status, 0);
+    ASSERT_EQ(run({"import-ics", store, data("calendar.ics")}).status, 0);
+    ASSERT_EQ(run({"import-vcf", store, data("cards.vcf")}).status, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = file("case.txt");
+        write(input, c.file);
+        if (c.refusal) {
+            const QByteArray before = bytes(store);
+            const Result r = run({c.command, store, input});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(r.err.startsWith(input + QStringLiteral(": ")) && r.err.contains(QLatin1String(c.refusal)))
+                << r.err.toStdString();
+            EXPECT_EQ(bytes(store), before);
+            continue;
+        }
+        const QString own = file("own.sqlite");
+        QFile::remove(own);
+        ASSERT_EQ(run({"create", own}).status, 0);
+        const Result r = run({c.command, own, input});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QString dump = contentDump(own);
+        for (const char* text : c.kept)
+            EXPECT_TRUE(dump.contains(QString::fromUtf8(text))) << text << "\n" << dump.toStdString();
+        expectRoundTrip(own);
+    }
+}
+
+// A file read again changes the entries whose UID the store holds and adds
+// the others; the program's links (EntryIDs) stay.
+TEST_F(PimStoreToolTest, ReimportUpdatesByUid)
+{
+    const QString store = file("a.sqlite");
+    ASSERT_EQ(run({"create", store}).status, 0);
+    const QByteArray first = "UID:same\r\nDTSTART:20260301T100000\r\nSUMMARY:Zahnarzt\r\nEND:VEVENT\r\n"
+                             "BEGIN:VEVENT\r\nUID:moved\r\nDTSTART:20260302T100000\r\nSUMMARY:Friseur\r\n";
+    write(file("v1.ics"), calendar(first));
+    Result r = run({"import-ics", store, file("v1.ics")});
+    EXPECT_EQ(r.out, QStringLiteral("2 items added, 0 updated, 0 unchanged\n"));
+    const QRegularExpression movedId(QStringLiteral("EntryID: (\\S+)\n  UID: moved"));
+    const QString entryId = movedId.match(run({"dump", store}).out).captured(1);
+    ASSERT_FALSE(entryId.isEmpty());
+
+    write(file("v2.ics"),
+          calendar("UID:same\r\nDTSTART:20260301T100000\r\nSUMMARY:Zahnarzt\r\nEND:VEVENT\r\n"
+                   "BEGIN:VEVENT\r\nUID:moved\r\nDTSTART:20260303T120000\r\nSUMMARY:Friseur\r\nEND:VEVENT\r\n"
+                   "BEGIN:VEVENT\r\nUID:new\r\nDTSTART:20260304T100000\r\nSUMMARY:Neu\r\n"));
+    r = run({"import-ics", store, file("v2.ics")});
+    EXPECT_EQ(r.out, QStringLiteral("1 items added, 1 updated, 1 unchanged\n"));
+    const QString dump = run({"dump", store}).out;
+    EXPECT_EQ(dump.count(QStringLiteral("item in")), 3);
+    EXPECT_TRUE(dump.contains(QStringLiteral("Start: 2026-03-03 12:00:00")));
+    EXPECT_FALSE(dump.contains(QStringLiteral("Start: 2026-03-02")));
+    EXPECT_EQ(movedId.match(dump).captured(1), entryId);
+
+    // An entry the program made goes out with its EntryID as UID and comes
+    // back to itself.
+    write(file("cards.vcf"), "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ohne UID\r\nEND:VCARD\r\n");
+    ASSERT_EQ(run({"import-vcf", store, file("cards.vcf")}).status, 0);
+    ASSERT_EQ(run({"export-vcf", store, file("out.vcf")}).status, 0);
+    EXPECT_EQ(run({"import-vcf", store, file("out.vcf")}).out, QStringLiteral("0 items added, 0 updated, 1 unchanged\n"));
+}
+
+TEST_F(PimStoreToolTest, ForeignFilesAreRefusedUnchanged)
+{
+    // Another program's database, a text file and an empty file.
+    const QString db = file("notes.sqlite");
+    {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &handle), SQLITE_OK);
+        sqlite3_exec(handle, "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes(text) "
+                     "VALUES('mine')", nullptr, nullptr, nullptr);
+        sqlite3_close(handle);
+    }
+    write(file("text.sqlite"), "just some text, not a database at all, long enough to have a header\n");
+    write(file("empty.sqlite"), {});
+    write(file("cal.ics"), calendar("UID:a\r\nDTSTART:20260301T100000\r\n"));
+    for (const char* name : {"notes.sqlite", "text.sqlite", "empty.sqlite"}) {
+        SCOPED_TRACE(name);
+        const QString path = file(name);
+        const QByteArray before = bytes(path);
+        for (const QStringList& args : {QStringList{"dump", path}, QStringList{"export-ics", path, file("o.ics")},
+                                        QStringList{"export-vcf", path, file("o.vcf")},
+                                        QStringList{"import-ics", path, file("cal.ics")},
+                                        QStringList{"fault", path, "list"}}) {
+            const Result r = run(args);
+            EXPECT_EQ(r.status, 1) << args.join(u' ').toStdString();
+            EXPECT_EQ(r.err, path + QStringLiteral(" is not a PIM store\n"));
+        }
+        EXPECT_EQ(bytes(path), before);
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-shm")));
+        EXPECT_FALSE(QFile::exists(file("o.ics")));
+    }
+    // A store itself keeps its bytes under a dump and an export.
+    const QString store = file("a.sqlite");
+    ASSERT_EQ(run({"create", store}).status, 0);
+    ASSERT_EQ(run({"import-ics", store, data("calendar.ics")}).status, 0);
+    const QByteArray before = bytes(store);
+    EXPECT_EQ(run({"dump", store}).status, 0);
+    EXPECT_EQ(run({"export-ics", store, file("o.ics")}).status, 0);
+    EXPECT_EQ(bytes(store), before);
+}
+
+TEST_F(PimStoreToolTest, MessagesNameTheFileAndTheCause)
+{
+    const struct {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{"dump", file("none/a.sqlite")}, QStringLiteral("cannot open %1: no such folder").arg(file("none/a.sqlite"))},
+        {{"dump", file("a.sqlite")}, QStringLiteral("cannot open %1: no such file").arg(file("a.sqlite"))},
+        {{"dump", home()}, QStringLiteral("cannot open %1: it is a folder").arg(home())},
+        {{"import-ics", file("b.sqlite"), file("none.ics")},
+         QStringLiteral("cannot open %1: no such file").arg(file("none.ics"))},
+    };
+    ASSERT_EQ(run({"create", file("b.sqlite")}).status, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.message + u'\n');
+    }
+}
+
+} // namespace
