@@ -3,6 +3,7 @@
 // user-defined slot with the phone's sound mode kept, and the phone's faults.
 
 #include "platform/mci/mci.h"
+#include "plugins/common/sxbutton.h"
 #include "plugins/sonaris/tests/dialog_fixture.h"
 
 #include <QApplication>
@@ -71,6 +72,34 @@ protected:
         chooseTab(1);
     }
     const QString melody = QStringLiteral(PLM_MIDI_DATA "/melody.mid");
+
+    // The write sheet of the opened melody's first track and channel.
+    host::Window* goToClip()
+    {
+        readAndGoToMelodies();
+        openMelody(melody);
+        click(in(melodiesPage(), IDC_EDIT_MELODY));
+        click(in(melodiesPage(), IDC_CONTINUE));
+        host::Window* select = nullptr;
+        for (host::Window* child : melodiesPage()->children())
+            if (child->GetDlgCtrlID() == IDD_CLIPSELECT)
+                select = child;
+        EXPECT_NE(select, nullptr);
+        return select;
+    }
+    static QRect marker(host::Window* select) { return find(select, IDC_CLIP_MARKER)->windowRect(); }
+    // Marker edges (left, right) after clicking the button `times` times.
+    std::pair<int, int> clickMove(host::Window* select, int id, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            click(in(select, id));
+        return {marker(select).left(), marker(select).left() + marker(select).width()};
+    }
+    QString clipFile()
+    {
+        const QStringList dirs = QDir(tmpDir).entryList({QStringLiteral("sonaris-*")}, QDir::Dirs);
+        return dirs.isEmpty() ? QString() : tmpDir + u'/' + dirs.first() + QStringLiteral("/rtclip.mid");
+    }
 };
 
 TEST_F(Melody, OpenPreviewAndTransmitToASlotKeepingTheSoundMode)
@@ -210,6 +239,147 @@ TEST_F(Melody, ClosingWhileAPreviewPlaysStopsItFirst)
     // The end of the play, had it come, finds nothing to call.
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The edges of the marker for a clip of n notes, as the bar draws it.
+std::pair<int, int> edges(int start, int end, int n)
+{
+    const int x1 = 2 + 510 * start / n;
+    const int x2 = 2 + 510 * (end + 1) / n;
+    return {x1, std::max(x2, x1 + 1)};
+}
+
+TEST_F(Melody, TheClipsButtonsMoveItsEndsWithinTheChannel)
+{
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(select->IsWindowVisible());
+    EXPECT_EQ(item(IDC_TRACK_CHANNEL)->GetWindowText(), QStringLiteral("1/1"));
+    // The clip starts as the first 20 notes; the end goes right until the
+    // channel's last note, which gives the channel's note count.
+    EXPECT_EQ(marker(select).left(), 2);
+    int n = 20;
+    while (clickMove(select, IDC_END_RIGHT).second < 512 && n < 1000)
+        ++n;
+    ++n;
+    ASSERT_EQ(marker(select).left() + marker(select).width(), 512);
+    EXPECT_EQ(clickMove(select, IDC_END_RIGHT), edges(0, n - 1, n)); // stops at the last note
+    struct Case {
+        int id;
+        int times;
+        int start;
+        int end;
+    } const cases[] = {
+        {IDC_START_LEFT, 1, 0, n - 1},      // stops at the first note
+        {IDC_END_LEFT, n - 3, 0, 2},
+        {IDC_START_RIGHT, 2, 2, 2},
+        {IDC_START_RIGHT, 1, 2, 2},         // start never passes the end
+        {IDC_END_LEFT, 1, 2, 2},            // nor the end the start
+        {IDC_END_RIGHT, 3, 2, 5},
+        {IDC_START_LEFT, 1, 1, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(clickMove(select, c.id, c.times), edges(c.start, c.end, n)) << c.id << " x" << c.times;
+    grab(QStringLiteral("sonaris_melodies_clip_en"));
+}
+
+TEST_F(Melody, AHeldMoveButtonStepsFasterAndFaster)
+{
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    // The button is the plug-in's own icon button; only its inline state is read.
+    auto* button = static_cast<CSXButton*>(in(select, IDC_END_LEFT));
+    ASSERT_NE(button, nullptr);
+    click(button); // the click starts the acceleration again: count 1
+    EXPECT_EQ(button->interval(), 200);
+    const host::UINT held = host::RegisterWindowMessage(QStringLiteral("RedLeft"));
+    // The interval after each further step a held button sends (counts 2 on).
+    const int expected[] = {200, 200, 100, 100, 100, 100, 50};
+    for (int interval : expected) {
+        select->SendMessage(held);
+        EXPECT_EQ(button->interval(), interval);
+    }
+    for (int i = 0; i < 60; ++i)
+        select->SendMessage(held);
+    EXPECT_EQ(button->interval(), 10);
+    // A click starts again at the base interval.
+    click(button);
+    EXPECT_EQ(button->interval(), 200);
+}
+
+TEST_F(Melody, DraggingTheMarkerMovesTheWholeClip)
+{
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    // Make the clip notes 10 to 14 of the channel.
+    for (int i = 0; i < 5; ++i)
+        click(in(select, IDC_END_LEFT));
+    const int width0 = marker(select).width();
+    for (int i = 0; i < 10; ++i)
+        click(in(select, IDC_START_RIGHT));
+    for (int i = 0; i < 10; ++i)
+        click(in(select, IDC_END_RIGHT));
+    const QRect before = marker(select);
+    EXPECT_GT(before.left(), 2);
+    auto drag = [&](int dx) {
+        QPoint p = marker(select).center();
+        select->SendMessage(host::WM_LBUTTONDOWN, host::MK_LBUTTON, host::lParamFromPoint(p));
+        // Small steps, each inside the marker as it moves.
+        const int step = dx < 0 ? -3 : 3;
+        for (int moved = 0; std::abs(moved) < std::abs(dx); moved += step) {
+            p = marker(select).center() + QPoint(step, 0);
+            select->SendMessage(host::WM_MOUSEMOVE, host::MK_LBUTTON, host::lParamFromPoint(p));
+        }
+        select->SendMessage(host::WM_LBUTTONUP, 0, host::lParamFromPoint(p));
+    };
+    // Far left: the clip starts at the first note and keeps its length.
+    drag(-600);
+    EXPECT_EQ(marker(select).left(), 2);
+    EXPECT_NEAR(marker(select).width(), before.width(), 1);
+    // Far right: the end clamps at the last note.
+    drag(600);
+    EXPECT_EQ(marker(select).left() + marker(select).width(), 512);
+    EXPECT_GT(width0, 0);
+    // A move outside the marker changes nothing.
+    const QRect now = marker(select);
+    select->SendMessage(host::WM_LBUTTONDOWN, host::MK_LBUTTON, host::lParamFromPoint(QPoint(1, 100)));
+    select->SendMessage(host::WM_MOUSEMOVE, host::MK_LBUTTON, host::lParamFromPoint(QPoint(5, 100)));
+    select->SendMessage(host::WM_LBUTTONUP, 0, host::lParamFromPoint(QPoint(5, 100)));
+    EXPECT_EQ(marker(select), now);
+}
+
+TEST_F(Melody, TransmitOnTheWriteSheetSendsTheClip)
+{
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    click(in(select, IDC_END_LEFT));
+    const int modeBefore = phoneNow().soundMode;
+    expectBox(QStringLiteral("successfully copied"));
+    click(IDC_TRANSMIT);
+    const QByteArray clip = fileBytes(clipFile());
+    ASSERT_FALSE(clip.isEmpty());
+    EXPECT_NE(clip, fileBytes(melody));
+    EXPECT_EQ(phoneMelody(1), clip);
+    EXPECT_EQ(phoneNow().soundMode, modeBefore);
+    EXPECT_EQ(plugin->CloseOK(), 1);
+}
+
+TEST_F(Melody, AFailedClipWriteLeavesTheSlotAndRestoresTheSoundMode)
+{
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    const int modeBefore = phoneNow().soundMode;
+    QString error;
+    ASSERT_TRUE(rlx::PhoneImage(phoneDir).setFaultPlan({QStringLiteral("WriteMelody hr=0x80042017")}, &error))
+        << error.toStdString();
+    expectBox(QStringLiteral("Transferring file/clip to mobile phone unsuccessful."));
+    click(IDC_TRANSMIT);
+    EXPECT_TRUE(phoneMelody(1).isEmpty());
+    EXPECT_EQ(phoneNow().soundMode, modeBefore);
+    // Back goes one sheet back, to the tracks.
+    click(in(melodiesPage(), IDC_BACK));
+    EXPECT_FALSE(select->IsWindowVisible());
+    EXPECT_TRUE(item(IDC_TRACKS)->IsWindowVisible());
 }
 
 } // namespace
