@@ -89,7 +89,8 @@ bool CClipSelectDlg::OnInitDialog()
     m_endIcon.Create(QString(), host::SS_CENTER, QRect(470, 36, 32, 30), this, IDC_END_ICON);
     for (int m = GreenLeft; m <= RedRight; ++m) {
         CSXButton& b = m_move[m];
-        b.Create(QString::fromLatin1(kMoves[m].caption), host::BS_OWNERDRAW, kMoves[m].rect, this, kMoves[m].id);
+        b.Create(QString::fromLatin1(kMoves[m].caption), host::BS_OWNERDRAW, kMoves[m].rect, this,
+                 kMoves[m].id);
         b.SetIcon(kMoves[m].icon, 12, 22);
         b.SetMessageNameLeftButtonDown(QString::fromLatin1(kMoves[m].message));
         b.widget()->setToolTip(m_strings.LoadString(static_cast<unsigned>(kMoves[m].id)));

@@ -1,6 +1,7 @@
 #include "plugins/sonaris/melodies_page.h"
 
 #include "platform/com/stream.h"
+#include "platform/host/filedialog.h"
 #include "platform/host/services.h"
 #include "platform/msgbox/msgbox.h"
 #include "plugins/sonaris/sonaris.h"
@@ -40,6 +41,7 @@ CMelodiesDlg::CMelodiesDlg(host::Window*)
         }
     });
     onCommand(IDC_CONTINUE, [this] { SwitchToSubSheet(Write); });
+    onCommand(IDC_SAVE, [this] { OnButtonSave(); });
     onCommand(IDC_TRACKS, [this] { OnClickListTracks(); });
     onCommand(IDC_TRANSMIT, [this] { OnButtonWrite(); });
     onCommand(IDC_TONE_ACTIVE, [this] { OnCheckToneActive(); });
@@ -107,6 +109,8 @@ bool CMelodiesDlg::OnInitDialog()
 
     m_selectClip.Create(m_strings.LoadString(IDS_SELECT_CLIP), host::SS_LEFT, QRect(10, 32, 200, 18), this,
                         IDC_SELECT_CLIP);
+    m_save.Create(m_strings.LoadString(IDS_SAVE), host::BS_OWNERDRAW, QRect(240, 258, 110, 26), this, IDC_SAVE);
+    m_save.SetIcon(IDI_SAVE, 16, 16);
     m_clipSelect.Create(this);
     m_clipSelect.MoveWindow(QRect(11, 50, 514, 140));
     m_trackChannelLabel.Create(m_strings.LoadString(IDS_TRACK_CHANNEL), host::SS_LEFT, QRect(300, 32, 100, 18),
@@ -122,14 +126,17 @@ void CMelodiesDlg::SwitchToSubSheet(MelodySubSheet sheet)
     m_sheet = sheet;
     const bool open = sheet == Open;
     const bool edit = sheet == Edit;
-    for (host::Window* w : std::initializer_list<host::Window*>{&m_open, &m_currentFileLabel, &m_currentFile, &m_edit})
+    for (host::Window* w :
+         std::initializer_list<host::Window*>{&m_open, &m_currentFileLabel, &m_currentFile, &m_edit})
         w->ShowWindow(open ? host::SW_SHOW : host::SW_HIDE);
-    for (host::Window* w : std::initializer_list<host::Window*>{&m_slotGroup, &m_transmit, &m_slot, &m_toneActive, &m_play})
+    for (host::Window* w :
+         std::initializer_list<host::Window*>{&m_slotGroup, &m_transmit, &m_slot, &m_toneActive, &m_play})
         w->ShowWindow(open || sheet == Write ? host::SW_SHOW : host::SW_HIDE);
-    for (host::Window* w : std::initializer_list<host::Window*>{&m_selectTrack, &m_tracks, &m_clipPlay, &m_continue})
+    for (host::Window* w :
+         std::initializer_list<host::Window*>{&m_selectTrack, &m_tracks, &m_clipPlay, &m_continue})
         w->ShowWindow(edit ? host::SW_SHOW : host::SW_HIDE);
-    for (host::Window* w : std::initializer_list<host::Window*>{&m_selectClip, &m_clipSelect, &m_trackChannelLabel,
-                                                                 &m_trackChannel})
+    for (host::Window* w : std::initializer_list<host::Window*>{&m_selectClip, &m_clipSelect, &m_save,
+                                                                &m_trackChannelLabel, &m_trackChannel})
         w->ShowWindow(sheet == Write ? host::SW_SHOW : host::SW_HIDE);
     for (host::Window* w : std::initializer_list<host::Window*>{&m_back, &m_fileLabel, &m_file})
         w->ShowWindow(!open ? host::SW_SHOW : host::SW_HIDE);
@@ -236,8 +243,9 @@ void CMelodiesDlg::UpdateControls()
         m_clipPlay.EnablePlay(1);
     else if (!valid)
         m_clipPlay.EnablePlayStop(0);
-    for (host::Window* w : std::initializer_list<host::Window*>{&m_selectTrack, &m_tracks, &m_fileLabel, &m_file,
-                                                                 &m_trackChannelLabel, &m_trackChannel, &m_selectClip})
+    for (host::Window* w :
+         std::initializer_list<host::Window*>{&m_selectTrack, &m_tracks, &m_fileLabel, &m_file,
+                                              &m_trackChannelLabel, &m_trackChannel, &m_selectClip, &m_save})
         w->EnableWindow(valid);
     m_clipSelect.EnableClipControls(valid);
 }
@@ -389,6 +397,23 @@ bool CMelodiesDlg::OnButtonWrite()
         host::AfxMessageBox(m_strings.LoadString(IDS_TRANSMIT_FAILED), msgbox::vbOKOnly);
     }
     return ok;
+}
+
+bool CMelodiesDlg::OnButtonSave()
+{
+    const QString filter = m_strings.LoadString(IDS_MIDI_FILES) + QStringLiteral(" (*.mid)|*.mid||");
+    host::FileDialog save(false, QStringLiteral("mid"), QString(), host::OFN_HIDEREADONLY | host::OFN_OVERWRITEPROMPT,
+                          filter, this);
+    // The clip as the controls show it is the file's last output.
+    m_clipSelect.WriteClip();
+    if (save.DoModal() != host::IDOK)
+        return false;
+    if (!m_midi.SaveOutput(save.GetPathName())) {
+        host::AfxMessageBox(m_strings.LoadString(IDS_SAVE_FAILED), msgbox::vbOKOnly);
+        return false;
+    }
+    m_bDone = 1;
+    return true;
 }
 
 void CMelodiesDlg::OnShowWindow(bool show)

@@ -52,6 +52,8 @@ public:
     // Transmit: the current file to the chosen slot; true when the phone
     // took it.
     bool OnButtonWrite();
+    // Save: the clip into a MIDI file the user names; true when written.
+    bool OnButtonSave();
     void OnCheckToneActive();
     void OnSelchangeComboTone();
 
@@ -87,6 +89,7 @@ private:
     host::Static m_file;
     CClipPlayDlg m_clipPlay;
     CSXButton m_continue;
+    CSXButton m_save;
     host::Static m_selectClip;
     host::Static m_trackChannelLabel;
     host::Static m_trackChannel;

@@ -3,6 +3,7 @@
 // user-defined slot with the phone's sound mode kept, and the phone's faults.
 
 #include "platform/mci/mci.h"
+#include "platform/host/filedialog.h"
 #include "plugins/common/sxbutton.h"
 #include "plugins/sonaris/tests/dialog_fixture.h"
 
@@ -380,6 +381,45 @@ TEST_F(Melody, AFailedClipWriteLeavesTheSlotAndRestoresTheSoundMode)
     click(in(melodiesPage(), IDC_BACK));
     EXPECT_FALSE(select->IsWindowVisible());
     EXPECT_TRUE(item(IDC_TRACKS)->IsWindowVisible());
+}
+
+TEST_F(Melody, SaveWritesTheClipToTheNamedFile)
+{
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    click(in(select, IDC_END_LEFT));
+    // A file stands where the chosen folder would be: nothing can be written.
+    {
+        QFile plain(home() + QStringLiteral("/plain"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* name; // empty: the user cancels
+        bool written;
+    } const cases[] = {
+        {"", false},
+        {"plain/clip.mid", false},
+        {"clip.mid", true},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        host::setFileDialogResponder([&](host::FileDialog& d) {
+            if (name.isEmpty())
+                return host::IDCANCEL;
+            d.selectFile(home() + u'/' + name);
+            return host::IDOK;
+        });
+        if (!name.isEmpty() && !c.written)
+            expectBox(QStringLiteral("Writing to file unsuccessful."));
+        click(in(melodiesPage(), IDC_SAVE));
+        host::setFileDialogResponder({});
+        EXPECT_EQ(QFileInfo(home() + u'/' + name).isFile(), c.written) << c.name;
+    }
+    // Something was saved: the host may close without a question.
+    EXPECT_EQ(plugin->CloseOK(), 1);
+    const QByteArray saved = fileBytes(home() + QStringLiteral("/clip.mid"));
+    EXPECT_FALSE(saved.isEmpty());
+    EXPECT_EQ(saved, fileBytes(clipFile()));
 }
 
 } // namespace
