@@ -422,5 +422,23 @@ TEST_F(Melody, SaveWritesTheClipToTheNamedFile)
     EXPECT_EQ(saved, fileBytes(clipFile()));
 }
 
+TEST_F(Melody, TheMelodySheetsSpeakGerman)
+{
+    setLanguage(0x0407);
+    readAndGoToMelodies();
+    openMelody(melody, [&](QFileDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Melodie öffnen"));
+        d.grab().save(testsupport::screenshotPath(QStringLiteral("sonaris_open_melody_de")));
+    });
+    click(in(melodiesPage(), IDC_EDIT_MELODY));
+    EXPECT_EQ(item(IDC_CONTINUE)->GetWindowText(), QStringLiteral("Weiter"));
+    click(in(melodiesPage(), IDC_CONTINUE));
+    const std::pair<int, const char*> texts[] = {
+        {IDC_SELECT_CLIP, "Clip wählen:"}, {IDC_TRACK_CHANNEL_LABEL, "Spur/Kanal:"}, {IDC_SAVE, "Speichern..."}};
+    for (const auto& [id, text] : texts)
+        EXPECT_EQ(item(id)->GetWindowText(), QString::fromUtf8(text)) << id;
+    grab(QStringLiteral("sonaris_melodies_clip_de"));
+}
+
 } // namespace
 } // namespace sonaris::testing
