@@ -4,7 +4,6 @@
 
 #include "platform/mci/mci.h"
 #include "platform/host/filedialog.h"
-#include "plugins/common/sxbutton.h"
 #include "plugins/sonaris/tests/dialog_fixture.h"
 
 #include <QApplication>
@@ -286,26 +285,45 @@ TEST_F(Melody, TheClipsButtonsMoveItsEndsWithinTheChannel)
 
 TEST_F(Melody, AHeldMoveButtonStepsFasterAndFaster)
 {
+    setNow(QDateTime(QDate(2024, 1, 1), QTime(8, 0)));
     host::Window* select = goToClip();
     ASSERT_NE(select, nullptr);
-    // The button is the plug-in's own icon button; only its inline state is read.
-    auto* button = static_cast<CSXButton*>(in(select, IDC_END_LEFT));
-    ASSERT_NE(button, nullptr);
-    click(button); // the click starts the acceleration again: count 1
-    EXPECT_EQ(button->interval(), 200);
-    const host::UINT held = host::RegisterWindowMessage(QStringLiteral("RedLeft"));
-    // The interval after each further step a held button sends (counts 2 on).
-    const int expected[] = {200, 200, 100, 100, 100, 100, 50};
-    for (int interval : expected) {
-        select->SendMessage(held);
-        EXPECT_EQ(button->interval(), interval);
+    // The channel's note count, from the end moved right to the last note.
+    int n = 20;
+    while (clickMove(select, IDC_END_RIGHT).second < 512 && n < 1000)
+        ++n;
+    ++n;
+    for (int i = n - 20; i > 0; --i)
+        click(in(select, IDC_END_LEFT));
+    const auto endNow = [&] {
+        const int right = marker(select).left() + marker(select).width();
+        for (int e = 0; e < n; ++e)
+            if (edges(0, e, n).second == right)
+                return e;
+        return -1;
+    };
+    ASSERT_EQ(endNow(), 19);
+    host::Window* button = in(select, IDC_END_LEFT);
+    click(button); // the click starts the acceleration again: step 1
+    ASSERT_EQ(endNow(), 18);
+    button->SendMessage(host::WM_LBUTTONDOWN, host::MK_LBUTTON, host::lParamFromPoint(QPoint(3, 3)));
+    // Steps 2 to 4 every 200 ms, 5 to 8 every 100, then every 50.
+    struct Case {
+        int ms;
+        int end;
+    } const cases[] = {{199, 18}, {1, 17}, {400, 15}, {100, 14}, {300, 11}, {100, 9}, {50, 8}};
+    for (const Case& c : cases) {
+        advance(c.ms);
+        host::processMessages();
+        EXPECT_EQ(endNow(), c.end) << "after " << c.ms << " ms more";
     }
-    for (int i = 0; i < 60; ++i)
-        select->SendMessage(held);
-    EXPECT_EQ(button->interval(), 10);
-    // A click starts again at the base interval.
-    click(button);
-    EXPECT_EQ(button->interval(), 200);
+    button->SendMessage(host::WM_LBUTTONUP, 0, host::lParamFromPoint(QPoint(3, 3)));
+    host::processMessages();
+    // Released: no more steps.
+    const int released = endNow();
+    advance(1000);
+    host::processMessages();
+    EXPECT_EQ(endNow(), released);
 }
 
 TEST_F(Melody, DraggingTheMarkerMovesTheWholeClip)
@@ -438,6 +456,29 @@ TEST_F(Melody, TheMelodySheetsSpeakGerman)
     for (const auto& [id, text] : texts)
         EXPECT_EQ(item(id)->GetWindowText(), QString::fromUtf8(text)) << id;
     grab(QStringLiteral("sonaris_melodies_clip_de"));
+}
+
+TEST_F(Melody, TheClipPlaysAsChosenAndStopsWhenTheDialogCloses)
+{
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    QFile::remove(clipFile());
+    for (int i = 0; i < 15; ++i)
+        click(in(select, IDC_END_LEFT));
+    host::Window* panel = nullptr;
+    for (host::Window* child : select->children())
+        if (child->GetDlgCtrlID() == IDD_CLIPPLAY)
+            panel = child;
+    ASSERT_NE(panel, nullptr);
+    // Play writes the clip as the bar shows it, then plays it.
+    qobject_cast<QAbstractButton*>(in(panel, IDC_PLAY)->widget())->click();
+    const QByteArray clip = fileBytes(clipFile());
+    EXPECT_FALSE(clip.isEmpty());
+    ASSERT_EQ(mci::openDeviceCount(), 1);
+    closeDialog();
+    EXPECT_EQ(mci::openDeviceCount(), 0);
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 } // namespace
