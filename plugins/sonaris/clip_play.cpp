@@ -2,6 +2,7 @@
 
 #include "platform/host/services.h"
 #include "platform/msgbox/msgbox.h"
+#include "plugins/sonaris/clip_select.h"
 #include "plugins/sonaris/play_panel.h"
 #include "plugins/sonaris/sonaris_ids.h"
 
@@ -83,6 +84,8 @@ void CClipPlayDlg::EnablePlayStop(int enable)
 
 void CClipPlayDlg::OnButtonPlay()
 {
+    if (m_bAttached && m_pClipSelect)
+        m_pClipSelect->WriteClip();
     EnablePlay(0);
     Play();
 }

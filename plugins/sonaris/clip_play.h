@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class CClipSelectDlg;
+
 class CClipPlayDlg : public host::Dialog, public CMciPlayer {
 public:
     explicit CClipPlayDlg(host::Window* parent = nullptr);
@@ -21,6 +23,9 @@ public:
     void GetFromTo(int* from, int* to) const;
     void EnablePlay(int enable);
     void EnablePlayStop(int enable);
+
+    // Attached to a clip choice, Play first writes the clip.
+    void AttachClipSelect(CClipSelectDlg* select) { m_pClipSelect = select; m_bAttached = select ? 1 : 0; }
 
     void OnButtonPlay();
     void OnButtonStop();
@@ -40,4 +45,6 @@ private:
     QString m_strTo;
     CLanguageResource m_strings;
     std::unique_ptr<MciEndRelay> m_relay;
+    CClipSelectDlg* m_pClipSelect = nullptr;
+    int m_bAttached = 0;
 };

@@ -1,6 +1,7 @@
 #include "plugins/sonaris/melodies_page.h"
 
 #include "platform/com/stream.h"
+#include "platform/host/filedialog.h"
 #include "platform/host/services.h"
 #include "platform/msgbox/msgbox.h"
 #include "plugins/sonaris/sonaris.h"
@@ -31,9 +32,16 @@ CMelodiesDlg::CMelodiesDlg(host::Window*)
         m_back.SetFocus();
     });
     onCommand(IDC_BACK, [this] {
-        SwitchToSubSheet(Open);
-        m_edit.SetFocus();
+        if (m_sheet == Write) {
+            SwitchToSubSheet(Edit);
+            m_continue.SetFocus();
+        } else {
+            SwitchToSubSheet(Open);
+            m_edit.SetFocus();
+        }
     });
+    onCommand(IDC_CONTINUE, [this] { SwitchToSubSheet(Write); });
+    onCommand(IDC_SAVE, [this] { OnButtonSave(); });
     onCommand(IDC_TRACKS, [this] { OnClickListTracks(); });
     onCommand(IDC_TRANSMIT, [this] { OnButtonWrite(); });
     onCommand(IDC_TONE_ACTIVE, [this] { OnCheckToneActive(); });
@@ -96,6 +104,18 @@ bool CMelodiesDlg::OnInitDialog()
     m_clipPlay.Create(this);
     m_clipPlay.MoveWindow(QRect(235, 108, 70, 76));
     m_clipPlay.ShowWindow(host::SW_SHOW);
+    m_continue.Create(m_strings.LoadString(IDS_CONTINUE), host::BS_OWNERDRAW, QRect(235, 70, 110, 26), this,
+                      IDC_CONTINUE);
+
+    m_selectClip.Create(m_strings.LoadString(IDS_SELECT_CLIP), host::SS_LEFT, QRect(10, 32, 200, 18), this,
+                        IDC_SELECT_CLIP);
+    m_save.Create(m_strings.LoadString(IDS_SAVE), host::BS_OWNERDRAW, QRect(240, 258, 110, 26), this, IDC_SAVE);
+    m_save.SetIcon(IDI_SAVE, 16, 16);
+    m_clipSelect.Create(this);
+    m_clipSelect.MoveWindow(QRect(11, 50, 514, 140));
+    m_trackChannelLabel.Create(m_strings.LoadString(IDS_TRACK_CHANNEL), host::SS_LEFT, QRect(300, 32, 100, 18),
+                               this, IDC_TRACK_CHANNEL_LABEL);
+    m_trackChannel.Create(QString(), host::SS_LEFT, QRect(400, 32, 80, 18), this, IDC_TRACK_CHANNEL);
     UpdateControls();
     SwitchToSubSheet(Open);
     return true;
@@ -106,12 +126,18 @@ void CMelodiesDlg::SwitchToSubSheet(MelodySubSheet sheet)
     m_sheet = sheet;
     const bool open = sheet == Open;
     const bool edit = sheet == Edit;
-    for (host::Window* w : std::initializer_list<host::Window*>{&m_open, &m_currentFileLabel, &m_currentFile, &m_edit})
+    for (host::Window* w :
+         std::initializer_list<host::Window*>{&m_open, &m_currentFileLabel, &m_currentFile, &m_edit})
         w->ShowWindow(open ? host::SW_SHOW : host::SW_HIDE);
-    for (host::Window* w : std::initializer_list<host::Window*>{&m_slotGroup, &m_transmit, &m_slot, &m_toneActive, &m_play})
+    for (host::Window* w :
+         std::initializer_list<host::Window*>{&m_slotGroup, &m_transmit, &m_slot, &m_toneActive, &m_play})
         w->ShowWindow(open || sheet == Write ? host::SW_SHOW : host::SW_HIDE);
-    for (host::Window* w : std::initializer_list<host::Window*>{&m_selectTrack, &m_tracks, &m_clipPlay})
+    for (host::Window* w :
+         std::initializer_list<host::Window*>{&m_selectTrack, &m_tracks, &m_clipPlay, &m_continue})
         w->ShowWindow(edit ? host::SW_SHOW : host::SW_HIDE);
+    for (host::Window* w : std::initializer_list<host::Window*>{&m_selectClip, &m_clipSelect, &m_save,
+                                                                &m_trackChannelLabel, &m_trackChannel})
+        w->ShowWindow(sheet == Write ? host::SW_SHOW : host::SW_HIDE);
     for (host::Window* w : std::initializer_list<host::Window*>{&m_back, &m_fileLabel, &m_file})
         w->ShowWindow(!open ? host::SW_SHOW : host::SW_HIDE);
 }
@@ -152,6 +178,10 @@ void CMelodiesDlg::OnClickListTracks()
 void CMelodiesDlg::UpdateTrackChannelInfo()
 {
     m_midi.SetCurEntry(m_nCurEntry);
+    int track = 0;
+    int channel = 0;
+    m_midi.GetEntry(m_nCurEntry, track, channel);
+    m_trackChannel.SetWindowText(QStringLiteral("%1/%2").arg(track + 1).arg(channel + 1));
 }
 
 void CMelodiesDlg::UpdateTracksList()
@@ -169,7 +199,12 @@ void CMelodiesDlg::SetCurFileInSubDlgs()
 {
     // A new file for the panel ends what it played.
     m_clipPlay.OnButtonStop();
-    m_clipPlay.SetFile(m_midi.GetEntryFileName(m_nCurEntry));
+    const QString name = m_midi.GetEntryFileName(m_nCurEntry);
+    m_clipPlay.SetFile(name);
+    int track = 0;
+    int channel = 0;
+    m_midi.GetEntry(m_nCurEntry, track, channel);
+    m_clipSelect.SetCurFile(name, m_midi.GetEntryTrack(m_nCurEntry), channel);
 }
 
 void CMelodiesDlg::InitControls()
@@ -208,8 +243,11 @@ void CMelodiesDlg::UpdateControls()
         m_clipPlay.EnablePlay(1);
     else if (!valid)
         m_clipPlay.EnablePlayStop(0);
-    for (host::Window* w : std::initializer_list<host::Window*>{&m_selectTrack, &m_tracks, &m_fileLabel, &m_file})
+    for (host::Window* w :
+         std::initializer_list<host::Window*>{&m_selectTrack, &m_tracks, &m_fileLabel, &m_file,
+                                              &m_trackChannelLabel, &m_trackChannel, &m_selectClip, &m_save})
         w->EnableWindow(valid);
+    m_clipSelect.EnableClipControls(valid);
 }
 
 void CMelodiesDlg::UpdateComboTone()
@@ -341,7 +379,9 @@ bool CMelodiesDlg::writeMelody(const QString& file)
 bool CMelodiesDlg::OnButtonWrite()
 {
     host::WaitCursor wait;
-    const QString file = m_strCurPath;
+    // Off the open sheet the clip is sent.
+    m_clipSelect.WriteClip();
+    const QString file = m_sheet != Open ? m_midi.GetTempFolder() + QStringLiteral("rtclip.mid") : m_strCurPath;
     bool ok = false;
     if (SelectedFileIsValid(file)) {
         // The phone's sound mode comes back as it was on every path, also
@@ -357,6 +397,23 @@ bool CMelodiesDlg::OnButtonWrite()
         host::AfxMessageBox(m_strings.LoadString(IDS_TRANSMIT_FAILED), msgbox::vbOKOnly);
     }
     return ok;
+}
+
+bool CMelodiesDlg::OnButtonSave()
+{
+    const QString filter = m_strings.LoadString(IDS_MIDI_FILES) + QStringLiteral(" (*.mid)|*.mid||");
+    host::FileDialog save(false, QStringLiteral("mid"), QString(), host::OFN_HIDEREADONLY | host::OFN_OVERWRITEPROMPT,
+                          filter, this);
+    // The clip as the controls show it is the file's last output.
+    m_clipSelect.WriteClip();
+    if (save.DoModal() != host::IDOK)
+        return false;
+    if (!m_midi.SaveOutput(save.GetPathName())) {
+        host::AfxMessageBox(m_strings.LoadString(IDS_SAVE_FAILED), msgbox::vbOKOnly);
+        return false;
+    }
+    m_bDone = 1;
+    return true;
 }
 
 void CMelodiesDlg::OnShowWindow(bool show)

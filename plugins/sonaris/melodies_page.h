@@ -7,6 +7,7 @@
 #include "plugins/common/languageresource.h"
 #include "plugins/common/registryhelper.h"
 #include "plugins/sonaris/clip_play.h"
+#include "plugins/sonaris/clip_select.h"
 #include "plugins/sonaris/midi_file.h"
 #include "plugins/sonaris/pagectrls.h"
 #include "plugins/sonaris/play_panel.h"
@@ -40,6 +41,7 @@ public:
     // Ends a play on the PC (the dialog goes, the sheet changes).
     void StopPreview();
     CClipPlayDlg& clipPanel() { return m_clipPlay; }
+    CClipSelectDlg& clipSelect() { return m_clipSelect; }
 
     // The file the user confirmed in the open dialog: read, split into one
     // file per track and channel; false (with the user told) when it is no
@@ -50,6 +52,8 @@ public:
     // Transmit: the current file to the chosen slot; true when the phone
     // took it.
     bool OnButtonWrite();
+    // Save: the clip into a MIDI file the user names; true when written.
+    bool OnButtonSave();
     void OnCheckToneActive();
     void OnSelchangeComboTone();
 
@@ -84,6 +88,12 @@ private:
     host::Static m_fileLabel;
     host::Static m_file;
     CClipPlayDlg m_clipPlay;
+    CSXButton m_continue;
+    CSXButton m_save;
+    host::Static m_selectClip;
+    host::Static m_trackChannelLabel;
+    host::Static m_trackChannel;
+    CClipSelectDlg m_clipSelect;
     MelodySubSheet m_sheet = Open;
     int m_nCurEntry = 0;
     long m_lActiveUserdef = 0;

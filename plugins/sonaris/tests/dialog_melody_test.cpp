@@ -3,6 +3,7 @@
 // user-defined slot with the phone's sound mode kept, and the phone's faults.
 
 #include "platform/mci/mci.h"
+#include "platform/host/filedialog.h"
 #include "plugins/sonaris/tests/dialog_fixture.h"
 
 #include <QApplication>
@@ -71,6 +72,34 @@ protected:
         chooseTab(1);
     }
     const QString melody = QStringLiteral(PLM_MIDI_DATA "/melody.mid");
+
+    // The write sheet of the opened melody's first track and channel.
+    host::Window* goToClip()
+    {
+        readAndGoToMelodies();
+        openMelody(melody);
+        click(in(melodiesPage(), IDC_EDIT_MELODY));
+        click(in(melodiesPage(), IDC_CONTINUE));
+        host::Window* select = nullptr;
+        for (host::Window* child : melodiesPage()->children())
+            if (child->GetDlgCtrlID() == IDD_CLIPSELECT)
+                select = child;
+        EXPECT_NE(select, nullptr);
+        return select;
+    }
+    static QRect marker(host::Window* select) { return find(select, IDC_CLIP_MARKER)->windowRect(); }
+    // Marker edges (left, right) after clicking the button `times` times.
+    std::pair<int, int> clickMove(host::Window* select, int id, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            click(in(select, id));
+        return {marker(select).left(), marker(select).left() + marker(select).width()};
+    }
+    QString clipFile()
+    {
+        const QStringList dirs = QDir(tmpDir).entryList({QStringLiteral("sonaris-*")}, QDir::Dirs);
+        return dirs.isEmpty() ? QString() : tmpDir + u'/' + dirs.first() + QStringLiteral("/rtclip.mid");
+    }
 };
 
 TEST_F(Melody, OpenPreviewAndTransmitToASlotKeepingTheSoundMode)
@@ -208,6 +237,246 @@ TEST_F(Melody, ClosingWhileAPreviewPlaysStopsItFirst)
     closeDialog();
     EXPECT_EQ(mci::openDeviceCount(), 0);
     // The end of the play, had it come, finds nothing to call.
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The edges of the marker for a clip of n notes, as the bar draws it.
+std::pair<int, int> edges(int start, int end, int n)
+{
+    const int x1 = 2 + 510 * start / n;
+    const int x2 = 2 + 510 * (end + 1) / n;
+    return {x1, std::max(x2, x1 + 1)};
+}
+
+TEST_F(Melody, TheClipsButtonsMoveItsEndsWithinTheChannel)
+{
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(select->IsWindowVisible());
+    EXPECT_EQ(item(IDC_TRACK_CHANNEL)->GetWindowText(), QStringLiteral("1/1"));
+    // The clip starts as the first 20 notes; the end goes right until the
+    // channel's last note, which gives the channel's note count.
+    EXPECT_EQ(marker(select).left(), 2);
+    int n = 20;
+    while (clickMove(select, IDC_END_RIGHT).second < 512 && n < 1000)
+        ++n;
+    ++n;
+    ASSERT_EQ(marker(select).left() + marker(select).width(), 512);
+    EXPECT_EQ(clickMove(select, IDC_END_RIGHT), edges(0, n - 1, n)); // stops at the last note
+    struct Case {
+        int id;
+        int times;
+        int start;
+        int end;
+    } const cases[] = {
+        {IDC_START_LEFT, 1, 0, n - 1},      // stops at the first note
+        {IDC_END_LEFT, n - 3, 0, 2},
+        {IDC_START_RIGHT, 2, 2, 2},
+        {IDC_START_RIGHT, 1, 2, 2},         // start never passes the end
+        {IDC_END_LEFT, 1, 2, 2},            // nor the end the start
+        {IDC_END_RIGHT, 3, 2, 5},
+        {IDC_START_LEFT, 1, 1, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(clickMove(select, c.id, c.times), edges(c.start, c.end, n)) << c.id << " x" << c.times;
+    grab(QStringLiteral("sonaris_melodies_clip_en"));
+}
+
+TEST_F(Melody, AHeldMoveButtonStepsFasterAndFaster)
+{
+    setNow(QDateTime(QDate(2024, 1, 1), QTime(8, 0)));
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    // The channel's note count, from the end moved right to the last note.
+    int n = 20;
+    while (clickMove(select, IDC_END_RIGHT).second < 512 && n < 1000)
+        ++n;
+    ++n;
+    for (int i = n - 20; i > 0; --i)
+        click(in(select, IDC_END_LEFT));
+    const auto endNow = [&] {
+        const int right = marker(select).left() + marker(select).width();
+        for (int e = 0; e < n; ++e)
+            if (edges(0, e, n).second == right)
+                return e;
+        return -1;
+    };
+    ASSERT_EQ(endNow(), 19);
+    host::Window* button = in(select, IDC_END_LEFT);
+    click(button); // the click starts the acceleration again: step 1
+    ASSERT_EQ(endNow(), 18);
+    button->SendMessage(host::WM_LBUTTONDOWN, host::MK_LBUTTON, host::lParamFromPoint(QPoint(3, 3)));
+    // Steps 2 to 4 every 200 ms, 5 to 8 every 100, then every 50.
+    struct Case {
+        int ms;
+        int end;
+    } const cases[] = {{199, 18}, {1, 17}, {400, 15}, {100, 14}, {300, 11}, {100, 9}, {50, 8}};
+    for (const Case& c : cases) {
+        advance(c.ms);
+        host::processMessages();
+        EXPECT_EQ(endNow(), c.end) << "after " << c.ms << " ms more";
+    }
+    button->SendMessage(host::WM_LBUTTONUP, 0, host::lParamFromPoint(QPoint(3, 3)));
+    host::processMessages();
+    // Released: no more steps.
+    const int released = endNow();
+    advance(1000);
+    host::processMessages();
+    EXPECT_EQ(endNow(), released);
+}
+
+TEST_F(Melody, DraggingTheMarkerMovesTheWholeClip)
+{
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    // Make the clip notes 10 to 14 of the channel.
+    for (int i = 0; i < 5; ++i)
+        click(in(select, IDC_END_LEFT));
+    const int width0 = marker(select).width();
+    for (int i = 0; i < 10; ++i)
+        click(in(select, IDC_START_RIGHT));
+    for (int i = 0; i < 10; ++i)
+        click(in(select, IDC_END_RIGHT));
+    const QRect before = marker(select);
+    EXPECT_GT(before.left(), 2);
+    auto drag = [&](int dx) {
+        QPoint p = marker(select).center();
+        select->SendMessage(host::WM_LBUTTONDOWN, host::MK_LBUTTON, host::lParamFromPoint(p));
+        // Small steps, each inside the marker as it moves.
+        const int step = dx < 0 ? -3 : 3;
+        for (int moved = 0; std::abs(moved) < std::abs(dx); moved += step) {
+            p = marker(select).center() + QPoint(step, 0);
+            select->SendMessage(host::WM_MOUSEMOVE, host::MK_LBUTTON, host::lParamFromPoint(p));
+        }
+        select->SendMessage(host::WM_LBUTTONUP, 0, host::lParamFromPoint(p));
+    };
+    // Far left: the clip starts at the first note and keeps its length.
+    drag(-600);
+    EXPECT_EQ(marker(select).left(), 2);
+    EXPECT_NEAR(marker(select).width(), before.width(), 1);
+    // Far right: the end clamps at the last note.
+    drag(600);
+    EXPECT_EQ(marker(select).left() + marker(select).width(), 512);
+    EXPECT_GT(width0, 0);
+    // A move outside the marker changes nothing.
+    const QRect now = marker(select);
+    select->SendMessage(host::WM_LBUTTONDOWN, host::MK_LBUTTON, host::lParamFromPoint(QPoint(1, 100)));
+    select->SendMessage(host::WM_MOUSEMOVE, host::MK_LBUTTON, host::lParamFromPoint(QPoint(5, 100)));
+    select->SendMessage(host::WM_LBUTTONUP, 0, host::lParamFromPoint(QPoint(5, 100)));
+    EXPECT_EQ(marker(select), now);
+}
+
+TEST_F(Melody, TransmitOnTheWriteSheetSendsTheClip)
+{
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    click(in(select, IDC_END_LEFT));
+    const int modeBefore = phoneNow().soundMode;
+    expectBox(QStringLiteral("successfully copied"));
+    click(IDC_TRANSMIT);
+    const QByteArray clip = fileBytes(clipFile());
+    ASSERT_FALSE(clip.isEmpty());
+    EXPECT_NE(clip, fileBytes(melody));
+    EXPECT_EQ(phoneMelody(1), clip);
+    EXPECT_EQ(phoneNow().soundMode, modeBefore);
+    EXPECT_EQ(plugin->CloseOK(), 1);
+}
+
+TEST_F(Melody, AFailedClipWriteLeavesTheSlotAndRestoresTheSoundMode)
+{
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    const int modeBefore = phoneNow().soundMode;
+    QString error;
+    ASSERT_TRUE(rlx::PhoneImage(phoneDir).setFaultPlan({QStringLiteral("WriteMelody hr=0x80042017")}, &error))
+        << error.toStdString();
+    expectBox(QStringLiteral("Transferring file/clip to mobile phone unsuccessful."));
+    click(IDC_TRANSMIT);
+    EXPECT_TRUE(phoneMelody(1).isEmpty());
+    EXPECT_EQ(phoneNow().soundMode, modeBefore);
+    // Back goes one sheet back, to the tracks.
+    click(in(melodiesPage(), IDC_BACK));
+    EXPECT_FALSE(select->IsWindowVisible());
+    EXPECT_TRUE(item(IDC_TRACKS)->IsWindowVisible());
+}
+
+TEST_F(Melody, SaveWritesTheClipToTheNamedFile)
+{
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    click(in(select, IDC_END_LEFT));
+    // A file stands where the chosen folder would be: nothing can be written.
+    {
+        QFile plain(home() + QStringLiteral("/plain"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* name; // empty: the user cancels
+        bool written;
+    } const cases[] = {
+        {"", false},
+        {"plain/clip.mid", false},
+        {"clip.mid", true},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        host::setFileDialogResponder([&](host::FileDialog& d) {
+            if (name.isEmpty())
+                return host::IDCANCEL;
+            d.selectFile(home() + u'/' + name);
+            return host::IDOK;
+        });
+        if (!name.isEmpty() && !c.written)
+            expectBox(QStringLiteral("Writing to file unsuccessful."));
+        click(in(melodiesPage(), IDC_SAVE));
+        host::setFileDialogResponder({});
+        EXPECT_EQ(QFileInfo(home() + u'/' + name).isFile(), c.written) << c.name;
+    }
+    // Something was saved: the host may close without a question.
+    EXPECT_EQ(plugin->CloseOK(), 1);
+    const QByteArray saved = fileBytes(home() + QStringLiteral("/clip.mid"));
+    EXPECT_FALSE(saved.isEmpty());
+    EXPECT_EQ(saved, fileBytes(clipFile()));
+}
+
+TEST_F(Melody, TheMelodySheetsSpeakGerman)
+{
+    setLanguage(0x0407);
+    readAndGoToMelodies();
+    openMelody(melody, [&](QFileDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Melodie öffnen"));
+        d.grab().save(testsupport::screenshotPath(QStringLiteral("sonaris_open_melody_de")));
+    });
+    click(in(melodiesPage(), IDC_EDIT_MELODY));
+    EXPECT_EQ(item(IDC_CONTINUE)->GetWindowText(), QStringLiteral("Weiter"));
+    click(in(melodiesPage(), IDC_CONTINUE));
+    const std::pair<int, const char*> texts[] = {
+        {IDC_SELECT_CLIP, "Clip wählen:"}, {IDC_TRACK_CHANNEL_LABEL, "Spur/Kanal:"}, {IDC_SAVE, "Speichern..."}};
+    for (const auto& [id, text] : texts)
+        EXPECT_EQ(item(id)->GetWindowText(), QString::fromUtf8(text)) << id;
+    grab(QStringLiteral("sonaris_melodies_clip_de"));
+}
+
+TEST_F(Melody, TheClipPlaysAsChosenAndStopsWhenTheDialogCloses)
+{
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    QFile::remove(clipFile());
+    for (int i = 0; i < 15; ++i)
+        click(in(select, IDC_END_LEFT));
+    host::Window* panel = nullptr;
+    for (host::Window* child : select->children())
+        if (child->GetDlgCtrlID() == IDD_CLIPPLAY)
+            panel = child;
+    ASSERT_NE(panel, nullptr);
+    // Play writes the clip as the bar shows it, then plays it.
+    qobject_cast<QAbstractButton*>(in(panel, IDC_PLAY)->widget())->click();
+    const QByteArray clip = fileBytes(clipFile());
+    EXPECT_FALSE(clip.isEmpty());
+    ASSERT_EQ(mci::openDeviceCount(), 1);
+    closeDialog();
+    EXPECT_EQ(mci::openDeviceCount(), 0);
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
