@@ -91,6 +91,7 @@ struct ReplaceCase {
     bool strict; // the phone refuses to write over an occupied place
     const char* fault;
     bool written;
+    bool refused = false; // the phone refused the text: the entry's own failure, logged by name
 };
 
 void PrintTo(const ReplaceCase& c, std::ostream* os)
@@ -118,14 +119,17 @@ TEST_P(ReplaceEntry, TheOldEntryOrTheNewOneStaysAtItsPlace)
         {{"EntryID", Variant(QStringLiteral("7"))}, {"SubType", Variant(7)}, {"IsChanged", Variant(true)}});
     if (c.fault)
         faults({QString::fromLatin1(c.fault)});
+    if (c.refused)
+        expectBox(QStringLiteral("ATC_E_TEXTTOOLONG"));
     EXPECT_EQ(Mobile::SendSingleEntry(calGrid()), c.written);
     faults({});
     const QString phone = dumpImage();
     EXPECT_TRUE(phone.contains(QStringLiteral("[telecom/cal/7.vcs]"))) << phone.toStdString();
     EXPECT_EQ(phone.contains(QStringLiteral("OLD")), !c.written) << phone.toStdString();
     EXPECT_EQ(phone.contains(QStringLiteral("DESCRIPTION:Changed")), c.written) << phone.toStdString();
-    EXPECT_EQ(calLog().RecordCount(), c.written ? 1 : 0);
-    EXPECT_EQ(ErrorsCode::reports().size(), c.written ? 0u : 1u);
+    const bool logged = c.written || c.refused;
+    EXPECT_EQ(calLog().RecordCount(), logged ? 1 : 0);
+    EXPECT_EQ(ErrorsCode::reports().size(), logged ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,12 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReplaceCase{"WritesOver", false, nullptr, true},
         ReplaceCase{"WritesOverWithoutTheDeleteItCannotDo", false, "DeleteCalendarEntry hr=ATC_E_PHONEFAILURE", true},
-        ReplaceCase{"WritesOverButRefusesTheTextOnce", false, "WriteCalendarEntry times=1 hr=ATC_E_TEXTTOOLONG", false},
+        ReplaceCase{"WritesOverButRefusesTheTextOnce", false, "WriteCalendarEntry times=1 hr=ATC_E_TEXTTOOLONG", false, true},
         ReplaceCase{"WritesOverButEveryWriteFails", false, "WriteCalendarEntry hr=ATC_E_PHONEFAILURE", false},
         ReplaceCase{"Refuses", true, nullptr, true},
         ReplaceCase{"RefusesAndEveryWriteFails", true, "WriteCalendarEntry hr=ATC_E_PHONEFAILURE", false},
         ReplaceCase{"RefusesAndTheNewTextFailsOnce", true, "WriteCalendarEntry after=1 times=1 hr=ATC_E_TEXTTOOLONG",
-                    false}),
+                    false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhoneWriters, ANewEntryIsWrittenWhateverTheGridsCurrentRow)

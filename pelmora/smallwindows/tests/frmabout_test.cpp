@@ -153,6 +153,7 @@ TEST_F(AboutTest, MissingLanguageLibraryIsReportedAndTheDefaultAddressShown)
 {
     QFile::remove(platform::mapPath(prog().LanguageLibraryPath));
     prog().MobileModel = QStringLiteral("KV62");
+    expectBox(QStringLiteral("are not installed"));
     w().Load();
     EXPECT_EQ(w().LabelURL.Caption(), LanguageTexts::english().value(948));
     ASSERT_EQ(ErrorsCode::reports().size(), 1u);
