@@ -100,9 +100,9 @@ bool CMelodiesDlg::OnInitDialog()
                   IDC_EDIT_MELODY);
     m_edit.SetIcon(IDI_EDIT, 16, 16);
 
-    m_back.Create(m_strings.LoadString(IDS_BACK), host::BS_OWNERDRAW, QRect(10, 10, 90, 26), this, IDC_BACK);
-    m_fileLabel.Create(m_strings.LoadString(IDS_FILE), host::SS_LEFT, QRect(110, 14, 60, 18), this, IDC_FILE_LABEL);
-    m_file.Create(QString(), host::SS_LEFT, QRect(170, 14, 320, 18), this, IDC_FILE);
+    m_back.Create(m_strings.LoadString(IDS_BACK), host::BS_OWNERDRAW, QRect(10, 4, 90, 24), this, IDC_BACK);
+    m_fileLabel.Create(m_strings.LoadString(IDS_FILE), host::SS_LEFT, QRect(110, 7, 60, 18), this, IDC_FILE_LABEL);
+    m_file.Create(QString(), host::SS_LEFT, QRect(170, 7, 320, 18), this, IDC_FILE);
     m_selectTrack.Create(m_strings.LoadString(IDS_SELECT_TRACK), host::SS_LEFT, QRect(10, 50, 200, 18), this,
                          IDC_SELECT_TRACK);
     m_tracks.Create(QRect(10, 70, 210, 200), this, IDC_TRACKS);
@@ -209,10 +209,17 @@ void CMelodiesDlg::SetCurFileInSubDlgs()
     m_clipPlay.OnButtonStop();
     const QString name = m_midi.GetEntryFileName(m_nCurEntry);
     m_clipPlay.SetFile(name);
+    UpdatePlayOnCClip();
     int track = 0;
     int channel = 0;
     m_midi.GetEntry(m_nCurEntry, track, channel);
     m_clipSelect.SetCurFile(name, m_midi.GetEntryTrack(m_nCurEntry), channel);
+}
+
+void CMelodiesDlg::UpdatePlayOnCClip()
+{
+    m_clipPlay.SetFrom(0);
+    m_clipPlay.SetTo(m_clipPlay.GetFileLength());
 }
 
 void CMelodiesDlg::InitControls()

@@ -37,6 +37,8 @@ public:
     void UpdateTrackChannelInfo();
     void UpdateTracksList();
     void SetCurFileInSubDlgs();
+    // The edit sheet's panel plays the whole entry: from 0 to its length.
+    void UpdatePlayOnCClip();
     void OnClickListTracks();
     // Ends a play on the PC (the dialog goes, the sheet changes).
     void StopPreview();

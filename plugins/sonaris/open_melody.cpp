@@ -2,6 +2,7 @@
 
 #include "platform/host/services.h"
 #include "plugins/sonaris/sonaris_ids.h"
+#include "plugins/sonaris/tone_icons.h"
 
 #include <QFile>
 #include <QGridLayout>
@@ -22,12 +23,6 @@ QStringList nameFilters(const QString& filter)
         filters << parts[i].section(u'(', 0, 0).trimmed() + QStringLiteral(" (") +
                        QString(parts[i + 1]).replace(u';', u' ') + u')';
     return filters;
-}
-
-QIcon moduleIcon(unsigned id)
-{
-    return QIcon(QPixmap::fromImage(
-        host::LoadIconImage(resources::GetModuleHandle(QStringLiteral("Sonaris.dll")), id, 16, 16)));
 }
 
 } // namespace
