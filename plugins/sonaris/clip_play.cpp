@@ -61,6 +61,9 @@ bool CClipPlayDlg::OnInitDialog()
     m_radio.ShowWindow(host::SW_HIDE);
     m_radio2.ShowWindow(host::SW_HIDE);
     m_info.Create(QStringLiteral("Info"), host::BS_PUSHBUTTON, QRect(80, 56, 60, 24), this, IDC_INFO);
+    // The keyboard does not reach what the user cannot see.
+    for (host::Window* w : std::initializer_list<host::Window*>{&m_from, &m_to, &m_info})
+        w->widget()->setFocusPolicy(Qt::NoFocus);
     m_strFrom = QStringLiteral("0");
     m_strTo = QStringLiteral("0");
     m_nRadio = 0;

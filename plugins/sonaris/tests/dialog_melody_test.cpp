@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -43,6 +44,14 @@ protected:
             seen = true;
             d->selectFile(path);
             QApplication::processEvents();
+            // The folder's MIDI files listed, as the user sees them once the
+            // dialog has read the folder.
+            const QDir folder = QFileInfo(path).dir();
+            if (auto* model = d->findChild<QFileSystemModel*>(); model && folder.exists())
+                waitFor([&] {
+                    return model->rowCount(model->index(folder.absolutePath())) >=
+                           folder.entryList({QStringLiteral("*.mid")}, QDir::Files).size();
+                });
             if (inside)
                 inside(*d);
             if (ok)
