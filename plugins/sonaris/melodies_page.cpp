@@ -345,6 +345,11 @@ void CMelodiesDlg::OnButtonOpen()
     if (open.DoModal()) {
         Invalidate();
         UpdateWindow();
+        // The panel lets go of the old entry's file before the new file's
+        // entries are written: it ends a play of it and keeps the preview
+        // copy as its file until an entry is chosen.
+        m_clipPlay.SetFile(m_midi.GetTempFolder() + COpenMelodyDlg::PreviewName());
+        m_clipPlay.Stop();
         OpenMelody(open.GetPathName());
     } else {
         UpdateControls();

@@ -3,6 +3,7 @@
 // user-defined slot with the phone's sound mode kept, and the phone's faults.
 
 #include "platform/mci/mci.h"
+#include "platform/mci/testing/midi_bytes.h"
 #include "platform/host/filedialog.h"
 #include "plugins/sonaris/tests/dialog_fixture.h"
 
@@ -268,6 +269,73 @@ TEST_F(Melody, ClosingWhileAPreviewPlaysStopsItFirst)
     // The end of the play, had it come, finds nothing to call.
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Opening another file ends the edit sheet's track preview, whether the
+// new file opens or not; no end of the old play reaches the panel after.
+TEST_F(Melody, OpeningAnotherFileStopsTheTrackPreview)
+{
+    // Two minutes of a wide chord: even rendered to a file as fast as it
+    // goes, its play outlasts the open dialog.
+    using namespace midibytes;
+    QByteArray events = tempo(0, 500000);
+    for (int key = 36; key < 100; ++key)
+        events += varLength(0) + bytes({0x90, key, 0x64});
+    for (int key = 36; key < 100; ++key)
+        events += varLength(key == 36 ? 96 * 240 : 0) + bytes({0x80, key, 0x40});
+    const QString longMelody = home() + QStringLiteral("/long.mid");
+    QFile f(longMelody);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(header(0, 1, 96) + chunk("MTrk", events + endOfTrack()));
+    f.close();
+    const QString junk = home() + QStringLiteral("/junk.mid");
+    QFile j(junk);
+    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+    j.write("not a midi file");
+    j.close();
+
+    struct Case {
+        QString next;
+        QString box; // shown when the file does not open
+        QString current;
+    };
+    const Case cases[] = {
+        {junk, QStringLiteral("Format of specified file is not supported!"), QStringLiteral("long.mid")},
+        {melody, QString(), QStringLiteral("melody.mid")},
+    };
+    readAndGoToMelodies();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next.toStdString());
+        openMelody(longMelody);
+        click(in(melodiesPage(), IDC_EDIT_MELODY));
+        host::Window* play = nullptr;
+        host::Window* stop = nullptr;
+        for (host::Window* child : item(IDC_TRACKS)->GetParent()->children())
+            if (child->GetDlgCtrlID() == IDD_CLIPPLAY) {
+                play = in(child, IDC_PLAY);
+                stop = in(child, IDC_STOP);
+            }
+        ASSERT_TRUE(play && stop);
+        qobject_cast<QAbstractButton*>(play->widget())->click();
+        ASSERT_EQ(mci::openDeviceCount(), 1);
+        if (!c.box.isEmpty())
+            expectBox(c.box);
+        openMelody(c.next, [](QFileDialog&) {
+            // Still playing while the user chooses.
+            EXPECT_EQ(mci::openDeviceCount(), 1);
+        });
+        EXPECT_EQ(mci::openDeviceCount(), 0);
+        EXPECT_EQ(item(IDC_CURRENT_FILE)->GetWindowText(), c.current);
+        // The panel is ready to play again, and stays so: the old play's end
+        // never comes.
+        EXPECT_TRUE(play->IsWindowEnabled());
+        EXPECT_FALSE(stop->IsWindowEnabled());
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(play->IsWindowEnabled());
+        EXPECT_FALSE(stop->IsWindowEnabled());
+        click(in(melodiesPage(), IDC_BACK));
+    }
 }
 
 // The edges of the marker for a clip of n notes, as the bar draws it.
