@@ -35,13 +35,11 @@ bool readContentLines(const QString& file, std::vector<ContentLine>* out, QStrin
     }
     const QByteArray bytes = f.readAll();
     out->clear();
-    // Physical lines, joined by folding. A line that is not folded is a
-    // view into the file's bytes; only a folded one is copied.
+    // Physical lines, joined by folding: views into the file's bytes, a
+    // folded line's parts copied once, when it is decoded.
     struct Logical {
         int number;
-        QByteArrayView view;
-        QByteArray joined;
-        QByteArrayView bytes() const { return joined.isNull() ? view : QByteArrayView(joined); }
+        std::vector<QByteArrayView> parts;
     };
     std::vector<Logical> logical;
     int number = 0;
@@ -69,18 +67,25 @@ bool readContentLines(const QString& file, std::vector<ContentLine>* out, QStrin
             }
         }
         const QByteArrayView line(bytes.constData() + first, last - first);
-        if ((line.startsWith(' ') || line.startsWith('\t')) && !logical.empty()) {
-            Logical& back = logical.back();
-            if (back.joined.isNull())
-                back.joined = back.view.toByteArray();
-            back.joined.append(line.sliced(1));
-        } else if (!line.trimmed().isEmpty()) {
-            logical.push_back({number, line, QByteArray()});
-        }
+        if ((line.startsWith(' ') || line.startsWith('\t')) && !logical.empty())
+            logical.back().parts.push_back(line.sliced(1));
+        else if (!line.trimmed().isEmpty())
+            logical.push_back({number, {line}});
     }
     out->reserve(logical.size());
+    QByteArray joined;
     for (const Logical& l : logical) {
-        const QByteArrayView raw = l.bytes();
+        QByteArrayView raw = l.parts.front();
+        if (l.parts.size() > 1) {
+            qsizetype size = 0;
+            for (const QByteArrayView part : l.parts)
+                size += part.size();
+            joined.clear();
+            joined.reserve(size);
+            for (const QByteArrayView part : l.parts)
+                joined.append(part);
+            raw = joined;
+        }
         // The colon that ends the name and parameters lies outside quotes;
         // both are ASCII, so the UTF-8 bytes can be searched as they are and
         // split there without cutting a character.
