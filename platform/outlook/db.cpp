@@ -126,9 +126,9 @@ Statement& Statement::bind(int pos, double value)
 Statement& Statement::bind(int pos, const QString& value)
 {
     // A text bound twice (a value and its key, when folding changes nothing)
-    // is converted once.
+    // is converted once: the same characters in memory, held alive here.
     const auto same = std::find_if(m_texts.begin(), m_texts.end(), [&](const auto& t) {
-        return !value.isEmpty() && t.first.isSharedWith(value);
+        return !value.isEmpty() && t.first.constData() == value.constData() && t.first.size() == value.size();
     });
     const QByteArray& utf8 =
         same != m_texts.end() ? same->second : m_texts.emplace_back(value, value.toUtf8()).second;
