@@ -373,7 +373,8 @@ bool EventReader::read(const Component& c, Event* out)
         if (!row.pattern)
             return m_fail(rule->number, QStringLiteral("RRULE: %1").arg(why));
     }
-    detail::settleKept(&kept.lines, readFrom, eventRoles(row), [&](const QString& role) { return signature(role, row); });
+    detail::settleKept(&kept.lines, readFrom, eventRoles(row),
+                       [&](const QString& role) { return signature(role, row); });
     out->item.row = std::move(row);
     return true;
 }
@@ -400,7 +401,8 @@ std::vector<detail::RoleNow> eventRoles(const detail::ItemRow& row)
     // day for an all-day event) goes out without one.
     add("DTEND", [&row, allDay](const QString*) {
         const int64_t implied = detail::secondsOf(dateValue(row, Prop::Start)) + (allDay ? 86400 : 0);
-        return detail::secondsOf(dateValue(row, Prop::End)) == implied ? QStringList() : timeLine("DTEND", row, Prop::End);
+        return detail::secondsOf(dateValue(row, Prop::End)) == implied ? QStringList()
+                                                                       : timeLine("DTEND", row, Prop::End);
     });
     now.push_back(detail::oneLineRole(
         QStringLiteral("SUMMARY"), signature(QStringLiteral("SUMMARY"), row),

@@ -110,7 +110,10 @@ bool readContentLines(const QString& file, std::vector<ContentLine>* out, QStrin
             return false;
         }
         if (colon <= 0) {
-            *error = QStringLiteral("%1: line %2: not a property line (\"%3\")").arg(file).arg(l.number).arg((colon < 0 ? line.head : line.text()).left(40));
+            *error = QStringLiteral("%1: line %2: not a property line (\"%3\")")
+                         .arg(file)
+                         .arg(l.number)
+                         .arg((colon < 0 ? line.head : line.text()).left(40));
             return false;
         }
         const qsizetype semi = line.head.indexOf(u';');

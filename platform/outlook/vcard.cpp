@@ -200,12 +200,13 @@ std::vector<detail::RoleNow> cardRoles(const detail::ItemRow& row, bool made)
             return QStringList();
         return QStringList{QStringLiteral("N:%1;%2;;;").arg(escapeText(last), escapeText(first))};
     });
-    now.push_back(detail::oneLineRole(QStringLiteral("FN"), signature(QStringLiteral("FN"), row), [&row, made]() -> Line {
-        const QString fileAs = value(row, Prop::FileAs);
-        if (!made && fileAs.isEmpty())
-            return std::nullopt;
-        return std::pair{QStringLiteral("FN"), escapeText(formattedName(row))};
-    }));
+    now.push_back(
+        detail::oneLineRole(QStringLiteral("FN"), signature(QStringLiteral("FN"), row), [&row, made]() -> Line {
+            const QString fileAs = value(row, Prop::FileAs);
+            if (!made && fileAs.isEmpty())
+                return std::nullopt;
+            return std::pair{QStringLiteral("FN"), escapeText(formattedName(row))};
+        }));
     single(QStringLiteral("ORG"), QStringLiteral("ORG"), Prop::CompanyName);
     for (const TelSlot& t : kTels)
         single(QLatin1String(t.role), QLatin1String(t.head), t.prop);

@@ -123,7 +123,8 @@ TEST_F(PimStoreToolTest, ALongTextIsHeldOnce)
         {"import-ics", "long.ics",
          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:long\r\n" + kStart + "\r\nSUMMARY:" + text
              + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
-        {"import-vcf", "long.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:long\r\n" + kName + "\r\nORG:" + text + "\r\nEND:VCARD\r\n"},
+        {"import-vcf", "long.vcf",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:long\r\n" + kName + "\r\nORG:" + text + "\r\nEND:VCARD\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
