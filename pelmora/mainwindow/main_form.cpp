@@ -75,6 +75,7 @@ Main_Form::Main_Form() : forms::Form(QStringLiteral("Main_Form"))
 void Main_Form::design()
 {
     setCaption(QStringLiteral("Pelmora"));
+    setMainWindow(true);
     Move(0, 0, 12000, 8000);
     buildBands();
     for (forms::Label* line : {&Line3, &Line4, &Line5})

@@ -225,7 +225,7 @@ void Find::SearchCancel_Click()
 
 void Find::GridexFindInColStart()
 {
-    trappedVoid("Find", "GridexFindInColStart", [] { instance().Show(forms::vbModeless); });
+    trappedVoid("Find", "GridexFindInColStart", [] { instance().Show(forms::vbModeless, &SmallWindows::mainWindow().mainForm()); });
 }
 
 void Find::GridexFindInCol(adodb::Recordset& table, const QString& searchText, int column, int compare,

@@ -98,7 +98,7 @@ void Sort::Form_Load()
 
 void Sort::SortGridEX()
 {
-    instance().Show(forms::vbModal);
+    instance().Show(forms::vbModal, &SmallWindows::mainWindow().mainForm());
 }
 
 void Sort::SortCombo_Click(int16_t /*Index*/)

@@ -204,7 +204,7 @@ void MainCommands::ShowLog()
 {
     logSummaryForm& summary = logSummaryForm::instance();
     summary.Load();
-    summary.Show(forms::vbModal);
+    summary.Show(forms::vbModal, &m_main);
 }
 
 void MainCommands::logWriteFile()

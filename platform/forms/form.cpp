@@ -301,6 +301,8 @@ void Form::Load()
     m_window->setWindowTitle(m_name);
     m_mousePointer = 0;
     m_keyPreview = false;
+    m_placed = false;
+    m_shown = false;
     for (Control* c : m_controls)
         c->build(m_window);
     for (Control* c : m_controls)
@@ -372,6 +374,12 @@ void Form::Show(int style, Form* owner)
     }
     if (!m_window)
         return;
+    if (!m_shown && !m_window->isVisible() && !m_mainWindow) {
+        if (!m_placed)
+            placeOver(owner);
+        keepInsideScreen();
+        m_shown = true;
+    }
     if (style != vbModal) {
         m_window->show();
         m_window->raise();
@@ -393,6 +401,64 @@ void Form::Show(int style, Form* owner)
     } else if (m_window) {
         m_window->setWindowModality(Qt::NonModal);
     }
+}
+
+namespace {
+
+// The program's main window when it is shown.
+Form* shownMainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* fw = dynamic_cast<FormWindow*>(w))
+            if (fw->form && fw->form->isMainWindow() && fw->isVisible())
+                return fw->form;
+    return nullptr;
+}
+
+} // namespace
+
+// Before its first show a window has no frame yet: the owner's (or the
+// main window's) is the best guess of the title bar and borders it will get.
+QSize Form::expectedFrameSize(const QWidget* like) const
+{
+    QSize frame = m_window->frameGeometry().size();
+    if (frame == m_window->size() && like)
+        frame += like->frameGeometry().size() - like->size();
+    return frame;
+}
+
+void Form::placeOver(Form* owner)
+{
+    if (!owner || owner == this || !owner->isLoaded() || !owner->m_window->isVisible())
+        owner = shownMainWindow();
+    if (owner == this)
+        owner = nullptr;
+    const QWidget* o = owner ? owner->m_window : nullptr;
+    QScreen* screen = o ? o->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QPoint centre = o ? o->frameGeometry().center() : screen->availableGeometry().center();
+    const QSize frame = expectedFrameSize(o);
+    m_window->move(centre.x() - frame.width() / 2, centre.y() - frame.height() / 2);
+}
+
+void Form::keepInsideScreen()
+{
+    const Form* main = shownMainWindow();
+    const QSize frame = expectedFrameSize(main ? main->m_window : nullptr);
+    const QRect placed(m_window->pos(), frame);
+    QScreen* screen = QGuiApplication::screenAt(placed.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The title bar first: a window taller or wider than the screen keeps
+    // its top left corner on it.
+    const int x = std::max(area.left(), std::min(placed.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - frame.height()));
+    if (QPoint(x, y) != placed.topLeft())
+        m_window->move(x, y);
 }
 
 void Form::Hide()
@@ -555,7 +621,11 @@ void Form::Move(int left, int top, int width, int height)
 {
     if (!window())
         return;
-    m_window->move(toPixels(left), toPixels(top));
+    const QPoint to(toPixels(left), toPixels(top));
+    // The design gives sizes only; a place set later is the window's own.
+    if (!m_loading && (to - m_window->frameGeometry().topLeft()).manhattanLength() > 1)
+        m_placed = true;
+    m_window->move(to);
     if (width >= 0 || height >= 0) {
         const QSize extra = frameExtra(m_window);
         const int w = width >= 0 ? toPixels(width) - extra.width() : m_window->width();

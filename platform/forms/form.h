@@ -79,8 +79,12 @@ public:
 
     void Load();
     bool isLoaded() const { return m_window != nullptr; }
+    bool isMainWindow() const { return m_mainWindow; }
     // Modeless returns at once; modal runs a nested loop until the window
-    // is hidden or unloaded.
+    // is hidden or unloaded. The first time after its load, a window that
+    // code has not placed opens centred over its owner (without one, over
+    // the main window, or else on the screen), and every window but the
+    // main one opens inside the screen's available area.
     void Show(int style = vbModeless, Form* owner = nullptr);
     void Hide();
     // QueryUnload(Cancel, mode) -> Form_Unload(Cancel) -> destroyed.
@@ -150,6 +154,8 @@ protected:
     void setFixedBorder(bool fixed);
     void setControlBox(bool on);
     void setMinMaxButtons(bool min, bool max);
+    // The program's main window: the others open over it (design time).
+    void setMainWindow(bool on) { m_mainWindow = on; }
 
 private:
     friend class Control;
@@ -160,6 +166,9 @@ private:
     void applyFlags();
     void queryClose();
     void destroyWidgets();
+    void placeOver(Form* owner);
+    void keepInsideScreen();
+    QSize expectedFrameSize(const QWidget* like) const;
 
     QString m_name;
     FormWindow* m_window = nullptr;
@@ -174,6 +183,10 @@ private:
     bool m_minButton = true;
     bool m_maxButton = true;
     bool m_topmost = false;
+    bool m_mainWindow = false;
+    // Since the window's load: code gave it a place; it has been shown.
+    bool m_placed = false;
+    bool m_shown = false;
 };
 
 // A control of a window. Its widget exists while the window is loaded;

@@ -1,6 +1,6 @@
 #include "platform/forms/printer.h"
 
-#include "platform/forms/richtext.h"
+#include "platform/forms/print_layout.h"
 #include "platform/forms/screen.h"
 #include "platform/system/paths.h"
 
@@ -10,8 +10,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 
 namespace forms {
@@ -61,49 +59,31 @@ void Printer::PrintDocument(const RichDocument& document, const Font& bodyFont)
         }
         m_pageOpen = false;
     }
-    QTextDocument doc;
-    doc.documentLayout()->setPaintDevice(m_printer.get());
-    doc.setDefaultFont(bodyFont.toQFont());
     const QRectF page = m_printer->pageRect(QPrinter::DevicePixel);
-    doc.setPageSize(page.size());
-    doc.setDocumentMargin(0);
+    const auto newDocument = [&] {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->documentLayout()->setPaintDevice(m_printer.get());
+        doc->setDefaultFont(bodyFont.toQFont());
+        doc->setDocumentMargin(0);
+        doc->setTextWidth(page.width());
+        return doc;
+    };
     const double perTwip = m_printer->resolution() / 1440.0;
-    // Between the document's own stops, a tab goes to the next half inch.
-    QTextOption option = doc.defaultTextOption();
-    option.setTabStopDistance(720 * perTwip);
-    doc.setDefaultTextOption(option);
-
-    QTextCursor cursor(&doc);
-    bool first = true;
-    for (const RichParagraph& p : document.paragraphs()) {
-        QTextBlockFormat block;
-        QList<QTextOption::Tab> tabs;
-        for (int stop : p.tabStops)
-            tabs.append(QTextOption::Tab(stop * perTwip, QTextOption::LeftTab));
-        block.setTabPositions(tabs);
-        if (first)
-            cursor.setBlockFormat(block);
-        else
-            cursor.insertBlock(block);
-        first = false;
-        for (const RichRun& r : p.runs) {
-            QTextCharFormat f;
-            f.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
-            cursor.insertText(r.text, f);
+    for (const auto& doc : layOutForPrint(document, newDocument, page.height(), page.width() / perTwip)) {
+        // Content taller than a page (one very tall row) goes on over pages.
+        doc->setPageSize(page.size());
+        const int pages = doc->pageCount();
+        const double height = page.height();
+        for (int i = 0; i < pages; ++i) {
+            if (m_pageOpen)
+                m_printer->newPage();
+            m_pageOpen = true;
+            m_painter->save();
+            m_painter->translate(0, -i * height);
+            doc->drawContents(m_painter.get(), QRectF(0, i * height, page.width(), height));
+            m_painter->restore();
+            ++m_pages;
         }
-    }
-
-    const int pages = doc.pageCount();
-    const double height = page.height();
-    for (int i = 0; i < pages; ++i) {
-        if (m_pageOpen)
-            m_printer->newPage();
-        m_pageOpen = true;
-        m_painter->save();
-        m_painter->translate(0, -i * height);
-        doc.drawContents(m_painter.get(), QRectF(0, i * height, page.width(), height));
-        m_painter->restore();
-        ++m_pages;
     }
 }
 
