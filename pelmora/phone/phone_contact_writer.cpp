@@ -4,6 +4,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/phone/mobile_status.h"
 #include "pelmora/phone/mobile_texts.h"
 #include "pelmora/phone/pending_lists.h"
 #include "pelmora/phone/phone_writers.h"
@@ -18,6 +19,15 @@ namespace Mobile {
 namespace {
 
 const QString kProc = QStringLiteral("SendSinglevCardEntry");
+
+// The log row says what the phone's answer means, as the box does.
+vb::Error explained(vb::Error error)
+{
+    const QString meaning = ErrorsCode::ErrorHandlerText(error.Number, QStringLiteral("RLX"));
+    if (!meaning.isEmpty())
+        error.Description = meaning + QLatin1Char(' ') + error.Description;
+    return error;
+}
 
 } // namespace
 
@@ -44,8 +54,10 @@ ContactWrite WriteContactEntry(Recordset& table, bool learnName)
             cursor = true;
         }
         Allgemein::TraceDumpItem(QString(), fileName, vcf, QStringLiteral("Send vCard:"));
-        if (RLX::RLXWriteStream(p.RLXFileStore, vcf, p.MobilePaths.ContactFolder, fileName)) {
+        vb::Error failed;
+        if (RLX::RLXWriteStream(p.RLXFileStore, vcf, p.MobilePaths.ContactFolder, fileName, &failed)) {
             written = true;
+            SetPhoneConnected(true);
             LogPhoneTransfer(table, vb::Error(), writeActionText(table), kProc);
             if (learnName && mobileID.isEmpty()) {
                 QString name;
@@ -55,6 +67,14 @@ ContactWrite WriteContactEntry(Recordset& table, bool learnName)
                 table.Update();
             }
             outcome = ContactWrite::Done;
+        } else if (failed.Number != 0) {
+            // The phone did not take the contact: a failed transfer of this
+            // entry. Within a list or an auto-sync, where the transfer log
+            // shows no box, the box says what failed.
+            dropPendingEdit(table);
+            if (p.TransferRunning != 0 || p.AutoSyncRunning != 0)
+                ErrorsCode::TransferFailed(failed, QStringLiteral("RLX"), QStringLiteral("RLXWriteStream"));
+            LogPhoneTransfer(table, explained(failed), writeActionText(table), kProc);
         }
     } catch (...) {
         const vb::Error error = vb::toError(std::current_exception());

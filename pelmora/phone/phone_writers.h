@@ -29,7 +29,7 @@ bool SendSingleEntry(adodb::Recordset& table);
 // How an immediate contact write ended.
 enum class ContactWrite {
     Done,           // written (and logged), or queued
-    Refused,        // the file store did not take it; nothing logged
+    Refused,        // the file store did not take it; logged as a failed row when it said why
     Failed,         // an error, logged as a failed row
     NameNotLearned, // written, but the phone's name of the new contact is unknown (logged)
 };

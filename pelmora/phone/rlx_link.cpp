@@ -232,9 +232,9 @@ int16_t DirMobileEntryFiles(FileStoreRef& reference, const QString& folder, cons
 }
 
 bool RLXWriteStream(FileStoreRef& reference, const QString& text, const QString& folder,
-                    const QString& fileName)
+                    const QString& fileName, vb::Error* failed)
 {
-    return trapped("RLX", "RLXWriteStream", false, [&] {
+    const auto write = [&] {
         if (!haveStore(reference))
             return false;
         // The store replaces a file of the same name in one step, so the old
@@ -242,7 +242,15 @@ bool RLXWriteStream(FileStoreRef& reference, const QString& text, const QString&
         const com::VARIANT bytes = com::variantFromBytes(platform::toCp1252(text));
         checkStore(reference, reference->WriteFile(withTrailingBackslash(folder) + fileName, bytes, 0));
         return true;
-    });
+    };
+    if (!failed)
+        return trapped("RLX", "RLXWriteStream", false, write);
+    try {
+        return write();
+    } catch (...) {
+        *failed = vb::toError(std::current_exception());
+        return false;
+    }
 }
 
 bool getvCardMobileEntryName(FileStoreRef& reference, QString& name, MobilePathRecord& paths)
