@@ -20,15 +20,6 @@ namespace {
 
 const QString kProc = QStringLiteral("SendSinglevCardEntry");
 
-// The log row says what the phone's answer means, as the box does.
-vb::Error explained(vb::Error error)
-{
-    const QString meaning = ErrorsCode::ErrorHandlerText(error.Number, QStringLiteral("RLX"));
-    if (!meaning.isEmpty())
-        error.Description = meaning + QLatin1Char(' ') + error.Description;
-    return error;
-}
-
 } // namespace
 
 ContactWrite WriteContactEntry(Recordset& table, bool learnName)
@@ -68,13 +59,9 @@ ContactWrite WriteContactEntry(Recordset& table, bool learnName)
             }
             outcome = ContactWrite::Done;
         } else if (failed.Number != 0) {
-            // The phone did not take the contact: a failed transfer of this
-            // entry. Within a list or an auto-sync, where the transfer log
-            // shows no box, the box says what failed.
+            // The phone did not take the contact: a failed transfer of it.
             dropPendingEdit(table);
-            if (p.TransferRunning != 0 || p.AutoSyncRunning != 0)
-                ErrorsCode::TransferFailed(failed, QStringLiteral("RLX"), QStringLiteral("RLXWriteStream"));
-            LogPhoneTransfer(table, explained(failed), writeActionText(table), kProc);
+            LogFailedPhoneWrite(table, failed, QStringLiteral("RLX"), QStringLiteral("RLXWriteStream"), kProc);
         }
     } catch (...) {
         const vb::Error error = vb::toError(std::current_exception());

@@ -46,6 +46,12 @@ bool SendSinglevCardEntry(adodb::Recordset& table, bool learnName);
 // Appends the transfer-log row of a phone write or delete of the table's
 // current row: Transfer "Mobile", Action language text `action`.
 void LogPhoneTransfer(adodb::Recordset& table, const vb::Error& error, int action, const QString& proc);
+// The same for a write the phone did not take (`modul`, `proc`: the phone
+// call that failed): the log row says what the phone's answer means, and
+// within a list or an auto-sync, where the transfer log shows no box, a box
+// says what failed. Never a program error.
+void LogFailedPhoneWrite(adodb::Recordset& table, const vb::Error& error, const QString& modul,
+                         const QString& proc, const QString& writer);
 // Action text 530 ("changed") for an edited row, else 529 ("created").
 int writeActionText(const adodb::Recordset& table);
 // Drops an edit that a failed step left on the current row, so that no
@@ -62,8 +68,8 @@ namespace ATC {
 // the phone information was not read; a phone error is reported ("ATC",
 // "ATCWriteAppointment"), but with `refused` given, a refusal of the text
 // itself (a character or a length the phone does not take) is handed back
-// there instead.
+// there instead, and with `failed` given any other error is handed back there.
 bool ATCWriteAppointment(const QString& text, const QString& fileName, bool replace,
-                         vb::Error* refused = nullptr);
+                         vb::Error* refused = nullptr, vb::Error* failed = nullptr);
 
 } // namespace ATC

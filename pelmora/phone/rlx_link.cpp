@@ -2,6 +2,7 @@
 
 #include "pelmora/foundation/allgemein_trace.h"
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/errorscode_handed.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/phone_window.h"
 #include "platform/errors/numbers.h"
@@ -234,7 +235,7 @@ int16_t DirMobileEntryFiles(FileStoreRef& reference, const QString& folder, cons
 bool RLXWriteStream(FileStoreRef& reference, const QString& text, const QString& folder,
                     const QString& fileName, vb::Error* failed)
 {
-    const auto write = [&] {
+    return trappedOrHanded("RLX", "RLXWriteStream", failed, false, [&] {
         if (!haveStore(reference))
             return false;
         // The store replaces a file of the same name in one step, so the old
@@ -242,15 +243,7 @@ bool RLXWriteStream(FileStoreRef& reference, const QString& text, const QString&
         const com::VARIANT bytes = com::variantFromBytes(platform::toCp1252(text));
         checkStore(reference, reference->WriteFile(withTrailingBackslash(folder) + fileName, bytes, 0));
         return true;
-    };
-    if (!failed)
-        return trapped("RLX", "RLXWriteStream", false, write);
-    try {
-        return write();
-    } catch (...) {
-        *failed = vb::toError(std::current_exception());
-        return false;
-    }
+    });
 }
 
 bool getvCardMobileEntryName(FileStoreRef& reference, QString& name, MobilePathRecord& paths)

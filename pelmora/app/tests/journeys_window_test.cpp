@@ -92,12 +92,12 @@ protected:
         run("vCalView");
     }
     static int queued() { return rows(prog().CalendarPendingRecordset) + rows(prog().ContactPendingRecordset); }
-    // The rows the contact grid shows, each as its cell texts joined by "|",
-    // in text order.
-    static QStringList shownContacts()
+    // The rows a grid shows in its view, each as its cell texts joined by
+    // "|", in text order.
+    static QStringList shownRows(forms::Grid& grid, const char* view)
     {
-        run("vCardView");
-        const QAbstractItemModel* model = main().GridEXCard.view()->model();
+        run(view);
+        const QAbstractItemModel* model = grid.view()->model();
         QStringList shown;
         for (int r = 0; r < model->rowCount(); ++r) {
             QStringList cells;
@@ -109,6 +109,8 @@ protected:
         shown.sort();
         return shown;
     }
+    static QStringList shownContacts() { return shownRows(main().GridEXCard, "vCardView"); }
+    static QStringList shownCalendar() { return shownRows(main().GridEXCal, "vCalView"); }
     static int shownWith(const QStringList& shown, const QString& text)
     {
         return int(shown.filter(QLatin1Char('|') + text + QLatin1Char('|')).size());
@@ -340,6 +342,45 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
     EXPECT_TRUE(main().Unload(forms::vbFormControlMenu));
     EXPECT_EQ(phoneDump().count(changed), 1);
     EXPECT_TRUE(ErrorsCode::reports().empty());
+    EXPECT_TRUE(boxes.unexpected().empty());
+}
+
+TEST_F(Journey, CalendarSaveThroughAPhoneFault)
+{
+    start();
+    prog().SaveTyp = 2;
+    readPhone();
+    editText(QStringLiteral("Team lunch"), QStringLiteral("Team lunch at the canteen"));
+    const QStringList shownBefore = shownCalendar();
+    const programs::Ran planted = programs::phoneimage({QStringLiteral("fault"), phoneDir(), QStringLiteral("add"),
+                                                        QStringLiteral("WriteCalendarEntry hr=ATC_E_PHONEFAILURE times=1")},
+                                                       home());
+    ASSERT_EQ(planted.status, 0) << planted.err.toStdString();
+    expectBox(QStringLiteral("Writing the entry \"Team lunch at the canteen\""));
+    run("PLMSave");
+    // The entry stays queued and shown as edited; the phone is offline; the
+    // log has the entry's failed transfer and no program error.
+    EXPECT_EQ(rows(prog().CalendarPendingRecordset), 1);
+    EXPECT_EQ(shownCalendar(), shownBefore);
+    EXPECT_EQ(panel("MobileStatus").trimmed(), QStringLiteral("Offline"));
+    QMap<QString, QString> summary = logSummary();
+    EXPECT_EQ(summary.value(QStringLiteral("Transfer errors:")), QStringLiteral("1"));
+    EXPECT_EQ(summary.value(QStringLiteral("Program errors:")), QStringLiteral("0"));
+    EXPECT_FALSE(phoneDump().contains(QStringLiteral("Team lunch at the canteen")));
+
+    // The next Save finds the phone again and writes the entry once.
+    run("PLMSave");
+    EXPECT_EQ(queued(), 0);
+    EXPECT_EQ(phoneDump().count(QStringLiteral("DESCRIPTION:Team lunch at the canteen")), 1);
+    EXPECT_EQ(shownCalendar(), shownBefore);
+    EXPECT_TRUE(panel("MobileStatus").contains(QStringLiteral("Connected"))) << panel("MobileStatus").toStdString();
+    run("PLMReadMobileCal");
+    EXPECT_EQ(shownCalendar().size(), shownBefore.size());
+    EXPECT_EQ(shownCalendar().filter(QStringLiteral("Team lunch at the canteen")).size(), 1);
+    summary = logSummary();
+    EXPECT_EQ(summary.value(QStringLiteral("Transfer errors:")), QStringLiteral("1"));
+    EXPECT_EQ(summary.value(QStringLiteral("Program errors:")), QStringLiteral("0"));
+    EXPECT_EQ(ErrorsCode::reports().size(), 1u);
     EXPECT_TRUE(boxes.unexpected().empty());
 }
 
