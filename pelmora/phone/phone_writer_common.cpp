@@ -21,8 +21,12 @@ void LogFailedPhoneWrite(adodb::Recordset& table, const vb::Error& error, const 
                          const QString& proc, const QString& writer)
 {
     const ProgramState& p = prog();
-    if (p.TransferRunning != 0 || p.AutoSyncRunning != 0)
-        ErrorsCode::TransferFailed(error, modul, proc);
+    if (p.TransferRunning == 0 && p.AutoSyncRunning == 0) {
+        // A single write: the error routine tells the user, as before any list.
+        ErrorsCode::ErrorHandler(error, modul, proc);
+        return;
+    }
+    ErrorsCode::TransferFailed(error, modul, proc);
     vb::Error logged = error;
     const QString meaning = ErrorsCode::ErrorHandlerText(error.Number, modul);
     if (!meaning.isEmpty())

@@ -46,10 +46,11 @@ bool SendSinglevCardEntry(adodb::Recordset& table, bool learnName);
 // Appends the transfer-log row of a phone write or delete of the table's
 // current row: Transfer "Mobile", Action language text `action`.
 void LogPhoneTransfer(adodb::Recordset& table, const vb::Error& error, int action, const QString& proc);
-// The same for a write the phone did not take (`modul`, `proc`: the phone
-// call that failed): the log row says what the phone's answer means, and
-// within a list or an auto-sync, where the transfer log shows no box, a box
-// says what failed. Never a program error.
+// A write the phone did not take (`modul`, `proc`: the phone call that
+// failed). Within a list or an auto-sync it is the entry's failed transfer:
+// a box says what failed (the transfer log shows none there) and the log row
+// what the phone's answer means, never a program error. A single write
+// reports it through the error routine.
 void LogFailedPhoneWrite(adodb::Recordset& table, const vb::Error& error, const QString& modul,
                          const QString& proc, const QString& writer);
 // Action text 530 ("changed") for an edited row, else 529 ("created").
