@@ -102,7 +102,7 @@ template <class Step> void guarded(Step&& step) noexcept
     }
 }
 
-enum class Box { Shown, Told };
+enum class Box { Shown, Told, ShownNotLogged };
 
 void runRoutine(const vb::Error& error, const QString& modul, const QString& proc, const QString& extra, Box box)
 {
@@ -140,7 +140,7 @@ void runRoutine(const vb::Error& error, const QString& modul, const QString& pro
     if (p.GlobalCanBeUnload == 0)
         p.GlobalCanBeUnload = -1;
 
-    if (box == Box::Shown && p.GlobalCommandSilent == 0 && !error.Description.contains(u'~') &&
+    if (box != Box::Told && p.GlobalCommandSilent == 0 && !error.Description.contains(u'~') &&
         p.ErrorBoxSuppressCount == 0) {
         // A box that cannot be shown must not keep the error out of the trace and the log.
         guarded([&] {
@@ -155,6 +155,8 @@ void runRoutine(const vb::Error& error, const QString& modul, const QString& pro
         });
     }
 
+    if (box == Box::ShownNotLogged)
+        return;
     Allgemein::TraceErrorItem(modul, proc, numberText, text);
     logModul::LogErrorRecord(error, text, p.ProgramErrorCount, modul, proc);
 }
@@ -213,6 +215,12 @@ void ErrorToldByCaller(const vb::Error& error, const QString& modul, const QStri
                        const QString& extra) noexcept
 {
     report(error, modul, proc, extra, Box::Told);
+}
+
+void TransferFailed(const vb::Error& error, const QString& modul, const QString& proc,
+                    const QString& extra) noexcept
+{
+    report(error, modul, proc, extra, Box::ShownNotLogged);
 }
 
 UserAction::UserAction(QString what, QString advice)

@@ -52,6 +52,12 @@ void ErrorHandler(const vb::Error& error, const QString& modul, const QString& p
 void ErrorToldByCaller(const vb::Error& error, const QString& modul, const QString& proc,
                        const QString& extra = {}) noexcept;
 
+// A failed transfer of an entry, which the caller writes to the transfer
+// log: shown and acted on as ErrorHandler does, but neither traced nor
+// written to the error log, so it never counts as a program error.
+void TransferFailed(const vb::Error& error, const QString& modul, const QString& proc,
+                    const QString& extra = {}) noexcept;
+
 // What the program is doing for the user while an operation runs: an error
 // box shown meanwhile adds, after its own text, the entry and the action
 // that failed and what the user can do. Scoped; the innermost one counts.

@@ -55,4 +55,20 @@ void SetStatusBarMobile(int16_t view)
     });
 }
 
+void SetPhoneConnected(bool connected)
+{
+    ProgramState& p = prog();
+    if ((p.MobileInfoRead != 0) == connected)
+        return;
+    p.MobileInfoRead = connected ? -1 : 0;
+    if (g_link) {
+        const bool autoSync = connected && p.SaveTyp != 2;
+        g_link->setToolEnabled(QStringLiteral("PLMOrganizerMenu"), QStringLiteral("PLMAutoSync"), autoSync);
+        g_link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMAutoSync"), autoSync);
+        g_link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMClearMobileCal"),
+                               connected && p.MobileEntryCount > 0);
+    }
+    SetStatusBarMobile(p.ContactsViewFlag);
+}
+
 } // namespace Mobile

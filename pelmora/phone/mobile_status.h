@@ -10,4 +10,9 @@ namespace Mobile {
 // recompute its menus. Nothing happens in a silent run.
 void SetStatusBarMobile(int16_t view);
 
+// What the last phone call found: a phone that answered is shown connected
+// with its tools on again, one that failed as offline with them off. Only a
+// change of state touches the variables, the tools and the status bar.
+void SetPhoneConnected(bool connected);
+
 } // namespace Mobile

@@ -2,9 +2,11 @@
 
 #include "pelmora/foundation/allgemein_trace.h"
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/errorscode_handed.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/phone/atc.h"
+#include "pelmora/phone/mobile_status.h"
 #include "pelmora/phone/mobile_texts.h"
 #include "pelmora/phone/pending_lists.h"
 #include "pelmora/phone/phone_writers.h"
@@ -63,7 +65,9 @@ CalendarWrite WriteCalendarEntry(Recordset& table)
         }
         // An edited entry replaces the one at its place.
         vb::Error refused;
-        if (ATC::ATCWriteAppointment(vcs, fileName, rowaccess::flag(table, "IsChanged"), &refused)) {
+        vb::Error failed;
+        if (ATC::ATCWriteAppointment(vcs, fileName, rowaccess::flag(table, "IsChanged"), &refused, &failed)) {
+            SetPhoneConnected(true);
             set(table, f[EntryPath], p.MobilePaths.CalendarFolder);
             set(table, f[EntryFile], fileName);
             table.Update();
@@ -74,6 +78,11 @@ CalendarWrite WriteCalendarEntry(Recordset& table)
             dropPendingEdit(table);
             LogPhoneTransfer(table, refused, writeActionText(table), QStringLiteral("SendSingleEntry"));
             written = CalendarWrite::Refused;
+        } else if (failed.Number != 0) {
+            // The phone did not take the entry: a failed transfer of it.
+            dropPendingEdit(table);
+            LogFailedPhoneWrite(table, failed, QStringLiteral("ATC"), QStringLiteral("ATCWriteAppointment"),
+                                QStringLiteral("SendSingleEntry"));
         }
     } catch (...) {
         const vb::Error error = vb::toError(std::current_exception());
@@ -110,9 +119,10 @@ bool refusesText(com::HRESULT result)
 
 } // namespace
 
-bool ATCWriteAppointment(const QString& text, const QString& fileName, bool replace, vb::Error* refused)
+bool ATCWriteAppointment(const QString& text, const QString& fileName, bool replace, vb::Error* refused,
+                         vb::Error* failed)
 {
-    return trapped("ATC", "ATCWriteAppointment", false, [&] {
+    return trappedOrHanded("ATC", "ATCWriteAppointment", failed, false, [&] {
         if (!prog().MobileInfoRead || !SetATCPort())
             return false;
         const auto atc = ATCObject();

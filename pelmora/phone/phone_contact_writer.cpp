@@ -4,6 +4,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/phone/mobile_status.h"
 #include "pelmora/phone/mobile_texts.h"
 #include "pelmora/phone/pending_lists.h"
 #include "pelmora/phone/phone_writers.h"
@@ -44,8 +45,10 @@ ContactWrite WriteContactEntry(Recordset& table, bool learnName)
             cursor = true;
         }
         Allgemein::TraceDumpItem(QString(), fileName, vcf, QStringLiteral("Send vCard:"));
-        if (RLX::RLXWriteStream(p.RLXFileStore, vcf, p.MobilePaths.ContactFolder, fileName)) {
+        vb::Error failed;
+        if (RLX::RLXWriteStream(p.RLXFileStore, vcf, p.MobilePaths.ContactFolder, fileName, &failed)) {
             written = true;
+            SetPhoneConnected(true);
             LogPhoneTransfer(table, vb::Error(), writeActionText(table), kProc);
             if (learnName && mobileID.isEmpty()) {
                 QString name;
@@ -55,6 +58,10 @@ ContactWrite WriteContactEntry(Recordset& table, bool learnName)
                 table.Update();
             }
             outcome = ContactWrite::Done;
+        } else if (failed.Number != 0) {
+            // The phone did not take the contact: a failed transfer of it.
+            dropPendingEdit(table);
+            LogFailedPhoneWrite(table, failed, QStringLiteral("RLX"), QStringLiteral("RLXWriteStream"), kProc);
         }
     } catch (...) {
         const vb::Error error = vb::toError(std::current_exception());

@@ -29,7 +29,7 @@ bool SendSingleEntry(adodb::Recordset& table);
 // How an immediate contact write ended.
 enum class ContactWrite {
     Done,           // written (and logged), or queued
-    Refused,        // the file store did not take it; nothing logged
+    Refused,        // the file store did not take it; logged as a failed row when it said why
     Failed,         // an error, logged as a failed row
     NameNotLearned, // written, but the phone's name of the new contact is unknown (logged)
 };
@@ -46,6 +46,13 @@ bool SendSinglevCardEntry(adodb::Recordset& table, bool learnName);
 // Appends the transfer-log row of a phone write or delete of the table's
 // current row: Transfer "Mobile", Action language text `action`.
 void LogPhoneTransfer(adodb::Recordset& table, const vb::Error& error, int action, const QString& proc);
+// A write the phone did not take (`modul`, `proc`: the phone call that
+// failed). Within a list or an auto-sync it is the entry's failed transfer:
+// a box says what failed (the transfer log shows none there) and the log row
+// what the phone's answer means, never a program error. A single write
+// reports it through the error routine.
+void LogFailedPhoneWrite(adodb::Recordset& table, const vb::Error& error, const QString& modul,
+                         const QString& proc, const QString& writer);
 // Action text 530 ("changed") for an edited row, else 529 ("created").
 int writeActionText(const adodb::Recordset& table);
 // Drops an edit that a failed step left on the current row, so that no
@@ -62,8 +69,8 @@ namespace ATC {
 // the phone information was not read; a phone error is reported ("ATC",
 // "ATCWriteAppointment"), but with `refused` given, a refusal of the text
 // itself (a character or a length the phone does not take) is handed back
-// there instead.
+// there instead, and with `failed` given any other error is handed back there.
 bool ATCWriteAppointment(const QString& text, const QString& fileName, bool replace,
-                         vb::Error* refused = nullptr);
+                         vb::Error* refused = nullptr, vb::Error* failed = nullptr);
 
 } // namespace ATC

@@ -2,6 +2,7 @@
 
 #include "pelmora/foundation/allgemein_trace.h"
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/errorscode_handed.h"
 #include "pelmora/phone/atc.h"
 #include "pelmora/phone/phone_window.h"
 #include "platform/errors/numbers.h"
@@ -232,9 +233,9 @@ int16_t DirMobileEntryFiles(FileStoreRef& reference, const QString& folder, cons
 }
 
 bool RLXWriteStream(FileStoreRef& reference, const QString& text, const QString& folder,
-                    const QString& fileName)
+                    const QString& fileName, vb::Error* failed)
 {
-    return trapped("RLX", "RLXWriteStream", false, [&] {
+    return trappedOrHanded("RLX", "RLXWriteStream", failed, false, [&] {
         if (!haveStore(reference))
             return false;
         // The store replaces a file of the same name in one step, so the old

@@ -5,6 +5,7 @@
 // failure value without a message when none can be had.
 
 #include "pelmora/foundation/program_state.h"
+#include "platform/errors/vberror.h"
 #include "platform/rlx/rlx.h"
 
 #include <QString>
@@ -55,9 +56,10 @@ void readContactCapacity();
 int16_t DirMobileEntryFiles(FileStoreRef& reference, const QString& folder, const QString& mask,
                             std::vector<QString>& names);
 // Writes `text` as the file `fileName` of `folder`, replacing a file of that
-// name; "new.vcf" lets the phone choose the name.
+// name; "new.vcf" lets the phone choose the name. A failure is reported
+// ("RLX", "RLXWriteStream"), or with `failed` given handed back there.
 bool RLXWriteStream(FileStoreRef& reference, const QString& text, const QString& folder,
-                    const QString& fileName);
+                    const QString& fileName, vb::Error* failed = nullptr);
 // The name under which the phone keeps the contact written last.
 bool getvCardMobileEntryName(FileStoreRef& reference, QString& name, MobilePathRecord& paths);
 

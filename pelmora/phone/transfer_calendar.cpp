@@ -203,10 +203,8 @@ bool TransfervCal(Recordset& pending)
 {
     listPlaces(pending);
     const ListExit exit = RunPendingList(pending, 897, "TransfervCal", calendarRow);
-    if (exit == ListExit::Failed) {
-        if (auto* engine = syncEngine())
-            engine->vCalClearAfterMobileError();
-    }
+    if (exit == ListExit::Failed)
+        KeepGridsAfterFailedWrite();
     return exit == ListExit::Normal || exit == ListExit::Empty;
 }
 

@@ -79,11 +79,9 @@ bool TransfervCard(Recordset& pending)
 {
     const ListExit exit = RunPendingList(pending, 898, "TransfervCard", contactRow);
     if (exit == ListExit::Failed) {
-        if (auto* engine = syncEngine()) {
-            int16_t noGridRefresh = 0;
-            int16_t dropAll = -1;
-            engine->vCardClearAfterMobileError(noGridRefresh, dropAll);
-        }
+        KeepGridsAfterFailedWrite();
+        if (auto* windows = transferWindows())
+            windows->rebindContactGrid();
     }
     if (exit != ListExit::Normal && exit != ListExit::Empty)
         return false;

@@ -5,7 +5,9 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/phone/mobile_status.h"
 #include "pelmora/phone/pending_lists.h"
+#include "pelmora/phone/rlx_link.h"
 #include "pelmora/phone/transfer_links.h"
 
 #include <QRegularExpression>
@@ -66,6 +68,27 @@ std::optional<ErrorsCode::UserAction> rowAction(const Recordset& row)
     case TransferAction::Nothing: break;
     }
     return std::nullopt;
+}
+
+bool holdsPhoneAction(Recordset& pending)
+{
+    for (pending.MoveFirst(); !pending.isEOF(); pending.MoveNext()) {
+        const TransferAction action = DispatchTransfer(pending);
+        if (action == TransferAction::PhoneWrite || action == TransferAction::PhoneDelete)
+            return true;
+    }
+    return false;
+}
+
+// The phone writers need the phone's information; a phone that answers is
+// shown connected again.
+void askOfflinePhone(Recordset& pending)
+{
+    ProgramState& p = prog();
+    if (p.MobileInfoRead != 0 || !holdsPhoneAction(pending))
+        return;
+    if (RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths))
+        SetStatusBarMobile(p.ContactsViewFlag);
 }
 
 } // namespace
@@ -130,6 +153,7 @@ ListExit RunPendingList(Recordset& pending, int heading, const char* proc,
             exit = ListExit::Empty;
             return;
         }
+        askOfflinePhone(pending);
         const auto& t = p.LanguageTexts;
         if (windows)
             windows->progressStart(t[449]);
@@ -173,6 +197,11 @@ ListExit RunPendingList(Recordset& pending, int heading, const char* proc,
     }
     p.TransferRunning = 0;
     return exit;
+}
+
+void KeepGridsAfterFailedWrite()
+{
+    SetPhoneConnected(false);
 }
 
 } // namespace Mobile

@@ -36,7 +36,15 @@ enum class ListExit { Normal, Empty, Failed, Stopped, Cancelled, Error };
 // Save tool follows the rows left. An error is reported ("Mobile", `proc`)
 // and keeps the list. TransferRunning is 0 afterwards; the cursor is reset
 // after the normal and the empty end only.
+// A phone marked offline by an earlier failure is asked for its state first
+// when the list holds a phone action.
 ListExit RunPendingList(adodb::Recordset& pending, int heading, const char* proc,
                         const std::function<RowOutcome(adodb::Recordset&)>& row);
+
+// After a failed phone write of a list: the grids keep their rows, the phone
+// side they know of included, and the counts that make a later phone read
+// withdraw that side first; the failed change and the rest stay queued for
+// the next Save. The phone is shown offline until a phone call answers.
+void KeepGridsAfterFailedWrite();
 
 } // namespace Mobile

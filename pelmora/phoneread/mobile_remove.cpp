@@ -5,6 +5,7 @@
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/phone/atc.h"
+#include "pelmora/phone/mobile_status.h"
 #include "pelmora/phone/pending_lists.h"
 #include "pelmora/phone/rlx_link.h"
 #include "pelmora/phoneread/phoneread_p.h"
@@ -68,6 +69,7 @@ bool removeNow(adodb::Recordset& table, const std::array<int, kRemoveFields>& f)
         if (!p.TransferRunning)
             lowerCount(p.MobileContactCount, p.MobileContactsRead);
     }
+    Mobile::SetPhoneConnected(true);
     logModul::LogEntryTransfer(table, vb::Error{}, p.LogPendingFlag, p.TransferErrorCount, p.TransferDateText,
                                p.TransferStartText, p.TransferEndText, p.LanguageTexts[531],
                                QStringLiteral("Mobile"), QStringLiteral("Mobile"),

@@ -36,13 +36,15 @@ QMessageBox::Icon qtIcon(int icon)
 
 } // namespace
 
-int QtMessageBoxPresenter::present(const msgbox::Request& request)
+MessageBox makeMessageBox(const msgbox::Request& request)
 {
     ensureApplication();
-    QMessageBox box(qtIcon(request.icon()), request.title, request.prompt, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    MessageBox made;
+    made.box = std::make_unique<QMessageBox>(qtIcon(request.icon()), request.title, request.prompt,
+                                             QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox& box = *made.box;
     const auto answers = request.answers();
-    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    auto& buttons = made.buttons;
     for (int a : answers) {
         auto* b = box.addButton(buttonText(a), QMessageBox::ActionRole);
         buttons.emplace_back(b, a);
@@ -53,6 +55,15 @@ int QtMessageBoxPresenter::present(const msgbox::Request& request)
     for (auto& [b, a] : buttons)
         if (a == msgbox::vbCancel || (answers.size() == 1))
             box.setEscapeButton(b);
+    return made;
+}
+
+int QtMessageBoxPresenter::present(const msgbox::Request& request)
+{
+    MessageBox made = makeMessageBox(request);
+    QMessageBox& box = *made.box;
+    const auto& buttons = made.buttons;
+    const auto answers = request.answers();
     box.exec();
     for (auto& [b, a] : buttons)
         if (box.clickedButton() == b)

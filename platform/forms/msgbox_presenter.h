@@ -5,7 +5,22 @@
 
 #include "platform/msgbox/msgbox.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QAbstractButton;
+class QMessageBox;
+
 namespace forms {
+
+// The box a request is shown as, with each button and its answer; made,
+// not shown.
+struct MessageBox {
+    std::unique_ptr<QMessageBox> box;
+    std::vector<std::pair<QAbstractButton*, int>> buttons;
+};
+MessageBox makeMessageBox(const msgbox::Request& request);
 
 class QtMessageBoxPresenter : public msgbox::Presenter {
 public:

@@ -15,8 +15,12 @@
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/testing/image_dump.h"
 
+#include "pelmora/logwindows/logsummaryform.h"
+
+#include <QAbstractItemModel>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -88,6 +92,45 @@ protected:
         run("vCalView");
     }
     static int queued() { return rows(prog().CalendarPendingRecordset) + rows(prog().ContactPendingRecordset); }
+    // The rows a grid shows in its view, each as its cell texts joined by
+    // "|", in text order.
+    static QStringList shownRows(forms::Grid& grid, const char* view)
+    {
+        run(view);
+        const QAbstractItemModel* model = grid.view()->model();
+        QStringList shown;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells << model->index(r, c).data().toString();
+            shown << cells.join(QLatin1Char('|'));
+        }
+        run("vCalView");
+        shown.sort();
+        return shown;
+    }
+    static QStringList shownContacts() { return shownRows(main().GridEXCard, "vCardView"); }
+    static QStringList shownCalendar() { return shownRows(main().GridEXCal, "vCalView"); }
+    static int shownWith(const QStringList& shown, const QString& text)
+    {
+        return int(shown.filter(QLatin1Char('|') + text + QLatin1Char('|')).size());
+    }
+    // The log summary as the Log command shows it: each label with its value.
+    static QMap<QString, QString> logSummary()
+    {
+        QMap<QString, QString> seen;
+        const auto reader = forms::drive::whenShownModally([]() -> forms::Form& { return logSummaryForm::instance(); },
+                                                           [&] {
+                                                               logSummaryForm& s = logSummaryForm::instance();
+                                                               const QAbstractItemModel* m = s.Zusammenfassung.view()->model();
+                                                               for (int r = 0; r < m->rowCount(); ++r)
+                                                                   seen[m->index(r, 0).data().toString()] =
+                                                                       m->index(r, 1).data().toString();
+                                                               forms::drive::mouseClick(s.OKButton);
+                                                           });
+        run("PLMLog");
+        return seen;
+    }
 };
 
 TEST_F(Journey, FirstStartOnDemoData)
@@ -187,6 +230,8 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
         {QStringLiteral("fault"), phoneDir(), QStringLiteral("add"), QStringLiteral("WriteFile hr=ATC_E_PHONEFAILURE times=1")},
         home());
     ASSERT_EQ(planted.status, 0) << planted.err.toStdString();
+    const QStringList shownBefore = shownContacts();
+    ASSERT_EQ(shownWith(shownBefore, QStringLiteral("Byrne")), 1);
     expectBox(QStringLiteral("Description:Process communication has failed."));
     const size_t boxesBefore = boxes.shown().size();
     save();
@@ -198,13 +243,24 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
         << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("choose Save again when the mobile is connected and switched on.")))
         << told.toStdString();
-    // The failure is in the log; the failed change stays queued, the others
-    // are done.
-    adodb::Recordset& errors = *prog().ErrorLogRecordset;
-    ASSERT_EQ(errors.RecordCount(), 1);
-    errors.MoveFirst();
-    EXPECT_TRUE(rowaccess::text(errors, "ErrorDesc").contains(QStringLiteral("Process communication has failed")))
-        << rowaccess::text(errors, "ErrorDesc").toStdString();
+    EXPECT_FALSE(forms::drive::grabBox(boxes.shown()[boxesBefore], QStringLiteral("journey_failed_save_box")).isEmpty());
+    // The failure is the contact's failed transfer in the log, not a
+    // program error; the failed change stays queued, the others are done.
+    EXPECT_EQ(rows(prog().ErrorLogRecordset), 0);
+    adodb::Recordset& contactLog = *prog().ContactLogRecordset;
+    int failedRows = 0;
+    for (contactLog.MoveFirst(); !contactLog.isEOF(); contactLog.MoveNext()) {
+        if (rowaccess::text(contactLog, "Error") != QLatin1String("Yes"))
+            continue;
+        ++failedRows;
+        EXPECT_EQ(rowaccess::text(contactLog, "Name"), QStringLiteral("Byrne"));
+        EXPECT_TRUE(rowaccess::text(contactLog, "ErrorDesc").contains(QStringLiteral("Process communication has failed")))
+            << rowaccess::text(contactLog, "ErrorDesc").toStdString();
+    }
+    EXPECT_EQ(failedRows, 1);
+    QMap<QString, QString> summary = logSummary();
+    EXPECT_EQ(summary.value(QStringLiteral("Transfer errors:")), QStringLiteral("1")) << summary.keys().join(u',').toStdString();
+    EXPECT_EQ(summary.value(QStringLiteral("Program errors:")), QStringLiteral("0"));
     EXPECT_EQ(rows(prog().CalendarPendingRecordset), 0);
     // The failed contact write and the contact changes queued after it.
     EXPECT_EQ(rows(prog().ContactPendingRecordset), 3);
@@ -212,6 +268,17 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
     EXPECT_TRUE(phone.contains(QStringLiteral("N:Okafor;Daniel")));
     EXPECT_EQ(phone.count(QStringLiteral("DESCRIPTION:Team lunch at the canteen")), 1);
     EXPECT_FALSE(phone.contains(QStringLiteral("Tax return")));
+    // The grid keeps every contact, the queued ones as edited; the phone is
+    // shown offline.
+    const QStringList shownAfterFailure = shownContacts();
+    EXPECT_EQ(shownAfterFailure, shownBefore);
+    EXPECT_EQ(shownWith(shownAfterFailure, QStringLiteral("Dan")), 1);
+    EXPECT_EQ(panel("Mobile").trimmed(), QStringLiteral("No mobile"));
+    EXPECT_EQ(panel("MobileStatus").trimmed(), QStringLiteral("Offline"));
+    run("vCardView");
+    main().Move(0, 0, 15000, 9000);
+    EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("journey_failed_save_grid")).isEmpty());
+    run("vCalView");
 
     // Save again finishes the rest; nothing is lost, nothing written twice.
     save();
@@ -230,6 +297,21 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
     EXPECT_EQ(store.count(QStringLiteral("LastName: Byrne")), 1);
     EXPECT_EQ(store.count(QStringLiteral("LastName: Quinn")), 1);
     EXPECT_EQ(store.count(QStringLiteral("item in Personal Folders/Contacts")), 52);
+    // The phone answered: the status bar shows it again; the grid shows each
+    // contact once, also after the phone book is read again.
+    EXPECT_TRUE(panel("Mobile").contains(QStringLiteral("Orvanta M62"))) << panel("Mobile").toStdString();
+    EXPECT_TRUE(panel("MobileStatus").contains(QStringLiteral("Connected"))) << panel("MobileStatus").toStdString();
+    EXPECT_EQ(shownContacts(), shownAfterFailure);
+    run("vCardView");
+    run("PLMReadMobileCard");
+    run("vCalView");
+    const QStringList shownReread = shownContacts();
+    EXPECT_EQ(shownReread.size(), shownBefore.size());
+    for (const char* name : {"Byrne", "Quinn", "Okafor"})
+        EXPECT_EQ(shownWith(shownReread, QString::fromUtf8(name)), 1) << name;
+    summary = logSummary();
+    EXPECT_EQ(summary.value(QStringLiteral("Transfer errors:")), QStringLiteral("1"));
+    EXPECT_EQ(summary.value(QStringLiteral("Program errors:")), QStringLiteral("0"));
     main().Move(0, 0, 15000, 9000);
     EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("journey_edit_queue_save")).isEmpty());
     ErrorsCode::clearReports();
@@ -260,6 +342,45 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
     EXPECT_TRUE(main().Unload(forms::vbFormControlMenu));
     EXPECT_EQ(phoneDump().count(changed), 1);
     EXPECT_TRUE(ErrorsCode::reports().empty());
+    EXPECT_TRUE(boxes.unexpected().empty());
+}
+
+TEST_F(Journey, CalendarSaveThroughAPhoneFault)
+{
+    start();
+    prog().SaveTyp = 2;
+    readPhone();
+    editText(QStringLiteral("Team lunch"), QStringLiteral("Team lunch at the canteen"));
+    const QStringList shownBefore = shownCalendar();
+    const programs::Ran planted = programs::phoneimage({QStringLiteral("fault"), phoneDir(), QStringLiteral("add"),
+                                                        QStringLiteral("WriteCalendarEntry hr=ATC_E_PHONEFAILURE times=1")},
+                                                       home());
+    ASSERT_EQ(planted.status, 0) << planted.err.toStdString();
+    expectBox(QStringLiteral("Writing the entry \"Team lunch at the canteen\""));
+    run("PLMSave");
+    // The entry stays queued and shown as edited; the phone is offline; the
+    // log has the entry's failed transfer and no program error.
+    EXPECT_EQ(rows(prog().CalendarPendingRecordset), 1);
+    EXPECT_EQ(shownCalendar(), shownBefore);
+    EXPECT_EQ(panel("MobileStatus").trimmed(), QStringLiteral("Offline"));
+    QMap<QString, QString> summary = logSummary();
+    EXPECT_EQ(summary.value(QStringLiteral("Transfer errors:")), QStringLiteral("1"));
+    EXPECT_EQ(summary.value(QStringLiteral("Program errors:")), QStringLiteral("0"));
+    EXPECT_FALSE(phoneDump().contains(QStringLiteral("Team lunch at the canteen")));
+
+    // The next Save finds the phone again and writes the entry once.
+    run("PLMSave");
+    EXPECT_EQ(queued(), 0);
+    EXPECT_EQ(phoneDump().count(QStringLiteral("DESCRIPTION:Team lunch at the canteen")), 1);
+    EXPECT_EQ(shownCalendar(), shownBefore);
+    EXPECT_TRUE(panel("MobileStatus").contains(QStringLiteral("Connected"))) << panel("MobileStatus").toStdString();
+    run("PLMReadMobileCal");
+    EXPECT_EQ(shownCalendar().size(), shownBefore.size());
+    EXPECT_EQ(shownCalendar().filter(QStringLiteral("Team lunch at the canteen")).size(), 1);
+    summary = logSummary();
+    EXPECT_EQ(summary.value(QStringLiteral("Transfer errors:")), QStringLiteral("1"));
+    EXPECT_EQ(summary.value(QStringLiteral("Program errors:")), QStringLiteral("0"));
+    EXPECT_EQ(ErrorsCode::reports().size(), 1u);
     EXPECT_TRUE(boxes.unexpected().empty());
 }
 

@@ -184,7 +184,9 @@ TEST_F(PendingTransfers, PhoneFaultInTheMiddleKeepsEveryChangeNotYetMade)
     faults({QStringLiteral("WriteCalendarEntry after=1 times=1 hr=ATC_E_PHONEFAILURE")});
     EXPECT_FALSE(Mobile::TransfertoMobile(cardPending(), calPending()));
     EXPECT_EQ(prog().TransferRunning, 0);
-    EXPECT_EQ(sync.calendarCleanUps, 1);
+    // The grid keeps its phone side; the phone is taken as gone.
+    EXPECT_EQ(sync.calendarCleanUps, 0);
+    EXPECT_EQ(prog().MobileInfoRead, 0);
     EXPECT_EQ(column(calPending(), "Text"),
               (std::vector<QString>{QStringLiteral("Second new"), QStringLiteral("Three, edited"),
                                     QStringLiteral("Four"), QStringLiteral("Outlook only")}));
@@ -198,7 +200,13 @@ TEST_F(PendingTransfers, PhoneFaultInTheMiddleKeepsEveryChangeNotYetMade)
     ASSERT_TRUE(Mobile::TransfertoMobile(cardPending(), calPending()));
     expectGolden(QStringLiteral("phonewrite/calendar_saved.dump"), dumpImage());
     EXPECT_EQ(calPending().RecordCount(), 0);
-    EXPECT_EQ(column(calLog(), "Action").size(), 4u);
+    EXPECT_EQ(prog().MobileInfoRead, -1);
+    // Four writes, and the failed one as a transfer error.
+    EXPECT_EQ(column(calLog(), "Error"), (std::vector<QString>{QStringLiteral("No"), QStringLiteral("Yes"),
+                                                             QStringLiteral("No"), QStringLiteral("No"),
+                                                             QStringLiteral("No")}));
+    EXPECT_EQ(prog().TransferErrorCount, 1);
+    EXPECT_EQ(prog().ProgramErrorCount, 0);
 }
 
 TEST_F(PendingTransfers, CancelKeepsTheRowsNotYetCarriedOut)
@@ -298,7 +306,10 @@ TEST_F(PendingTransfers, ContactPhoneFaultKeepsTheRestAndTheSnapshot)
     faults({QStringLiteral("WriteFile after=1 times=1 hr=ATC_E_PHONEFAILURE")});
     EXPECT_FALSE(Mobile::TransfertoMobile(cardPending(), calPending()));
     EXPECT_EQ(column(cardPending(), "LastName"), (std::vector<QString>{QStringLiteral("Lind")}));
-    EXPECT_EQ(sync.contactCleanUps, 1);
+    EXPECT_EQ(sync.contactCleanUps, 0);
+    EXPECT_EQ(prog().MobileInfoRead, 0);
+    EXPECT_EQ(column(cardLog(), "Error"), (std::vector<QString>{QStringLiteral("No"), QStringLiteral("Yes")}));
+    EXPECT_EQ(prog().TransferErrorCount, 1);
     EXPECT_FALSE(QFile::exists(platform::mapPath(QStringLiteral("c:\\pelmora\\MobFile.txt"))));
     EXPECT_EQ(windows.clearGrids, 0);
 }
@@ -310,7 +321,7 @@ TEST_F(PendingTransfers, AContactWrittenUnderAnUnknownNameIsNotWrittenAgain)
     EXPECT_FALSE(Mobile::TransfertoMobile(cardPending(), calPending()));
     // The first contact is on the phone; only the second waits.
     EXPECT_EQ(column(cardPending(), "LastName"), (std::vector<QString>{QStringLiteral("Lind")}));
-    EXPECT_EQ(sync.contactCleanUps, 1);
+    EXPECT_EQ(sync.contactCleanUps, 0);
     EXPECT_EQ(windows.clearGrids, 0);
     ASSERT_TRUE(Mobile::TransfertoMobile(cardPending(), calPending()));
     const QString dump = dumpImage();

@@ -397,7 +397,10 @@ TEST_P(FailedQueueTest, PhoneFailureKeepsTheFailedRowAndTheRestQueued)
     EXPECT_EQ(summaries, c.summaries);
     // No grid table was replaced, and the phone was not read.
     EXPECT_EQ(p.CalendarGridRecordset.get(), gridBefore);
-    EXPECT_EQ(p.MobileCalendarRead, 0);
+    // The grid keeps its phone side; the phone is taken as gone until a
+    // later contact write finds it again.
+    EXPECT_EQ(p.MobileCalendarRead, -1);
+    EXPECT_EQ(p.MobileInfoRead, c.contactsCarried ? -1 : 0);
     EXPECT_TRUE(tool("PLMTools", "PLMSave").Enabled());
     EXPECT_EQ(p.CommandBusy, 0);
 

@@ -1,5 +1,6 @@
 #include "platform/forms/testing/driver.h"
 
+#include "platform/forms/msgbox_presenter.h"
 #include "platform/system/clock.h"
 #include "platform/testsupport/testenv.h"
 
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTest>
@@ -338,6 +340,18 @@ QString grabWindow(Form& form, const QString& testName)
     w->grab().save(path, "PNG");
     if (!drawing)
         w->setUpdatesEnabled(false);
+    return path;
+}
+
+QString grabBox(const msgbox::Request& request, const QString& testName)
+{
+    const MessageBox made = makeMessageBox(request);
+    const QString path = testsupport::screenshotPath(testName);
+    // Shown, the box sizes itself and wraps its text as the user sees it.
+    made.box->show();
+    DoEvents();
+    made.box->grab().save(path, "PNG");
+    made.box->hide();
     return path;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/forms/bar.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grid.h"
+#include "platform/msgbox/msgbox.h"
 
 #include <QString>
 #include <QTimer>
@@ -75,5 +76,7 @@ std::unique_ptr<QTimer> whenShownModally(std::function<Form&()> form, std::funct
 
 // Save a picture of the window as <screens>/<testName>.png; the path.
 QString grabWindow(Form& form, const QString& testName);
+// The same for a message box as the program shows it for `request`.
+QString grabBox(const msgbox::Request& request, const QString& testName);
 
 } // namespace forms::drive
