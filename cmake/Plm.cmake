@@ -27,12 +27,49 @@ function(plm_moc_if_needed target)
   endforeach()
 endfunction()
 
+# Nearly every source reads Qt's strings and containers: about 100,000 lines
+# that cost most of its compile. They are compiled once, by a small target of
+# each kind (static libraries; position-independent parts with hidden
+# symbols), and reused by every library of that kind. gcc only: clang (the
+# fuzz build) refuses a header compiled with other macro definitions.
+set(PLM_PCH_HEADERS <QByteArray> <QDateTime> <QHash> <QList> <QObject> <QString> <QStringList>
+    <QVariant> <algorithm> <functional> <map> <memory> <optional> <vector>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT PLM_FUZZ)
+  set(PLM_PCH ON)
+else()
+  set(PLM_PCH OFF)
+endif()
+
+function(plm_pch_host name)
+  set(src ${CMAKE_BINARY_DIR}/${name}.cpp)
+  file(CONFIGURE OUTPUT ${src} CONTENT "// The precompiled header's own source.\n")
+  add_library(${name} STATIC ${src})
+  target_link_libraries(${name} PRIVATE Qt6::Core)
+  target_precompile_headers(${name} PRIVATE ${PLM_PCH_HEADERS})
+endfunction()
+
+if(PLM_PCH)
+  plm_pch_host(plm_pch_library)
+  plm_pch_host(plm_pch_module)
+  set_target_properties(plm_pch_module PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
+                                                 VISIBILITY_INLINES_HIDDEN ON)
+endif()
+
+# Reuse the precompiled header of the given host target.
+function(plm_use_pch target host)
+  if(PLM_PCH)
+    target_link_libraries(${target} PRIVATE Qt6::Core)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  endif()
+endfunction()
+
 # plm_library(<target> SOURCES ... [DEPS ...])
 function(plm_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  plm_use_pch(${name} plm_pch_library)
   plm_moc_if_needed(${name})
 endfunction()
 
@@ -121,6 +158,7 @@ function(plm_module_part name)
   plm_module_properties(${name})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   plm_platform_from_program(${name} ${A_PLATFORM})
+  plm_use_pch(${name} plm_pch_module)
   plm_moc_if_needed(${name})
 endfunction()
 
@@ -136,6 +174,7 @@ function(plm_shared_module name)
   endif()
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   plm_platform_from_program(${name} ${A_PLATFORM})
+  plm_use_pch(${name} plm_pch_module)
   plm_moc_if_needed(${name})
 endfunction()
 
