@@ -265,11 +265,14 @@ int64_t Session::folderByEntryId(const QString& entryId, const QString& storeId)
 
 int64_t Session::defaultFolder(int32_t kind)
 {
+    dropKeptWhenChanged();
+    if (const auto kept = m_defaults.find(kind); kept != m_defaults.end())
+        return kept->second;
     auto s = db.prepare("SELECT id FROM folders WHERE default_kind = ? ORDER BY id LIMIT 1");
     s.bind(1, int64_t(kind));
     if (!s.step())
         com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
-    return s.int64(0);
+    return m_defaults[kind] = s.int64(0);
 }
 
 std::vector<int64_t> Session::topFolders()
@@ -293,12 +296,16 @@ std::vector<int64_t> Session::subFolders(int64_t folder)
 
 Session::FolderInfo Session::folderInfo(int64_t folder)
 {
+    dropKeptWhenChanged();
+    if (const auto kept = m_folders.find(folder); kept != m_folders.end())
+        return kept->second;
     auto s = db.prepare("SELECT f.name, f.entry_id, st.store_id, f.parent, f.item_type FROM folders f "
                         "JOIN stores st ON st.id = f.store WHERE f.id = ?");
     s.bind(1, folder);
     if (!s.step())
         com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
-    return {s.text(0), s.text(1), s.text(2), s.isNull(3) ? 0 : s.int64(3), static_cast<int32_t>(s.int64(4))};
+    return m_folders[folder] = {s.text(0), s.text(1), s.text(2), s.isNull(3) ? 0 : s.int64(3),
+                                static_cast<int32_t>(s.int64(4))};
 }
 
 namespace {
@@ -370,6 +377,8 @@ void Session::dropKeptWhenChanged()
         m_items.clear();
         m_series.clear();
         m_spans.clear();
+        m_folders.clear();
+        m_defaults.clear();
         m_keptStamp = stamp;
     }
 }
