@@ -151,3 +151,44 @@ function(plm_hosting_program target)
   target_link_libraries(${target} PRIVATE ${A_LAYERS})
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
+
+# plm_plugin(<target> OUTPUT_NAME <name> ENTRY <source> PART <target>
+#            [DEPS ...] [PLATFORM ...] [RESOURCES ...]
+#            [HOSTED_TESTS <glob>] [TEST_DEPS ...] [TEST_DEFINITIONS ...]):
+# a plug-in library that the host loads at run time: its entry point with
+# its static part, its string tables and pictures (RESOURCES, below the
+# folder resources) built in as the module <name>.dll. Each test program of
+# tests/<glob>_test.cpp, made before by plm_tests_per_file, becomes a hosting
+# program with the host's layers and strings that loads the library from
+# PLM_PLUGIN_PATH as the host does.
+function(plm_plugin name)
+  cmake_parse_arguments(A "" "OUTPUT_NAME;ENTRY;PART;HOSTED_TESTS"
+                        "DEPS;PLATFORM;RESOURCES;TEST_DEPS;TEST_DEFINITIONS" ${ARGN})
+  plm_shared_module(${name} OUTPUT_NAME ${A_OUTPUT_NAME}
+    SOURCES ${A_ENTRY}
+    DEPS ${A_PART} ${A_DEPS}
+    PLATFORM ${A_PLATFORM})
+  string(TOLOWER ${A_OUTPUT_NAME} module)
+  list(TRANSFORM A_RESOURCES PREPEND resources/)
+  qt_add_resources(${name} "${name}" PREFIX "/modules/${module}.dll" BASE resources FILES ${A_RESOURCES})
+  if(NOT A_HOSTED_TESTS)
+    return()
+  endif()
+  set(layers platform_host platform_com platform_rlx platform_registry platform_resources platform_msgbox
+             platform_oledate platform_locale platform_system platform_errors platform_shell ${A_PLATFORM})
+  list(REMOVE_DUPLICATES layers)
+  set(app ${PROJECT_SOURCE_DIR}/platform/host/app)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${A_HOSTED_TESTS}_test.cpp)
+  foreach(t ${tests})
+    get_filename_component(stem ${t} NAME_WE)
+    set(test ${name}_${stem})
+    if(TARGET ${test})
+      add_dependencies(${test} ${name})
+      target_compile_definitions(${test} PRIVATE PLM_PLUGIN_PATH="$<TARGET_FILE:${name}>" ${A_TEST_DEFINITIONS})
+      plm_hosting_program(${test} LAYERS ${layers})
+      target_link_libraries(${test} PRIVATE ${A_TEST_DEPS} Qt6::Widgets)
+      qt_add_resources(${test} "${stem}_host" PREFIX "/modules/cvn50.exe" BASE ${app}
+        FILES ${app}/strings/0409.txt ${app}/strings/0407.txt)
+    endif()
+  endforeach()
+endfunction()

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -80,7 +81,9 @@ Device* find(MCIDEVICEID id)
 QString renderFolder()
 {
     auto& folder = state().folder;
-    if (!folder) {
+    // A folder removed under the layer (its temporary root went) is made
+    // again: renders into it would fail.
+    if (!folder || !QFileInfo::exists(folder->path())) {
         folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvina-mci-XXXXXX"));
         if (!folder->isValid()) {
             folder.reset();

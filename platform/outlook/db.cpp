@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -124,7 +125,13 @@ Statement& Statement::bind(int pos, double value)
 
 Statement& Statement::bind(int pos, const QString& value)
 {
-    const QByteArray& utf8 = m_texts.emplace_back(value.toUtf8());
+    // A text bound twice (a value and its key, when folding changes nothing)
+    // is converted once: the same characters in memory, held alive here.
+    const auto same = std::find_if(m_texts.begin(), m_texts.end(), [&](const auto& t) {
+        return !value.isEmpty() && t.first.constData() == value.constData() && t.first.size() == value.size();
+    });
+    const QByteArray& utf8 =
+        same != m_texts.end() ? same->second : m_texts.emplace_back(value, value.toUtf8()).second;
     sqlite3_bind_text(m_stmt, pos, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
     return *this;
 }

@@ -62,7 +62,7 @@ struct Component {
         allLines(&lines);
         QStringList out;
         for (const ContentLine* l : lines)
-            out << l->text;
+            out << l->text();
         return out.join(u'\n');
     }
 };
@@ -159,6 +159,8 @@ QString signature(const QString& role, const detail::ItemRow& row)
 {
     return role.isEmpty() ? QString() : detail::fingerprint(roleValues(role, row));
 }
+
+std::vector<detail::RoleNow> eventRoles(const detail::ItemRow& row);
 
 // A reminder is the first alarm that fires a whole number of minutes before
 // (or at) the start; its minutes, or none.
@@ -265,6 +267,8 @@ bool EventReader::read(const Component& c, Event* out)
     const ContentLine* rule = nullptr;
     bool meeting = false, reminder = false, summary = false;
     QStringList categories;
+    // The line each kept line was read from (null for a component).
+    std::vector<const ContentLine*> readFrom;
     for (const Component::Entry& e : c.entries) {
         if (!e.line) {
             const Component& child = c.children[e.child];
@@ -280,6 +284,7 @@ bool EventReader::read(const Component& c, Event* out)
                 row.values[static_cast<int>(Prop::ReminderMinutesBeforeStart)] = *minutes;
             }
             kept.lines.push_back({minutes ? QStringLiteral("ALARM") : QString(), QString(), child.text()});
+            readFrom.push_back(nullptr);
             continue;
         }
         const ContentLine& line = *e.line;
@@ -319,7 +324,8 @@ bool EventReader::read(const Component& c, Event* out)
         } else if (line.name == u"ORGANIZER" || line.name == u"ATTENDEE") {
             meeting = true;
         }
-        kept.lines.push_back({role, QString(), line.text});
+        kept.lines.push_back({role, QString(), QString()});
+        readFrom.push_back(&line);
     }
     if (!out->recurrenceId.isEmpty()) {
         // A changed occurrence is kept whole with its series.
@@ -367,37 +373,46 @@ bool EventReader::read(const Component& c, Event* out)
         if (!row.pattern)
             return m_fail(rule->number, QStringLiteral("RRULE: %1").arg(why));
     }
-    for (KeptLine& line : kept.lines)
-        line.signature = signature(line.role, row);
+    detail::settleKept(&kept.lines, readFrom, eventRoles(row),
+                       [&](const QString& role) { return signature(role, row); });
     out->item.row = std::move(row);
     return true;
 }
 
-// The lines of an event as it goes out.
-QStringList eventLines(const detail::ItemRow& row, const detail::Kept& kept, const QString& uid, const QString& stamp)
+QStringList timeLine(const char* name, const detail::ItemRow& row, Prop p)
+{
+    const bool allDay = row.values[static_cast<int>(Prop::AllDayEvent)].toBool();
+    return QStringList{QLatin1String(name) + (allDay ? QStringLiteral(";VALUE=DATE:") : QStringLiteral(":"))
+                       + detail::icalTimeText(dateValue(row, p), allDay)};
+}
+
+// The modelled parts of an event as the row holds them, and how each goes
+// out.
+std::vector<detail::RoleNow> eventRoles(const detail::ItemRow& row)
 {
     using detail::escapeText;
     const bool allDay = row.values[static_cast<int>(Prop::AllDayEvent)].toBool();
-    auto timeLine = [&](const char* name, Prop p) {
-        return QStringList{QLatin1String(name) + (allDay ? QStringLiteral(";VALUE=DATE:") : QStringLiteral(":"))
-                           + detail::icalTimeText(dateValue(row, p), allDay)};
-    };
     std::vector<detail::RoleNow> now;
     auto add = [&](const char* role, std::function<QStringList(const QString*)> write) {
-        now.push_back({QLatin1String(role), signature(QLatin1String(role), row), std::move(write)});
+        now.push_back({QLatin1String(role), signature(QLatin1String(role), row), std::move(write), {}});
     };
-    add("DTSTART", [&](const QString*) { return timeLine("DTSTART", Prop::Start); });
+    add("DTSTART", [&row](const QString*) { return timeLine("DTSTART", row, Prop::Start); });
     // An end that a reader would take without DTEND (the start, or the next
     // day for an all-day event) goes out without one.
-    add("DTEND", [&](const QString*) {
+    add("DTEND", [&row, allDay](const QString*) {
         const int64_t implied = detail::secondsOf(dateValue(row, Prop::Start)) + (allDay ? 86400 : 0);
-        return detail::secondsOf(dateValue(row, Prop::End)) == implied ? QStringList() : timeLine("DTEND", Prop::End);
+        return detail::secondsOf(dateValue(row, Prop::End)) == implied ? QStringList()
+                                                                       : timeLine("DTEND", row, Prop::End);
     });
-    add("SUMMARY", [&](const QString*) {
-        const QString subject = value(row, Prop::Subject);
-        return subject.isEmpty() ? QStringList() : QStringList{QStringLiteral("SUMMARY:") + escapeText(subject)};
-    });
-    add("CATEGORIES", [&](const QString*) {
+    now.push_back(detail::oneLineRole(
+        QStringLiteral("SUMMARY"), signature(QStringLiteral("SUMMARY"), row),
+        [&row]() -> std::optional<std::pair<QString, QString>> {
+            const QString subject = value(row, Prop::Subject);
+            if (subject.isEmpty())
+                return std::nullopt;
+            return std::pair{QStringLiteral("SUMMARY"), escapeText(subject)};
+        }));
+    add("CATEGORIES", [&row](const QString*) {
         const QString all = value(row, Prop::Categories);
         if (all.isEmpty())
             return QStringList();
@@ -406,10 +421,10 @@ QStringList eventLines(const detail::ItemRow& row, const detail::Kept& kept, con
             cats << escapeText(c);
         return QStringList{QStringLiteral("CATEGORIES:") + cats.join(u',')};
     });
-    add("RRULE", [&](const QString*) {
+    add("RRULE", [&row, allDay](const QString*) {
         return row.pattern ? QStringList{QStringLiteral("RRULE:") + detail::ruleText(*row.pattern, allDay)} : QStringList();
     });
-    add("ALARM", [&](const QString* keptText) {
+    add("ALARM", [&row](const QString* keptText) {
         if (!row.values[static_cast<int>(Prop::ReminderSet)].toBool())
             return QStringList();
         const QString trigger = QStringLiteral("TRIGGER:")
@@ -427,13 +442,19 @@ QStringList eventLines(const detail::ItemRow& row, const detail::Kept& kept, con
         return QStringList{QStringLiteral("BEGIN:VALARM"), QStringLiteral("ACTION:DISPLAY"),
                            QStringLiteral("DESCRIPTION:Reminder"), trigger, QStringLiteral("END:VALARM")};
     });
+    return now;
+}
+
+// The lines of an event as it goes out.
+QStringList eventLines(const detail::ItemRow& row, const detail::Kept& kept, const QString& uid, const QString& stamp)
+{
     QStringList out{QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:") + uid};
     const bool stamped = std::any_of(kept.lines.begin(), kept.lines.end(), [](const KeptLine& l) {
         return l.role.isEmpty() && l.text.startsWith(QLatin1String("DTSTAMP"), Qt::CaseInsensitive);
     });
     if (!stamped)
         out << QStringLiteral("DTSTAMP:") + stamp;
-    out << detail::mergeKept(kept.lines, now);
+    out << detail::mergeKept(kept.lines, eventRoles(row));
     out << QStringLiteral("END:VEVENT");
     for (const KeptLine& l : kept.lines)
         if (l.role == u"OVERRIDE")

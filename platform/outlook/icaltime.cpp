@@ -212,7 +212,7 @@ bool Zones::add(const std::vector<const ContentLine*>& lines, QString* tzid, QSt
 {
     QByteArray text;
     for (const ContentLine* line : lines) {
-        text += line->text.toUtf8() + "\r\n";
+        text += line->text().toUtf8() + "\r\n";
         if (text.size() > kMaxZoneText) {
             *why = QStringLiteral("a time zone definition longer than %1 characters").arg(kMaxZoneText);
             return false;

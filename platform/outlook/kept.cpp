@@ -14,6 +14,60 @@ QString fingerprint(const QString& values)
     return QString::fromLatin1(QCryptographicHash::hash(units, QCryptographicHash::Sha1).toBase64());
 }
 
+RoleNow oneLineRole(const QString& role, const QString& signature,
+                    std::function<std::optional<std::pair<QString, QString>>()> line)
+{
+    auto write = [line](const QString*) {
+        const auto made = line();
+        return made ? QStringList{made->first + u':' + made->second} : QStringList();
+    };
+    return {role, signature, std::move(write), std::move(line)};
+}
+
+namespace {
+
+// Whether the role's writer gives `read` back as it was.
+bool writesAsRead(const RoleNow& role, const ContentLine& read)
+{
+    if (role.line) {
+        const auto made = role.line();
+        return made && made->first == read.head && made->second == read.value;
+    }
+    const QStringList written = role.write(nullptr);
+    return written.size() == 1 && read.isText(written.constFirst());
+}
+
+} // namespace
+
+void settleKept(std::vector<KeptLine>* lines, const std::vector<const ContentLine*>& read,
+                const std::vector<RoleNow>& now, const std::function<QString(const QString& role)>& signatureOf)
+{
+    std::unordered_map<QString, const RoleNow*> byRole;
+    for (const RoleNow& r : now)
+        byRole.emplace(r.role, &r);
+    std::unordered_map<QString, int> linesOf;
+    for (const KeptLine& line : *lines)
+        ++linesOf[line.role];
+    for (size_t i = 0; i < lines->size(); ++i) {
+        KeptLine& line = (*lines)[i];
+        const ContentLine* from = i < read.size() ? read[i] : nullptr;
+        if (line.role.isEmpty()) {
+            if (from)
+                line.text = from->text();
+            continue;
+        }
+        const auto it = byRole.find(line.role);
+        line.signature = it != byRole.end() ? it->second->signature : signatureOf(line.role);
+        if (!from)
+            continue;
+        if (it != byRole.end() && linesOf[line.role] == 1 && writesAsRead(*it->second, *from)) {
+            line.text.clear();
+            continue;
+        }
+        line.text = from->text();
+    }
+}
+
 QStringList mergeKept(const std::vector<KeptLine>& kept, const std::vector<RoleNow>& now)
 {
     std::unordered_map<QString, const RoleNow*> byRole;
@@ -35,10 +89,11 @@ QStringList mergeKept(const std::vector<KeptLine>& kept, const std::vector<RoleN
         if (seen == done.end()) {
             const bool asRead = it->second->signature == line.signature;
             done.emplace(line.role, asRead);
-            if (asRead)
+            const QString* keptText = line.text.isEmpty() ? nullptr : &line.text;
+            if (asRead && keptText)
                 addText(line.text);
             else
-                out += it->second->write(&line.text);
+                out += it->second->write(keptText);
         } else if (seen->second) {
             addText(line.text); // a further line of a role kept as read (CATEGORIES)
         }

@@ -9,11 +9,19 @@
 // the import are its signature). On export a line whose values are still as
 // they were is written as read, with its parameters and spelling; a changed
 // one is written anew in its place, a cleared one is left out.
+//
+// A role's only line that the export would write alike from the store's
+// values is kept without its text (an empty text): a long value is stored
+// once, in its property, and the line keeps only its place.
+
+#include "platform/outlook/textlines_p.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace outlook::detail {
@@ -21,7 +29,8 @@ namespace outlook::detail {
 struct KeptLine {
     QString role;
     QString signature;
-    // One logical line, or a whole component (its lines joined by '\n').
+    // One logical line, or a whole component (its lines joined by '\n');
+    // empty for a line written from the store's values.
     QString text;
     bool operator==(const KeptLine&) const = default;
 };
@@ -43,7 +52,23 @@ struct RoleNow {
     QString role;
     QString signature;
     std::function<QStringList(const QString* kept)> write;
+    // For a role that goes out as one line "<head>:<value>": its head and
+    // (escaped) value, none when it goes out without a line. A line read is
+    // then compared with them without making the line. Unset: with `write`.
+    std::function<std::optional<std::pair<QString, QString>>()> line;
 };
+
+// A role that goes out as at most one line, made by `line`.
+RoleNow oneLineRole(const QString& role, const QString& signature,
+                    std::function<std::optional<std::pair<QString, QString>>()> line);
+
+// Finishes the kept lines of an entry read from a file: each role's line gets
+// the signature `now` gives it (else `signatureOf` its role) and the text of
+// the line it was read from (`read`, by index; null where the text is set),
+// unless it is its role's only line and the role's writer gives it back as
+// read.
+void settleKept(std::vector<KeptLine>* lines, const std::vector<const ContentLine*>& read,
+                const std::vector<RoleNow>& now, const std::function<QString(const QString& role)>& signatureOf);
 
 // The logical lines of an entry: the kept lines in their order, each role's
 // lines as read while its signature is unchanged and otherwise written anew

@@ -43,9 +43,9 @@ public:
 
 private:
     sqlite3_stmt* m_stmt;
-    // The texts bound, kept until the statement is reset: SQLite reads them
-    // in place instead of copying them.
-    std::vector<QByteArray> m_texts;
+    // The texts bound and their UTF-8 form, kept until the statement is
+    // reset: SQLite reads them in place instead of copying them.
+    std::vector<std::pair<QString, QByteArray>> m_texts;
 };
 
 class Db {

@@ -171,8 +171,9 @@ QString PimStore::dump(bool withIds) const
             for (const detail::KeptLine& line : kept.lines) {
                 if (!withIds && line.role.isEmpty() && line.text.startsWith(QLatin1String("DTSTAMP"), Qt::CaseInsensitive))
                     continue;
+                // A line written from the item's values keeps only its place.
                 text += (line.role.isEmpty() ? QStringLiteral("  kept: ") : QStringLiteral("  kept %1: ").arg(line.role))
-                        + escapedLine(line.text) + u'\n';
+                        + (line.text.isEmpty() ? QStringLiteral("(from the values)") : escapedLine(line.text)) + u'\n';
             }
             QString idLines;
             if (withIds) {

@@ -35,8 +35,13 @@ bool readContentLines(const QString& file, std::vector<ContentLine>* out, QStrin
     }
     const QByteArray bytes = f.readAll();
     out->clear();
-    // Physical lines, joined by folding.
-    std::vector<std::pair<int, QByteArray>> logical;
+    // Physical lines, joined by folding: views into the file's bytes, a
+    // folded line's parts copied once, when it is decoded.
+    struct Logical {
+        int number;
+        std::vector<QByteArrayView> parts;
+    };
+    std::vector<Logical> logical;
     int number = 0;
     qsizetype pos = 0;
     while (pos < bytes.size()) {
@@ -63,44 +68,60 @@ bool readContentLines(const QString& file, std::vector<ContentLine>* out, QStrin
         }
         const QByteArrayView line(bytes.constData() + first, last - first);
         if ((line.startsWith(' ') || line.startsWith('\t')) && !logical.empty())
-            logical.back().second.append(line.sliced(1));
+            logical.back().parts.push_back(line.sliced(1));
         else if (!line.trimmed().isEmpty())
-            logical.emplace_back(number, line.toByteArray());
+            logical.push_back({number, {line}});
     }
     out->reserve(logical.size());
-    for (const auto& [first, raw] : logical) {
-        QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decode(raw);
-        if (decode.hasError()) {
-            *error = QStringLiteral("%1: line %2: not UTF-8 text").arg(file).arg(first);
-            return false;
+    QByteArray joined;
+    for (const Logical& l : logical) {
+        QByteArrayView raw = l.parts.front();
+        if (l.parts.size() > 1) {
+            qsizetype size = 0;
+            for (const QByteArrayView part : l.parts)
+                size += part.size();
+            joined.clear();
+            joined.reserve(size);
+            for (const QByteArrayView part : l.parts)
+                joined.append(part);
+            raw = joined;
         }
-        // The colon that ends the name and parameters lies outside quotes.
+        // The colon that ends the name and parameters lies outside quotes;
+        // both are ASCII, so the UTF-8 bytes can be searched as they are and
+        // split there without cutting a character.
         qsizetype colon = -1;
         bool quoted = false;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] == u'"')
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '"')
                 quoted = !quoted;
-            else if (text[i] == u':' && !quoted) {
+            else if (raw[i] == ':' && !quoted) {
                 colon = i;
                 break;
             }
         }
-        if (colon <= 0) {
-            *error = QStringLiteral("%1: line %2: not a property line (\"%3\")").arg(file).arg(first).arg(text.left(40));
+        QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        ContentLine line;
+        line.number = l.number;
+        line.head = decode(colon < 0 ? raw : raw.first(colon));
+        if (colon >= 0 && !decode.hasError())
+            line.value = decode(raw.sliced(colon + 1));
+        if (decode.hasError()) {
+            *error = QStringLiteral("%1: line %2: not UTF-8 text").arg(file).arg(l.number);
             return false;
         }
-        ContentLine line;
-        line.number = first;
-        const QString head = text.left(colon);
-        const qsizetype semi = head.indexOf(u';');
-        QString name = semi < 0 ? head : head.left(semi);
+        if (colon <= 0) {
+            *error = QStringLiteral("%1: line %2: not a property line (\"%3\")")
+                         .arg(file)
+                         .arg(l.number)
+                         .arg((colon < 0 ? line.head : line.text()).left(40));
+            return false;
+        }
+        const qsizetype semi = line.head.indexOf(u';');
+        QString name = semi < 0 ? line.head : line.head.left(semi);
         if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0)
             name = name.mid(dot + 1);
         line.name = name.trimmed().toUpper();
-        line.params = semi < 0 ? QString() : head.mid(semi + 1);
-        line.value = text.mid(colon + 1);
-        line.text = std::move(text);
+        line.params = semi < 0 ? QString() : line.head.mid(semi + 1);
         out->push_back(std::move(line));
     }
     return true;
@@ -177,19 +198,28 @@ QString unescapeText(const QString& value) { return splitText(value, QChar()).co
 
 QString escapeText(const QString& text, bool separators)
 {
+    // Runs without a character to escape are appended whole, and a text
+    // without any is answered as it is (no copy of a long value).
     QString out;
-    out.reserve(text.size() + text.size() / 16);
+    qsizetype run = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+        const char16_t c = text[i].unicode();
+        if (c != u'\r' && c != u'\n' && c != u'\\' && !(separators && (c == u';' || c == u',')))
             continue;
+        if (c == u'\r' && !(i + 1 < text.size() && text[i + 1] == u'\n'))
+            continue; // a lone carriage return goes out as it is
+        if (out.isNull())
+            out.reserve(text.size() + text.size() / 16);
+        out += QStringView(text).sliced(run, i - run);
+        run = i + 1;
         if (c == u'\n')
             out += QLatin1String("\\n");
-        else if (c == u'\\' || (separators && (c == u';' || c == u',')))
-            out += u'\\' + QString(c);
-        else
-            out += c;
+        else if (c != u'\r')
+            out.append(QChar(u'\\')).append(QChar(c));
     }
+    if (run == 0)
+        return text;
+    out += QStringView(text).sliced(run);
     return out;
 }
 

@@ -22,7 +22,17 @@ struct ContentLine {
     QString name;     // upper case, without a group prefix ("item1.TEL" gives "TEL")
     QString params;   // the text between the name and the colon, without the leading ';'
     QString value;    // after the first colon outside quotes
-    QString text;     // the whole logical line as read (unfolded)
+    QString head;     // before that colon, as read (group, name and parameters)
+
+    // The whole logical line as read (unfolded). Made on demand: a long
+    // value is held once while the file is read.
+    QString text() const { return head + u':' + value; }
+    // Whether `line` is this line as read, without making it.
+    bool isText(QStringView line) const
+    {
+        return line.size() == head.size() + 1 + value.size() && line.startsWith(head) && line[head.size()] == u':'
+               && line.sliced(head.size() + 1) == value;
+    }
 };
 
 // False with "<file>: line <n>: <why>" when the file can't be read, is not

@@ -33,13 +33,14 @@ struct TelSlot {
     Prop prop;
     const char* head;
 };
-// The numbers the store holds, with their role and the line they go out as.
+// The numbers the store holds, with their role and the head of the line they
+// go out as.
 constexpr TelSlot kTels[] = {
-    {"TEL:HOME", Prop::HomeTelephoneNumber, "TEL;TYPE=home,voice:"},
-    {"TEL:WORK", Prop::BusinessTelephoneNumber, "TEL;TYPE=work,voice:"},
-    {"TEL:CELL", Prop::MobileTelephoneNumber, "TEL;TYPE=cell:"},
-    {"TEL:HOMEFAX", Prop::HomeFaxNumber, "TEL;TYPE=home,fax:"},
-    {"TEL:WORKFAX", Prop::BusinessFaxNumber, "TEL;TYPE=work,fax:"},
+    {"TEL:HOME", Prop::HomeTelephoneNumber, "TEL;TYPE=home,voice"},
+    {"TEL:WORK", Prop::BusinessTelephoneNumber, "TEL;TYPE=work,voice"},
+    {"TEL:CELL", Prop::MobileTelephoneNumber, "TEL;TYPE=cell"},
+    {"TEL:HOMEFAX", Prop::HomeFaxNumber, "TEL;TYPE=home,fax"},
+    {"TEL:WORKFAX", Prop::BusinessFaxNumber, "TEL;TYPE=work,fax"},
 };
 
 constexpr Prop kHomeAddress[] = {Prop::HomeAddressStreet, Prop::HomeAddressCity, Prop::HomeAddressPostalCode,
@@ -168,19 +169,23 @@ QString take(detail::ItemRow& row, const detail::ContentLine& line)
     return QString();
 }
 
-// The lines of a card as it goes out.
-QStringList cardLines(const detail::ItemRow& row, const detail::Kept& kept, const QString& uid)
+// The modelled parts of a card as the row holds them, and how each goes out;
+// `made`: a card the program made, not one read from a file.
+std::vector<detail::RoleNow> cardRoles(const detail::ItemRow& row, bool made)
 {
     using detail::escapeText;
     std::vector<detail::RoleNow> now;
     auto add = [&](const QString& role, std::function<QStringList()> write) {
-        now.push_back({role, signature(role, row), [write](const QString*) { return write(); }});
+        now.push_back({role, signature(role, row), [write](const QString*) { return write(); }, {}});
     };
+    using Line = std::optional<std::pair<QString, QString>>;
     auto single = [&](const QString& role, const QString& head, Prop p) {
-        add(role, [&row, head, p] {
+        now.push_back(detail::oneLineRole(role, signature(role, row), [&row, head, p]() -> Line {
             const QString v = value(row, p);
-            return v.isEmpty() ? QStringList() : QStringList{head + escapeText(v)};
-        });
+            if (v.isEmpty())
+                return std::nullopt;
+            return std::pair{head, escapeText(v)};
+        }));
     };
     add(QStringLiteral("KIND"), [&row] {
         return row.values[static_cast<int>(Prop::Class)].toInt() == olDistributionList
@@ -189,23 +194,23 @@ QStringList cardLines(const detail::ItemRow& row, const detail::Kept& kept, cons
     });
     // A card the program made always has N and FN; an imported one has
     // them as its file had them (a card of FN alone keeps having no N).
-    const bool made = kept.lines.empty();
     add(QStringLiteral("N"), [&row, made] {
         const QString last = value(row, Prop::LastName), first = value(row, Prop::FirstName);
         if (!made && last.isEmpty() && first.isEmpty())
             return QStringList();
         return QStringList{QStringLiteral("N:%1;%2;;;").arg(escapeText(last), escapeText(first))};
     });
-    add(QStringLiteral("FN"), [&row, made] {
-        const QString fileAs = value(row, Prop::FileAs);
-        if (!made && fileAs.isEmpty())
-            return QStringList();
-        return QStringList{QStringLiteral("FN:") + escapeText(formattedName(row))};
-    });
-    single(QStringLiteral("ORG"), QStringLiteral("ORG:"), Prop::CompanyName);
+    now.push_back(
+        detail::oneLineRole(QStringLiteral("FN"), signature(QStringLiteral("FN"), row), [&row, made]() -> Line {
+            const QString fileAs = value(row, Prop::FileAs);
+            if (!made && fileAs.isEmpty())
+                return std::nullopt;
+            return std::pair{QStringLiteral("FN"), escapeText(formattedName(row))};
+        }));
+    single(QStringLiteral("ORG"), QStringLiteral("ORG"), Prop::CompanyName);
     for (const TelSlot& t : kTels)
         single(QLatin1String(t.role), QLatin1String(t.head), t.prop);
-    single(QStringLiteral("EMAIL"), QStringLiteral("EMAIL:"), Prop::Email1Address);
+    single(QStringLiteral("EMAIL"), QStringLiteral("EMAIL"), Prop::Email1Address);
     for (const bool work : {false, true}) {
         add(work ? QStringLiteral("ADR:WORK") : QStringLiteral("ADR:HOME"), [&row, work] {
             const Prop* props = addressOf(work);
@@ -220,8 +225,8 @@ QStringList cardLines(const detail::ItemRow& row, const detail::Kept& kept, cons
                                         escapeText(value(row, props[2])), escapeText(value(row, props[3])))};
         });
     }
-    single(QStringLiteral("URL:WORK"), QStringLiteral("URL;TYPE=work:"), Prop::BusinessHomePage);
-    single(QStringLiteral("URL:WEB"), QStringLiteral("URL:"), Prop::WebPage);
+    single(QStringLiteral("URL:WORK"), QStringLiteral("URL;TYPE=work"), Prop::BusinessHomePage);
+    single(QStringLiteral("URL:WEB"), QStringLiteral("URL"), Prop::WebPage);
     add(QStringLiteral("CATEGORIES"), [&row] {
         if (value(row, Prop::Categories).isEmpty())
             return QStringList();
@@ -230,12 +235,18 @@ QStringList cardLines(const detail::ItemRow& row, const detail::Kept& kept, cons
             cats << escapeText(c);
         return QStringList{QStringLiteral("CATEGORIES:") + cats.join(u',')};
     });
+    return now;
+}
+
+// The lines of a card as it goes out.
+QStringList cardLines(const detail::ItemRow& row, const detail::Kept& kept, const QString& uid)
+{
     const auto version = std::find_if(kept.lines.begin(), kept.lines.end(),
                                       [](const KeptLine& l) { return l.role == u"VERSION"; });
     QStringList out{QStringLiteral("BEGIN:VCARD"),
                     version == kept.lines.end() ? QStringLiteral("VERSION:4.0") : version->text,
                     QStringLiteral("UID:") + uid};
-    out << detail::mergeKept(kept.lines, now);
+    out << detail::mergeKept(kept.lines, cardRoles(row, kept.lines.empty()));
     out << QStringLiteral("END:VCARD");
     return out;
 }
@@ -250,6 +261,8 @@ int PimStore::importVcf(const QString& file, QString* error, ImportCounts* count
     const int64_t folder = m_session->defaultFolder(olFolderContacts);
     std::vector<detail::ImportedItem> items;
     std::optional<detail::ImportedItem> card;
+    // The line each of the card's kept lines was read from.
+    std::vector<const detail::ContentLine*> from;
     QHash<QString, int> uidLine;
     int begin = 0;
     bool named = false, hasUid = false;
@@ -270,6 +283,7 @@ int PimStore::importVcf(const QString& file, QString* error, ImportCounts* count
             card->row = detail::blankRow(folder, olContact);
             begin = line.number;
             named = hasUid = false;
+            from.clear();
             continue;
         }
         if (!card)
@@ -281,8 +295,8 @@ int PimStore::importVcf(const QString& file, QString* error, ImportCounts* count
                 return fail(line.number, QStringLiteral("expected END:VCARD"));
             if (!named)
                 return fail(begin, QStringLiteral("a card without N or FN"));
-            for (KeptLine& l : kept.lines)
-                l.signature = signature(l.role, row);
+            detail::settleKept(&kept.lines, from, cardRoles(row, kept.lines.empty()),
+                               [&](const QString& role) { return signature(role, row); });
             items.push_back(std::move(*card));
             card.reset();
         } else if (line.name == u"UID") {
@@ -298,10 +312,12 @@ int PimStore::importVcf(const QString& file, QString* error, ImportCounts* count
         } else if (line.name == u"VERSION") {
             if (upper != u"3.0" && upper != u"4.0")
                 return fail(line.number, QStringLiteral("vCard version %1 is not read (3.0 and 4.0 are)").arg(line.value));
-            kept.lines.push_back({QStringLiteral("VERSION"), QString(), line.text});
+            kept.lines.push_back({QStringLiteral("VERSION"), QString(), QString()});
+            from.push_back(&line);
         } else {
             named = named || line.name == u"N" || line.name == u"FN";
-            kept.lines.push_back({take(row, line), QString(), line.text});
+            kept.lines.push_back({take(row, line), QString(), QString()});
+            from.push_back(&line);
         }
     }
     if (card)

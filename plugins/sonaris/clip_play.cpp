@@ -5,6 +5,7 @@
 #include "plugins/sonaris/clip_select.h"
 #include "plugins/sonaris/play_panel.h"
 #include "plugins/sonaris/sonaris_ids.h"
+#include "plugins/sonaris/tone_icons.h"
 
 using namespace sonaris;
 
@@ -12,7 +13,7 @@ namespace {
 
 host::DialogTemplate clipPlayTemplate()
 {
-    return host::DialogTemplate{IDD_CLIPPLAY, QSize(47, 50), QStringLiteral("MS Sans Serif"), 8, {}};
+    return host::DialogTemplate{IDD_CLIPPLAY, QSize(100, 80), QStringLiteral("MS Sans Serif"), 8, {}};
 }
 
 } // namespace
@@ -24,6 +25,9 @@ CClipPlayDlg::CClipPlayDlg(host::Window*)
     onCommand(IDC_PLAY, [this] { OnButtonPlay(); });
     onCommand(IDC_STOP, [this] { OnButtonStop(); });
     onCommand(IDC_INFO, [this] { host::AfxMessageBox(StatusText(), msgbox::vbOKOnly); });
+    // The hidden radio buttons do nothing when clicked.
+    onCommand(IDC_CLIP_RADIO, [] {});
+    onCommand(IDC_CLIP_RADIO2, [] {});
     onMessage(host::WM_SHOWWINDOW, [this](host::WPARAM w, host::LPARAM) {
         Default();
         // Hiding the panel ends a play on the PC.
@@ -46,20 +50,60 @@ CClipPlayDlg::~CClipPlayDlg()
 
 bool CClipPlayDlg::OnInitDialog()
 {
+    // The parent places the panel at 70 x 76 pixels: the picture and the
+    // buttons show, what lies right of them does not.
+    m_picture.Create(moduleIcon(IDI_PLAY), QRect(4, 2, 60, 34), this);
     CreatePlayStopButtons(m_play, m_stop, this, m_strings);
-    m_info.Create(QStringLiteral("Info"), host::BS_PUSHBUTTON, QRect(4, 4, 60, 24), this, IDC_INFO);
+    m_from.Create(QRect(80, 4, 40, 22), this, IDC_CLIP_FROM);
+    m_to.Create(QRect(80, 30, 40, 22), this, IDC_CLIP_TO);
+    m_radio.Create(OptionButton::Kind::Radio, QString(), QRect(130, 4, 16, 16), this, IDC_CLIP_RADIO);
+    m_radio2.Create(OptionButton::Kind::Radio, QString(), QRect(130, 24, 16, 16), this, IDC_CLIP_RADIO2);
+    m_radio.ShowWindow(host::SW_HIDE);
+    m_radio2.ShowWindow(host::SW_HIDE);
+    m_info.Create(QStringLiteral("Info"), host::BS_PUSHBUTTON, QRect(80, 56, 60, 24), this, IDC_INFO);
+    // The keyboard does not reach what the user cannot see.
+    for (host::Window* w : std::initializer_list<host::Window*>{&m_from, &m_to, &m_info})
+        w->widget()->setFocusPolicy(Qt::NoFocus);
     m_strFrom = QStringLiteral("0");
     m_strTo = QStringLiteral("0");
+    m_nRadio = 0;
     SetNotifyWindow(m_relay.get());
+    UpdateData(false);
     EnablePlay(1);
     return true;
 }
 
-void CClipPlayDlg::SetFrom(int n) { m_strFrom = QString::number(n); }
-void CClipPlayDlg::SetTo(int n) { m_strTo = QString::number(n); }
-
-void CClipPlayDlg::GetFromTo(int* from, int* to) const
+void CClipPlayDlg::UpdateData(bool fromControls)
 {
+    if (!IsWindow())
+        return;
+    if (fromControls) {
+        m_strFrom = m_from.GetText();
+        m_strTo = m_to.GetText();
+        m_nRadio = m_radio.GetCheck() ? 0 : m_radio2.GetCheck() ? 1 : -1;
+    } else {
+        m_from.SetText(m_strFrom);
+        m_to.SetText(m_strTo);
+        m_radio.SetCheck(m_nRadio == 0);
+        m_radio2.SetCheck(m_nRadio == 1);
+    }
+}
+
+void CClipPlayDlg::SetFrom(int n)
+{
+    m_strFrom = QString::number(n);
+    UpdateData(false);
+}
+
+void CClipPlayDlg::SetTo(int n)
+{
+    m_strTo = QString::number(n);
+    UpdateData(false);
+}
+
+void CClipPlayDlg::GetFromTo(int* from, int* to)
+{
+    UpdateData(true);
     if (from)
         *from = m_strFrom.toInt();
     if (to)
@@ -84,6 +128,7 @@ void CClipPlayDlg::EnablePlayStop(int enable)
 
 void CClipPlayDlg::OnButtonPlay()
 {
+    UpdateData(true);
     if (m_bAttached && m_pClipSelect)
         m_pClipSelect->WriteClip();
     EnablePlay(0);

@@ -1,13 +1,15 @@
 #pragma once
-// CClipPlayDlg: a Play and Stop panel that plays a MIDI file on the PC, with
-// the clip's first and last note and an Info button that shows the player's
-// status.
+// CClipPlayDlg: a Play and Stop panel that plays a MIDI file on the PC. Its
+// window is larger than the part its parent shows: below the picture and the
+// two buttons lie the clip's first and last note in two edits, two hidden
+// radio buttons and an Info button that shows the player's status.
 
 #include "platform/host/dialog.h"
 #include "plugins/common/languageresource.h"
 #include "plugins/common/sxbutton.h"
 #include "plugins/sonaris/mci_end_relay.h"
 #include "plugins/sonaris/mci_player.h"
+#include "plugins/sonaris/pagectrls.h"
 
 #include <memory>
 
@@ -20,7 +22,7 @@ public:
 
     void SetFrom(int n);
     void SetTo(int n);
-    void GetFromTo(int* from, int* to) const;
+    void GetFromTo(int* from, int* to);
     void EnablePlay(int enable);
     void EnablePlayStop(int enable);
 
@@ -38,11 +40,20 @@ protected:
     void OnCancel() override {}
 
 private:
+    // The edits and the radio index from the texts, or the texts from them.
+    void UpdateData(bool fromControls);
+
+    sonaris::Edit m_to;
+    sonaris::Edit m_from;
+    sonaris::Picture m_picture;
+    sonaris::OptionButton m_radio;
+    sonaris::OptionButton m_radio2;
     CSXButton m_stop;
     CSXButton m_play;
     host::Button m_info;
     QString m_strFrom;
     QString m_strTo;
+    int m_nRadio = -1;
     CLanguageResource m_strings;
     std::unique_ptr<MciEndRelay> m_relay;
     CClipSelectDlg* m_pClipSelect = nullptr;

@@ -38,6 +38,8 @@ public:
     void SetFrom(int ms) { m_from = ms; }
     void SetTo(int ms) { m_to = ms; }
     const QString& GetFile() const { return m_file; }
+    // The file's length as measured when it was set.
+    int GetFileLength() const { return m_length; }
     int GetFrom() const { return m_from; }
     int GetTo() const { return m_to; }
     mci::MCIDEVICEID GetDeviceId() const { return m_deviceId; }

@@ -4,9 +4,13 @@
 #include "platform/host/filedialog.h"
 #include "platform/host/services.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/shell.h"
+#include "plugins/common/suite_key.h"
 #include "plugins/sonaris/sonaris.h"
 #include "plugins/sonaris/open_melody.h"
 #include "plugins/sonaris/sonaris_ids.h"
+#include "plugins/sonaris/sonaris_trace.h"
 #include "plugins/sonaris/tone_icons.h"
 
 #include <QFile>
@@ -41,6 +45,7 @@ CMelodiesDlg::CMelodiesDlg(host::Window*)
         }
     });
     onCommand(IDC_CONTINUE, [this] { SwitchToSubSheet(Write); });
+    onCommand(IDC_INTERNET, [this] { OnButtonInternet(); });
     onCommand(IDC_SAVE, [this] { OnButtonSave(); });
     onCommand(IDC_TRACKS, [this] { OnClickListTracks(); });
     onCommand(IDC_TRANSMIT, [this] { OnButtonWrite(); });
@@ -88,13 +93,16 @@ bool CMelodiesDlg::OnInitDialog()
     m_transmit.Create(m_strings.LoadString(IDS_TRANSMIT), host::BS_OWNERDRAW, QRect(240, 224, 110, 26), this,
                       IDC_TRANSMIT);
     m_transmit.SetIcon(IDI_TRANSMIT, 16, 16);
-    m_edit.Create(m_strings.LoadString(IDS_EDIT_MELODY), host::BS_OWNERDRAW, QRect(10, 90, 150, 26), this,
+    m_internet.Create(m_strings.LoadString(IDS_INTERNET), host::BS_OWNERDRAW, QRect(10, 90, 230, 26), this,
+                      IDC_INTERNET);
+    m_internet.SetIcon(IDI_INTERNET, 16, 16);
+    m_edit.Create(m_strings.LoadString(IDS_EDIT_MELODY), host::BS_OWNERDRAW, QRect(10, 130, 230, 26), this,
                   IDC_EDIT_MELODY);
     m_edit.SetIcon(IDI_EDIT, 16, 16);
 
-    m_back.Create(m_strings.LoadString(IDS_BACK), host::BS_OWNERDRAW, QRect(10, 10, 90, 26), this, IDC_BACK);
-    m_fileLabel.Create(m_strings.LoadString(IDS_FILE), host::SS_LEFT, QRect(110, 14, 60, 18), this, IDC_FILE_LABEL);
-    m_file.Create(QString(), host::SS_LEFT, QRect(170, 14, 320, 18), this, IDC_FILE);
+    m_back.Create(m_strings.LoadString(IDS_BACK), host::BS_OWNERDRAW, QRect(10, 4, 90, 24), this, IDC_BACK);
+    m_fileLabel.Create(m_strings.LoadString(IDS_FILE), host::SS_LEFT, QRect(110, 7, 60, 18), this, IDC_FILE_LABEL);
+    m_file.Create(QString(), host::SS_LEFT, QRect(170, 7, 320, 18), this, IDC_FILE);
     m_selectTrack.Create(m_strings.LoadString(IDS_SELECT_TRACK), host::SS_LEFT, QRect(10, 50, 200, 18), this,
                          IDC_SELECT_TRACK);
     m_tracks.Create(QRect(10, 70, 210, 200), this, IDC_TRACKS);
@@ -127,7 +135,7 @@ void CMelodiesDlg::SwitchToSubSheet(MelodySubSheet sheet)
     const bool open = sheet == Open;
     const bool edit = sheet == Edit;
     for (host::Window* w :
-         std::initializer_list<host::Window*>{&m_open, &m_currentFileLabel, &m_currentFile, &m_edit})
+         std::initializer_list<host::Window*>{&m_open, &m_currentFileLabel, &m_currentFile, &m_internet, &m_edit})
         w->ShowWindow(open ? host::SW_SHOW : host::SW_HIDE);
     for (host::Window* w :
          std::initializer_list<host::Window*>{&m_slotGroup, &m_transmit, &m_slot, &m_toneActive, &m_play})
@@ -201,10 +209,17 @@ void CMelodiesDlg::SetCurFileInSubDlgs()
     m_clipPlay.OnButtonStop();
     const QString name = m_midi.GetEntryFileName(m_nCurEntry);
     m_clipPlay.SetFile(name);
+    UpdatePlayOnCClip();
     int track = 0;
     int channel = 0;
     m_midi.GetEntry(m_nCurEntry, track, channel);
     m_clipSelect.SetCurFile(name, m_midi.GetEntryTrack(m_nCurEntry), channel);
+}
+
+void CMelodiesDlg::UpdatePlayOnCClip()
+{
+    m_clipPlay.SetFrom(0);
+    m_clipPlay.SetTo(m_clipPlay.GetFileLength());
 }
 
 void CMelodiesDlg::InitControls()
@@ -330,6 +345,11 @@ void CMelodiesDlg::OnButtonOpen()
     if (open.DoModal()) {
         Invalidate();
         UpdateWindow();
+        // The panel lets go of the old entry's file before the new file's
+        // entries are written: it ends a play of it and keeps the preview
+        // copy as its file until an entry is chosen.
+        m_clipPlay.SetFile(m_midi.GetTempFolder() + COpenMelodyDlg::PreviewName());
+        m_clipPlay.Stop();
         OpenMelody(open.GetPathName());
     } else {
         UpdateControls();
@@ -413,6 +433,24 @@ bool CMelodiesDlg::OnButtonSave()
         return false;
     }
     m_bDone = 1;
+    return true;
+}
+
+bool CMelodiesDlg::OnButtonInternet()
+{
+    QString address;
+    if (!ReadString(address, QStringLiteral("WebRt"), registry::HKEY_LOCAL_MACHINE, plugins::kSuiteKey))
+        return false;
+    // The value is handed to the desktop; anything but a web page (a program,
+    // a local file, a command line) is not opened.
+    if (!shell::isWebAddress(address)) {
+        sonaris::trace().Trace(1, "WebRt %s is not a web address, not opened", address.toLocal8Bit().constData());
+        return false;
+    }
+    if (!shell::openWebAddress(address)) {
+        host::AfxMessageBox(m_strings.LoadString(IDS_NO_BROWSER), msgbox::vbOKOnly);
+        return false;
+    }
     return true;
 }
 

@@ -37,6 +37,8 @@ public:
     void UpdateTrackChannelInfo();
     void UpdateTracksList();
     void SetCurFileInSubDlgs();
+    // The edit sheet's panel plays the whole entry: from 0 to its length.
+    void UpdatePlayOnCClip();
     void OnClickListTracks();
     // Ends a play on the PC (the dialog goes, the sheet changes).
     void StopPreview();
@@ -54,6 +56,8 @@ public:
     bool OnButtonWrite();
     // Save: the clip into a MIDI file the user names; true when written.
     bool OnButtonSave();
+    // The ring-tone web page in the user's browser; true when it was opened.
+    bool OnButtonInternet();
     void OnCheckToneActive();
     void OnSelchangeComboTone();
 
@@ -81,6 +85,7 @@ private:
     sonaris::ComboBox m_slot;
     sonaris::OptionButton m_toneActive;
     CPlayOnMobileSubDlg m_play;
+    CSXButton m_internet;
     CSXButton m_edit;
     CSXButton m_back;
     host::Static m_selectTrack;

@@ -2,11 +2,14 @@
 
 #include "platform/host/services.h"
 #include "plugins/sonaris/sonaris_ids.h"
+#include "plugins/sonaris/tone_icons.h"
 
 #include <QFile>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace sonaris;
@@ -22,12 +25,6 @@ QStringList nameFilters(const QString& filter)
         filters << parts[i].section(u'(', 0, 0).trimmed() + QStringLiteral(" (") +
                        QString(parts[i + 1]).replace(u';', u' ') + u')';
     return filters;
-}
-
-QIcon moduleIcon(unsigned id)
-{
-    return QIcon(QPixmap::fromImage(
-        host::LoadIconImage(resources::GetModuleHandle(QStringLiteral("Sonaris.dll")), id, 16, 16)));
 }
 
 } // namespace
@@ -62,6 +59,13 @@ COpenMelodyDlg::COpenMelodyDlg(QWidget* parent, const QString& filter, const QSt
     column->addStretch();
     if (auto* grid = qobject_cast<QGridLayout*>(m_dialog->layout()))
         grid->addWidget(box, 0, grid->columnCount(), grid->rowCount(), 1);
+    // The detail list's size, type and date whole; the name takes the rest.
+    for (auto* tree : m_dialog->findChildren<QTreeView*>()) {
+        tree->header()->setStretchLastSection(false);
+        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    m_dialog->resize(760, 440);
     QObject::connect(m_play, &QPushButton::clicked, m_dialog, [this] { OnButtonPlay(); });
     QObject::connect(m_stop, &QPushButton::clicked, m_dialog, [this] { OnButtonStop(); });
     SetNotifyWindow(m_relay.get());

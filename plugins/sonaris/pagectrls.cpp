@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
@@ -325,6 +327,45 @@ void OptionButton::click()
 {
     if (auto* button = self<QAbstractButton>(this); button && button->isEnabled())
         button->click();
+}
+
+// Edit and picture ----------------------------------------------------------
+
+bool Edit::Create(const QRect& rect, host::Window* parent, int id)
+{
+    return place(rect, parent, id);
+}
+
+QWidget* Edit::makeWidget(QWidget* parent)
+{
+    return new NativeWidget<QLineEdit>(this, parent);
+}
+
+void Edit::SetText(const QString& text)
+{
+    if (auto* edit = self<QLineEdit>(this))
+        edit->setText(text);
+}
+
+QString Edit::GetText() const
+{
+    const auto* edit = self<QLineEdit>(this);
+    return edit ? edit->text() : QString();
+}
+
+bool Picture::Create(const QIcon& icon, const QRect& rect, host::Window* parent, int id)
+{
+    m_icon = icon;
+    return place(rect, parent, id);
+}
+
+QWidget* Picture::makeWidget(QWidget* parent)
+{
+    auto* label = new NativeWidget<QLabel>(this, parent);
+    label->setFrameShape(QFrame::Box);
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(m_icon.pixmap(16, 16));
+    return label;
 }
 
 // Track bar -----------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // The common controls the ring-tone pages use, over Qt widgets: the tab
 // control, the report list, the drop-down list, radio buttons and check
-// boxes, and the volume track bar. Each tells its parent of what the user
+// boxes, one-line edits, framed icons and the volume track bar. Each tells its parent of what the user
 // does with WM_COMMAND, its id and a notification code; changes made by code
 // send nothing.
 
@@ -106,6 +106,29 @@ protected:
 
 private:
     Kind m_kind = Kind::Check;
+};
+
+// A one-line edit.
+class Edit : public Control {
+public:
+    bool Create(const QRect& rect, host::Window* parent, int id);
+    void SetText(const QString& text);
+    QString GetText() const;
+
+protected:
+    QWidget* makeWidget(QWidget* parent) override;
+};
+
+// An icon in a framed box.
+class Picture : public Control {
+public:
+    bool Create(const QIcon& icon, const QRect& rect, host::Window* parent, int id = -1);
+
+protected:
+    QWidget* makeWidget(QWidget* parent) override;
+
+private:
+    QIcon m_icon;
 };
 
 // A horizontal track bar with a tick at every value.

@@ -1,5 +1,8 @@
 #include "plugins/sonaris/tone_icons.h"
 
+#include "platform/host/services.h"
+#include "platform/resources/modules.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -18,6 +21,12 @@ QIcon toneIcon(bool active)
     p.drawLine(QPointF(6, 9), QPointF(6, 1.5));
     p.drawLine(QPointF(6, 1.5), QPointF(10, 3.5));
     return QIcon(pixmap);
+}
+
+QIcon moduleIcon(unsigned id)
+{
+    return QIcon(QPixmap::fromImage(
+        host::LoadIconImage(resources::GetModuleHandle(QStringLiteral("Sonaris.dll")), id, 16, 16)));
 }
 
 } // namespace sonaris

@@ -50,9 +50,9 @@ bool CTonesMobileDlg::OnInitDialog()
     m_play.ShowWindow(host::SW_SHOW);
     m_play.SetTonParent(this);
 
-    m_settingsLabel.Create(m_strings.LoadString(IDS_SETTINGS_FOR), host::SS_LEFT, QRect(10, 8, 90, 18), this,
+    m_settingsLabel.Create(m_strings.LoadString(IDS_SETTINGS_FOR), host::SS_LEFT, QRect(10, 8, 120, 18), this,
                            IDC_SETTINGS_FOR);
-    m_combo.Create(QRect(100, 4, 200, 24), this, IDC_CALLS);
+    m_combo.Create(QRect(130, 4, 200, 24), this, IDC_CALLS);
     m_tonesLabel.Create(m_strings.LoadString(IDS_TONES_LABEL), host::SS_LEFT, QRect(10, 36, 200, 18), this,
                         IDC_TONES_LABEL);
     m_list.Create(QRect(10, 56, 210, 270), this, IDC_TONES);

@@ -3,12 +3,15 @@
 // user-defined slot with the phone's sound mode kept, and the phone's faults.
 
 #include "platform/mci/mci.h"
+#include "platform/mci/testing/midi_bytes.h"
 #include "platform/host/filedialog.h"
 #include "plugins/sonaris/tests/dialog_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -42,6 +45,14 @@ protected:
             seen = true;
             d->selectFile(path);
             QApplication::processEvents();
+            // The folder's MIDI files listed, as the user sees them once the
+            // dialog has read the folder.
+            const QDir folder = QFileInfo(path).dir();
+            if (auto* model = d->findChild<QFileSystemModel*>(); model && folder.exists())
+                waitFor([&] {
+                    return model->rowCount(model->index(folder.absolutePath())) >=
+                           folder.entryList({QStringLiteral("*.mid")}, QDir::Files).size();
+                });
             if (inside)
                 inside(*d);
             if (ok)
@@ -88,6 +99,20 @@ protected:
         return select;
     }
     static QRect marker(host::Window* select) { return find(select, IDC_CLIP_MARKER)->windowRect(); }
+    // The first and last note as the clip play panel below `under` holds
+    // them in its from and to edits.
+    static std::pair<QString, QString> fromTo(host::Window* under)
+    {
+        for (host::Window* child : under->children())
+            if (child->GetDlgCtrlID() == IDD_CLIPPLAY) {
+                auto* from = qobject_cast<QLineEdit*>(find(child, IDC_CLIP_FROM)->widget());
+                auto* to = qobject_cast<QLineEdit*>(find(child, IDC_CLIP_TO)->widget());
+                if (from && to)
+                    return {from->text(), to->text()};
+            }
+        ADD_FAILURE() << "no clip play panel with its edits";
+        return {};
+    }
     // Marker edges (left, right) after clicking the button `times` times.
     std::pair<int, int> clickMove(host::Window* select, int id, int times = 1)
     {
@@ -193,6 +218,11 @@ TEST_F(Melody, ATrackPreviewedOnThePcEndsAndTellsItsStatus)
     EXPECT_TRUE(tracks->topLevelItem(1)->isSelected());
     EXPECT_FALSE(tracks->topLevelItem(0)->isSelected());
     grab(QStringLiteral("sonaris_melodies_edit_en"));
+    // The edit sheet's panel plays the chosen channel whole: from 0 to its
+    // length.
+    const auto [from, to] = fromTo(item(IDC_TRACKS)->GetParent());
+    EXPECT_EQ(from, QStringLiteral("0"));
+    EXPECT_GT(to.toInt(), 0) << to.toStdString();
 
     host::Window* panel = item(IDC_TRACKS)->GetParent();
     host::Window* play = nullptr;
@@ -241,6 +271,73 @@ TEST_F(Melody, ClosingWhileAPreviewPlaysStopsItFirst)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// Opening another file ends the edit sheet's track preview, whether the
+// new file opens or not; no end of the old play reaches the panel after.
+TEST_F(Melody, OpeningAnotherFileStopsTheTrackPreview)
+{
+    // Two minutes of a wide chord: even rendered to a file as fast as it
+    // goes, its play outlasts the open dialog.
+    using namespace midibytes;
+    QByteArray events = tempo(0, 500000);
+    for (int key = 36; key < 100; ++key)
+        events += varLength(0) + bytes({0x90, key, 0x64});
+    for (int key = 36; key < 100; ++key)
+        events += varLength(key == 36 ? 96 * 240 : 0) + bytes({0x80, key, 0x40});
+    const QString longMelody = home() + QStringLiteral("/long.mid");
+    QFile f(longMelody);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(header(0, 1, 96) + chunk("MTrk", events + endOfTrack()));
+    f.close();
+    const QString junk = home() + QStringLiteral("/junk.mid");
+    QFile j(junk);
+    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+    j.write("not a midi file");
+    j.close();
+
+    struct Case {
+        QString next;
+        QString box; // shown when the file does not open
+        QString current;
+    };
+    const Case cases[] = {
+        {junk, QStringLiteral("Format of specified file is not supported!"), QStringLiteral("long.mid")},
+        {melody, QString(), QStringLiteral("melody.mid")},
+    };
+    readAndGoToMelodies();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next.toStdString());
+        openMelody(longMelody);
+        click(in(melodiesPage(), IDC_EDIT_MELODY));
+        host::Window* play = nullptr;
+        host::Window* stop = nullptr;
+        for (host::Window* child : item(IDC_TRACKS)->GetParent()->children())
+            if (child->GetDlgCtrlID() == IDD_CLIPPLAY) {
+                play = in(child, IDC_PLAY);
+                stop = in(child, IDC_STOP);
+            }
+        ASSERT_TRUE(play && stop);
+        qobject_cast<QAbstractButton*>(play->widget())->click();
+        ASSERT_EQ(mci::openDeviceCount(), 1);
+        if (!c.box.isEmpty())
+            expectBox(c.box);
+        openMelody(c.next, [](QFileDialog&) {
+            // Still playing while the user chooses.
+            EXPECT_EQ(mci::openDeviceCount(), 1);
+        });
+        EXPECT_EQ(mci::openDeviceCount(), 0);
+        EXPECT_EQ(item(IDC_CURRENT_FILE)->GetWindowText(), c.current);
+        // The panel is ready to play again, and stays so: the old play's end
+        // never comes.
+        EXPECT_TRUE(play->IsWindowEnabled());
+        EXPECT_FALSE(stop->IsWindowEnabled());
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(play->IsWindowEnabled());
+        EXPECT_FALSE(stop->IsWindowEnabled());
+        click(in(melodiesPage(), IDC_BACK));
+    }
+}
+
 // The edges of the marker for a clip of n notes, as the bar draws it.
 std::pair<int, int> edges(int start, int end, int n)
 {
@@ -258,6 +355,7 @@ TEST_F(Melody, TheClipsButtonsMoveItsEndsWithinTheChannel)
     // The clip starts as the first 20 notes; the end goes right until the
     // channel's last note, which gives the channel's note count.
     EXPECT_EQ(marker(select).left(), 2);
+    EXPECT_EQ(fromTo(select), std::make_pair(QStringLiteral("0"), QStringLiteral("19")));
     int n = 20;
     while (clickMove(select, IDC_END_RIGHT).second < 512 && n < 1000)
         ++n;
@@ -278,8 +376,11 @@ TEST_F(Melody, TheClipsButtonsMoveItsEndsWithinTheChannel)
         {IDC_END_RIGHT, 3, 2, 5},
         {IDC_START_LEFT, 1, 1, 5},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(clickMove(select, c.id, c.times), edges(c.start, c.end, n)) << c.id << " x" << c.times;
+        EXPECT_EQ(fromTo(select), std::make_pair(QString::number(c.start), QString::number(c.end)))
+            << c.id << " x" << c.times;
+    }
     grab(QStringLiteral("sonaris_melodies_clip_en"));
 }
 
@@ -330,7 +431,7 @@ TEST_F(Melody, DraggingTheMarkerMovesTheWholeClip)
 {
     host::Window* select = goToClip();
     ASSERT_NE(select, nullptr);
-    // Make the clip notes 10 to 14 of the channel.
+    // Make the clip notes 10 to 24 of the channel.
     for (int i = 0; i < 5; ++i)
         click(in(select, IDC_END_LEFT));
     const int width0 = marker(select).width();
@@ -352,9 +453,11 @@ TEST_F(Melody, DraggingTheMarkerMovesTheWholeClip)
         select->SendMessage(host::WM_LBUTTONUP, 0, host::lParamFromPoint(p));
     };
     // Far left: the clip starts at the first note and keeps its length.
+    EXPECT_EQ(fromTo(select), std::make_pair(QStringLiteral("10"), QStringLiteral("24")));
     drag(-600);
     EXPECT_EQ(marker(select).left(), 2);
     EXPECT_NEAR(marker(select).width(), before.width(), 1);
+    EXPECT_EQ(fromTo(select), std::make_pair(QStringLiteral("0"), QStringLiteral("14")));
     // Far right: the end clamps at the last note.
     drag(600);
     EXPECT_EQ(marker(select).left() + marker(select).width(), 512);

@@ -1,0 +1,178 @@
+#pragma once
+// A plug-in as the host has it, for the plug-ins' own tests: the library
+// loaded by its file name (PLM_PLUGIN_PATH, set by the build for each hosted
+// test), its object made by the exported factory with a shown parent window
+// and told the simulated phone's name. Each test gets its own temporary
+// folder, the settings an installer leaves, a simulated phone and a desktop
+// that records the addresses and files it is asked to open instead of
+// opening them.
+
+#include "platform/host/filedialog.h"
+#include "platform/host/plugin.h"
+#include "platform/host/services.h"
+#include "platform/registry/registry.h"
+#include "platform/resources/modules.h"
+#include "platform/rlx/phoneimage.h"
+#include "platform/rlx/rlx.h"
+#include "platform/shell/shell.h"
+#include "platform/testsupport/testenv.h"
+#include "plugins/common/suite_key.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLibrary>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace plugins::testing {
+
+inline constexpr const char* kSuite = plugins::kSuiteKey;
+
+class PluginTest : public testsupport::TestEnv {
+protected:
+    void SetUp() override
+    {
+        TestEnv::SetUp();
+        host::ensureApplication();
+        // The temporary folder of this test alone.
+        m_oldTmp = qgetenv("TMPDIR");
+        tmpDir = home() + QStringLiteral("/tmp");
+        QDir().mkpath(tmpDir);
+        qputenv("TMPDIR", tmpDir.toLocal8Bit());
+        resources::setProgramModuleName(QStringLiteral("CVN50.exe"));
+        setLanguage(0x0409);
+        host::setAppName(QStringLiteral("CVN 5.0"));
+        // What an installer leaves: the SMS options and the phone's port.
+        setDword(QString::fromLatin1(kSuite), QStringLiteral("SMSVP"), 0);
+        setDword(QString::fromLatin1(kSuite), QStringLiteral("UseSMSC"), 1);
+        setString(QString::fromLatin1(kSuite), QStringLiteral("Port"), QStringLiteral("COM1"));
+        shell::setLauncher({[this](const QUrl& u) {
+                                opened.push_back(u);
+                                return true;
+                            },
+                            [](const QString&) { return false; }});
+        phoneDir = home() + QStringLiteral("/phone");
+        rlx::PhoneImage::create(phoneDir, phoneDescription());
+        rlx::registerServer(phoneDir);
+    }
+
+    void TearDown() override
+    {
+        closePlugin();
+        host::setFileDialogResponder({});
+        shell::setLauncher({});
+        rlx::unregisterServer();
+        if (m_oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTmp);
+        TestEnv::TearDown();
+    }
+
+    // The simulated phone a test starts with.
+    virtual rlx::PhoneDescription phoneDescription() const { return {}; }
+
+    static void setDword(const QString& path, const QString& name, uint32_t value)
+    {
+        using namespace registry;
+        HKEY key = 0;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, {}, 0, KEY_ALL_ACCESS, &key, nullptr), ERROR_SUCCESS);
+        RegSetValueEx(key, name, REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
+        RegCloseKey(key);
+    }
+    static void setString(const QString& path, const QString& name, const QString& value)
+    {
+        using namespace registry;
+        HKEY key = 0;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, {}, 0, KEY_ALL_ACCESS, &key, nullptr), ERROR_SUCCESS);
+        const QByteArray bytes = value.toLatin1() + '\0';
+        RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const uint8_t*>(bytes.constData()),
+                      static_cast<uint32_t>(bytes.size()));
+        RegCloseKey(key);
+    }
+    static void setLanguage(uint32_t language)
+    {
+        setDword(QString::fromLatin1(kSuite), QStringLiteral("Language"), language);
+    }
+    // The phone's values under PhoneDependencies; a value left empty is
+    // missing (the key itself is always made).
+    static void setPhoneDependencies(const QString& phone,
+                                     std::initializer_list<std::pair<const char*, std::optional<int32_t>>> values)
+    {
+        const QString key = QString::fromLatin1(kSuite) + QStringLiteral("\\PhoneDependencies\\") + phone;
+        using namespace registry;
+        HKEY k = 0;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key, {}, 0, KEY_ALL_ACCESS, &k, nullptr), ERROR_SUCCESS);
+        RegCloseKey(k);
+        for (const auto& [name, value] : values)
+            if (value)
+                setDword(key, QString::fromLatin1(name), static_cast<uint32_t>(*value));
+    }
+
+    // Loads the library, makes its object with a shown parent of that size
+    // and tells it the phone's name as the host does.
+    void openPlugin(const QString& phoneName, QSize pageSize)
+    {
+        library = std::make_unique<QLibrary>(QStringLiteral(PLM_PLUGIN_PATH));
+        library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        ASSERT_TRUE(library->load()) << library->errorString().toStdString();
+        auto factory = reinterpret_cast<host::PluginFactory>(library->resolve(host::kPluginFactoryName));
+        ASSERT_NE(factory, nullptr);
+        page = std::make_unique<host::Window>();
+        ASSERT_TRUE(page->CreateChild(nullptr, QRect(QPoint(0, 0), pageSize), 1));
+        page->ShowWindow(host::SW_SHOW);
+        plugin.reset(factory(page.get()));
+        ASSERT_NE(plugin, nullptr);
+        ASSERT_NE(plugin->Init(page.get()), 0);
+        plugin->NewPhone(phoneName);
+        host::processMessages();
+        ASSERT_NE(plugin->DialogWindow(), nullptr);
+    }
+    void closePlugin()
+    {
+        plugin.reset();
+        page.reset();
+        // The library stays loaded: Qt keeps its resources and types.
+    }
+
+    // The control of that id anywhere below a window (depth first).
+    static host::Window* find(host::Window* under, int id)
+    {
+        for (host::Window* child : under->children()) {
+            if (child->GetDlgCtrlID() == id)
+                return child;
+            if (host::Window* found = find(child, id))
+                return found;
+        }
+        return nullptr;
+    }
+    // A click on a button as the user makes it (nothing for a disabled one).
+    static void click(host::Window* w)
+    {
+        ASSERT_NE(w, nullptr);
+        auto* button = qobject_cast<QAbstractButton*>(w->widget());
+        ASSERT_NE(button, nullptr) << w->GetDlgCtrlID();
+        button->click();
+        host::processMessages();
+    }
+    void grab(const QString& name)
+    {
+        plugin->DialogWindow()->widget()->grab().save(testsupport::screenshotPath(name));
+    }
+
+    QString phoneDir;
+    QString tmpDir;
+    // What the desktop was asked to open, in order.
+    std::vector<QUrl> opened;
+    std::unique_ptr<QLibrary> library;
+    std::unique_ptr<host::Window> page;
+    std::unique_ptr<host::PluginObject> plugin;
+
+private:
+    QByteArray m_oldTmp;
+};
+
+} // namespace plugins::testing
