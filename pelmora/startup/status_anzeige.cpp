@@ -21,6 +21,20 @@ QString text(int id)
     return t.isEmpty() ? LanguageTexts::english().value(uint32_t(id)) : t;
 }
 
+// A silent run calls SetText and GetState once or twice per entry: it looks
+// at the window system every few milliseconds, which keeps a shown window
+// responsive. Elsewhere each step lets every event run, as code and the
+// person at the window expect.
+constexpr int kSilentEventsEveryMs = 20;
+
+void letEventsRun()
+{
+    if (prog().GlobalCommandSilent != False)
+        forms::DoEventsEvery(kSilentEventsEveryMs);
+    else
+        forms::DoEvents();
+}
+
 bool isCancelKey(int16_t keyCode)
 {
     return keyCode == 13 || keyCode == 27;
@@ -133,7 +147,7 @@ void Status_Anzeige::Start(const QString& caption, forms::Form* owner, int16_t q
 void Status_Anzeige::SetText(const QString& stepText)
 {
     trappedVoid("Status_Anzeige", "SetText", [&] {
-        forms::DoEvents();
+        letEventsRun();
         if (Inactive != False)
             return;
         drawOnlyWhenSeen();
@@ -145,7 +159,7 @@ int16_t Status_Anzeige::GetState()
 {
     int16_t result = True;
     trappedVoid("Status_Anzeige", "GetState", [&] {
-        forms::DoEvents();
+        letEventsRun();
         result = True;
         if (Inactive == False) {
             setVisible(true);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScreen>
 
@@ -29,6 +30,19 @@ void DoEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // Windows unloaded by code are deleted here, as a nested loop would.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void DoEventsEvery(int everyMs)
+{
+    static QElapsedTimer last;
+    if (last.isValid() && !last.hasExpired(everyMs)) {
+        ensureApplication();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return;
+    }
+    DoEvents();
+    last.start();
 }
 
 namespace Screen {

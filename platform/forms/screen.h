@@ -15,6 +15,11 @@ void ensureApplication();
 
 // Let every pending window event run.
 void DoEvents();
+// DoEvents for a loop that calls it once per step of a long run: events
+// posted by the program run at every call, the window system's (input,
+// timers, painting) at most every `everyMs` milliseconds, so that a window
+// stays responsive without a look at the window system per step.
+void DoEventsEvery(int everyMs);
 
 namespace Screen {
 int Width();

@@ -309,22 +309,44 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
     std::string where = "i.folder = ?";
     for (const FilterTerm& t : *terms)
         where += " AND " + termSql(t, &binds);
-    std::string sql = "SELECT i.id, i.start FROM items i WHERE " + where + (expand ? " AND i.recurring = 0" : "")
-                      + " ORDER BY ";
-    // The look-up goes through the index of the terms and the few matches
-    // are sorted: "+" keeps the planner from walking the whole folder in the
-    // sort column's index instead.
-    if (order != Prop::EntryID)
-        sql += "+" + orderColumn(order) + (m_descending ? " DESC, " : ", ");
-    sql += "i.id";
+    std::string sql = "SELECT i.id, i.start FROM items i WHERE " + where + (expand ? " AND i.recurring = 0" : "");
+    // Orders by id or by start are put in place here, where the matches
+    // (mostly few) are sorted at once: SQLite would set up a sorter of its
+    // own for every Find.
+    const bool sortHere = order == Prop::EntryID || order == Prop::Start;
+    if (!sortHere) {
+        // The look-up goes through the index of the terms and the few
+        // matches are sorted: "+" keeps the planner from walking the whole
+        // folder in the sort column's index instead.
+        sql += " ORDER BY +" + orderColumn(order) + (m_descending ? " DESC, " : ", ") + "i.id";
+    }
     {
+        struct Match {
+            int64_t id;
+            std::optional<Date> start;
+        };
+        std::vector<Match> matches;
         auto s = m_session->db.prepare(sql);
         s.bind(1, m_folderId);
         for (size_t i = 0; i < binds.size(); ++i)
             s.bind(static_cast<int>(i) + 2, binds[i]);
-        while (s.step()) {
-            state->plainIds.push_back(s.int64(0));
-            state->plainStarts.push_back(s.real(1));
+        while (s.step())
+            matches.push_back({s.int64(0), s.isNull(1) ? std::nullopt : std::optional<Date>(s.real(1))});
+        if (sortHere) {
+            // As SQLite orders: no start before any start, then by id.
+            const bool byStart = order == Prop::Start;
+            const bool descending = m_descending;
+            std::sort(matches.begin(), matches.end(), [&](const Match& a, const Match& b) {
+                if (byStart && a.start != b.start)
+                    return descending ? b.start < a.start : a.start < b.start;
+                return a.id < b.id;
+            });
+        }
+        state->plainIds.reserve(matches.size());
+        state->plainStarts.reserve(matches.size());
+        for (const Match& m : matches) {
+            state->plainIds.push_back(m.id);
+            state->plainStarts.push_back(m.start.value_or(0));
         }
     }
 

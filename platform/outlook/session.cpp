@@ -265,11 +265,14 @@ int64_t Session::folderByEntryId(const QString& entryId, const QString& storeId)
 
 int64_t Session::defaultFolder(int32_t kind)
 {
+    dropKeptWhenChanged();
+    if (const auto kept = m_defaults.find(kind); kept != m_defaults.end())
+        return kept->second;
     auto s = db.prepare("SELECT id FROM folders WHERE default_kind = ? ORDER BY id LIMIT 1");
     s.bind(1, int64_t(kind));
     if (!s.step())
         com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
-    return s.int64(0);
+    return m_defaults[kind] = s.int64(0);
 }
 
 std::vector<int64_t> Session::topFolders()
@@ -293,12 +296,16 @@ std::vector<int64_t> Session::subFolders(int64_t folder)
 
 Session::FolderInfo Session::folderInfo(int64_t folder)
 {
+    dropKeptWhenChanged();
+    if (const auto kept = m_folders.find(folder); kept != m_folders.end())
+        return kept->second;
     auto s = db.prepare("SELECT f.name, f.entry_id, st.store_id, f.parent, f.item_type FROM folders f "
                         "JOIN stores st ON st.id = f.store WHERE f.id = ?");
     s.bind(1, folder);
     if (!s.step())
         com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
-    return {s.text(0), s.text(1), s.text(2), s.isNull(3) ? 0 : s.int64(3), static_cast<int32_t>(s.int64(4))};
+    return m_folders[folder] = {s.text(0), s.text(1), s.text(2), s.isNull(3) ? 0 : s.int64(3),
+                                static_cast<int32_t>(s.int64(4))};
 }
 
 namespace {
@@ -334,30 +341,31 @@ std::unique_ptr<ItemRow> Session::loadItem(int64_t id)
 
 std::vector<std::unique_ptr<ItemRow>> Session::loadItems(const int64_t* ids, size_t count)
 {
+    // The ids go in as one JSON array whose rows lead the join: each finds
+    // its item by id, and the array's position says where the row goes. A
+    // list of ids ("id IN (...)") would make SQLite build a table of its own
+    // for the list on every call, which costs more than the look-ups.
     static const std::string sql = [] {
-        std::string text = "SELECT id, folder, recurring, " + itemColumns() + " FROM items WHERE id IN (?";
-        for (size_t i = 1; i < kBatchRows; ++i)
-            text += ", ?";
-        return text + ")";
+        std::string text = "SELECT j.key, i.folder, i.recurring";
+        for (int i = 0; i < PropCount; ++i)
+            text += std::string(", i.") + kProps[i].column;
+        return text + " FROM json_each(?) j CROSS JOIN items i ON i.id = j.value";
     }();
     count = std::min(count, kBatchRows);
+    QString list = QStringLiteral("[");
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            list += u',';
+        list += QString::number(ids[i]);
+    }
+    list += u']';
     auto s = db.prepare(sql);
-    // Places past `count` repeat the first id.
-    for (size_t i = 0; i < kBatchRows; ++i)
-        s.bind(static_cast<int>(i) + 1, ids[i < count ? i : 0]);
-    // Each row goes to the place of its id: the ids with their places,
-    // sorted, are looked up by halving.
-    std::array<std::pair<int64_t, size_t>, kBatchRows> places;
-    for (size_t i = 0; i < count; ++i)
-        places[i] = {ids[i], i};
-    std::sort(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(count));
+    s.bind(1, list);
     std::vector<std::unique_ptr<ItemRow>> rows(count);
     while (s.step()) {
-        const int64_t id = s.int64(0);
-        const auto it = std::lower_bound(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(count),
-                                         std::pair<int64_t, size_t>(id, 0));
-        if (it != places.begin() + static_cast<std::ptrdiff_t>(count) && it->first == id)
-            rows[it->second] = rowFrom(s, id, 1);
+        const int64_t at = s.int64(0);
+        if (at >= 0 && static_cast<size_t>(at) < count && !rows[static_cast<size_t>(at)])
+            rows[static_cast<size_t>(at)] = rowFrom(s, ids[at], 1);
     }
     return rows;
 }
@@ -369,6 +377,8 @@ void Session::dropKeptWhenChanged()
         m_items.clear();
         m_series.clear();
         m_spans.clear();
+        m_folders.clear();
+        m_defaults.clear();
         m_keptStamp = stamp;
     }
 }

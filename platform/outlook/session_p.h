@@ -261,6 +261,10 @@ private:
     std::unordered_map<int64_t, std::unique_ptr<const ItemRow>> m_items;
     std::unordered_map<int64_t, std::shared_ptr<const ItemRow>> m_series;
     std::unordered_map<int64_t, std::vector<SeriesSpan>> m_spans;
+    // Folders by id and the default folders by kind, as a walk asks for
+    // them once per entry.
+    std::unordered_map<int64_t, FolderInfo> m_folders;
+    std::unordered_map<int32_t, int64_t> m_defaults;
     int64_t m_keptStamp = -1;
 };
 

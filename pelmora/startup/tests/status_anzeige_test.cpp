@@ -10,7 +10,9 @@
 #include "platform/forms/testing/driver.h"
 #include "platform/testsupport/testenv.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QTimer>
 #include <QStringList>
 #include <QWidget>
 
@@ -179,6 +181,48 @@ TEST_F(StatusAnzeigeTest, StepsAreDrawnOnlyWhereSeen)
     // The picture of the window shows its last step all the same.
     forms::drive::grabWindow(w(), QStringLiteral("StatusAnzeigeTest_StepsAreDrawnOnlyWhereSeen"));
     w().Text.widget()->removeEventFilter(&counter);
+}
+
+// Each step of a long run lets the program's posted events run. A silent
+// run looks at the window system (here a timer due at every look) only
+// every few milliseconds, not at every step; any other run at every step,
+// as the person at the window and the code that waits on it expect.
+TEST_F(StatusAnzeigeTest, SilentStepsLookAtTheWindowSystemEveryFewMilliseconds)
+{
+    struct Case {
+        int16_t silent;
+        bool everyStep;
+    };
+    for (const Case c : {Case{False, true}, Case{True, false}}) {
+        SCOPED_TRACE(c.silent);
+        prog().GlobalCommandSilent = c.silent;
+        w().Start(QStringLiteral("Pelmora"), nullptr, False);
+        forms::DoEvents();
+        QTimer due;
+        due.setInterval(0);
+        int looks = 0;
+        QObject::connect(&due, &QTimer::timeout, [&] { ++looks; });
+        due.start();
+        QElapsedTimer took;
+        took.start();
+        constexpr int kSteps = 300;
+        for (int i = 1; i <= kSteps; ++i) {
+            bool posted = false;
+            QMetaObject::invokeMethod(&due, [&] { posted = true; }, Qt::QueuedConnection);
+            w().SetText(QStringLiteral("Reading entry %1").arg(i));
+            ASSERT_TRUE(posted) << "step " << i;
+            ASSERT_EQ(w().GetState(), True);
+        }
+        const qint64 ms = took.elapsed();
+        due.stop();
+        if (c.everyStep)
+            EXPECT_GE(looks, kSteps);
+        else
+            EXPECT_LE(looks, ms / 20 + 2) << ms << " ms";
+        EXPECT_GE(looks, 1);
+        EXPECT_EQ(w().Text.Caption(), QStringLiteral("Reading entry 300"));
+        w().Quit();
+    }
 }
 
 } // namespace

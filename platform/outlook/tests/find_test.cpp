@@ -178,6 +178,45 @@ TEST_F(FindTest, OccurrencesOfSeriesWithinTheWindow)
     EXPECT_EQ(found(calendar, QStringLiteral("[Start]=\"04.03.2026 18:00\" "), Prop::Subject), QStringList{"gym"});
 }
 
+// The matches of a Find come in the list's order: by start either way with
+// equal starts in the order the items were stored, by storage order where
+// the list is not sorted, and the same for series shown as one item.
+TEST_F(FindTest, MatchesComeInTheListsOrder)
+{
+    const struct {
+        const char* subject;
+        Date start;
+    } items[] = {
+        {"b", at(2026, 2, 3, 10)}, {"a", at(2026, 2, 1, 9)}, {"c", at(2026, 2, 3, 10)},
+        {"d", at(2026, 2, 2, 12)}, {"e", at(2026, 2, 1, 9)},
+    };
+    for (const auto& i : items)
+        appointment(QString::fromUtf8(i.subject), i.start)->Save();
+    auto series = appointment(QStringLiteral("s"), at(2026, 2, 2, 12));
+    series->GetRecurrencePattern()->setRecurrenceType(olRecursDaily);
+    series->Save();
+
+    const QString february = QStringLiteral("[Start]>=\"01.02.2026\" and [Start]<=\"28.02.2026\"");
+    const struct {
+        const char* name;
+        const char* sort; // none: the list's own order
+        bool descending;
+        QStringList subjects;
+    } cases[] = {
+        {"by start", "[Start]", false, {"a", "e", "d", "s", "b", "c"}},
+        {"by start descending", "[Start]", true, {"b", "c", "d", "s", "a", "e"}},
+        {"stored order", nullptr, false, {"b", "a", "c", "d", "e", "s"}},
+        {"by subject", "[Subject]", false, {"a", "b", "c", "d", "e", "s"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = ns->GetDefaultFolder(olFolderCalendar)->Items();
+        if (c.sort)
+            list->Sort(QString::fromUtf8(c.sort), c.descending);
+        EXPECT_EQ(found(list, february, Prop::Subject), c.subjects);
+    }
+}
+
 // Windows shorter than a day, as the lookups of single entries use them:
 // occurrences at either side of midnight and at the window's edges.
 TEST_F(FindTest, OccurrencesInShortWindows)
