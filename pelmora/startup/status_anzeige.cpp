@@ -88,6 +88,11 @@ void Status_Anzeige::Form_Load()
         setIcon(forms::pictures::LoadResPicture(QStringLiteral("CVN62_16"), forms::pictures::Kind::Icon));
         Text.setLeft((Width() - Text.Width()) / 2);
         Text.setTop(200);
+        // The step text keeps the size given here: a new text then asks no
+        // layout pass of the window, which a long run would otherwise pay
+        // once per entry.
+        if (QWidget* label = Text.widget())
+            label->setFixedSize(label->size());
         OK.setTop(Text.Top() + Text.Height() + 100);
         Abbrechen.setTop(OK.Top());
         Abbrechen.setLeft((Width() - Abbrechen.Width()) / 2);

@@ -143,27 +143,55 @@ struct Recordset::Impl {
     // A value into a field of the current row, converted to the field's type.
     void write(int ordinal, const Variant& value)
     {
+        writeQuietly(ordinal, value);
+        tellRowChanged();
+    }
+
+    void writeQuietly(int ordinal, const Variant& value)
+    {
         currentRow();
         Variant stored = coerce(fields[size_t(ordinal)].type, value);
         beginEdit();
         pending.values[size_t(ordinal)] = std::move(stored);
-        // Finding the position costs more than the write itself: only for a listener.
-        if (!listeners.empty()) {
-            const int position = positionOf(cur);
-            notify([&](RecordsetListener& l) { l.rowChanged(position); });
-        }
     }
 
-    // One of several writes to the current row: after the first the row and
-    // its pending edit stand, so without listeners the value goes straight
-    // into the edit.
-    void writeInRun(bool first, int ordinal, const Variant& value)
+    void tellRowChanged()
     {
-        if (first || !listeners.empty())
-            write(ordinal, value);
-        else
-            pending.values[size_t(ordinal)] = coerce(fields[size_t(ordinal)].type, value);
+        // Finding the position costs more than the write itself: only for a listener.
+        if (listeners.empty())
+            return;
+        const int position = positionOf(cur);
+        notify([&](RecordsetListener& l) { l.rowChanged(position); });
     }
+
+    // Several writes to the current row: after the first the row and its
+    // pending edit stand, so the values go straight into the edit, and the
+    // listeners hear of the row once, when the run ends (also when a value
+    // in it is refused).
+    class WriteRun {
+    public:
+        explicit WriteRun(Impl& d) : m_d(d) {}
+        ~WriteRun()
+        {
+            if (m_written)
+                m_d.tellRowChanged();
+        }
+        WriteRun(const WriteRun&) = delete;
+        WriteRun& operator=(const WriteRun&) = delete;
+
+        void write(int ordinal, const Variant& value)
+        {
+            if (!m_written)
+                m_d.writeQuietly(ordinal, value);
+            else
+                m_d.pending.values[size_t(ordinal)] = coerce(m_d.fields[size_t(ordinal)].type, value);
+            m_written = true;
+        }
+
+    private:
+        Impl& m_d;
+        bool m_written = false;
+    };
 
     void commit()
     {
@@ -616,10 +644,11 @@ void Recordset::DeleteAll()
 
 void Recordset::setValues(const int* ordinals, const Variant* values, std::size_t count)
 {
+    Impl::WriteRun run(*d);
     for (std::size_t i = 0; i < count; ++i) {
         if (ordinals[i] < 0 || ordinals[i] >= int(d->fields.size()))
             raiseFromFields(err::ItemNotFound);
-        d->writeInRun(i == 0, ordinals[i], values[i]);
+        run.write(ordinals[i], values[i]);
     }
 }
 
@@ -631,8 +660,11 @@ void Recordset::copyValuesFrom(Recordset& source, std::size_t count)
     // are the same table: the edit works on its own copy of the values).
     const Row& from = source.d->currentRow();
     const std::size_t copied = std::min({count, from.values.size(), d->fields.size()});
-    for (std::size_t i = 0; i < copied; ++i)
-        d->writeInRun(i == 0, int(i), from.values[i]);
+    {
+        Impl::WriteRun run(*d);
+        for (std::size_t i = 0; i < copied; ++i)
+            run.write(int(i), from.values[i]);
+    }
     if (copied < count)
         raiseFromFields(err::ItemNotFound);
 }

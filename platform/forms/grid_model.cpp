@@ -5,6 +5,7 @@
 #include "platform/forms/grid_view_p.h"
 
 #include <QFont>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <map>
@@ -140,11 +141,58 @@ const FormatStyle* GridModel::styleOf(int r, int c) const
     return nullptr;
 }
 
+// A view only repaints what changed, and it repaints when the event loop
+// runs: the rows changed until then are told in one notice, so a sync that
+// rewrites thousands of rows of a bound table does not pay a view's update
+// per value. The pending rows move with rows added or deleted before them.
 void GridModel::rowChanged(int position)
 {
     if (position < 1 || position > rows())
         return;
-    emit dataChanged(index(position - 1, 0), index(position - 1, std::max(0, columnCount() - 1)));
+    if (m_changedFrom == 0) {
+        m_changedFrom = m_changedTo = position;
+    } else {
+        m_changedFrom = std::min(m_changedFrom, position);
+        m_changedTo = std::max(m_changedTo, position);
+    }
+    // A zero timer, not a posted call: posted events run at every step of a
+    // long silent run, timers only when the window system gets its turn.
+    if (!m_tell.isActive())
+        m_tell.start(0, this);
+}
+
+void GridModel::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_tell.timerId())
+        tellChangedRows();
+    else
+        QAbstractTableModel::timerEvent(event);
+}
+
+void GridModel::tellChangedRows()
+{
+    m_tell.stop();
+    const int from = m_changedFrom, to = std::min(m_changedTo, rows());
+    m_changedFrom = m_changedTo = 0;
+    if (from < 1 || from > to)
+        return;
+    emit dataChanged(index(from - 1, 0), index(to - 1, std::max(0, columnCount() - 1)));
+}
+
+// The pending rows after a row added (by > 0) or deleted (by < 0) at `position`.
+void GridModel::shiftChangedRows(int position, int by)
+{
+    if (m_changedFrom == 0)
+        return;
+    if (by > 0) {
+        m_changedFrom += m_changedFrom >= position ? by : 0;
+        m_changedTo += m_changedTo >= position ? by : 0;
+        return;
+    }
+    m_changedFrom -= m_changedFrom > position ? 1 : 0;
+    m_changedTo -= m_changedTo >= position ? 1 : 0;
+    if (m_changedFrom > m_changedTo)
+        m_changedFrom = m_changedTo = 0;
 }
 
 // While the view follows a change of the table, the row pointer it moves
@@ -175,6 +223,7 @@ void GridModel::rowAdded(int position)
 {
     const FollowingTable following(m_grid);
     position = std::clamp(position, 1, rows() + 1);
+    shiftChangedRows(position, +1);
     beginInsertRows({}, position - 1, position - 1);
     ++m_rows;
     shiftStyles(position, +1);
@@ -185,6 +234,7 @@ void GridModel::rowDeleted(int position)
 {
     if (position < 1 || position > rows())
         return;
+    shiftChangedRows(position, -1);
     const FollowingTable following(m_grid);
     beginRemoveRows({}, position - 1, position - 1);
     --m_rows;
@@ -194,6 +244,7 @@ void GridModel::rowDeleted(int position)
 
 void GridModel::reset()
 {
+    m_changedFrom = m_changedTo = 0;
     const FollowingTable following(m_grid);
     beginResetModel();
     m_grid->m_cellStyles.clear();

@@ -4,6 +4,7 @@
 #include "platform/forms/grid.h"
 
 #include <QAbstractTableModel>
+#include <QBasicTimer>
 
 namespace forms {
 
@@ -54,14 +55,23 @@ public:
         endResetModel();
     }
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     class FollowingTable;
+    void tellChangedRows();
+    void shiftChangedRows(int position, int by);
     bool meets(const FmtCondition& cond, int r) const;
     void shiftStyles(int position, int by);
 
     Grid* m_grid;
     adodb::Recordset* m_rs = nullptr;
     int m_rows = 0;
+    // Rows changed since the view was last told (from 1; 0: none).
+    int m_changedFrom = 0;
+    int m_changedTo = 0;
+    QBasicTimer m_tell;
 };
 
 } // namespace forms

@@ -484,19 +484,37 @@ TEST_F(RecordsetTest, CopyValuesFromAnotherTable)
     EXPECT_EQ(rs.Fields("Name").Value().toString(), "copied");
     EXPECT_EQ(id(), 41);
 
-    // Listeners hear of every field written.
+    // Listeners hear of the row once, when every value copied stands in it
+    // (a bound grid repaints a row once, not once per field).
     struct Counter : RecordsetListener {
+        Recordset* rs = nullptr;
         int changed = 0;
-        void rowChanged(int) override { ++changed; }
+        QString nameSeen;
+        void rowChanged(int) override
+        {
+            ++changed;
+            nameSeen = rs->Fields("Name").Value().toString();
+        }
         void rowAdded(int) override {}
         void rowDeleted(int) override {}
         void reset() override {}
     } counter;
+    counter.rs = &rs;
     other.Fields("Id").setValue("5");
+    other.Fields("Name").setValue("third");
     rs.addListener(&counter);
     rs.copyValuesFrom(other, 3);
+    EXPECT_EQ(counter.changed, 1);
+    EXPECT_EQ(counter.nameSeen, "third");
+    // So does setValues; a run cut short by a refused value still tells of
+    // the values written before it.
+    const int ordinals[] = {1, 0};
+    const vb::Variant values[] = {vb::Variant(QString("fourth")), vb::Variant(QString("not a number"))};
+    EXPECT_EQ(errorOf([&] { rs.setValues(ordinals, values, 2); }), err::WrongType);
+    EXPECT_EQ(counter.changed, 2);
+    EXPECT_EQ(counter.nameSeen, "fourth");
     rs.removeListener(&counter);
-    EXPECT_EQ(counter.changed, 3);
+    rs.CancelUpdate();
 }
 
 TEST_F(RecordsetTest, Find)
