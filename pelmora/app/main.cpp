@@ -3,6 +3,7 @@
 
 #include "pelmora/app/demo_data.h"
 #include "pelmora/app/display_choice.h"
+#include "pelmora/app/large_pages.h"
 #include "pelmora/app/main_modul.h"
 #include "pelmora/app/product_links.h"
 #include "pelmora/mainwindow/main_form.h"
@@ -23,6 +24,7 @@
 
 int main(int argc, char* argv[])
 {
+    Main_Modul::useLargePages(argv);
     if (!Main_Modul::applyDisplayChoice(argc, argv))
         return Main_Modul::InitFailed;
     QApplication app(argc, argv);

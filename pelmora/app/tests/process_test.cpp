@@ -4,7 +4,10 @@
 
 #include "program_processes.h"
 
+#include "pelmora/app/large_pages.h"
 #include "pelmora/app/main_modul.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,29 @@ TEST_F(Instances, ASecondStartHandsOverToTheFirst)
     EXPECT_EQ(second({QStringLiteral("kill")}).first, Main_Modul::Ok);
     EXPECT_TRUE(programs::linkAnswers(5000));
     EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+// The program runs with its heap in large pages where the kernel offers
+// them: it started itself again with the allocator's setting added to the
+// caller's.
+TEST_F(Instances, TheProgramRunsWithItsHeapInLargePages)
+{
+    QFile modeFile(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    if (!modeFile.open(QIODevice::ReadOnly)
+        || !Main_Modul::largePagesOffered(modeFile.readAll().toStdString()))
+        GTEST_SKIP() << "the kernel gives no large pages";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's";
+#endif
+    qunsetenv("GLIBC_TUNABLES");
+    ASSERT_TRUE(startFirst({QStringLiteral("CALLER=OL")}));
+    // The environment the running program was started with.
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(m_first.processId()));
+    ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+    const QByteArray vars = environ.readAll();
+    EXPECT_TRUE(vars.contains("GLIBC_TUNABLES=glibc.malloc.hugetlb=1")) << QString::fromLocal8Bit(vars).toStdString();
+    const programs::Ran first = programs::untilEnded(m_first, [&] { second({QStringLiteral("KILL")}); });
+    EXPECT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
 }
 
 } // namespace
