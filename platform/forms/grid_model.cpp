@@ -30,7 +30,7 @@ void GridModel::detach()
 
 vb::Variant GridModel::value(int r, int c) const
 {
-    if (!m_rs || r < 1 || r > m_rows || c < 1 || m_rs->State() != adodb::adStateOpen)
+    if (!m_rs || r < 1 || r > rows() || c < 1 || m_rs->State() != adodb::adStateOpen)
         return {};
     try {
         return m_rs->valueAt(r, c - 1);
@@ -130,7 +130,7 @@ bool GridModel::meets(const FmtCondition& cond, int r) const
 
 const FormatStyle* GridModel::styleOf(int r, int c) const
 {
-    if (r < 1 || r > m_rows)
+    if (r < 1 || r > rows())
         return nullptr;
     const auto it = m_grid->m_cellStyles.find({r, c});
     if (it != m_grid->m_cellStyles.end() && m_grid->hasFormatStyle(it->second))
@@ -139,60 +139,6 @@ const FormatStyle* GridModel::styleOf(int r, int c) const
         if (meets(*cond, r))
             return &cond->FormatStyle;
     return nullptr;
-}
-
-// A view only repaints what changed, and it repaints when the event loop
-// runs: the rows changed until then are told in one notice, so a sync that
-// rewrites thousands of rows of a bound table does not pay a view's update
-// per value. The pending rows move with rows added or deleted before them.
-void GridModel::rowChanged(int position)
-{
-    if (position < 1 || position > rows())
-        return;
-    if (m_changedFrom == 0) {
-        m_changedFrom = m_changedTo = position;
-    } else {
-        m_changedFrom = std::min(m_changedFrom, position);
-        m_changedTo = std::max(m_changedTo, position);
-    }
-    // A zero timer, not a posted call: posted events run at every step of a
-    // long silent run, timers only when the window system gets its turn.
-    if (!m_tell.isActive())
-        m_tell.start(0, this);
-}
-
-void GridModel::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_tell.timerId())
-        tellChangedRows();
-    else
-        QAbstractTableModel::timerEvent(event);
-}
-
-void GridModel::tellChangedRows()
-{
-    m_tell.stop();
-    const int from = m_changedFrom, to = std::min(m_changedTo, rows());
-    m_changedFrom = m_changedTo = 0;
-    if (from < 1 || from > to)
-        return;
-    emit dataChanged(index(from - 1, 0), index(to - 1, std::max(0, columnCount() - 1)));
-}
-
-// The pending rows after a row added (by > 0) or deleted (by < 0) at `position`.
-void GridModel::shiftChangedRows(int position, int by)
-{
-    if (m_changedFrom == 0)
-        return;
-    if (by > 0) {
-        m_changedFrom += m_changedFrom >= position ? by : 0;
-        m_changedTo += m_changedTo >= position ? by : 0;
-        return;
-    }
-    m_changedFrom -= m_changedFrom > position ? 1 : 0;
-    m_changedTo -= m_changedTo >= position ? 1 : 0;
-    if (m_changedFrom > m_changedTo)
-        m_changedFrom = m_changedTo = 0;
 }
 
 // While the view follows a change of the table, the row pointer it moves
@@ -219,10 +165,98 @@ private:
     bool m_was;
 };
 
+// A view only repaints what changed, and it repaints when the event loop
+// runs: the rows changed until then are told in one notice, and rows added
+// at the end in one insertion, so a sync that writes thousands of rows of a
+// bound table does not pay a view's update per value or per row. The pending
+// changed rows move with rows added or deleted before them.
+void GridModel::rowChanged(int position)
+{
+    // A row the view has not been told of yet is drawn as it stands anyway.
+    if (position < 1 || position > m_rows)
+        return;
+    if (m_changedFrom == 0) {
+        m_changedFrom = m_changedTo = position;
+    } else {
+        m_changedFrom = std::min(m_changedFrom, position);
+        m_changedTo = std::max(m_changedTo, position);
+    }
+    tellLater();
+}
+
+// A zero timer, not a posted call: posted events run at every step of a
+// long silent run, timers only when the window system gets its turn.
+void GridModel::tellLater()
+{
+    if (!m_tell.isActive())
+        m_tell.start(0, this);
+}
+
+void GridModel::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_tell.timerId()) {
+        QAbstractTableModel::timerEvent(event);
+        return;
+    }
+    tellAppendedRows();
+    tellChangedRows();
+}
+
+QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row >= m_rows && row < rows() && !parent.isValid())
+        const_cast<GridModel*>(this)->tellAppendedRows();
+    return QAbstractTableModel::index(row, column, parent);
+}
+
+void GridModel::tellChangedRows()
+{
+    m_tell.stop();
+    const int from = m_changedFrom, to = std::min(m_changedTo, m_rows);
+    m_changedFrom = m_changedTo = 0;
+    if (from < 1 || from > to)
+        return;
+    emit dataChanged(index(from - 1, 0), index(to - 1, std::max(0, columnCount() - 1)));
+}
+
+void GridModel::tellAppendedRows()
+{
+    if (m_appended == 0)
+        return;
+    const FollowingTable following(m_grid);
+    beginInsertRows({}, m_rows, m_rows + m_appended - 1);
+    m_rows += m_appended;
+    m_appended = 0;
+    endInsertRows();
+}
+
+// The pending rows after a row added (by > 0) or deleted (by < 0) at `position`.
+void GridModel::shiftChangedRows(int position, int by)
+{
+    if (m_changedFrom == 0)
+        return;
+    if (by > 0) {
+        m_changedFrom += m_changedFrom >= position ? by : 0;
+        m_changedTo += m_changedTo >= position ? by : 0;
+        return;
+    }
+    m_changedFrom -= m_changedFrom > position ? 1 : 0;
+    m_changedTo -= m_changedTo >= position ? 1 : 0;
+    if (m_changedFrom > m_changedTo)
+        m_changedFrom = m_changedTo = 0;
+}
+
 void GridModel::rowAdded(int position)
 {
-    const FollowingTable following(m_grid);
     position = std::clamp(position, 1, rows() + 1);
+    if (position == rows() + 1) {
+        // At the end: no row moves and no style shifts.
+        ++m_appended;
+        tellLater();
+        return;
+    }
+    tellAppendedRows();
+    const FollowingTable following(m_grid);
     shiftChangedRows(position, +1);
     beginInsertRows({}, position - 1, position - 1);
     ++m_rows;
@@ -234,6 +268,7 @@ void GridModel::rowDeleted(int position)
 {
     if (position < 1 || position > rows())
         return;
+    tellAppendedRows();
     shiftChangedRows(position, -1);
     const FollowingTable following(m_grid);
     beginRemoveRows({}, position - 1, position - 1);
@@ -245,6 +280,7 @@ void GridModel::rowDeleted(int position)
 void GridModel::reset()
 {
     m_changedFrom = m_changedTo = 0;
+    m_appended = 0;
     const FollowingTable following(m_grid);
     beginResetModel();
     m_grid->m_cellStyles.clear();

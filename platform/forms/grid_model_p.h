@@ -20,7 +20,8 @@ public:
     void attach(adodb::Recordset* rs);
     void detach();
 
-    int rows() const { return m_rows; }
+    // The table's rows, those the view has not been told of yet included.
+    int rows() const { return m_rows + m_appended; }
 
     // The value of a cell (row and column from 1); Empty where there is none.
     vb::Variant value(int r, int c) const;
@@ -29,7 +30,10 @@ public:
     // The style a cell is drawn in: its own, else the first condition it meets.
     const FormatStyle* styleOf(int r, int c) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows(); }
+    // The view's rows: those it has been told of.
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    // A row the view has not been told of yet is told of first.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : int(m_grid->m_columns.size());
@@ -61,6 +65,8 @@ protected:
 private:
     class FollowingTable;
     void tellChangedRows();
+    void tellAppendedRows();
+    void tellLater();
     void shiftChangedRows(int position, int by);
     bool meets(const FmtCondition& cond, int r) const;
     void shiftStyles(int position, int by);
@@ -68,6 +74,8 @@ private:
     Grid* m_grid;
     adodb::Recordset* m_rs = nullptr;
     int m_rows = 0;
+    // Rows added at the end since the view was last told.
+    int m_appended = 0;
     // Rows changed since the view was last told (from 1; 0: none).
     int m_changedFrom = 0;
     int m_changedTo = 0;

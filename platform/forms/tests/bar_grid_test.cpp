@@ -472,11 +472,86 @@ TEST_F(BarGridTest, DeletingRowsWithTheGridShowingThemVisitsEveryRow)
         }
         v->viewport()->repaint();
         forms::DoEvents();
-        // The emptied table takes new rows, and the grid shows them.
+        // The emptied table takes new rows: the grid counts them at once and
+        // shows them when it draws.
         rs.AddNew();
         rs.Fields(2).setValue(vb::Variant(QStringLiteral("after")));
         rs.Update();
+        EXPECT_EQ(w.Grid1.RowCount(), left.size() + 1);
+        forms::DoEvents();
         EXPECT_EQ(v->model()->rowCount(), left.size() + 1);
+        EXPECT_EQ(v->model()->index(int(left.size()), 2).data().toString(), QStringLiteral("after"));
+    }
+}
+
+// A long run that fills a shown grid's table tells the view once, when it
+// next draws: one insertion for the rows added at the end and one notice for
+// the rows changed, whatever else happened to the table in between; the
+// grid's own calls see every row at once.
+TEST_F(BarGridTest, RowsAddedAndChangedInARunReachTheViewInOneNotice)
+{
+    struct Case {
+        const char* name;
+        std::function<void(adodb::Recordset&, Grid&)> between; // before the view draws
+        QStringList texts;                                     // the rows the view then shows
+    };
+    const auto entries = [](int from, int to) {
+        QStringList t;
+        for (int i = from; i <= to; ++i)
+            t << QStringLiteral("Entry %1 %2").arg(i).arg(i % 3 == 0 ? "meeting" : "call");
+        return t;
+    };
+    const auto deleteRow = [](adodb::Recordset& rs, int position) {
+        rs.setAbsolutePosition(position);
+        rs.Delete();
+    };
+    const Case cases[] = {
+        {"added only", [](adodb::Recordset&, Grid&) {}, entries(1, 500)},
+        {"the first row changed",
+         [](adodb::Recordset& rs, Grid&) {
+             rs.MoveFirst();
+             rs.Fields(2).setValue(vb::Variant(QStringLiteral("changed")));
+             rs.Update();
+         },
+         QStringList{QStringLiteral("changed")} + entries(2, 500)},
+        {"a row the view knows deleted", [&](adodb::Recordset& rs, Grid&) { deleteRow(rs, 2); },
+         entries(1, 1) + entries(3, 500)},
+        {"a new row deleted", [&](adodb::Recordset& rs, Grid&) { deleteRow(rs, 300); },
+         entries(1, 299) + entries(301, 500)},
+        {"the grid's pointer put on a new row",
+         [](adodb::Recordset&, Grid& g) {
+             g.setRow(400);
+             EXPECT_EQ(g.view()->currentIndex().row(), 399);
+         },
+         entries(1, 500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        adodb::Recordset rs;
+        Window w;
+        fill(rs, 1);
+        w.Grid1.setDataSource(&rs);
+        w.Show();
+        forms::DoEvents();
+        QTableView* v = w.Grid1.view();
+        int insertions = 0, changes = 0;
+        QObject::connect(v->model(), &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+        QObject::connect(v->model(), &QAbstractItemModel::dataChanged, [&] { ++changes; });
+        for (int i = 2; i <= 500; ++i) {
+            rs.AddNew();
+            rs.Fields(0).setValue(vb::Variant(i % 2 == 0));
+            rs.Fields(2).setValue(
+                vb::Variant(QStringLiteral("Entry %1 %2").arg(i).arg(i % 3 == 0 ? "meeting" : "call")));
+            rs.Update();
+        }
+        EXPECT_EQ(w.Grid1.RowCount(), 500);
+        c.between(rs, w.Grid1);
+        forms::DoEvents();
+        EXPECT_LE(insertions, 1);
+        EXPECT_LE(changes, 1);
+        ASSERT_EQ(v->model()->rowCount(), c.texts.size());
+        for (int r = 0; r < int(c.texts.size()); ++r)
+            ASSERT_EQ(v->model()->index(r, 2).data().toString(), c.texts[r]) << "row " << r;
     }
 }
 
