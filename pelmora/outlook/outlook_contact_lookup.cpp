@@ -78,7 +78,8 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
                 return j++ == 0 ? items->Find(filter) : items->FindNext();
             return ++j <= items->Count() ? items->Item(j) : nullptr;
         };
-        for (auto hit = next(); hit && !linked; hit = next()) {
+        // Once linked, the search ends without asking the store for another hit.
+        for (auto hit = next(); hit; hit = linked ? nullptr : next()) {
             auto contact = std::dynamic_pointer_cast<outlook::ContactItem>(hit);
             if (!contact || !sameName(last, contact->LastName()) || !sameName(first, contact->FirstName()))
                 continue;
