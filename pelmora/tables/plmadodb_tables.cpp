@@ -60,11 +60,28 @@ constexpr FieldSpec kContactFields[] = {
     {"PIMPhoneMobile", S}, {"PIMFax", S}, {"MobileCategoriesText", S},
 };
 
-template <size_t N>
-void appendAndOpen(Recordset& table, const FieldSpec (&fields)[N])
+// A list's fields as a record set of its own, made on first use.
+template <const auto& Fields> const Recordset& fieldList()
 {
-    for (const auto& f : fields)
-        table.Fields().Append(QString::fromLatin1(f.name), f.type, 0, adodb::adFldUpdatable);
+    static const Recordset& list = []() -> const Recordset& {
+        static Recordset made;
+        for (const auto& f : Fields)
+            made.Fields().Append(QString::fromLatin1(f.name), f.type, 0, adodb::adFldUpdatable);
+        return made;
+    }();
+    return list;
+}
+
+// A table without fields copies the list made once (the look-ups make a
+// scratch table per entry); any other table gets each field appended.
+template <const auto& Fields> void appendAndOpen(Recordset& table)
+{
+    if (table.Fields().Count() == 0 && table.State() == adodb::adStateClosed) {
+        table.Fields().AppendAll(fieldList<Fields>().Fields());
+    } else {
+        for (const auto& f : Fields)
+            table.Fields().Append(QString::fromLatin1(f.name), f.type, 0, adodb::adFldUpdatable);
+    }
     table.Open();
 }
 
@@ -90,12 +107,12 @@ TableViews* tableViews()
 
 void InitCalendarRS(Recordset& table)
 {
-    trappedVoid("PLMADODB", "InitCalendarRS", [&] { appendAndOpen(table, kCalendarFields); });
+    trappedVoid("PLMADODB", "InitCalendarRS", [&] { appendAndOpen<kCalendarFields>(table); });
 }
 
 void vCardInitRS(Recordset& table)
 {
-    trappedVoid("PLMADODB", "vCardInitRS", [&] { appendAndOpen(table, kContactFields); });
+    trappedVoid("PLMADODB", "vCardInitRS", [&] { appendAndOpen<kContactFields>(table); });
 }
 
 bool Test4ADO()

@@ -518,6 +518,19 @@ void FieldCollection::Append(const QString& name, int type, int definedSize, int
     d.layoutId = layoutAfter(d.layoutId, name);
 }
 
+void FieldCollection::AppendAll(const FieldCollection& other)
+{
+    auto& d = *m_rs->d;
+    if (d.open)
+        raiseFromFields(err::ObjectOpen);
+    if (!d.fields.empty())
+        raiseFromFields(err::AlreadyInCollection);
+    const auto& from = *other.m_rs->d;
+    d.names = from.names;
+    d.fields = from.fields;
+    d.layoutId = from.layoutId;
+}
+
 // ---------------------------------------------------------------------------
 // Recordset
 

@@ -107,6 +107,10 @@ public:
     // Only while the record set is closed (3705 otherwise); a name already
     // present raises 3367 and an unknown type 3001, leaving the fields as they were.
     void Append(const QString& name, int type, int definedSize = 0, int attributes = adFldUnspecified);
+    // Every field of `other`, as Append would add them one by one to a
+    // closed record set without fields (3705 when open, 3367 when it has
+    // fields); a table made often from one list copies it in one step.
+    void AppendAll(const FieldCollection& other);
     // Ordinal of a name, -1 when absent.
     int indexOf(FieldName name) const;
     // Names this list of fields: the same for record sets whose fields have

@@ -127,6 +127,41 @@ TEST(RecordsetLayoutTest, SameNamesInTheSameOrderShareALayout)
     EXPECT_EQ(rs.Fields().layoutId(), layout({"A", "B"}));
 }
 
+// A table can take another's whole field list in one step: the same
+// fields, names and layout as appending them one by one, its own from then on.
+TEST(RecordsetLayoutTest, AppendAllCopiesTheFieldsAsAppendWould)
+{
+    Recordset source;
+    source.Fields().Append("Id", adInteger);
+    source.Fields().Append("Name", adBSTR, 40, adFldUpdatable);
+    Recordset copy;
+    copy.Fields().AppendAll(source.Fields());
+    ASSERT_EQ(copy.Fields().Count(), 2);
+    EXPECT_EQ(copy.Fields().layoutId(), source.Fields().layoutId());
+    EXPECT_EQ(copy.Fields()("name").Name(), "Name");
+    EXPECT_EQ(copy.Fields()(1).Type(), adBSTR);
+    EXPECT_EQ(copy.Fields()(1).DefinedSize(), 40);
+    EXPECT_EQ(copy.Fields()(1).Attributes(), adFldUpdatable);
+    // Appending to the copy leaves the source as it was.
+    copy.Fields().Append("Extra", adBSTR);
+    EXPECT_EQ(copy.Fields().indexOf("extra"), 2);
+    EXPECT_EQ(source.Fields().indexOf("extra"), -1);
+    EXPECT_EQ(source.Fields().Count(), 2);
+    // Opened, the copy holds rows of its own fields.
+    copy.Open();
+    copy.AddNew();
+    copy.Fields("Name").setValue(Variant(QStringLiteral("x")));
+    copy.Update();
+    EXPECT_EQ(copy.Fields("Name").Value().toString(), "x");
+
+    // Only into a closed table without fields.
+    EXPECT_EQ(errorOf([&] { copy.Fields().AppendAll(source.Fields()); }), err::ObjectOpen);
+    Recordset withFields;
+    withFields.Fields().Append("Own", adBSTR);
+    EXPECT_EQ(errorOf([&] { withFields.Fields().AppendAll(source.Fields()); }), err::AlreadyInCollection);
+    EXPECT_EQ(withFields.Fields().Count(), 1);
+}
+
 TEST_F(RecordsetTest, AssignmentConvertsToTheFieldType)
 {
     struct Case {
