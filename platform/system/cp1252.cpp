@@ -49,10 +49,13 @@ QByteArray toCp1252(const QString& text, char replacement)
 
 QString fromCp1252(const QByteArray& bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
-    for (char b : bytes)
-        out.append(cp1252Char(static_cast<unsigned char>(b)));
+    // One character per byte, written in place: every phone text read passes here.
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (const char b : bytes) {
+        const auto byte = static_cast<unsigned char>(b);
+        *to++ = byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : char16_t(byte);
+    }
     return out;
 }
 

@@ -18,6 +18,15 @@ TEST(Cp1252, RoundTripAndReplacement)
     EXPECT_EQ(platform::toCp1252(QString::fromUtf8("a中😀b")), QByteArray("a??b"));
     // The unassigned bytes survive a round trip.
     EXPECT_EQ(platform::toCp1252(platform::fromCp1252(QByteArray("\x81\x8D"))), QByteArray("\x81\x8D"));
+    // A whole text reads as its bytes one by one, every byte value included.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QString read = platform::fromCp1252(all);
+    ASSERT_EQ(read.size(), 256);
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(read[b], platform::cp1252Char(static_cast<unsigned char>(b))) << b;
+    EXPECT_TRUE(platform::fromCp1252(QByteArray()).isEmpty());
 }
 
 class PathsTest : public testsupport::TestEnv {};
