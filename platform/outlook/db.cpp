@@ -296,15 +296,20 @@ bool Db::readWalHeader(WalHeader* header) const
     if (!m_walIndex)
         return false;
     // A writer stores the second copy first, then the first: equal copies
-    // read first-then-second are a whole header.
-    WalHeader second;
-    for (size_t i = 0; i < header->size(); ++i)
-        (*header)[i] = m_walIndex[i];
+    // read first-then-second are a whole header. Read a word at a time (the
+    // mapping starts on a page): the store asks before every look-up.
+    static_assert(sizeof(WalHeader) % sizeof(uint64_t) == 0);
+    constexpr size_t kWords = sizeof(WalHeader) / sizeof(uint64_t);
+    const auto* words = reinterpret_cast<const volatile uint64_t*>(m_walIndex);
+    std::array<uint64_t, kWords> first{}, second{};
+    for (size_t i = 0; i < kWords; ++i)
+        first[i] = words[i];
     std::atomic_thread_fence(std::memory_order_acquire);
-    for (size_t i = 0; i < second.size(); ++i)
-        second[i] = m_walIndex[header->size() + i];
+    for (size_t i = 0; i < kWords; ++i)
+        second[i] = words[kWords + i];
+    std::memcpy(header->data(), first.data(), sizeof(WalHeader));
     // An uninitialised header (its isInit byte clear) tells nothing.
-    return *header == second && (*header)[12] != 0;
+    return first == second && (*header)[12] != 0;
 }
 
 Transaction::Transaction(Db& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
