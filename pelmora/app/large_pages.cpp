@@ -1,7 +1,6 @@
 #include "pelmora/app/large_pages.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -12,7 +11,7 @@ namespace Main_Modul {
 namespace {
 
 constexpr const char* kTunables = "GLIBC_TUNABLES";
-// Set in the started program: the caller's GLIBC_TUNABLES, with a leading
+// Set for the started program: the caller's GLIBC_TUNABLES, with a leading
 // '=' when there was one (an empty text when it was unset).
 constexpr const char* kCallersTunables = "PLM_CALLERS_GLIBC_TUNABLES";
 // Large pages for the heap; the heap grows 64 MB at a time so that its
@@ -21,7 +20,7 @@ constexpr const char* kLargePages = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad
 
 bool allocatorIsGlibcs()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if !defined(__GLIBC__) || !defined(__linux__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
@@ -32,6 +31,15 @@ bool allocatorIsGlibcs()
 #else
     return true;
 #endif
+}
+
+void restore(const char* callers)
+{
+    if (callers[0] == '=')
+        setenv(kTunables, callers + 1, 1);
+    else
+        unsetenv(kTunables);
+    unsetenv(kCallersTunables);
 }
 
 } // namespace
@@ -49,41 +57,42 @@ bool largePagesOffered(const std::string& mode)
     return mode.find("[always]") != std::string::npos || mode.find("[madvise]") != std::string::npos;
 }
 
-void useLargePages(char* argv[])
+bool askForLargePages()
 {
-#if defined(__GLIBC__) && defined(__linux__)
-    if (const char* callers = std::getenv(kCallersTunables)) {
-        // The started program: the programs it starts get the caller's setting.
-        if (callers[0] == '=')
-            setenv(kTunables, callers + 1, 1);
-        else
-            unsetenv(kTunables);
-        unsetenv(kCallersTunables);
-        return;
-    }
-    if (!allocatorIsGlibcs())
-        return;
+    if (!allocatorIsGlibcs() || std::getenv(kCallersTunables))
+        return false;
     std::ifstream modeFile("/sys/kernel/mm/transparent_hugepage/enabled");
     const std::string mode((std::istreambuf_iterator<char>(modeFile)), std::istreambuf_iterator<char>());
     if (!largePagesOffered(mode))
-        return;
+        return false;
     const char* current = std::getenv(kTunables);
     const auto tunables = largePageTunables(current);
     if (!tunables)
-        return;
+        return false;
     const std::string callers = current ? std::string("=") + current : std::string();
     setenv(kCallersTunables, callers.c_str(), 1);
     setenv(kTunables, tunables->c_str(), 1);
+    return true;
+}
+
+void undoLargePagesAsk()
+{
+    if (const char* callers = std::getenv(kCallersTunables))
+        restore(std::string(callers).c_str());
+}
+
+void useLargePages(char* argv[])
+{
+    if (const char* callers = std::getenv(kCallersTunables)) {
+        // Started with the settings: the programs this one starts get the caller's.
+        restore(std::string(callers).c_str());
+        return;
+    }
+    if (!askForLargePages())
+        return;
     execv("/proc/self/exe", argv);
     // Not started again: carry on as the caller started it.
-    if (current)
-        setenv(kTunables, current, 1);
-    else
-        unsetenv(kTunables);
-    unsetenv(kCallersTunables);
-#else
-    (void)argv;
-#endif
+    undoLargePagesAsk();
 }
 
 } // namespace Main_Modul

@@ -3,9 +3,11 @@
 // of megabytes of fresh memory in a process that lives a second; in 4 KB
 // pages the faults alone cost about a third of a no-op re-run. glibc's
 // allocator backs its heap with transparent large pages when asked through
-// GLIBC_TUNABLES, which it reads only when a program starts: the program
-// therefore starts itself once more with the setting added, before anything
-// else happens, and hands the caller's setting back to the programs it starts.
+// GLIBC_TUNABLES, which it reads only when a program starts: the launcher
+// users start (`pelmora`) adds the setting before it starts the program, and
+// the program started without it starts itself once more with it. The
+// program hands the caller's setting back to the programs it starts.
+// Nothing here uses Qt: the launcher is a small program of its own.
 
 #include <optional>
 #include <string>
@@ -20,9 +22,16 @@ std::optional<std::string> largePageTunables(const char* current);
 // text of /sys/kernel/mm/transparent_hugepage/enabled).
 bool largePagesOffered(const std::string& mode);
 
-// Starts the program again with the settings (does not return) when they
-// help and are missing; in the started program, gives GLIBC_TUNABLES back
-// its first value. Carries on unchanged where it cannot.
+// Adds the settings to this process's environment for the program it is
+// about to start, where they help and are missing; true when it did.
+bool askForLargePages();
+// Takes back what askForLargePages added.
+void undoLargePagesAsk();
+
+// In the program, first thing: gives GLIBC_TUNABLES back its caller's value
+// when the launcher (or the program itself) added the settings; otherwise
+// starts the program again with them (does not return), where they help.
+// Carries on unchanged where it cannot.
 void useLargePages(char* argv[]);
 
 } // namespace Main_Modul

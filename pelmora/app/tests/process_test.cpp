@@ -8,6 +8,8 @@
 #include "pelmora/app/main_modul.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -76,8 +78,24 @@ TEST_F(Instances, TheProgramRunsWithItsHeapInLargePages)
     ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
     const QByteArray vars = environ.readAll();
     EXPECT_TRUE(vars.contains("GLIBC_TUNABLES=glibc.malloc.hugetlb=1")) << QString::fromLocal8Bit(vars).toStdString();
+    // The launcher started the program proper in its own process.
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(m_first.processId())).symLinkTarget(),
+              QFileInfo(QStringLiteral(PELMORA_PATH)).absolutePath() + QStringLiteral("/program/pelmora"));
     const programs::Ran first = programs::untilEnded(m_first, [&] { second({QStringLiteral("KILL")}); });
     EXPECT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
+}
+
+// A launcher without the program beside it says so and fails.
+TEST_F(Instances, TheLauncherWithoutTheProgramSaysSo)
+{
+    QTemporaryDir elsewhere;
+    const QString launcher = elsewhere.filePath(QStringLiteral("pelmora"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PELMORA_PATH), launcher));
+    QFile::setPermissions(launcher, QFile::permissions(launcher) | QFileDevice::ExeOwner);
+    const programs::Ran ran = programs::run(launcher, {QStringLiteral("BOTH")}, m_home.path(), 30000);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_TRUE(ran.err.contains(QStringLiteral("cannot start ") + elsewhere.path() + QStringLiteral("/program/pelmora")))
+        << ran.err.toStdString();
 }
 
 } // namespace
