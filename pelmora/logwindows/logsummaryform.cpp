@@ -106,7 +106,7 @@ void logSummaryForm::Form_Load()
         logModul::LogInitlogSummaryform(p.TransferErrorCount, p.TransferDateText, p.TransferStartText,
                                         p.TransferEndText, p.ProgramErrorCount);
 
-        const bool printers = forms::Printer::PrinterCount() > 0;
+        const bool printers = forms::Printer::AnyPrinter();
         ActiveBarlog.Bands(QStringLiteral("logmenu")).Tools(kPrint).setEnabled(printers);
         forms::Band& popup = ActiveBarlog.Bands(QStringLiteral("popPrint"));
         for (const QString& key : {kSettings, kPrintAll, kPrintSummary, kPrintDetails})

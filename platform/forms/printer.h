@@ -51,6 +51,10 @@ public:
 
     // System printers plus the PDF file printer.
     static int PrinterCount();
+    // Whether there is a printer to print on. The PDF file printer always
+    // is, so the system is not asked: asking loads the print system, which
+    // a window that only enables its print commands should not wait for.
+    static bool AnyPrinter() { return true; }
 
 private:
     std::unique_ptr<QPrinter> m_printer;

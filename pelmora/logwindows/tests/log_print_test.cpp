@@ -69,6 +69,16 @@ protected:
     QString pdf;
 };
 
+// The summary's print commands are there whatever printers the system
+// has: the PDF file printer always is one.
+TEST_F(LogPrint, ThePrintCommandsAreOfferedWithTheFilePrinterAlone)
+{
+    EXPECT_GE(forms::Printer::PrinterCount(), 1);
+    EXPECT_EQ(forms::Printer::AnyPrinter(), forms::Printer::PrinterCount() > 0);
+    summary().Show();
+    EXPECT_TRUE(summary().ActiveBarlog.Bands(QStringLiteral("logmenu")).Tools(QStringLiteral("Print")).Enabled());
+}
+
 TEST_F(LogPrint, PrintAllFromTheMenuPrintsSummaryAndLogsAsOneJob)
 {
     scriptedRun();
