@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
@@ -19,6 +20,47 @@ namespace rlx::detail {
 namespace {
 
 const QString kPhoneIni = QStringLiteral("phone.ini");
+
+// phone.ini as this thread last read it. Every call of the server reads it
+// and it hardly ever changes: the same file with the same size and times
+// holds the same bytes. A file's times move in coarse steps, so one changed
+// a moment ago could change again without a new time: such a file is read
+// every time until it has stood still for a while.
+constexpr long kSettledNs = 100'000'000;
+
+struct KnownPhoneIni {
+    QString dir;
+    struct stat st {};
+    QByteArray bytes;
+};
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+           && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+FsStatus readPhoneIni(int root, const QString& dir, QByteArray* bytes)
+{
+    thread_local KnownPhoneIni known;
+    struct stat st {};
+    const bool seen = ::fstatat(root, "phone.ini", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    if (seen && known.dir == dir && sameFile(st, known.st)) {
+        *bytes = known.bytes;
+        return FsStatus::Ok;
+    }
+    const FsStatus read = readAt(root, kPhoneIni, bytes);
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long changedNsAgo = (now.tv_sec - st.st_ctim.tv_sec) * 1'000'000'000LL + (now.tv_nsec - st.st_ctim.tv_nsec);
+    if (seen && read == FsStatus::Ok && changedNsAgo > kSettledNs) {
+        known.dir = dir;
+        known.st = st;
+        known.bytes = *bytes;
+    }
+    return read;
+}
 const QString kBookFolder = QStringLiteral("telecom/pb");
 const QString kInfoName = QStringLiteral("info.log");
 const QString kInfoFile = QStringLiteral("telecom/pb/info.log");
@@ -192,7 +234,7 @@ ImageSession::ImageSession(QString dir) : m_dir(std::move(dir))
     // phone.ini is read with the lock taken: reading it tells whether it is
     // there, and nearly every session wants its settings.
     QByteArray ini;
-    const FsStatus found = readAt(m_root.get(), kPhoneIni, &ini);
+    const FsStatus found = readPhoneIni(m_root.get(), m_dir, &ini);
     if (found == FsStatus::Ok)
         m_settings = Settings::parse(ini);
     m_foundAtStart = found == FsStatus::Failed ? exists() : found == FsStatus::Ok;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <thread>
 
@@ -141,6 +142,38 @@ TEST_F(RlxServerTest, RangesAndSettingsRoundTrip)
     EXPECT_TRUE(file("phone.ini")
                     .contains("sms-validity=0c000000000000000000000000000000\n"
                               "sms-centre=+491710760000\n"));
+}
+
+// Each call takes phone.ini's settings as the file stands: changed in place
+// with the same size at once after a call (its times need not move), and
+// again after it has stood still for a while.
+TEST_F(RlxServerTest, EachCallTakesPhoneIniAsItStands)
+{
+    auto atc = phone();
+    const auto setTone = [&](int tone) {
+        QFile f(m_dir + QStringLiteral("/phone.ini"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray text = f.readAll();
+        const qsizetype at = text.indexOf("\ntone=");
+        ASSERT_GE(at, 0);
+        text[at + 6] = char('0' + tone);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(text), text.size()); // the same file, the same size
+    };
+    int32_t tone = 0, volume = 0;
+    for (const int wanted : {4, 7}) {
+        setTone(wanted);
+        EXPECT_EQ(atc->GetRingTone(&tone, &volume), S_OK);
+        EXPECT_EQ(tone, wanted);
+    }
+    QThread::msleep(250);
+    EXPECT_EQ(atc->GetRingTone(&tone, &volume), S_OK);
+    EXPECT_EQ(tone, 7);
+    EXPECT_EQ(atc->GetRingTone(&tone, &volume), S_OK); // the settled file, known
+    EXPECT_EQ(tone, 7);
+    setTone(2);
+    EXPECT_EQ(atc->GetRingTone(&tone, &volume), S_OK);
+    EXPECT_EQ(tone, 2);
 }
 
 TEST_F(RlxServerTest, PictureRoundTrip)
