@@ -35,6 +35,12 @@ function(bench_best_times)
     endif()
     list(APPEND env_command ${BENCH_ENV})
   endif()
+  # The reference work once before the first benchmark (see bench_reference_scale).
+  get_property(before_known GLOBAL PROPERTY plm_reference_before SET)
+  if(REFERENCE AND NOT before_known)
+    bench_reference_time(before)
+    set_property(GLOBAL PROPERTY plm_reference_before ${before})
+  endif()
   execute_process(
     COMMAND ${env_command} ${BENCH} ${ARGN} --benchmark_format=json
     OUTPUT_VARIABLE json
@@ -135,11 +141,44 @@ endfunction()
 # fastest of its runs) on the machine the absolute targets were set on.
 set(PLM_REFERENCE_MS 20)
 
+# Sets <out> in the caller to the reference work's fastest time here, in
+# whole milliseconds: CPU time, or the real time where BENCH_TIME_FIELD or
+# REFERENCE_TIME_FIELD say so (as the checked cases are timed).
+function(bench_reference_time out)
+  set(field cpu_time)
+  if(BENCH_TIME_FIELD STREQUAL "real_time" OR REFERENCE_TIME_FIELD STREQUAL "real_time")
+    set(field real_time)
+  endif()
+  execute_process(
+    COMMAND ${REFERENCE} --benchmark_repetitions=5 --benchmark_format=json
+    OUTPUT_VARIABLE json
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "reference benchmark failed (${rc})")
+  endif()
+  string(JSON count LENGTH "${json}" benchmarks)
+  math(EXPR last "${count} - 1")
+  set(best "")
+  foreach(i RANGE ${last})
+    string(JSON type GET "${json}" benchmarks ${i} run_type)
+    if(type STREQUAL "iteration")
+      string(JSON time GET "${json}" benchmarks ${i} ${field})
+      if(best STREQUAL "" OR time LESS best)
+        set(best ${time})
+      endif()
+    endif()
+  endforeach()
+  string(REGEX REPLACE "\\..*" "" best_ms "${best}")
+  set(${out} ${best_ms} PARENT_SCOPE)
+endfunction()
+
 # Sets reference_scale in the caller: how many times slower than the machine
 # the targets were set on this one runs the reference work now (at least 1;
 # 1 when no reference program was given as REFERENCE). It is measured in the
-# same run as the benchmark, once, so a loaded or slower machine scales its
-# limits and a faster one keeps them.
+# same run as the benchmark, just before it and once more after it, and the
+# slower of the two counts: a machine whose speed changes while the
+# benchmark runs (a shared one) is measured at the speed the benchmark met.
+# A loaded or slower machine scales its limits and a faster one keeps them.
 function(bench_reference_scale)
   get_property(known GLOBAL PROPERTY plm_reference_scale SET)
   if(known)
@@ -147,34 +186,14 @@ function(bench_reference_scale)
     set(reference_scale ${scale} PARENT_SCOPE)
     return()
   endif()
-  # The reference is timed as the checked cases are: CPU time, or the real
-  # time where BENCH_TIME_FIELD or REFERENCE_TIME_FIELD say so.
-  set(field cpu_time)
-  if(BENCH_TIME_FIELD STREQUAL "real_time" OR REFERENCE_TIME_FIELD STREQUAL "real_time")
-    set(field real_time)
-  endif()
   if(REFERENCE)
-    execute_process(
-      COMMAND ${REFERENCE} --benchmark_repetitions=5 --benchmark_format=json
-      OUTPUT_VARIABLE json
-      RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "reference benchmark failed (${rc})")
+    bench_reference_time(best_ms)
+    get_property(before GLOBAL PROPERTY plm_reference_before)
+    if(before AND before GREATER best_ms)
+      message(STATUS "reference work before the benchmark: ${before} ms, after it: ${best_ms} ms")
+      set(best_ms ${before})
     endif()
-    string(JSON count LENGTH "${json}" benchmarks)
-    math(EXPR last "${count} - 1")
-    set(best "")
-    foreach(i RANGE ${last})
-      string(JSON type GET "${json}" benchmarks ${i} run_type)
-      if(type STREQUAL "iteration")
-        string(JSON time GET "${json}" benchmarks ${i} ${field})
-        if(best STREQUAL "" OR time LESS best)
-          set(best ${time})
-        endif()
-      endif()
-    endforeach()
     # In hundredths, so that the scale keeps two decimals in integer maths.
-    string(REGEX REPLACE "\\..*" "" best_ms "${best}")
     math(EXPR scale100 "(${best_ms} * 100) / ${PLM_REFERENCE_MS}")
     if(scale100 LESS 100)
       set(scale100 100)
