@@ -37,6 +37,46 @@ const QString kQuotedPrintable = QStringLiteral(";CHARSET=UTF-8;ENCODING=QUOTED-
 
 // --- Building lines --------------------------------------------------------------
 
+// A text is built in a buffer of the thread that keeps its capacity, and
+// handed out in a string of its own length: a transfer of thousands of
+// entries then takes the memory its texts need instead of a generous reserve
+// per text. A text begun while another is being built gets a buffer of its own.
+class TextBuilder {
+public:
+    TextBuilder()
+    {
+        if (!t_busy) {
+            t_busy = true;
+            m_text = &t_buffer;
+            m_text->truncate(0);
+            m_text->reserve(512);
+        } else {
+            m_own.reserve(512);
+            m_text = &m_own;
+        }
+    }
+    ~TextBuilder()
+    {
+        if (m_text == &t_buffer)
+            t_busy = false;
+    }
+    TextBuilder(const TextBuilder&) = delete;
+    TextBuilder& operator=(const TextBuilder&) = delete;
+
+    QString& text() { return *m_text; }
+    QString take() const { return QString(m_text->constData(), m_text->size()); }
+
+private:
+    static thread_local QString t_buffer;
+    static thread_local bool t_busy;
+    QString m_own;
+    QString* m_text = nullptr;
+};
+
+thread_local QString TextBuilder::t_buffer;
+thread_local bool TextBuilder::t_busy = false;
+
+
 // Escapes each ";" of what was appended since `from`.
 void escapeFrom(QString& out, qsizetype from)
 {
@@ -282,8 +322,8 @@ QString vCalendarText(const Recordset& rs)
         return lines;
     }();
     p.CATEGORIES = kCategoryLines[vCal::categoryOf(rs)];
-    QString out;
-    out.reserve(512);
+    TextBuilder built;
+    QString& out = built.text();
     appendLine(out, p.BEGINVCalendar);
     appendLine(out, p.VERSION);
     appendLine(out, p.BEGINVEvent);
@@ -328,7 +368,7 @@ QString vCalendarText(const Recordset& rs)
         appendTextLine(out, QLatin1StringView("SUMMARY"), summary, utf8);
     appendLine(out, p.ENDVEvent);
     appendLine(out, p.ENDVCalendar);
-    return out;
+    return built.take();
 }
 
 void vCardLenControl(Recordset& rs)
@@ -368,8 +408,8 @@ QString vCardText(const Recordset& rs)
     static const QString kAdrPlain = QStringLiteral("ADR:");
     static const QString kAdrCoded = QStringLiteral("ADR") + kQuotedPrintable;
 
-    QString out;
-    out.reserve(512);
+    TextBuilder built;
+    QString& out = built.text();
     appendLine(out, p.BEGIN);
     appendLine(out, p.VERSION);
 
@@ -431,7 +471,7 @@ QString vCardText(const Recordset& rs)
         out += kCrLf;
     }
     appendLine(out, p.END);
-    return out;
+    return built.take();
 }
 
 } // namespace Mobile

@@ -345,9 +345,19 @@ TEST_F(PhoneTextsTest, ComposingTextsOverATableChangesNoRow)
             for (const char* f : t.fields)
                 before.back().push_back(valueText(t.rs, f));
         }
+        std::vector<QString> texts;
         for (t.rs.MoveFirst(); !t.rs.isEOF(); t.rs.MoveNext()) {
-            EXPECT_FALSE(t.compose(t.rs).isEmpty());
+            texts.push_back(t.compose(t.rs));
+            EXPECT_FALSE(texts.back().isEmpty());
             EXPECT_EQ(t.rs.EditMode(), adodb::adEditNone);
+        }
+        // Each text stays itself after the next is composed, and holds no
+        // more memory than its own length (thousands are composed in a run).
+        size_t composed = 0;
+        for (t.rs.MoveFirst(); !t.rs.isEOF(); t.rs.MoveNext(), ++composed) {
+            ASSERT_LT(composed, texts.size());
+            EXPECT_EQ(texts[composed], t.compose(t.rs)) << "row " << composed;
+            EXPECT_LE(texts[composed].capacity(), texts[composed].size() + 8) << "row " << composed;
         }
         size_t row = 0;
         for (t.rs.MoveFirst(); !t.rs.isEOF(); t.rs.MoveNext(), ++row) {
