@@ -61,14 +61,23 @@ void SetPhoneConnected(bool connected)
     if ((p.MobileInfoRead != 0) == connected)
         return;
     p.MobileInfoRead = connected ? -1 : 0;
-    if (g_link) {
-        const bool autoSync = connected && p.SaveTyp != 2;
-        g_link->setToolEnabled(QStringLiteral("PLMOrganizerMenu"), QStringLiteral("PLMAutoSync"), autoSync);
-        g_link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMAutoSync"), autoSync);
-        g_link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMClearMobileCal"),
-                               connected && p.MobileEntryCount > 0);
-    }
+    SetAutoSyncTools(connected && p.SaveTyp != 2);
+    SetClearMobileCalTool(connected && p.MobileEntryCount > 0);
     SetStatusBarMobile(p.ContactsViewFlag);
+}
+
+void SetAutoSyncTools(bool enabled)
+{
+    if (!g_link)
+        return;
+    g_link->setToolEnabled(QStringLiteral("PLMOrganizerMenu"), QStringLiteral("PLMAutoSync"), enabled);
+    g_link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMAutoSync"), enabled);
+}
+
+void SetClearMobileCalTool(bool enabled)
+{
+    if (g_link)
+        g_link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMClearMobileCal"), enabled);
 }
 
 } // namespace Mobile

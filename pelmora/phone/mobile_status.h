@@ -15,4 +15,10 @@ void SetStatusBarMobile(int16_t view);
 // change of state touches the variables, the tools and the status bar.
 void SetPhoneConnected(bool connected);
 
+// The auto-sync tool of both bands.
+void SetAutoSyncTools(bool enabled);
+
+// The tool that clears the phone's calendar.
+void SetClearMobileCalTool(bool enabled);
+
 } // namespace Mobile

@@ -4,7 +4,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/errorscode_handed.h"
 #include "pelmora/phone/atc.h"
-#include "pelmora/phone/phone_window.h"
+#include "pelmora/phone/mobile_status.h"
 #include "platform/errors/numbers.h"
 #include "platform/errors/vberror.h"
 #include "platform/system/cp1252.h"
@@ -71,21 +71,6 @@ QString trimBlanks(const QString& text)
     return text.mid(first, last - first);
 }
 
-void setAutoSyncTools(bool enabled)
-{
-    if (auto* link = Mobile::phoneWindowLink()) {
-        link->setToolEnabled(QStringLiteral("PLMOrganizerMenu"), QStringLiteral("PLMAutoSync"), enabled);
-        link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMAutoSync"), enabled);
-    }
-}
-
-void setClearTool()
-{
-    if (auto* link = Mobile::phoneWindowLink())
-        link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMClearMobileCal"),
-                             prog().MobileEntryCount > 0);
-}
-
 } // namespace
 
 void ObtainFileStore(FileStoreRef& reference) noexcept
@@ -116,11 +101,11 @@ bool RLXInfoAll(FileStoreRef&, MobilePathRecord&)
         const bool ok = ATC::ATCInfo();
         if (ok) {
             prog().MobileInfoRead = -1;
-            setAutoSyncTools(prog().SaveTyp != 2);
+            Mobile::SetAutoSyncTools(prog().SaveTyp != 2);
         } else {
-            setAutoSyncTools(false);
+            Mobile::SetAutoSyncTools(false);
         }
-        setClearTool();
+        Mobile::SetClearMobileCalTool(prog().MobileEntryCount > 0);
         return ok;
     });
 }
@@ -131,8 +116,8 @@ bool RLXInfovCal(FileStoreRef&, MobilePathRecord&)
         if (!ATC::ATCInfo())
             return false;
         prog().MobileInfoRead = -1;
-        setAutoSyncTools(prog().SaveTyp != 2);
-        setClearTool();
+        Mobile::SetAutoSyncTools(prog().SaveTyp != 2);
+        Mobile::SetClearMobileCalTool(prog().MobileEntryCount > 0);
         return true;
     });
 }
@@ -259,7 +244,7 @@ bool getvCardMobileEntryName(FileStoreRef& reference, QString& name, MobilePathR
         RLXInfoAuswertung(table, p.MobileManufacturer, p.MobileModel, p.MobileContactCapacity, total,
                           lastIndex);
         p.MobileInfoRead = -1;
-        setAutoSyncTools(p.SaveTyp != 2);
+        Mobile::SetAutoSyncTools(p.SaveTyp != 2);
         // The name must come from this info file and name a contact that is
         // on the phone; a stale or broken index would link the row to another
         // contact's file.

@@ -101,7 +101,7 @@ bool ATCGetMobileEntries()
         if (!failed && lastAnswer && lastAttempted == last) {
             p.MobileCalendarRead = -1;
             p.MobileInfoRead = -1;
-            phoneread::setAutoSyncTools(p.SaveTyp != 2);
+            Mobile::SetAutoSyncTools(p.SaveTyp != 2);
             if (p.Autodel == 1 && p.MobileEntryCount > 0)
                 Mobile::Delete_Bearbeitung(grid);
             result = true;

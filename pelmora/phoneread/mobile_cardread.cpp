@@ -23,7 +23,7 @@ bool GetMobileVCardEntries(bool keepGrid)
         const int16_t n = phoneread::readContactFiles(false, lastAnswer);
         if (p.MobileContactCount == n && lastAnswer && n != -1) {
             p.MobileContactsRead = -1;
-            phoneread::setAutoSyncTools(p.SaveTyp != 2);
+            Mobile::SetAutoSyncTools(p.SaveTyp != 2);
             result = true;
             if (ReadWindow* window = readWindow())
                 window->showReadGrid(1, !keepGrid, grid.RecordCount() > 0 ? int16_t(3) : int16_t(0));

@@ -43,14 +43,6 @@ inline void showProgressStatus()
     if (SyncViewLink* views = prog().SyncViews)
         views->SetProgressStatus();
 }
-// The auto-sync tool of both bands.
-inline void setAutoSyncTools(bool enabled)
-{
-    if (auto* link = Mobile::phoneWindowLink()) {
-        link->setToolEnabled(QStringLiteral("PLMOrganizerMenu"), QStringLiteral("PLMAutoSync"), enabled);
-        link->setToolEnabled(QStringLiteral("PLMTools"), QStringLiteral("PLMAutoSync"), enabled);
-    }
-}
 // The end of a mass delete's walk: the table committed and on its first
 // row, the view's grid bound anew.
 inline void endDeleteWalk(adodb::Recordset& table, int16_t view)
