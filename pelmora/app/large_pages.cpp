@@ -75,24 +75,14 @@ bool askForLargePages()
     return true;
 }
 
-void undoLargePagesAsk()
-{
-    if (const char* callers = std::getenv(kCallersTunables))
-        restore(std::string(callers).c_str());
-}
-
 void useLargePages(char* argv[])
 {
-    if (const char* callers = std::getenv(kCallersTunables)) {
-        // Started with the settings: the programs this one starts get the caller's.
+    if (askForLargePages())
+        execv("/proc/self/exe", argv);
+    // Started with the settings, or not started again: this program and the
+    // programs it starts go on with the caller's.
+    if (const char* callers = std::getenv(kCallersTunables))
         restore(std::string(callers).c_str());
-        return;
-    }
-    if (!askForLargePages())
-        return;
-    execv("/proc/self/exe", argv);
-    // Not started again: carry on as the caller started it.
-    undoLargePagesAsk();
 }
 
 } // namespace Main_Modul

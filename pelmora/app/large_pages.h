@@ -25,8 +25,6 @@ bool largePagesOffered(const std::string& mode);
 // Adds the settings to this process's environment for the program it is
 // about to start, where they help and are missing; true when it did.
 bool askForLargePages();
-// Takes back what askForLargePages added.
-void undoLargePagesAsk();
 
 // In the program, first thing: gives GLIBC_TUNABLES back its caller's value
 // when the launcher (or the program itself) added the settings; otherwise
