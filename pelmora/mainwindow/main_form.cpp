@@ -138,9 +138,19 @@ bool Main_Form::gridHasRows(forms::Grid& grid)
 // A panel sized by its contents.
 void Main_Form::fitPanel(forms::StatusBar::Panel& panel)
 {
-    const QFontMetrics metrics(MOSStatusBar.Font().toQFont());
-    const int width = forms::toTwips(metrics.horizontalAdvance(panel.Text())) + (panel.Picture().isNull() ? 200 : 500);
+    // Measuring shapes the text with the font, and a sync sets the same
+    // count on every entry: a panel with the text, font, picture and width
+    // of its last fitting stays as it is.
+    const QFont font = MOSStatusBar.Font().toQFont();
+    const QString text = panel.Text();
+    const bool picture = !panel.Picture().isNull();
+    FittedPanel& last = m_fitted[panel.Key()];
+    if (last.width >= 0 && last.width == panel.Width() && last.picture == picture && last.text == text && last.font == font)
+        return;
+    const QFontMetrics metrics(font);
+    const int width = forms::toTwips(metrics.horizontalAdvance(text)) + (picture ? 500 : 200);
     panel.setWidth(width > 15 ? width : 15);
+    last = {text, font, picture, panel.Width()};
 }
 
 // The links through which the modules below the windows reach this one.

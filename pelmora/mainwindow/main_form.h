@@ -21,6 +21,8 @@
 #include "platform/forms/timer.h"
 #include "platform/oledate/oledate.h"
 
+#include <QFont>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -202,6 +204,14 @@ private:
     // Brings this window to the front when a second start asks.
     forms::ActivationTarget m_activation{*this};
     int m_shortcutsWidth = 1300;
+    // What each status panel was last fitted to (fitPanel), by key.
+    struct FittedPanel {
+        QString text;
+        QFont font;
+        bool picture = false;
+        int width = -1;
+    };
+    QHash<QString, FittedPanel> m_fitted;
     QString m_viewTitle;
     // Saved when the date-range frame opens, for Cancel.
     QVariant m_savedStart, m_savedEnd;

@@ -335,6 +335,32 @@ TEST_F(LayoutTest, ProgressPanelReportsTheCountOfTheViewShown)
     EXPECT_EQ(w().MOSStatusBar.Panels(QStringLiteral("ProgressIndicator")).Text(), QString());
 }
 
+// The panel is fitted to its text whenever the text, the font or the
+// panel's width changed since the last fitting, also when the same text
+// comes again.
+TEST_F(LayoutTest, ProgressPanelFitsEachTextItShows)
+{
+    prog().OutlookAvailable = -1;
+    auto& panel = w().MOSStatusBar.Panels(QStringLiteral("ProgressIndicator"));
+    auto show = [&](int count) {
+        prog().PIMCalendarCount = count;
+        w().SetProgressStatus(QStringLiteral("Outlook"), false);
+        return panel.Width();
+    };
+    const int shortText = show(12);
+    EXPECT_EQ(show(12), shortText);
+    w().SetStatusBar(); // the panel back at its starting width
+    ASSERT_NE(panel.Width(), shortText);
+    EXPECT_EQ(show(12), shortText);
+    const int longText = show(1234567890);
+    EXPECT_GT(longText, shortText);
+    EXPECT_EQ(show(12), shortText);
+    forms::Font larger = w().MOSStatusBar.Font();
+    larger.Size *= 2;
+    w().MOSStatusBar.setFont(larger);
+    EXPECT_GT(show(12), shortText);
+}
+
 } // namespace
 
 namespace {
