@@ -8,6 +8,7 @@
 #include "pelmora/app/product_links.h"
 #include "pelmora/mainwindow/main_form.h"
 #include "platform/errors/vberror.h"
+#include "platform/forms/app_style.h"
 #include "platform/forms/loaded_forms.h"
 #include "platform/forms/msgbox_presenter.h"
 #include "platform/forms/screen.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     if (!Main_Modul::applyDisplayChoice(argc, argv))
         return Main_Modul::InitFailed;
     QApplication app(argc, argv);
+    forms::useAppStyle();
     forms::setCommandLine(QApplication::arguments().mid(1));
     const QString home = platform::stateHome();
     try {

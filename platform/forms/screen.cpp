@@ -1,5 +1,7 @@
 #include "platform/forms/screen.h"
 
+#include "platform/forms/app_style.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -21,6 +23,7 @@ void ensureApplication()
     // Never destroyed: windows may outlive main() in tests, and Qt's own
     // thread storage is gone by the time static objects are destroyed.
     new QApplication(argc, argv);
+    useAppStyle();
 }
 
 void DoEvents()

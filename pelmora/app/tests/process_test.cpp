@@ -85,6 +85,21 @@ TEST_F(Instances, TheProgramRunsWithItsHeapInLargePages)
     EXPECT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
 }
 
+// The main window's menu and tool bars take no image-format plug-in: the
+// toolkit's style loads them all (and their libraries) to read the bars'
+// extension arrows.
+TEST_F(Instances, TheMainWindowLoadsNoImageFormatPlugIn)
+{
+    ASSERT_TRUE(startFirst({QStringLiteral("CALLER=OL")}));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_first.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("libQt6Widgets"));
+    EXPECT_FALSE(mapped.contains("/imageformats/"));
+    const programs::Ran first = programs::untilEnded(m_first, [&] { second({QStringLiteral("KILL")}); });
+    EXPECT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
+}
+
 // A launcher without the program beside it says so and fails.
 TEST_F(Instances, TheLauncherWithoutTheProgramSaysSo)
 {

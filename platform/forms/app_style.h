@@ -1,0 +1,23 @@
+#pragma once
+// The style of the program's windows: the toolkit's own, except that the
+// arrows of the menu and tool bars' extension buttons are read as the PNG
+// pictures they are. The toolkit's style reads them asking every
+// image-format plug-in whether it knows the file, which loads all of them
+// (with libraries such as libtiff, libwebp and libmng) when the first menu
+// bar is made: several milliseconds of every start, also of a silent sync.
+
+#include <QProxyStyle>
+
+namespace forms {
+
+class AppStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+};
+
+// Gives the application the style above, once; nothing without an application.
+void useAppStyle();
+
+} // namespace forms
