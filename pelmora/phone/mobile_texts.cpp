@@ -76,7 +76,6 @@ private:
 thread_local QString TextBuilder::t_buffer;
 thread_local bool TextBuilder::t_busy = false;
 
-
 // Escapes each ";" of what was appended since `from`.
 void escapeFrom(QString& out, qsizetype from)
 {

@@ -6,7 +6,6 @@
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QWidget>
 
 #include <map>
 
@@ -43,13 +42,10 @@ QIcon iconFromPictures(const QString& stem)
     return icon;
 }
 
-bool rightToLeft(const QStyleOption* option, const QWidget* widget)
+// As the toolkit's style decides it: the option's direction, else the application's.
+bool rightToLeft(const QStyleOption* option)
 {
-    if (option)
-        return option->direction == Qt::RightToLeft;
-    if (widget)
-        return widget->layoutDirection() == Qt::RightToLeft;
-    return QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    return option ? option->direction == Qt::RightToLeft : QGuiApplication::layoutDirection() == Qt::RightToLeft;
 }
 
 } // namespace
@@ -58,7 +54,7 @@ QIcon AppStyle::standardIcon(StandardPixmap which, const QStyleOption* option, c
 {
     QString stem;
     if (which == SP_ToolBarHorizontalExtensionButton)
-        stem = rightToLeft(option, widget) ? QStringLiteral("toolbar-ext-h-rtl-") : QStringLiteral("toolbar-ext-h-");
+        stem = rightToLeft(option) ? QStringLiteral("toolbar-ext-h-rtl-") : QStringLiteral("toolbar-ext-h-");
     else if (which == SP_ToolBarVerticalExtensionButton)
         stem = QStringLiteral("toolbar-ext-v-");
     if (stem.isEmpty())
