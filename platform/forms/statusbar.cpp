@@ -5,8 +5,59 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace forms {
+
+namespace {
+
+// The bar's frame holds the panels in a strip of their own that is never
+// narrower than the panels: in a bar too short for them they keep their
+// widths and the ones past the right edge are cut off, where a layout of
+// the bar's width would squeeze them on top of each other.
+class PanelBar : public QFrame {
+public:
+    explicit PanelBar(QWidget* parent) : QFrame(parent), m_strip(new QWidget(this))
+    {
+        setFrameShape(QFrame::StyledPanel);
+        auto* layout = new QHBoxLayout(m_strip);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(4);
+        layout->addStretch(1);
+        m_strip->installEventFilter(this);
+    }
+
+    QHBoxLayout* panels() const { return static_cast<QHBoxLayout*>(m_strip->layout()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        placeStrip();
+    }
+
+    // The panels changed their widths or came and went.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_strip && event->type() == QEvent::LayoutRequest)
+            placeStrip();
+        return QFrame::eventFilter(watched, event);
+    }
+
+private:
+    void placeStrip()
+    {
+        const QRect room = contentsRect().adjusted(2, 1, -2, -1);
+        const int width = std::max(room.width(), m_strip->layout()->minimumSize().width());
+        m_strip->setGeometry(room.x(), room.y(), width, room.height());
+    }
+
+    QWidget* m_strip;
+};
+
+} // namespace
 
 QString StatusBar::Panel::Text() const
 {
@@ -58,12 +109,7 @@ void StatusBar::Panel::setWidth(int twips)
 QWidget* StatusBar::create(QWidget* parent)
 {
     m_panels.clear();
-    auto* w = new QFrame(parent);
-    w->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QHBoxLayout(w);
-    layout->setContentsMargins(2, 1, 2, 1);
-    layout->setSpacing(4);
-    layout->addStretch(1);
+    auto* w = new PanelBar(parent);
     w->resize(400, 22);
     return w;
 }
@@ -80,11 +126,11 @@ StatusBar::Panel& StatusBar::AddPanel(const QString& key, int widthTwips, const 
     Panel& p = m_panels.emplace_back();
     p.m_key = key;
     if (w) {
-        auto* label = new QLabel(text, w);
+        QHBoxLayout* layout = static_cast<PanelBar*>(w)->panels();
+        auto* label = new QLabel(text, layout->parentWidget());
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setObjectName(key);
-        auto* layout = static_cast<QHBoxLayout*>(w->layout());
         layout->insertWidget(layout->count() - 1, label);
         p.m_label = label;
         p.setWidth(widthTwips);

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTableView>
 #include <QPainter>
 
@@ -270,9 +271,25 @@ TEST_F(ScreensTest, ToolBandAfterStartUp)
 
 namespace {
 
+// What the status bar shows of each panel and panel picture: the part
+// inside the bar (a bar too short cuts off the panels at its right edge).
+std::vector<forms::drive::Placed> panelsShown(forms::StatusBar& bar)
+{
+    const forms::drive::Placed whole = forms::drive::placed(bar);
+    std::vector<forms::drive::Placed> shown;
+    for (QLabel* label : bar.widget()->findChildren<QLabel*>()) {
+        forms::drive::Placed part = forms::drive::placed(label, label->objectName());
+        part.rect &= whole.rect;
+        if (label->isVisible() && !part.rect.isEmpty())
+            shown.push_back(part);
+    }
+    return shown;
+}
+
 // The grids, the banner and the status bar each keep their own room at
 // every size of the window: neither grid's scroll bar nor its record
-// navigator runs under the status texts.
+// navigator runs under the status texts, and no status panel is drawn over
+// another.
 TEST_F(ScreensTest, GridsEndAboveTheStatusBarAtEverySize)
 {
     fill();
@@ -301,6 +318,8 @@ TEST_F(ScreensTest, GridsEndAboveTheStatusBarAtEverySize)
                 w(), {forms::drive::placed(grid), forms::drive::placed(w().MOSStatusBar),
                       forms::drive::placed(w().Banner)});
             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+            const QStringList panelFaults = forms::drive::layoutFaults(w(), panelsShown(w().MOSStatusBar));
+            EXPECT_TRUE(panelFaults.isEmpty()) << panelFaults.join(u'\n').toStdString();
             forms::drive::grabWindow(w(), QStringLiteral("MainWindow_%1_%2")
                                               .arg(QLatin1String(contacts ? "Contacts" : "Calendar"),
                                                    QLatin1String(s.name)));
