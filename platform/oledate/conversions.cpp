@@ -4,10 +4,10 @@
 #include "platform/locale/localeinfo.h"
 #include "platform/oledate/picture_cache.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace oledate {
@@ -164,18 +164,46 @@ int monthFromName(const QString& text, const QLocale& loc)
         t.chop(1);
     if (t.isEmpty())
         return 0;
-    for (const QLocale& l : {loc, QLocale::c()}) {
-        for (int m = 1; m <= 12; ++m) {
-            for (auto form : {QLocale::LongFormat, QLocale::ShortFormat}) {
-                QString name = l.monthName(m, form);
-                if (name.endsWith(u'.'))
-                    name.chop(1);
-                if (name.compare(t, Qt::CaseInsensitive) == 0)
-                    return m;
+    // The names in the order they are tried, made once per locale: a Find
+    // reads its dates on every call.
+    struct Names {
+        QLocale locale;
+        std::vector<std::pair<QString, int>> names;
+    };
+    thread_local std::optional<Names> known;
+    if (!known || known->locale != loc) {
+        known = Names{loc, {}};
+        for (const QLocale& l : {loc, QLocale::c()}) {
+            for (int m = 1; m <= 12; ++m) {
+                for (auto form : {QLocale::LongFormat, QLocale::ShortFormat}) {
+                    QString name = l.monthName(m, form);
+                    if (name.endsWith(u'.'))
+                        name.chop(1);
+                    known->names.emplace_back(std::move(name), m);
+                }
             }
         }
     }
+    for (const auto& [name, month] : known->names)
+        if (name.compare(t, Qt::CaseInsensitive) == 0)
+            return month;
     return 0;
+}
+
+// `text` cut at every run of the characters `separators` holds, empty parts
+// left out.
+QStringList splitAtAny(QStringView text, QStringView separators)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !separators.contains(text[i]))
+            continue;
+        if (i > start)
+            parts << text.mid(start, i - start).toString();
+        start = i + 1;
+    }
+    return parts;
 }
 
 int windowYear(const QString& digits)
@@ -314,10 +342,11 @@ bool parse(const QString& input, Date& out)
     std::optional<int> seconds;
     QStringList dateFields;
     const QString timeSep = p.sTime.isEmpty() ? QStringLiteral(":") : p.sTime;
-    // Compiled once: a Find parses its dates on every call.
-    static const QRegularExpression blanks(QStringLiteral("[\\s,]+"));
-    static const QRegularExpression dateSeps(QStringLiteral("[/.\\-]"));
-    const QStringList chunks = s.split(blanks, Qt::SkipEmptyParts);
+    // Blanks as a regular expression's "\s" (ASCII) and commas part the
+    // chunks; "/", "." and "-" a date's fields.
+    constexpr QStringView blanks = u" \t\n\v\f\r,";
+    constexpr QStringView dateSeps = u"/.-";
+    const QStringList chunks = splitAtAny(s, blanks);
     for (const QString& chunk : chunks) {
         if (chunk.contains(u':') || (timeSep != p.sDate && chunk.contains(timeSep))) {
             if (seconds)
@@ -330,7 +359,7 @@ bool parse(const QString& input, Date& out)
         QString c = chunk;
         if (!p.sDate.isEmpty())
             c.replace(p.sDate, QStringLiteral("/"));
-        dateFields << c.split(dateSeps, Qt::SkipEmptyParts);
+        dateFields << splitAtAny(c, dateSeps);
     }
     if (marker != 0 && !seconds)
         return false;

@@ -44,6 +44,9 @@ TEST_F(ConversionsTest, TextToDatePerProfile)
         {"de-DE", "5. März 2024", d},
         {"de-DE", "5-Mar-24", d},
         {"de-DE", "2024-03-05", d},
+        {"de-DE", "05.03.2024\t14:07", d + TimeSerial(14, 7, 0)},
+        {"de-DE", "5..3..2024", d},
+        {"de-DE", "05.03.2024\u00a014:07", kFail}, // a no-break space parts nothing
         {"de-DE", "5.3", DateSerial(2026, 3, 5)},
         {"de-DE", "1.1.30", DateSerial(1930, 1, 1)},
         {"de-DE", "31.02.2024", kFail},
@@ -70,6 +73,8 @@ TEST_F(ConversionsTest, TextToDatePerProfile)
         {"zh-TW", "2024/3/5 下午 02:07:09", d + TimeSerial(14, 7, 9)},
         {"ko-KR", "2024-03-05 오전 9:00:00", d + TimeSerial(9, 0, 0)},
         {"tr-TR", "5.03.2024", d},
+        {"en-US", "March 5, 2024", d},
+        {"de-DE", "5. März 2024", d}, // month names follow the profile back
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " / '" + c.text + "'");
