@@ -128,17 +128,24 @@ public:
         return call(16, "OpenFile", quoted(path), fault(path), [&](ImageSession& s) {
             if (!file)
                 return com::E_POINTER;
-            StorePath p;
-            Fd folder;
-            if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
-                return r;
+            const auto parsed = parsePath(path, false);
+            if (!parsed)
+                return com::E_INVALIDARG;
             QByteArray bytes;
-            // The name in another letter case only where the name itself is missing.
-            FsStatus read = readAt(folder.get(), p.name, &bytes);
-            if (read == FsStatus::Missing)
-                read = readAt(folder.get(), matchNameAt(folder.get(), p.name), &bytes);
-            if (read != FsStatus::Ok)
-                return resultOf(read, com::HRESULT_FILE_NOT_FOUND);
+            // A file that is plainly there is read in one step; for any other
+            // the steps through its folder tell why it can't be.
+            if (!s.readPlainFile(parsed->folder + u'/' + parsed->name, &bytes)) {
+                StorePath p;
+                Fd folder;
+                if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
+                    return r;
+                // The name in another letter case only where the name itself is missing.
+                FsStatus read = readAt(folder.get(), p.name, &bytes);
+                if (read == FsStatus::Missing)
+                    read = readAt(folder.get(), matchNameAt(folder.get(), p.name), &bytes);
+                if (read != FsStatus::Ok)
+                    return resultOf(read, com::HRESULT_FILE_NOT_FOUND);
+            }
             *file = com::streamFromBytes(bytes);
             return com::S_OK;
         });

@@ -305,8 +305,15 @@ template <class Op> FsStatus ImageSession::inFolderOf(const QString& relative, b
 
 FsStatus ImageSession::read(const QString& relative, QByteArray* bytes) const
 {
+    if (readPlainFile(relative, bytes))
+        return FsStatus::Ok;
     return inFolderOf(relative, false,
                       [&](int dir, const QString& name) { return readAt(dir, name, bytes); });
+}
+
+bool ImageSession::readPlainFile(const QString& relative, QByteArray* bytes) const
+{
+    return m_root.valid() && readDirectly(m_root.get(), relative, bytes);
 }
 
 FsStatus ImageSession::write(const QString& relative, const QByteArray& bytes)

@@ -58,6 +58,9 @@ public:
     // Files by their path in the image ("telecom/cal/3.vcs"), never through
     // a link.
     FsStatus read(const QString& relative, QByteArray* bytes) const;
+    // Reads a regular file that is plainly there in one step; false for
+    // anything else (see read for why).
+    bool readPlainFile(const QString& relative, QByteArray* bytes) const;
     FsStatus write(const QString& relative, const QByteArray& bytes);
     FsStatus remove(const QString& relative);
     FsStatus check(const QString& relative) const;

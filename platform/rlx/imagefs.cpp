@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -37,15 +38,30 @@ FsStatus kindOf(int dir, const QByteArray& name, struct stat* st)
     return S_ISREG(st->st_mode) ? FsStatus::Ok : FsStatus::NotAFile;
 }
 
-// The folder `names` (a path's parts) below `dir` in one step that follows
-// no link on the way; an invalid Fd where that fails or the system can't.
-Fd openBeneath(int dir, const QList<QByteArray>& names)
+// The parts of a folder path ("telecom/pb"), each a plain name; none when
+// one is not.
+std::optional<QList<QByteArray>> folderNames(const QString& relative)
+{
+    QList<QByteArray> names;
+    for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
+        names << QFile::encodeName(part);
+        if (!plainName(names.last()))
+            return std::nullopt;
+    }
+    return names;
+}
+
+// The entry `names` (a path's parts) below `dir`, opened with `flags` in one
+// step that follows no link on the way; an invalid Fd where that fails or
+// the system can't.
+Fd openBeneath(int dir, const QList<QByteArray>& names,
+               int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
 {
     static std::atomic<bool> unsupported = false;
     if (names.isEmpty() || unsupported.load(std::memory_order_relaxed))
         return Fd();
     open_how how{};
-    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.flags = static_cast<uint64_t>(flags);
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
     const QByteArray path = names.join('/');
     const long fd = ::syscall(SYS_openat2, dir, path.constData(), &how, sizeof how);
@@ -180,12 +196,10 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
         *status = s;
         return Fd();
     };
-    QList<QByteArray> names;
-    for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
-        names << QFile::encodeName(part);
-        if (!plainName(names.last()))
-            return fail(FsStatus::Failed);
-    }
+    const auto parts = folderNames(relative);
+    if (!parts)
+        return fail(FsStatus::Failed);
+    const QList<QByteArray>& names = *parts;
     // A folder that is there opens in one step; anything else takes the
     // steps below, which make missing folders and tell why one can't open.
     if (Fd whole = openBeneath(root, names); whole.valid()) {
@@ -226,15 +240,14 @@ FsStatus checkFileAt(int dir, const QString& name, int64_t* size)
     return kind;
 }
 
-FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
+namespace {
+
+// Non-blocking, so that a pipe placed in the image does not hang the open.
+constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// The bytes of the entry open as `fd`, when it is a regular file.
+FsStatus readOpened(const Fd& fd, QByteArray* bytes)
 {
-    const QByteArray encoded = QFile::encodeName(name);
-    if (!plainName(encoded))
-        return FsStatus::Failed;
-    // Non-blocking, so that a pipe placed in the image does not hang the open.
-    const Fd fd(::openat(dir, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid())
-        return openFailure(dir, encoded, errno);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return FsStatus::Failed;
@@ -260,6 +273,31 @@ FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
     }
     *bytes = std::move(out);
     return FsStatus::Ok;
+}
+
+} // namespace
+
+FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    if (!plainName(encoded))
+        return FsStatus::Failed;
+    const Fd fd(::openat(dir, encoded.constData(), kReadFlags));
+    if (!fd.valid())
+        return openFailure(dir, encoded, errno);
+    return readOpened(fd, bytes);
+}
+
+bool readDirectly(int root, const QString& relative, QByteArray* bytes)
+{
+    const qsizetype slash = relative.lastIndexOf(u'/');
+    auto names = folderNames(relative.left(std::max<qsizetype>(slash, 0)));
+    const QByteArray name = QFile::encodeName(relative.mid(slash + 1));
+    if (!names || !plainName(name))
+        return false;
+    names->append(name);
+    const Fd whole = openBeneath(root, *names, kReadFlags);
+    return whole.valid() && readOpened(whole, bytes) == FsStatus::Ok;
 }
 
 FsStatus removeAt(int dir, const QString& name)

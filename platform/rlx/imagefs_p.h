@@ -50,6 +50,10 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create =
 // The entry `name` of the folder `dir` is a regular file (Ok, with its size).
 FsStatus checkFileAt(int dir, const QString& name, int64_t* size = nullptr);
 FsStatus readAt(int dir, const QString& name, QByteArray* bytes);
+// The file `relative` ("telecom/pb/1.vcf") below the folder `root` when it
+// is plainly there: a regular file opened in one step that follows no link.
+// False for anything else, where the steps through its folder tell why.
+bool readDirectly(int root, const QString& relative, QByteArray* bytes);
 FsStatus removeAt(int dir, const QString& name);
 // The regular files of a folder, without hidden ones (".name"); sorted in
 // natural order when asked.

@@ -108,6 +108,11 @@ TEST_F(ImageFilesTest, LinksInsideTheImageAreNeverFollowed)
          [this] { return m_image->addCalendarEntry(3, QStringLiteral("entry")); }},
         {"the telecom folder a link", "telecom", folder,
          [this] { return write(*store(), "\\telecom\\pb\\new.vcf", "card"); }},
+        {"a file opened behind a telecom folder that is a link", "telecom", outside(),
+         [this] {
+             ComPtr<IStream> opened;
+             return store()->OpenFile("\\telecom\\secret", &opened);
+         }},
         {"a folder behind a telecom folder that is a link listed", "telecom", outside(),
          [this] {
              HRESULT r = S_OK;
