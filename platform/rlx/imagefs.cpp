@@ -11,7 +11,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <optional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -23,7 +22,7 @@ namespace {
 const char kStagingFolder[] = ".tmp";
 
 // A single name inside a folder: never a path, "." or "..".
-bool plainName(const QByteArray& name)
+bool plainName(QByteArrayView name)
 {
     return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
 }
@@ -38,32 +37,30 @@ FsStatus kindOf(int dir, const QByteArray& name, struct stat* st)
     return S_ISREG(st->st_mode) ? FsStatus::Ok : FsStatus::NotAFile;
 }
 
-// The parts of a folder path ("telecom/pb"), each a plain name; none when
-// one is not.
-std::optional<QList<QByteArray>> folderNames(const QString& relative)
+// A relative path of plain names between single slashes ("telecom/pb/1.vcf").
+bool plainPath(QByteArrayView path)
 {
-    QList<QByteArray> names;
-    for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
-        names << QFile::encodeName(part);
-        if (!plainName(names.last()))
-            return std::nullopt;
+    for (qsizetype from = 0;;) {
+        const qsizetype slash = path.indexOf('/', from);
+        if (!plainName(path.sliced(from, (slash < 0 ? path.size() : slash) - from)))
+            return false;
+        if (slash < 0)
+            return true;
+        from = slash + 1;
     }
-    return names;
 }
 
-// The entry `names` (a path's parts) below `dir`, opened with `flags` in one
+// The entry `path` ("telecom/pb") below `dir`, opened with `flags` in one
 // step that follows no link on the way; an invalid Fd where that fails or
 // the system can't.
-Fd openBeneath(int dir, const QList<QByteArray>& names,
-               int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+Fd openBeneath(int dir, const QByteArray& path, int flags)
 {
     static std::atomic<bool> unsupported = false;
-    if (names.isEmpty() || unsupported.load(std::memory_order_relaxed))
+    if (path.isEmpty() || unsupported.load(std::memory_order_relaxed))
         return Fd();
     open_how how{};
     how.flags = static_cast<uint64_t>(flags);
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
-    const QByteArray path = names.join('/');
     const long fd = ::syscall(SYS_openat2, dir, path.constData(), &how, sizeof how);
     if (fd < 0 && (errno == ENOSYS || errno == EPERM))
         unsupported = true;
@@ -196,13 +193,16 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
         *status = s;
         return Fd();
     };
-    const auto parts = folderNames(relative);
-    if (!parts)
-        return fail(FsStatus::Failed);
-    const QList<QByteArray>& names = *parts;
+    QList<QByteArray> names;
+    for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
+        names << QFile::encodeName(part);
+        if (!plainName(names.last()))
+            return fail(FsStatus::Failed);
+    }
     // A folder that is there opens in one step; anything else takes the
     // steps below, which make missing folders and tell why one can't open.
-    if (Fd whole = openBeneath(root, names); whole.valid()) {
+    if (Fd whole = openBeneath(root, names.join('/'), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        whole.valid()) {
         *status = FsStatus::Ok;
         return whole;
     }
@@ -290,13 +290,10 @@ FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
 
 bool readDirectly(int root, const QString& relative, QByteArray* bytes)
 {
-    const qsizetype slash = relative.lastIndexOf(u'/');
-    auto names = folderNames(relative.left(std::max<qsizetype>(slash, 0)));
-    const QByteArray name = QFile::encodeName(relative.mid(slash + 1));
-    if (!names || !plainName(name))
+    const QByteArray path = QFile::encodeName(relative);
+    if (!plainPath(path))
         return false;
-    names->append(name);
-    const Fd whole = openBeneath(root, *names, kReadFlags);
+    const Fd whole = openBeneath(root, path, kReadFlags);
     return whole.valid() && readOpened(whole, bytes) == FsStatus::Ok;
 }
 
