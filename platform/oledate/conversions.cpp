@@ -4,7 +4,6 @@
 #include "platform/locale/localeinfo.h"
 #include "platform/oledate/picture_cache.h"
 
-
 #include <algorithm>
 #include <optional>
 #include <utility>
