@@ -64,6 +64,14 @@ QString fileNameOf(const QString& path)
     return path.mid(path.lastIndexOf(u'\\') + 1);
 }
 
+// A parsed path's folder in the image, which must exist and be no link.
+HRESULT openFolderOf(ImageSession& s, const StorePath& p, Fd* folder)
+{
+    FsStatus status = FsStatus::Failed;
+    *folder = s.folder(p.folder, &status);
+    return resultOf(status, kPathNotFound);
+}
+
 // A path's folder in the image, which must exist and be no link.
 HRESULT locate(ImageSession& s, const QString& path, bool mask, StorePath* p, Fd* folder)
 {
@@ -71,9 +79,7 @@ HRESULT locate(ImageSession& s, const QString& path, bool mask, StorePath* p, Fd
     if (!parsed)
         return com::E_INVALIDARG;
     *p = *parsed;
-    FsStatus status = FsStatus::Failed;
-    *folder = s.folder(p->folder, &status);
-    return resultOf(status, kPathNotFound);
+    return openFolderOf(s, *p, folder);
 }
 
 class FileStore final : public IRLXFileStore, private ServerObject {
@@ -128,21 +134,20 @@ public:
         return call(16, "OpenFile", quoted(path), fault(path), [&](ImageSession& s) {
             if (!file)
                 return com::E_POINTER;
-            const auto parsed = parsePath(path, false);
-            if (!parsed)
+            const auto p = parsePath(path, false);
+            if (!p)
                 return com::E_INVALIDARG;
             QByteArray bytes;
             // A file that is plainly there is read in one step; for any other
             // the steps through its folder tell why it can't be.
-            if (!s.readPlainFile(parsed->folder + u'/' + parsed->name, &bytes)) {
-                StorePath p;
+            if (!s.readPlainFile(p->folder + u'/' + p->name, &bytes)) {
                 Fd folder;
-                if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
+                if (const HRESULT r = openFolderOf(s, *p, &folder); r != com::S_OK)
                     return r;
                 // The name in another letter case only where the name itself is missing.
-                FsStatus read = readAt(folder.get(), p.name, &bytes);
+                FsStatus read = readAt(folder.get(), p->name, &bytes);
                 if (read == FsStatus::Missing)
-                    read = readAt(folder.get(), matchNameAt(folder.get(), p.name), &bytes);
+                    read = readAt(folder.get(), matchNameAt(folder.get(), p->name), &bytes);
                 if (read != FsStatus::Ok)
                     return resultOf(read, com::HRESULT_FILE_NOT_FOUND);
             }
