@@ -1,7 +1,8 @@
 # Runs the sync benchmark and checks, for the calendar and the contacts, that
 # matching 10,000 phone rows against 10,000 store rows costs no more than 15
-# times matching 1,000 against 1,000, and stays under 50 ms. Each case runs
-# several times, interleaved, and its fastest run counts.
+# times matching 1,000 against 1,000, and stays under 50 ms (scaled by the
+# reference work when REFERENCE is given). Each case runs several times,
+# interleaved, and its fastest run counts.
 # Usage: cmake -DBENCH=<sync_bench> -P check_sync_scaling.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/scaling_check.cmake)
 # Up to three rounds while a case is over its limit: the fastest run of all
@@ -22,9 +23,12 @@ foreach(round RANGE 1 3)
   endif()
   message(STATUS "round ${round}: over the limit; measuring again")
 endforeach()
+bench_reference_scale()
+math(EXPR limit "(50000 * ${reference_scale}) / 100")
 foreach(bench BM_MatchCalendar BM_MatchContacts)
   check_case_scaling(${bench} 1000 10000 15)
-  if(NOT large_time LESS 50000)
-    message(FATAL_ERROR "${bench}: 10,000 rows take ${large_time} us, not under 50 ms")
+  if(NOT large_time LESS limit)
+    message(FATAL_ERROR "${bench}: 10,000 rows take ${large_time} us, not under ${limit} us "
+                        "(50 ms scaled by the reference work)")
   endif()
 endforeach()
