@@ -5,10 +5,11 @@
 # interleaved, and its fastest run counts.
 # Usage: cmake -DBENCH=<sync_bench> -P check_sync_scaling.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/scaling_check.cmake)
-# Up to three rounds while a case is over its limit: the fastest run of all
+# Up to five rounds while a case is over its limit: the fastest run of all
 # rounds counts, so that a spell of load on the machine, which slows the
-# larger tables more, does not decide the result.
-foreach(round RANGE 1 3)
+# larger tables more and can last a minute on a shared one, does not decide
+# the result.
+foreach(round RANGE 1 5)
   bench_best_times(--benchmark_filter=BM_Match --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
                    --benchmark_min_time=0.1)
   set(all_within TRUE)
