@@ -7,11 +7,6 @@ namespace adodb {
 
 using vb::Variant;
 
-bool isTextType(int type)
-{
-    return type == adBSTR || type == adVarWChar;
-}
-
 bool knownType(int type)
 {
     switch (type) {
@@ -27,31 +22,8 @@ bool knownType(int type)
     }
 }
 
-namespace {
-
-// The kind of value a field of the type stores.
-vb::VarType storedKind(int type)
+Variant convertForField(int type, const Variant& value)
 {
-    switch (type) {
-    case adBoolean: return vb::VarType::Boolean;
-    case adSmallInt: return vb::VarType::Integer;
-    case adInteger: return vb::VarType::Long;
-    case adBigInt: return vb::VarType::LongLong;
-    case adDouble: return vb::VarType::Double;
-    case adDate: return vb::VarType::Date;
-    default: return isTextType(type) ? vb::VarType::String : vb::VarType::Empty;
-    }
-}
-
-} // namespace
-
-Variant coerce(int type, const Variant& value)
-{
-    if (value.isNull() || value.isEmpty())
-        return Variant::null();
-    // A value of the stored kind is kept as it is.
-    if (value.type() == storedKind(type))
-        return value;
     if (isTextType(type))
         return Variant(value.toString());
     if (value.isText() && value.stringValue().isEmpty())

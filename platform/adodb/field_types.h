@@ -17,13 +17,42 @@ enum DataTypeEnum : int {
     adVarWChar = 202,
 };
 
-bool isTextType(int type);
+inline bool isTextType(int type)
+{
+    return type == adBSTR || type == adVarWChar;
+}
 // A type Fields.Append accepts.
 bool knownType(int type);
 
+// The kind of value a field of the type stores.
+inline vb::VarType storedKind(int type)
+{
+    switch (type) {
+    case adBoolean: return vb::VarType::Boolean;
+    case adSmallInt: return vb::VarType::Integer;
+    case adInteger: return vb::VarType::Long;
+    case adBigInt: return vb::VarType::LongLong;
+    case adDouble: return vb::VarType::Double;
+    case adDate: return vb::VarType::Date;
+    default: return isTextType(type) ? vb::VarType::String : vb::VarType::Empty;
+    }
+}
+
+// A value of another kind converted for a field of `type`.
+vb::Variant convertForField(int type, const vb::Variant& value);
+
 // The value a field of `type` stores for an assigned value: Null for Null,
 // Empty and (in a non-text field) the empty text; 3421 when it does not convert.
-vb::Variant coerce(int type, const vb::Variant& value);
+// Every write to a table passes here: the usual case, a value already of the
+// stored kind, is decided without a call.
+inline vb::Variant coerce(int type, const vb::Variant& value)
+{
+    if (value.isNull() || value.isEmpty())
+        return vb::Variant::null();
+    if (value.type() == storedKind(type))
+        return value;
+    return convertForField(type, value);
+}
 
 // Orders stored values of one field: Null first, texts without regard to case.
 int compareStored(int type, const vb::Variant& a, const vb::Variant& b);

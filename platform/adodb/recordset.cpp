@@ -188,6 +188,16 @@ struct Recordset::Impl {
             m_written = true;
         }
 
+        // A value as a field of `type` stores it (Null or of its stored
+        // kind): a field of the same type takes it as it is.
+        void writeStored(int ordinal, int type, const Variant& value)
+        {
+            if (!m_written || m_d.fields[size_t(ordinal)].type != type)
+                write(ordinal, value);
+            else
+                m_d.pending.values[size_t(ordinal)] = value;
+        }
+
     private:
         Impl& m_d;
         bool m_written = false;
@@ -676,7 +686,7 @@ void Recordset::copyValuesFrom(Recordset& source, std::size_t count)
     {
         Impl::WriteRun run(*d);
         for (std::size_t i = 0; i < copied; ++i)
-            run.write(int(i), from.values[i]);
+            run.writeStored(int(i), source.d->fields[i].type, from.values[i]);
     }
     if (copied < count)
         raiseFromFields(err::ItemNotFound);

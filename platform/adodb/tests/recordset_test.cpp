@@ -513,6 +513,25 @@ TEST_F(RecordsetTest, CopyValuesFromAnotherTable)
     EXPECT_EQ(errorOf([&] { rs.copyValuesFrom(other, 1); }), err::WrongType);
     rs.CancelUpdate();
 
+    // A later field of another type converts too, or refuses, as the first.
+    Recordset third;
+    third.Fields().Append("Id", adInteger, 0, adFldUpdatable);
+    third.Fields().Append("Name", adBSTR, 0, adFldUpdatable);
+    third.Fields().Append("Flag", adBSTR, 0, adFldUpdatable); // text where rs has a flag
+    third.Open();
+    third.AddNew();
+    third.Fields("Id").setValue(int32_t(42));
+    third.Fields("Flag").setValue("True");
+    rs.AddNew();
+    rs.copyValuesFrom(third, 3);
+    EXPECT_EQ(rs.Fields("Flag").Value().type(), VarType::Boolean);
+    EXPECT_TRUE(rs.Fields("Name").Value().isNull());
+    rs.CancelUpdate();
+    third.Fields("Flag").setValue("maybe");
+    rs.AddNew();
+    EXPECT_EQ(errorOf([&] { rs.copyValuesFrom(third, 3); }), err::WrongType);
+    rs.CancelUpdate();
+
     // Copying a table's row onto itself changes nothing.
     rs.MoveFirst();
     rs.copyValuesFrom(rs, 5);
