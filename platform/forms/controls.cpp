@@ -91,6 +91,9 @@ QWidget* Label::create(QWidget* parent)
     m_autoSize = false;
     auto* l = new ClickLabel(parent, &Click);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A caption is shown as written: a name with angle brackets is no markup
+    // (and no caption is searched for markup each time it is set).
+    l->setTextFormat(Qt::PlainText);
     return l;
 }
 

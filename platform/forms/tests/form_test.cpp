@@ -8,6 +8,8 @@
 #include "platform/testsupport/testenv.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -43,6 +45,7 @@ public:
     CheckBox Check{this, QStringLiteral("Check")};
     ControlArray<OptionButton> Opt{this, QStringLiteral("Opt"), 3};
     forms::Timer Tick{this, QStringLiteral("Tick")};
+    Label Caption{this, QStringLiteral("Caption")};
     std::vector<std::string> log;
     int16_t refuse = 0;
     int ticks = 0;
@@ -67,6 +70,20 @@ TEST_F(FormTest, TouchingAControlLoadsTheWindowWithoutShowingIt)
     EXPECT_TRUE(f.Unload());
     f.log.clear();
     EXPECT_EQ(f.Name.Text(), QString());
+}
+
+// A caption is shown as written, also one that looks like markup (an entry
+// named "<b>Bob</b>" in a progress line).
+TEST_F(FormTest, LabelCaptionsAreShownAsWritten)
+{
+    TestForm f;
+    const QString written = QStringLiteral("<b>Bob</b> & <i>Ann</i>");
+    f.Caption.setCaption(written);
+    auto* label = f.window()->findChild<QLabel*>(QStringLiteral("Caption"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(f.Caption.Caption(), written);
+    const QFontMetrics metrics(label->font());
+    EXPECT_GE(label->sizeHint().width(), metrics.horizontalAdvance(written));
 }
 
 // What the widgets of an unloaded window still signal before they are
