@@ -99,7 +99,13 @@ bool isCalendarTable(const adodb::Recordset& table)
 
 QString searchLine(const QString& count)
 {
-    return prog().OutlookName + lt(466) + QStringLiteral(": ") + count;
+    // Built in one piece: a silent read makes one line per entry.
+    const QString& name = prog().OutlookName;
+    const QString& text = prog().LanguageTexts[466];
+    QString line;
+    line.reserve(name.size() + text.size() + 2 + count.size());
+    line.append(name).append(text).append(u": ").append(count);
+    return line;
 }
 
 } // namespace detail
