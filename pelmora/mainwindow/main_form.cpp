@@ -9,6 +9,8 @@
 
 #include <QFontMetrics>
 
+#include <utility>
+
 namespace {
 
 MainOperations* g_operations = nullptr;
@@ -138,9 +140,14 @@ bool Main_Form::gridHasRows(forms::Grid& grid)
 // A panel sized by its contents.
 void Main_Form::fitPanel(forms::StatusBar::Panel& panel)
 {
-    // Measuring shapes the text with the font, and a sync sets the same
-    // count on every entry: a panel with the text, font, picture and width
-    // of its last fitting stays as it is.
+    // Measuring shapes the text with the font: a hidden window (a silent
+    // sync sets a count per entry) is measured once it is shown.
+    if (!isLoaded() || !window()->isVisible()) {
+        m_unfitted.insert(panel.Key());
+        return;
+    }
+    // A sync sets the same count on every entry: a panel with the text,
+    // font, picture and width of its last fitting stays as it is.
     const QFont font = MOSStatusBar.Font().toQFont();
     const QString text = panel.Text();
     const bool picture = !panel.Picture().isNull();
@@ -151,6 +158,13 @@ void Main_Form::fitPanel(forms::StatusBar::Panel& panel)
     const int width = forms::toTwips(metrics.horizontalAdvance(text)) + (picture ? 500 : 200);
     panel.setWidth(width > 15 ? width : 15);
     last = {text, font, picture, panel.Width()};
+}
+
+void Main_Form::windowShown()
+{
+    const QSet<QString> keys = std::exchange(m_unfitted, {});
+    for (const QString& key : keys)
+        fitPanel(MOSStatusBar.Panels(key));
 }
 
 // The links through which the modules below the windows reach this one.

@@ -23,6 +23,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -149,6 +150,7 @@ public:
     void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) override;
     void Form_Unload(int16_t& Cancel) override;
     void Form_Resize() override;
+    void windowShown() override;
     void Form_KeyDown(int16_t& KeyCode, int16_t Shift) override;
     void Form_KeyUp(int16_t& KeyCode, int16_t Shift) override;
 
@@ -212,6 +214,9 @@ private:
         int width = -1;
     };
     QHash<QString, FittedPanel> m_fitted;
+    // Panels whose contents changed while the window was hidden: fitted
+    // when it is shown (a silent sync sets a count per entry).
+    QSet<QString> m_unfitted;
     QString m_viewTitle;
     // Saved when the date-range frame opens, for Cancel.
     QVariant m_savedStart, m_savedEnd;

@@ -241,7 +241,10 @@ bool FormWindow::event(QEvent* e)
     }
     if (form && e->type() == QEvent::WindowActivate)
         form->Form_Activate();
-    return QWidget::event(e);
+    const bool handled = QWidget::event(e);
+    if (form && e->type() == QEvent::Show)
+        form->windowShown();
+    return handled;
 }
 
 void FormWindow::closeEvent(QCloseEvent* e)

@@ -145,6 +145,9 @@ public:
     virtual void Form_KeyDown(int16_t& /*KeyCode*/, int16_t /*Shift*/) {}
     virtual void Form_KeyUp(int16_t& /*KeyCode*/, int16_t /*Shift*/) {}
     virtual void Form_KeyPress(int16_t& /*KeyAscii*/) {}
+    // The window has just been shown (the first time or after a hide),
+    // before it is drawn: work that only a seen window needs can wait for it.
+    virtual void windowShown() {}
 
 protected:
     // Design-time values of the window and its controls; runs on every

@@ -347,6 +347,11 @@ TEST_F(LayoutTest, ProgressPanelFitsEachTextItShows)
         w().SetProgressStatus(QStringLiteral("Outlook"), false);
         return panel.Width();
     };
+    // Hidden, as in a silent sync, the window fits the panel when it is shown.
+    ASSERT_FALSE(w().Visible());
+    show(1234567890);
+    w().Show();
+    const int fittedOnShow = panel.Width();
     const int shortText = show(12);
     EXPECT_EQ(show(12), shortText);
     w().SetStatusBar(); // the panel back at its starting width
@@ -354,6 +359,7 @@ TEST_F(LayoutTest, ProgressPanelFitsEachTextItShows)
     EXPECT_EQ(show(12), shortText);
     const int longText = show(1234567890);
     EXPECT_GT(longText, shortText);
+    EXPECT_EQ(longText, fittedOnShow);
     EXPECT_EQ(show(12), shortText);
     forms::Font larger = w().MOSStatusBar.Font();
     larger.Size *= 2;
