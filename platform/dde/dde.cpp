@@ -7,13 +7,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -56,6 +60,103 @@ bool privateFolder(const QString& path, bool make)
 constexpr qsizetype kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 // The socket's file name: "corvina-dde-" and 16 hex digits.
 constexpr qsizetype kSocketFileName = 28;
+
+// The address of the socket file at `path`; false when the path is too long.
+bool addressOf(const QString& path, sockaddr_un* address)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() || native.size() > kMaxSocketPath)
+        return false;
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    std::memcpy(address->sun_path, native.constData(), size_t(native.size()));
+    return true;
+}
+
+// Milliseconds left until `deadline`, at least 1 while any are left.
+int remainingMs(const QDeadlineTimer& deadline)
+{
+    return deadline.hasExpired() ? 0 : int(std::clamp<qint64>(deadline.remainingTime(), 1, 60000));
+}
+
+// Waits until `fd` is ready for `events`; false at the deadline or on an error.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int ms = remainingMs(deadline);
+        if (ms == 0)
+            return false;
+        const int ready = ::poll(&p, 1, ms);
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+// A link to the socket file at `path`, non-blocking; -1 when no one listens
+// there before the deadline. A listener whose queue is full is asked again.
+int connectTo(const QString& path, const QDeadlineTimer& deadline)
+{
+    sockaddr_un address{};
+    if (!addressOf(path, &address))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN && remainingMs(deadline) > 0) {
+            ::poll(nullptr, 0, std::min(10, remainingMs(deadline)));
+            continue;
+        }
+        ::close(fd);
+        return -1;
+    }
+}
+
+enum class Arrived { Open, Closed };
+
+// Reads what has arrived on `fd` into `into` while it holds at most `limit`
+// bytes: Open while the link may bring more, Closed at its end or on an error.
+Arrived readArrived(int fd, QByteArray& into, qsizetype limit)
+{
+    char chunk[1024];
+    while (into.size() <= limit) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            into.append(chunk, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && errno == EAGAIN ? Arrived::Open : Arrived::Closed;
+    }
+    return Arrived::Open;
+}
+
+// Writes all of `bytes` before the deadline.
+bool writeAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN && waitFor(fd, POLLOUT, deadline))
+            continue;
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -100,6 +201,37 @@ bool peerIs(qintptr descriptor, uint32_t uid)
     return peerUser(descriptor, peer) && peer == uid;
 }
 
+// One accepted link: its socket, closed with it, and what has come in.
+class Source::Link : public QObject {
+public:
+    explicit Link(int fd) : fd(fd), readable(fd, QSocketNotifier::Read) {}
+    ~Link() override
+    {
+        readable.setEnabled(false); // before its socket goes
+        ::close(fd);
+    }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    // Reads what has arrived (up to one byte past the longest request);
+    // false once the peer has closed the link or it failed.
+    bool fill() { return readArrived(fd, received, MaxRequest) == Arrived::Open; }
+    // Ends the link after the answer (none when empty); the object goes
+    // when the event loop next runs.
+    void finish(const QByteArray& answer)
+    {
+        readable.setEnabled(false);
+        if (!answer.isEmpty())
+            writeAll(fd, answer, QDeadlineTimer(1000));
+        ::shutdown(fd, SHUT_RDWR);
+        deleteLater();
+    }
+
+    const int fd;
+    QSocketNotifier readable;
+    QByteArray received;
+};
+
 Source::Source() : m_uid(getuid()) {}
 
 Source::~Source()
@@ -116,49 +248,72 @@ bool Source::listen(const QString& title, const QString& topic)
         report(QStringLiteral("DDE link not made: no folder that only this user can enter for its socket"));
         return false;
     }
-    // A socket file left by a crashed instance answers no one: take it over.
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(200))
+    sockaddr_un address{};
+    if (!addressOf(name, &address))
         return false;
-    QLocalServer::removeServer(name);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server.get(), &QLocalServer::newConnection, this, &Source::accept);
-    if (!m_server->listen(name)) {
-        m_server.reset();
+    // A socket file left by a crashed instance answers no one: take it over.
+    if (const int live = connectTo(name, QDeadlineTimer(200)); live >= 0) {
+        ::close(live);
         return false;
     }
+    const QByteArray native = QFile::encodeName(name);
+    ::unlink(native.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    // Only this user may use the socket (its folder lets no one else in).
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(native.constData(), 0600) != 0 || ::listen(fd, 50) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_listener = fd;
+    m_path = name;
+    m_incoming = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_incoming.get(), &QSocketNotifier::activated, this, &Source::accept);
     return true;
 }
 
 void Source::close()
 {
-    if (m_server)
-        m_server->close();
-    m_server.reset();
+    if (m_listener < 0)
+        return;
+    m_incoming.reset();
+    ::close(m_listener);
+    m_listener = -1;
+    ::unlink(QFile::encodeName(m_path).constData());
+    m_path.clear();
+    // Links still waiting for their command go with the source; one whose
+    // command is running (the command may close the source) still answers.
+    for (const QPointer<QObject>& waiting : std::exchange(m_waiting, {}))
+        if (waiting)
+            static_cast<Link*>(waiting.data())->finish(QByteArray());
 }
 
 bool Source::isListening() const
 {
-    return m_server && m_server->isListening();
+    return m_listener >= 0;
 }
 
 void Source::accept()
 {
-    while (QLocalSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
-        // A command may close the source (the window unloads): the link
-        // stays until its answer is out.
-        socket->setParent(nullptr);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        auto* link = new Link(fd);
+        std::erase_if(m_waiting, [](const QPointer<QObject>& p) { return p.isNull(); });
+        m_waiting.emplace_back(link);
         uint32_t uid = 0;
-        if (!peerUser(socket->socketDescriptor(), uid) || uid != m_uid) {
-            ignore(socket, QStringLiteral("a command from another user (uid %1)").arg(uid));
+        if (!peerUser(fd, uid) || uid != m_uid) {
+            ignore(link, QStringLiteral("a command from another user (uid %1)").arg(uid));
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        if (socket->bytesAvailable() > 0)
-            read(socket);
+        connect(&link->readable, &QSocketNotifier::activated, this, [this, link] { read(link); });
+        read(link);
     }
 }
 
@@ -170,44 +325,45 @@ void Source::report(const QString& line)
         qWarning().noquote() << line;
 }
 
-void Source::ignore(QLocalSocket* socket, const QString& reason)
+void Source::ignore(Link* link, const QString& reason)
 {
     report(QStringLiteral("DDE link ignored %1").arg(reason));
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    link->finish(QByteArray());
 }
 
-void Source::read(QLocalSocket* socket)
+void Source::read(Link* link)
 {
-    if (socket->bytesAvailable() > MaxRequest) {
-        ignore(socket, QStringLiteral("a message longer than %1 bytes").arg(MaxRequest));
+    const bool open = link->fill();
+    if (link->received.size() > MaxRequest) {
+        ignore(link, QStringLiteral("a message longer than %1 bytes").arg(MaxRequest));
         return;
     }
-    if (!socket->canReadLine())
+    const qsizetype end = link->received.indexOf('\n');
+    if (end < 0) {
+        if (!open)
+            link->finish(QByteArray());
         return;
-    QByteArray line = socket->readLine(MaxRequest);
-    line.chop(1);
-    const int tab = line.indexOf('\t');
+    }
+    const QByteArray line = link->received.left(end);
+    const qsizetype tab = line.indexOf('\t');
     if (!line.startsWith(Verb) || tab < 0) {
-        ignore(socket, QStringLiteral("a malformed message"));
+        ignore(link, QStringLiteral("a malformed message"));
         return;
     }
     const QString topic = QString::fromUtf8(line.mid(Verb.size(), tab - Verb.size()));
     const QString command = QString::fromUtf8(line.mid(tab + 1));
     if (topic.compare(m_topic, Qt::CaseInsensitive) != 0) {
-        ignore(socket, QStringLiteral("a message for the topic \"%1\"").arg(topic));
+        ignore(link, QStringLiteral("a message for the topic \"%1\"").arg(topic));
         return;
     }
+    // The command may close the source (the window unloads): the link
+    // waits no longer and answers whatever happens to the source.
+    std::erase(m_waiting, QPointer<QObject>(link));
+    link->readable.setEnabled(false);
     int16_t cancel = -1;
-    QPointer<QLocalSocket> alive(socket);
     if (LinkExecute)
         LinkExecute(command, cancel);
-    if (!alive)
-        return;
-    socket->write(cancel == 0 ? "1\n" : "0\n");
-    socket->flush();
-    socket->disconnectFromServer();
+    link->finish(cancel == 0 ? QByteArrayLiteral("1\n") : QByteArrayLiteral("0\n"));
 }
 
 ExecuteResult execute(const QString& address, const QString& command, int timeoutMs)
@@ -223,26 +379,31 @@ ExecuteResult execute(const QString& address, const QString& command, int timeou
     const QString path = socketPath(address.left(bar), address.mid(bar + 1));
     if (path.isEmpty())
         return ExecuteResult::NoLink;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
+    const QDeadlineTimer deadline(timeoutMs);
+    const int fd = connectTo(path, deadline);
+    if (fd < 0)
         return ExecuteResult::NoLink;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     // A command goes only to a source of the user's own.
-    if (!peerIs(socket.socketDescriptor(), sourceUser))
+    if (!peerIs(fd, sourceUser))
         return ExecuteResult::NoLink;
-    QByteArray request = Verb + address.mid(bar + 1).toUtf8() + '\t' + command.toUtf8() + '\n';
-    socket.write(request);
-    socket.flush();
+    const QByteArray request = Verb + address.mid(bar + 1).toUtf8() + '\t' + command.toUtf8() + '\n';
+    if (!writeAll(fd, request, deadline))
+        return ExecuteResult::NoLink;
     // The source answers and closes at once: read until the answer's line
-    // is in, whatever the state of the link meanwhile.
-    QDeadlineTimer deadline(timeoutMs);
-    while (!socket.canReadLine()) {
-        if (deadline.hasExpired())
-            return ExecuteResult::NoLink;
-        if (!socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))) && !socket.canReadLine())
+    // is in.
+    QByteArray answer;
+    for (;;) {
+        const Arrived arrived = readArrived(fd, answer, MaxRequest);
+        if (answer.contains('\n'))
+            break;
+        if (arrived == Arrived::Closed || !waitFor(fd, POLLIN, deadline))
             return ExecuteResult::NoLink;
     }
-    return socket.readLine().startsWith('1') ? ExecuteResult::Accepted : ExecuteResult::Refused;
+    return answer.startsWith('1') ? ExecuteResult::Accepted : ExecuteResult::Refused;
 }
 
 } // namespace dde

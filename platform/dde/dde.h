@@ -13,14 +13,15 @@
 // logged.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace dde {
 
@@ -54,12 +55,19 @@ public:
     void setServedUser(uint32_t uid) { m_uid = uid; }
 
 private:
+    class Link;
+
     void accept();
-    void read(QLocalSocket* socket);
-    void ignore(QLocalSocket* socket, const QString& reason);
+    void read(Link* link);
+    void ignore(Link* link, const QString& reason);
     void report(const QString& line);
 
-    std::unique_ptr<QLocalServer> m_server;
+    // The listening socket, its file and what tells of a new link.
+    int m_listener = -1;
+    QString m_path;
+    std::unique_ptr<QSocketNotifier> m_incoming;
+    // The links still waiting for their command (each a Link).
+    std::vector<QPointer<QObject>> m_waiting;
     QString m_topic;
     uint32_t m_uid;
 };

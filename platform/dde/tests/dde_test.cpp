@@ -124,6 +124,27 @@ TEST_F(DdeTest, CommandFromAnotherUserIsIgnoredAndLogged)
     EXPECT_TRUE(logged[0].contains(QStringLiteral("another user")));
 }
 
+// A closed source ends the links still waiting for their command, removes
+// its socket and answers no one.
+TEST_F(DdeTest, ClosingTheSourceEndsTheLinksThatWait)
+{
+    const QString path = dde::socketPath(title, QStringLiteral("DDE"));
+    QLocalSocket waiting;
+    waiting.connectToServer(path);
+    ASSERT_TRUE(waiting.waitForConnected(2000));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    source.close();
+    for (int i = 0; i < 100 && waiting.state() == QLocalSocket::ConnectedState; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        waiting.waitForReadyRead(10);
+    }
+    EXPECT_NE(waiting.state(), QLocalSocket::ConnectedState);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(send(QStringLiteral("KILL")), 2);
+    EXPECT_TRUE(commands.isEmpty());
+}
+
 TEST_F(DdeTest, SecondSourceOfTheSameTitleIsRefused)
 {
     dde::Source second;
