@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
@@ -241,8 +242,12 @@ bool FormWindow::event(QEvent* e)
     }
     if (form && e->type() == QEvent::WindowActivate)
         form->Form_Activate();
+    if (e->type() != QEvent::Show)
+        return QWidget::event(e);
+    // What the event runs may close the window and delete it.
+    const QPointer<FormWindow> alive(this);
     const bool handled = QWidget::event(e);
-    if (form && e->type() == QEvent::Show)
+    if (alive && form)
         form->windowShown();
     return handled;
 }
