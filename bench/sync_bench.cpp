@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+
 #include <memory>
 #include <vector>
 
@@ -107,4 +109,14 @@ void BM_MatchContacts(benchmark::State& state)
 BENCHMARK(BM_MatchCalendar)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchContacts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// The silent sync's progress window needs an application; no display is used.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

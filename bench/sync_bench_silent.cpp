@@ -3,6 +3,13 @@
 // 1,000 contact and 500 calendar places, then the same run again at once.
 // Targets: the first run under 1.5 s, the second under 0.2 s, and the second
 // changes no byte of the phone's files or of the store.
+//
+// BM_SilentBothSync runs the sync with the links a test gives it: no progress
+// window, and the phone reads do not look their entries up in the store.
+// BM_ProgramSilentBothSync runs the same rounds with the links a real start
+// of the program installs, so that it does the work of `pelmora BOTH` but
+// for the start, the windows' loading and the exit: the figure that the
+// whole process is compared with.
 
 #include "pelmora/autosync/autosync_run.h"
 #include "pelmora/foundation/errorscode.h"
@@ -10,6 +17,7 @@
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
+#include "pelmora/links/service_links.h"
 #include "pelmora/phone/rlx_link.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/locale/localeinfo.h"
@@ -107,7 +115,7 @@ QByteArray fingerprint(const QString& phone, const QString& store)
     return hash.result();
 }
 
-void prepareProgram(outlook::PimStore& store)
+void prepareProgram(outlook::PimStore& store, bool programLinks)
 {
     auto& p = prog();
     p.reset();
@@ -131,18 +139,20 @@ void prepareProgram(outlook::PimStore& store)
     p.OutlookName = QStringLiteral("Outlook");
     p.OLContactFolder = store.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(
         outlook::olFolderContacts);
+    if (programLinks)
+        Links::installServiceLinks();
 }
 
-double timedRun(outlook::PimStore& store)
+double timedRun(outlook::PimStore& store, bool programLinks)
 {
-    prepareProgram(store);
+    prepareProgram(store, programLinks);
     const auto begin = std::chrono::steady_clock::now();
     AutoSync::SilendAutoSyncBoth();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
     return took.count();
 }
 
-void BM_SilentBothSync(benchmark::State& state)
+void silentBothSync(benchmark::State& state, bool programLinks)
 {
     QTemporaryDir home;
     qputenv("CORVINA_HOME", home.path().toUtf8());
@@ -184,18 +194,18 @@ void BM_SilentBothSync(benchmark::State& state)
         rlx::registerServer(phone);
         {
             auto store = std::make_unique<outlook::PimStore>(storeFile);
-            first = std::min(first, timedRun(*store));
+            first = std::min(first, timedRun(*store, programLinks));
             if (prog().ErrorLogRecordset->RecordCount() > 0)
                 incomplete = true;
         }
         {
             const QByteArray phoneBefore = fingerprint(phone, {}), storeBefore = fingerprint({}, storeFile);
             auto store = std::make_unique<outlook::PimStore>(storeFile);
-            rerun = std::min(rerun, timedRun(*store));
+            rerun = std::min(rerun, timedRun(*store, programLinks));
             // SYNC_BENCH_EXTRA_RERUNS=N repeats the re-run N more times, for a
             // profiler or a busy machine; the fastest counts.
             for (int k = qEnvironmentVariableIntValue("SYNC_BENCH_EXTRA_RERUNS"); k > 0; --k)
-                rerun = std::min(rerun, timedRun(*store));
+                rerun = std::min(rerun, timedRun(*store, programLinks));
             rerunLogged = std::max(rerunLogged, prog().CalendarLogRecordset->RecordCount()
                                                      + prog().ContactLogRecordset->RecordCount());
             store.reset();
@@ -211,8 +221,11 @@ void BM_SilentBothSync(benchmark::State& state)
     state.counters["rerun_logged"] = rerunLogged;
     state.counters["phone_changed"] = phoneChanged;
     state.counters["store_changed"] = storeChanged;
-    fprintf(stderr, "first run %.3f s (target 1.5 s), re-run %.3f s (target 0.2 s), re-run logged %d, phone changed %d, store changed %d\n",
-            first, rerun, rerunLogged, int(phoneChanged), int(storeChanged));
+    fprintf(stderr,
+            "%sfirst run %.3f s (target 1.5 s), re-run %.3f s (target 0.2 s), re-run logged %d, phone "
+            "changed %d, store changed %d\n",
+            programLinks ? "with the program's links: " : "", first, rerun, rerunLogged, int(phoneChanged),
+            int(storeChanged));
     if (incomplete)
         state.SkipWithError("the first run logged an error");
     else if (phoneChanged || storeChanged)
@@ -222,6 +235,17 @@ void BM_SilentBothSync(benchmark::State& state)
 }
 // Five rounds: the fastest of each run counts, so a busy machine does not
 // decide the figures; a change of bytes in any round fails.
+void BM_SilentBothSync(benchmark::State& state)
+{
+    silentBothSync(state, false);
+}
+
+void BM_ProgramSilentBothSync(benchmark::State& state)
+{
+    silentBothSync(state, true);
+}
+
 BENCHMARK(BM_SilentBothSync)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProgramSilentBothSync)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
