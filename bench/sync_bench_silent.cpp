@@ -233,8 +233,6 @@ void silentBothSync(benchmark::State& state, bool programLinks)
     // The times are judged by the checks that run this benchmark.
     platform::Clock::setSystem();
 }
-// Five rounds: the fastest of each run counts, so a busy machine does not
-// decide the figures; a change of bytes in any round fails.
 void BM_SilentBothSync(benchmark::State& state)
 {
     silentBothSync(state, false);
@@ -245,6 +243,8 @@ void BM_ProgramSilentBothSync(benchmark::State& state)
     silentBothSync(state, true);
 }
 
+// Five rounds: the fastest of each run counts, so a busy machine does not
+// decide the figures; a change of bytes in any round fails.
 BENCHMARK(BM_SilentBothSync)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProgramSilentBothSync)->Unit(benchmark::kMillisecond)->Iterations(5);
 
