@@ -10,8 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <memory>
 #include <vector>
 
@@ -108,15 +106,3 @@ void BM_MatchContacts(benchmark::State& state)
 
 BENCHMARK(BM_MatchCalendar)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchContacts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-
-// The silent sync's progress window needs an application; no display is used.
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -221,11 +221,11 @@ void silentBothSync(benchmark::State& state, bool programLinks)
     state.counters["rerun_logged"] = rerunLogged;
     state.counters["phone_changed"] = phoneChanged;
     state.counters["store_changed"] = storeChanged;
+    // Only the rounds without the program's links have time targets.
     fprintf(stderr,
-            "%sfirst run %.3f s (target 1.5 s), re-run %.3f s (target 0.2 s), re-run logged %d, phone "
-            "changed %d, store changed %d\n",
-            programLinks ? "with the program's links: " : "", first, rerun, rerunLogged, int(phoneChanged),
-            int(storeChanged));
+            "%sfirst run %.3f s%s, re-run %.3f s%s, re-run logged %d, phone changed %d, store changed %d\n",
+            programLinks ? "with the program's links: " : "", first, programLinks ? "" : " (target 1.5 s)",
+            rerun, programLinks ? "" : " (target 0.2 s)", rerunLogged, int(phoneChanged), int(storeChanged));
     if (incomplete)
         state.SkipWithError("the first run logged an error");
     else if (phoneChanged || storeChanged)
@@ -233,6 +233,7 @@ void silentBothSync(benchmark::State& state, bool programLinks)
     // The times are judged by the checks that run this benchmark.
     platform::Clock::setSystem();
 }
+
 void BM_SilentBothSync(benchmark::State& state)
 {
     silentBothSync(state, false);
