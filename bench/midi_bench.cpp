@@ -8,12 +8,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
+
 namespace {
 
 QString benchFile()
 {
     const QString env = qEnvironmentVariable("PLM_MIDI_BENCH_FILE");
-    return env.isEmpty() ? QStringLiteral(PLM_MIDI_BENCH_DEFAULT) : env;
+    if (!env.isEmpty())
+        return env;
+    // The build writes the file beside the benchmark.
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/midi_bench.mid");
 }
 
 // The counts that show the right file was read.

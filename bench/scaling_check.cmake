@@ -121,6 +121,37 @@ function(case_scales_within case small_arg large_arg factor out)
   endif()
 endfunction()
 
+# bench_best_times_within(ARGS <benchmark arguments> CASES "<case> <small> <large> <factor>" ...):
+# bench_best_times up to five rounds while a case grows from its small to
+# its large size by more than its (whole) factor. The fastest run of all rounds counts, so that
+# a spell of load on the machine, which slows the larger size more and can
+# last a minute on a shared one, does not decide the result. The best_*
+# results are set in the caller.
+function(bench_best_times_within)
+  cmake_parse_arguments(A "" "" "ARGS;CASES" ${ARGN})
+  foreach(round RANGE 1 5)
+    bench_best_times(${A_ARGS})
+    set(all_within TRUE)
+    foreach(spec IN LISTS A_CASES)
+      string(REPLACE " " ";" spec "${spec}")
+      case_scales_within(${spec} within)
+      if(NOT within)
+        set(all_within FALSE)
+      endif()
+    endforeach()
+    if(all_within)
+      break()
+    endif()
+    message(STATUS "round ${round}: over the limit; measuring again")
+  endforeach()
+  get_cmake_property(names VARIABLES)
+  foreach(name IN LISTS names)
+    if(name MATCHES "^best_")
+      set(${name} ${${name}} PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
 # After bench_best_times: the fastest times of `case` at the two sizes,
 # reported and checked to grow by at most `factor`; small_time and
 # large_time are set in the caller.

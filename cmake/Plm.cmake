@@ -73,15 +73,25 @@ function(plm_library name)
   plm_moc_if_needed(${name})
 endfunction()
 
-# plm_test(<target> SOURCES ... [DEPS ...] [LABELS ...] [SERIAL])
+# plm_test(<target> SOURCES ... [DEPS ...] [LABELS ...] [TIMING])
 # Tests run headless and each gets its own state folder (CORVINA_HOME is set
-# per test by the fixtures, never shared with a user's).
+# per test by the fixtures, never shared with a user's). The tests' own code
+# is compiled without optimisation, which halves its compile; the code it
+# tests keeps its libraries' flags. A TIMING program (a timing check) is
+# compiled as the product is and runs alone under the slow label.
 function(plm_test name)
-  cmake_parse_arguments(A "SERIAL" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "TIMING" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} plm_testsupport GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} REUSE_FROM plm_testsupport)
+  if(A_TIMING)
+    set(A_SERIAL TRUE)
+    list(APPEND A_LABELS slow)
+  else()
+    set(A_SERIAL FALSE)
+    target_compile_options(${name} PRIVATE -O0)
+    target_precompile_headers(${name} REUSE_FROM plm_testsupport)
+  endif()
   plm_moc_if_needed(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
@@ -114,20 +124,49 @@ function(plm_add_subfolders)
   endforeach()
 endfunction()
 
-# One test program per tests/*_test.cpp of the current folder, named
-# <prefix>_<file>, linked with DEPS.
-function(plm_tests_per_file prefix)
-  cmake_parse_arguments(A "" "" "DEPS;LABELS" ${ARGN})
+# plm_folder_tests(<prefix> [DEPS ...] [LABELS ...] [EXCLUDE <glob> ...]):
+# one test program, <prefix>_tests, of every tests/*_test.cpp of the current
+# folder, linked with DEPS; the timing checks (*_timing_test.cpp) make
+# <prefix>_timing_tests, which runs alone under the slow label. EXCLUDE
+# leaves out the files tests/<glob>_test.cpp that another program takes.
+# (ctest still runs and lists every test case on its own.)
+function(plm_folder_tests prefix)
+  cmake_parse_arguments(A "" "" "DEPS;LABELS;EXCLUDE" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
-  foreach(t ${tests})
-    get_filename_component(stem ${t} NAME_WE)
-    # Timing checks (<name>_timing_test.cpp) run alone, under the slow label.
-    if(stem MATCHES "_timing_test$")
-      plm_test(${prefix}_${stem} SOURCES ${t} DEPS ${A_DEPS} LABELS ${A_LABELS} slow SERIAL)
-    else()
-      plm_test(${prefix}_${stem} SOURCES ${t} DEPS ${A_DEPS} LABELS ${A_LABELS})
+  foreach(glob ${A_EXCLUDE})
+    file(GLOB excluded CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${glob}_test.cpp)
+    if(excluded)
+      list(REMOVE_ITEM tests ${excluded})
     endif()
   endforeach()
+  set(timing ${tests})
+  list(FILTER timing INCLUDE REGEX "_timing_test\\.cpp$")
+  list(FILTER tests EXCLUDE REGEX "_timing_test\\.cpp$")
+  if(tests)
+    plm_test(${prefix}_tests SOURCES ${tests} DEPS ${A_DEPS} LABELS ${A_LABELS})
+  endif()
+  if(timing)
+    plm_test(${prefix}_timing_tests SOURCES ${timing} DEPS ${A_DEPS} LABELS ${A_LABELS} TIMING)
+  endif()
+endfunction()
+
+# The tests find programs, libraries and data by paths relative to the build
+# folder and the source tree (testsupport::buildPath and sourcePath), so
+# that their compiles are the same in every checkout and the compiler cache
+# serves a clone in another folder.
+# plm_test_built_file(<test> <macro> <target>): <macro> names <target>'s
+# file, which is built before the test.
+function(plm_test_built_file test macro target)
+  add_dependencies(${test} ${target})
+  target_compile_definitions(${test} PRIVATE
+    "${macro}=\"$<PATH:RELATIVE_PATH,$<TARGET_FILE:${target}>,${PROJECT_BINARY_DIR}>\"")
+endfunction()
+
+# plm_test_source_file(<test> <macro> <path>): <macro> names <path> (relative
+# to the current source folder) in the source tree.
+function(plm_test_source_file test macro path)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${path})
+  target_compile_definitions(${test} PRIVATE "${macro}=\"${rel}\"")
 endfunction()
 
 # Shared libraries that a program links or loads at run time (Dravick,
@@ -193,16 +232,17 @@ endfunction()
 
 # plm_plugin(<target> OUTPUT_NAME <name> ENTRY <source> PART <target>
 #            [DEPS ...] [PLATFORM ...] [RESOURCES ...]
-#            [HOSTED_TESTS <glob>] [TEST_DEPS ...] [TEST_DEFINITIONS ...]):
+#            [HOSTED_TESTS <glob>] [TEST_DEPS ...]):
 # a plug-in library that the host loads at run time: its entry point with
 # its static part, its string tables and pictures (RESOURCES, below the
-# folder resources) built in as the module <name>.dll. Each test program of
-# tests/<glob>_test.cpp, made before by plm_tests_per_file, becomes a hosting
-# program with the host's layers and strings that loads the library from
-# PLM_PLUGIN_PATH as the host does.
+# folder resources) built in as the module <name>.dll. The tests
+# tests/<glob>_test.cpp (which the folder's plm_folder_tests leaves out) make
+# <target>_hosted_tests (its timing checks <target>_hosted_timing_tests), a
+# hosting program with the host's layers and strings that loads the library
+# from PLM_PLUGIN_PATH as the host does.
 function(plm_plugin name)
   cmake_parse_arguments(A "" "OUTPUT_NAME;ENTRY;PART;HOSTED_TESTS"
-                        "DEPS;PLATFORM;RESOURCES;TEST_DEPS;TEST_DEFINITIONS" ${ARGN})
+                        "DEPS;PLATFORM;RESOURCES;TEST_DEPS" ${ARGN})
   plm_shared_module(${name} OUTPUT_NAME ${A_OUTPUT_NAME}
     SOURCES ${A_ENTRY}
     DEPS ${A_PART} ${A_DEPS}
@@ -218,16 +258,23 @@ function(plm_plugin name)
   list(REMOVE_DUPLICATES layers)
   set(app ${PROJECT_SOURCE_DIR}/platform/host/app)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${A_HOSTED_TESTS}_test.cpp)
-  foreach(t ${tests})
-    get_filename_component(stem ${t} NAME_WE)
-    set(test ${name}_${stem})
-    if(TARGET ${test})
-      add_dependencies(${test} ${name})
-      target_compile_definitions(${test} PRIVATE PLM_PLUGIN_PATH="$<TARGET_FILE:${name}>" ${A_TEST_DEFINITIONS})
-      plm_hosting_program(${test} LAYERS ${layers})
-      target_link_libraries(${test} PRIVATE ${A_TEST_DEPS} Qt6::Widgets)
-      qt_add_resources(${test} "${stem}_host" PREFIX "/modules/cvn50.exe" BASE ${app}
-        FILES ${app}/strings/0409.txt ${app}/strings/0407.txt)
+  set(timing ${tests})
+  list(FILTER timing INCLUDE REGEX "_timing_test\\.cpp$")
+  list(FILTER tests EXCLUDE REGEX "_timing_test\\.cpp$")
+  foreach(kind tests timing)
+    if(NOT ${kind})
+      continue()
     endif()
+    if(kind STREQUAL "timing")
+      set(test ${name}_hosted_timing_tests)
+      plm_test(${test} SOURCES ${${kind}} DEPS ${A_TEST_DEPS} Qt6::Widgets TIMING)
+    else()
+      set(test ${name}_hosted_tests)
+      plm_test(${test} SOURCES ${${kind}} DEPS ${A_TEST_DEPS} Qt6::Widgets)
+    endif()
+    plm_test_built_file(${test} PLM_PLUGIN_PATH ${name})
+    plm_hosting_program(${test} LAYERS ${layers})
+    qt_add_resources(${test} "${test}_host" PREFIX "/modules/cvn50.exe" BASE ${app}
+      FILES ${app}/strings/0409.txt ${app}/strings/0407.txt)
   endforeach()
 endfunction()

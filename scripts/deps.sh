@@ -2,7 +2,7 @@
 # Sourced by ./run and ./test.
 
 PLM_PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache mold
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libical-dev tzdata
@@ -54,12 +54,50 @@ plm_apt() {
   done
 }
 
+# Sets PLM_CPU to the CPU seconds that this shell's finished children have
+# used (`times` runs in this shell: in a subshell it would count none).
+plm_children_cpu() {
+  local f
+  f=$(mktemp)
+  times >"$f"
+  PLM_CPU=$(tail -n 1 "$f" | awk '{
+    t = 0
+    for (i = 1; i <= 2; ++i) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
+    printf "%d\n", t }')
+  rm -f "$f"
+}
+
+# Runs a command as a named stage and says how long it took, in wall and CPU
+# seconds; with PLM_STAGE_LOG set (CI), the stage and both figures are added
+# to that file.
+plm_stage() {
+  local name=$1; shift
+  local start cpu rc=0
+  start=$(date +%s)
+  plm_children_cpu
+  cpu=$PLM_CPU
+  "$@" || rc=$?
+  plm_children_cpu
+  local took=$(( $(date +%s) - start )) used=$(( PLM_CPU - cpu ))
+  echo "== $name: ${took} s (CPU ${used} s)"
+  if [ -n "${PLM_STAGE_LOG:-}" ]; then printf '%s\t%s\t%s\n' "$name" "$took" "$used" >>"$PLM_STAGE_LOG"; fi
+  return $rc
+}
+
 plm_configure_and_build() {
-  # $1 build folder, rest: extra CMake arguments
-  local dir=$1; shift
+  # $1 build folder, $2 the stages' name prefix ("" or "sanitizer "), rest:
+  # extra CMake arguments
+  local dir=$1 prefix=$2; shift 2
+  plm_ccache_env
+  plm_stage "${prefix}configure" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  plm_stage "${prefix}build" cmake --build "$dir"
+}
+
+# The compiler cache: one folder for every checkout (the build makes paths
+# relative to the checkout), large enough for the three builds CI makes.
+plm_ccache_env() {
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$dir"
+  export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 }
 
 plm_jobs() {

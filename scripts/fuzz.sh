@@ -16,13 +16,14 @@ cd "$(dirname "$0")/.."
 seconds=${PLM_FUZZ_SECONDS:-30}
 long_seconds=${PLM_FUZZ_LONG_SECONDS:-15}
 variant_seconds=${PLM_FUZZ_VARIANT_SECONDS:-20}
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+source scripts/deps.sh
+plm_ccache_env
 export QT_QPA_PLATFORM=offscreen
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPLM_FUZZ=ON -DPLM_BENCH=OFF
-cmake --build build-fuzz --target vcard_fuzz vcal_fuzz midi_fuzz imagekit_decode_fuzz imagekit_bmp_fuzz \
-  variant_fuzz
+CC=clang CXX=clang++ plm_stage "fuzz configure" cmake -S . -B build-fuzz -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLM_FUZZ=ON -DPLM_BENCH=OFF
+plm_stage "fuzz build" cmake --build build-fuzz --target vcard_fuzz vcal_fuzz midi_fuzz imagekit_decode_fuzz \
+  imagekit_bmp_fuzz variant_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
@@ -71,6 +72,7 @@ run_target() {
   grep -E "stat::number_of_executed_units|Done" "$log" | tail -n 2 || true
 }
 
+fuzz_runs() {
 status=0
 for pair in vcard:vcf vcal:vcs; do
   name=${pair%%:*}
@@ -119,4 +121,7 @@ printf '\x03\x01\x05\x05\x05hello' >"$work/corpus/bytes"
 printf '\x01\x00\x08\x00\x01\x00\x05\x02\x01\x02\x03\x03\x03\x04\x01S\x03\x20' >"$work/corpus/messages"
 printf '\x02\x00\x0a\x00\x01\x00\x03\x01a\x01b\x01c' >"$work/corpus/texts"
 run_target variant "$work/corpus" "$variant_seconds" "$work" -max_len=4096 || status=1
-exit $status
+return $status
+}
+
+plm_stage "fuzz runs" fuzz_runs

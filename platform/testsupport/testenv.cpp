@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace testsupport {
 
@@ -51,6 +52,59 @@ QString screenshotPath(const QString& testName)
         dir = QStringLiteral("screens");
     QDir().mkpath(dir);
     return dir + u'/' + testName + QStringLiteral(".png");
+}
+
+namespace {
+
+struct Roots {
+    QString build;
+    QString source;
+};
+
+// The build folder is the nearest folder above the program that holds
+// CMakeCache.txt; the cache names the source tree.
+Roots findRoots()
+{
+    Roots roots;
+    QDir dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+    do {
+        if (dir.exists(QStringLiteral("CMakeCache.txt"))) {
+            roots.build = dir.absolutePath();
+            break;
+        }
+    } while (dir.cdUp());
+    QFile cache(roots.build + QStringLiteral("/CMakeCache.txt"));
+    if (!roots.build.isEmpty() && cache.open(QIODevice::ReadOnly)) {
+        const QByteArray key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+        while (!cache.atEnd()) {
+            const QByteArray line = cache.readLine().trimmed();
+            if (line.startsWith(key)) {
+                roots.source = QString::fromLocal8Bit(line.mid(key.size()));
+                break;
+            }
+        }
+    }
+    if (roots.build.isEmpty() || roots.source.isEmpty())
+        qFatal("the test program is not inside a configured build folder");
+    return roots;
+}
+
+const Roots& roots()
+{
+    static const Roots r = findRoots();
+    return r;
+}
+
+} // namespace
+
+QString buildPath(const QString& relative)
+{
+    return roots().build + u'/' + relative;
+}
+
+QString sourcePath(const QString& relative)
+{
+    return roots().source + u'/' + relative;
 }
 
 void expectGolden(const QString& path, const QString& text)

@@ -41,6 +41,13 @@ private:
 // Where GUI tests save their window pictures: build/screens/<name>.png.
 QString screenshotPath(const QString& testName);
 
+// A file of the build folder the running test program belongs to, and of
+// the source tree that folder was configured from, by their paths relative
+// to those folders. The build passes only relative paths to the tests, so
+// that a compile does not depend on where the checkout lies.
+QString buildPath(const QString& relative);
+QString sourcePath(const QString& relative);
+
 // Compares `text` with the golden file at `path`; with PLM_REGENERATE_GOLDEN=1
 // in the environment it writes the file instead, for review as a diff.
 void expectGolden(const QString& path, const QString& text);

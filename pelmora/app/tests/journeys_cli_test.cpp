@@ -55,7 +55,7 @@ protected:
     QString path(const char* name) const { return m_home.filePath(QString::fromUtf8(name)); }
     QString store() const { return path("pim.sqlite"); }
     QString phone() const { return path("phone"); }
-    Ran pelmora(const QStringList& words) { return programs::run(QStringLiteral(PELMORA_PATH), words, home()); }
+    Ran pelmora(const QStringList& words) { return programs::run(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), words, home()); }
     Ran pimstore(const QStringList& words) { return programs::pimstore(words, home()); }
     QString phoneDump()
     {
@@ -171,7 +171,7 @@ TEST_F(Journey, SilentSyncsWithoutADisplay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        const Ran ran = programs::run(QStringLiteral(PELMORA_PATH), {QString::fromLatin1(c.word)}, home(), 60000,
+        const Ran ran = programs::run(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QString::fromLatin1(c.word)}, home(), 60000,
                                       programs::Screen::None);
         EXPECT_EQ(ran.status, Main_Modul::Ok) << ran.err.toStdString();
         for (const char* row : {"Transfered data:", "Transfer errors:\t\t0", "Program errors:\t\t0"}) {
@@ -184,7 +184,7 @@ TEST_F(Journey, SilentSyncsWithoutADisplay)
 
     for (const QStringList& words : {QStringList{}, QStringList{QStringLiteral("OPTIONS")}}) {
         SCOPED_TRACE(words.join(u' ').toStdString());
-        const Ran windows = programs::run(QStringLiteral(PELMORA_PATH), words, home(), 60000, programs::Screen::None);
+        const Ran windows = programs::run(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), words, home(), 60000, programs::Screen::None);
         EXPECT_EQ(windows.status, Main_Modul::InitFailed);
         EXPECT_TRUE(windows.err.contains(QStringLiteral("no display"))) << windows.err.toStdString();
     }
@@ -244,7 +244,7 @@ TEST_F(OnADisplay, SilentRunSummaryClosesByKeys)
         SCOPED_TRACE(key);
         QProcess run;
         programs::prepare(run, home(), programs::Screen::XServer);
-        run.start(QStringLiteral(PELMORA_PATH), {QStringLiteral("BOTH")});
+        run.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")});
         ASSERT_TRUE(run.waitForStarted(10000));
         const QString summary = window(run.processId(), QStringLiteral("Pelmora log summary"));
         ASSERT_FALSE(summary.isEmpty()) << "no summary window";

@@ -27,7 +27,7 @@
 
 namespace {
 
-class Journey : public RunningProgram {
+class WindowJourney : public RunningProgram {
 protected:
     // Changes the text of a calendar entry in the grid.
     static void editText(const QString& from, const QString& to)
@@ -133,7 +133,7 @@ protected:
     }
 };
 
-TEST_F(Journey, FirstStartOnDemoData)
+TEST_F(WindowJourney, FirstStartOnDemoData)
 {
     // The start-up made the demo phone and store on the empty state folder.
     const rlx::PhoneDescription model = rlx::PhoneImage(phoneDir()).description();
@@ -193,7 +193,7 @@ TEST_F(Journey, FirstStartOnDemoData)
     EXPECT_TRUE(boxes.unexpected().empty());
 }
 
-TEST_F(Journey, EditQueueSaveSurviveAFault)
+TEST_F(WindowJourney, EditQueueSaveSurviveAFault)
 {
     start();
     prog().SaveTyp = 2; // changes wait for Save
@@ -345,7 +345,7 @@ TEST_F(Journey, EditQueueSaveSurviveAFault)
     EXPECT_TRUE(boxes.unexpected().empty());
 }
 
-TEST_F(Journey, CalendarSaveThroughAPhoneFault)
+TEST_F(WindowJourney, CalendarSaveThroughAPhoneFault)
 {
     start();
     prog().SaveTyp = 2;

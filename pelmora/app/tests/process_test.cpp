@@ -22,7 +22,7 @@ protected:
     // Runs a second instance to its end: its exit status and its error output.
     std::pair<int, QString> second(const QStringList& words)
     {
-        const programs::Ran ran = programs::run(QStringLiteral(PELMORA_PATH), words, m_home.path(), 30000);
+        const programs::Ran ran = programs::run(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), words, m_home.path(), 30000);
         return {ran.status, ran.err};
     }
 };
@@ -80,7 +80,7 @@ TEST_F(Instances, TheProgramRunsWithItsHeapInLargePages)
     EXPECT_TRUE(vars.contains("GLIBC_TUNABLES=glibc.malloc.hugetlb=1")) << QString::fromLocal8Bit(vars).toStdString();
     // The launcher started the program proper in its own process.
     EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(m_first.processId())).symLinkTarget(),
-              QFileInfo(QStringLiteral(PELMORA_PATH)).absolutePath() + QStringLiteral("/program/pelmora"));
+              QFileInfo(testsupport::buildPath(QStringLiteral(PELMORA_PATH))).absolutePath() + QStringLiteral("/program/pelmora"));
     const programs::Ran first = programs::untilEnded(m_first, [&] { second({QStringLiteral("KILL")}); });
     EXPECT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
 }
@@ -105,7 +105,7 @@ TEST_F(Instances, TheLauncherWithoutTheProgramSaysSo)
 {
     QTemporaryDir elsewhere;
     const QString launcher = elsewhere.filePath(QStringLiteral("pelmora"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PELMORA_PATH), launcher));
+    ASSERT_TRUE(QFile::copy(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), launcher));
     QFile::setPermissions(launcher, QFile::permissions(launcher) | QFileDevice::ExeOwner);
     const programs::Ran ran = programs::run(launcher, {QStringLiteral("BOTH")}, m_home.path(), 30000);
     EXPECT_EQ(ran.status, 1);

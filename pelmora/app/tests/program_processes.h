@@ -4,6 +4,7 @@
 // lives at PELMORA_PATH, the tools at PIMSTORE_PATH and PHONEIMAGE_PATH.
 
 #include "platform/dde/dde.h"
+#include "platform/testsupport/testenv.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -95,7 +96,7 @@ inline bool startAndWait(QProcess& process, const QStringList& words, const QStr
                          Screen screen = Screen::Offscreen)
 {
     prepare(process, home, screen);
-    process.start(QStringLiteral(PELMORA_PATH), words);
+    process.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), words);
     if (!process.waitForStarted(10000))
         return false;
     QElapsedTimer clock;
@@ -127,12 +128,12 @@ inline Ran untilEnded(QProcess& process, const std::function<void()>& ask, int t
 #ifdef PIMSTORE_PATH
 inline Ran pimstore(const QStringList& words, const QString& home)
 {
-    return run(QStringLiteral(PIMSTORE_PATH), words, home);
+    return run(testsupport::buildPath(QStringLiteral(PIMSTORE_PATH)), words, home);
 }
 
 inline Ran phoneimage(const QStringList& words, const QString& home)
 {
-    return run(QStringLiteral(PHONEIMAGE_PATH), words, home);
+    return run(testsupport::buildPath(QStringLiteral(PHONEIMAGE_PATH)), words, home);
 }
 #endif
 

@@ -27,7 +27,7 @@ protected:
     // A run that waits on a box never ends: 60 s is ample for these runs.
     Ran pelmora(const QStringList& words)
     {
-        return programs::run(QStringLiteral(PELMORA_PATH), words, m_home.path(), 60000);
+        return programs::run(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), words, m_home.path(), 60000);
     }
     void demoData() { Main_Modul::ensureDemoData(m_home.path(), QDate::currentDate()); }
     // A folder where the program writes a file: it cannot be written.
@@ -89,8 +89,8 @@ TEST_F(SilentFailures, TwoSilentRunsStartedTogetherOnAnEmptyFolderBothEnd)
         QProcess a, b;
         programs::prepare(a, m_home.path());
         programs::prepare(b, m_home.path());
-        a.start(QStringLiteral(PELMORA_PATH), {QStringLiteral("BOTH")});
-        b.start(QStringLiteral(PELMORA_PATH), {QStringLiteral("BOTH")});
+        a.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")});
+        b.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")});
         for (QProcess* p : {&a, &b}) {
             if (!p->waitForFinished(60000)) {
                 p->kill();

@@ -119,7 +119,7 @@ class DdeKillTest : public MainWindowTest {
 protected:
     int sendKill()
     {
-        return dde::testing::sendFromOtherProcess(QStringLiteral(PLM_DDE_SEND), prog().AppTitle + QStringLiteral("|DDE"),
+        return dde::testing::sendFromOtherProcess(testsupport::buildPath(QStringLiteral(PLM_DDE_SEND)), prog().AppTitle + QStringLiteral("|DDE"),
                                                   QStringLiteral("kill"));
     }
 };
@@ -130,7 +130,7 @@ TEST_F(DdeKillTest, KillFromAnotherProcessClosesOnlyWithCallerOL)
     EXPECT_EQ(sendKill(), 0);
     EXPECT_TRUE(w().isLoaded());
 
-    EXPECT_EQ(dde::testing::sendFromOtherProcess(QStringLiteral(PLM_DDE_SEND), prog().AppTitle + QStringLiteral("|DDE"),
+    EXPECT_EQ(dde::testing::sendFromOtherProcess(testsupport::buildPath(QStringLiteral(PLM_DDE_SEND)), prog().AppTitle + QStringLiteral("|DDE"),
                                                  QStringLiteral("FORMAT")),
               1);
 

@@ -54,7 +54,7 @@ QString valueText(const Recordset& rs, const char* field)
 
 void expectGolden(const QString& name, const QString& text)
 {
-    testsupport::expectGolden(QStringLiteral(PLM_GOLDEN_DIR "/") + name, text);
+    testsupport::expectGolden(testsupport::sourcePath(QStringLiteral(PLM_GOLDEN_DIR "/")) + name, text);
 }
 
 class PhoneTextsTest : public ::testing::Test {

@@ -51,7 +51,7 @@ inline QString textOf(const Recordset& rs, const char* field)
 
 inline void expectGolden(const QString& name, const QString& text)
 {
-    testsupport::expectGolden(QStringLiteral(PLM_GOLDEN_DIR "/") + name, text);
+    testsupport::expectGolden(testsupport::sourcePath(QStringLiteral(PLM_GOLDEN_DIR "/")) + name, text);
 }
 
 struct Tools : Mobile::PhoneWindowLink {

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         TestEnv::SetUp();
-        m_library.setFileName(QStringLiteral(PORTIVA_PATH));
+        m_library.setFileName(testsupport::buildPath(QStringLiteral(PORTIVA_PATH)));
         m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
         ASSERT_TRUE(m_library.load()) << m_library.errorString().toStdString();
         m_getCommPorts = reinterpret_cast<GetCommPortsFunction>(m_library.resolve("GetCommPorts"));

@@ -6,6 +6,7 @@
 #include "platform/dde/testing/send_process.h"
 
 #include "platform/system/paths.h"
+#include "platform/testsupport/testenv.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -57,7 +58,7 @@ protected:
     }
     int send(const QString& command)
     {
-        return dde::testing::sendFromOtherProcess(QStringLiteral(PLM_DDE_SEND), title + QStringLiteral("|DDE"),
+        return dde::testing::sendFromOtherProcess(testsupport::buildPath(QStringLiteral(PLM_DDE_SEND)), title + QStringLiteral("|DDE"),
                                                   command);
     }
     // Writes raw bytes and pumps events until the source closes the link.

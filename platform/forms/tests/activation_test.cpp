@@ -34,7 +34,7 @@ protected:
     }
     int send(const QString& title, const QString& command)
     {
-        return dde::testing::sendFromOtherProcess(QStringLiteral(PLM_DDE_SEND), title + QStringLiteral("|AppActivate"),
+        return dde::testing::sendFromOtherProcess(testsupport::buildPath(QStringLiteral(PLM_DDE_SEND)), title + QStringLiteral("|AppActivate"),
                                                   command);
     }
     static bool waitFor(const std::function<bool()>& done)

@@ -89,8 +89,9 @@ QStringList defaultPlugins()
 {
     QStringList files;
 #ifdef PLM_HOST_PLUGINS
+    const QDir programFolder(QCoreApplication::applicationDirPath());
     for (const QString& file : QStringLiteral(PLM_HOST_PLUGINS).split(u';', Qt::SkipEmptyParts))
-        files << file;
+        files << QDir::cleanPath(programFolder.filePath(file));
 #endif
     return files;
 }

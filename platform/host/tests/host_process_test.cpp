@@ -30,7 +30,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("PLM_TESTPLUGIN_DIRTY"), dirty ? QStringLiteral("1") : QStringLiteral("0"));
         host.setProcessEnvironment(env);
-        host.start(QStringLiteral(CVN50_PATH), args);
+        host.start(testsupport::buildPath(QStringLiteral(CVN50_PATH)), args);
         if (!host.waitForFinished(60000)) {
             host.kill();
             host.waitForFinished();
@@ -53,7 +53,7 @@ protected:
         }
     }
 
-    static QString plugin() { return QStringLiteral(TESTPLUGIN_PATH); }
+    static QString plugin() { return testsupport::buildPath(QStringLiteral(TESTPLUGIN_PATH)); }
 };
 
 TEST_F(HostProcessTest, TheHostDrivesThePluginAndStaysUpWithTheOthers)

@@ -19,7 +19,7 @@ using imagekit::CWinBmp;
 
 QString data(const char* name)
 {
-    return QStringLiteral(IMAGEKIT_DATA "/") + QString::fromUtf8(name);
+    return testsupport::sourcePath(QStringLiteral(IMAGEKIT_DATA "/")) + QString::fromUtf8(name);
 }
 
 // A plain PPM (P3) file as rows of colours.

@@ -116,7 +116,7 @@ protected:
     // and tells it the phone's name as the host does.
     void openPlugin(const QString& phoneName, QSize pageSize)
     {
-        library = std::make_unique<QLibrary>(QStringLiteral(PLM_PLUGIN_PATH));
+        library = std::make_unique<QLibrary>(testsupport::buildPath(QStringLiteral(PLM_PLUGIN_PATH)));
         library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
         ASSERT_TRUE(library->load()) << library->errorString().toStdString();
         auto factory = reinterpret_cast<host::PluginFactory>(library->resolve(host::kPluginFactoryName));

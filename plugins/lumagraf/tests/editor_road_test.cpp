@@ -103,7 +103,7 @@ TEST_F(EditorRoadTest, APhotoGoesToThePhoneAsItsOneBitPictureAndComesBack)
     EXPECT_EQ(header.size, static_cast<uint32_t>(onPhone.size()));
     EXPECT_EQ(onPhone.size(), 62 + 64 * 16);
     EXPECT_EQ(onPhone, imagekit::encodeBmp(expected));
-    const QString golden = QStringLiteral(LUMAGRAF_TEST_DATA) + QStringLiteral("/road_transmit.golden.bmp");
+    const QString golden = testsupport::sourcePath(QStringLiteral(LUMAGRAF_TEST_DATA)) + QStringLiteral("/road_transmit.golden.bmp");
     if (qEnvironmentVariableIntValue("PLM_REGENERATE_GOLDEN") == 1) {
         QFile out(golden);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));

@@ -17,7 +17,7 @@ using imagekit::CWinBmp;
 using lumagraf::Brightness;
 using lumagraf::ContrastFactor;
 
-const QString kGoldenDir = QStringLiteral(LUMAGRAF_TEST_DATA);
+const QString kGoldenDir = testsupport::sourcePath(QStringLiteral(LUMAGRAF_TEST_DATA));
 
 CWinBmp greyPicture(const std::vector<std::vector<int>>& rows)
 {

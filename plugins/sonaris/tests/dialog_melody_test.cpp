@@ -82,7 +82,7 @@ protected:
         click(IDC_READ);
         chooseTab(1);
     }
-    const QString melody = QStringLiteral(PLM_MIDI_DATA "/melody.mid");
+    const QString melody = testsupport::sourcePath(QStringLiteral(PLM_MIDI_DATA "/melody.mid"));
 
     // The write sheet of the opened melody's first track and channel.
     host::Window* goToClip()
@@ -207,7 +207,7 @@ TEST_F(Melody, AFailedWriteTellsTheUserAndRestoresTheSoundMode)
 TEST_F(Melody, ATrackPreviewedOnThePcEndsAndTellsItsStatus)
 {
     readAndGoToMelodies();
-    openMelody(QStringLiteral(PLM_MIDI_DATA "/two_channels.mid"));
+    openMelody(testsupport::sourcePath(QStringLiteral(PLM_MIDI_DATA "/two_channels.mid")));
     click(in(melodiesPage(), IDC_EDIT_MELODY));
     auto* tracks = qobject_cast<QTreeWidget*>(item(IDC_TRACKS)->widget());
     ASSERT_NE(tracks, nullptr);

@@ -3,6 +3,7 @@
 // tests/data/midi (made by make_fixtures.py there).
 
 #include "platform/mci/testing/midi_bytes.h"
+#include "platform/testsupport/testenv.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -22,13 +23,13 @@ inline QByteArray noteTrackBody()
 
 inline QByteArray dataFile(const QString& name)
 {
-    QFile f(QStringLiteral(PLM_MIDI_DATA "/") + name);
+    QFile f(testsupport::sourcePath(QStringLiteral(PLM_MIDI_DATA "/")) + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 inline QString dataPath(const QString& name)
 {
-    return QStringLiteral(PLM_MIDI_DATA "/") + name;
+    return testsupport::sourcePath(QStringLiteral(PLM_MIDI_DATA "/")) + name;
 }
 
 // The clips the tests write of each fixture: an entry (a track channel) and

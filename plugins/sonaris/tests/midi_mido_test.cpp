@@ -66,7 +66,7 @@ TEST(MidiMido, EveryWrittenFileHoldsTheSourceNotesAtTheSameTimes)
 
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(python, {QStringLiteral(PLM_MIDO_CHECK), manifestPath});
+    check.start(python, {testsupport::sourcePath(QStringLiteral(PLM_MIDO_CHECK)), manifestPath});
     ASSERT_TRUE(check.waitForFinished(120000));
     const QString out = QString::fromUtf8(check.readAll());
     EXPECT_EQ(check.exitCode(), 0) << out.toStdString();

@@ -27,7 +27,7 @@ protected:
     std::unique_ptr<QProcess> start(const QStringList& args)
     {
         auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(PHONEIMAGE_PATH), args);
+        p->start(testsupport::buildPath(QStringLiteral(PHONEIMAGE_PATH)), args);
         return p;
     }
 

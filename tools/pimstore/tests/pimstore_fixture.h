@@ -25,12 +25,12 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(PIMSTORE_PATH), args);
+        p.start(testsupport::buildPath(QStringLiteral(PIMSTORE_PATH)), args);
         EXPECT_TRUE(p.waitForFinished(60000));
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
     QString file(const char* name) const { return home() + u'/' + QString::fromUtf8(name); }
-    static QString data(const char* name) { return QStringLiteral(PIMSTORE_DATA "/") + QString::fromUtf8(name); }
+    static QString data(const char* name) { return testsupport::sourcePath(QStringLiteral(PIMSTORE_DATA "/")) + QString::fromUtf8(name); }
     static QString contentDump(const QString& store)
     {
         return outlook::PimStore(store, outlook::OpenMode::ReadOnly).dump(false);

@@ -1,6 +1,7 @@
 // Quorlet run as the built program over a table of byte fixtures, and a
 // write that fails half-way through a label.
 
+#include "platform/testsupport/testenv.h"
 #include "tools/quorlet/quorlet.h"
 
 #include <QFile>
@@ -61,7 +62,7 @@ protected:
     {
         QProcess process;
         process.setWorkingDirectory(m_dir.path());
-        process.start(QStringLiteral(QUORLET_PATH), words);
+        process.start(testsupport::buildPath(QStringLiteral(QUORLET_PATH)), words);
         if (!process.waitForFinished(30000)) {
             process.kill();
             return -1;

@@ -20,13 +20,13 @@ class RegtoolTest : public testsupport::TestEnv {
 protected:
     QString run(const QStringList& args, int* exitCode = nullptr, QString* errors = nullptr)
     {
-        return start(QStringLiteral(REGTOOL_PATH), args, exitCode, errors);
+        return start(testsupport::buildPath(QStringLiteral(REGTOOL_PATH)), args, exitCode, errors);
     }
     // Through the shell, for arguments that are not valid text: `command`
     // runs with $0 the tool.
     QString runShell(const QString& command, int* exitCode = nullptr, QString* errors = nullptr)
     {
-        return start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command, QStringLiteral(REGTOOL_PATH)},
+        return start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command, testsupport::buildPath(QStringLiteral(REGTOOL_PATH))},
                      exitCode, errors);
     }
     QString start(const QString& program, const QStringList& args, int* exitCode, QString* errors)
@@ -150,7 +150,7 @@ TEST_F(RegtoolTest, WritersInSeveralProcessesLoseNothing)
     for (int i = 0; i < 12; ++i) {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
-        p->start(QStringLiteral(REGTOOL_PATH), {QStringLiteral("set"), key, QStringLiteral("V%1").arg(i),
+        p->start(testsupport::buildPath(QStringLiteral(REGTOOL_PATH)), {QStringLiteral("set"), key, QStringLiteral("V%1").arg(i),
                                                 QStringLiteral("REG_DWORD"), QString::number(i)});
         writers.push_back(std::move(p));
     }
