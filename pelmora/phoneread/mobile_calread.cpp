@@ -61,8 +61,9 @@ bool ATCGetMobileEntries()
         const int32_t first = p.MobileIndexRange.First;
         const int32_t last = p.MobileIndexRange.Last;
         int32_t lastAttempted = first - 1;
-        // Places count from 1 whatever the first index, as the capacity does.
-        int32_t place = 1;
+        // Places are numbered by the indexes, from 1 on a phone whose indexes
+        // start at 0, as the capacity counts them.
+        int32_t place = first <= 0 ? first + 1 : first;
         const QString total = QString::number(p.MobileCapacity);
         for (int32_t index = first; index <= last; ++index, ++place) {
             lastAnswer = phoneread::progressGoOn();
