@@ -168,8 +168,12 @@ bool vCalReadMobile(int16_t quiet)
         phoneread::progressText(t[471]);
         phoneread::busyCursor(true);
         if (ComDrvCode::InitComm()) {
-            const bool info = p.MobileContactCapacity != 0 ? RLX::RLXInfovCard(p.RLXFileStore, p.MobilePaths)
-                                                           : RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths);
+            // With the phone book's size known the information only needs
+            // confirming, unless a clear of the phone side has forgotten the
+            // phone: a read without it would read no place.
+            const bool confirmOnly = p.MobileContactCapacity != 0 && p.MobileInfoRead != 0;
+            const bool info = confirmOnly ? RLX::RLXInfovCard(p.RLXFileStore, p.MobilePaths)
+                                          : RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths);
             if (!info) {
                 phoneread::progressQuit();
                 phoneread::busyCursor(false);
