@@ -48,6 +48,12 @@ bool& handedOver()
     return handed;
 }
 
+CalendarFolderTest& calendarFolderTest()
+{
+    static CalendarFolderTest test;
+    return test;
+}
+
 void unloadAllWindows()
 {
     if (Main_Form::exists()) {
@@ -97,10 +103,14 @@ void useInstalledLanguage()
         p.Sprache = QStringLiteral("0809");
 }
 
+// The errors of the run; the calendar folder's error of the start-up counts
+// only for a run that uses the calendar (it stays in the log in any case).
 bool errorsReported()
 {
     const auto& p = prog();
-    return p.ProgramErrorCount > 0 || p.TransferErrorCount > 0;
+    const bool usesCalendar = p.GlobalCommandBoth != 0 || p.GlobalCommandVCal != 0;
+    const int notCounted = usesCalendar ? 0 : calendarFolderTest().errorsLogged;
+    return p.ProgramErrorCount > notCounted || p.TransferErrorCount > 0;
 }
 
 } // namespace
@@ -110,6 +120,7 @@ int Main()
     auto& p = prog();
     runStatus() = Ok;
     handedOver() = false;
+    calendarFolderTest() = {};
     // A silent run is silent from its first step: no box of the start-up
     // (the registry's among them) may wait for a person.
     if (SilentCommandLine()) {

@@ -68,7 +68,12 @@ void openContactFolder(outlook::Application& app)
         MOSOutlook::InitContactFolder();
     else
         MOSOutlook::PreSetFolderArray();
-    if (!MOSOutlook::TestOLCalFolder() && p.ContactFolderCount < 1)
+    CalendarFolderTest& calendar = calendarFolderTest();
+    const int16_t errorsBefore = p.ProgramErrorCount;
+    calendar.open = MOSOutlook::TestOLCalFolder();
+    calendar.tested = true;
+    calendar.errorsLogged = p.ProgramErrorCount - errorsBefore;
+    if (!calendar.open && p.ContactFolderCount < 1)
         p.OutlookAvailable = 0;
     const QString name = p.OLContactFolder ? p.OLContactFolder->Name() : QString();
     DebugTrace(QStringLiteral("Debug: after GlobalContactFolder: ") + name);

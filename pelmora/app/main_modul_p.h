@@ -12,6 +12,16 @@ ExitStatus& runStatus();
 // instance to close): the start stops, but nothing failed.
 bool& handedOver();
 
+// The start-up's test of the calendar folder: whether it ran, whether the
+// folder opened, and how many errors it logged (its failure is reported
+// there, once).
+struct CalendarFolderTest {
+    bool tested = false;
+    bool open = false;
+    int errorsLogged = 0;
+};
+CalendarFolderTest& calendarFolderTest();
+
 // Silent runs: from here on every box goes to the run's log instead of
 // a person, answered with its default.
 void enterSilentMode();

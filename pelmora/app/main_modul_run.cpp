@@ -69,8 +69,14 @@ bool PLMRunSilent()
     auto& p = prog();
     return trapped("Main_Modul", "PLMRunSilent", false, [&] {
         Main_Form::instance().PLMInitForm();
-        if (!MOSOutlook::TestOLCalFolder() && (p.GlobalCommandBoth || p.GlobalCommandVCal))
-            return false;
+        // Only a run that uses the calendar needs its folder; a failure the
+        // start-up has reported already is not tested (and logged) again.
+        if (p.GlobalCommandBoth || p.GlobalCommandVCal) {
+            const CalendarFolderTest& calendar = calendarFolderTest();
+            const bool failedAtStart = calendar.tested && !calendar.open;
+            if (failedAtStart || !MOSOutlook::TestOLCalFolder())
+                return false;
+        }
         QString failure;
         bool failed = false;
         try {

@@ -101,8 +101,8 @@ void Einstellungen::cmdOK_Click()
     });
 
     // 10. A switch to immediate transfer while changes are queued. No keeps
-    // the queue and the queued mode: nothing queued is lost.
-    bool keepQueued = false;
+    // the queue: nothing queued is lost, and the reads and clears offer it
+    // again before they replace what the grids show.
     step([&] {
         if (!(saveNow.Value() && p.SaveTyp == 2 && (hasRows(p.CalendarPendingRecordset) || hasRows(p.ContactPendingRecordset))))
             return;
@@ -112,13 +112,9 @@ void Einstellungen::cmdOK_Click()
                 p.OptionsTransfers->TransfervCal();
                 p.OptionsTransfers->TransfervCard();
             }
-        } else {
-            keepQueued = true;
         }
     });
     step([&] {
-        if (keepQueued)
-            return;
         if (saveNow.Value())
             p.SaveTyp = 1;
         else if (saveLater.Value())

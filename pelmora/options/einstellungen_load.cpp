@@ -264,18 +264,15 @@ void Einstellungen::LoadPropertySettings()
             if (m_openingToShow && p.GlobalCommandSilent == 0)
                 msgbox::MsgBox(text(558), msgbox::vbExclamation);
         } else {
-            // A PORT that the list does not hold stays in the edit field with
-            // no entry chosen, so that OK keeps it.
-            int found = -1;
-            for (int i = 0; i < cboPort.ListCount() && found < 0; ++i)
-                if (QString::compare(cboPort.List(i), p.PORT, Qt::CaseInsensitive) == 0)
+            // The stored port when the list holds it, else the list's first.
+            int found = 0;
+            for (int i = 0; i < cboPort.ListCount(); ++i) {
+                if (QString::compare(cboPort.List(i), p.PORT, Qt::CaseInsensitive) == 0) {
                     found = i;
-            if (found >= 0) {
-                cboPort.setListIndex(found);
-            } else {
-                cboPort.setListIndex(-1);
-                cboPort.setText(p.PORT);
+                    break;
+                }
             }
+            cboPort.setListIndex(found);
         }
         sync_check.setValue(p.Sync);
         forms::OptionButton* types[] = {&ueberschreibt_Option, &fuellt_Option, &uebernimmt_Option, &abgleich_Option};

@@ -102,8 +102,9 @@ bool ATCInfo()
         com::check(atc->GetRange(rlx::RangeCalendar, &first, &last));
         const int16_t first16 = vb::checked16(first);
         const int16_t last16 = vb::checked16(last);
-        // Every index of the range is one place, whatever the first index is.
-        const int16_t capacity = last16 < first16 ? int16_t(0) : vb::checked16(last - first + 1LL);
+        // The places are numbered by the indexes: the last index is the count,
+        // one more when the numbering starts at 0.
+        const int16_t capacity = first16 != 0 ? last16 : vb::checked16(last + 1LL);
 
         p.GlobalMaxMobileEntries = capacity;
         p.MobileCapacity = capacity;

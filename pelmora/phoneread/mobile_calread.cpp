@@ -61,8 +61,9 @@ bool ATCGetMobileEntries()
         const int32_t first = p.MobileIndexRange.First;
         const int32_t last = p.MobileIndexRange.Last;
         int32_t lastAttempted = first - 1;
-        // Places count from 1 whatever the first index, as the capacity does.
-        int32_t place = 1;
+        // Places are numbered by the indexes, from 1 on a phone whose indexes
+        // start at 0, as the capacity counts them.
+        int32_t place = first <= 0 ? first + 1 : first;
         const QString total = QString::number(p.MobileCapacity);
         for (int32_t index = first; index <= last; ++index, ++place) {
             lastAnswer = phoneread::progressGoOn();
@@ -167,8 +168,12 @@ bool vCalReadMobile(int16_t quiet)
         phoneread::progressText(t[471]);
         phoneread::busyCursor(true);
         if (ComDrvCode::InitComm()) {
-            const bool info = p.MobileContactCapacity != 0 ? RLX::RLXInfovCard(p.RLXFileStore, p.MobilePaths)
-                                                           : RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths);
+            // With the phone book's size known the information only needs
+            // confirming, unless a clear of the phone side has forgotten the
+            // phone: a read without it would read no place.
+            const bool confirmOnly = p.MobileContactCapacity != 0 && p.MobileInfoRead != 0;
+            const bool info = confirmOnly ? RLX::RLXInfovCard(p.RLXFileStore, p.MobilePaths)
+                                          : RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths);
             if (!info) {
                 phoneread::progressQuit();
                 phoneread::busyCursor(false);

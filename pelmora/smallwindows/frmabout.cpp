@@ -178,25 +178,11 @@ void frmAbout::cmdSysInfo_Click()
     trappedVoid("frmAbout", "cmdSysInfo_Click", [&] { StartSysInfo(); });
 }
 
+// A program named by a registry value is not the user's choice: nothing is
+// started, and the box says so.
 void frmAbout::StartSysInfo()
 {
-    bool started = false;
-    try {
-        QString value;
-        if (GetKeyValue(registry::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
-                        QStringLiteral("PATH"), value)) {
-            started = shell::startProgram(platform::mapPath(value));
-        } else if (GetKeyValue(registry::HKEY_LOCAL_MACHINE,
-                               QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"),
-                               QStringLiteral("MSINFO"), value)) {
-            const QString file = platform::mapPath(value + QStringLiteral("\\MSINFO32.EXE"));
-            started = !file.isEmpty() && QFileInfo::exists(file) && shell::startProgram(file);
-        }
-    } catch (...) {
-        started = false;
-    }
-    if (!started)
-        msgbox::MsgBox(text(743), msgbox::vbOKOnly);
+    msgbox::MsgBox(text(743), msgbox::vbOKOnly);
 }
 
 bool frmAbout::GetKeyValue(uint32_t root, const QString& keyName, const QString& valueName, QString& value)

@@ -68,11 +68,12 @@ void GridCommands::emptySide(Sides side)
     m_main.SetProgressStatus(p.OutlookName, false);
 }
 
-// A clear goes on only when nothing is left queued that the user wanted to
-// keep: without a question or after a successful transfer.
+// A clear empties its grids unless the transfer the user asked for failed.
+// After No the queue stays as it is: the rows it holds are copies of their
+// own, which Save carries out later.
 bool GridCommands::clearGoesOn(Offer offer)
 {
-    return offer == Offer::NotAsked || offer == Offer::Transferred;
+    return offer != Offer::Failed;
 }
 
 void GridCommands::clearGrid()

@@ -111,13 +111,18 @@ extern "C" __attribute__((visibility("default"))) int32_t GetCommPortsEx(char* b
     QByteArray input;
     if (buffer && size > 0)
         input = QByteArray(buffer, static_cast<qsizetype>(strnlen(buffer, static_cast<size_t>(size))));
-    const auto [count, text] = commPorts(platform::fromCp1252(input), flags);
+    auto [count, text] = commPorts(platform::fromCp1252(input), flags);
     const int64_t needed = text.size() + 1;
-    if (!buffer || needed > size) {
-        if (buffer && size > 0)
-            buffer[0] = '\0';
-        return static_cast<int32_t>(-needed);
+    if (buffer && needed > size) {
+        // The ports that fit whole, counted.
+        const qsizetype cut = size > 0 ? text.lastIndexOf(';', size - 1) : -1;
+        if (cut > 0) {
+            text.truncate(cut);
+            count = static_cast<int32_t>(text.count(';') + 1);
+        }
     }
-    std::memcpy(buffer, text.constData(), static_cast<size_t>(needed));
+    if (!buffer || text.size() + 1 > size)
+        return static_cast<int32_t>(-needed);
+    std::memcpy(buffer, text.constData(), static_cast<size_t>(text.size()) + 1);
     return count;
 }

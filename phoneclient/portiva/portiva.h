@@ -18,8 +18,10 @@ int32_t GetCommPorts(char* buffer, int32_t flags);
 typedef int32_t (*GetCommPortsFunction)(char* buffer, int32_t flags);
 
 // As GetCommPorts for a buffer of `size` bytes, which is never written past:
-// the folder is read within it, and an answer that does not fit with its NUL
-// leaves an empty text and gives the negative of the size it needs.
+// the folder is read within it. A list that does not fit with its NUL is cut
+// after the last port that fits, and the result counts the ports written;
+// when not even one port fits, the buffer is left as it was and the result
+// is the negative of the size the whole list needs.
 int32_t GetCommPortsEx(char* buffer, int32_t size, int32_t flags);
 typedef int32_t (*GetCommPortsExFunction)(char* buffer, int32_t size, int32_t flags);
 }

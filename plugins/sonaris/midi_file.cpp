@@ -180,11 +180,12 @@ QString CMidiFile::GetTempFolder() const
     return m_tempDir->path() + u'/';
 }
 
+// An empty output gives an empty file; the folder must be there already.
 bool CMidiFile::SaveOutput(const QString& path)
 {
-    if (GetOutputLength() == 0)
-        return false;
     const QFileInfo target(path);
+    if (!target.absoluteDir().exists())
+        return false;
     if (target.exists() && (!target.isFile() || !target.isWritable()))
         return false;
     return platform::writeFileAtomically(path, GetOutput());

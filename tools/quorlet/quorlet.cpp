@@ -13,8 +13,23 @@ namespace quorlet {
 namespace {
 
 constexpr int kStages = 10;
-constexpr int64_t kSpan = 21;
+constexpr int kLabelChars = 11;
 const char kReplacement[] = "Update 1.1 ";
+
+// Writes the label's characters at s, s + 2, ..., s + 20, one byte each; the
+// bytes between are not touched. `bytes` holds the old label characters at
+// the same distances; when a write fails, those already written get their
+// old byte back.
+void patchLabel(Writer& writer, int fd, int64_t start, const QByteArray& bytes)
+{
+    for (int k = 0; k < kLabelChars; ++k) {
+        if (writer.writeAt(fd, start + 2 * k, &kReplacement[k], 1) == 1)
+            continue;
+        for (int back = 0; back < k; ++back)
+            writer.writeAt(fd, start + 2 * back, bytes.constData() + start + 2 * back, 1);
+        return;
+    }
+}
 
 // Reads up to `size` bytes from the file's start.
 QByteArray readStart(int fd, int64_t size)
@@ -103,14 +118,6 @@ std::vector<int64_t> findLabels(const QByteArray& bytes)
     return labels;
 }
 
-QByteArray patchedSpan(const QByteArray& original)
-{
-    QByteArray span = original;
-    for (int k = 0; k < 11 && 2 * k < span.size(); ++k)
-        span[2 * k] = kReplacement[k];
-    return span;
-}
-
 int64_t Writer::writeAt(int fd, int64_t offset, const char* data, int64_t size)
 {
     int64_t done = 0;
@@ -136,13 +143,8 @@ int run(const QString& commandLine, Writer* writer)
     if (fd < 0)
         return 0;
     const QByteArray bytes = readStart(fd, kScanBytes);
-    for (const int64_t start : findLabels(bytes)) {
-        const QByteArray original = bytes.mid(static_cast<qsizetype>(start), kSpan);
-        const QByteArray patched = patchedSpan(original);
-        if (writer->writeAt(fd, start, patched.constData(), patched.size()) != patched.size())
-            // Half a label is worse than none: the old bytes go back.
-            writer->writeAt(fd, start, original.constData(), original.size());
-    }
+    for (const int64_t start : findLabels(bytes))
+        patchLabel(*writer, fd, start, bytes);
     ::close(fd);
     return 0;
 }

@@ -17,9 +17,6 @@ inline constexpr int64_t kScanBytes = 0x93000;
 // The start offsets of the labels that the scan completes, in order: the
 // byte-by-byte stage rules over the first kScanBytes of `bytes`.
 std::vector<int64_t> findLabels(const QByteArray& bytes);
-// The 21 bytes from a label's start as they are after patching: the
-// replacement at the even distances, the bytes between left as they were.
-QByteArray patchedSpan(const QByteArray& original);
 
 // Writes bytes at an offset of an open file; the count written (less, or
 // -1, on failure). Tests give one that fails.

@@ -29,35 +29,42 @@ protected:
     {
         outlook::PimStore(QDir(home()).filePath(QStringLiteral("pim.sqlite"))).setFaultPlan(rules);
     }
-    static bool reported(int number)
+    static int reported(int number)
     {
-        for (const auto& r : ErrorsCode::reports()) {
-            if (r.error.Number == number)
-                return true;
-        }
-        return false;
+        int count = 0;
+        for (const auto& r : ErrorsCode::reports())
+            count += r.error.Number == number ? 1 : 0;
+        return count;
     }
 };
 
 TEST_F(SilentRun, WordsAgainstFolderFailures)
 {
-    enum Setting { Fine, CalendarFolderFails, ContactFolderFails, NoPim };
+    enum Setting { Fine, CalendarFolderFails, CalendarFolderFailsLater, ContactFolderFails, NoPim };
     struct Case {
         const char* word;
         Setting setting;
         int status;
         bool optionsShown;
+        int calendarErrors = 0; // -1987 reports of a calendar folder setting
     };
     const Case cases[] = {
         {"OPTIONS", Fine, Ok, true},
         {"BOTH", Fine, Ok, false},
         {"VCAL", Fine, Ok, false},
         {"VCARD", Fine, Ok, false},
-        // The run goes on, but the folder error it logged makes its status.
-        {"OPTIONS", CalendarFolderFails, RunErrors, true},
-        {"BOTH", CalendarFolderFails, FolderFailed, false},
-        {"VCAL", CalendarFolderFails, FolderFailed, false},
-        {"VCARD", CalendarFolderFails, RunErrors, false},
+        // The calendar folder fails from the start: its error is logged
+        // once, and only a run that uses the calendar fails for it.
+        {"OPTIONS", CalendarFolderFails, Ok, true, 1},
+        {"BOTH", CalendarFolderFails, FolderFailed, false, 1},
+        {"VCAL", CalendarFolderFails, FolderFailed, false, 1},
+        {"VCARD", CalendarFolderFails, Ok, false, 1},
+        // It fails after the start-up's test: a run that uses the calendar
+        // finds it, the others do not look.
+        {"OPTIONS", CalendarFolderFailsLater, Ok, true, 0},
+        {"BOTH", CalendarFolderFailsLater, FolderFailed, false, 1},
+        {"VCAL", CalendarFolderFailsLater, FolderFailed, false, 1},
+        {"VCARD", CalendarFolderFailsLater, Ok, false, 0},
         {"OPTIONS", ContactFolderFails, FolderFailed, false},
         {"BOTH", ContactFolderFails, FolderFailed, false},
         {"VCAL", ContactFolderFails, FolderFailed, false},
@@ -73,6 +80,8 @@ TEST_F(SilentRun, WordsAgainstFolderFailures)
         SetUp();
         QString line = QString::fromLatin1(c.word);
         if (c.setting == CalendarFolderFails)
+            faults({QStringLiteral("GetDefaultFolder after=1 hr=E_FAIL")});
+        if (c.setting == CalendarFolderFailsLater)
             faults({QStringLiteral("GetDefaultFolder after=2 hr=E_FAIL")});
         if (c.setting == ContactFolderFails)
             faults({QStringLiteral("GetFolderFromID hr=E_FAIL")});
@@ -94,7 +103,10 @@ TEST_F(SilentRun, WordsAgainstFolderFailures)
         closer.stop();
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(optionsShown, c.optionsShown);
-        EXPECT_EQ(reported(-1987), c.status != Ok);
+        if (c.setting == CalendarFolderFails || c.setting == CalendarFolderFailsLater)
+            EXPECT_EQ(reported(-1987), c.calendarErrors);
+        else
+            EXPECT_EQ(reported(-1987) > 0, c.status != Ok);
         EXPECT_TRUE(logWritten());
         EXPECT_FALSE(mainLoaded());
         EXPECT_TRUE(boxes.unexpected().empty());

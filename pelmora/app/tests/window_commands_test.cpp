@@ -135,33 +135,72 @@ TEST_F(WindowCommands, TheQueueQuestionsCarryTheProgramTitle)
     EXPECT_EQ(asked, 2);
 }
 
+// Clear answered No to "Transfer now?": the grid is emptied all the same,
+// and the queued change stays queued; Save carries it out afterwards.
+TEST_F(WindowCommands, ClearAnsweredNoEmptiesTheGridAndKeepsTheQueue)
+{
+    start();
+    prog().SaveTyp = 2;
+    run("PLMReadMobileCal");
+    typeInto(main().GridEXCal, calendarRow(QStringLiteral("Team lunch")), 7, QStringLiteral("Team lunch outside"));
+    ASSERT_EQ(rows(prog().CalendarPendingRecordset), 1);
+    expectBox(QStringLiteral("Changes not yet transferred. Transfer now?"), msgbox::vbNo);
+    run("PLMClear");
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(rows(prog().CalendarGridRecordset), 0);
+    EXPECT_EQ(rows(prog().CalendarPendingRecordset), 1);
+    EXPECT_FALSE(phoneDump().contains(QStringLiteral("DESCRIPTION:Team lunch outside")));
+
+    run("PLMSave");
+    EXPECT_EQ(rows(prog().CalendarPendingRecordset), 0);
+    EXPECT_EQ(phoneDump().count(QStringLiteral("DESCRIPTION:Team lunch outside")), 1);
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
 // A new date range answered with OK reads the new range afresh: the table
 // ends as a fresh read of the phone and of that range gives it, and the
-// phone's count stays.
+// phone's count stays. A wider range, and ranges apart from the old one;
+// the phone's contacts were read too, so its information is at hand.
 TEST_F(WindowCommands, ANewDateRangeReadsBothSidesAfresh)
 {
     start();
-    run("PLMReadMobileCal");
-    run("PLMReadOrganizerCal");
-    const int16_t phoneEntries = prog().MobileEntryCount;
-    ASSERT_GT(phoneEntries, 0);
-    run("PLMCalendar");
-    ASSERT_TRUE(main().StartCalendarFrame.Visible());
-    const double start = main().StartDatePicker.DateValue();
-    main().StartDatePicker.setValue(start - 10);
-    main().EndDatePicker.setValue(main().EndDatePicker.DateValue() + 20);
-    expectBox(QStringLiteral("Synchronise with the new date range?"), msgbox::vbOK);
-    main().CalCommandOK.setValue(true);
-    EXPECT_TRUE(ErrorsCode::reports().empty());
-    EXPECT_EQ(prog().MobileEntryCount, phoneEntries);
-    const QStringList after = calendarRows();
+    run("PLMReadMobileCard");
+    ASSERT_GT(prog().MobileContactCapacity, 0);
+    const struct {
+        const char* name;
+        int startDays, endDays; // the new range, from the old start
+    } ranges[] = {
+        {"wider", -10, 45},
+        {"later, apart from the old one", 40, 70},
+        {"earlier", -70, -40},
+    };
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.name);
+        run("PLMClearWindowCal");
+        run("PLMReadMobileCal");
+        run("PLMReadOrganizerCal");
+        const int16_t phoneEntries = prog().MobileEntryCount;
+        ASSERT_GT(phoneEntries, 0);
+        const QStringList before = calendarRows();
+        run("PLMCalendar");
+        ASSERT_TRUE(main().StartCalendarFrame.Visible());
+        const double start = main().StartDatePicker.DateValue();
+        main().EndDatePicker.setValue(start + r.endDays);
+        main().StartDatePicker.setValue(start + r.startDays);
+        expectBox(QStringLiteral("Synchronise with the new date range?"), msgbox::vbOK);
+        main().CalCommandOK.setValue(true);
+        EXPECT_TRUE(ErrorsCode::reports().empty());
+        EXPECT_EQ(prog().MobileEntryCount, phoneEntries);
+        const QStringList after = calendarRows();
+        EXPECT_NE(after, before);
 
-    // A fresh read of the same range.
-    run("PLMClearWindowCal");
-    run("PLMReadMobileCal");
-    run("PLMReadOrganizerCal");
-    EXPECT_EQ(after, calendarRows());
-    EXPECT_TRUE(ErrorsCode::reports().empty());
+        // A fresh read of the same range.
+        run("PLMClearWindowCal");
+        run("PLMReadMobileCal");
+        run("PLMReadOrganizerCal");
+        EXPECT_EQ(after, calendarRows());
+        EXPECT_TRUE(ErrorsCode::reports().empty());
+    }
 }
 
 // Clearing the phone's contacts and cancelling after the third: the snapshot

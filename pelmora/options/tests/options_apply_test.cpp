@@ -31,7 +31,7 @@ TEST_F(OptionsApply, PortIsReplacedOnlyByAnotherListedPort)
     const Case cases[] = {
         {"same port in other letters", "com3", -1, "com3", false},
         {"another listed port", "COM3", 0, "COM1", true},
-        {"a port the list does not hold stays", "COM7", -1, "COM7", false},
+        {"a port the list does not hold: the list's first is shown and taken", "COM7", -1, "COM1", true},
         {"a port the list does not hold, another chosen", "COM7", 1, "COM3", true},
     };
     for (const Case& c : cases) {
@@ -40,8 +40,8 @@ TEST_F(OptionsApply, PortIsReplacedOnlyByAnotherListedPort)
         holdFileStore();
         Einstellungen& d = dialog();
         if (QString::fromLatin1(c.stored) == QLatin1String("COM7")) {
-            EXPECT_EQ(d.cboPort.ListIndex(), -1);
-            EXPECT_EQ(d.cboPort.Text(), "COM7");
+            EXPECT_EQ(d.cboPort.ListIndex(), 0);
+            EXPECT_EQ(d.cboPort.Text(), "COM1");
         }
         if (c.choose >= 0)
             d.cboPort.setListIndex(c.choose);
@@ -66,7 +66,7 @@ TEST_F(OptionsApply, SwitchToImmediateTransferWithQueuedChanges)
     const QString card = QStringLiteral("TransfervCard");
     const Case cases[] = {
         {"contacts queued, Yes carries out both lists", 2, false, true, msgbox::vbYes, {cal, card}, 1, true},
-        {"calendar queued, No keeps the queue and the queued mode", 2, true, false, msgbox::vbNo, {}, 2, true},
+        {"calendar queued, No switches and keeps the queue", 2, true, false, msgbox::vbNo, {}, 1, true},
         {"nothing queued: no question", 2, false, false, 0, {}, 1, false},
         {"already immediate: no question", 1, true, true, 0, {}, 1, true},
     };

@@ -225,8 +225,8 @@ TEST_P(PhoneRanges, InformationAndCapacity)
 
 INSTANTIATE_TEST_SUITE_P(Ranges, PhoneRanges,
                          ::testing::Values(RangeCase{0, 99, 100}, RangeCase{1, 100, 100},
-                                           // every index is a place, wherever the range starts
-                                           RangeCase{5, 100, 96}));
+                                           // a range from another index than 0 counts up to its last index
+                                           RangeCase{5, 100, 100}));
 
 TEST_F(PhoneLink, AFailedRangeKeepsTheNewNameAndReportsWithTheServersName)
 {

@@ -217,10 +217,11 @@ TEST_F(ZeroBasedPhone, PlacesCountFromOne)
               QStringList{QStringLiteral("EntryID=0 EntryFile=0.vcs")});
 }
 
-// A phone whose range starts above 1: its places and the progress count
-// the indexes of the range, from 1.
+// A phone whose range does not start at 1: the places are numbered by the
+// indexes, and the capacity is the last index (one more from index 0).
 struct RangeCase {
     int first, last;
+    int16_t capacity;
     QStringList shown;
 };
 
@@ -237,23 +238,23 @@ protected:
     }
 };
 
-TEST_P(PhoneRange, PlacesAndProgressCountTheIndexesOfTheRange)
+TEST_P(PhoneRange, PlacesAndProgressFollowTheIndexesOfTheRange)
 {
     const RangeCase& c = GetParam();
     addCal(c.last, meeting(1, QStringLiteral("Last")));
     EXPECT_TRUE(Mobile::vCalReadMobile(0));
-    const int16_t places = int16_t(c.last - c.first + 1);
-    EXPECT_EQ(prog().MobileCapacity, places);
-    EXPECT_EQ(prog().GlobalMaxMobileEntries, places);
+    EXPECT_EQ(prog().MobileCapacity, c.capacity);
+    EXPECT_EQ(prog().GlobalMaxMobileEntries, c.capacity);
     EXPECT_EQ(progress.texts.filter(QStringLiteral("Search for entry")), c.shown);
     EXPECT_EQ(rows(calendar(), {"EntryID"}), QStringList{QStringLiteral("EntryID=%1").arg(c.last)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, PhoneRange,
-    ::testing::Values(RangeCase{3, 5, {"Search for entry 1 / 3", "Search for entry 2 / 3", "Search for entry 3 / 3"}},
-                      RangeCase{1, 2, {"Search for entry 1 / 2", "Search for entry 2 / 2"}},
-                      RangeCase{0, 1, {"Search for entry 1 / 2", "Search for entry 2 / 2"}}),
+    ::testing::Values(
+        RangeCase{3, 5, 5, {"Search for entry 3 / 5", "Search for entry 4 / 5", "Search for entry 5 / 5"}},
+        RangeCase{1, 2, 2, {"Search for entry 1 / 2", "Search for entry 2 / 2"}},
+        RangeCase{0, 1, 2, {"Search for entry 1 / 2", "Search for entry 2 / 2"}}),
     [](const auto& info) { return "From" + std::to_string(info.param.first); });
 
 TEST_F(CalendarRead, PhoneInformationFailureReadsNothing)

@@ -176,65 +176,39 @@ TEST_F(AboutTest, WideSystemInfoCaptionDoublesBothButtons)
     forms::drive::grabWindow(w(), QStringLiteral("AboutTest_AboutBoxWideButton"));
 }
 
-TEST_F(AboutTest, SystemInfoStartsOnlyTheProgramTheRegistryNames)
+// The registry's values are not the user's choice: whatever they name, the
+// button starts nothing and says that system information is not available.
+TEST_F(AboutTest, SystemInfoStartsNoProgramThatTheRegistryNames)
 {
     struct Case {
         const char* name;
-        std::function<QString()> prepare; // the program expected to start, or empty
+        std::function<void()> prepare;
     };
     const Case cases[] = {
-        {"PATH names the program",
+        {"PATH names a program",
          [] {
+             program(QStringLiteral("c:\\Tools\\msinfo32.exe"));
              setValue(MsInfoKey, QStringLiteral("PATH"), QStringLiteral("c:\\Tools\\msinfo32.exe"));
-             return program(QStringLiteral("c:\\Tools\\msinfo32.exe"));
          }},
-        {"without PATH, the folder of MSINFO holds the program",
+        {"the folder of MSINFO holds a program",
          [] {
+             program(QStringLiteral("c:\\Shared\\MSInfo\\MSINFO32.EXE"));
              setValue(LocationKey, QStringLiteral("MSINFO"), QStringLiteral("c:\\Shared\\MSInfo"));
-             return program(QStringLiteral("c:\\Shared\\MSInfo\\MSINFO32.EXE"));
          }},
         {"the folder lacks the program",
-         [] {
-             setValue(LocationKey, QStringLiteral("MSINFO"), QStringLiteral("c:\\Empty"));
-             return QString();
-         }},
-        {"PATH names a program that is not there",
-         [] {
-             setValue(MsInfoKey, QStringLiteral("PATH"), QStringLiteral("c:\\Tools\\gone.exe"));
-             return QString();
-         }},
-        {"PATH with words after the program",
-         [] {
-             program(QStringLiteral("c:\\Tools\\msinfo32.exe"));
-             setValue(MsInfoKey, QStringLiteral("PATH"), QStringLiteral("c:\\Tools\\msinfo32.exe /report x"));
-             return QString();
-         }},
-        {"no value at all", [] { return QString(); }},
-        {"a key the user may only read is read",
-         [] {
-             setValue(MsInfoKey, QStringLiteral("PATH"), QStringLiteral("c:\\Tools\\msinfo32.exe"));
-             registry::setKeyAccess(registry::HKEY_LOCAL_MACHINE, MsInfoKey, registry::Access::ReadOnly);
-             return program(QStringLiteral("c:\\Tools\\msinfo32.exe"));
-         }},
-        {"a key the user may not read",
-         [] {
-             setValue(MsInfoKey, QStringLiteral("PATH"), QStringLiteral("c:\\Tools\\msinfo32.exe"));
-             program(QStringLiteral("c:\\Tools\\msinfo32.exe"));
-             registry::setKeyAccess(registry::HKEY_LOCAL_MACHINE, MsInfoKey, registry::Access::Unreadable);
-             return QString();
-         }},
+         [] { setValue(LocationKey, QStringLiteral("MSINFO"), QStringLiteral("c:\\Empty")); }},
+        {"no value at all", [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(registry::storePath());
         QDir(platform::driveFolder(QLatin1Char('c')) + QStringLiteral("/Tools")).removeRecursively();
         started.clear();
-        const QString expected = c.prepare();
+        c.prepare();
         w().Load();
-        if (expected.isEmpty())
-            expectBox(QStringLiteral("System-Informations are not available"));
+        expectBox(QStringLiteral("System-Informations are not available"));
         forms::drive::mouseClick(w().cmdSysInfo);
-        EXPECT_EQ(started, expected.isEmpty() ? QStringList() : QStringList{expected});
+        EXPECT_TRUE(started.isEmpty()) << started.join(u' ').toStdString();
         EXPECT_EQ(boxes.pending(), 0u);
         w().Unload();
     }

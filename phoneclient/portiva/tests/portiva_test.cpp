@@ -213,7 +213,9 @@ TEST_F(PortivaTest, TheSizedFormNeverWritesPastTheBuffer)
         const char* text; // the buffer's text afterwards; null: untouched
     } cases[] = {
         {"room for the list", 15, 3, "COM2;COM4;COM7"},
-        {"one byte short", 14, -15, ""},
+        {"one byte short: the ports that fit", 14, 2, "COM2;COM4"},
+        {"room for one port", 5, 1, "COM2"},
+        {"room for no port", 4, -15, nullptr},
         {"room for nothing", 0, -15, nullptr},
     };
     for (const auto& c : cases) {
@@ -221,7 +223,7 @@ TEST_F(PortivaTest, TheSizedFormNeverWritesPastTheBuffer)
         std::array<char, 40> buffer;
         buffer.fill('?');
         if (c.size > 0)
-            buffer[0] = '\0';
+            buffer[0] = '\0'; // no folder
         EXPECT_EQ(m_getCommPortsEx(buffer.data(), c.size, 5), c.result);
         if (c.text) {
             EXPECT_EQ(QByteArray(buffer.data()), QByteArray(c.text));
@@ -230,7 +232,7 @@ TEST_F(PortivaTest, TheSizedFormNeverWritesPastTheBuffer)
         for (size_t i = static_cast<size_t>(std::max(c.size, 1)); i < buffer.size(); ++i)
             ASSERT_EQ(buffer[i], '?') << i;
         if (!c.text) {
-            EXPECT_EQ(buffer[0], '?');
+            EXPECT_EQ(buffer[0], c.size > 0 ? '\0' : '?') << "untouched";
         }
     }
     EXPECT_EQ(m_getCommPortsEx(nullptr, 0, 5), -15);
@@ -245,6 +247,27 @@ TEST_F(PortivaTest, TheSizedFormNeverWritesPastTheBuffer)
     EXPECT_EQ(exact.back(), 'X');
     ASSERT_FALSE(rlx::serverProgramRuns().isEmpty());
     EXPECT_EQ(rlx::serverProgramRuns().first().first(), m_folder + QStringLiteral("/RLXServer.exe"));
+}
+
+// A list longer than the buffer: the ports that fit whole, with their count.
+TEST_F(PortivaTest, TheSizedFormCutsALongListAtAPort)
+{
+    rlx::PhoneDescription many;
+    QStringList names;
+    for (int i = 1; names.join(u';').size() < 306; ++i)
+        names << QStringLiteral("COM%1").arg(i);
+    many.ports = names.join(u';');
+    rlx::PhoneImage::create(home() + QStringLiteral("/many"), many);
+    rlx::registerServer(home() + QStringLiteral("/many"), m_installed);
+    std::array<char, 256> buffer{};
+    const int32_t count = m_getCommPortsEx(buffer.data(), int32_t(buffer.size()), 5);
+    const QString text = QString::fromLatin1(buffer.data());
+    ASSERT_GT(count, 0) << text.toStdString();
+    const QStringList written = text.split(u';');
+    EXPECT_EQ(written, names.mid(0, written.size()));
+    EXPECT_EQ(count, written.size());
+    // No further port would have fitted.
+    EXPECT_GT(text.size() + 1 + names.value(written.size()).size() + 1, 256);
 }
 
 } // namespace

@@ -164,8 +164,10 @@ TEST(MidiWrite, SaveOutputStoresTheFileWrittenLast)
     QTemporaryDir dir;
     CMidiFile midi;
     const QString target = dir.filePath(QStringLiteral("mine.mid"));
-    EXPECT_FALSE(midi.SaveOutput(target)) << "nothing written yet";
-    EXPECT_FALSE(QFileInfo::exists(target));
+    // Nothing written yet: the file is made, empty.
+    EXPECT_TRUE(midi.SaveOutput(target));
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(QFileInfo(target).size(), 0);
 
     ASSERT_EQ(midi.LoadFile(dataPath(QStringLiteral("melody.mid"))), 1);
     ASSERT_TRUE(midi.WriteChannelFiles());
@@ -180,6 +182,15 @@ TEST(MidiWrite, SaveOutputStoresTheFileWrittenLast)
 
     EXPECT_FALSE(midi.SaveOutput(dir.path())) << "a folder is no file";
     EXPECT_FALSE(midi.SaveOutput(QStringLiteral("/proc/no/such/place.mid")));
+    // A folder that does not exist is not made.
+    const QString missing = dir.filePath(QStringLiteral("missing"));
+    EXPECT_FALSE(midi.SaveOutput(missing + QStringLiteral("/mine.mid")));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+
+    // An empty output truncates a file that is there.
+    midi.Reset();
+    ASSERT_TRUE(midi.SaveOutput(target));
+    EXPECT_EQ(QFileInfo(target).size(), 0);
 }
 
 // A source header longer than its fields: the written header says 6.
@@ -224,7 +235,11 @@ TEST(MidiWrite, DeltaTooLargeForTheFileIsRefusedAndLeavesNoClip)
     EXPECT_FALSE(track->WriteClipFile(0, 0, 5));
     EXPECT_FALSE(QFileInfo::exists(clip)) << "the clip from before is gone";
     EXPECT_TRUE(CMidiBase::GetOutput().isEmpty());
-    EXPECT_FALSE(midi.SaveOutput(midi.GetTempFolder() + QStringLiteral("saved.mid")));
+    // What is saved now is the empty output.
+    const QString saved = midi.GetTempFolder() + QStringLiteral("saved.mid");
+    EXPECT_TRUE(midi.SaveOutput(saved));
+    EXPECT_EQ(QFileInfo(saved).size(), 0);
+    QFile::remove(saved);
 }
 
 } // namespace

@@ -166,30 +166,52 @@ TEST_F(QuorletTest, TheCommandLineNamesTheFileWhole)
 }
 
 // Writes the first bytes of the n-th write only, then fails.
+// Fails the n-th write without writing, and records every write asked for.
 class FailingWriter : public quorlet::Writer {
 public:
-    explicit FailingWriter(int failing) : m_failing(failing) {}
+    explicit FailingWriter(int failing = 0) : m_failing(failing) {}
     int64_t writeAt(int fd, int64_t offset, const char* data, int64_t size) override
     {
+        writes.emplace_back(offset, size);
         if (++m_count == m_failing)
-            return Writer::writeAt(fd, offset, data, 7) > 0 ? 7 : -1;
+            return -1;
         return Writer::writeAt(fd, offset, data, size);
     }
+    std::vector<std::pair<int64_t, int64_t>> writes;
 
 private:
     int m_failing;
     int m_count = 0;
 };
 
+// Only the eleven label bytes are written, one at a time; the bytes
+// between them are never written.
+TEST_F(QuorletTest, OnlyTheLabelBytesAreWritten)
+{
+    const QByteArray bytes = fixture(200, {{30, wide("Version 1.0")}});
+    const QString file = path(QStringLiteral("target.bin"));
+    write(file, bytes);
+    FailingWriter writer;
+    EXPECT_EQ(quorlet::run(file, &writer), 0);
+    std::vector<std::pair<int64_t, int64_t>> expected;
+    for (int k = 0; k < 11; ++k)
+        expected.emplace_back(30 + 2 * k, 1);
+    EXPECT_EQ(writer.writes, expected);
+    EXPECT_TRUE(read(file) == patchedAt(bytes, {30}));
+}
+
 TEST_F(QuorletTest, ALabelWhoseWritingFailsKeepsItsOldBytes)
 {
     const QByteArray bytes = fixture(200, {{10, wide("Version 1.0")}, {100, wide("Versi\xf3n 1.0")}});
     const QString file = path(QStringLiteral("target.bin"));
     write(file, bytes);
-    FailingWriter writer(1);
+    // The third byte of the first label fails after two were written.
+    FailingWriter writer(3);
     EXPECT_EQ(quorlet::run(file, &writer), 0);
     // The first label is as it was, the second one patched whole.
     EXPECT_TRUE(read(file) == patchedAt(bytes, {100}));
+    for (const auto& [offset, size] : writer.writes)
+        EXPECT_EQ((offset - 10) % 2, 0) << offset;
 }
 
 } // namespace
