@@ -21,6 +21,7 @@ namespace {
 
 constexpr uint32_t kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK;
 constexpr std::chrono::milliseconds kLockWait{10000};
+constexpr qsizetype kPieceBytes = 1 << 20; // how much of the file is read or written at once
 
 struct Value {
     QString name;
@@ -28,20 +29,35 @@ struct Value {
     QByteArray data;
 };
 
+// A key is its position in Store::keys; the roots come first, in the order
+// of kRoots. Positions hold until the file is read again.
+using KeyId = size_t;
+constexpr KeyId kNoKey = SIZE_MAX;
+
+const HKEY kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
+
 struct Key {
-    QString name;   // last path segment as created; the root's name for a root
-    QString parent; // id of the parent key; empty for a root
+    QString name;      // last path segment as created; the root's name for a root
+    QString lowerName; // the name its parent finds it by; empty for a root
+    KeyId parent = kNoKey;
     QString className;
     Access access = Access::Full;
     std::vector<Value> values;
     QHash<QString, size_t> valueIndex; // lower-case name -> position
-    std::vector<QString> children;     // ids in creation order
+    std::vector<KeyId> children;       // in creation order
+    QHash<QString, KeyId> childIndex;  // lower-case name -> child
     qsizetype depth = 0;               // levels below the root
+    bool isRoot() const { return parent == kNoKey; }
 };
 
+// A handle names its key by path, so that it outlives a reload of the file;
+// where the path led is kept until the next reload.
 struct Handle {
-    QString id;
+    HKEY root = 0;
+    QStringList path; // lower-case names below the root
     uint32_t rights = 0;
+    KeyId key = kNoKey;
+    quint64 generation = 0;
 };
 
 struct FileIdentity {
@@ -59,13 +75,38 @@ struct Fault {
     int skip;
 };
 
-const HKEY kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
+KeyId rootKey(HKEY root)
+{
+    return static_cast<KeyId>(std::find(std::begin(kRoots), std::end(kRoots), root) - std::begin(kRoots));
+}
+
+// The path of the key visited last in a walk that visits parents first: each
+// key appends its name to its parent's path, so a key costs its name only.
+template <class Text> class PathText {
+public:
+    const Text& enter(const Key& k, const Text& name)
+    {
+        const auto level = static_cast<size_t>(k.depth);
+        m_text.truncate(level == 0 ? 0 : m_ends[level - 1]);
+        if (level > 0)
+            m_text += '\\';
+        m_text += name;
+        m_ends.resize(level);
+        m_ends.push_back(m_text.size());
+        return m_text;
+    }
+
+private:
+    Text m_text;
+    std::vector<qsizetype> m_ends; // where each level's path ends
+};
 
 struct Store {
     std::mutex mutex;
     QString path;
     FileIdentity identity;
-    QHash<QString, Key> keys;
+    std::vector<Key> keys;
+    quint64 generation = 0; // counts the loads: handles look their key up again after one
     QHash<HKEY, Handle> handles;
     HKEY nextHandle = 0x100;
     std::vector<Fault> faults;
@@ -73,16 +114,14 @@ struct Store {
     QString problem; // why the last call failed for the file; empty otherwise
     std::chrono::milliseconds lockWait = kLockWait;
 
-    QString rootId(HKEY root) const { return rootName(root); }
-    const Key& key(const QString& id) const { return *keys.constFind(id); }
-
     void clear()
     {
         keys.clear();
+        ++generation;
         for (HKEY root : kRoots) {
             Key k;
             k.name = rootName(root);
-            keys.insert(k.name, k);
+            keys.push_back(k);
         }
     }
 
@@ -124,26 +163,32 @@ struct Store {
         identity = identityOf(path);
         if (!identity.exists)
             return;
-        QFile file(path);
-        std::vector<format::FileKey> parsed;
-        QString why;
-        if (!file.open(QIODevice::ReadOnly))
-            why = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
-        else if (!format::parse(file.readAll(), parsed, why))
-            why = QStringLiteral("it is damaged, %1").arg(why);
-        if (!why.isEmpty()) {
-            // Nothing of a file read in part: no call works on it, so no
-            // save can replace it with the part that was read.
-            damage = QStringLiteral("registry file %1 is left untouched: %2").arg(path, why);
-            return;
-        }
-        for (format::FileKey& fk : parsed) {
-            const QString id = ensure(rootId(fk.root), fk.segments);
-            Key& k = keys[id];
+        KeyId last = kNoKey;
+        format::Parser parser([&](format::FileKey& fk) {
+            last = ensure(fk.belowPrevious ? last : rootKey(fk.root), fk.segments);
+            Key& k = keys[last];
             k.className = fk.className;
             k.access = fk.access;
             for (format::FileValue& v : fk.values)
                 setValue(k, v.name, v.type, v.data);
+        });
+        QString why;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            QByteArray piece(kPieceBytes, Qt::Uninitialized);
+            qint64 got = 0;
+            while ((got = file.read(piece.data(), piece.size())) > 0)
+                parser.add(QByteArrayView(piece.constData(), got));
+            if (got == 0 && !parser.finish())
+                why = QStringLiteral("it is damaged, %1").arg(parser.problem());
+        }
+        if (file.error() != QFileDevice::NoError)
+            why = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
+        if (!why.isEmpty()) {
+            // Nothing of a file read in part: no call works on it, so no
+            // save can replace it with the part that was read.
+            clear();
+            damage = QStringLiteral("registry file %1 is left untouched: %2").arg(path, why);
         }
     }
 
@@ -152,15 +197,27 @@ struct Store {
     int32_t save()
     {
         int32_t code = ERROR_WRITE_FAULT;
-        QByteArray out = format::begin();
-        forEachKey([&](const Key& k, const QString& fullPath) {
-            format::appendKey(out, fullPath, k.className, k.access);
-            for (const Value& v : k.values)
-                format::appendValue(out, v.name, v.type, v.data);
-        });
-        format::end(out);
+        // The file goes out in pieces: the whole of a large one is never held.
+        const auto produce = [&](const platform::PieceWriter& write) {
+            QByteArray out = format::begin();
+            PathText<QByteArray> encodedPath;
+            forEachKey([&](const Key& k) {
+                const QByteArray& fullPath = encodedPath.enter(k, format::encodeText(k.name));
+                if (!shown(k))
+                    return;
+                format::appendKey(out, fullPath, k.className, k.access);
+                for (const Value& v : k.values)
+                    format::appendValue(out, v.name, v.type, v.data);
+                if (out.size() >= kPieceBytes) {
+                    write(out);
+                    out.truncate(0);
+                }
+            });
+            format::end(out);
+            write(out);
+        };
         QString why;
-        if (faulted(Operation::Save, code) || !platform::writeFileAtomically(path, out, &why)) {
+        if (faulted(Operation::Save, code) || !platform::writeFileAtomically(path, produce, &why)) {
             problem = QStringLiteral("registry file %1 was not written: %2")
                           .arg(path, why.isEmpty() ? QStringLiteral("error %1").arg(code) : why);
             load(); // the file still holds the old state
@@ -170,65 +227,77 @@ struct Store {
         return ERROR_SUCCESS;
     }
 
-    // Visits every key that the file and the listing show (all below the
-    // roots, and a root with values), depth first in creation order, with its
-    // full path. Iterative, so that no depth can exhaust the stack.
+    // The keys that the file and the listing show: all below the roots, and
+    // a root with values.
+    static bool shown(const Key& k) { return !k.isRoot() || !k.values.empty(); }
+
+    // Visits every key, roots included, depth first in creation order.
+    // Iterative, so that no depth can exhaust the stack.
     template <class F> void forEachKey(F&& visit) const
     {
-        struct Item {
-            QString id;
-            QString path;
-        };
-        std::vector<Item> stack;
+        std::vector<KeyId> stack;
         for (auto it = std::rbegin(kRoots); it != std::rend(kRoots); ++it)
-            stack.push_back(Item{rootId(*it), rootName(*it)});
+            stack.push_back(rootKey(*it));
         while (!stack.empty()) {
-            const Item item = std::move(stack.back());
+            const Key& k = keys[stack.back()];
             stack.pop_back();
-            const Key& k = key(item.id);
-            if (!k.parent.isEmpty() || !k.values.empty())
-                visit(k, item.path);
-            for (auto c = k.children.rbegin(); c != k.children.rend(); ++c)
-                stack.push_back(Item{*c, item.path + u'\\' + key(*c).name});
+            visit(k);
+            stack.insert(stack.end(), k.children.rbegin(), k.children.rend());
         }
     }
 
     static QStringList segments(const QString& path) { return path.split(u'\\', Qt::SkipEmptyParts); }
 
-    // The id of the key `segs` below `base`, built in one pass; `ends`, when
-    // given, receives where each level's id ends in it.
-    static QString descendantId(const QString& base, const QStringList& segs,
-                                std::vector<qsizetype>* ends = nullptr)
+    static QStringList lowered(const QStringList& segs)
     {
-        QString id = base;
-        for (const QString& seg : segs) {
-            id += u'\\';
-            id += seg.toLower();
-            if (ends)
-                ends->push_back(id.size());
-        }
-        return id;
+        QStringList out;
+        out.reserve(segs.size());
+        for (const QString& seg : segs)
+            out.append(seg.toLower());
+        return out;
     }
 
-    // Creates every missing key of `segs` below `base`; returns the id of the
-    // last. The deepest existing key is searched from the end, so that a
-    // file written parents first loads in time linear in its size.
-    QString ensure(const QString& base, const QStringList& segs)
+    // The deepest existing key on the path `lower` below `from`; `matched`
+    // receives how many of its names lead there.
+    KeyId find(KeyId from, const QStringList& lower, qsizetype& matched) const
     {
-        std::vector<qsizetype> ends;
-        const QString full = descendantId(base, segs, &ends);
-        size_t have = ends.size();
-        while (have > 0 && !keys.contains(have == ends.size() ? full : full.left(ends[have - 1])))
-            --have;
-        QString parent = have == 0 ? base : full.left(ends[have - 1]);
-        for (size_t i = have; i < ends.size(); ++i) {
-            const QString next = i + 1 == ends.size() ? full : full.left(ends[i]);
+        matched = 0;
+        for (const QString& name : lower) {
+            const auto it = keys[from].childIndex.constFind(name);
+            if (it == keys[from].childIndex.constEnd())
+                break;
+            from = *it;
+            ++matched;
+        }
+        return from;
+    }
+
+    // The key at the path `lower` below `from`; kNoKey when it is missing.
+    KeyId lookUp(KeyId from, const QStringList& lower) const
+    {
+        qsizetype matched = 0;
+        const KeyId k = find(from, lower, matched);
+        return matched == lower.size() ? k : kNoKey;
+    }
+
+    // Creates every missing key of `segs` below `base`; returns the last.
+    KeyId ensure(KeyId base, const QStringList& segs, bool* created = nullptr)
+    {
+        const QStringList lower = lowered(segs);
+        qsizetype have = 0;
+        KeyId parent = find(base, lower, have);
+        if (created)
+            *created = have < lower.size();
+        for (qsizetype i = have; i < lower.size(); ++i) {
+            const KeyId next = keys.size();
             Key k;
-            k.name = segs[static_cast<qsizetype>(i)];
+            k.name = segs[i];
+            k.lowerName = lower[i];
             k.parent = parent;
             k.depth = keys[parent].depth + 1;
-            keys.insert(next, k);
+            keys.push_back(std::move(k));
             keys[parent].children.push_back(next);
+            keys[parent].childIndex.insert(lower[i], next);
             parent = next;
         }
         return parent;
@@ -247,25 +316,39 @@ struct Store {
         k.values.push_back(Value{name, type, data});
     }
 
-    // The id behind a handle; false with `code` set when it is unusable.
-    bool resolve(HKEY key, QString& id, uint32_t& rights, int32_t& code) const
+    // The key behind a handle or root now; kNoKey when it is unusable.
+    KeyId keyOf(HKEY key)
+    {
+        if (key >= HKEY_CLASSES_ROOT && key <= HKEY_LOCAL_MACHINE)
+            return rootKey(key);
+        auto it = handles.find(key);
+        if (it == handles.end())
+            return kNoKey;
+        if (it->generation != generation) {
+            it->key = lookUp(rootKey(it->root), it->path);
+            it->generation = generation;
+        }
+        return it->key;
+    }
+
+    // The key behind a handle; false with `code` set when it is unusable.
+    bool resolve(HKEY key, KeyId& id, uint32_t& rights, int32_t& code)
     {
         if (key >= HKEY_CLASSES_ROOT && key <= HKEY_LOCAL_MACHINE) {
-            id = rootId(key);
+            id = rootKey(key);
             rights = KEY_ALL_ACCESS;
             return true;
         }
-        auto it = handles.find(key);
-        if (it == handles.end()) {
+        if (!handles.contains(key)) {
             code = ERROR_INVALID_HANDLE;
             return false;
         }
-        if (!keys.contains(it->id)) {
+        id = keyOf(key);
+        if (id == kNoKey) {
             code = ERROR_KEY_DELETED;
             return false;
         }
-        id = it->id;
-        rights = it->rights;
+        rights = handles[key].rights;
         return true;
     }
 
@@ -287,18 +370,26 @@ struct Store {
 
     static bool allows(const Key& k, uint32_t sam)
     {
-        if (k.parent.isEmpty())
+        if (k.isRoot())
             return true;
         if (k.access == Access::Unreadable)
             return false;
         return !(k.access == Access::ReadOnly && (sam & kWriteRights));
     }
 
-    HKEY newHandle(const QString& id, uint32_t rights)
+    HKEY newHandle(KeyId id, uint32_t rights)
     {
-        const HKEY h = nextHandle++;
-        handles.insert(h, Handle{id, rights});
-        return h;
+        Handle h{0, {}, rights, id, generation};
+        std::vector<KeyId> chain;
+        for (KeyId k = id; !keys[k].isRoot(); k = keys[k].parent)
+            chain.push_back(k);
+        h.root = kRoots[chain.empty() ? id : keys[chain.back()].parent];
+        h.path.reserve(static_cast<qsizetype>(chain.size()));
+        for (auto k = chain.rbegin(); k != chain.rend(); ++k)
+            h.path.append(keys[*k].lowerName);
+        const HKEY handle = nextHandle++;
+        handles.insert(handle, h);
+        return handle;
     }
 
     // The start of every call: take in what another process wrote; false
@@ -339,7 +430,7 @@ struct Call {
     Store& s = store();
     std::lock_guard<std::mutex> guard{s.mutex};
     int32_t code = ERROR_SUCCESS;
-    QString id;
+    KeyId id = kNoKey;
     uint32_t rights = 0;
 
     Call(HKEY key, std::optional<Operation> operation)
@@ -410,11 +501,10 @@ int32_t RegOpenKeyEx(HKEY key, const QString& subKey, uint32_t, uint32_t samDesi
     if (!result)
         return ERROR_INVALID_PARAMETER;
     Store& s = c.s;
-    const QString id = Store::descendantId(c.id, Store::segments(subKey));
-    auto it = s.keys.constFind(id);
-    if (it == s.keys.constEnd())
+    const KeyId id = s.lookUp(c.id, Store::lowered(Store::segments(subKey)));
+    if (id == kNoKey)
         return ERROR_FILE_NOT_FOUND;
-    if (!Store::allows(*it, samDesired))
+    if (!Store::allows(s.keys[id], samDesired))
         return ERROR_ACCESS_DENIED;
     *result = s.newHandle(id, samDesired);
     return ERROR_SUCCESS;
@@ -429,30 +519,16 @@ int32_t RegCreateKeyEx(HKEY key, const QString& subKey, const QString& className
     if (!result)
         return ERROR_INVALID_PARAMETER;
     Store& s = c.s;
-    const QString base = c.id;
     const uint32_t rights = c.rights;
-    int32_t code = ERROR_SUCCESS;
     const QStringList segs = Store::segments(subKey);
-    if (s.keys[base].depth + segs.size() > format::kMaxDepth || !format::storable(className) ||
+    if (s.keys[c.id].depth + segs.size() > format::kMaxDepth || !format::storable(className) ||
         !std::all_of(segs.begin(), segs.end(), format::validKeyName))
         return ERROR_INVALID_PARAMETER;
 
-    auto findTarget = [&](QString& existing) {
-        // The deepest existing key on the path; true when that is the target.
-        std::vector<qsizetype> ends;
-        const QString full = Store::descendantId(base, segs, &ends);
-        existing = base;
-        for (qsizetype end : ends) {
-            QString next = full.left(end);
-            if (!s.keys.contains(next))
-                return false;
-            existing = std::move(next);
-        }
-        return true;
-    };
-
-    QString existing;
-    if (findTarget(existing)) {
+    // The deepest existing key on the path.
+    qsizetype matched = 0;
+    const KeyId existing = s.find(c.id, Store::lowered(segs), matched);
+    if (matched == segs.size()) {
         if (!Store::allows(s.keys[existing], samDesired))
             return ERROR_ACCESS_DENIED;
         *result = s.newHandle(existing, samDesired);
@@ -464,16 +540,16 @@ int32_t RegCreateKeyEx(HKEY key, const QString& subKey, const QString& className
         return ERROR_ACCESS_DENIED;
 
     bool createdNew = false;
-    QString target;
-    code = s.mutate([&] {
-        // Another process may have created it meanwhile.
-        createdNew = !findTarget(target);
-        if (createdNew) {
-            if (!s.keys.contains(base))
-                return ERROR_KEY_DELETED;
-            target = s.ensure(base, segs);
+    KeyId target = kNoKey;
+    const int32_t code = s.mutate([&] {
+        // The file may have been read again, and another process may have
+        // created the key meanwhile.
+        const KeyId base = s.keyOf(key);
+        if (base == kNoKey)
+            return ERROR_KEY_DELETED;
+        target = s.ensure(base, segs, &createdNew);
+        if (createdNew)
             s.keys[target].className = className;
-        }
         return ERROR_SUCCESS;
     });
     if (code != ERROR_SUCCESS)
@@ -507,14 +583,14 @@ int32_t RegSetValueEx(HKEY key, const QString& name, uint32_t type, const uint8_
     if (c.failed())
         return c.code;
     Store& s = c.s;
-    const QString id = c.id;
     if (!(c.rights & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
     if ((!data && size) || !format::storable(name))
         return ERROR_INVALID_PARAMETER;
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     return s.mutate([&] {
-        if (!s.keys.contains(id))
+        const KeyId id = s.keyOf(key); // the file may have been read again
+        if (id == kNoKey)
             return ERROR_KEY_DELETED;
         Store::setValue(s.keys[id], name, type, bytes);
         return ERROR_SUCCESS;
@@ -582,13 +658,15 @@ bool setKeyAccess(HKEY root, const QString& path, Access access)
     std::lock_guard guard(s.mutex);
     if (!s.refresh() || rootName(root).isEmpty())
         return false;
-    const QString id = Store::descendantId(rootName(root), Store::segments(path));
-    if (!s.keys.contains(id) || s.keys[id].parent.isEmpty())
+    const QStringList lower = Store::lowered(Store::segments(path));
+    const KeyId id = s.lookUp(rootKey(root), lower);
+    if (id == kNoKey || s.keys[id].isRoot())
         return false;
     return s.mutate([&] {
-        if (!s.keys.contains(id))
+        const KeyId now = s.lookUp(rootKey(root), lower); // the file may have been read again
+        if (now == kNoKey)
             return ERROR_FILE_NOT_FOUND;
-        s.keys[id].access = access;
+        s.keys[now].access = access;
         return ERROR_SUCCESS;
     }) == ERROR_SUCCESS;
 }
@@ -600,9 +678,13 @@ QList<KeyInfo> dump()
     QList<KeyInfo> out;
     if (!s.refresh())
         return out;
-    s.forEachKey([&](const Key& k, const QString& fullPath) {
+    PathText<QString> path;
+    s.forEachKey([&](const Key& k) {
+        const QString& fullPath = path.enter(k, k.name);
+        if (!Store::shown(k))
+            return;
         KeyInfo info;
-        info.path = fullPath;
+        info.path = QString(fullPath.constData(), fullPath.size()); // its own copy: the text goes on changing
         info.className = k.className;
         info.access = k.access;
         for (const Value& v : k.values)

@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include <cstring>
+
 namespace registry::format {
 
 namespace {
@@ -100,11 +102,6 @@ QByteArray encodeBytes(const QByteArray& bytes)
     return bytes.toPercentEncoding(keep);
 }
 
-QByteArray encodeText(const QString& text)
-{
-    return encodeBytes(text.toUtf8());
-}
-
 // Splits a line at its tabs.
 std::vector<QByteArrayView> fields(QByteArrayView line)
 {
@@ -119,32 +116,6 @@ std::vector<QByteArrayView> fields(QByteArrayView line)
         out.push_back(line.sliced(from, tab - from));
         from = tab + 1;
     }
-}
-
-bool parseKey(const std::vector<QByteArrayView>& f, FileKey& key, QString& why)
-{
-    QString path;
-    if (f.size() != 4 || !decodeText(f[1], path) || !decodeText(f[2], key.className) ||
-        !decodeAccess(f[3], key.access)) {
-        why = QStringLiteral("a key line is broken");
-        return false;
-    }
-    key.segments = path.split(u'\\');
-    key.root = rootFromName(key.segments.takeFirst());
-    if (!key.root) {
-        why = QStringLiteral("a key lies under no known root");
-        return false;
-    }
-    if (key.segments.size() > kMaxDepth) {
-        why = QStringLiteral("a key lies deeper than %1 levels").arg(kMaxDepth);
-        return false;
-    }
-    for (const QString& s : std::as_const(key.segments))
-        if (!validKeyName(s)) {
-            why = QStringLiteral("a key name is empty or longer than %1 characters").arg(kMaxKeyNameChars);
-            return false;
-        }
-    return true;
 }
 
 bool parseValue(const std::vector<QByteArrayView>& f, bool withLength, FileValue& value, QString& why)
@@ -168,6 +139,11 @@ bool parseValue(const std::vector<QByteArrayView>& f, bool withLength, FileValue
 
 } // namespace
 
+QByteArray encodeText(const QString& text)
+{
+    return encodeBytes(text.toUtf8());
+}
+
 bool storable(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -185,56 +161,127 @@ bool validKeyName(const QString& name)
     return !name.isEmpty() && name.size() <= kMaxKeyNameChars && !name.contains(u'\\') && storable(name);
 }
 
-bool parse(const QByteArray& text, std::vector<FileKey>& keys, QString& problem)
+void Parser::add(QByteArrayView piece)
 {
-    keys.clear();
-    const QByteArrayView all(text);
-    if (!all.endsWith('\n')) {
-        problem = all.isEmpty() ? QStringLiteral("the file is empty")
-                                : QStringLiteral("the file ends inside a line (cut short?)");
-        return false;
-    }
+    if (piece.isEmpty())
+        return;
+    m_any = true;
+    m_lastByte = piece.back();
     qsizetype from = 0;
-    int version = 0;
-    bool ended = false;
-    for (qsizetype lineNo = 1; from < all.size(); ++lineNo) {
-        const qsizetype nl = all.indexOf('\n', from);
-        QByteArrayView line = all.sliced(from, nl - from);
-        from = nl + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        QString why;
-        if (lineNo == 1) {
-            version = line == kHeader2 ? 2 : line == kHeader1 ? 1 : 0;
-            if (!version)
-                why = QStringLiteral("the first line is not a registry file's header");
-        } else if (ended) {
-            why = QStringLiteral("text follows the END line");
-        } else if (version == 2 && line == kEnd) {
-            ended = true;
-        } else {
-            const std::vector<QByteArrayView> f = fields(line);
-            if (f[0] == "K") {
-                FileKey key;
-                if (parseKey(f, key, why))
-                    keys.push_back(std::move(key));
-            } else if (f[0] == "V" && !keys.empty()) {
-                FileValue value;
-                if (parseValue(f, version == 2, value, why))
-                    keys.back().values.push_back(std::move(value));
+    for (;;) {
+        const qsizetype nl = piece.indexOf('\n', from);
+        if (nl < 0) {
+            if (m_problem.isEmpty())
+                m_partial += piece.sliced(from);
+            return;
+        }
+        if (m_problem.isEmpty()) {
+            if (m_partial.isEmpty()) {
+                line(piece.sliced(from, nl - from));
             } else {
-                why = QStringLiteral("the line is neither a key nor a value of one");
+                m_partial += piece.sliced(from, nl - from);
+                line(m_partial);
+                m_partial.truncate(0);
             }
         }
-        if (!why.isEmpty()) {
-            problem = QStringLiteral("line %1: %2").arg(lineNo).arg(why);
+        from = nl + 1;
+    }
+}
+
+bool Parser::finish()
+{
+    // A file cut short is told as such, whatever line broke before its end.
+    if (!m_any)
+        m_problem = QStringLiteral("the file is empty");
+    else if (m_lastByte != '\n')
+        m_problem = QStringLiteral("the file ends inside a line (cut short?)");
+    else if (m_problem.isEmpty() && m_version == 2 && !m_ended)
+        m_problem = QStringLiteral("the END line is missing (cut short?)");
+    if (!m_problem.isEmpty())
+        return false;
+    flushKey();
+    return true;
+}
+
+void Parser::flushKey()
+{
+    if (m_key) {
+        m_take(*m_key);
+        m_key.reset();
+    }
+}
+
+void Parser::line(QByteArrayView text)
+{
+    ++m_lineNo;
+    if (text.endsWith('\r'))
+        text.chop(1);
+    QString why;
+    if (m_lineNo == 1) {
+        m_version = text == kHeader2 ? 2 : text == kHeader1 ? 1 : 0;
+        if (!m_version)
+            why = QStringLiteral("the first line is not a registry file's header");
+    } else if (m_ended) {
+        why = QStringLiteral("text follows the END line");
+    } else if (m_version == 2 && text == kEnd) {
+        m_ended = true;
+    } else {
+        const std::vector<QByteArrayView> f = fields(text);
+        if (f[0] == "K") {
+            keyLine(f, why);
+        } else if (f[0] == "V" && m_key) {
+            FileValue value;
+            if (parseValue(f, m_version == 2, value, why))
+                m_key->values.push_back(std::move(value));
+        } else {
+            why = QStringLiteral("the line is neither a key nor a value of one");
+        }
+    }
+    if (!why.isEmpty())
+        m_problem = QStringLiteral("line %1: %2").arg(m_lineNo).arg(why);
+}
+
+bool Parser::keyLine(const std::vector<QByteArrayView>& f, QString& why)
+{
+    flushKey();
+    FileKey key;
+    // Below the key read before: its path, a backslash, then the names that follow.
+    const qsizetype shared = m_previousPath.size();
+    key.belowPrevious = f.size() == 4 && shared > 0 && f[1].size() > shared && f[1][shared] == '\\' &&
+                        f[1].startsWith(m_previousPath);
+    QString path;
+    if (f.size() != 4 || !decodeText(key.belowPrevious ? f[1].sliced(shared + 1) : f[1], path) ||
+        !decodeText(f[2], key.className) || !decodeAccess(f[3], key.access)) {
+        why = QStringLiteral("a key line is broken");
+        return false;
+    }
+    key.segments = path.split(u'\\');
+    qsizetype depth = key.segments.size();
+    if (key.belowPrevious) {
+        key.root = m_previousRoot;
+        depth += m_previousDepth;
+    } else {
+        key.root = rootFromName(key.segments.takeFirst());
+        --depth;
+        if (!key.root) {
+            why = QStringLiteral("a key lies under no known root");
             return false;
         }
     }
-    if (version == 2 && !ended) {
-        problem = QStringLiteral("the END line is missing (cut short?)");
+    if (depth > kMaxDepth) {
+        why = QStringLiteral("a key lies deeper than %1 levels").arg(kMaxDepth);
         return false;
     }
+    for (const QString& s : std::as_const(key.segments))
+        if (!validKeyName(s)) {
+            why = QStringLiteral("a key name is empty or longer than %1 characters").arg(kMaxKeyNameChars);
+            return false;
+        }
+    m_previousPath.resize(f[1].size());
+    std::memcpy(m_previousPath.data(), f[1].data(), size_t(f[1].size()));
+    m_previousDepth = depth;
+    m_previousRoot = key.root;
+    m_key = std::move(key);
     return true;
 }
 
@@ -243,9 +290,11 @@ QByteArray begin()
     return kHeader2 + '\n';
 }
 
-void appendKey(QByteArray& out, const QString& path, const QString& className, Access access)
+void appendKey(QByteArray& out, QByteArrayView encodedPath, const QString& className, Access access)
 {
-    out += "K\t" + encodeText(path) + '\t' + encodeText(className) + '\t' + accessWord(access) + '\n';
+    out += "K\t";
+    out += encodedPath;
+    out += '\t' + encodeText(className) + '\t' + accessWord(access) + '\n';
 }
 
 void appendValue(QByteArray& out, const QString& name, uint32_t type, const QByteArray& data)

@@ -52,6 +52,12 @@ QString mapPath(const QString& windowsPath)
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error)
 {
+    return writeFileAtomically(path, [&](const PieceWriter& write) { write(data); }, error);
+}
+
+bool writeFileAtomically(const QString& path, const std::function<void(const PieceWriter&)>& produce,
+                         QString* error)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -59,7 +65,12 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
             *error = file.errorString();
         return false;
     }
-    if (file.write(data) != data.size()) {
+    bool written = true;
+    produce([&](QByteArrayView piece) {
+        if (written && file.write(piece.data(), piece.size()) != piece.size())
+            written = false;
+    });
+    if (!written) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

@@ -7,7 +7,10 @@
 // mapPath() and nowhere else: "c:\x\y" becomes "$CORVINA_HOME/drive_c/x/y".
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 namespace platform {
 
@@ -23,5 +26,10 @@ QString mapPath(const QString& windowsPath);
 // Write `data` so that a crash leaves the old or the new file, never a mix.
 // Creates missing parent folders. False (with `error` set) on failure.
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+// The same for content made in pieces, so that a large file is never held
+// whole: `produce` hands each piece in order to the writer it is given.
+using PieceWriter = std::function<void(QByteArrayView piece)>;
+bool writeFileAtomically(const QString& path, const std::function<void(const PieceWriter&)>& produce,
+                         QString* error = nullptr);
 
 } // namespace platform

@@ -76,6 +76,11 @@ TEST_F(RegistryFileTest, AFileThatCannotBeReadWholeIsReportedAndNeverReplaced)
         "CORVINA-REGISTRY 2\nK\tHKEY_CURRENT_USER\\" + QByteArray(256, 'n') + "\t\tfull\nEND\n";
     QByteArray lengthShort = good;
     lengthShort.replace("hello world%00", "hello w");
+    // Read in pieces: a break past the first megabyte refuses the file too.
+    QByteArray longBroken = "CORVINA-REGISTRY 2\n";
+    for (int i = 0; i < 4200; ++i)
+        longBroken += "K\tHKEY_CURRENT_USER\\" + QByteArray::number(i) + QByteArray(250, 'k') + "\t\tfull\n";
+    longBroken += "K\tHKEY_CURRENT_USER\\Z\t\tnone\nEND\n";
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -92,6 +97,7 @@ TEST_F(RegistryFileTest, AFileThatCannotBeReadWholeIsReportedAndNeverReplaced)
         {"an unknown access word", "CORVINA-REGISTRY 1\nK\tHKEY_CURRENT_USER\\A\t\tall\n"},
         {"a key deeper than 512 levels", deep},
         {"a key name of 256 characters", longName},
+        {"a broken line past the first megabyte", longBroken},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -167,6 +167,30 @@ TEST_F(RegistryTest, PersistsRawBytesAndRereadsAnotherWritersFile)
     RegCloseKey(h);
 }
 
+TEST_F(RegistryTest, AHandleWhoseKeyAnotherWriterRemovedAnswersKeyDeletedUntilItIsBack)
+{
+    HKEY h = create(HKEY_CURRENT_USER, QStringLiteral("Software\\Orvanta"));
+    set(h, QStringLiteral("v"), REG_DWORD, QByteArray(4, '\1'));
+    QFile f(storePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray withKey = f.readAll();
+    f.close();
+    const QByteArray without = "CORVINA-REGISTRY 2\nK\tHKEY_CURRENT_USER\\Software\tcls\tfull\nEND\n";
+
+    ASSERT_TRUE(platform::writeFileAtomically(storePath(), without));
+    uint32_t size = 0;
+    EXPECT_EQ(RegQueryValueEx(h, QStringLiteral("v"), nullptr, nullptr, &size), ERROR_KEY_DELETED);
+    const uint8_t one[4] = {1, 0, 0, 0};
+    EXPECT_EQ(RegSetValueEx(h, QStringLiteral("w"), REG_DWORD, one, 4), ERROR_KEY_DELETED);
+    EXPECT_EQ(dump().size(), 1);
+
+    // Back in another writer's file, the key answers to the same handle.
+    ASSERT_TRUE(platform::writeFileAtomically(storePath(), withKey));
+    EXPECT_EQ(RegQueryValueEx(h, QStringLiteral("V"), nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 4u);
+    RegCloseKey(h);
+}
+
 TEST_F(RegistryTest, FaultPlanFailsTheChosenCall)
 {
     failNext(Operation::Create, ERROR_ACCESS_DENIED, 1);
