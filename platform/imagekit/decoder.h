@@ -44,8 +44,9 @@ Decoded decodeBytes(const QByteArray& bytes, CBmp& bmp, int bitsPerPixel = 32, c
 
 // The size a JPEG of `stored` pixels is read at: its own within the kit's
 // limits; beyond them the largest eighth of it (7/8 down to 1/8) within
-// them, each side rounded up as the reader rounds it. Empty when even 1/8
-// lies beyond the limits.
+// them, each side rounded up as the reader rounds it (where Qt's reader
+// would not pick that eighth for the rounded-up size, the picture comes a
+// pixel smaller on such a side). Empty when even 1/8 lies beyond the limits.
 std::optional<QSize> readingSize(QSize stored);
 
 } // namespace imagekit
