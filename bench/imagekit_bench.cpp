@@ -6,7 +6,9 @@
 // Both count their CPU time (the process's for the path, djpeg's own for
 // djpeg), so that other work on the machine weighs little in the ratio.
 //
-// Also: `imagekit_bench --make-jpeg FILE` writes the photo;
+// Also: `imagekit_bench --make-jpeg FILE [WIDTH HEIGHT]` writes the photo
+// (4000 x 3000 unless told; 12000 x 9000 is a 108-megapixel phone photo,
+// beyond the kit's limit, which the path reads reduced);
 // `imagekit_bench --pipeline IN.jpg OUT.bmp` runs the path once (for
 // bench/imagekit_side_by_side.sh).
 
@@ -23,6 +25,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -37,13 +40,15 @@ constexpr int kHeight = 3000;
 
 // Smooth colour fields with a fine grain, so that the JPEG costs what a
 // photo costs to decode.
-bool writePhoto(const QString& path)
+bool writePhoto(const QString& path, int width = kWidth, int height = kHeight)
 {
-    QImage photo(kWidth, kHeight, QImage::Format_RGB32);
+    QImage photo(width, height, QImage::Format_RGB32);
+    if (photo.isNull())
+        return false;
     uint32_t seed = 1;
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
+        for (int x = 0; x < width; ++x) {
             seed = seed * 1103515245u + 12345u;
             const int grain = int((seed >> 16) % 24) - 12;
             const int r = int(128 + 100 * std::sin(x * 0.003) * std::cos(y * 0.004)) + grain;
@@ -172,8 +177,12 @@ BENCHMARK(BM_Djpeg)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--make-jpeg") == 0)
-        return writePhoto(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--make-jpeg") == 0) {
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        const bool written =
+            argc == 3 ? writePhoto(path) : writePhoto(path, std::atoi(argv[3]), std::atoi(argv[4]));
+        return written ? 0 : 1;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--pipeline") == 0) {
         try {
             runPipeline(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

@@ -9,9 +9,14 @@
 # editor it is paid once; bench/check_imagekit_djpeg.cmake holds the ratio
 # to djpeg within one process.
 #
+# Each one's peak memory (largest resident set) is shown beside its times
+# where GNU time (/usr/bin/time) is installed.
+#
 # Usage: bench/imagekit_side_by_side.sh [BUILD_DIR [JPEG]]
 #   BUILD_DIR  the build with bench/imagekit_bench (default: build)
-#   JPEG       the photo to use (default: one the benchmark generates)
+#   JPEG       the photo to use (default: one the benchmark generates;
+#              `imagekit_bench --make-jpeg FILE 12000 9000` writes a
+#              108-megapixel one, which the path reads reduced)
 # PLM_SIDE_RUNS sets the runs of each (default 5). Needs convert
 # (imagemagick) and djpeg (libjpeg-turbo-progs).
 set -euo pipefail
@@ -33,14 +38,26 @@ if [ -z "$jpeg" ]; then
 fi
 convert xc:white "$work/pixel.jpg"
 
-# Runs the command $runs times; sets best_real and best_cpu (ms).
+gnu_time=""
+[ -x /usr/bin/time ] && gnu_time=/usr/bin/time
+
+# Runs the command $runs times; sets best_real and best_cpu (ms) and peak
+# (MB, the smallest of the runs' peaks; "-" without GNU time).
 measure() {
   best_real=""
   best_cpu=""
-  local i t real user sys cpu
+  peak="-"
+  local i t real user sys cpu kb
   for ((i = 0; i < runs; i++)); do
-    t=$( { TIMEFORMAT='%3R %3U %3S'; time "$@" >/dev/null 2>&1; } 2>&1 )
-    read -r real user sys <<<"$t"
+    if [ -n "$gnu_time" ]; then
+      t=$("$gnu_time" -f '%e %U %S %M' "$@" 2>&1 >/dev/null | tail -n 1)
+      read -r real user sys kb <<<"$t"
+      kb=$((kb / 1024))
+      if [ "$peak" = "-" ] || [ "$kb" -lt "$peak" ]; then peak=$kb; fi
+    else
+      t=$( { TIMEFORMAT='%3R %3U %3S'; time "$@" >/dev/null 2>&1; } 2>&1 )
+      read -r real user sys <<<"$t"
+    fi
     real=$(awk -v r="$real" 'BEGIN { printf "%.0f", r * 1000 }')
     cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.0f", (u + s) * 1000 }')
     if [ -z "$best_real" ] || [ "$real" -lt "$best_real" ]; then best_real=$real; fi
@@ -49,21 +66,21 @@ measure() {
 }
 
 measure "$bench" --pipeline "$jpeg" "$work/ours.bmp"
-ours_real=$best_real ours_cpu=$best_cpu
+ours_real=$best_real ours_cpu=$best_cpu ours_peak=$peak
 measure "$bench" --pipeline "$work/pixel.jpg" "$work/pixel.bmp"
-start_real=$best_real start_cpu=$best_cpu
+start_real=$best_real start_cpu=$best_cpu start_peak=$peak
 measure convert "$jpeg" -resize '101x80!' -colorspace gray -dither FloydSteinberg -monochrome "BMP3:$work/convert.bmp"
-convert_real=$best_real convert_cpu=$best_cpu
+convert_real=$best_real convert_cpu=$best_cpu convert_peak=$peak
 measure djpeg -outfile /dev/null "$jpeg"
-djpeg_real=$best_real djpeg_cpu=$best_cpu
+djpeg_real=$best_real djpeg_cpu=$best_cpu djpeg_peak=$peak
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 1) }'; }
 echo "$(basename "$jpeg"), fastest of $runs runs:"
-printf '  %-28s %8s %8s\n' "" "wall ms" "CPU ms"
-printf '  %-28s %8s %8s\n' "ours (imagekit_bench)" "$ours_real" "$ours_cpu"
-printf '  %-28s %8s %8s\n' "  of which its start" "$start_real" "$start_cpu"
-printf '  %-28s %8s %8s\n' "ImageMagick convert" "$convert_real" "$convert_cpu"
-printf '  %-28s %8s %8s\n' "djpeg (decode alone)" "$djpeg_real" "$djpeg_cpu"
+printf '  %-28s %8s %8s %8s\n' "" "wall ms" "CPU ms" "peak MB"
+printf '  %-28s %8s %8s %8s\n' "ours (imagekit_bench)" "$ours_real" "$ours_cpu" "$ours_peak"
+printf '  %-28s %8s %8s %8s\n' "  of which its start" "$start_real" "$start_cpu" "$start_peak"
+printf '  %-28s %8s %8s %8s\n' "ImageMagick convert" "$convert_real" "$convert_cpu" "$convert_peak"
+printf '  %-28s %8s %8s %8s\n' "djpeg (decode alone)" "$djpeg_real" "$djpeg_cpu" "$djpeg_peak"
 echo "  ours / convert: $(ratio "$ours_real" "$convert_real") wall, $(ratio "$ours_cpu" "$convert_cpu") CPU (target at most 0.25)"
 echo "  ours / djpeg:   $(ratio "$ours_real" "$djpeg_real") wall, $(ratio "$ours_cpu" "$djpeg_cpu") CPU;" \
   "without our start $(ratio $((ours_real - start_real)) "$djpeg_real") wall," \

@@ -1,7 +1,9 @@
 // The record set at table sizes a sync reaches: adding rows, finding a row by
 // EntryID (served by the field's index, so it must not grow with the table)
 // and a full walk over all rows; and the cost per row of a table as wide as
-// the calendar's (63 fields), with fields reached by name and by ordinal.
+// the calendar's (63 fields), with fields reached by name and by ordinal;
+// and a row filled field by field as the phone texts' readers fill it, at 45
+// and 90 fields, with the memory allocations it takes counted.
 
 #include "platform/adodb/recordset.h"
 
@@ -9,9 +11,36 @@
 
 #include <QByteArray>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <vector>
+
+// Every allocation of the process counted, so that a benchmark can tell how
+// many a row costs.
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 using adodb::Recordset;
 
@@ -208,8 +237,57 @@ void BM_WideSetByOrdinal(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWideFields);
 }
 
+// A row filled field by field, every field set once, as the readers fill a
+// contact (45 fields) or an appointment: `committed` starts from a row
+// committed with its defaults (the calendar's new row) and edits it, else
+// from AddNew (the contact's). Counters: allocations and time per row and
+// per field; a row's cost grows with its fields, not with their square.
+void fieldByField(benchmark::State& state, bool committed)
+{
+    const int fields = int(state.range(0));
+    constexpr int kRows = 2000;
+    Recordset table;
+    std::vector<vb::Variant> values;
+    for (int f = 0; f < fields; ++f) {
+        table.Fields().Append(QStringLiteral("Field%1").arg(f), wideType(f), 0, adodb::adFldUpdatable);
+        values.push_back(wideValue(f, f));
+    }
+    table.Open();
+    long allocated = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.DeleteAll();
+        state.ResumeTiming();
+        const long before = allocations.load(std::memory_order_relaxed);
+        for (int i = 0; i < kRows; ++i) {
+            table.AddNew();
+            if (committed)
+                table.Update();
+            for (int f = 0; f < fields; ++f)
+                table.Fields(f).setValue(values[size_t(f)]);
+            table.Update();
+        }
+        allocated += allocations.load(std::memory_order_relaxed) - before;
+    }
+    const double rows = double(state.iterations()) * kRows;
+    state.counters["allocs_per_row"] = double(allocated) / rows;
+    state.counters["rows"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
+    state.counters["fields"] = benchmark::Counter(rows * fields, benchmark::Counter::kIsRate);
+}
+
+void BM_FillNewRow(benchmark::State& state)
+{
+    fieldByField(state, false);
+}
+void BM_EditCommittedRow(benchmark::State& state)
+{
+    fieldByField(state, true);
+}
+
 } // namespace
 
+BENCHMARK(BM_FillNewRow)->Arg(45)->Arg(90)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditCommittedRow)->Arg(45)->Arg(90)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WideAddNewSetUpdate)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideAddNewUpdate)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideReadByOrdinal);

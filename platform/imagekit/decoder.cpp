@@ -5,11 +5,60 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImageReader>
+#include <QtMath>
 
 namespace imagekit {
 namespace {
 
-void decodeWith(QImageReader& reader, const QString& what, CBmp& bmp, int bitsPerPixel)
+bool withinLimits(qint64 width, qint64 height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
+           width * height <= kMaxPixels;
+}
+
+// A size to read a JPEG at, and the eighth of the picture it is (8: whole).
+struct Reading {
+    QSize size;
+    int eighths = 8;
+};
+
+std::optional<Reading> readingFor(QSize stored)
+{
+    if (stored.isEmpty())
+        return std::nullopt;
+    const qint64 w = stored.width();
+    const qint64 h = stored.height();
+    if (withinLimits(w, h))
+        return Reading{stored, 8};
+    for (int m = 7; m >= 1; --m) {
+        const qint64 mw = (w * m + 7) / 8;
+        const qint64 mh = (h * m + 7) / 8;
+        if (withinLimits(mw, mh))
+            return Reading{QSize(int(mw), int(mh)), m};
+    }
+    return std::nullopt;
+}
+
+// Qt's JPEG reader decodes at the smallest eighth that is not below the
+// smaller reduction asked for, and scales what it decoded to the size asked
+// for when they differ. The size to ask for so that it decodes straight at
+// `reading`: that size itself where the reader's choice comes out as its
+// eighth; otherwise each side rounded down (the reader then decodes at that
+// eighth and scales the last pixel away).
+QSize jpegRequest(QSize stored, const Reading& reading)
+{
+    const auto eighthFor = [&](QSize wanted) {
+        const double f =
+            qMin(double(stored.width()) / wanted.width(), double(stored.height()) / wanted.height());
+        return qBound(1, qCeil(8 / f), 8);
+    };
+    if (eighthFor(reading.size) == reading.eighths)
+        return reading.size;
+    return QSize(int(qint64(stored.width()) * reading.eighths / 8),
+                 int(qint64(stored.height()) * reading.eighths / 8));
+}
+
+Decoded decodeWith(QImageReader& reader, const QString& what, CBmp& bmp, int bitsPerPixel)
 {
     // Qt's own ceiling on one picture's memory, raised to the kit's limit so
     // that every picture the kit accepts can be read.
@@ -18,8 +67,9 @@ void decodeWith(QImageReader& reader, const QString& what, CBmp& bmp, int bitsPe
         return true;
     }();
     (void)limitSet;
+    QString reduction; // tells a failure of a reduced read what was asked
     const auto fail = [&](const QString& reason) {
-        return CTextException(QStringLiteral("%1: %2").arg(what, reason));
+        return CTextException(QStringLiteral("%1: %2%3").arg(what, reduction, reason));
     };
     reader.setAutoTransform(true);
     QImage image;
@@ -27,17 +77,36 @@ void decodeWith(QImageReader& reader, const QString& what, CBmp& bmp, int bitsPe
     // a size it cannot tell before reading.
     const QSize header = reader.size();
     const QSize size(qAbs(header.width()), qAbs(header.height()));
+    bool reduced = false;
     if (header.isValid() || header.width() < -1 || header.height() < -1) {
-        try {
-            checkSize(size.width(), size.height());
-        } catch (const CTextException& e) {
-            throw fail(e.GetText());
+        QSize reading = size;
+        if (!withinLimits(size.width(), size.height())) {
+            // Only the JPEG reader reduces while it decodes, which keeps the
+            // memory within the limits; the others (PNG among them) would
+            // first take the whole picture.
+            const std::optional<Reading> fitting =
+                reader.format() == "jpeg" ? readingFor(size) : std::nullopt;
+            if (!fitting) {
+                try {
+                    checkSize(size.width(), size.height());
+                } catch (const CTextException& e) {
+                    throw fail(e.GetText());
+                }
+            }
+            reading = fitting->size;
+            reader.setScaledSize(jpegRequest(size, *fitting));
+            reduced = true;
+            reduction = QStringLiteral("A picture of %1 x %2 pixels, read at %3 x %4: ")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(reader.scaledSize().width())
+                            .arg(reader.scaledSize().height());
         }
         // A picture of 32 bits per pixel is read into memory of the kit's
         // own, which a large photo needs (pixelbuffer_p.h).
         const QImage::Format format = reader.imageFormat();
         if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32)
-            image = detail::newImage(size.width(), size.height(), format);
+            image = detail::newImage(reading.width(), reading.height(), format);
     }
     if (!reader.read(&image))
         throw fail(reader.errorString());
@@ -48,25 +117,36 @@ void decodeWith(QImageReader& reader, const QString& what, CBmp& bmp, int bitsPe
         throw fail(e.GetText());
     }
     bmp.CreateCopy(decoded, bitsPerPixel);
+    const QSize read(bmp.GetWidth(), bmp.GetHeight());
+    if (!reduced)
+        return {read, read};
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    return {turned ? size.transposed() : size, read};
 }
 
 } // namespace
 
-void decodeFile(const QString& path, CBmp& bmp, int bitsPerPixel)
+std::optional<QSize> readingSize(QSize stored)
+{
+    const std::optional<Reading> reading = readingFor(stored);
+    return reading ? std::optional<QSize>(reading->size) : std::nullopt;
+}
+
+Decoded decodeFile(const QString& path, CBmp& bmp, int bitsPerPixel)
 {
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    decodeWith(reader, QDir::toNativeSeparators(path), bmp, bitsPerPixel);
+    return decodeWith(reader, QDir::toNativeSeparators(path), bmp, bitsPerPixel);
 }
 
-void decodeBytes(const QByteArray& bytes, CBmp& bmp, int bitsPerPixel, const QByteArray& format)
+Decoded decodeBytes(const QByteArray& bytes, CBmp& bmp, int bitsPerPixel, const QByteArray& format)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(format.isEmpty());
-    decodeWith(reader, QStringLiteral("The picture"), bmp, bitsPerPixel);
+    return decodeWith(reader, QStringLiteral("The picture"), bmp, bitsPerPixel);
 }
 
 } // namespace imagekit

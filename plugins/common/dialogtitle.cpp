@@ -1,11 +1,16 @@
 #include "plugins/common/dialogtitle.h"
 
-void DrawPluginTitle(host::DC& dc, const QString& title)
+QFont PluginTitleFont()
 {
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(12);
     font.setBold(true);
-    const QFont old = dc.SelectFont(font);
+    return font;
+}
+
+void DrawPluginTitle(host::DC& dc, const QString& title)
+{
+    const QFont old = dc.SelectFont(PluginTitleFont());
     dc.SetBkMode(host::TRANSPARENT);
     dc.SetTextColor(host::RGB(8, 0, 0));
     dc.DrawText(title, QRect(QPoint(15, 15), QPoint(399, 39)), host::DT_SINGLELINE);

@@ -5,6 +5,9 @@
 
 #include "platform/host/dc.h"
 
+#include <QFont>
 #include <QString>
 
 void DrawPluginTitle(host::DC& dc, const QString& title);
+// The title's font, for what is drawn beside it.
+QFont PluginTitleFont();

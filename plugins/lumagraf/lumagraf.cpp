@@ -12,6 +12,7 @@
 #include "plugins/lumagraf/picture_fitting.h"
 
 #include <QDir>
+#include <QFontMetrics>
 
 namespace lumagraf {
 
@@ -156,19 +157,20 @@ bool CLumagraf::OnInitDialog()
     QString start;
     CRegistryHelper registryHelper;
     const QByteArray key = QByteArray(plugins::kSuiteKey) + "\\Lumagraf";
-    bool loaded = false;
+    std::optional<imagekit::Decoded> loaded;
     if (registryHelper.ReadString(start, QStringLiteral("StartPicture"), registry::HKEY_LOCAL_MACHINE,
                                   key.constData())) {
         try {
-            imagekit::decodeFile(start, m_bmpLoaded, 32);
-            loaded = true;
+            loaded = imagekit::decodeFile(start, m_bmpLoaded, 32);
         } catch (const imagekit::CTextException&) {
         }
     }
-    if (loaded)
+    if (loaded) {
+        noteLoaded(*loaded);
         showLoaded();
-    else
+    } else {
         SetWorkState(0);
+    }
     return true;
 }
 
@@ -308,9 +310,37 @@ void CLumagraf::showLoaded()
     m_canvas.UpdateImage(m_pCurrent, m_dZoom, m_nWorkState);
 }
 
+void CLumagraf::noteLoaded(const imagekit::Decoded& decoded)
+{
+    const QString note = decoded.reduced() ? own(IDS_REDUCED)
+                                                 .arg(decoded.read.width())
+                                                 .arg(decoded.read.height())
+                                                 .arg(decoded.full.width())
+                                                 .arg(decoded.full.height())
+                                           : QString();
+    if (note == m_strLoadedNote)
+        return;
+    m_strLoadedNote = note;
+    Invalidate();
+}
+
 void CLumagraf::OnPaint(host::DC& dc)
 {
-    DrawPluginTitle(dc, own(IDS_TITLE));
+    const QString title = own(IDS_TITLE);
+    DrawPluginTitle(dc, title);
+    if (m_strLoadedNote.isEmpty())
+        return;
+    // The note follows the title on its line, in the dialog's own font,
+    // standing on the same base line.
+    const QFontMetrics titleMetrics(PluginTitleFont());
+    const QFontMetrics noteMetrics(dc.font());
+    const int left = 15 + titleMetrics.horizontalAdvance(title) + titleMetrics.averageCharWidth() * 2;
+    const int top = 15 + titleMetrics.ascent() - noteMetrics.ascent();
+    dc.SetBkMode(host::TRANSPARENT);
+    dc.SetTextColor(host::RGB(8, 0, 0));
+    dc.DrawText(m_strLoadedNote,
+                QRect(QPoint(left, top), QPoint(GetClientRect().right() - 15, top + noteMetrics.height())),
+                host::DT_SINGLELINE | host::DT_NOPREFIX);
 }
 
 void CLumagraf::OnShowWindow(bool shown)

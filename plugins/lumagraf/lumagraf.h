@@ -12,6 +12,7 @@
 #include "phoneclient/dravick/dravick.h"
 #include "platform/host/commonctrls.h"
 #include "platform/host/dialog.h"
+#include "platform/imagekit/decoder.h"
 #include "platform/imagekit/winbmp.h"
 #include "plugins/common/languageresource.h"
 #include "plugins/common/sxbutton.h"
@@ -82,6 +83,7 @@ enum : int {
     IDS_PHONE_PICTURE_BAD = 228,
     IDS_NOT_WRITTEN = 229,
     IDS_NOT_WEB_ADDRESS = 230,
+    IDS_REDUCED = 231,
 };
 // Host strings: its title and its name for "no phone".
 inline constexpr int IDS_HOST_TITLE = 102;
@@ -113,6 +115,9 @@ public:
     int colorDepthCode() const { return m_nColorDepth; }
     int invertAfterRead() const { return m_bInvertAfterRead; }
     const imagekit::CWinBmp* currentPicture() const { return m_pCurrent; }
+    // What the title line says of the loaded picture: that it was opened
+    // smaller than it is (empty when it was opened whole).
+    const QString& loadedNote() const { return m_strLoadedNote; }
     CBitmapWindow& canvas() { return m_canvas; }
     // The dialog's own temporary folder; empty when none could be made.
     QString temporaryFolder();
@@ -136,6 +141,8 @@ private:
     void OnShowWindow(bool shown);
     double zoomLimit() const;
     void showLoaded();
+    // The title line's note on how the loaded picture was opened.
+    void noteLoaded(const imagekit::Decoded& decoded);
     QString own(int id) const { return m_strings.LoadString(id); }
     int message(int id, const QString& arg = {});
     // Picture pipeline.
@@ -187,6 +194,7 @@ private:
     int m_nColorDepth = 2;
     int m_bInvertAfterRead = 1;
     QString m_strPhone;
+    QString m_strLoadedNote;
     imagekit::CWinBmp m_bmpLoaded, m_bmpCut, m_bmpBlackWhite, m_bmpDraw, m_bmpRedo;
     imagekit::CWinBmp* m_pCurrent = nullptr;
     int m_nDrawCount = 0;

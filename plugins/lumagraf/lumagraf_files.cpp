@@ -30,13 +30,15 @@ void CLumagraf::OnButtonOpen()
         return;
     // The chosen file by its full path: the process's folder is not changed.
     imagekit::CWinBmp picture;
+    imagekit::Decoded decoded;
     try {
-        imagekit::decodeFile(dialog.GetPathName(), picture, 32);
+        decoded = imagekit::decodeFile(dialog.GetPathName(), picture, 32);
     } catch (const imagekit::CTextException&) {
         host::AfxMessageBox(own(IDS_FORMAT), msgbox::vbOKOnly);
         return;
     }
     m_bmpLoaded = picture;
+    noteLoaded(decoded);
     showLoaded();
     m_bRead = 0;
     m_bAdjusted = 0;

@@ -167,6 +167,7 @@ void CLumagraf::OnLgButtonRead()
     if (m_bInvertAfterRead)
         picture.Invert();
     m_bmpLoaded = picture;
+    noteLoaded({});
     m_bRead = 1;
     SetWorkState(1);
     m_pCurrent = &m_bmpLoaded;

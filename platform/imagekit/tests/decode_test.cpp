@@ -1,12 +1,15 @@
 // Decoding picture files: every format and depth against reference pixels
-// (tests/data, written by make_fixtures.py), and files that must fail with
-// a reason.
+// (tests/data, written by make_fixtures.py), pictures beyond the kit's
+// limits read reduced, and files that must fail with a reason.
 
 #include "platform/imagekit/decoder.h"
 #include "platform/imagekit/winbmp.h"
 #include "platform/testsupport/testenv.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdlib>
@@ -134,6 +137,106 @@ TEST(DecodeTest, TheContentDecidesTheFormatNotTheName)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     imagekit::decodeBytes(file.readAll(), bmp);
     EXPECT_EQ(largestDifference(bmp, readPpm(data("ref-pal16.ppm"))), 0);
+}
+
+TEST(DecodeTest, AJpegBeyondTheLimitsIsReadAtTheLargestEighthWithinThem)
+{
+    struct Case {
+        QSize stored;
+        std::optional<QSize> reading;
+    };
+    const Case cases[] = {
+        {QSize(4000, 3000), QSize(4000, 3000)},   // within: itself
+        {QSize(32768, 2048), QSize(32768, 2048)}, // 64 M pixels exactly
+        {QSize(12000, 9000), QSize(9000, 6750)},  // 6/8; 7/8 would hold 82 M pixels
+        {QSize(40000, 16), QSize(30000, 12)},     // 7/8 is still too wide
+        {QSize(40001, 17), QSize(30001, 13)},     // each side rounded up, as the reader does
+        {QSize(65000, 65000), QSize(8125, 8125)}, // 1/8
+        {QSize(65535, 65535), QSize(8192, 8192)}, // 1/8 holds exactly the limit
+        {QSize(100000, 100000), std::nullopt},    // even 1/8 is too large
+        {QSize(0, 10), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored.width() << " x " << c.stored.height());
+        EXPECT_EQ(imagekit::readingSize(c.stored), c.reading);
+    }
+}
+
+// A panorama too wide for the kit, with smooth colours across it.
+QImage panorama(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / width, 40 + y * 150 / height, 255 - x * 255 / width));
+    return image;
+}
+
+TEST(DecodeTest, AJpegBeyondTheLimitsIsReadReducedAndOtherFormatsAreRefused)
+{
+    QTemporaryDir dir;
+    const QImage wide = panorama(40000, 16);
+    const QString jpeg = dir.filePath(QStringLiteral("wide.jpg"));
+    const QString png = dir.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(wide.save(jpeg, "jpeg", 95));
+    ASSERT_TRUE(wide.save(png, "png"));
+
+    CWinBmp bmp;
+    const imagekit::Decoded decoded = imagekit::decodeFile(jpeg, bmp);
+    EXPECT_EQ(decoded.full, QSize(40000, 16));
+    EXPECT_EQ(decoded.read, QSize(30000, 12));
+    EXPECT_TRUE(decoded.reduced());
+    ASSERT_EQ(bmp.GetWidth(), 30000);
+    ASSERT_EQ(bmp.GetHeight(), 12);
+    EXPECT_EQ(bmp.GetBitsPerPixel(), 32);
+    // The picture itself, reduced: each pixel near the one it stands for.
+    int worst = 0;
+    for (int y = 0; y < 12; y += 3)
+        for (int x = 0; x < 30000; x += 997) {
+            const QRgb got = bmp.GetPixelColor(x, y);
+            const QRgb want = wide.pixel(x * 4 / 3 + 1, y * 4 / 3 + 1);
+            worst = std::max({worst, std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                              std::abs(qBlue(got) - qBlue(want))});
+        }
+    EXPECT_LE(worst, 12);
+
+    // Within the limits nothing is reduced.
+    const imagekit::Decoded small = imagekit::decodeFile(data("jpeg-colour.jpg"), bmp);
+    EXPECT_FALSE(small.reduced());
+    EXPECT_EQ(small.full, QSize(bmp.GetWidth(), bmp.GetHeight()));
+
+    // A PNG reader would take the whole picture first: refused as before.
+    bmp.Create(3, 2, 32);
+    const QImage before = bmp.image();
+    try {
+        imagekit::decodeFile(png, bmp);
+        ADD_FAILURE() << "decoded";
+    } catch (const CTextException& e) {
+        EXPECT_TRUE(e.GetText().contains(QLatin1String("40000 x 16"))) << e.what();
+    }
+    EXPECT_EQ(bmp.image(), before);
+}
+
+TEST(DecodeTest, AReducedPhotoStandsAsShotAndTellsItsSizeAsItStands)
+{
+    // The panorama with the orientation mark 6 of the fixture: it stands 16 wide and 40000 high.
+    QFile marked(data("jpeg-orientation-mark.jpg"));
+    ASSERT_TRUE(marked.open(QIODevice::ReadOnly));
+    const QByteArray app1 = marked.readAll().mid(2, 2 + 0x22);
+    ASSERT_TRUE(app1.startsWith("\xff\xe1"));
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(panorama(40000, 16).save(&buffer, "jpeg", 95));
+    }
+    bytes.insert(2, app1);
+    CWinBmp bmp;
+    const imagekit::Decoded decoded = imagekit::decodeBytes(bytes, bmp);
+    EXPECT_EQ(decoded.full, QSize(16, 40000));
+    EXPECT_EQ(decoded.read, QSize(12, 30000));
+    EXPECT_EQ(bmp.GetWidth(), 12);
+    EXPECT_EQ(bmp.GetHeight(), 30000);
 }
 
 // Peak memory of this process so far, in MB.

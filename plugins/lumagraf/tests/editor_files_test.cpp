@@ -4,6 +4,7 @@
 #include "plugins/lumagraf/tests/editor_fixture.h"
 #include "plugins/lumagraf/previewfiledlg.h"
 
+#include "platform/imagekit/bmpencoder.h"
 #include "platform/imagekit/decoder.h"
 
 #include <QAbstractButton>
@@ -81,6 +82,34 @@ TEST_F(EditorFilesTest, SaveWritesTheCurrentPictureAtItsOwnDepthAndClearsTheUnsa
     EXPECT_EQ(editor().canvas().GetUnsavedDrawing(), 1);
     expectBox(QStringLiteral("unsaved changes"), msgbox::vbYes);
     EXPECT_EQ(plugin->CloseOK(), 1);
+}
+
+TEST_F(EditorFilesTest, APictureBeyondTheKitsLimitOpensReducedSaysSoAndGoesToThePhone)
+{
+    openEditor();
+    // Wider than the kit makes a picture: read at 6/8, the largest eighth within.
+    openFile(writePhoto(QStringLiteral("panorama.jpg"), 40000, 48));
+    ASSERT_EQ(editor().workState(), 1u);
+    EXPECT_EQ(editor().currentPicture()->GetWidth(), 30000);
+    EXPECT_EQ(editor().currentPicture()->GetHeight(), 36);
+    EXPECT_EQ(editor().loadedNote(), QStringLiteral("Opened at 30000 x 36 of its 40000 x 48 pixels"));
+    grab(QStringLiteral("lumagraf_opened_reduced"));
+
+    click(IDC_CUT);
+    ASSERT_EQ(editor().workState(), 2u);
+    EXPECT_EQ(editor().currentPicture()->GetWidth(), 101);
+    EXPECT_EQ(editor().currentPicture()->GetHeight(), 64);
+    click(IDC_DITHER);
+    ASSERT_EQ(editor().workState(), 3u);
+    imagekit::CWinBmp expected;
+    expected.CreateCopy(*editor().currentPicture(), 1);
+    click(IDC_TRANSMIT);
+    EXPECT_EQ(phonePicture(), imagekit::encodeBmp(expected));
+
+    // A picture within the limit opens whole, and the note goes.
+    openFile(writePhoto(QStringLiteral("photo.jpg")));
+    EXPECT_EQ(editor().currentPicture()->GetWidth(), 320);
+    EXPECT_TRUE(editor().loadedNote().isEmpty());
 }
 
 TEST_F(EditorFilesTest, TheLogoPageOpensOnlyForAWebAddress)
