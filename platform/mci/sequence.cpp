@@ -7,6 +7,8 @@ namespace mci {
 
 namespace {
 
+const char* const kTooLong = "it plays longer than the sequencer can count (49 days)";
+
 // One event as read, before the tempo map turns ticks into time.
 struct TickEvent {
     qint64 tick;
@@ -208,11 +210,20 @@ bool Reader::read(Sequence& out, QString& error)
             }
             continue;
         }
+        const double timeUs = timeOf(t.tick) + 0.5;
+        if (!(timeUs < double(kMaxLengthUs)))
+            return fail(error, kTooLong);
         SequenceEvent e = t.event;
-        e.timeUs = static_cast<qint64>(timeOf(t.tick) + 0.5);
+        e.timeUs = static_cast<qint64>(timeUs);
         out.events.push_back(e);
     }
-    out.lengthUs = static_cast<qint64>(timeOf(m_lastTick) + 0.5);
+    // Times are checked before they become integers; within the limit any
+    // later arithmetic on them (samples at 44.1 kHz) stays far from
+    // overflowing.
+    const double lengthUs = timeOf(m_lastTick) + 0.5;
+    if (!(lengthUs < double(kMaxLengthUs)))
+        return fail(error, kTooLong);
+    out.lengthUs = static_cast<qint64>(lengthUs);
     return true;
 }
 

@@ -22,6 +22,10 @@ struct SequenceEvent {
     uint32_t sysexLength = 0;
 };
 
+// The longest a file may play: its length in milliseconds is a 32-bit
+// status value.
+inline constexpr qint64 kMaxLengthUs = qint64(0xFFFFFFFF) * 1000;
+
 struct Sequence {
     std::vector<SequenceEvent> events;
     QByteArray sysex;
@@ -34,7 +38,8 @@ struct Sequence {
 
 // Reads format 0 and 1 files with ticks per quarter or time-code timing.
 // Every length is checked against the bytes of its chunk; false with the
-// reason in `error` for a file that breaks the format.
+// reason in `error` for a file that breaks the format or plays longer than
+// kMaxLengthUs.
 bool readSequence(const QByteArray& file, Sequence& out, QString* error);
 
 } // namespace mci
