@@ -59,8 +59,8 @@ void send(fluid_synth_t* synth, const Sequence& seq, const SequenceEvent& e)
     case 0xD0: fluid_synth_channel_pressure(synth, channel, e.data1); break;
     case 0xE0: fluid_synth_pitch_bend(synth, channel, e.data1 | (e.data2 << 7)); break;
     case 0xF0:
-        fluid_synth_sysex(synth, seq.sysex.constData() + e.sysexOffset, static_cast<int>(e.sysexLength), nullptr,
-                          nullptr, nullptr, 0);
+        fluid_synth_sysex(synth, seq.sysexOf(e).data(), static_cast<int>(seq.sysexOf(e).size()), nullptr, nullptr,
+                          nullptr, 0);
         break;
     default: break;
     }
