@@ -52,7 +52,18 @@ QString mapPath(const QString& windowsPath)
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QFileInfo target(path);
+    // A device or a pipe cannot be replaced by another file: it is written
+    // as it is, and its own error (such as a full device) is the one told.
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        QFile device(path);
+        const bool ok = device.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                        && device.write(data) == data.size() && device.flush();
+        if (!ok && error)
+            *error = device.errorString();
+        return ok;
+    }
+    QDir().mkpath(target.absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
