@@ -7,7 +7,8 @@
 # input) or a sanitizer report.
 # PLM_FUZZ_SECONDS sets the time per target (default 30), PLM_FUZZ_LONG_SECONDS
 # the time of its run on long texts (default 15).
-# Then the image kit's decoder, from the decoder test's pictures, for
+# Then the sequencer device's open over any file, from the MIDI files of
+# the tests, for PLM_FUZZ_SECONDS. Then the image kit's decoder, from the decoder test's pictures, for
 # PLM_FUZZ_IMAGE_SECONDS each (default 20): over any bytes, and over BMP
 # bytes with the BMP writer's way back. Last Dravick's VARIANT conversions
 # for PLM_FUZZ_VARIANT_SECONDS (default 20).
@@ -22,7 +23,8 @@ export QT_QPA_PLATFORM=offscreen
 
 CC=clang CXX=clang++ plm_stage "fuzz configure" cmake -S . -B build-fuzz -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLM_FUZZ=ON -DPLM_BENCH=OFF
-plm_stage "fuzz build" cmake --build build-fuzz --target vcard_fuzz vcal_fuzz midi_fuzz imagekit_decode_fuzz \
+plm_stage "fuzz build" cmake --build build-fuzz --target vcard_fuzz vcal_fuzz midi_fuzz mci_open_fuzz \
+  imagekit_decode_fuzz \
   imagekit_bmp_fuzz variant_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -96,6 +98,17 @@ cp plugins/sonaris/tests/data/midi/*.mid "$work/corpus/"
 python3 bench/make_midi_bench_file.py "$work/long/long.mid"
 run_target midi "$work/corpus" "$seconds" "$work" || status=1
 run_target midi "$work/long" "$long_seconds" "$work" -max_len=2000000 || status=1
+# The sequencer device's open from the same files and two that play for
+# days (a pause of 16 days; one tick of 17 s before a pause of 8.5 years).
+work=build-fuzz/fuzz/run-mci_open
+rm -rf "$work"
+mkdir -p "$work/corpus" "$work/artifacts"
+cp plugins/sonaris/tests/data/midi/*.mid "$work/corpus/"
+printf 'MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0f\0\x90\x3c\x64\x60\x80\x3c\x40\xff\xff\xff\x7f\xff\x2f\0' \
+  >"$work/corpus/pause.mid"
+printf 'MThd\0\0\0\6\0\0\0\1\0\x01MTrk\0\0\0\x16\0\xff\x51\x03\xff\xff\xff\0\x90\x3c\x64\x01\x80\x3c\x40\xff\xff\xff\x7f\xff\x2f\0' \
+  >"$work/corpus/slow.mid"
+run_target mci_open "$work/corpus" "$seconds" "$work" -max_len=65536 || status=1
 
 image_seconds=${PLM_FUZZ_IMAGE_SECONDS:-20}
 for pair in "imagekit_decode:bmp png gif jpg tif" "imagekit_bmp:bmp"; do

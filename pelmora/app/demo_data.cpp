@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <iterator>
@@ -241,9 +242,20 @@ void ensureDemoData(const QString& home, const QDate& today)
     // Two programs started at once on an empty folder: one makes the data,
     // the other waits for it and finds it made.
     QLockFile making(QDir(home).filePath(QStringLiteral("demo.lock")));
-    if (!making.tryLock(60000))
+    if (!making.tryLock(60000)) {
+        // Only a lock held by another program makes the wait time out; any
+        // other failure is the folder's.
+        if (making.error() == QLockFile::LockFailedError)
+            vb::Raise(75, QStringLiteral("ensureDemoData"),
+                      QStringLiteral("the demo data of %1 is being made by another program").arg(home));
+        QTemporaryFile probe(QDir(home).filePath(QStringLiteral("XXXXXX.probe")));
         vb::Raise(75, QStringLiteral("ensureDemoData"),
-                  QStringLiteral("the demo data of %1 is being made by another program").arg(home));
+                  QStringLiteral("the folder %1 cannot be written: %2")
+                      .arg(home, probe.open() ? making.error() == QLockFile::PermissionError
+                                                    ? QStringLiteral("Permission denied")
+                                                    : QStringLiteral("its lock file cannot be made")
+                                              : probe.errorString()));
+    }
     const QString phone = QDir(home).filePath(QStringLiteral("phone"));
     if (!rlx::PhoneImage(phone).exists())
         makePhone(phone, today);

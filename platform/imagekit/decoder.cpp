@@ -4,8 +4,12 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QtMath>
+#include <QtEndian>
+
+#include <functional>
 
 namespace imagekit {
 namespace {
@@ -58,6 +62,57 @@ QSize jpegRequest(QSize stored, const Reading& reading)
                  int(qint64(stored.height()) * reading.eighths / 8));
 }
 
+
+// The bytes an uncompressed BMP needs for the size its header gives: the
+// pixels' offset plus the padded rows. Zero when that cannot be told from
+// the header (run-length or embedded compression, an unknown header).
+qint64 bmpBytesNeeded(const QByteArray& h)
+{
+    if (h.size() < 26 || !h.startsWith("BM"))
+        return 0;
+    const auto* p = reinterpret_cast<const uchar*>(h.constData());
+    const qint64 offset = qFromLittleEndian<quint32>(p + 10);
+    const quint32 infoSize = qFromLittleEndian<quint32>(p + 14);
+    qint64 width = 0;
+    qint64 height = 0;
+    int bits = 0;
+    if (infoSize == 12) {
+        width = qFromLittleEndian<quint16>(p + 18);
+        height = qFromLittleEndian<quint16>(p + 20);
+        bits = qFromLittleEndian<quint16>(p + 24);
+    } else if (infoSize >= 40 && h.size() >= 34) {
+        width = qFromLittleEndian<qint32>(p + 18);
+        height = qAbs(qint64(qFromLittleEndian<qint32>(p + 22)));
+        bits = qFromLittleEndian<quint16>(p + 28);
+        const quint32 compression = qFromLittleEndian<quint32>(p + 30);
+        // Only plain rows (with or without bit masks) have a fixed size.
+        if (compression != 0 && compression != 3 && compression != 6)
+            return 0;
+    } else {
+        return 0;
+    }
+    if (width <= 0 || height <= 0 || bits <= 0 || bits > 32)
+        return 0;
+    return offset + (width * bits + 31) / 32 * 4 * height;
+}
+
+// A BMP shorter than its header says is cut off: refused, as the other
+// readers refuse a cut-off file, instead of its missing rows being filled.
+void checkBmpLength(QIODevice* device, const std::function<CTextException(const QString&)>& fail)
+{
+    if (!device || device->isSequential())
+        return;
+    const qint64 at = device->pos();
+    if (!device->seek(0))
+        return;
+    const qint64 needed = bmpBytesNeeded(device->peek(34));
+    device->seek(at);
+    if (needed > device->size())
+        throw fail(QStringLiteral("the file is cut off: its header gives a picture of %1 bytes, the file has %2")
+                       .arg(needed)
+                       .arg(device->size()));
+}
+
 Decoded decodeWith(QImageReader& reader, const QString& what, CBmp& bmp, int bitsPerPixel)
 {
     // Qt's own ceiling on one picture's memory, raised to the kit's limit so
@@ -102,6 +157,8 @@ Decoded decodeWith(QImageReader& reader, const QString& what, CBmp& bmp, int bit
                             .arg(reader.scaledSize().width())
                             .arg(reader.scaledSize().height());
         }
+        if (reader.format() == "bmp")
+            checkBmpLength(reader.device(), fail);
         // A picture of 32 bits per pixel is read into memory of the kit's
         // own, which a large photo needs (pixelbuffer_p.h).
         const QImage::Format format = reader.imageFormat();
@@ -134,6 +191,10 @@ std::optional<QSize> readingSize(QSize stored)
 
 Decoded decodeFile(const QString& path, CBmp& bmp, int bitsPerPixel)
 {
+    // The reader calls every file it cannot open "not found".
+    if (QFile file(path); !file.open(QIODevice::ReadOnly) && file.exists())
+        throw CTextException(QStringLiteral("%1: the file cannot be read: %2")
+                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     return decodeWith(reader, QDir::toNativeSeparators(path), bmp, bitsPerPixel);

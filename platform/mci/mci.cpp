@@ -3,8 +3,10 @@
 #include "platform/mci/playback.h"
 #include "platform/mci/sequence.h"
 #include "platform/mci/synth.h"
+#include "platform/system/regular_file.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -13,9 +15,13 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace mci {
 
@@ -38,6 +44,8 @@ struct Device {
     // earlier play finds another number and is dropped.
     quint64 generation = 0;
     QPointer<QObject> callback;
+    // Why the last play ended early; 0 when it did not.
+    MCIERROR playError = 0;
     std::unique_ptr<Notifier> notifier;
     // Last, so that it ends (and its thread with it) before the notifier
     // and the sequence go.
@@ -54,10 +62,57 @@ struct Device {
     }
 };
 
+// Held open while the process lives: its lock tells other processes that
+// the folder beside it is in use.
+class OwnerMark {
+public:
+    explicit OwnerMark(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder + kOwnerName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX | LOCK_NB);
+    }
+    ~OwnerMark()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OwnerMark(const OwnerMark&) = delete;
+    OwnerMark& operator=(const OwnerMark&) = delete;
+
+    static inline const QString kOwnerName = QStringLiteral("/owner.lock");
+
+private:
+    int m_fd;
+};
+
+// Render folders of processes that died (their owner's lock is free) go;
+// one without a mark is taken as left once it is an hour old.
+void removeStaleRenderFolders()
+{
+    const QDir temp(QDir::tempPath());
+    const QDateTime anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (const QFileInfo& entry :
+         temp.entryInfoList({QStringLiteral("corvina-mci-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QString mark = entry.absoluteFilePath() + OwnerMark::kOwnerName;
+        const int fd = ::open(QFile::encodeName(mark).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        bool stale = false;
+        if (fd >= 0) {
+            stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            ::close(fd);
+        } else {
+            stale = errno == ENOENT && entry.lastModified().toUTC() < anHourAgo;
+        }
+        if (stale)
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+}
+
 struct State {
     std::recursive_mutex mutex;
     // Before the devices, so that their renderings end before it goes.
     std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<OwnerMark> owner;
     std::map<MCIDEVICEID, std::unique_ptr<Device>> devices;
     MCIDEVICEID nextId = 1;
     Output output = Output::Auto;
@@ -84,11 +139,14 @@ QString renderFolder()
     // A folder removed under the layer (its temporary root went) is made
     // again: renders into it would fail.
     if (!folder || !QFileInfo::exists(folder->path())) {
+        removeStaleRenderFolders();
+        state().owner.reset();
         folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvina-mci-XXXXXX"));
         if (!folder->isValid()) {
             folder.reset();
             return {};
         }
+        state().owner = std::make_unique<OwnerMark>(folder->path());
     }
     return folder->path();
 }
@@ -125,12 +183,14 @@ MCIERROR open(uint32_t flags, OpenParms& parms)
         return MCIERR_INVALID_DEVICE_NAME;
     if (!detail::soundFontUsable())
         return MCIERR_NO_SOUNDFONT;
-    QFile file(parms.elementName);
-    if (parms.elementName.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return MCIERR_FILE_NOT_FOUND;
-    if (file.size() > kMaxFileSize)
-        return MCIERR_INVALID_FILE;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    switch (platform::readRegularFile(parms.elementName, kMaxFileSize, &bytes)) {
+    case platform::ReadStatus::Ok: break;
+    case platform::ReadStatus::NotFound:
+    case platform::ReadStatus::Failed: return MCIERR_FILE_NOT_FOUND;
+    case platform::ReadStatus::NotRegular:
+    case platform::ReadStatus::TooLarge: return MCIERR_INVALID_FILE;
+    }
     auto device = std::make_unique<Device>();
     if (!readSequence(bytes, device->sequence, nullptr))
         return MCIERR_INVALID_FILE;
@@ -158,6 +218,12 @@ void deliver(MCIDEVICEID id, quint64 generation, bool ok)
         Device* device = find(id);
         if (!device || device->generation != generation)
             return;
+        if (!ok && device->play && device->play->tooLong()) {
+            device->playError = MCIERR_RENDER_TOO_LONG;
+            QString text;
+            getErrorString(MCIERR_RENDER_TOO_LONG, text, 512);
+            qWarning("%s", qPrintable(text));
+        }
         target = device->callback;
     }
     if (target) {
@@ -174,6 +240,7 @@ MCIERROR play(Device& device, uint32_t flags, const PlayParms& parms)
     if (fromMs > lengthMs || toMs > lengthMs || fromMs > toMs)
         return MCIERR_OUTOFRANGE;
     device.endPlay();
+    device.playError = 0;
     // Ends at the exact length when played to the end.
     const qint64 fromUs = std::min(fromMs * 1000, device.sequence.lengthUs);
     const qint64 toUs = (flags & MCI_TO) ? std::min(toMs * 1000, device.sequence.lengthUs)
@@ -303,6 +370,11 @@ bool getErrorString(MCIERROR error, QString& text, int bufferSize)
                    .arg(detail::soundFontPath());
         break;
     case MCIERR_OUTPUT_FAILED: text = QStringLiteral("No sound device can be opened and no file written."); break;
+    case MCIERR_RENDER_TOO_LONG:
+        text = QStringLiteral("The play holds more than %1 minutes of sound, more than a rendering into a file may "
+                              "hold; it was stopped and its file removed.")
+                   .arg(detail::renderLimitFrames() / (60 * 44100.0), 0, 'g', 3);
+        break;
     default:
         text = QStringLiteral("Unknown sequencer error %1.").arg(error);
         known = false;
@@ -343,6 +415,7 @@ void reset()
         close(state().devices.begin()->first);
     state().output = Output::Auto;
     state().log.clear();
+    detail::setRenderLimitMs(detail::kDefaultRenderLimitMs);
     detail::setSoundFontOverride(QString());
 }
 
@@ -350,6 +423,18 @@ int openDeviceCount()
 {
     std::lock_guard lock(state().mutex);
     return static_cast<int>(state().devices.size());
+}
+
+void setRenderLimitMs(qint64 ms)
+{
+    detail::setRenderLimitMs(ms);
+}
+
+MCIERROR playError(MCIDEVICEID device)
+{
+    std::lock_guard lock(state().mutex);
+    const Device* d = find(device);
+    return d ? d->playError : MCIERR_INVALID_DEVICE_ID;
 }
 
 QString renderFile(MCIDEVICEID device)

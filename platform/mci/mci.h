@@ -20,8 +20,16 @@
 // - Output: the sound card when one can be opened (PulseAudio, then ALSA);
 //   otherwise, or when setOutput(File) or CORVINA_MCI_OUTPUT=file says so,
 //   the play is rendered as fast as FluidSynth can into a WAV file (16-bit
-//   stereo, 44100 Hz, exactly the played time long) in a private temporary
-//   folder, removed when the device closes.
+//   stereo, 44100 Hz) in a private temporary folder, removed when the device
+//   closes (and, should the process die, by the next process that renders).
+//   The file holds what is heard: the played time, except that a stretch
+//   where nothing sounds keeps at most 10 seconds and the rendering ends
+//   once nothing sounds and no event is left. A rendering of more than 10
+//   minutes of sound (about 106 MB) ends with MCI_NOTIFY_FAILURE, its file
+//   removed; playError gives MCIERR_RENDER_TOO_LONG then.
+// - A file plays for at most 2^32 - 1 milliseconds (its length is a 32-bit
+//   status value); a longer one, and any file that is no regular file or is
+//   larger than 16 MB, is refused by open with MCIERR_INVALID_FILE.
 // - The sound font: setSoundFontPath, else $CORVINA_SOUNDFONT, else the
 //   first installed of /usr/share/sounds/sf2/TimGM6mb.sf2 (Debian's
 //   timgm6mb-soundfont) and /usr/share/sounds/sf2/default-GM.sf2. Without
@@ -80,6 +88,7 @@ inline constexpr MCIERROR MCIERR_OUTOFRANGE = 0x108;
 inline constexpr MCIERROR MCIERR_UNSUPPORTED_FUNCTION = 0x109;
 inline constexpr MCIERROR MCIERR_NO_SOUNDFONT = 0x10A;
 inline constexpr MCIERROR MCIERR_OUTPUT_FAILED = 0x10B;
+inline constexpr MCIERROR MCIERR_RENDER_TOO_LONG = 0x10C;
 
 // Parameters of the commands. `callback` receives the notification of a
 // play sent with MCI_NOTIFY.
@@ -143,8 +152,13 @@ void setSoundFontPath(const QString& path);
 QString soundFontPath();
 void reset();
 
+// The most sound a rendering to a file may hold (10 minutes unless set).
+void setRenderLimitMs(qint64 ms);
+
 // What the tests look at.
 int openDeviceCount();
+// Why the device's last play ended early (MCIERR_RENDER_TOO_LONG), or 0.
+MCIERROR playError(MCIDEVICEID device);
 // The WAV file of the device's last play rendered to a file; empty when
 // there is none.
 QString renderFile(MCIDEVICEID device);

@@ -3,9 +3,12 @@
 #include "platform/mci/synth.h"
 #include "platform/mci/wav_writer.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -15,9 +18,28 @@ namespace {
 
 constexpr qint64 kRate = WavWriter::kSampleRate;
 
+// Of a stretch where nothing sounds, a rendering keeps this much; the rest
+// needs no samples (a pause of days would otherwise fill the disk).
+constexpr qint64 kKeptSilenceFrames = 10 * kRate;
+
+// Times are below kMaxLengthUs (the reader refuses longer files), so that
+// the product stays far below the 64-bit limit.
 qint64 frameOf(qint64 us)
 {
-    return (us * kRate + 500000) / 1000000;
+    static_assert(kMaxLengthUs < std::numeric_limits<qint64>::max() / kRate);
+    return (std::clamp<qint64>(us, 0, kMaxLengthUs) * kRate + 500000) / 1000000;
+}
+
+std::atomic<qint64> g_limitFrames{kDefaultRenderLimitMs * kRate / 1000};
+
+// A block that is silence once written at 16 bits.
+bool silent(const float* left, const float* right, int frames)
+{
+    constexpr float kHalfStep = 0.5f / 32767.0f;
+    for (int i = 0; i < frames; ++i)
+        if (std::abs(left[i]) >= kHalfStep || std::abs(right[i]) >= kHalfStep)
+            return false;
+    return true;
 }
 
 void send(fluid_synth_t* synth, const Sequence& seq, const SequenceEvent& e)
@@ -37,8 +59,8 @@ void send(fluid_synth_t* synth, const Sequence& seq, const SequenceEvent& e)
     case 0xD0: fluid_synth_channel_pressure(synth, channel, e.data1); break;
     case 0xE0: fluid_synth_pitch_bend(synth, channel, e.data1 | (e.data2 << 7)); break;
     case 0xF0:
-        fluid_synth_sysex(synth, seq.sysex.constData() + e.sysexOffset, static_cast<int>(e.sysexLength), nullptr,
-                          nullptr, nullptr, 0);
+        fluid_synth_sysex(synth, seq.sysexOf(e).data(), static_cast<int>(seq.sysexOf(e).size()), nullptr, nullptr,
+                          nullptr, 0);
         break;
     default: break;
     }
@@ -58,6 +80,8 @@ struct Playback::Impl {
     fluid_audio_driver_t* driver = nullptr;
     std::thread worker;
     QString wavPath;
+    qint64 limitFrames = renderLimitFrames();
+    std::atomic<bool> tooLong{false};
 
     Impl(const Sequence& s) : seq(s) {}
 
@@ -96,18 +120,44 @@ struct Playback::Impl {
         return done;
     }
 
+    // The frame of the next event, or the end frame when none comes before.
+    qint64 nextEventFrame() const
+    {
+        return next < seq.events.size() ? std::min(frameOf(seq.events[next].timeUs), endFrame) : endFrame;
+    }
+
+    // What is heard goes into the file: where nothing sounds (no voice, and
+    // the reverb has died away), the rendering keeps at most
+    // kKeptSilenceFrames and goes on at the next event, and it ends when no
+    // event is left. More than `limitFrames` of sound fail the play.
     void renderToFile()
     {
         WavWriter wav;
         bool ok = wav.open(wavPath);
         std::vector<float> left(1024), right(1024);
+        qint64 silence = 0;
         while (ok && !stop && frame < endFrame) {
             std::fill(left.begin(), left.end(), 0.0f);
             std::fill(right.begin(), right.end(), 0.0f);
             const int n = render(left.data(), right.data(), 1024);
+            const bool quiet =
+                fluid_synth_get_active_voice_count(synth->synth()) == 0 && silent(left.data(), right.data(), n);
+            silence = quiet ? silence + n : 0;
+            if (quiet && (silence >= kKeptSilenceFrames || nextEventFrame() == endFrame)) {
+                frame = nextEventFrame();
+                silence = 0;
+            }
+            if (wav.frames() + n > limitFrames) {
+                tooLong = true;
+                ok = false;
+                break;
+            }
             ok = wav.append(left.data(), right.data(), n);
         }
         ok = wav.finish() && ok;
+        // No half rendering is left behind.
+        if (!ok)
+            QFile::remove(wavPath);
         if (!stop)
             finished(ok);
     }
@@ -187,6 +237,23 @@ qint64 Playback::positionUs() const
 bool Playback::toFile() const
 {
     return !m_impl->wavPath.isEmpty();
+}
+
+bool Playback::tooLong() const
+{
+    return m_impl->tooLong;
+}
+
+qint64 renderLimitFrames()
+{
+    return g_limitFrames;
+}
+
+void setRenderLimitMs(qint64 ms)
+{
+    // The WAV header counts bytes in 32 bits.
+    constexpr qint64 kMostFrames = (0xFFFFFFFFLL - 36) / 4;
+    g_limitFrames = std::min(std::clamp<qint64>(ms, 0, kMaxLengthUs / 1000) * kRate / 1000, kMostFrames);
 }
 
 } // namespace mci::detail

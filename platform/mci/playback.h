@@ -29,6 +29,9 @@ public:
     qint64 positionUs() const;
     // True when the play went to a file.
     bool toFile() const;
+    // True when a rendering to a file failed for holding more sound than
+    // the limit (the file is then removed).
+    bool tooLong() const;
 
     struct Impl;
 
@@ -36,5 +39,11 @@ private:
     explicit Playback(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
+
+// The most sound one rendering to a file may hold: 16-bit stereo at
+// 44.1 kHz, 10 minutes are about 106 MB.
+inline constexpr qint64 kDefaultRenderLimitMs = 10 * 60 * 1000;
+qint64 renderLimitFrames();
+void setRenderLimitMs(qint64 ms);
 
 } // namespace mci::detail

@@ -1,17 +1,26 @@
 #include "platform/mci/sequence.h"
 
 #include <algorithm>
-#include <queue>
 
 namespace mci {
 
 namespace {
 
-// One event as read, before the tempo map turns ticks into time.
-struct TickEvent {
+const char* const kTooLong = "it plays longer than the sequencer can count (49 days)";
+
+// A tempo change as read: at a tick, microseconds a quarter.
+struct TempoChange {
     qint64 tick;
-    SequenceEvent event;
-    int32_t tempo;  // microseconds a quarter for a tempo change, else -1
+    int32_t tempo;
+};
+
+// A stretch of one tempo: from its tick on, time grows by usPerTick.
+struct TempoSpan {
+    qint64 tick;
+    double startUs;
+    double usPerTick;
+
+    double timeOf(qint64 t) const { return startUs + double(t - tick) * usPerTick; }
 };
 
 class Reader {
@@ -48,10 +57,13 @@ private:
         return false;
     }
     bool readTrack(qsizetype at, qsizetype end, Sequence& out, QString& error);
+    // Turns the events' ticks (held in timeUs while reading) into time, one
+    // track after the other: false when a time is past kMaxLengthUs.
+    bool timeEvents(Sequence& out, const std::vector<TempoSpan>& spans, const std::vector<size_t>& trackStarts);
 
     const uint8_t* m_p;
     qsizetype m_size;
-    std::vector<TickEvent> m_events;
+    std::vector<TempoChange> m_tempos;
     qint64 m_lastTick = 0;
 };
 
@@ -80,11 +92,12 @@ bool Reader::readTrack(qsizetype at, qsizetype end, Sequence& out, QString& erro
             if (end - at < n)
                 return fail(error, "a channel event is cut off");
             SequenceEvent e;
+            e.timeUs = tick;
             e.status = status;
             e.data1 = m_p[at] & 0x7F;
             e.data2 = n == 2 ? (m_p[at + 1] & 0x7F) : 0;
             at += n;
-            m_events.push_back({tick, e, -1});
+            out.events.push_back(e);
             continue;
         }
         uint32_t length = 0;
@@ -97,7 +110,7 @@ bool Reader::readTrack(qsizetype at, qsizetype end, Sequence& out, QString& erro
             if (type == 0x51 && length >= 3) {
                 const auto tempo = static_cast<int32_t>(bigEndian(at, 3));
                 if (tempo > 0)
-                    m_events.push_back({tick, SequenceEvent(), tempo});
+                    m_tempos.push_back({tick, tempo});
             }
             at += length;
             if (type == 0x2F)
@@ -109,11 +122,12 @@ bool Reader::readTrack(qsizetype at, qsizetype end, Sequence& out, QString& erro
                 // The synthesizer takes the message without its F0 and F7.
                 const uint32_t inner = length > 0 && m_p[at + length - 1] == 0xF7 ? length - 1 : length;
                 SequenceEvent e;
+                e.timeUs = tick;
                 e.status = 0xF0;
-                e.sysexOffset = static_cast<uint32_t>(out.sysex.size());
-                e.sysexLength = inner;
+                e.sysex = static_cast<uint32_t>(out.sysexParts.size());
+                out.sysexParts.push_back({static_cast<uint32_t>(out.sysex.size()), inner});
                 out.sysex.append(reinterpret_cast<const char*>(m_p + at), inner);
-                m_events.push_back({tick, e, -1});
+                out.events.push_back(e);
             }
             at += length;
         } else {
@@ -152,16 +166,16 @@ bool Reader::read(Sequence& out, QString& error)
     }
 
     qsizetype at = 8 + headerLength;
-    // Events take three to five bytes, most of them; what is not reserved
-    // grows as the tracks are read.
-    m_events.reserve(static_cast<size_t>(std::min<qsizetype>(m_size / 5, 1 << 18)));
-    std::vector<size_t> runStarts;
+    // An event takes two bytes at the least: room for that many is only
+    // address space until it is written, and the events never move.
+    out.events.reserve(static_cast<size_t>(m_size / 2 + 1));
+    std::vector<size_t> trackStarts;
     while (m_size - at >= 8) {
         const uint32_t length = bigEndian(at + 4, 4);
         if (length > m_size - at - 8)
             return fail(error, "a chunk is longer than the file");
         if (bigEndian(at, 4) == 0x4D54726B) {
-            runStarts.push_back(m_events.size());
+            trackStarts.push_back(out.events.size());
             if (!readTrack(at + 8, at + 8 + length, out, error))
                 return false;
             ++out.trackCount;
@@ -171,48 +185,58 @@ bool Reader::read(Sequence& out, QString& error)
     if (out.trackCount == 0)
         return fail(error, "no tracks");
 
-    qint64 tempoTick = 0;
-    double tempoUs = 0;
-    double usPerTick = fixedUsPerTick > 0 ? fixedUsPerTick : 500000.0 / division;
-    auto timeOf = [&](qint64 tick) { return tempoUs + (tick - tempoTick) * usPerTick; };
-    // All tracks in time order, at the same tick the earlier track first:
-    // each track is in order already, so the next event is always the head
-    // of one of them.
-    struct Head {
-        size_t at;
-        size_t end;
-    };
-    auto later = [&](const Head& a, const Head& b) {
-        const qint64 ta = m_events[a.at].tick;
-        const qint64 tb = m_events[b.at].tick;
-        return ta != tb ? ta > tb : a.at > b.at;
-    };
-    std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
-    runStarts.push_back(m_events.size());
-    for (size_t i = 0; i + 1 < runStarts.size(); ++i) {
-        if (runStarts[i] < runStarts[i + 1])
-            heads.push({runStarts[i], runStarts[i + 1]});
-    }
-    out.events.reserve(m_events.size());
-    while (!heads.empty()) {
-        Head head = heads.top();
-        heads.pop();
-        const TickEvent& t = m_events[head.at];
-        if (++head.at < head.end)
-            heads.push(head);
-        if (t.tempo > 0) {
-            if (fixedUsPerTick == 0) {
-                tempoUs = timeOf(t.tick);
-                tempoTick = t.tick;
-                usPerTick = double(t.tempo) / division;
-            }
-            continue;
+    // The tempo map: a fixed time a tick with time-code timing, otherwise
+    // the tempo changes of all tracks in tick order (at one tick the later
+    // track's last).
+    std::vector<TempoSpan> spans{{0, 0.0, fixedUsPerTick > 0 ? fixedUsPerTick : 500000.0 / division}};
+    if (fixedUsPerTick == 0) {
+        std::stable_sort(m_tempos.begin(), m_tempos.end(),
+                         [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+        for (const TempoChange& t : m_tempos) {
+            const double startUs = spans.back().timeOf(t.tick);
+            if (spans.back().tick == t.tick)
+                spans.pop_back();
+            spans.push_back({t.tick, startUs, double(t.tempo) / division});
         }
-        SequenceEvent e = t.event;
-        e.timeUs = static_cast<qint64>(timeOf(t.tick) + 0.5);
-        out.events.push_back(e);
     }
-    out.lengthUs = static_cast<qint64>(timeOf(m_lastTick) + 0.5);
+    if (!timeEvents(out, spans, trackStarts))
+        return fail(error, kTooLong);
+    // All tracks in time order, at the same time the earlier track first;
+    // each track is in order already.
+    const auto earlier = [](const SequenceEvent& a, const SequenceEvent& b) { return a.timeUs < b.timeUs; };
+    if (!std::is_sorted(out.events.begin(), out.events.end(), earlier))
+        std::stable_sort(out.events.begin(), out.events.end(), earlier);
+    // Within the limit any later arithmetic on the times (samples at
+    // 44.1 kHz) stays far from overflowing.
+    const auto span = std::upper_bound(spans.begin(), spans.end(), m_lastTick,
+                                       [](qint64 tick, const TempoSpan& s) { return tick < s.tick; }) - 1;
+    const double lengthUs = span->timeOf(m_lastTick) + 0.5;
+    if (!(lengthUs < double(kMaxLengthUs)))
+        return fail(error, kTooLong);
+    out.lengthUs = static_cast<qint64>(lengthUs);
+    return true;
+}
+
+bool Reader::timeEvents(Sequence& out, const std::vector<TempoSpan>& spans, const std::vector<size_t>& trackStarts)
+{
+    for (size_t track = 0; track < trackStarts.size(); ++track) {
+        const size_t end = track + 1 < trackStarts.size() ? trackStarts[track + 1] : out.events.size();
+        if (trackStarts[track] == end)
+            continue;
+        // The span of the track's first event, then on with its ticks.
+        auto span = std::upper_bound(spans.begin(), spans.end(), out.events[trackStarts[track]].timeUs,
+                                     [](qint64 tick, const TempoSpan& s) { return tick < s.tick; }) - 1;
+        for (size_t i = trackStarts[track]; i < end; ++i) {
+            const qint64 tick = out.events[i].timeUs;
+            while (span + 1 != spans.end() && (span + 1)->tick <= tick)
+                ++span;
+            // Times are checked before they become integers.
+            const double timeUs = span->timeOf(tick) + 0.5;
+            if (!(timeUs < double(kMaxLengthUs)))
+                return false;
+            out.events[i].timeUs = static_cast<qint64>(timeUs);
+        }
+    }
     return true;
 }
 

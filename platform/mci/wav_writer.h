@@ -17,6 +17,7 @@ public:
     bool append(const float* left, const float* right, int frames);
     // Fills in the sizes and closes; false when any write failed.
     bool finish();
+    qint64 frames() const { return m_frames; }
 
 private:
     QFile m_file;

@@ -2,16 +2,14 @@
 
 #include "platform/com/errorinfo.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace outlook::detail {
 
@@ -176,18 +174,8 @@ QVariant Statement::value(int col, PropKind kind) const
     return {};
 }
 
-namespace {
-
-// The wal-index holds its header twice from its first byte; readers need
-// only that much of it.
-constexpr size_t kWalIndexHeaderBytes = 96;
-
-} // namespace
-
 Db::~Db()
 {
-    if (m_walIndex)
-        ::munmap(const_cast<unsigned char*>(m_walIndex), kWalIndexHeaderBytes);
     for (auto& [sql, stmt] : m_cache)
         sqlite3_finalize(stmt);
     if (m_db)
@@ -198,7 +186,28 @@ bool Db::open(const QString& path, OpenMode mode, QString* error)
 {
     const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
                       | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    if (!openWith(path.toUtf8(), flags, path, error))
+        return false;
+    // A reader of a store in a folder it may not write: SQLite cannot make
+    // the write-ahead log's files beside it. Without a log holding changes
+    // the file alone is the whole store, and nobody can be writing it (no
+    // one could make the log either): it is read as it stands.
+    if (mode == OpenMode::ReadOnly && !tryPrepare("SELECT count(*) FROM sqlite_master")) {
+        const int code = sqlite3_errcode(m_db) & 0xff;
+        if ((code == SQLITE_READONLY || code == SQLITE_CANTOPEN) && QFileInfo(path + QStringLiteral("-wal")).size() == 0
+            && !QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+            return openWith(uri, flags | SQLITE_OPEN_URI, path, error);
+        }
+    }
+    return true;
+}
+
+bool Db::openWith(const QByteArray& name, int flags, const QString& path, QString* error)
+{
+    if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         if (error)
             *error = describeDbFailure(m_db, path);
         sqlite3_close(m_db);
@@ -242,74 +251,9 @@ int64_t Db::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 
 int64_t Db::dataVersion()
 {
-    // The header is taken before the look: a commit between the two shows
-    // as a change next time.
-    WalHeader header;
-    const bool known = mapWalIndex() && readWalHeader(&header);
     auto s = prepare("PRAGMA data_version");
     s.step();
-    const int64_t version = s.int64(0);
-    m_headerSeen = known;
-    if (known)
-        m_seenHeader = header;
-    return version;
-}
-
-bool Db::unchangedSinceDataVersion()
-{
-    WalHeader header;
-    return m_headerSeen && readWalHeader(&header) && header == m_seenHeader;
-}
-
-bool Db::mapWalIndex()
-{
-    if (m_walIndex || m_walIndexTried)
-        return m_walIndex != nullptr;
-    m_walIndexTried = true;
-    const char* file = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
-    if (!file || !*file)
-        return false;
-    {
-        // Only a store in write-ahead mode has a wal-index; this connection
-        // holds it open (and unshrunk) for as long as the connection lives.
-        auto mode = prepare("PRAGMA journal_mode");
-        if (!mode.step() || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            return false;
-    }
-    const std::string shm = std::string(file) + "-shm";
-    const int fd = ::open(shm.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    void* map = MAP_FAILED;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(kWalIndexHeaderBytes))
-        map = ::mmap(nullptr, kWalIndexHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED)
-        return false;
-    m_walIndex = static_cast<const volatile unsigned char*>(map);
-    return true;
-}
-
-bool Db::readWalHeader(WalHeader* header) const
-{
-    if (!m_walIndex)
-        return false;
-    // A writer stores the second copy first, then the first: equal copies
-    // read first-then-second are a whole header. Read a word at a time (the
-    // mapping starts on a page): the store asks before every look-up.
-    static_assert(sizeof(WalHeader) % sizeof(uint64_t) == 0);
-    constexpr size_t kWords = sizeof(WalHeader) / sizeof(uint64_t);
-    const auto* words = reinterpret_cast<const volatile uint64_t*>(m_walIndex);
-    std::array<uint64_t, kWords> first{}, second{};
-    for (size_t i = 0; i < kWords; ++i)
-        first[i] = words[i];
-    std::atomic_thread_fence(std::memory_order_acquire);
-    for (size_t i = 0; i < kWords; ++i)
-        second[i] = words[kWords + i];
-    std::memcpy(header->data(), first.data(), sizeof(WalHeader));
-    // An uninitialised header (its isInit byte clear) tells nothing.
-    return first == second && (*header)[12] != 0;
+    return s.int64(0);
 }
 
 Transaction::Transaction(Db& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }

@@ -121,8 +121,6 @@ std::optional<FaultRule> parseFaultRule(const QString& line, QString* error)
 
 void Session::refresh()
 {
-    if (db.unchangedSinceDataVersion())
-        return;
     const int64_t version = db.dataVersion();
     if (version == m_seenVersion)
         return;

@@ -62,25 +62,15 @@ public:
     // A cached statement for a fixed SQL text (never holding entry text).
     Statement prepare(const std::string& sql);
     int64_t lastInsertId() const;
+    // Changes with every commit of another connection (PRAGMA data_version).
     int64_t dataVersion();
-    // True when no connection can have changed the store since the last
-    // dataVersion(): the write-ahead log's index header, which every commit
-    // rewrites, is as it was then. False when that can't be told.
-    bool unchangedSinceDataVersion();
     sqlite3* handle() const { return m_db; }
 
 private:
-    using WalHeader = std::array<unsigned char, 48>;
-    bool mapWalIndex();
-    bool readWalHeader(WalHeader* header) const;
+    bool openWith(const QByteArray& name, int flags, const QString& path, QString* error);
 
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> m_cache;
-    // The start of the store's shared wal-index file, mapped for reading.
-    const volatile unsigned char* m_walIndex = nullptr;
-    bool m_walIndexTried = false;
-    bool m_headerSeen = false;
-    WalHeader m_seenHeader{};
 };
 
 // One transaction: committed by commit(), rolled back otherwise.

@@ -2,6 +2,7 @@
 // writes shared by the server objects and the tool.
 
 #include "platform/rlx/image_p.h"
+#include "platform/com/errorinfo.h"
 #include "platform/rlx/rlx.h"
 #include "platform/system/cp1252.h"
 
@@ -259,8 +260,17 @@ com::HRESULT ImageSession::ready()
 {
     if (!(m_foundAtStart ? *m_foundAtStart : exists()))
         return code::NOCONNECTION;
-    if (!m_locked || !descriptionFrom(settings()))
+    if (!m_locked)
         return code::PHONEFAILURE;
+    if (!descriptionFrom(settings())) {
+        // The user can mend the file: its name and the value go with the
+        // failure.
+        com::SetErrorInfo(com::ErrorInfo{QStringLiteral("The phone's settings in %1 cannot be used: %2.")
+                                             .arg(m_dir + QStringLiteral("/phone.ini"),
+                                                  settings().descriptionProblem()),
+                                         QStringLiteral("RLX.ATCPhone")});
+        return code::PHONEFAILURE;
+    }
     return com::S_OK;
 }
 

@@ -44,7 +44,8 @@ protected:
     com::HRESULT call(int position, const char* method, const QString& arguments, FaultCall fault, Body body)
     {
         fault.method = QLatin1String(method);
-        // Each call starts without error information; the server sets none.
+        // Each call starts without error information; the server sets it
+        // only for a phone.ini it cannot use.
         com::SetErrorInfo(std::nullopt);
         const com::HRESULT result = run(fault, body);
         logCall(position, method, arguments, result);

@@ -150,7 +150,7 @@ bool keepsAsLine(const QString& text)
     return true;
 }
 
-std::optional<PhoneDescription> describe(const Settings& s)
+std::optional<PhoneDescription> describe(const Settings& s, QString* problem = nullptr)
 {
     PhoneDescription d;
     for (const auto& k : kTextKeys)
@@ -158,15 +158,21 @@ std::optional<PhoneDescription> describe(const Settings& s)
     for (const auto& k : kNumberKeys) {
         const QString key = QLatin1String(k.key);
         const auto value = s.number(key);
-        if (value)
+        if (value) {
             d.*k.member = *value;
-        else if (s.has(key))
+        } else if (s.has(key)) {
+            if (problem)
+                *problem = QStringLiteral("%1 is \"%2\", not a whole number").arg(key, s.text(key));
             return std::nullopt;
+        }
     }
     d.strict = s.number(QStringLiteral("strict"), 0) != 0;
     d.pictureInverted = s.number(QStringLiteral("picture-inverted"), 0) != 0;
-    if (!descriptionFault(d).isEmpty())
+    if (const QString fault = descriptionFault(d); !fault.isEmpty()) {
+        if (problem)
+            *problem = fault;
         return std::nullopt;
+    }
     return d;
 }
 
@@ -192,6 +198,13 @@ Settings settingsFrom(const PhoneDescription& d)
 std::optional<PhoneDescription> descriptionFrom(const Settings& s)
 {
     return s.description();
+}
+
+QString Settings::descriptionProblem() const
+{
+    QString problem;
+    describe(*this, &problem);
+    return problem;
 }
 
 const std::optional<PhoneDescription>& Settings::description() const

@@ -35,6 +35,9 @@ public:
     // What descriptionFrom gives for these lines, worked out once; set()
     // forgets it.
     const std::optional<PhoneDescription>& description() const;
+    // What keeps description() from being one, in words that name the key
+    // and its value; empty when it is one.
+    QString descriptionProblem() const;
 
 private:
     static Settings read(const QByteArray& bytes);

@@ -58,7 +58,22 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
 bool writeFileAtomically(const QString& path, const std::function<void(const PieceWriter&)>& produce,
                          QString* error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QFileInfo target(path);
+    // A device or a pipe cannot be replaced by another file: it is written
+    // as it is, and its own error (such as a full device) is the one told.
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        QFile device(path);
+        bool ok = device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        produce([&](QByteArrayView piece) {
+            if (ok && device.write(piece.data(), piece.size()) != piece.size())
+                ok = false;
+        });
+        ok = ok && device.flush();
+        if (!ok && error)
+            *error = device.errorString();
+        return ok;
+    }
+    QDir().mkpath(target.absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

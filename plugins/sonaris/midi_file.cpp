@@ -1,6 +1,7 @@
 #include "plugins/sonaris/midi_file.h"
 
 #include "platform/system/paths.h"
+#include "platform/system/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,20 +29,21 @@ int CMidiFile::LoadFile(const QString& path)
     if (path.isEmpty())
         return 0;
     Reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const qint64 size = file.size();
-    if (size == 0)
+    // A device or a pipe is no melody (reading /dev/zero would never end, a
+    // pipe without a writer never start); at most the limit is read.
+    QByteArray bytes;
+    switch (platform::readRegularFile(path, kMaxInputSize, &bytes)) {
+    case platform::ReadStatus::Ok: break;
+    case platform::ReadStatus::NotFound:
+    case platform::ReadStatus::NotRegular:
+    case platform::ReadStatus::Failed: return -1;
+    case platform::ReadStatus::TooLarge: LogError("create buffer failed!"); return 0;
+    }
+    if (bytes.isEmpty())
         return 0;
-    uint8_t* buffer = size <= kMaxInputSize ? AllocateInput(size) : nullptr;
-    if (!buffer) {
+    if (!SetInput(bytes.constData(), bytes.size())) {
         LogError("create buffer failed!");
         return 0;
-    }
-    if (file.read(reinterpret_cast<char*>(buffer), size) != size) {
-        ClearInput();
-        return -1;
     }
     return ReadInput();
 }

@@ -7,6 +7,7 @@
 
 #include "pelmora/app/demo_data.h"
 #include "pelmora/app/main_modul.h"
+#include "platform/testsupport/plainuser.h"
 
 #include <QDate>
 #include <QDir>
@@ -104,6 +105,29 @@ TEST_F(SilentFailures, TwoSilentRunsStartedTogetherOnAnEmptyFolderBothEnd)
                 << p->exitCode() << ": " << err.toStdString();
         }
     }
+}
+
+// A state folder the user may not write: the run says so, not that
+// another program is busy with it.
+TEST_F(SilentFailures, AStateFolderThatCannotBeWrittenIsToldAsSuch)
+{
+    demoData();
+    const Ran first = pelmora({QStringLiteral("BOTH")});
+    ASSERT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                          | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(m_home.path(), readOnly));
+    QProcess run;
+    programs::prepare(run, m_home.path());
+    // File modes count as for any user, also where the tests run as root.
+    testsupport::startAsPlainUser(run);
+    run.start(QStringLiteral(PELMORA_PATH), {QStringLiteral("BOTH")});
+    const Ran ran = programs::finish(run, 60000);
+    QFile::setPermissions(m_home.path(), readOnly | QFileDevice::WriteOwner);
+    EXPECT_EQ(ran.status, Main_Modul::InitFailed) << ran.err.toStdString();
+    EXPECT_TRUE(ran.err.contains(QStringLiteral("the folder %1 cannot be written").arg(m_home.path())))
+        << ran.err.toStdString();
+    EXPECT_FALSE(ran.err.contains(QStringLiteral("another program"))) << ran.err.toStdString();
 }
 
 } // namespace

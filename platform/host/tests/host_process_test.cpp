@@ -203,4 +203,31 @@ TEST_F(HostProcessTest, TheSuitesPluginsOpenOnTheSimulatedPhoneWithThePhonesPict
     RegCloseKey(key);
 }
 
+// A phone image whose settings hold a value that is no number: the box
+// names the file, the key and the value, not an error number alone.
+TEST_F(HostProcessTest, APhoneSettingThatIsNoNumberIsNamedWithItsFile)
+{
+    const QString phone = home() + QStringLiteral("/phone");
+    rlx::PhoneImage::create(phone);
+    QFile ini(phone + QStringLiteral("/phone.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QByteArray text = ini.readAll();
+    ini.close();
+    const qsizetype at = text.indexOf("picture-width=");
+    ASSERT_GE(at, 0);
+    text.replace(at, text.indexOf('\n', at) - at, "picture-width=abc");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text);
+    ini.close();
+
+    const auto [status, output] = runHost({}, {QStringLiteral("print ready"), QStringLiteral("close")}, false);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("box:"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("%1/phone.ini cannot be used: picture-width is \"abc\", not a whole "
+                                               "number")
+                                    .arg(phone)))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("IDispatch error"))) << output.toStdString();
+}
+
 } // namespace

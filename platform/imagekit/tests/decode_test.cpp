@@ -4,6 +4,7 @@
 
 #include "platform/imagekit/decoder.h"
 #include "platform/imagekit/winbmp.h"
+#include "platform/testsupport/plainuser.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QtEndian>
 
 #include <cstdlib>
 #include <sys/resource.h>
@@ -260,13 +262,29 @@ TEST(DecodeTest, FilesThatCannotBeDecodedFailWithTheFileAndAReasonAndLeaveThePic
     QFile png(data("png-rgb.png"));
     ASSERT_TRUE(png.open(QIODevice::ReadOnly));
     const QByteArray pngBytes = png.readAll();
+    const QString unreadable = write("unreadable.png", pngBytes);
+    ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
+    // A BMP of 1000 bytes whose header gives 8192 x 8192 pixels of 24 bits.
+    QByteArray bmp(1000, '\0');
+    const auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, bmp.data() + at); };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, 1000);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 8192);
+    put32(22, 8192);
+    qToLittleEndian<quint16>(1, bmp.data() + 26);
+    qToLittleEndian<quint16>(24, bmp.data() + 28);
 
     struct Case {
         QString path;
         const char* reason; // part of the text, besides the file's name
     };
     const Case cases[] = {
-        {dir.filePath(QStringLiteral("missing.png")), ""},
+        {dir.filePath(QStringLiteral("missing.png")), "File not found"},
+        {unreadable, "cannot be read: Permission denied"},
+        {write("cut-short.bmp", bmp), "cut off"},
         {write("empty.png", {}), ""},
         {write("text.jpg", "This is not a picture.\n"), ""},
         {write("cut-short.png", pngBytes.left(pngBytes.size() / 2)), ""},
@@ -278,6 +296,8 @@ TEST(DecodeTest, FilesThatCannotBeDecodedFailWithTheFileAndAReasonAndLeaveThePic
         {data("huge.tif"), "100000 x 100000"},
     };
     const long peakBefore = peakMegabytes();
+    // File modes count as for any user, also where the tests run as root.
+    const testsupport::PlainUserThread plainUser;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         CWinBmp bmp;

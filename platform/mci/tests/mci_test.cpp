@@ -6,6 +6,7 @@
 #include "platform/mci/testing/midi_bytes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -18,6 +19,10 @@
 
 #include <cmath>
 #include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace midibytes;
 using namespace mci;
@@ -204,6 +209,16 @@ TEST_F(MciTest, OpenRefusesWhatItCannotPlay)
 {
     const QString notMidi = write(QStringLiteral("notes.txt"), "just text, no music");
     const QString broken = write(QStringLiteral("broken.mid"), header(0, 1, 96) + QByteArray("MTrk\0\0\0\x40", 8));
+    // One tick lasts almost 17 s, the pause 8.5 years: past what a 32-bit
+    // length in milliseconds can count.
+    const QString endless = write(QStringLiteral("endless.mid"),
+                                  header(0, 1, 1) + chunk("MTrk", tempo(0, 0xFFFFFF) + note(0, 60, 1) +
+                                                                      endOfTrack(0x0FFFFFFF)));
+    // What is no plain file: its size reads 0 (or nothing can be read
+    // before a writer comes), and reading it would never end.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.mid"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString tooLarge = write(QStringLiteral("large.mid"), QByteArray(16 * 1024 * 1024 + 1, '\0'));
     const struct {
         const char* name;
         uint32_t flags;
@@ -222,6 +237,13 @@ TEST_F(MciTest, OpenRefusesWhatItCannotPlay)
          MCIERR_INVALID_FILE},
         {"track past the end", MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, QStringLiteral("SEQUENCER"), broken,
          MCIERR_INVALID_FILE},
+        {"plays longer than a length can say", MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, QStringLiteral("sequencer"),
+         endless, MCIERR_INVALID_FILE},
+        {"an endless device", MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, QStringLiteral("sequencer"), QStringLiteral("/dev/zero"),
+         MCIERR_INVALID_FILE},
+        {"a pipe", MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, QStringLiteral("sequencer"), pipe, MCIERR_INVALID_FILE},
+        {"a folder", MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, QStringLiteral("sequencer"), dir.path(), MCIERR_INVALID_FILE},
+        {"over 16 MB", MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, QStringLiteral("sequencer"), tooLarge, MCIERR_INVALID_FILE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -413,6 +435,125 @@ TEST_F(MciTest, CommandsAreLoggedAndWrongParametersRefused)
     EXPECT_EQ(log[0].flags, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT);
     EXPECT_EQ(log[3].device, id);
     EXPECT_EQ(log[3].command, MCI_STOP);
+}
+
+} // namespace
+
+namespace {
+
+// What a file rendering holds is what is heard: a pause of 16 days after
+// one note, or one of an hour between two, does not fill the disk.
+TEST_F(MciTest, ARenderingHoldsWhatIsHeardNotLongSilence)
+{
+    const struct {
+        const char* name;
+        QByteArray track;
+        uint32_t lengthMs;
+        double heardFromMs, heardToMs;  // the rendering's length
+        bool secondNote;               // heard after the pause
+    } cases[] = {
+        // 96 ticks a quarter: one note, then 0x0FFFFFFF ticks, about 16
+        // days; a file of 37 bytes.
+        {"a pause of 16 days at the end", note(0, 60, 96) + endOfTrack(0x0FFFFFFF), 1398101828u, 400, 5000, false},
+        // An hour is 691200 ticks.
+        {"a pause of an hour between two notes", note(0, 60, 96) + note(691200, 64, 96) + endOfTrack(0),
+         3601000u, 10500, 16000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = header(0, 1, 96) + chunk("MTrk", c.track);
+        const MCIDEVICEID id = open(write(QStringLiteral("pause.mid"), file));
+        ASSERT_NE(id, 0u);
+        EXPECT_EQ(status(id, MCI_STATUS_LENGTH), c.lengthMs);
+        Window window;
+        ASSERT_EQ(play(id, &window), 0u);
+        const QString wav = renderFile(id);
+        QElapsedTimer t;
+        t.start();
+        while (window.notices.empty() && t.elapsed() < 10000 && QFileInfo(wav).size() < 50 * 1024 * 1024)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_EQ(window.notices.size(), 1u) << "no end after " << t.elapsed() << " ms; the file has "
+                                             << QFileInfo(wav).size() << " bytes";
+        EXPECT_EQ(window.notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+        const Wav w = readWav(wav);
+        const double heardMs = w.frames * 1000.0 / 44100;
+        EXPECT_GE(heardMs, c.heardFromMs);
+        EXPECT_LE(heardMs, c.heardToMs);
+        EXPECT_GT(w.peak, 300);
+        EXPECT_EQ(status(id, MCI_STATUS_POSITION), c.lengthMs) << "the play went to its end";
+        if (c.secondNote) {
+            // The second note sounds after the kept 10 s of the pause.
+            QFile f(wav);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray b = f.readAll();
+            int late = 0;
+            for (qsizetype i = 44 + 4 * 44100 * 10; i + 1 < b.size(); i += 2)
+                late = std::max(late, std::abs(int(qFromLittleEndian<qint16>(b.constData() + i))));
+            EXPECT_GT(late, 300) << "the note after the pause";
+        }
+        simple(id, MCI_CLOSE);
+    }
+}
+
+// A rendering that would hold more sound than its limit ends with a
+// failure, says why, and leaves no file behind.
+TEST_F(MciTest, ARenderingPastItsLimitFailsAndLeavesNoFile)
+{
+    setRenderLimitMs(500);
+    const MCIDEVICEID id = open(tempoFile);
+    Window window;
+    ASSERT_EQ(play(id, &window), 0u);
+    const QString wav = renderFile(id);
+    ASSERT_TRUE(window.waitForNotice());
+    EXPECT_EQ(window.notices[0].code, MCI_NOTIFY_FAILURE);
+    EXPECT_EQ(playError(id), MCIERR_RENDER_TOO_LONG);
+    EXPECT_FALSE(QFileInfo::exists(wav));
+    QString text;
+    ASSERT_TRUE(getErrorString(MCIERR_RENDER_TOO_LONG, text, 1000));
+    EXPECT_TRUE(text.contains(QStringLiteral("0.00833 minutes"))) << text.toStdString();
+
+    // Within the limit the same play renders.
+    setRenderLimitMs(2000);
+    window.notices.clear();
+    ASSERT_EQ(play(id, &window, MCI_NOTIFY | MCI_FROM, 0), 0u);
+    ASSERT_TRUE(window.waitForNotice());
+    EXPECT_EQ(window.notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(playError(id), 0u);
+}
+
+// The renderings of a process that died are removed by the next one that
+// renders; those of a living process stay.
+TEST_F(MciTest, RenderingsOfADeadProcessAreRemoved)
+{
+    const QString temp = QDir::tempPath();
+    QTemporaryDir dead(temp + QStringLiteral("/corvina-mci-XXXXXX"));
+    QTemporaryDir living(temp + QStringLiteral("/corvina-mci-XXXXXX"));
+    for (const QTemporaryDir* d : {&dead, &living}) {
+        QFile mark(d->filePath(QStringLiteral("owner.lock")));
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        QFile wav(d->filePath(QStringLiteral("play-1.wav")));
+        ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    }
+    const int held = ::open(QFile::encodeName(living.filePath(QStringLiteral("owner.lock"))).constData(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    // The stale ones are looked for when the layer makes its folder: the
+    // one an earlier play made is taken away, so that the next makes another.
+    const MCIDEVICEID id = open(tempoFile);
+    Window window;
+    ASSERT_EQ(play(id, &window), 0u);
+    ASSERT_TRUE(window.waitForNotice());
+    ASSERT_TRUE(QDir(QFileInfo(renderFile(id)).absolutePath()).removeRecursively());
+    window.notices.clear();
+    ASSERT_EQ(play(id, &window), 0u);
+    ASSERT_TRUE(window.waitForNotice());
+    const QString ours = QFileInfo(renderFile(id)).absolutePath();
+    simple(id, MCI_CLOSE);
+    EXPECT_TRUE(QFileInfo::exists(ours + QStringLiteral("/owner.lock")));
+    EXPECT_FALSE(QFileInfo::exists(dead.path()));
+    EXPECT_TRUE(QFileInfo::exists(living.filePath(QStringLiteral("play-1.wav"))));
+    ::close(held);
 }
 
 } // namespace

@@ -60,8 +60,7 @@ TEST(Sequence, ExclusiveMessagesLoseTheirFramingBytes)
                                              endOfTrack(0)),
         seq, nullptr));
     ASSERT_EQ(seq.events.front().status, 0xF0);
-    EXPECT_EQ(seq.sysex.mid(seq.events.front().sysexOffset, seq.events.front().sysexLength),
-              bytes({0x7E, 0x7F, 0x09, 0x01}));
+    EXPECT_EQ(seq.sysexOf(seq.events.front()).toByteArray(), bytes({0x7E, 0x7F, 0x09, 0x01}));
     EXPECT_EQ(seq.trackCount, 1);
 }
 

@@ -586,3 +586,35 @@ TEST_F(Melody, TheClipPlaysAsChosenAndStopsWhenTheDialogCloses)
 
 } // namespace
 } // namespace sonaris::testing
+
+namespace sonaris::testing {
+namespace {
+
+// A file of 37 bytes: one note, then a pause of about 16 days. The page
+// takes it; its preview, rendered to a file where there is no sound device,
+// ends once the note has died away instead of writing the pause until the
+// disk is full.
+TEST_F(Melody, APreviewOfAFileWithAPauseOfDaysEndsWithItsSound)
+{
+    using namespace midibytes;
+    readAndGoToMelodies();
+    const QString pause = home() + QStringLiteral("/pause.mid");
+    QFile f(pause);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(header(0, 1, 96) + chunk("MTrk", note(0, 60, 96) + endOfTrack(0x0FFFFFFF))), 37);
+    f.close();
+    openMelody(pause, [&](QFileDialog& d) {
+        auto* play = d.findChild<QPushButton*>(QStringLiteral("play"));
+        ASSERT_NE(play, nullptr);
+        QElapsedTimer t;
+        t.start();
+        play->click();
+        EXPECT_TRUE(waitFor([&] { return play->isEnabled(); })) << "the preview did not end";
+        EXPECT_LT(t.elapsed(), 10000);
+        EXPECT_EQ(mci::openDeviceCount(), 0);
+    });
+    EXPECT_EQ(item(IDC_CURRENT_FILE)->GetWindowText(), QStringLiteral("pause.mid"));
+}
+
+} // namespace
+} // namespace sonaris::testing

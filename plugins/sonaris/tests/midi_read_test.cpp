@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace midifixture;
 
 namespace {
@@ -219,6 +221,21 @@ TEST(MidiRead, PathsThatGiveNoFile)
     EXPECT_EQ(midi.LoadFile(empty), 0);
     EXPECT_EQ(midi.LoadFile(dir.path()), -1) << "a folder is no file";
     EXPECT_EQ(midi.LoadData(QByteArray()), 0);
+
+    // Neither is what only looks like one: a pipe without a writer (opening
+    // it would wait for ever) and a device whose bytes never end.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.mid"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(midi.LoadFile(pipe), -1);
+    EXPECT_EQ(midi.LoadFile(QStringLiteral("/dev/zero")), -1);
+    // A file over the limit is read no further than the limit.
+    const QString large = dir.filePath(QStringLiteral("large.mid"));
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(16 * 1024 * 1024 + 1));
+    file.close();
+    EXPECT_EQ(midi.LoadFile(large), 0);
+    EXPECT_TRUE(midi.GetLog().contains(QStringLiteral("create buffer failed!")));
 }
 
 // The buffers are class-wide: a second file object's read takes them, and

@@ -3,6 +3,7 @@
 // fixed time zone (UTC), and the store's dumps and bytes to compare.
 
 #include "platform/outlook/store.h"
+#include "platform/testsupport/plainuser.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QFile>
@@ -19,9 +20,13 @@ struct Result {
 
 class PimStoreToolTest : public testsupport::TestEnv {
 protected:
-    Result run(const QStringList& args)
+    // `plainUser`: file modes count as for any user, also where the tests
+    // run as root.
+    Result run(const QStringList& args, bool plainUser = false)
     {
         QProcess p;
+        if (plainUser)
+            testsupport::startAsPlainUser(p);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
         p.setProcessEnvironment(env);

@@ -5,6 +5,8 @@
 
 #include "platform/outlook/outlook.h"
 
+#include <QDir>
+
 #include <functional>
 
 namespace {
@@ -287,6 +289,32 @@ TEST_F(PimStoreToolTest, FoldersFaultsAndUsage)
 
     EXPECT_EQ(run({"frobnicate", a}).status, 2);
     EXPECT_EQ(run({"dump", file("none.sqlite")}).status, 1);
+}
+
+// What only reads a store works where the store's folder cannot be
+// written; a failed write names its true cause.
+TEST_F(PimStoreToolTest, ReadingNeedsNoWritableFolderAndAFullDeviceIsToldSo)
+{
+    const QString folder = file("locked");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString store = folder + QStringLiteral("/pim.sqlite");
+    ASSERT_EQ(run({"create", store}).status, 0);
+    ASSERT_EQ(run({"import-ics", store, data("calendar.ics")}).status, 0);
+    // The store alone: a writer that closed took its log files with it.
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("pim.sqlite")});
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                          | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(folder, readOnly));
+    const Result dump = run({"dump", store}, true);
+    EXPECT_EQ(dump.status, 0) << dump.err.toStdString();
+    Result r = run({"export-ics", store, file("out.ics")}, true);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+    EXPECT_EQ(dump.out, run({"dump", store}).out);
+
+    r = run({"export-ics", store, "/dev/full"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("No space left on device"))) << r.err.toStdString();
 }
 
 } // namespace

@@ -1,0 +1,69 @@
+#include "platform/system/regular_file.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+ReadStatus failWith(ReadStatus status, int error, QString* text)
+{
+    if (text)
+        *text = QString::fromLocal8Bit(std::strerror(error));
+    return status;
+}
+
+} // namespace
+
+ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out, QString* error)
+{
+    out->clear();
+    if (path.isEmpty())
+        return failWith(ReadStatus::NotFound, ENOENT, error);
+    // Without blocking: opening a pipe would wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return failWith(ReadStatus::NotFound, errno, error);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failWith(ReadStatus::NotRegular, S_ISDIR(st.st_mode) ? EISDIR : ENODEV, error);
+    }
+    // The size is a hint only: the file may grow or shrink while it is read.
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(std::min<qint64>(std::max<qint64>(st.st_size, 0), maxBytes) + 1));
+    qint64 have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > maxBytes)
+                break;
+            bytes.resize(static_cast<qsizetype>(std::min<qint64>(have * 2, maxBytes + 1)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + have, static_cast<size_t>(bytes.size() - have));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            return failWith(ReadStatus::Failed, e, error);
+        }
+        if (n == 0)
+            break;
+        have += n;
+    }
+    ::close(fd);
+    if (have > maxBytes)
+        return failWith(ReadStatus::TooLarge, EFBIG, error);
+    bytes.resize(static_cast<qsizetype>(have));
+    *out = std::move(bytes);
+    return ReadStatus::Ok;
+}
+
+} // namespace platform
