@@ -41,9 +41,17 @@ bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     if (!m_grid->BeginEdit(index.column() + 1))
         return false;
     const bool opened = QTableView::edit(index, trigger, event);
-    if (!opened)
+    if (!opened) {
         m_grid->CancelEdit();
-    return opened;
+        return false;
+    }
+    // F2 goes on with the text: the caret at its end, nothing selected.
+    if (trigger == QAbstractItemView::EditKeyPressed)
+        if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index))) {
+            line->deselect();
+            line->end(false);
+        }
+    return true;
 }
 
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
