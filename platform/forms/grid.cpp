@@ -102,10 +102,10 @@ QWidget* Grid::create(QWidget* parent)
     v->setItemDelegate(new GridEditDelegate(this, v));
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
-    // A cell is edited by F2, by typing over it, by a click on the selected
-    // cell and by a double click.
-    v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                       QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // A cell is edited by F2, by typing over it, by a double click and (the
+    // view's own) by a click on the current cell.
+    v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                       QAbstractItemView::AnyKeyPressed);
     v->verticalHeader()->setDefaultSectionSize(20);
     v->verticalHeader()->setMinimumWidth(36);
     v->horizontalHeader()->setHighlightSections(false);
