@@ -198,6 +198,14 @@ TEST_F(Journey, SilentSyncsWithoutADisplay)
             EXPECT_TRUE(log().contains(QString::fromLatin1(row).section(u'\t', 0, 0)));
         }
         EXPECT_EQ(ran.err.contains(QStringLiteral("Transfered data:\t\t0\n")), c.nothingLeft) << ran.err.toStdString();
+        // Line by line: the summary's heading and its rows, nothing else
+        // (no note of the window toolkit's).
+        const QRegularExpression summaryRow(QStringLiteral("^[A-Z][a-z ]+:\t\t[^\t]*$"));
+        const QStringList lines = ran.err.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.front(), QStringLiteral("Summary"));
+        for (const QString& line : lines.mid(1))
+            EXPECT_TRUE(summaryRow.match(line).hasMatch()) << line.toStdString();
         EXPECT_TRUE(phoneDump().contains(QString::fromLatin1(c.onPhone)));
     }
 

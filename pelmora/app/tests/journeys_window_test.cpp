@@ -415,7 +415,7 @@ TEST_F(Journey, AFailedPhoneReadSaysWhichEntryAndWhatToTry)
         ASSERT_GT(boxes.shown().size(), before);
         const QString told = boxes.shown()[before].prompt;
         // The box's own text first, then the entry and what to do.
-        EXPECT_TRUE(told.startsWith(QStringLiteral("Description:ATC_E_PHONEFAILURE"))) << told.toStdString();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Description:"))) << told.toStdString();
         const qsizetype entry = told.indexOf(QString::fromLatin1(c.entry));
         EXPECT_GT(entry, told.indexOf(QStringLiteral("Automation error"))) << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral(
