@@ -6,7 +6,6 @@
 #include "pelmora/logwindows/logsummaryform.h"
 #include "pelmora/logwindows/step_p.h"
 #include "platform/adodb/recordset.h"
-#include "platform/forms/grid_fit.h"
 #include "platform/forms/pictures.h"
 
 #include <QHeaderView>
@@ -104,12 +103,9 @@ void log_Form::design()
     GridEXPLMFehler.Move(360, 4920, 5295, 375);
     GridEXPLMFehler.setVisible(false);
     closeButton.Move(2400, 5280, 1455, 375);
-    // Narrow columns show the start of their captions; the columns take the
-    // widths their texts need within the window, so that every column reads.
-    for (forms::Grid* g : {&logAuflistung, &logContact, &GridEXPLMFehler}) {
+    // Narrow columns show the start of their captions.
+    for (forms::Grid* g : {&logAuflistung, &logContact, &GridEXPLMFehler})
         g->view()->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        forms::fitColumnsToContents(*g);
-    }
     // The transfer logs are read-only; the error grid keeps the default.
     for (forms::Grid* g : {&logAuflistung, &logContact})
         g->BeforeColEdit = [](int16_t, int16_t& Cancel) { Cancel = -1; };
