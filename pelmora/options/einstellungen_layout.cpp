@@ -243,9 +243,7 @@ void Einstellungen::InitEinstellungen()
     // Sync page.
     place(Sync_Frame, r(SSTab1).Left, r(SSTab1).Top + 550);
     place(typ_frame, r(Sync_Frame).Left + 200, r(Sync_Frame).Top - 500);
-    // The first option stands clear of the frame's caption line, which lies
-    // lower here than the caption's middle.
-    place(ueberschreibt_Option, r(typ_frame).Left + 50, r(typ_frame).Top + 100);
+    place(ueberschreibt_Option, r(typ_frame).Left + 50, r(typ_frame).Top + 50);
     place(fuellt_Option, r(ueberschreibt_Option).Left, r(ueberschreibt_Option).Top + r(ueberschreibt_Option).Height + 100);
     place(uebernimmt_Option, r(ueberschreibt_Option).Left, r(fuellt_Option).Top + r(fuellt_Option).Height + 100);
     place(abgleich_Option, r(ueberschreibt_Option).Left, r(uebernimmt_Option).Top + r(uebernimmt_Option).Height + 100);
