@@ -31,10 +31,41 @@ DisplayChoice chooseDisplay(const QStringList& words, const QProcessEnvironment&
         return DisplayChoice::None;
     // A silent sync, and a KILL for another instance, show no window a user
     // has to answer.
-    for (const char* word : {"BOTH", "VCAL", "VCARD", "KILL"})
-        if (all.contains(QLatin1String(word)))
-            return DisplayChoice::Offscreen;
+    if (isSilentSync(words) || all.contains(QStringLiteral("KILL")))
+        return DisplayChoice::Offscreen;
     return DisplayChoice::None;
+}
+
+bool isSilentSync(const QStringList& words)
+{
+    const QStringList all = upperWords(words);
+    for (const char* word : {"BOTH", "VCAL", "VCARD"})
+        if (all.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+namespace {
+
+QtMessageHandler g_qtHandler = nullptr;
+
+// Qt's own notes (a platform without some window call, a missing runtime
+// folder) are no news for the user of a silent run; its errors still are.
+void keepQtNotesOut(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && g_qtHandler)
+        g_qtHandler(type, context, message);
+}
+
+} // namespace
+
+void quietQtInSilentRuns(int argc, char* argv[])
+{
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    if (isSilentSync(words))
+        g_qtHandler = qInstallMessageHandler(keepQtNotesOut);
 }
 
 bool applyDisplayChoice(int argc, char* argv[])

@@ -13,19 +13,21 @@
 #include "platform/forms/msgbox_presenter.h"
 #include "platform/forms/screen.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/registry/registry_lock.h"
 #include "platform/system/paths.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
-#include <QLockFile>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
     Main_Modul::useLargePages(argv);
+    Main_Modul::quietQtInSilentRuns(argc, argv);
     if (!Main_Modul::applyDisplayChoice(argc, argv))
         return Main_Modul::InitFailed;
     QApplication app(argc, argv);
@@ -40,10 +42,12 @@ int main(int argc, char* argv[])
         return Main_Modul::InitFailed;
     }
     Main_Modul::registerServers(home);
-    // One running program per state folder: the lock goes with this process.
-    QLockFile instanceLock(QDir(home).filePath(QStringLiteral("pelmora.lock")));
-    instanceLock.setStaleLockTime(0);
-    forms::App().PrevInstance = !instanceLock.tryLock(0);
+    // One running program per state folder: the system's lock on the open
+    // lock file goes with this process, and a copy of the folder (its lock
+    // file included) is a folder of its own.
+    const registry::StoreLock instanceLock(QDir(home).filePath(QStringLiteral("pelmora.lock")),
+                                           std::chrono::milliseconds(0));
+    forms::App().PrevInstance = !instanceLock.locked();
 
     forms::QtMessageBoxPresenter presenter;
     msgbox::setPresenter(&presenter);

@@ -10,6 +10,8 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/oledate/conversions.h"
 
+#include <QApplication>
+
 #include <vector>
 
 namespace logModul {
@@ -73,6 +75,22 @@ forms::Printer& CurrentPrinter()
     return *p.CurrentPrinter;
 }
 
+bool ChoosePrinter(QWidget* over)
+{
+    forms::Printer& printer = CurrentPrinter();
+    const auto& choice = prog().PrinterChoice;
+    const bool confirmed = choice ? choice(printer) : printer.ChoosePrinter(over);
+    if (confirmed)
+        printer.markChosen();
+    printer.EndDoc();
+    return confirmed;
+}
+
+bool PrinterReady(QWidget* over)
+{
+    return CurrentPrinter().chosen() || ChoosePrinter(over);
+}
+
 void logGridZusammensetzung(bool summary)
 {
     trappedVoid("logModul", "logGridZusammensetzung", [&] {
@@ -129,6 +147,8 @@ void logPrint(const QString& mode)
         }
         forms::RichTextBox& box = CheckForm::instance().Printerausgabe;
         box.setSelFontSize(12);
+        if (!PrinterReady(QApplication::activeWindow()))
+            return;
         forms::Printer& printer = CurrentPrinter();
         printer.FontName = QStringLiteral("Arial");
         printer.FontSize = 8;

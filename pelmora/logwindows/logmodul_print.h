@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace forms {
 class Printer;
 }
@@ -25,5 +27,14 @@ bool logWriteFile();
 
 // The program's current printer (made on first use).
 forms::Printer& CurrentPrinter();
+
+// The printer choice over the current printer (the desktop's print dialog,
+// which also names the PDF file where there is no printer); true when the
+// user confirmed it.
+bool ChoosePrinter(QWidget* over);
+
+// Ready to print on the current printer: the user chose the printer in this
+// run, or chooses it now; false when the choice was cancelled.
+bool PrinterReady(QWidget* over);
 
 } // namespace logModul

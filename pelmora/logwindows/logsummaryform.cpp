@@ -169,12 +169,7 @@ void logSummaryForm::ActiveBarlog_ToolClick(forms::Tool& tool)
         ProgramState& p = prog();
         const QString key = tool.Key();
         if (key == kSettings) {
-            forms::Printer& printer = logModul::CurrentPrinter();
-            if (p.PrinterChoice)
-                p.PrinterChoice(printer);
-            else
-                printer.ChoosePrinter(window());
-            printer.EndDoc();
+            logModul::ChoosePrinter(window());
         } else if (key == kPrintAll) {
             logModul::logPrint(QStringLiteral("all"));
         } else if (key == kPrintDetails) {
@@ -186,6 +181,8 @@ void logSummaryForm::ActiveBarlog_ToolClick(forms::Tool& tool)
                 printer.FontName = p.OptionsFont->fontName();
                 printer.FontSize = vb::Val(p.OptionsFont->fontSizeText());
             }
+            if (!logModul::PrinterReady(window()))
+                return;
             forms::RichTextBox& box = CheckForm::instance().Printerausgabe;
             box.setText(p.SummaryPrintText);
             box.SelPrint(printer);

@@ -94,7 +94,8 @@ bool SilentGetMobileEntries()
                 continue;
             phoneread::progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) +
                                     QStringLiteral(" / ") + QString::number(n));
-            if (!RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name))
+            if (!phoneread::readEntry(QStringLiteral("calendar entry %1 of %2 (file %3)").arg(i + 1).arg(n).arg(name),
+                                      [&] { return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name); }))
                 break;
             if (text.isEmpty())
                 continue;

@@ -2,6 +2,7 @@
 // Short forms of the window steps the phone reads and deletions take; each
 // does nothing when its window is not installed.
 
+#include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phoneread/phoneread_links.h"
@@ -52,6 +53,17 @@ inline void endDeleteWalk(adodb::Recordset& table, int16_t view)
         table.MoveFirst();
     rebindGrid(view);
 }
+// Reads one entry from the phone (`read` true when it may go on); an error
+// box shown meanwhile names the entry (`what`, as the user finds it on the
+// phone) and says what to try.
+template <class Read> bool readEntry(const QString& what, Read&& read)
+{
+    const ErrorsCode::UserAction reading(
+        QStringLiteral("Reading %1 from the mobile failed: the mobile did not answer.").arg(what),
+        QStringLiteral("Check that the mobile is connected and switched on, then read it again (Read mobile)."));
+    return read();
+}
+
 // "Deleting entry:3/17", CR LF, "Please wait."
 inline QString deletingText(int counter, int total)
 {

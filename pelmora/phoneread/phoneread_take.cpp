@@ -130,7 +130,8 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
         progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) + QLatin1Char('/') +
                      QString::number(n));
         const QString& name = names[static_cast<size_t>(i)];
-        if (!RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name))
+        if (!readEntry(QStringLiteral("contact %1 of %2 (file %3)").arg(i + 1).arg(n).arg(name),
+                       [&] { return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name); }))
             break;
         if (text.isEmpty())
             continue;

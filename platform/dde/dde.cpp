@@ -9,10 +9,10 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QtDebug>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -322,7 +322,7 @@ void Source::report(const QString& line)
     if (Log)
         Log(line);
     else
-        qWarning().noquote() << line;
+        std::fputs((line + u'\n').toLocal8Bit().constData(), stderr);
 }
 
 void Source::ignore(Link* link, const QString& reason)

@@ -9,13 +9,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace forms {
 
@@ -215,16 +218,47 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e)
         if (c->DblClick)
             c->DblClick();
         return false;
-    case QEvent::FocusIn:
-        if (c->GotFocus)
-            c->GotFocus();
-        return false;
-    case QEvent::FocusOut:
-        if (c->LostFocus)
-            c->LostFocus();
-        return false;
+    case QEvent::FocusIn: focusCameIn(); return false;
+    case QEvent::FocusOut: focusWentTo(QApplication::focusWidget()); return false;
     default: return false;
     }
+}
+
+bool EventRouter::holds(const QWidget* w) const
+{
+    const QWidget* own = control ? control->existingWidget() : nullptr;
+    return own && w && (w == own || own->isAncestorOf(w));
+}
+
+void EventRouter::focusCameIn()
+{
+    if (m_inside || !control)
+        return;
+    m_inside = true;
+    if (control->GotFocus)
+        control->GotFocus();
+}
+
+void EventRouter::focusWentTo(QWidget* now)
+{
+    if (!m_inside || !control)
+        return;
+    if (holds(now)) {
+        // Into a widget of the control that this router does not watch: the
+        // application tells when the focus leaves the control from there.
+        if (!m_watchingFocus)
+            m_watchingFocus = connect(qApp, &QApplication::focusChanged, this,
+                                      [this](QWidget*, QWidget* next) {
+                                          if (!holds(next))
+                                              focusWentTo(next);
+                                      });
+        return;
+    }
+    disconnect(m_watchingFocus);
+    m_watchingFocus = {};
+    m_inside = false;
+    if (control->LostFocus)
+        control->LostFocus();
 }
 
 // ---- window widget ----
@@ -247,9 +281,44 @@ bool FormWindow::event(QEvent* e)
     // What the event runs may close the window and delete it.
     const QPointer<FormWindow> alive(this);
     const bool handled = QWidget::event(e);
+    if (alive && pendingOuter.isValid())
+        fitOuterSizeToFrame();
     if (alive && form)
         form->windowShown();
     return handled;
+}
+
+void FormWindow::fitOuterSizeToFrame()
+{
+    // The frame arrives from the window manager some time after the window
+    // shows, or never (no window manager): looked at for two seconds.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        pendingOuter = QSize();
+        return;
+    }
+    auto* watch = new QTimer(this);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(watch, &QTimer::timeout, this, [this, watch, clock] {
+        const QSize extra = frameGeometry().size() - size();
+        const bool framed = !extra.isNull();
+        const bool over = clock->elapsed() > 2000 || !pendingOuter.isValid() ||
+                          (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+        if (framed && !over) {
+            const QSize inner(std::max(1, pendingOuter.width() - extra.width()),
+                              std::max(1, pendingOuter.height() - extra.height()));
+            if (minimumSize() == maximumSize())
+                setFixedSize(inner);
+            else
+                resize(inner);
+        }
+        if (framed || over) {
+            pendingOuter = QSize();
+            watch->stop();
+            watch->deleteLater();
+        }
+    });
+    watch->start(20);
 }
 
 void FormWindow::closeEvent(QCloseEvent* e)
@@ -642,6 +711,11 @@ void Form::Move(int left, int top, int width, int height)
             m_window->setFixedSize(std::max(w, 1), std::max(h, 1));
         else
             m_window->resize(std::max(w, 1), std::max(h, 1));
+        // Without a frame yet the size above is the frame's: what the window
+        // manager adds comes off once it is known.
+        m_window->pendingOuter = m_mainWindow && extra.isNull() && !m_loading ? QSize(w, h) : QSize();
+        if (m_window->pendingOuter.isValid() && m_window->isVisible())
+            m_window->fitOuterSizeToFrame();
     }
 }
 

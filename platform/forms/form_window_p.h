@@ -15,6 +15,11 @@ class FormWindow : public QWidget {
 public:
     explicit FormWindow(Form* form);
     Form* form = nullptr;
+    // The main window's outer size (pixels) asked for while it had no frame
+    // yet: its size is kept as the frame's, so that a size read and set
+    // again is the same size. Given once the window manager has framed it.
+    QSize pendingOuter;
+    void fitOuterSizeToFrame();
 
 protected:
     bool event(QEvent* e) override;
@@ -30,6 +35,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // GotFocus and LostFocus once each as the focus comes into the control
+    // and leaves it; a move between its own widgets (a grid and its cell
+    // editor, made later and not watched) is neither.
+    void focusCameIn();
+    void focusWentTo(QWidget* now);
+    bool holds(const QWidget* w) const;
+    bool m_inside = false;
+    QMetaObject::Connection m_watchingFocus;
 };
 
 // Key handling shared by windows and controls: key preview, the control's

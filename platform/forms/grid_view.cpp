@@ -2,9 +2,11 @@
 
 #include "platform/forms/colors.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace forms {
@@ -41,9 +43,18 @@ bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     if (!m_grid->BeginEdit(index.column() + 1))
         return false;
     const bool opened = QTableView::edit(index, trigger, event);
-    if (!opened)
+    if (!opened) {
         m_grid->CancelEdit();
-    return opened;
+        return false;
+    }
+    // F2 and a click go on with the text: the caret at its end, nothing
+    // selected; a typed key replaces it.
+    if (trigger == QAbstractItemView::EditKeyPressed || trigger == QAbstractItemView::AllEditTriggers)
+        if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index))) {
+            line->deselect();
+            line->end(false);
+        }
+    return true;
 }
 
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
@@ -108,8 +119,44 @@ void GridView::focusInEvent(QFocusEvent* e)
     m_syncing = false;
 }
 
+void GridView::mousePressEvent(QMouseEvent* e)
+{
+    m_clickEdit.stop();
+    const QModelIndex at = indexAt(e->position().toPoint());
+    m_pressOnCurrent = e->button() == Qt::LeftButton && at.isValid() && at == currentIndex() &&
+                       state() != QAbstractItemView::EditingState;
+    QTableView::mousePressEvent(e);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* e)
+{
+    QTableView::mouseReleaseEvent(e);
+    if (m_pressOnCurrent && indexAt(e->position().toPoint()) == currentIndex())
+        m_clickEdit.start(QApplication::doubleClickInterval(), this);
+    m_pressOnCurrent = false;
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    m_clickEdit.stop();
+    m_pressOnCurrent = false;
+    QTableView::mouseDoubleClickEvent(e);
+}
+
+void GridView::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() != m_clickEdit.timerId()) {
+        QTableView::timerEvent(e);
+        return;
+    }
+    m_clickEdit.stop();
+    if (m_grid && state() != QAbstractItemView::EditingState && currentIndex().isValid())
+        edit(currentIndex(), QAbstractItemView::AllEditTriggers, nullptr);
+}
+
 void GridView::keyPressEvent(QKeyEvent* e)
 {
+    m_clickEdit.stop();
     if (m_grid && e->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
         m_grid->DeleteRequest();
         return;

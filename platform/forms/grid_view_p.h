@@ -3,6 +3,7 @@
 
 #include "platform/forms/grid.h"
 
+#include <QBasicTimer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -27,9 +28,17 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // A click on the current cell opens it once the time for a double click
+    // has passed; a key or a double click meanwhile takes over.
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
 
 private:
     Grid* m_grid;
+    bool m_pressOnCurrent = false;
+    QBasicTimer m_clickEdit;
 };
 
 // The card layout: the height of a card's heading band and of the caption

@@ -20,8 +20,10 @@ Printer::Printer()
     const QPrinterInfo system = QPrinterInfo::defaultPrinter();
     m_printer = system.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
                                 : std::make_unique<QPrinter>(system, QPrinter::HighResolution);
+    // Only proposed: the printer choice shows it before the first print.
     if (system.isNull())
         setOutputFileName(QDir(platform::stateHome()).filePath(QStringLiteral("print.pdf")));
+    m_chosen = false;
 }
 
 Printer::~Printer()
@@ -40,6 +42,7 @@ void Printer::setOutputFileName(const QString& pdfPath)
     EndDoc();
     m_printer->setOutputFormat(QPrinter::PdfFormat);
     m_printer->setOutputFileName(pdfPath);
+    m_chosen = true;
 }
 
 QString Printer::outputFileName() const
@@ -101,7 +104,10 @@ bool Printer::ChoosePrinter(QWidget* parent)
 {
     EndDoc();
     QPrintDialog dialog(m_printer.get(), parent);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    m_chosen = true;
+    return true;
 }
 
 int Printer::PrinterCount()

@@ -33,7 +33,7 @@ public:
     QString FontName = QStringLiteral("Arial");
     double FontSize = 8;
 
-    // Send the jobs to this PDF file from now on.
+    // Send the jobs to this PDF file from now on (a choice made).
     void setOutputFileName(const QString& pdfPath);
     QString outputFileName() const;
 
@@ -48,6 +48,10 @@ public:
 
     // The system's printer choice over this printer; true when confirmed.
     bool ChoosePrinter(QWidget* parent);
+    // Whether the user chose where the jobs go (a confirmed choice, or a
+    // file the caller named); until then a print asks first.
+    bool chosen() const { return m_chosen; }
+    void markChosen() { m_chosen = true; }
 
     // System printers plus the PDF file printer.
     static int PrinterCount();
@@ -60,6 +64,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
     bool m_pageOpen = false;
+    bool m_chosen = false;
     int m_jobs = 0;
     int m_pages = 0;
 };

@@ -11,6 +11,8 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -150,6 +152,23 @@ TEST_F(Journey, OneProgramAtATime)
     EXPECT_EQ(m_first.state(), QProcess::Running);
     // Neither touched the data of the running program.
     EXPECT_EQ(programs::bytes(store()), storeBytes);
+
+    // A copy of the state folder, lock file and all, is a store of its own:
+    // its silent sync runs while the first program runs on the original.
+    QTemporaryDir copy;
+    ASSERT_TRUE(copy.isValid());
+    const auto all = programs::files(home());
+    ASSERT_TRUE(all.contains(QStringLiteral("pelmora.lock")));
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const QString target = QDir(copy.path()).filePath(it.key());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        programs::write(target, it.value());
+    }
+    const Ran elsewhere = programs::run(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")}, copy.path());
+    EXPECT_EQ(elsewhere.status, Main_Modul::Ok) << elsewhere.err.toStdString();
+    EXPECT_FALSE(elsewhere.err.contains(QStringLiteral("already running"))) << elsewhere.err.toStdString();
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+    EXPECT_EQ(programs::bytes(store()), storeBytes);
 }
 
 // From a terminal without a display (cron, ssh): the silent syncs do their
@@ -179,6 +198,14 @@ TEST_F(Journey, SilentSyncsWithoutADisplay)
             EXPECT_TRUE(log().contains(QString::fromLatin1(row).section(u'\t', 0, 0)));
         }
         EXPECT_EQ(ran.err.contains(QStringLiteral("Transfered data:\t\t0\n")), c.nothingLeft) << ran.err.toStdString();
+        // Line by line: the summary's heading and its rows, nothing else
+        // (no note of the window toolkit's).
+        const QRegularExpression summaryRow(QStringLiteral("^[A-Z][a-z ]+:\t\t[^\t]*$"));
+        const QStringList lines = ran.err.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.front(), QStringLiteral("Summary"));
+        for (const QString& line : lines.mid(1))
+            EXPECT_TRUE(summaryRow.match(line).hasMatch()) << line.toStdString();
         EXPECT_TRUE(phoneDump().contains(QString::fromLatin1(c.onPhone)));
     }
 
@@ -270,6 +297,58 @@ TEST_F(OnADisplay, OrganiserMenuOpensByKeysAndEndsTheProgram)
         type(main, {QStringLiteral("n")});
     });
     EXPECT_EQ(ended.status, Main_Modul::Ok) << ended.err.toStdString();
+}
+
+// Under a window manager (openbox, started for the test) the main window
+// comes back where and as large as it was left, start after start: the
+// settings keep its outer geometry and the next start gives it the same.
+TEST_F(OnADisplay, TheMainWindowKeepsItsGeometryAcrossStarts)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        GTEST_SKIP() << "needs openbox (scripts/deps.sh installs it)";
+    QProcess manager;
+    manager.start(QStringLiteral("openbox"), {});
+    ASSERT_TRUE(manager.waitForStarted(5000));
+    QThread::msleep(700);
+    // The window's geometry as saved, each value's stored line.
+    const auto saved = [&] {
+        QStringList lines;
+        const QString text = QString::fromLatin1(programs::bytes(path("registry.txt")));
+        for (const char* name : {"WindowState", "Width", "Height", "Top", "Left"}) {
+            const QRegularExpression line(QStringLiteral("^V\\t%1\\t.*$").arg(QString::fromLatin1(name)),
+                                          QRegularExpression::MultilineOption);
+            lines << line.match(text).captured(0);
+        }
+        return lines;
+    };
+    QStringList first;
+    QString firstShown;
+    for (int start = 0; start < 4; ++start) {
+        SCOPED_TRACE(start);
+        QProcess program;
+        ASSERT_TRUE(programs::startAndWait(program, {}, home(), programs::Screen::XServer));
+        const QString main = window(program.processId(), QStringLiteral("^Pelmora$"));
+        ASSERT_FALSE(main.isEmpty());
+        QThread::msleep(2500); // framed and given its size
+        const QString shown = xdotool({QStringLiteral("getwindowgeometry"), main}).out.section(u'\n', 1);
+        const Ran ended = programs::untilEnded(program, [&] {
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
+            xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+        });
+        EXPECT_EQ(ended.status, Main_Modul::Ok) << ended.err.toStdString();
+        const QStringList now = saved();
+        for (const QString& value : now)
+            EXPECT_FALSE(value.isEmpty()) << now.join(u'|').toStdString();
+        if (start == 0) {
+            first = now;
+            firstShown = shown;
+            continue;
+        }
+        EXPECT_EQ(now, first);
+        EXPECT_EQ(shown, firstShown);
+    }
+    manager.terminate();
+    manager.waitForFinished(5000);
 }
 
 TEST_F(Journey, MyDataOutAgain)

@@ -384,4 +384,46 @@ TEST_F(WindowJourney, CalendarSaveThroughAPhoneFault)
     EXPECT_TRUE(boxes.unexpected().empty());
 }
 
+// A read the phone does not answer: the box says, under its own text,
+// which entry could not be read, that the phone did not answer and what to
+// try; for the calendar's places and for the phone book's files alike.
+TEST_F(Journey, AFailedPhoneReadSaysWhichEntryAndWhatToTry)
+{
+    start();
+    struct Case {
+        const char* view;
+        const char* command;
+        const char* rule;
+        const char* entry;
+        const char* picture;
+    } const cases[] = {
+        {"vCalView", "PLMReadMobileCal", "ReadCalendarEntry index=3 hr=ATC_E_PHONEFAILURE times=1",
+         "Reading calendar entry 3 of 100 (place 3) from the mobile failed: the mobile did not answer.",
+         "journey_failed_read_box"},
+        {"vCardView", "PLMReadMobileCard", "OpenFile hr=ATC_E_PHONEFAILURE times=1",
+         "Reading contact 1 of 20 (file ", "journey_failed_contact_read_box"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        run(c.view);
+        const programs::Ran planted = programs::phoneimage(
+            {QStringLiteral("fault"), phoneDir(), QStringLiteral("add"), QString::fromLatin1(c.rule)}, home());
+        ASSERT_EQ(planted.status, 0) << planted.err.toStdString();
+        expectBox(QStringLiteral("Description:"));
+        const size_t before = boxes.shown().size();
+        run(c.command);
+        ASSERT_GT(boxes.shown().size(), before);
+        const QString told = boxes.shown()[before].prompt;
+        // The box's own text first, then the entry and what to do.
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Description:"))) << told.toStdString();
+        const qsizetype entry = told.indexOf(QString::fromLatin1(c.entry));
+        EXPECT_GT(entry, told.indexOf(QStringLiteral("Automation error"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral(
+            "Check that the mobile is connected and switched on, then read it again (Read mobile).")))
+            << told.toStdString();
+        EXPECT_FALSE(forms::drive::grabBox(boxes.shown()[before], QString::fromLatin1(c.picture)).isEmpty());
+    }
+    run("vCalView");
+}
+
 } // namespace

@@ -42,7 +42,8 @@ inline void prepare(QProcess& process, const QString& home, Screen screen = Scre
     case Screen::Offscreen: env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")); break;
     case Screen::XServer: env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")); break;
     case Screen::None:
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        // As from cron: no display and no runtime folder either.
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
             env.remove(QString::fromLatin1(name));
         break;
     }

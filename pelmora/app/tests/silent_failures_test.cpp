@@ -121,7 +121,7 @@ TEST_F(SilentFailures, AStateFolderThatCannotBeWrittenIsToldAsSuch)
     programs::prepare(run, m_home.path());
     // File modes count as for any user, also where the tests run as root.
     testsupport::startAsPlainUser(run);
-    run.start(QStringLiteral(PELMORA_PATH), {QStringLiteral("BOTH")});
+    run.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")});
     const Ran ran = programs::finish(run, 60000);
     QFile::setPermissions(m_home.path(), readOnly | QFileDevice::WriteOwner);
     EXPECT_EQ(ran.status, Main_Modul::InitFailed) << ran.err.toStdString();

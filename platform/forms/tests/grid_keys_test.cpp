@@ -3,6 +3,7 @@
 // seen from the grid's events and the table.
 
 #include "platform/adodb/recordset.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/testsupport/testenv.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 using namespace forms;
 
@@ -31,11 +33,13 @@ public:
     }
     void design() override
     {
-        Move(600, 600, 9000, 6000);
+        Move(600, 600, 9000, 7000);
         Grid1.Move(0, 0, 8800, 5600);
+        Text1.Move(0, 5700, 3000, 300);
     }
 
     Grid Grid1{this, QStringLiteral("Grid1")};
+    TextBox Text1{this, QStringLiteral("Text1")};
     adodb::Recordset* table = nullptr;
     QStringList log;
     int16_t refuseEdit = 0;
@@ -168,6 +172,52 @@ TEST_F(GridKeysTest, ClicksAndArrowsChooseTheCellThatTheKeysEdit)
     EXPECT_EQ(editorText(), QStringLiteral("City 7"));
     drive::typeKey(w, Qt::Key_Escape);
     drive::grabWindow(w, QStringLiteral("GridKeysTest_ClicksAndArrowsChooseTheCellThatTheKeysEdit"));
+}
+
+// Into its cell editor and back the focus stays inside the grid: a window
+// that commits and re-reads its grid when the grid loses the focus (as the
+// main window does) keeps the edit, and hears of one loss when the focus
+// goes to another control. A click on the selected cell opens it too.
+TEST_F(GridKeysTest, TheCellEditorKeepsTheFocusInsideTheGrid)
+{
+    int lost = 0;
+    int got = 0;
+    w.Grid1.LostFocus = [&] {
+        ++lost;
+        w.Grid1.Update();
+        w.Grid1.Refetch();
+    };
+    w.Grid1.GotFocus = [&] { ++got; };
+    ASSERT_TRUE(drive::clickCell(w.Grid1, 2, 1));
+    const int gotByClick = got;
+    EXPECT_GE(gotByClick, 1);
+    drive::typeKey(w, Qt::Key_F2);
+    ASSERT_TRUE(editing());
+    // F2 goes on at the text's end.
+    drive::typeText(w, QStringLiteral("x"));
+    EXPECT_EQ(editorText(), QStringLiteral("Name 2x"));
+    drive::typeKey(w, Qt::Key_Return);
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(cell(2, 1), QStringLiteral("Name 2x"));
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(got, gotByClick);
+
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    ASSERT_TRUE(drive::clickCell(w.Grid1, 2, 1));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    ASSERT_TRUE(editing()) << "a click on the selected cell opens it";
+    // The caret at the text's end, as after F2.
+    drive::typeText(w, QStringLiteral("Y"));
+    drive::typeKey(w, Qt::Key_Tab);
+    EXPECT_EQ(cell(2, 1), QStringLiteral("Name 2xY"));
+    if (editing())
+        drive::typeKey(w, Qt::Key_Escape);
+    EXPECT_EQ(lost, 0);
+
+    w.Text1.SetFocus();
+    QTest::qWait(50);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(w.log.count(QStringLiteral("AfterUpdate 2")), 1) << w.log.join(u'|').toStdString();
 }
 
 } // namespace
