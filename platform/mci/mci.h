@@ -19,9 +19,12 @@
 //   event loop; none arrives once the device was stopped or closed.
 // - Output: the sound card when one can be opened (PulseAudio, then ALSA);
 //   otherwise, or when setOutput(File) or CORVINA_MCI_OUTPUT=file says so,
-//   the play is rendered as fast as FluidSynth can into a WAV file (16-bit
-//   stereo, 44100 Hz, exactly the played time long) in a private temporary
-//   folder, removed when the device closes.
+//   the play is rendered into a WAV file (16-bit stereo, 44100 Hz, exactly
+//   the played time long) in a private temporary folder, removed when the
+//   device closes. Asked for, the file is rendered as fast as FluidSynth
+//   can; standing in for a missing device, the play keeps the played time
+//   (the position follows the clock and the end comes when the music ends),
+//   as on a sound card.
 // - The sound font: setSoundFontPath, else $CORVINA_SOUNDFONT, else the
 //   first installed of /usr/share/sounds/sf2/TimGM6mb.sf2 (Debian's
 //   timgm6mb-soundfont) and /usr/share/sounds/sf2/default-GM.sf2. Without

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -58,6 +61,12 @@ struct Playback::Impl {
     fluid_audio_driver_t* driver = nullptr;
     std::thread worker;
     QString wavPath;
+    // A file rendering that stands in for a missing sound device keeps the
+    // played time: it ends when the music would have ended, and a stop
+    // before then ends it at once.
+    bool paced = false;
+    std::mutex pauseMutex;
+    std::condition_variable pause;
 
     Impl(const Sequence& s) : seq(s) {}
 
@@ -96,18 +105,34 @@ struct Playback::Impl {
         return done;
     }
 
+    // Waits until `atFrame` of the play is due on the clock; false when the
+    // play was stopped meanwhile.
+    bool waitFor(std::chrono::steady_clock::time_point started, qint64 firstFrame, qint64 atFrame)
+    {
+        if (!paced)
+            return !stop;
+        const auto due = started + std::chrono::microseconds((atFrame - firstFrame) * 1000000 / kRate);
+        std::unique_lock lock(pauseMutex);
+        pause.wait_until(lock, due, [this] { return stop.load(); });
+        return !stop;
+    }
+
     void renderToFile()
     {
         WavWriter wav;
         bool ok = wav.open(wavPath);
         std::vector<float> left(1024), right(1024);
-        while (ok && !stop && frame < endFrame) {
+        const auto started = std::chrono::steady_clock::now();
+        const qint64 firstFrame = frame;
+        while (ok && waitFor(started, firstFrame, frame) && frame < endFrame) {
             std::fill(left.begin(), left.end(), 0.0f);
             std::fill(right.begin(), right.end(), 0.0f);
             const int n = render(left.data(), right.data(), 1024);
             ok = wav.append(left.data(), right.data(), n);
         }
         ok = wav.finish() && ok;
+        if (ok && !stop)
+            waitFor(started, firstFrame, endFrame);
         if (!stop)
             finished(ok);
     }
@@ -164,6 +189,7 @@ std::unique_ptr<Playback> Playback::start(const Sequence& sequence, qint64 fromU
         return nullptr;
     }
     impl->wavPath = wavPath;
+    impl->paced = output == Output::Auto;
     Impl* raw = impl.get();
     impl->worker = std::thread([raw] { raw->renderToFile(); });
     return std::unique_ptr<Playback>(new Playback(std::move(impl)));
@@ -171,7 +197,11 @@ std::unique_ptr<Playback> Playback::start(const Sequence& sequence, qint64 fromU
 
 Playback::~Playback()
 {
-    m_impl->stop = true;
+    {
+        std::lock_guard lock(m_impl->pauseMutex);
+        m_impl->stop = true;
+    }
+    m_impl->pause.notify_all();
     if (m_impl->driver)
         delete_fluid_audio_driver(m_impl->driver);
     if (m_impl->worker.joinable())

@@ -1,5 +1,6 @@
 #include "platform/host/app/script.h"
 
+#include "platform/host/app/scriptinput.h"
 #include "platform/host/services.h"
 
 #include <QTimer>
@@ -15,12 +16,27 @@ Script::Script(HostWindow& window, ScriptBoxes& boxes, QStringList lines)
 
 void Script::start()
 {
-    QTimer::singleShot(0, &m_window, [this] { step(); });
+    schedule(0);
+}
+
+void Script::append(const QStringList& lines)
+{
+    m_lines += lines;
+    if (!m_scheduled)
+        schedule(0);
+}
+
+void Script::schedule(int delay)
+{
+    m_scheduled = true;
+    QTimer::singleShot(delay, &m_window, [this] {
+        m_scheduled = false;
+        step();
+    });
 }
 
 void Script::step()
 {
-    int delay = 0;
     while (m_next < m_lines.size()) {
         const QString line = m_lines[m_next++].trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
@@ -28,6 +44,10 @@ void Script::step()
         const qsizetype blank = line.indexOf(u' ');
         const QString command = line.left(blank < 0 ? line.size() : blank);
         const QString argument = blank < 0 ? QString() : line.mid(blank + 1).trimmed();
+        // The next command is due before this one runs: one that opens a
+        // modal dialog returns only when the dialog closes, and the commands
+        // after it are what closes it.
+        schedule(command == u"wait" ? argument.toInt() : 0);
         if (command == u"phone") {
             m_window.choosePhone(argument);
         } else if (command == u"nophone") {
@@ -39,20 +59,25 @@ void Script::step()
             m_window.close();
         } else if (command == u"grab") {
             host::processMessages();
-            m_window.grab().save(argument, "PNG");
+            shownWindow(&m_window)->grab().save(argument, "PNG");
         } else if (command == u"wait") {
-            delay = argument.toInt();
         } else if (command == u"print") {
             std::printf("%s\n", qPrintable(argument));
             std::fflush(stdout);
+        } else if (isInputCommand(command)) {
+            const QString failed = runInputCommand(
+                command, argument.split(u' ', Qt::SkipEmptyParts),
+                {m_window.currentPage(), m_window.tabBar()});
+            if (!failed.isEmpty()) {
+                std::printf("script: %s: %s\n", qPrintable(line), qPrintable(failed));
+                std::fflush(stdout);
+            }
         } else {
             std::printf("unknown script command: %s\n", qPrintable(line));
             std::fflush(stdout);
         }
-        break;
+        return;
     }
-    if (m_next < m_lines.size())
-        QTimer::singleShot(delay, &m_window, [this] { step(); });
 }
 
 } // namespace hostapp
