@@ -40,12 +40,16 @@ public:
 private:
     void step();
     void schedule(int delay);
+    void run(const QString& line, const QString& command, const QString& argument);
 
     HostWindow& m_window;
     ScriptBoxes& m_boxes;
     QStringList m_lines;
     int m_next = 0;
     bool m_scheduled = false;
+    // A command is running, in the event loop of that level.
+    bool m_running = false;
+    int m_runningLevel = 0;
 };
 
 } // namespace hostapp

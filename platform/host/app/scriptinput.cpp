@@ -6,12 +6,15 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTest>
@@ -100,6 +103,22 @@ void drag(QWidget* widget, QPoint from, QPoint to)
     release(widget, to);
 }
 
+// Where a person clicks a control: a radio button or a check box on its
+// mark and text, anything else in its middle.
+QPoint clickPoint(QWidget* w)
+{
+    const bool radio = qobject_cast<QRadioButton*>(w) != nullptr;
+    if (radio || qobject_cast<QCheckBox*>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(w);
+        option.text = static_cast<QAbstractButton*>(w)->text();
+        return w->style()
+            ->subElementRect(radio ? QStyle::SE_RadioButtonClickRect : QStyle::SE_CheckBoxClickRect, &option, w)
+            .center();
+    }
+    return w->rect().center();
+}
+
 QString clickTab(QTabBar* bar, int index)
 {
     if (!bar || index < 0 || index >= bar->count())
@@ -147,6 +166,9 @@ QString describe(QWidget* w)
         parts << text(label->text());
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         parts << text(edit->text());
+    } else if (!w->windowTitle().isEmpty()) {
+        // A control that paints its own text keeps it as its title.
+        parts << text(w->windowTitle());
     }
     auto* view = qobject_cast<QAbstractItemView*>(w);
     if (!view)
@@ -214,7 +236,7 @@ QString runInputCommand(const QString& command, const QStringList& words, const 
         return {};
     }
     if (command == u"click") {
-        click(w, words.size() >= 3 ? QPoint(number(1), number(2)) : w->rect().center());
+        click(w, words.size() >= 3 ? QPoint(number(1), number(2)) : clickPoint(w));
         return {};
     }
     if (command == u"drag") {
