@@ -98,7 +98,8 @@ void HostWindow::choosePhone(const QString& dir)
         return;
     }
     m_phoneDir = dir;
-    rlx::registerServer(dir);
+    // The plug-ins' connections reach the phone now on the server.
+    rlx::servePhone(dir);
     m_phoneName = model;
     sendPhoneName();
 }

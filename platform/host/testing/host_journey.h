@@ -143,9 +143,10 @@ protected:
 
     // The phone image and the registry as the host left them.
     rlx::PhoneDescription phone() const { return rlx::PhoneImage(phoneDir()).description(); }
-    QByteArray phoneFile(const QString& name) const
+    QByteArray phoneFile(const QString& name) const { return fileBytes(phoneDir() + u'/' + name); }
+    static QByteArray fileBytes(const QString& path)
     {
-        QFile f(phoneDir() + u'/' + name);
+        QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     bool phoneHas(const QString& name) const { return QFile::exists(phoneDir() + u'/' + name); }

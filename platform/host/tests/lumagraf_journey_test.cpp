@@ -119,6 +119,14 @@ TEST_P(LumagrafJourney, OpenCutDitherDrawSendReadAndDelete)
     picture(shot("10_deleted"));
     EXPECT_EQ(phoneDependency(model, "BitmapSizeX"), 101u);
 
+    // Another phone of the model, chosen in the host's Phone menu: what is
+    // sent now reaches that phone, not the first one.
+    const QString second = home() + QStringLiteral("/phone2");
+    rlx::PhoneImage::create(second);
+    run({QStringLiteral("phone ") + second, QStringLiteral("click ") + id(IDC_TRANSMIT)});
+    EXPECT_EQ(bmpHeader(fileBytes(second + QStringLiteral("/picture.bmp"))), (std::array<int, 4>{101, 64, 1, 62 + 64 * 16}));
+    EXPECT_FALSE(phoneHas(QStringLiteral("picture.bmp")));
+
     // The ring-tone plug-in asks about its unsaved work; yes ends the host.
     EXPECT_EQ(closeHost({6, 6}), 0);
 }

@@ -118,7 +118,9 @@ TEST_P(SonarisJourney, ReadChooseAndSendAClipToAUserDefinedTone)
     run({QStringLiteral("click ") + id(IDC_EDIT_MELODY)});
     run({QStringLiteral("row %1 1").arg(IDC_TRACKS)});
     EXPECT_EQ(stateValue(id(IDC_TRACKS), QStringLiteral("selected")), QStringLiteral("1"));
-    run({QStringLiteral("click ") + id(IDC_PLAY)});
+    // (The channel sounds for about five seconds; a second into it, it
+    // still plays, also where it goes into a file for want of a sound card.)
+    run({QStringLiteral("click ") + id(IDC_PLAY), QStringLiteral("wait 1000")});
     EXPECT_TRUE(state(id(IDC_PLAY)).startsWith(QStringLiteral("disabled")));
     EXPECT_TRUE(enabled(id(IDC_STOP)));
     picture(shot("6_track_playing"));
@@ -132,7 +134,7 @@ TEST_P(SonarisJourney, ReadChooseAndSendAClipToAUserDefinedTone)
     run({QStringLiteral("click ") + id(IDC_START_RIGHT), QStringLiteral("wait 300"),
          QStringLiteral("click ") + id(IDC_START_RIGHT), QStringLiteral("wait 300")});
     // The write sheet shows the phone's play panel first, then the clip's.
-    run({QStringLiteral("click ") + id(IDC_PLAY, 2)});
+    run({QStringLiteral("click ") + id(IDC_PLAY, 2), QStringLiteral("wait 1000")});
     EXPECT_TRUE(state(id(IDC_PLAY, 2)).startsWith(QStringLiteral("disabled")));
     EXPECT_TRUE(enabled(id(IDC_STOP, 2)));
     picture(shot("7_clip_playing"));
@@ -145,9 +147,7 @@ TEST_P(SonarisJourney, ReadChooseAndSendAClipToAUserDefinedTone)
     EXPECT_TRUE(said.contains(QStringLiteral("box: ["))) << said.toStdString();
     const QString clip = tempFile(QStringLiteral("rtclip.mid"));
     ASSERT_FALSE(clip.isEmpty());
-    QFile clipFile(clip);
-    ASSERT_TRUE(clipFile.open(QIODevice::ReadOnly));
-    const QByteArray clipBytes = clipFile.readAll();
+    const QByteArray clipBytes = fileBytes(clip);
     EXPECT_TRUE(clipBytes.startsWith("MThd"));
     EXPECT_EQ(phoneFile(QStringLiteral("melody/1.mid")), clipBytes);
     EXPECT_FALSE(phoneHas(QStringLiteral("melody/0.mid")));

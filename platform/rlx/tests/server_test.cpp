@@ -62,6 +62,37 @@ TEST_F(RlxServerTest, CalendarPlaces)
     EXPECT_EQ(atc->WriteCalendarEntry(5, QStringLiteral("b")), rlx::code::MEMORYFAILURE);
 }
 
+// Another phone on the same server (the host's choice of phone image): the
+// objects made before reach it from their next call on, as new ones do; a
+// new registration leaves the objects of the old one on their phone.
+TEST_F(RlxServerTest, AnotherPhoneOnTheServerIsWhatItsObjectsReach)
+{
+    auto before = phone();
+    const QString first = m_dir;
+    rlx::PhoneDescription other;
+    other.model = QStringLiteral("Z88");
+    const QString second = home() + QStringLiteral("/other");
+    rlx::PhoneImage::create(second, other);
+    rlx::servePhone(second);
+    BSTR name;
+    ASSERT_EQ(before->GetPhoneName(&name), S_OK);
+    EXPECT_EQ(name, QStringLiteral("Z88"));
+    EXPECT_EQ(before->SetRingTone(5, 2), S_OK);
+    EXPECT_EQ(rlx::PhoneImage(second).description().tone, 5);
+    EXPECT_EQ(rlx::PhoneImage(first).description().tone, 1);
+    ASSERT_EQ(phone()->GetPhoneName(&name), S_OK);
+    EXPECT_EQ(name, QStringLiteral("Z88"));
+
+    // Back to the first phone: the same objects follow again.
+    rlx::servePhone(first);
+    ASSERT_EQ(before->GetPhoneName(&name), S_OK);
+    EXPECT_EQ(name, QStringLiteral("M62"));
+
+    useImage(other);
+    ASSERT_EQ(before->GetPhoneName(&name), S_OK);
+    EXPECT_EQ(name, QStringLiteral("M62"));
+}
+
 TEST_F(RlxServerTest, PortRules)
 {
     auto atc = make<rlx::IATC>(rlx::CLSID_ATCPhone);
