@@ -129,17 +129,15 @@ protected:
         m_key = nullptr;
     }
 
-    void showEvent(QShowEvent* e) override
+    // WM_SHOWWINDOW tells a window that it itself was shown or hidden; a
+    // parent that appears or goes (a tab page of the host, a hidden owner)
+    // does not change the child's own state and sends it nothing.
+    bool event(QEvent* e) override
     {
-        Base::showEvent(e);
-        if (window)
-            window->dispatch(WM_SHOWWINDOW, 1, 0);
-    }
-    void hideEvent(QHideEvent* e) override
-    {
-        Base::hideEvent(e);
-        if (window)
-            window->dispatch(WM_SHOWWINDOW, 0, 0);
+        const bool result = Base::event(e);
+        if (window && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent))
+            window->dispatch(WM_SHOWWINDOW, e->type() == QEvent::ShowToParent ? 1 : 0, 0);
+        return result;
     }
     void focusInEvent(QFocusEvent* e) override
     {

@@ -19,14 +19,17 @@
 //   event loop; none arrives once the device was stopped or closed.
 // - Output: the sound card when one can be opened (PulseAudio, then ALSA);
 //   otherwise, or when setOutput(File) or CORVINA_MCI_OUTPUT=file says so,
-//   the play is rendered as fast as FluidSynth can into a WAV file (16-bit
-//   stereo, 44100 Hz) in a private temporary folder, removed when the device
-//   closes (and, should the process die, by the next process that renders).
-//   The file holds what is heard: the played time, except that a stretch
-//   where nothing sounds keeps at most 10 seconds and the rendering ends
-//   once nothing sounds and no event is left. A rendering of more than 10
-//   minutes of sound (about 106 MB) ends with MCI_NOTIFY_FAILURE, its file
-//   removed; playError gives MCIERR_RENDER_TOO_LONG then.
+//   the play is rendered into a WAV file (16-bit stereo, 44100 Hz) in a
+//   private temporary folder, removed when the device closes (and, should
+//   the process die, by the next process that renders). Asked for, the file
+//   is rendered as fast as FluidSynth can; standing in for a missing device,
+//   the play keeps the played time (the position follows the clock and the
+//   end comes when the music ends), as on a sound card. The file holds what
+//   is heard: the played time, except that a stretch where nothing sounds
+//   keeps at most 10 seconds and the rendering ends once nothing sounds and
+//   no event is left. A rendering of more than 10 minutes of sound (about
+//   106 MB) ends with MCI_NOTIFY_FAILURE, its file removed; playError gives
+//   MCIERR_RENDER_TOO_LONG then.
 // - A file plays for at most 2^32 - 1 milliseconds (its length is a 32-bit
 //   status value); a longer one, and any file that is no regular file or is
 //   larger than 16 MB, is refused by open with MCIERR_INVALID_FILE.

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -82,6 +85,12 @@ struct Playback::Impl {
     QString wavPath;
     qint64 limitFrames = renderLimitFrames();
     std::atomic<bool> tooLong{false};
+    // A file rendering that stands in for a missing sound device keeps the
+    // played time: it ends when the music would have ended, and a stop
+    // before then ends it at once.
+    bool paced = false;
+    std::mutex pauseMutex;
+    std::condition_variable pause;
 
     Impl(const Sequence& s) : seq(s) {}
 
@@ -120,6 +129,18 @@ struct Playback::Impl {
         return done;
     }
 
+    // Waits until `atFrame` of the play is due on the clock; false when the
+    // play was stopped meanwhile.
+    bool waitFor(std::chrono::steady_clock::time_point started, qint64 firstFrame, qint64 atFrame)
+    {
+        if (!paced)
+            return !stop;
+        const auto due = started + std::chrono::microseconds((atFrame - firstFrame) * 1000000 / kRate);
+        std::unique_lock lock(pauseMutex);
+        pause.wait_until(lock, due, [this] { return stop.load(); });
+        return !stop;
+    }
+
     // The frame of the next event, or the end frame when none comes before.
     qint64 nextEventFrame() const
     {
@@ -136,7 +157,9 @@ struct Playback::Impl {
         bool ok = wav.open(wavPath);
         std::vector<float> left(1024), right(1024);
         qint64 silence = 0;
-        while (ok && !stop && frame < endFrame) {
+        const auto started = std::chrono::steady_clock::now();
+        const qint64 firstFrame = frame;
+        while (ok && waitFor(started, firstFrame, frame) && frame < endFrame) {
             std::fill(left.begin(), left.end(), 0.0f);
             std::fill(right.begin(), right.end(), 0.0f);
             const int n = render(left.data(), right.data(), 1024);
@@ -158,6 +181,8 @@ struct Playback::Impl {
         // No half rendering is left behind.
         if (!ok)
             QFile::remove(wavPath);
+        if (ok && !stop)
+            waitFor(started, firstFrame, endFrame);
         if (!stop)
             finished(ok);
     }
@@ -214,6 +239,7 @@ std::unique_ptr<Playback> Playback::start(const Sequence& sequence, qint64 fromU
         return nullptr;
     }
     impl->wavPath = wavPath;
+    impl->paced = output == Output::Auto;
     Impl* raw = impl.get();
     impl->worker = std::thread([raw] { raw->renderToFile(); });
     return std::unique_ptr<Playback>(new Playback(std::move(impl)));
@@ -221,7 +247,11 @@ std::unique_ptr<Playback> Playback::start(const Sequence& sequence, qint64 fromU
 
 Playback::~Playback()
 {
-    m_impl->stop = true;
+    {
+        std::lock_guard lock(m_impl->pauseMutex);
+        m_impl->stop = true;
+    }
+    m_impl->pause.notify_all();
     if (m_impl->driver)
         delete_fluid_audio_driver(m_impl->driver);
     if (m_impl->worker.joinable())

@@ -1,7 +1,8 @@
 #pragma once
 // One play of a sequence from a start to an end time: on a sound card
-// through FluidSynth's audio driver, or rendered as fast as the synthesizer
-// goes into a WAV file on a thread of its own.
+// through FluidSynth's audio driver, or into a WAV file on a thread of its
+// own: as fast as the synthesizer goes when a file was asked for, in the
+// played time when the file stands in for a missing sound device.
 
 #include "platform/mci/mci.h"
 #include "platform/mci/sequence.h"

@@ -33,7 +33,7 @@ void swapMonoPalette(QByteArray& bmp)
 
 class AtcPhone final : public IATC, private ServerObject {
 public:
-    AtcPhone(const QString& dir, std::optional<int32_t> generation) : ServerObject(dir, generation) {}
+    AtcPhone(const Served& served, std::optional<int32_t> generation) : ServerObject(served, generation) {}
 
     HRESULT SetPort(const BSTR& port) override
     {
@@ -284,9 +284,9 @@ private:
 
 } // namespace
 
-com::ComPtr<com::IUnknown> newAtcPhone(const QString& dir, std::optional<int32_t> generation)
+com::ComPtr<com::IUnknown> newAtcPhone(const Served& served, std::optional<int32_t> generation)
 {
-    return std::make_shared<AtcPhone>(dir, generation);
+    return std::make_shared<AtcPhone>(served, generation);
 }
 
 } // namespace rlx::detail

@@ -84,7 +84,7 @@ HRESULT locate(ImageSession& s, const QString& path, bool mask, StorePath* p, Fd
 
 class FileStore final : public IRLXFileStore, private ServerObject {
 public:
-    FileStore(const QString& dir, std::optional<int32_t> generation) : ServerObject(dir, generation) {}
+    FileStore(const Served& served, std::optional<int32_t> generation) : ServerObject(served, generation) {}
 
     HRESULT DeleteFile(const BSTR& path) override
     {
@@ -229,9 +229,9 @@ private:
 
 } // namespace
 
-com::ComPtr<com::IUnknown> newFileStore(const QString& dir, std::optional<int32_t> generation)
+com::ComPtr<com::IUnknown> newFileStore(const Served& served, std::optional<int32_t> generation)
 {
-    return std::make_shared<FileStore>(dir, generation);
+    return std::make_shared<FileStore>(served, generation);
 }
 
 } // namespace rlx::detail

@@ -34,12 +34,15 @@ struct PhoneDescription {
     int32_t pictureWidth = 101;
     int32_t pictureHeight = 64;
     int32_t pictureDepth = 1;
+    // Tones 1 to 40 are the phone's own, 41 and 42 play what the melody
+    // slots 1 and 0 hold (the PC writes a slot counted from the last
+    // user-defined tone down to 0).
     int32_t toneFirst = 1;
-    int32_t toneLast = 40;
+    int32_t toneLast = 42;
     int32_t volumeFirst = 0;
     int32_t volumeLast = 5;
-    int32_t melodyFirst = 1;
-    int32_t melodyLast = 5;
+    int32_t melodyFirst = 0;
+    int32_t melodyLast = 1;
     int32_t soundMode = 17; // ring on, vibration on
     int32_t tone = 1;
     int32_t volume = 3;

@@ -112,6 +112,10 @@ public:
 // the server program the registration names (its LocalServer32): empty when
 // the server was not registered by a program.
 void registerServer(const QString& imageDir = {}, const QString& program = {});
+// Another phone on the registered server: every object it made, and every
+// one it makes, serves the phone image in `imageDir` from the next call on
+// (registers the server when none is registered).
+void servePhone(const QString& imageDir);
 // The server program of the present registration (the file store class's);
 // none when the server is not registered, empty when no program registered it.
 std::optional<QString> registeredProgram();

@@ -43,7 +43,7 @@ QList<LoggedCall>& loggedCalls()
 
 class Ports final : public IRLXPorts, private ServerObject {
 public:
-    Ports(const QString& dir, std::optional<int32_t> generation) : ServerObject(dir, generation) {}
+    Ports(const Served& served, std::optional<int32_t> generation) : ServerObject(served, generation) {}
 
     HRESULT GetPortList(BSTR* ports, int32_t flags, int32_t* count) override
     {
@@ -61,18 +61,25 @@ public:
     }
 };
 
-using Maker = com::ComPtr<com::IUnknown> (*)(const QString&, std::optional<int32_t>);
+using Maker = com::ComPtr<com::IUnknown> (*)(const Served&, std::optional<int32_t>);
+
+// The phone of the present registration.
+std::shared_ptr<ServedPhone>& servedNow()
+{
+    static std::shared_ptr<ServedPhone> served;
+    return served;
+}
 
 // Creation: the plan may refuse it; an object remembers the server
 // generation it belongs to.
-com::ClassFactory factory(const QString& imageDir, const QString& className, Maker make)
+com::ClassFactory factory(const Served& served, const QString& className, Maker make)
 {
-    return [imageDir, className, make](com::ComPtr<com::IUnknown>* out) -> com::HRESULT {
+    return [served, className, make](com::ComPtr<com::IUnknown>* out) -> com::HRESULT {
         if (!out)
             return com::E_POINTER;
         out->reset();
         try {
-            const QString dir = imageDir.isEmpty() ? defaultImageDir() : imageDir;
+            const QString dir = served->dir();
             std::optional<int32_t> generation;
             {
                 ImageSession session(dir);
@@ -84,7 +91,7 @@ com::ClassFactory factory(const QString& imageDir, const QString& className, Mak
                     generation = session.generation();
                 }
             }
-            *out = make(dir, generation);
+            *out = make(served, generation);
             return com::S_OK;
         } catch (const std::bad_alloc&) {
             return com::E_OUTOFMEMORY;
@@ -128,24 +135,33 @@ QString describe(const com::VARIANT& v)
     return QStringLiteral("vt=0x%1").arg(v.vt, 0, 16);
 }
 
-com::ComPtr<com::IUnknown> newPorts(const QString& dir, std::optional<int32_t> generation)
+com::ComPtr<com::IUnknown> newPorts(const Served& served, std::optional<int32_t> generation)
 {
-    return std::make_shared<Ports>(dir, generation);
+    return std::make_shared<Ports>(served, generation);
 }
 
 } // namespace detail
 
 void registerServer(const QString& imageDir, const QString& program)
 {
+    auto served = std::make_shared<detail::ServedPhone>(imageDir);
+    detail::servedNow() = served;
     com::RegisterClassObject(CLSID_ATCPhone, QStringLiteral("RLX.ATCPhone"),
-                             detail::factory(imageDir, QStringLiteral("ATCPhone"), detail::newAtcPhone),
-                             program);
+                             detail::factory(served, QStringLiteral("ATCPhone"), detail::newAtcPhone), program);
     com::RegisterClassObject(CLSID_RLXPorts, QStringLiteral("RLX.RLXPorts"),
-                             detail::factory(imageDir, QStringLiteral("RLXPorts"), detail::newPorts),
-                             program);
+                             detail::factory(served, QStringLiteral("RLXPorts"), detail::newPorts), program);
     com::RegisterClassObject(CLSID_RLXFileStore, QStringLiteral("RLX.FileStore"),
-                             detail::factory(imageDir, QStringLiteral("RLXFileStore"), detail::newFileStore),
+                             detail::factory(served, QStringLiteral("RLXFileStore"), detail::newFileStore),
                              program);
+}
+
+void servePhone(const QString& imageDir)
+{
+    if (!registeredProgram() || !detail::servedNow()) {
+        registerServer(imageDir);
+        return;
+    }
+    detail::servedNow()->setDir(imageDir);
 }
 
 std::optional<QString> registeredProgram()

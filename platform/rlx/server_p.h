@@ -8,18 +8,44 @@
 #include "platform/rlx/image_p.h"
 #include "platform/rlx/rlx.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QString>
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <thread>
 
 namespace rlx::detail {
 
+// The phone image a registration of the server serves. Another phone put on
+// the same server (servePhone) is what every object of the registration
+// reaches from then on, as a real server reaches the phone on its port.
+class ServedPhone {
+public:
+    explicit ServedPhone(QString dir) : m_dir(std::move(dir)) {}
+    QString dir() const
+    {
+        QMutexLocker guard(&m_mutex);
+        return m_dir.isEmpty() ? defaultImageDir() : m_dir;
+    }
+    void setDir(const QString& dir)
+    {
+        QMutexLocker guard(&m_mutex);
+        m_dir = dir;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QString m_dir;
+};
+using Served = std::shared_ptr<const ServedPhone>;
+
 // The server's objects.
-com::ComPtr<com::IUnknown> newAtcPhone(const QString& dir, std::optional<int32_t> generation);
-com::ComPtr<com::IUnknown> newPorts(const QString& dir, std::optional<int32_t> generation);
-com::ComPtr<com::IUnknown> newFileStore(const QString& dir, std::optional<int32_t> generation);
+com::ComPtr<com::IUnknown> newAtcPhone(const Served& served, std::optional<int32_t> generation);
+com::ComPtr<com::IUnknown> newPorts(const Served& served, std::optional<int32_t> generation);
+com::ComPtr<com::IUnknown> newFileStore(const Served& served, std::optional<int32_t> generation);
 
 // method: a name with static storage (kept until the log is read).
 void logCall(int position, const char* method, const QString& arguments, com::HRESULT result);
@@ -31,9 +57,11 @@ QString describe(const com::VARIANT& v);
 class ServerObject {
 protected:
     // generation: the image's generation at creation; none when no image
-    // existed then (the first call that finds one binds the object to it).
-    ServerObject(QString dir, std::optional<int32_t> generation)
-        : m_dir(std::move(dir)), m_generation(generation), m_thread(std::this_thread::get_id())
+    // existed then (the first call that finds one binds the object to it,
+    // as does the first call after another phone was put on the server).
+    ServerObject(Served served, std::optional<int32_t> generation)
+        : m_served(std::move(served)), m_dir(m_served->dir()), m_generation(generation),
+          m_thread(std::this_thread::get_id())
     {
     }
 
@@ -58,6 +86,10 @@ private:
         if (std::this_thread::get_id() != m_thread)
             return com::RPC_E_WRONG_THREAD;
         try {
+            if (QString dir = m_served->dir(); dir != m_dir) {
+                m_dir = std::move(dir);
+                m_generation.reset();
+            }
             ImageSession session(m_dir);
             if (const com::HRESULT ready = session.ready(); ready != com::S_OK)
                 return ready;
@@ -76,6 +108,7 @@ private:
             return com::E_FAIL;
         }
     }
+    Served m_served;
     QString m_dir;
     std::optional<int32_t> m_generation;
     std::thread::id m_thread;

@@ -131,6 +131,11 @@ bool CMelodiesDlg::OnInitDialog()
 
 void CMelodiesDlg::SwitchToSubSheet(MelodySubSheet sheet)
 {
+    // A clip playing on the PC ends with its sheet, as the track's play ends
+    // with its panel: the clip's panel is hidden with the whole clip choice,
+    // which tells the panel nothing.
+    if (sheet != Write && m_clipSelect.IsWindow() && m_clipSelect.clipPanel().GetDeviceId())
+        m_clipSelect.clipPanel().OnButtonStop();
     m_sheet = sheet;
     const bool open = sheet == Open;
     const bool edit = sheet == Edit;

@@ -70,6 +70,19 @@ void HostWindow::loadPlugins(const QStringList& files)
     resize(size().expandedTo(minimumSizeHint()));
 }
 
+host::Window* HostWindow::currentPage() const
+{
+    for (const auto& plugin : m_plugins)
+        if (plugin->page->widget() == m_tabs->currentWidget())
+            return plugin->page.get();
+    return nullptr;
+}
+
+QTabBar* HostWindow::tabBar() const
+{
+    return m_tabs->tabBar();
+}
+
 void HostWindow::sendPhoneName()
 {
     m_status->setText(m_texts.text(PhoneStatus).arg(m_phoneName));
@@ -85,7 +98,8 @@ void HostWindow::choosePhone(const QString& dir)
         return;
     }
     m_phoneDir = dir;
-    rlx::registerServer(dir);
+    // The plug-ins' connections reach the phone now on the server.
+    rlx::servePhone(dir);
     m_phoneName = model;
     sendPhoneName();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QLabel;
+class QTabBar;
 class QTabWidget;
 
 namespace hostapp {
@@ -32,6 +33,9 @@ public:
     void noPhone();
     QString phoneName() const { return m_phoneName; }
     int pluginCount() const { return static_cast<int>(m_plugins.size()); }
+    // The page of the plug-in whose tab is shown; null without plug-ins.
+    host::Window* currentPage() const;
+    QTabBar* tabBar() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

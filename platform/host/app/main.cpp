@@ -6,8 +6,8 @@
 //
 // Without --library it loads the suite's plug-ins; without --phone it serves
 // the phone image of the state folder ($CORVINA_HOME/phone, made when it is
-// missing). --script drives it from a file (see script.h), printing every
-// message box instead of showing it.
+// missing). --script drives it from a file, or "-" the standard input as it
+// comes (see script.h), printing every message box instead of showing it.
 
 #include "platform/host/app/boxes.h"
 #include "platform/host/app/hosttexts.h"
@@ -23,9 +23,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -60,28 +64,37 @@ void suiteDefaults(const QString& port)
     RegCloseKey(key);
 }
 
-// The picture settings an installer leaves for a phone model it knows: its
-// entry under PhoneDependencies, written when the model has none.
+// The settings an installer leaves for a phone model it knows, under its
+// entry in PhoneDependencies: the picture's size, colour and depth, and the
+// numbering of its ring tones (the fixed tones first, then one user-defined
+// tone for each melody slot). Each value is written when it is missing, so
+// that an entry from an earlier start gains what it lacked and keeps what
+// the user set.
 void phoneDependencies(const rlx::PhoneDescription& phone)
 {
     using namespace registry;
     const QString path = QStringLiteral("Software\\Orvanta\\Corvina 5.0\\PhoneDependencies\\") + phone.model;
     HKEY key = 0;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-        RegCloseKey(key);
-        return;
-    }
     if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, {}, 0, KEY_ALL_ACCESS, &key, nullptr) != ERROR_SUCCESS)
         return;
     const uint32_t colored = phone.pictureDepth > 1 ? 1 : 0;
+    const int64_t tones = int64_t(phone.toneLast) - phone.toneFirst + 1;
+    const int64_t userdef = std::min<int64_t>(int64_t(phone.melodyLast) - phone.melodyFirst + 1, tones);
     const std::pair<const char*, uint32_t> values[] = {
         {"BitmapSizeX", static_cast<uint32_t>(phone.pictureWidth)},
         {"BitmapSizeY", static_cast<uint32_t>(phone.pictureHeight)},
         {"DisplayIsColored", colored},
         {"InvertAfterRead", phone.pictureInverted ? 1u : 0u},
-        {"ColorDepth", phone.pictureDepth > 8 ? 3u : 2u}};
-    for (const auto& [name, value] : values)
-        RegSetValueEx(key, QString::fromLatin1(name), REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
+        {"ColorDepth", phone.pictureDepth > 8 ? 3u : 2u},
+        {"NumberFixRt", static_cast<uint32_t>(tones - userdef)},
+        {"NumberUserdefRt", static_cast<uint32_t>(userdef)},
+        {"FirstUsedIndexRt", static_cast<uint32_t>(phone.toneFirst)}};
+    for (const auto& [name, value] : values) {
+        uint32_t type = REG_NONE;
+        uint32_t size = 0;
+        if (RegQueryValueEx(key, QString::fromLatin1(name), &type, nullptr, &size) == ERROR_FILE_NOT_FOUND)
+            RegSetValueEx(key, QString::fromLatin1(name), REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
+    }
     RegCloseKey(key);
 }
 
@@ -153,7 +166,28 @@ int main(int argc, char* argv[])
     window->show();
     window->loadPlugins(plugins);
     std::unique_ptr<hostapp::Script> script;
-    if (!scriptFile.isEmpty()) {
+    std::unique_ptr<QSocketNotifier> input;
+    QByteArray pending;
+    if (scriptFile == u"-") {
+        // The script as it comes on the standard input, line by line.
+        script = std::make_unique<hostapp::Script>(*window, scriptBoxes, QStringList());
+        input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(input.get(), &QSocketNotifier::activated, window.get(), [&] {
+            char buffer[4096];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
+                input->setEnabled(false);
+                return;
+            }
+            pending.append(buffer, n);
+            const qsizetype end = pending.lastIndexOf('\n');
+            if (end < 0)
+                return;
+            script->append(QString::fromUtf8(pending.left(end)).split(u'\n'));
+            pending.remove(0, end + 1);
+        });
+        script->start();
+    } else if (!scriptFile.isEmpty()) {
         QFile file(scriptFile);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             std::fprintf(stderr, "cvn50: cannot read the script %s\n", qPrintable(scriptFile));
@@ -164,6 +198,7 @@ int main(int argc, char* argv[])
         script->start();
     }
     const int status = QApplication::exec();
+    input.reset();
     script.reset();
     window.reset();
     msgbox::setPresenter(nullptr);

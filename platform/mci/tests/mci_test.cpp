@@ -415,10 +415,31 @@ TEST_F(MciTest, WithoutASoundDeviceAPlayGoesToAFile)
     EXPECT_EQ(play(id, &window), MCIERR_OUTPUT_FAILED);
     EXPECT_EQ(status(id, MCI_STATUS_POSITION), 0u);
     setOutput(Output::Auto);
+    // Standing in for the sound card, the file play keeps the music's time:
+    // the position follows the clock, the end comes when the music ends.
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_EQ(play(id, &window), 0u);
     EXPECT_FALSE(renderFile(id).isEmpty());
+    QThread::msleep(300);
+    const uint32_t early = status(id, MCI_STATUS_POSITION);
+    EXPECT_LT(early, 1000u);
     ASSERT_TRUE(window.waitForNotice());
+    EXPECT_GE(clock.elapsed(), 1450);
     EXPECT_EQ(window.notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 1500u);
+
+    // A stop in the middle ends it at once, without a notice.
+    window.notices.clear();
+    ASSERT_EQ(play(id, &window, MCI_NOTIFY | MCI_FROM, 0), 0u);
+    QThread::msleep(200);
+    clock.restart();
+    ASSERT_EQ(simple(id, MCI_STOP), 0u);
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_LT(status(id, MCI_STATUS_POSITION), 1000u);
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.notices.empty());
 }
 
 TEST_F(MciTest, CommandsAreLoggedAndWrongParametersRefused)

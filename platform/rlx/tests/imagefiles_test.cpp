@@ -302,7 +302,7 @@ TEST_F(ImageFilesTest, PhoneIniIsCheckedAsCreateChecksIt)
         {"calendar range reversed", "calendar-last=0"},
         {"not a number", "calendar-last=many"},
         {"negative capacity", "phonebook-capacity=-1"},
-        {"tones reversed", "tone-first=41"},
+        {"tones reversed", "tone-first=43"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

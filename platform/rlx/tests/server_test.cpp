@@ -62,6 +62,37 @@ TEST_F(RlxServerTest, CalendarPlaces)
     EXPECT_EQ(atc->WriteCalendarEntry(5, QStringLiteral("b")), rlx::code::MEMORYFAILURE);
 }
 
+// Another phone on the same server (the host's choice of phone image): the
+// objects made before reach it from their next call on, as new ones do; a
+// new registration leaves the objects of the old one on their phone.
+TEST_F(RlxServerTest, AnotherPhoneOnTheServerIsWhatItsObjectsReach)
+{
+    auto before = phone();
+    const QString first = m_dir;
+    rlx::PhoneDescription other;
+    other.model = QStringLiteral("Z88");
+    const QString second = home() + QStringLiteral("/other");
+    rlx::PhoneImage::create(second, other);
+    rlx::servePhone(second);
+    BSTR name;
+    ASSERT_EQ(before->GetPhoneName(&name), S_OK);
+    EXPECT_EQ(name, QStringLiteral("Z88"));
+    EXPECT_EQ(before->SetRingTone(5, 2), S_OK);
+    EXPECT_EQ(rlx::PhoneImage(second).description().tone, 5);
+    EXPECT_EQ(rlx::PhoneImage(first).description().tone, 1);
+    ASSERT_EQ(phone()->GetPhoneName(&name), S_OK);
+    EXPECT_EQ(name, QStringLiteral("Z88"));
+
+    // Back to the first phone: the same objects follow again.
+    rlx::servePhone(first);
+    ASSERT_EQ(before->GetPhoneName(&name), S_OK);
+    EXPECT_EQ(name, QStringLiteral("M62"));
+
+    useImage(other);
+    ASSERT_EQ(before->GetPhoneName(&name), S_OK);
+    EXPECT_EQ(name, QStringLiteral("M62"));
+}
+
 TEST_F(RlxServerTest, PortRules)
 {
     auto atc = make<rlx::IATC>(rlx::CLSID_ATCPhone);
@@ -96,8 +127,8 @@ TEST_F(RlxServerTest, RangesAndSettingsRoundTrip)
         HRESULT result;
         int32_t low, high;
     } ranges[] = {{rlx::RangeVolume, S_OK, 0, 5},
-                  {rlx::RangeRingTone, S_OK, 1, 40},
-                  {rlx::RangeMelodySlot, S_OK, 1, 5},
+                  {rlx::RangeRingTone, S_OK, 1, 42},
+                  {rlx::RangeMelodySlot, S_OK, 0, 1},
                   {rlx::RangeCalendar, S_OK, 1, 100},
                   {5, E_INVALIDARG, -7, -7}};
     for (const auto& r : ranges) {
@@ -115,23 +146,23 @@ TEST_F(RlxServerTest, RangesAndSettingsRoundTrip)
     EXPECT_EQ(phone()->GetSoundMode(&bits), S_OK);
     EXPECT_EQ(bits, rlx::SoundBeep | rlx::SoundVibrationOff);
 
-    EXPECT_EQ(atc->SetRingTone(41, 3), rlx::code::INVALIDINDEX);
+    EXPECT_EQ(atc->SetRingTone(43, 3), rlx::code::INVALIDINDEX);
     EXPECT_EQ(atc->SetRingTone(7, 6), rlx::code::INVALIDINDEX);
-    EXPECT_EQ(atc->SetRingTone(40, 0), S_OK);
+    EXPECT_EQ(atc->SetRingTone(42, 0), S_OK);
     EXPECT_EQ(atc->GetRingTone(&tone, &volume), S_OK);
-    EXPECT_EQ(tone, 40);
+    EXPECT_EQ(tone, 42);
     EXPECT_EQ(volume, 0);
     EXPECT_EQ(atc->PlayRingTone(), S_OK);
     EXPECT_EQ(atc->StopRingTone(), S_OK);
 
     const QByteArray midi("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
-    EXPECT_EQ(atc->WriteMelody(6, streamFromBytes(midi).get()), rlx::code::INVALIDINDEX);
+    EXPECT_EQ(atc->WriteMelody(2, streamFromBytes(midi).get()), rlx::code::INVALIDINDEX);
     EXPECT_EQ(atc->WriteMelody(1, nullptr), E_POINTER);
     EXPECT_EQ(atc->WriteMelody(1, streamFromBytes("RIFF").get()), E_INVALIDARG);
     auto stream = streamFromBytes(midi);
     stream->Seek(5, STREAM_SEEK_SET, nullptr); // the whole stream counts, not the rest
-    EXPECT_EQ(atc->WriteMelody(5, stream.get()), S_OK);
-    EXPECT_EQ(file("melody/5.mid"), midi);
+    EXPECT_EQ(atc->WriteMelody(0, stream.get()), S_OK);
+    EXPECT_EQ(file("melody/0.mid"), midi);
     failStreamStat(E_OUTOFMEMORY);
     EXPECT_EQ(atc->WriteMelody(1, streamFromBytes(midi).get()), E_OUTOFMEMORY);
 

@@ -112,8 +112,10 @@ protected:
                 setDword(key, QString::fromLatin1(name), static_cast<uint32_t>(*value));
     }
 
-    // Loads the library, makes its object with a shown parent of that size
-    // and tells it the phone's name as the host does.
+    // Loads the library, makes its object with a parent of that size and
+    // tells it the phone's name in the host's order: the page is made, the
+    // plug-in made in it and started, the name passed by the direct call,
+    // and only then is the page shown (as the host's tab shows it).
     void openPlugin(const QString& phoneName, QSize pageSize)
     {
         library = std::make_unique<QLibrary>(testsupport::buildPath(QStringLiteral(PLM_PLUGIN_PATH)));
@@ -123,11 +125,11 @@ protected:
         ASSERT_NE(factory, nullptr);
         page = std::make_unique<host::Window>();
         ASSERT_TRUE(page->CreateChild(nullptr, QRect(QPoint(0, 0), pageSize), 1));
-        page->ShowWindow(host::SW_SHOW);
         plugin.reset(factory(page.get()));
         ASSERT_NE(plugin, nullptr);
         ASSERT_NE(plugin->Init(page.get()), 0);
         plugin->NewPhone(phoneName);
+        page->ShowWindow(host::SW_SHOW);
         host::processMessages();
         ASSERT_NE(plugin->DialogWindow(), nullptr);
     }

@@ -561,6 +561,28 @@ TEST_F(Melody, TheMelodySheetsSpeakGerman)
     grab(QStringLiteral("sonaris_melodies_clip_de"));
 }
 
+// Back from the clip's sheet ends the clip's play on the PC, as leaving the
+// track's sheet ends the track's (here the play keeps the music's time, as
+// a sound card does).
+TEST_F(Melody, LeavingTheClipSheetEndsTheClipsPlay)
+{
+    mci::setOutput(mci::Output::Auto);
+    host::Window* select = goToClip();
+    ASSERT_NE(select, nullptr);
+    host::Window* panel = nullptr;
+    for (host::Window* child : select->children())
+        if (child->GetDlgCtrlID() == IDD_CLIPPLAY)
+            panel = child;
+    ASSERT_NE(panel, nullptr);
+    click(in(panel, IDC_PLAY));
+    ASSERT_EQ(mci::openDeviceCount(), 1);
+    EXPECT_TRUE(in(panel, IDC_STOP)->IsWindowEnabled());
+    click(in(melodiesPage(), IDC_BACK));
+    EXPECT_EQ(mci::openDeviceCount(), 0);
+    EXPECT_TRUE(in(panel, IDC_PLAY)->IsWindowEnabled());
+    EXPECT_FALSE(in(panel, IDC_STOP)->IsWindowEnabled());
+}
+
 TEST_F(Melody, TheClipPlaysAsChosenAndStopsWhenTheDialogCloses)
 {
     host::Window* select = goToClip();

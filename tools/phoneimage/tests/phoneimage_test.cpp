@@ -136,16 +136,16 @@ TEST_F(PhoneImageToolTest, PictureAndMelodiesGoThroughThePhonesChecks)
     const QString text = writeInput("x.txt", "not a picture");
     const RunCase cases[] = {
         {"picture", {"set-picture", image(), bmp}, 0, ""},
-        {"melody", {"add-melody", image(), "2", mid}, 0, ""},
+        {"melody", {"add-melody", image(), "1", mid}, 0, ""},
         {"not a BMP", {"set-picture", image(), text}, 1, "E_INVALIDARG"},
-        {"not a MIDI file", {"add-melody", image(), "2", text}, 1, "E_INVALIDARG"},
+        {"not a MIDI file", {"add-melody", image(), "1", text}, 1, "E_INVALIDARG"},
         {"slot out of range", {"add-melody", image(), "9", mid}, 1, "ATC_E_INVALIDINDEX"},
         {"slot not a number", {"add-melody", image(), "x", mid}, 2, "usage:"},
     };
     expectRuns(cases);
     const QString dump = run({"dump", image()}).out;
     EXPECT_TRUE(dump.contains("[picture.bmp] 62 bytes\n")) << dump.toStdString();
-    EXPECT_TRUE(dump.contains("[melody/2.mid] 14 bytes\n")) << dump.toStdString();
+    EXPECT_TRUE(dump.contains("[melody/1.mid] 14 bytes\n")) << dump.toStdString();
 }
 
 TEST_F(PhoneImageToolTest, FaultRulesAreAddedListedAndCleared)

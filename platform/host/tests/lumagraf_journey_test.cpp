@@ -1,0 +1,137 @@
+// The picture editor as a person meets it: the host started as "./run suite"
+// starts it on the phone it makes, on a real X server, every step a click, a
+// drag or a key through the window system. After each step the phone image
+// and the registry say what reached the phone. In English and in German.
+
+#include "platform/host/testing/host_journey.h"
+#include "plugins/lumagraf/lumagraf.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <array>
+
+namespace {
+
+using namespace lumagraf;
+
+class LumagrafJourney : public hostjourney::LanguageJourney {
+protected:
+    LumagrafJourney() : LanguageJourney("lumagraf") {}
+    // A colourful photo with a sun and dark bars.
+    QString writePhoto() const
+    {
+        QImage image(320, 240, QImage::Format_RGB32);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                image.setPixel(x, y, qRgb(x * 255 / 320, y * 255 / 240, (x + y) * 255 / 560));
+        QPainter p(&image);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(250, 240, 30));
+        p.drawEllipse(QRect(80, 60, 106, 80));
+        p.setBrush(Qt::black);
+        for (int i = 0; i < 5; ++i)
+            p.drawRect(QRect(32 + i * 53, 180, 13, 40));
+        p.end();
+        const QString path = home() + QStringLiteral("/photo.png");
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    // The BMP header fields a phone relies on: width, height, bits, size.
+    static std::array<int, 4> bmpHeader(const QByteArray& b)
+    {
+        const auto u32 = [&](int at) {
+            return static_cast<int>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
+                                    static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint8_t>(b[at + 3]) << 24);
+        };
+        if (b.size() < 54 || !b.startsWith("BM"))
+            return {};
+        return {u32(18), u32(22), static_cast<uint8_t>(b[28]), u32(2)};
+    }
+};
+
+TEST_P(LumagrafJourney, OpenCutDitherDrawSendReadAndDelete)
+{
+    const QString model = QStringLiteral("M62");
+    const QString photo = writePhoto();
+    startHost(GetParam().id);
+    // The phone's picture settings as the host wrote them for its model.
+    EXPECT_EQ(phoneDependency(model, "BitmapSizeX"), 101u);
+    EXPECT_EQ(phoneDependency(model, "BitmapSizeY"), 64u);
+    EXPECT_EQ(phoneDependency(model, "DisplayIsColored"), 0u);
+    EXPECT_EQ(phoneDependency(model, "InvertAfterRead"), 0u);
+    EXPECT_EQ(phoneDependency(model, "ColorDepth"), 2u);
+    EXPECT_FALSE(phoneHas(QStringLiteral("picture.bmp")));
+    EXPECT_TRUE(enabled(id(IDC_OPEN)));
+    EXPECT_FALSE(enabled(id(IDC_CUT)));
+    picture(shot("1_start"));
+
+    // Open: the photo's name typed into the open dialog, then Enter.
+    run({QStringLiteral("click ") + id(IDC_OPEN), QStringLiteral("wait 300")});
+    picture(shot("2_open_dialog"));
+    run({QStringLiteral("type ") + photo, QStringLiteral("key Return")});
+    EXPECT_TRUE(enabled(id(IDC_CUT)));
+    EXPECT_FALSE(phoneHas(QStringLiteral("picture.bmp")));
+    picture(shot("3_opened"));
+
+    // A rectangle dragged over the photo's sun and bars (the photo lies in
+    // the canvas's middle), then cut to the phone's size.
+    run({QStringLiteral("drag %1 170 100 350 230").arg(IDC_CANVAS)});
+    picture(shot("4_rectangle"));
+    run({QStringLiteral("click ") + id(IDC_CUT)});
+    EXPECT_TRUE(enabled(id(IDC_DITHER)));
+    EXPECT_FALSE(enabled(id(IDC_BRIGHTNESS)));
+    picture(shot("5_cut"));
+
+    // Black and white, a little brighter.
+    run({QStringLiteral("click ") + id(IDC_DITHER)});
+    ASSERT_TRUE(enabled(id(IDC_BRIGHTNESS)));
+    const int brightness = stateValue(id(IDC_BRIGHTNESS), QStringLiteral("value")).toInt();
+    run({QStringLiteral("slide %1 %2").arg(IDC_BRIGHTNESS).arg(brightness + 6)});
+    EXPECT_GT(stateValue(id(IDC_BRIGHTNESS), QStringLiteral("value")).toInt(), brightness);
+    EXPECT_FALSE(phoneHas(QStringLiteral("picture.bmp")));
+    picture(shot("6_dithered"));
+
+    // A stroke of the black pen across the picture in the canvas's middle;
+    // Undo drawing is then there.
+    run({QStringLiteral("click ") + id(IDC_PEN), QStringLiteral("drag %1 225 165 310 185").arg(IDC_CANVAS)});
+    EXPECT_TRUE(enabled(id(IDC_UNDO_DRAW)));
+    picture(shot("7_drawn"));
+
+    // Send: the phone holds a 1-bit BMP of its picture size.
+    run({QStringLiteral("click ") + id(IDC_TRANSMIT)});
+    const QByteArray sent = phoneFile(QStringLiteral("picture.bmp"));
+    EXPECT_EQ(bmpHeader(sent), (std::array<int, 4>{101, 64, 1, 62 + 64 * 16}));
+    EXPECT_EQ(sent.size(), 62 + 64 * 16);
+    picture(shot("8_sent"));
+
+    // Read brings it back without a complaint; the phone keeps it.
+    const QString read = run({QStringLiteral("click ") + id(IDC_READ)});
+    EXPECT_FALSE(read.contains(QStringLiteral("box:"))) << read.toStdString();
+    EXPECT_EQ(phoneFile(QStringLiteral("picture.bmp")), sent);
+    picture(shot("9_read"));
+
+    // Delete empties the phone; a read then finds no picture.
+    run({QStringLiteral("click ") + id(IDC_DELETE)});
+    EXPECT_FALSE(phoneHas(QStringLiteral("picture.bmp")));
+    const QString none = run({QStringLiteral("click ") + id(IDC_READ)});
+    EXPECT_TRUE(none.contains(QStringLiteral("box:"))) << none.toStdString();
+    picture(shot("10_deleted"));
+    EXPECT_EQ(phoneDependency(model, "BitmapSizeX"), 101u);
+
+    // Another phone of the model, chosen in the host's Phone menu: what is
+    // sent now reaches that phone, not the first one.
+    const QString second = home() + QStringLiteral("/phone2");
+    rlx::PhoneImage::create(second);
+    run({QStringLiteral("phone ") + second, QStringLiteral("click ") + id(IDC_TRANSMIT)});
+    EXPECT_EQ(bmpHeader(fileBytes(second + QStringLiteral("/picture.bmp"))), (std::array<int, 4>{101, 64, 1, 62 + 64 * 16}));
+    EXPECT_FALSE(phoneHas(QStringLiteral("picture.bmp")));
+
+    // The ring-tone plug-in asks about its unsaved work; yes ends the host.
+    EXPECT_EQ(closeHost({6, 6}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LumagrafJourney, ::testing::ValuesIn(hostjourney::kLanguages),
+                         hostjourney::languageName);
+
+} // namespace
