@@ -184,7 +184,7 @@ protected:
         }
         EXPECT_TRUE(paired) << file.toStdString();
     }
-    // A store contact that is on the phone with a home number: its last
+    // A store contact that is on the phone with a mobile number: its last
     // name and number.
     std::pair<QString, QString> storeContactWithNumber(const QStringList& besides = {}) const
     {
@@ -193,13 +193,13 @@ protected:
         for (int32_t i = 1; i <= items->Count(); ++i) {
             auto item = items->Item(i);
             const QString last = item->get(outlook::Prop::LastName).toString();
-            const QString number = item->get(outlook::Prop::HomeTelephoneNumber).toString();
-            if (!number.isEmpty() && !besides.contains(last) && !cardWith(QStringLiteral("TEL;HOME:") + number).isEmpty())
+            const QString number = item->get(outlook::Prop::MobileTelephoneNumber).toString();
+            if (!number.isEmpty() && !besides.contains(last) && !cardWith(QStringLiteral("TEL;CELL:") + number).isEmpty())
                 return {last, number};
         }
         return {};
     }
-    // Sets the home number of the store contact `last`.
+    // Sets the mobile number of the store contact `last`.
     void changeInStore(const QString& last, const QString& number) const
     {
         outlook::PimStore store(storeFile());
@@ -207,7 +207,7 @@ protected:
         for (int32_t i = 1; i <= items->Count(); ++i) {
             auto item = items->Item(i);
             if (item->get(outlook::Prop::LastName).toString() == last) {
-                item->set(outlook::Prop::HomeTelephoneNumber, number);
+                item->set(outlook::Prop::MobileTelephoneNumber, number);
                 item->Save();
                 return;
             }
@@ -248,7 +248,7 @@ TEST_F(ContactChanges, AutoSyncChangesTheSameCard)
     ASSERT_EQ(first.size(), 70);
     const auto [last, number] = storeContactWithNumber();
     ASSERT_FALSE(last.isEmpty());
-    const QString file = cardWith(QStringLiteral("TEL;HOME:") + number);
+    const QString file = cardWith(QStringLiteral("TEL;CELL:") + number);
     ASSERT_FALSE(file.isEmpty());
     expectSnapshotPairs(file);
 
@@ -256,14 +256,14 @@ TEST_F(ContactChanges, AutoSyncChangesTheSameCard)
     changeInStore(last, QStringLiteral("+35312345678"));
     run("PLMAutoSync");
     EXPECT_EQ(cards().keys(), first.keys());
-    EXPECT_TRUE(cards().value(file).contains(QStringLiteral("TEL;HOME:+35312345678"))) << cards().value(file).toStdString();
+    EXPECT_TRUE(cards().value(file).contains(QStringLiteral("TEL;CELL:+35312345678"))) << cards().value(file).toStdString();
     expectSnapshotPairs(file);
     expectQuietSync();
 
     // The complete sync: the side that changed wins; changed on both sides,
     // the user chooses in the comparison window.
     prog().SyncTyp = 4;
-    changeOnPhone(file, QStringLiteral("TEL;HOME:+35312345678"), QStringLiteral("TEL;HOME:+35387000001"));
+    changeOnPhone(file, QStringLiteral("TEL;CELL:+35312345678"), QStringLiteral("TEL;CELL:+35387000001"));
     run("PLMAutoSync");
     EXPECT_EQ(cards().keys(), first.keys());
     EXPECT_EQ(storeDump().count(QStringLiteral("+35387000001")), 1) << storeDump().toStdString();
@@ -271,7 +271,7 @@ TEST_F(ContactChanges, AutoSyncChangesTheSameCard)
     expectQuietSync();
 
     changeInStore(last, QStringLiteral("+35312000002"));
-    changeOnPhone(file, QStringLiteral("TEL;HOME:+35387000001"), QStringLiteral("TEL;HOME:+35387000003"));
+    changeOnPhone(file, QStringLiteral("TEL;CELL:+35387000001"), QStringLiteral("TEL;CELL:+35387000003"));
     bool asked = false;
     const auto answer = forms::drive::whenShownModally([]() -> forms::Form& { return EntryShow::instance(); }, [&] {
         asked = true;
@@ -282,7 +282,7 @@ TEST_F(ContactChanges, AutoSyncChangesTheSameCard)
     run("PLMAutoSync");
     EXPECT_TRUE(asked);
     EXPECT_EQ(cards().keys(), first.keys());
-    EXPECT_TRUE(cards().value(file).contains(QStringLiteral("TEL;HOME:+35312000002"))) << cards().value(file).toStdString();
+    EXPECT_TRUE(cards().value(file).contains(QStringLiteral("TEL;CELL:+35312000002"))) << cards().value(file).toStdString();
     EXPECT_FALSE(storeDump().contains(QStringLiteral("+35387000003")));
     expectQuietSync();
     EXPECT_TRUE(ErrorsCode::reports().empty());
@@ -297,7 +297,7 @@ TEST_F(ContactChanges, EditorChangeSavedThroughThePendingList)
     const auto first = cards();
     const auto [last, number] = storeContactWithNumber();
     ASSERT_FALSE(last.isEmpty());
-    const QString file = cardWith(QStringLiteral("TEL;HOME:") + number);
+    const QString file = cardWith(QStringLiteral("TEL;CELL:") + number);
     ASSERT_FALSE(file.isEmpty());
 
     // The user opens the contact, types a new number and saves; Save
@@ -310,7 +310,7 @@ TEST_F(ContactChanges, EditorChangeSavedThroughThePendingList)
     const auto editor = forms::drive::whenShownModally([]() -> forms::Form& { return ContactEdit::instance(); }, [&] {
         edited = true;
         ContactEdit& e = ContactEdit::instance();
-        e.PhonePrivateText.setText(QStringLiteral("+35399887766"));
+        e.MobileText.setText(QStringLiteral("+35399887766"));
         forms::drive::clickTool(e.ActiveBar21, QStringLiteral("Toolbar"), QStringLiteral("speichern_schliessen"));
     });
     run("PLMOpenEntry");
@@ -319,7 +319,7 @@ TEST_F(ContactChanges, EditorChangeSavedThroughThePendingList)
     run("PLMSave");
     EXPECT_EQ(rows(prog().ContactPendingRecordset), 0);
     EXPECT_EQ(cards().keys(), first.keys());
-    EXPECT_TRUE(cards().value(file).contains(QStringLiteral("TEL;HOME:+35399887766"))) << cards().value(file).toStdString();
+    EXPECT_TRUE(cards().value(file).contains(QStringLiteral("TEL;CELL:+35399887766"))) << cards().value(file).toStdString();
     EXPECT_EQ(storeDump().count(QStringLiteral("+35399887766")), 1);
     expectSnapshotPairs(file);
 
