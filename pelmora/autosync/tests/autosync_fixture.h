@@ -15,7 +15,6 @@
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/mobfile_settlement.h"
 #include "pelmora/phone/phone_window.h"
-#include "pelmora/phone/phone_writers.h"
 #include "pelmora/phone/transfer_links.h"
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/phone/rlx_link.h"
@@ -69,10 +68,10 @@ struct OutlookSide : Mobile::OutlookSide {
     }
 };
 
-// The services the program installs at its start for the contact pairs of
-// a run: the matching rule, the writers of both sides and the snapshot's
-// settlement of a same-name pair.
-struct ProgramServices : Mobile::OutlookWriters, Mobile::SyncEngine, ContactPairWriters {
+// The services the program installs at its start that the contact
+// snapshot's settlement of a same-name pair uses: the matching rule and the
+// store's writers. (The pair merge's writers stay out, as before.)
+struct ProgramServices : Mobile::OutlookWriters, Mobile::SyncEngine {
     bool WriteOutlookEntry(Recordset& table, bool& isNew) override
     {
         int16_t flag = isNew ? -1 : 0;
@@ -100,15 +99,10 @@ struct ProgramServices : Mobile::OutlookWriters, Mobile::SyncEngine, ContactPair
     {
         return Verwaltung::vCardFindCompare(search, row);
     }
-    void writeOutlookContact(Recordset&) override {}
-    void sendPhoneContact(Recordset& table) override { Mobile::SendSinglevCardEntry(table, true); }
-
     void install()
     {
         Mobile::setOutlookWriters(this);
         Mobile::setSyncEngine(this);
-        prog().ContactWriters = this;
-        MOSOutlook::installContactPairWriter();
         MOSOutlook::setSnapshotStep(Allgemein::MobFileAuswertung);
     }
 };
