@@ -5,6 +5,7 @@
 
 #include "pelmora/autosync/autosync_p.h"
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/outlook/mosoutlook.h"
@@ -35,12 +36,14 @@ int16_t freeContactPlaces()
 }
 
 // One Outlook-only contact to the phone; false when the write failed (the
-// phone side of the table is then withdrawn when `cleanUp`).
+// phone side of the table is then withdrawn when `cleanUp`). The row learns
+// the card's file name: the contact snapshot written after the run pairs the
+// card with its store contact by it, so that a later change reaches the card.
 bool contactToPhone(Recordset& table, const std::array<int, 3>& f, bool cleanUp)
 {
     ProgramState& p = prog();
     rowaccess::set(table, f[Mobile_], Variant(true));
-    if (!Mobile::SendSinglevCardEntry(table, false)) {
+    if (!Mobile::SendSinglevCardEntry(table, true)) {
         if (cleanUp)
             Verwaltung::vCardClearAfterMobileError(false, false);
         return false;
@@ -49,6 +52,32 @@ bool contactToPhone(Recordset& table, const std::array<int, 3>& f, bool cleanUp)
     table.Update();
     p.MobileContactCount = vb::add16(p.MobileContactCount, 1);
     return true;
+}
+
+// After a walk of the store's contacts to the phone: the contacts it left
+// in the store only because the phone book is full are counted for the
+// summary and named in the run's error log, so that nobody takes the phone
+// for complete. The table's position is kept.
+void countContactsLeftOff(Recordset& table, const std::array<int, 3>& f)
+{
+    ProgramState& p = prog();
+    p.ContactsLeftOffPhone = 0;
+    if (p.MobileContactCount < p.MobileContactCapacity || table.RecordCount() == 0)
+        return;
+    int32_t left = 0;
+    for (int row = 1; row <= table.RecordCount(); ++row) {
+        const Variant type = table.valueAt(row, f[EntryType]);
+        left += !type.isNull() && !type.isEmpty() && type.toInt64() == 1;
+    }
+    if (left == 0)
+        return;
+    p.ContactsLeftOffPhone = left;
+    const QString text = QStringLiteral("%1 contacts did not fit on the phone: its phone book holds %2 contacts "
+                                        "and is full. They are in the PIM store only.")
+                             .arg(left)
+                             .arg(p.MobileContactCapacity);
+    logModul::LogErrorRecord(vb::Error(0, text, QStringLiteral("AutoSync")), QString(), p.ProgramErrorCount,
+                             QStringLiteral("AutoSync"), QStringLiteral("ContactCapacity"));
 }
 
 bool contactToOutlook(Recordset& table, const std::array<int, 3>& f)
@@ -166,7 +195,9 @@ bool PIMwriteMobile(Recordset& table)
             progressState();
             counter = vb::add16(counter, 1);
         }
-        return table.isEOF() || counter > limit;
+        const bool result = table.isEOF() || counter > limit;
+        countContactsLeftOff(table, f);
+        return result;
     });
 }
 
@@ -193,6 +224,7 @@ bool CompleteSyncvCard(Recordset& table)
             if (!progressState())
                 return false;
         }
+        countContactsLeftOff(table, f);
         return true;
     });
 }

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <array>
 
@@ -36,15 +37,45 @@ bool isFlag(int field)
     return field == Mobile || field == PIM || field == int(kSnapHead) + int(ContactData::Categories);
 }
 
+// A field's text with TAB, CR and LF written as \t, \r and \n (and a
+// backslash doubled), so that a line keeps its 18 fields and the contact
+// read back compares equal to the one written.
 void appendText(QString& out, const QString& value)
 {
-    const qsizetype from = out.size();
-    out += value;
-    for (qsizetype i = from; i < out.size(); ++i) {
-        const QChar c = out[i];
-        if (c == u'\t' || c == u'\r' || c == u'\n')
-            out[i] = u' ';
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\\': out += QStringLiteral("\\\\"); break;
+        case u'\t': out += QStringLiteral("\\t"); break;
+        case u'\r': out += QStringLiteral("\\r"); break;
+        case u'\n': out += QStringLiteral("\\n"); break;
+        default: out += c;
+        }
     }
+}
+
+// The field's text as it was before appendText.
+QString unescaped(const QString& field)
+{
+    if (!field.contains(u'\\'))
+        return field;
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field[i];
+        if (c != u'\\' || i + 1 == field.size()) {
+            out += c;
+            continue;
+        }
+        switch (field[i + 1].unicode()) {
+        case u'\\': out += u'\\'; break;
+        case u't': out += u'\t'; break;
+        case u'r': out += u'\r'; break;
+        case u'n': out += u'\n'; break;
+        default: out += c; continue;
+        }
+        ++i;
+    }
+    return out;
 }
 
 QString snapshotPath()
@@ -52,11 +83,22 @@ QString snapshotPath()
     return platform::mapPath(prog().HomeDir + QStringLiteral("\\MobFile.txt"));
 }
 
+// The snapshot is written in UTF-8: the names and fields it compares hold
+// characters that Windows-1252 has no form for, and a "?" in their place
+// would make every such contact count as changed. A file written in
+// Windows-1252 before is still read as such.
+QString snapshotText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? platform::fromCp1252(bytes) : text;
+}
+
 void writeSnapshot(const QString& text)
 {
     QString error;
     const QString path = snapshotPath();
-    if (path.isEmpty() || !platform::writeFileAtomically(path, platform::toCp1252(text), &error))
+    if (path.isEmpty() || !platform::writeFileAtomically(path, text.toUtf8(), &error))
         vb::Raise(vb::err::PathFileAccessError, QStringLiteral("Allgemein"), error);
 }
 
@@ -116,7 +158,7 @@ void ReadMobFile()
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             vb::Raise(vb::err::PathFileAccessError, QStringLiteral("Allgemein"));
-        const QString all = platform::fromCp1252(file.readAll());
+        const QString all = snapshotText(file.readAll());
         file.close();
 
         // CR LF or CR ends a line.
@@ -153,7 +195,7 @@ void ReadMobFile()
                 return;
             }
             for (int i = 0; i < kFieldCount; ++i)
-                fields[static_cast<size_t>(i)].push_back(parts[i]);
+                fields[static_cast<size_t>(i)].push_back(unescaped(parts[i]));
         }
     });
     if (!ok)

@@ -173,6 +173,9 @@ struct RunLogState {
     QString TransferDateText;
     QString TransferStartText;
     QString TransferEndText;
+    // Contacts the last contact sync would have written to the phone but
+    // left off because the phone book was full (the summary shows them).
+    int32_t ContactsLeftOffPhone = 0;
     // The transfer text ("PIM" or "Mobile") the callers of the transfer log
     // share: a writer sets it before its call, the calendar reader passes it
     // on as it stands.

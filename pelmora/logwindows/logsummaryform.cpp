@@ -25,6 +25,7 @@ const QString kSettings = QStringLiteral("PrinterEinstellungen");
 const QString kPrintAll = QStringLiteral("Printall");
 const QString kPrintSummary = QStringLiteral("Printsummary");
 const QString kPrintDetails = QStringLiteral("Printdetails");
+const QString kLeftOffPhone = QStringLiteral("Contacts not on the phone (phone book full):");
 
 } // namespace
 
@@ -227,34 +228,40 @@ void LogInitlogSummaryform(int16_t& TransferErrorCount, QString& TransferDateTex
         const int16_t count = vb::checked16(static_cast<long long>(p.CalendarLogRecordset->RecordCount()) +
                                             p.ContactLogRecordset->RecordCount());
 
+        std::vector<std::pair<QString, QString>> values = {
+            {t[764], QString()},
+            {t[765], QString::number(count)},
+            {t[766], TransferDateText},
+            {t[767], TransferStartText},
+            {t[768], TransferEndText},
+            {t[769], QString::number(TransferErrorCount)},
+            {t[803], QString::number(ProgramErrorCount)},
+        };
+        // Only when a contact sync found the phone book full: the contacts
+        // it left in the store only.
+        if (p.ContactsLeftOffPhone > 0)
+            values.emplace_back(kLeftOffPhone, QString::number(p.ContactsLeftOffPhone));
+        const int shown = int(values.size());
+
         adodb::Recordset& rows = *f.SummaryRecordset;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < shown; ++i) {
             rows.AddNew();
             rows.Fields(0).setValue(QString());
             rows.Fields(1).setValue(QString());
         }
         rows.Update();
-        const std::pair<int, QString> values[7] = {
-            {764, QString()},
-            {765, QString::number(count)},
-            {766, TransferDateText},
-            {767, TransferStartText},
-            {768, TransferEndText},
-            {769, QString::number(TransferErrorCount)},
-            {803, QString::number(ProgramErrorCount)},
-        };
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < shown; ++i) {
             rows.setAbsolutePosition(i + 1);
-            rows.Fields(0).setValue(t[values[i].first]);
-            rows.Fields(1).setValue(values[i].second);
+            rows.Fields(0).setValue(values[size_t(i)].first);
+            rows.Fields(1).setValue(values[size_t(i)].second);
             rows.Update();
         }
 
         f.Zusammenfassung.Refetch();
         QString longest;
         for (const auto& v : values)
-            if (t[v.first].size() > longest.size())
-                longest = t[v.first];
+            if (v.first.size() > longest.size())
+                longest = v.first;
         const forms::Font windowFont = f.Font();
         const int16_t labelWidth = Allgemein::GetStringSize(
             longest, windowFont.Name, vb::checked16(static_cast<long long>(std::nearbyint(windowFont.Size))));
@@ -268,10 +275,10 @@ void LogInitlogSummaryform(int16_t& TransferErrorCount, QString& TransferDateTex
         const QString tab = QStringLiteral("\t");
         const QString crlf = QStringLiteral("\r\n");
         QString summary = t[764] + crlf;
-        for (int i = 1; i < 7; ++i) {
+        for (int i = 1; i < shown; ++i) {
             if (i > 1)
                 summary += crlf;
-            summary += t[values[i].first] + tab + tab + values[i].second;
+            summary += values[size_t(i)].first + tab + tab + values[size_t(i)].second;
         }
         p.SummaryPrintText = summary;
 

@@ -1,6 +1,7 @@
 #pragma once
 // The sync summary window: seven label and value rows telling what the run
-// has transferred so far, the Details button to the detail log window, and
+// has transferred so far (an eighth for contacts a full phone book left
+// off), the Details button to the detail log window, and
 // the print menu (printer choice, all, summary, details).
 
 #include "platform/adodb/recordset.h"

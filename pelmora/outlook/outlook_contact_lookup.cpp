@@ -1,6 +1,7 @@
 // MOSOutlook.vCardSearchingforOutlookEntry: the Outlook contact of a phone
 // contact looked up by its names in the folder in use.
 
+#include "pelmora/foundation/allgemein_textlimits.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/outlook/outlook_item_row.h"
@@ -34,6 +35,43 @@ SnapshotStep& snapshotStep()
 {
     static SnapshotStep step;
     return step;
+}
+
+// During an automatic sync: the store contact that the contact snapshot
+// links to the phone row's file, when its names as the phone holds them are
+// the row's. The search by names finds a contact only by its names as the
+// store holds them, which the phone may have cut or cleaned.
+com::ComPtr<outlook::ContactItem> snapshotContact(const Recordset& table)
+{
+    const ProgramState& p = prog();
+    if (!p.AutoSyncRunning || !p.MobFileValid || p.MobFileFields.size() < 2 || !p.OutlookApp)
+        return nullptr;
+    const QString file = rowaccess::text(table, "MobileID");
+    const auto& files = p.MobFileFields[0];
+    const auto line = std::find(files.begin(), files.end(), file);
+    if (file.isEmpty() || line == files.end())
+        return nullptr;
+    const QString& uid = p.MobFileFields[1][size_t(line - files.begin())];
+    if (uid.isEmpty())
+        return nullptr;
+    com::ComPtr<outlook::ContactItem> contact;
+    try {
+        contact = std::dynamic_pointer_cast<outlook::ContactItem>(
+            p.OutlookApp->GetNamespace(QStringLiteral("MAPI"))->GetItemFromID(uid));
+    } catch (const vb::Error&) {
+        return nullptr; // gone from the store
+    }
+    using Allgemein::CardField;
+    const auto held = [](CardField field, const QString& value) {
+        return Allgemein::vCardHeldValue(field, Allgemein::RemoveCTRLCharactersFromString(value));
+    };
+    const auto same = [&](CardField field, const QString& stored, const char* name) {
+        return held(field, stored).compare(held(field, rowaccess::text(table, name)), Qt::CaseInsensitive) == 0;
+    };
+    if (!contact || !same(CardField::LastName, contact->LastName(), "LastName") ||
+        !same(CardField::FirstName, contact->FirstName(), "FirstName"))
+        return nullptr;
+    return contact;
 }
 
 } // namespace
@@ -78,13 +116,11 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
                 return j++ == 0 ? items->Find(filter) : items->FindNext();
             return ++j <= items->Count() ? items->Item(j) : nullptr;
         };
-        // Once linked, the search ends without asking the store for another hit.
-        for (auto hit = next(); hit; hit = linked ? nullptr : next()) {
-            auto contact = std::dynamic_pointer_cast<outlook::ContactItem>(hit);
-            if (!contact || !sameName(last, contact->LastName()) || !sameName(first, contact->FirstName()))
-                continue;
+        QStringList seen;
+        const auto consider = [&](outlook::ContactItem& contact) {
+            seen << contact.EntryID();
             PLMADODB::vCardCreateNewRecord(hits);
-            Verwaltung::vCardInsertEntry(*contact, hits);
+            Verwaltung::vCardInsertEntry(contact, hits);
             if (Verwaltung::vCardFindCompare(table, hits)) {
                 if (!rowaccess::flag(table, "PIM")) {
                     vCard::vCardSyncOutlookEntry(table, hits);
@@ -97,7 +133,16 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
             }
             hits.MoveFirst();
             hits.Delete();
+        };
+        // Once linked, the search ends without asking the store for another hit.
+        for (auto hit = next(); hit; hit = linked ? nullptr : next()) {
+            auto contact = std::dynamic_pointer_cast<outlook::ContactItem>(hit);
+            if (contact && sameName(last, contact->LastName()) && sameName(first, contact->FirstName()))
+                consider(*contact);
         }
+        if (!linked)
+            if (auto contact = snapshotContact(table); contact && !seen.contains(contact->EntryID()))
+                consider(*contact);
         p.PIMContactCount += linked;
         p.PIMContactsRead = p.PIMContactCount > 0 ? -1 : 0;
         if (!p.GlobalCommandSilent)

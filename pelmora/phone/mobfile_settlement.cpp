@@ -3,6 +3,7 @@
 #include "pelmora/phone/mobfile_settlement.h"
 
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/phone/phone_writers.h"
@@ -31,6 +32,17 @@ int firstLineOf(const QString& mobileID)
     return -1;
 }
 
+void noteBothChanged(Recordset& phone)
+{
+    ProgramState& p = prog();
+    const QString name = (text(phone, "FirstName") + u' ' + text(phone, "LastName")).trimmed();
+    const QString note = QStringLiteral("%1 was changed on the phone and in the PIM store since the last sync; "
+                                        "both versions are kept.")
+                             .arg(name);
+    logModul::LogErrorRecord(vb::Error(0, note, QStringLiteral("Allgemein")), QString(), p.ProgramErrorCount,
+                             QStringLiteral("Allgemein"), QStringLiteral("MobFileAuswertung"));
+}
+
 // The complete sync: the snapshot line is the common ancestor; the side that
 // no longer matches it has changed.
 void settleByAncestor(Recordset& outlook, Recordset& phone, int16_t line, const QString& uid,
@@ -52,7 +64,11 @@ void settleByAncestor(Recordset& outlook, Recordset& phone, int16_t line, const 
     } else if (outlookChanged && !phoneChanged) {
         choice = 2;
     } else if (phoneChanged && outlookChanged) {
-        if (auto* windows = Mobile::transferWindows())
+        // A run without windows has nobody to ask: both versions stay, and
+        // its log says so.
+        if (prog().GlobalCommandSilent != 0)
+            noteBothChanged(phone);
+        else if (auto* windows = Mobile::transferWindows())
             choice = windows->compareContacts(phone, outlook);
     }
     if (choice == 1)

@@ -122,9 +122,18 @@ public:
                         if (const HRESULT r = locate(s, folderAndMask, true, &p, &folder); r != com::S_OK)
                             return r;
                         QStringList names;
-                        for (const QString& name : filesAt(folder.get()))
-                            if (wildcardMatch(p.name, name))
+                        if (!p.name.contains(u'*') && !p.name.contains(u'?')) {
+                            // One name asked for: looked up, not listed, so
+                            // that a check after each write stays cheap in a
+                            // full phone book.
+                            const QString name = matchNameAt(folder.get(), p.name);
+                            if (!name.startsWith(u'.') && checkFileAt(folder.get(), name) == FsStatus::Ok)
                                 names << name;
+                        } else {
+                            for (const QString& name : filesAt(folder.get()))
+                                if (wildcardMatch(p.name, name))
+                                    names << name;
+                        }
                         return fillList(folder.get(), names, list);
                     });
     }

@@ -217,6 +217,110 @@ TEST_F(Journey, SilentSyncsWithoutADisplay)
     }
 }
 
+// Two cards in vCard 3.0 as an address book exports them; Ann's number by
+// the argument.
+QByteArray twoCards(const char* annsNumber)
+{
+    return QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ann-1\r\nN:Alpha;Ann;;;\r\nFN:Ann Alpha\r\n"
+                          "TEL;TYPE=HOME:%1\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ben-1\r\nN:Beta;Ben;;;\r\nFN:Ben Beta\r\n"
+                          "TEL;TYPE=HOME:+492222\r\nEND:VCARD\r\n")
+        .arg(QString::fromLatin1(annsNumber))
+        .toUtf8();
+}
+
+// The phone book's cards, by file name.
+QMap<QString, QString> cards(const QString& phone)
+{
+    QMap<QString, QString> out;
+    const auto all = programs::files(phone + QStringLiteral("/telecom/pb"));
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (it.key().endsWith(QLatin1String(".vcf")))
+            out.insert(it.key(), QString::fromLatin1(it.value()));
+    return out;
+}
+
+// A number changed in the store reaches the phone as a change of the card
+// the first sync wrote, not as a second card; a third run changes nothing.
+TEST_F(Journey, AContactChangedInTheStoreChangesItsCardOnThePhone)
+{
+    ASSERT_EQ(programs::phoneimage({QStringLiteral("create"), phone()}, home()).status, 0);
+    ASSERT_EQ(pimstore({QStringLiteral("create"), store()}).status, 0);
+    programs::write(path("two.vcf"), twoCards("+491111"));
+    programs::write(path("two-changed.vcf"), twoCards("+499999"));
+    ASSERT_EQ(pimstore({QStringLiteral("import-vcf"), store(), path("two.vcf")}).status, 0);
+
+    const Ran first = pelmora({QStringLiteral("VCARD")});
+    ASSERT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
+    const auto written = cards(phone());
+    ASSERT_EQ(written.size(), 2) << written.keys().join(u' ').toStdString();
+    QString annsFile;
+    for (auto it = written.begin(); it != written.end(); ++it)
+        if (it.value().contains(QStringLiteral("Alpha")))
+            annsFile = it.key();
+    ASSERT_FALSE(annsFile.isEmpty());
+
+    // The snapshot pairs every card with its store contact.
+    const QStringList lines = QString::fromLatin1(programs::bytes(path("drive_c/MobFile.txt")))
+                                  .remove(u'"')
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(u'\t');
+        ASSERT_EQ(fields.size(), 18) << line.toStdString();
+        EXPECT_TRUE(written.contains(fields[0])) << line.toStdString();
+        EXPECT_FALSE(fields[1].isEmpty()) << line.toStdString();
+    }
+
+    const Ran changed = pimstore({QStringLiteral("import-vcf"), store(), path("two-changed.vcf")});
+    ASSERT_EQ(changed.status, 0) << changed.err.toStdString();
+    EXPECT_EQ(changed.out, QStringLiteral("0 items added, 1 updated, 1 unchanged\n"));
+    const Ran second = pelmora({QStringLiteral("VCARD")});
+    ASSERT_EQ(second.status, Main_Modul::Ok) << second.err.toStdString();
+    const auto after = cards(phone());
+    EXPECT_EQ(after.keys(), written.keys());
+    EXPECT_TRUE(after.value(annsFile).contains(QStringLiteral("+499999"))) << after.value(annsFile).toStdString();
+    EXPECT_FALSE(after.value(annsFile).contains(QStringLiteral("+491111")));
+
+    const auto phoneFiles = programs::files(phone());
+    const QByteArray storeBytes = programs::bytes(store());
+    const Ran third = pelmora({QStringLiteral("VCARD")});
+    EXPECT_EQ(third.status, Main_Modul::Ok) << third.err.toStdString();
+    EXPECT_EQ(programs::files(phone()), phoneFiles);
+    EXPECT_EQ(programs::bytes(store()), storeBytes);
+}
+
+// A phone book too small for the store's contacts: what fits is written, and
+// the run says how many did not fit, in its summary and in its log.
+TEST_F(Journey, ContactsThatDoNotFitThePhoneBookAreCounted)
+{
+    ASSERT_EQ(programs::phoneimage({QStringLiteral("create"), phone(), QStringLiteral("--capacity"),
+                                    QStringLiteral("50")},
+                                   home())
+                  .status,
+              0);
+    ASSERT_EQ(pimstore({QStringLiteral("create"), store()}).status, 0);
+    QByteArray vcf;
+    for (int n = 1; n <= 80; ++n)
+        vcf += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Person%1;Pat;;;\r\nFN:Pat Person%1\r\n"
+                              "TEL;TYPE=HOME:+4930%1\r\nEND:VCARD\r\n")
+                   .arg(n, 3, 10, QLatin1Char('0'))
+                   .toUtf8();
+    programs::write(path("eighty.vcf"), vcf);
+    ASSERT_EQ(pimstore({QStringLiteral("import-vcf"), store(), path("eighty.vcf")}).status, 0);
+
+    const Ran ran = programs::run(QStringLiteral(PELMORA_PATH), {QStringLiteral("VCARD")}, home(), 60000,
+                                  programs::Screen::None);
+    EXPECT_EQ(cards(phone()).size(), 50);
+    // Not all it was asked to do: the status says so, as after an error.
+    EXPECT_EQ(ran.status, Main_Modul::RunErrors) << ran.err.toStdString();
+    const QString row = QStringLiteral("Contacts not on the phone (phone book full):\t\t30");
+    EXPECT_TRUE(ran.err.contains(row)) << ran.err.toStdString();
+    const QString note = QStringLiteral("30 contacts did not fit on the phone: its phone book holds 50 contacts");
+    EXPECT_TRUE(log().contains(note)) << log().toStdString();
+    EXPECT_TRUE(log().contains(row.section(u'\t', 0, 0))) << log().toStdString();
+}
+
 // On a real X server (the xvfb run of the window journeys; skipped where
 // there is none): keys reach the program through the server, as a user's do.
 class OnADisplay : public Journey {

@@ -7,11 +7,14 @@
 #include "running_program.h"
 
 #include "pelmora/cardeditor/contact_edit.h"
+#include "pelmora/cardeditor/entry_show.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "platform/adodb/recordset.h"
 #include "platform/forms/testing/driver.h"
+#include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
+#include "platform/system/cp1252.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/testing/image_dump.h"
 
@@ -132,6 +135,200 @@ protected:
         return seen;
     }
 };
+
+// Contacts changed after a sync: each reaches the other side as a change of
+// the same card, whether the automatic sync or Save carries it.
+class ContactChanges : public WindowJourney {
+protected:
+    // The phone book's cards, by file name.
+    QMap<QString, QString> cards() const
+    {
+        QMap<QString, QString> out;
+        const auto all = programs::files(phoneDir() + QStringLiteral("/telecom/pb"));
+        for (auto it = all.begin(); it != all.end(); ++it)
+            if (it.key().endsWith(QLatin1String(".vcf")))
+                out.insert(it.key(), platform::fromCp1252(it.value()));
+        return out;
+    }
+    // The file of the one card that holds `text`; empty when none or more.
+    QString cardWith(const QString& text) const
+    {
+        const auto all = cards();
+        QStringList found;
+        for (auto it = all.begin(); it != all.end(); ++it)
+            if (it.value().contains(text))
+                found << it.key();
+        return found.size() == 1 ? found.front() : QString();
+    }
+    // The contact snapshot's lines, each as its fields.
+    QList<QStringList> snapshot() const
+    {
+        QList<QStringList> lines;
+        const QString text = platform::fromCp1252(programs::bytes(QDir(home()).filePath(QStringLiteral("drive_c/MobFile.txt"))));
+        for (const QString& line : QString(text).remove(u'"').split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            lines << line.split(u'\t');
+        return lines;
+    }
+    // The snapshot holds every card with its file name, and the store's id
+    // for each card of a store contact; `file` is such a card.
+    void expectSnapshotPairs(const QString& file) const
+    {
+        const auto onPhone = cards();
+        const auto lines = snapshot();
+        EXPECT_EQ(lines.size(), onPhone.size());
+        bool paired = false;
+        for (const QStringList& fields : lines) {
+            ASSERT_EQ(fields.size(), 18) << fields.join(u'|').toStdString();
+            EXPECT_TRUE(onPhone.contains(fields[0])) << fields.join(u'|').toStdString();
+            paired = paired || (fields[0] == file && !fields[1].isEmpty());
+        }
+        EXPECT_TRUE(paired) << file.toStdString();
+    }
+    // A store contact that is on the phone with a mobile number: its last
+    // name and number.
+    std::pair<QString, QString> storeContactWithNumber(const QStringList& besides = {}) const
+    {
+        outlook::PimStore store(storeFile());
+        auto items = store.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts)->Items();
+        for (int32_t i = 1; i <= items->Count(); ++i) {
+            auto item = items->Item(i);
+            const QString last = item->get(outlook::Prop::LastName).toString();
+            const QString number = item->get(outlook::Prop::MobileTelephoneNumber).toString();
+            if (!number.isEmpty() && !besides.contains(last) && !cardWith(QStringLiteral("TEL;CELL:") + number).isEmpty())
+                return {last, number};
+        }
+        return {};
+    }
+    // Sets the mobile number of the store contact `last`.
+    void changeInStore(const QString& last, const QString& number) const
+    {
+        outlook::PimStore store(storeFile());
+        auto items = store.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(outlook::olFolderContacts)->Items();
+        for (int32_t i = 1; i <= items->Count(); ++i) {
+            auto item = items->Item(i);
+            if (item->get(outlook::Prop::LastName).toString() == last) {
+                item->set(outlook::Prop::MobileTelephoneNumber, number);
+                item->Save();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no store contact " << last.toStdString();
+    }
+    // Replaces a line of a card on the phone, as the phone's own editor does.
+    void changeOnPhone(const QString& file, const QString& from, const QString& to) const
+    {
+        QFile card(phoneDir() + QStringLiteral("/telecom/pb/") + file);
+        ASSERT_TRUE(card.open(QIODevice::ReadOnly));
+        QString text = platform::fromCp1252(card.readAll());
+        card.close();
+        ASSERT_TRUE(text.contains(from)) << text.toStdString();
+        text.replace(from, to);
+        ASSERT_TRUE(card.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        card.write(platform::toCp1252(text));
+    }
+    // An automatic sync of the contacts that must change nothing.
+    void expectQuietSync()
+    {
+        const auto phoneFiles = programs::files(phoneDir());
+        const QByteArray storeBytes = programs::bytes(storeFile());
+        const int logged = rows(prog().ContactLogRecordset);
+        run("PLMAutoSync");
+        EXPECT_EQ(rows(prog().ContactLogRecordset), logged);
+        EXPECT_TRUE(programs::files(phoneDir()) == phoneFiles) << "the sync wrote to the phone";
+        EXPECT_EQ(programs::bytes(storeFile()), storeBytes);
+    }
+};
+
+TEST_F(ContactChanges, AutoSyncChangesTheSameCard)
+{
+    start();
+    run("vCardView");
+    run("PLMAutoSync");
+    const auto first = cards();
+    ASSERT_EQ(first.size(), 70);
+    const auto [last, number] = storeContactWithNumber();
+    ASSERT_FALSE(last.isEmpty());
+    const QString file = cardWith(QStringLiteral("TEL;CELL:") + number);
+    ASSERT_FALSE(file.isEmpty());
+    expectSnapshotPairs(file);
+
+    // Outlook over the phone: the store's new number replaces the card's.
+    changeInStore(last, QStringLiteral("+35312345678"));
+    run("PLMAutoSync");
+    EXPECT_EQ(cards().keys(), first.keys());
+    EXPECT_TRUE(cards().value(file).contains(QStringLiteral("TEL;CELL:+35312345678"))) << cards().value(file).toStdString();
+    expectSnapshotPairs(file);
+    expectQuietSync();
+
+    // The complete sync: the side that changed wins; changed on both sides,
+    // the user chooses in the comparison window.
+    prog().SyncTyp = 4;
+    changeOnPhone(file, QStringLiteral("TEL;CELL:+35312345678"), QStringLiteral("TEL;CELL:+35387000001"));
+    run("PLMAutoSync");
+    EXPECT_EQ(cards().keys(), first.keys());
+    EXPECT_EQ(storeDump().count(QStringLiteral("+35387000001")), 1) << storeDump().toStdString();
+    EXPECT_FALSE(storeDump().contains(QStringLiteral("+35312345678")));
+    expectQuietSync();
+
+    changeInStore(last, QStringLiteral("+35312000002"));
+    changeOnPhone(file, QStringLiteral("TEL;CELL:+35387000001"), QStringLiteral("TEL;CELL:+35387000003"));
+    bool asked = false;
+    const auto answer = forms::drive::whenShownModally([]() -> forms::Form& { return EntryShow::instance(); }, [&] {
+        asked = true;
+        EntryShow& form = EntryShow::instance();
+        form.ch_PIMoverMobile.setValue(true);
+        form.Bu_OK.Click();
+    });
+    run("PLMAutoSync");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(cards().keys(), first.keys());
+    EXPECT_TRUE(cards().value(file).contains(QStringLiteral("TEL;CELL:+35312000002"))) << cards().value(file).toStdString();
+    EXPECT_FALSE(storeDump().contains(QStringLiteral("+35387000003")));
+    expectQuietSync();
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+    EXPECT_TRUE(boxes.unexpected().empty());
+}
+
+TEST_F(ContactChanges, EditorChangeSavedThroughThePendingList)
+{
+    start();
+    run("vCardView");
+    run("PLMAutoSync");
+    const auto first = cards();
+    const auto [last, number] = storeContactWithNumber();
+    ASSERT_FALSE(last.isEmpty());
+    const QString file = cardWith(QStringLiteral("TEL;CELL:") + number);
+    ASSERT_FALSE(file.isEmpty());
+
+    // The user opens the contact, types a new number and saves; Save
+    // carries the change to both sides.
+    prog().SaveTyp = 2;
+    const int row = gridRow(*prog().ContactGridRecordset, "LastName", last);
+    ASSERT_GT(row, 0);
+    main().GridEXCard.setRow(row);
+    bool edited = false;
+    const auto editor = forms::drive::whenShownModally([]() -> forms::Form& { return ContactEdit::instance(); }, [&] {
+        edited = true;
+        ContactEdit& e = ContactEdit::instance();
+        e.MobileText.setText(QStringLiteral("+35399887766"));
+        forms::drive::clickTool(e.ActiveBar21, QStringLiteral("Toolbar"), QStringLiteral("speichern_schliessen"));
+    });
+    run("PLMOpenEntry");
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(cards(), first);
+    run("PLMSave");
+    EXPECT_EQ(rows(prog().ContactPendingRecordset), 0);
+    EXPECT_EQ(cards().keys(), first.keys());
+    EXPECT_TRUE(cards().value(file).contains(QStringLiteral("TEL;CELL:+35399887766"))) << cards().value(file).toStdString();
+    EXPECT_EQ(storeDump().count(QStringLiteral("+35399887766")), 1);
+    expectSnapshotPairs(file);
+
+    // The next automatic sync finds both sides in step.
+    prog().SaveTyp = 1;
+    expectQuietSync();
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+    EXPECT_TRUE(boxes.unexpected().empty());
+}
 
 TEST_F(WindowJourney, FirstStartOnDemoData)
 {

@@ -13,7 +13,10 @@
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/foundation/testing/reports.h"
 #include "pelmora/outlook/mosoutlook.h"
+#include "pelmora/phone/mobfile_settlement.h"
 #include "pelmora/phone/phone_window.h"
+#include "pelmora/phone/transfer_links.h"
+#include "pelmora/sync/verwaltung.h"
 #include "pelmora/phone/rlx_link.h"
 #include "pelmora/phone/testing/phone_texts.h"
 #include "pelmora/phone/testing/simulated_phone.h"
@@ -62,6 +65,45 @@ struct OutlookSide : Mobile::OutlookSide {
     {
         MOSOutlook::ClearOutlookFromGrid(table, 0);
         MOSOutlook::vCardReadOutlook(-1, prog().OLContactFolder, table, 0);
+    }
+};
+
+// The services the program installs at its start that the contact
+// snapshot's settlement of a same-name pair uses: the matching rule and the
+// store's writers. (The pair merge's writers stay out, as before.)
+struct ProgramServices : Mobile::OutlookWriters, Mobile::SyncEngine {
+    bool WriteOutlookEntry(Recordset& table, bool& isNew) override
+    {
+        int16_t flag = isNew ? -1 : 0;
+        return MOSOutlook::WriteOutlookEntry(table, flag);
+    }
+    bool vCardWriteOutookEntry(Recordset& table, bool& isNew) override
+    {
+        int16_t flag = isNew ? -1 : 0;
+        return MOSOutlook::vCardWriteOutookEntry(table, flag, prog().OLContactFolder);
+    }
+    bool RemoveEntryFromOutlook(Recordset& table) override
+    {
+        return MOSOutlook::RemoveEntryFromOutlook(table, prog().OLContactFolder);
+    }
+    bool GetFreeMobileEntryID(Recordset& table, int16_t& index, const QSet<int>& alsoUsed) override
+    {
+        return Verwaltung::GetFreeMobileEntryID(table, index, &alsoUsed);
+    }
+    void vCalClearAfterMobileError() override { Verwaltung::vCalClearAfterMobileError(); }
+    void vCardClearAfterMobileError(int16_t& noGridRefresh, int16_t& dropAll) override
+    {
+        Verwaltung::vCardClearAfterMobileError(noGridRefresh != 0, dropAll != 0);
+    }
+    bool vCardFindCompare(Recordset& search, Recordset& row) override
+    {
+        return Verwaltung::vCardFindCompare(search, row);
+    }
+    void install()
+    {
+        Mobile::setOutlookWriters(this);
+        Mobile::setSyncEngine(this);
+        MOSOutlook::setSnapshotStep(Allgemein::MobFileAuswertung);
     }
 };
 
@@ -183,6 +225,7 @@ protected:
         Mobile::setProgressWindow(&progress);
         Mobile::setOutlookSide(&outlookSide);
         Mobile::setPhoneWindowLink(&window);
+        services.install();
     }
 
     com::ComPtr<outlook::NameSpace> ns() { return store->application()->GetNamespace(QStringLiteral("MAPI")); }
@@ -251,6 +294,7 @@ protected:
     std::unique_ptr<outlook::PimStore> store;
     Progress progress;
     OutlookSide outlookSide;
+    ProgramServices services;
     Window window;
 };
 

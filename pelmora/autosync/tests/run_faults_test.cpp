@@ -100,7 +100,8 @@ TEST_F(RunFaults, ThePhonesExcessIsRemovedOnce)
 }
 
 // The phone book holds 8 and has 2: six of the eight Outlook contacts go to
-// the phone, none is refused for want of a place.
+// the phone, none is refused for want of a place; the run's log and summary
+// count the two left off, each run anew.
 TEST_F(RunFaults, ContactsGoToThePhoneOnlyForItsFreePlaces)
 {
     for (int i = 0; i < 2; ++i)
@@ -112,8 +113,16 @@ TEST_F(RunFaults, ContactsGoToThePhoneOnlyForItsFreePlaces)
         reopen();
         prog().SyncTyp = type;
         AutoSync::SilentAutoSyncvCard();
-        EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+        EXPECT_EQ(errorText().toStdString(), "");
+        EXPECT_EQ(prog().TransferErrorCount, 0);
         EXPECT_EQ(cards(phoneDump()), 8);
+        EXPECT_EQ(prog().ContactsLeftOffPhone, 2);
+        ASSERT_EQ(errorRows(), 1);
+        adodb::Recordset& log = *prog().ErrorLogRecordset;
+        log.MoveFirst();
+        EXPECT_TRUE(rowaccess::text(log, "ErrorDesc")
+                        .startsWith(QStringLiteral("2 contacts did not fit on the phone: its phone book holds 8 contacts")))
+            << rowaccess::text(log, "ErrorDesc").toStdString();
     }
 }
 

@@ -80,20 +80,21 @@ TEST_F(MobFileSnapshot, FixturePhoneBookWrittenByteForByteAndReadBack)
     add({{"MobileID", Variant(QStringLiteral("9.vcf"))},
          {"Mobile", Variant(false)},
          {"LastName", Variant(QStringLiteral("Outlook only"))}});
-    // A TAB and a line break inside fields; the rest Null.
+    // A TAB, line breaks and a backslash inside fields, a character beyond
+    // Windows-1252; the rest Null.
     add({{"MobileID", Variant(QStringLiteral("2.vcf"))},
          {"Mobile", Variant(true)},
-         {"LastName", Variant(QStringLiteral("Tab\there"))},
-         {"Street", Variant(QStringLiteral("Line 1\r\nLine 2\n3"))}});
+         {"LastName", Variant(QStringLiteral("Tab\there \u0141\\t"))},
+         {"Street", Variant(QStringLiteral("Line 1\r\nLine 2\n3\r"))}});
     contacts.MoveFirst();
     contacts.MoveNext();
 
     Allgemein::WriteMobFileforall(contacts);
     EXPECT_EQ(
         fileBytes(),
-        QByteArray("\"1.vcf\tOL7\t1\t1\tM\xFCller\tJ\xF6rg\tACME\t+49 30 1\tHauptstr. 1\t10115\tBerlin\t1\t"
+        QByteArray("\"1.vcf\tOL7\t1\t1\tM\xC3\xBCller\tJ\xC3\xB6rg\tACME\t+49 30 1\tHauptstr. 1\t10115\tBerlin\t1\t"
                    "2\t3\t4\tj@x.de\tDE\thttp://x.de\r\n"
-                   "2.vcf\t\t1\t0\tTab here\t\t\t\tLine 1  Line 2 3\t\t\t0\t\t\t\t\t\t\r\n"
+                   "2.vcf\t\t1\t0\tTab\\there \xC5\x81\\\\t\t\t\t\tLine 1\\r\\nLine 2\\n3\\r\t\t\t0\t\t\t\t\t\t\r\n"
                    "\"\r\n"));
     EXPECT_EQ(contacts.AbsolutePosition(), 2);
     EXPECT_TRUE(ErrorsCode::reports().empty());
@@ -106,8 +107,8 @@ TEST_F(MobFileSnapshot, FixturePhoneBookWrittenByteForByteAndReadBack)
     EXPECT_EQ(f[0][0], QStringLiteral("1.vcf"));
     EXPECT_EQ(f[4][0], QStringLiteral("Müller"));
     EXPECT_EQ(f[17][0], QStringLiteral("http://x.de"));
-    EXPECT_EQ(f[4][1], QStringLiteral("Tab here"));
-    EXPECT_EQ(f[8][1], QStringLiteral("Line 1  Line 2 3"));
+    EXPECT_EQ(f[4][1], QStringLiteral("Tab\there \u0141\\t"));
+    EXPECT_EQ(f[8][1], QStringLiteral("Line 1\r\nLine 2\n3\r"));
     EXPECT_EQ(f[3][1], QStringLiteral("0"));
 }
 
@@ -154,6 +155,15 @@ TEST_F(MobFileSnapshot, OnlyTheOpeningQuoteIsRemoved)
     EXPECT_EQ(prog().MobFileValid, -1);
     EXPECT_EQ(prog().MobFileFields[0],
               (std::vector<QString>{QStringLiteral("\"1.vcf"), QStringLiteral("\"2.vcf")}));
+}
+
+// A snapshot an older version wrote in Windows-1252 is still read.
+TEST_F(MobFileSnapshot, AnOlderSnapshotInWindows1252IsRead)
+{
+    writeFile("\"1.vcf\t\t1\t0\tM\xFCller\t\t\t\t\t\t\t0\t\t\t\t\t\t\r\n\"\r\n");
+    Allgemein::ReadMobFile();
+    EXPECT_EQ(prog().MobFileValid, -1);
+    EXPECT_EQ(prog().MobFileFields[4], (std::vector<QString>{QStringLiteral("Müller")}));
 }
 
 TEST_F(MobFileSnapshot, AFailedWriteIsReportedAndLeavesTheOldFile)
