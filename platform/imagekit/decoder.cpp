@@ -142,11 +142,13 @@ Decoded decodeWith(QImageReader& reader, const QString& what, CBmp& bmp, int bit
             const std::optional<Reading> fitting =
                 reader.format() == "jpeg" ? readingFor(size) : std::nullopt;
             if (!fitting) {
+                // checkSize refuses any size beyond the limits with its reason.
                 try {
                     checkSize(size.width(), size.height());
                 } catch (const CTextException& e) {
                     throw fail(e.GetText());
                 }
+                throw fail(QStringLiteral("the picture is too large"));
             }
             reading = fitting->size;
             reader.setScaledSize(jpegRequest(size, *fitting));
