@@ -584,7 +584,7 @@ TEST_F(WindowJourney, CalendarSaveThroughAPhoneFault)
 // A read the phone does not answer: the box says, under its own text,
 // which entry could not be read, that the phone did not answer and what to
 // try; for the calendar's places and for the phone book's files alike.
-TEST_F(Journey, AFailedPhoneReadSaysWhichEntryAndWhatToTry)
+TEST_F(WindowJourney, AFailedPhoneReadSaysWhichEntryAndWhatToTry)
 {
     start();
     struct Case {
