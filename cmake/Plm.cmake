@@ -150,6 +150,32 @@ function(plm_folder_tests prefix)
   endif()
 endfunction()
 
+# plm_x_server_test(<name> SCREENS <folder> PROGRAMS "<program>::<filter>" ...):
+# test programs run again, one after the other, on an X server of their own
+# (xvfb-run) with the xcb platform (scripts/on_x_server.sh), pictures in
+# <folder>. One X server at a time: xvfb-run -a may give two that start at
+# once the same display. Not in the sanitizer build: the X client
+# libraries' own allocations at exit are not ours to judge; the same tests
+# run there offscreen.
+function(plm_x_server_test name)
+  cmake_parse_arguments(A "" "SCREENS" "PROGRAMS" ${ARGN})
+  find_program(PLM_XVFB_RUN xvfb-run)
+  if(NOT PLM_XVFB_RUN OR PLM_SANITIZE)
+    if(NOT PLM_XVFB_RUN)
+      message(STATUS "xvfb-run not found: ${name} does not run (scripts/deps.sh installs it)")
+    endif()
+    return()
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${PLM_XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${PROJECT_SOURCE_DIR}/scripts/on_x_server.sh ${A_PROGRAMS}
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "gui;xvfb"
+    ENVIRONMENT "PLM_SCREENS_DIR=${A_SCREENS}"
+    RESOURCE_LOCK xserver
+    TIMEOUT 600)
+endfunction()
+
 # The tests find programs, libraries and data by paths relative to the build
 # folder and the source tree (testsupport::buildPath and sourcePath), so
 # that their compiles are the same in every checkout and the compiler cache
