@@ -195,7 +195,8 @@ void silentBothSync(benchmark::State& state, bool programLinks)
         {
             auto store = std::make_unique<outlook::PimStore>(storeFile);
             first = std::min(first, timedRun(*store, programLinks));
-            if (prog().ErrorLogRecordset->RecordCount() > 0)
+            // The notice of contacts left off a full phone is no error.
+            if (prog().ProgramErrorCount > 0 || prog().TransferErrorCount > 0)
                 incomplete = true;
         }
         {

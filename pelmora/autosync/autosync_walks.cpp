@@ -76,7 +76,10 @@ void countContactsLeftOff(Recordset& table, const std::array<int, 3>& f)
                                         "and is full. They are in the PIM store only.")
                              .arg(left)
                              .arg(p.MobileContactCapacity);
-    logModul::LogErrorRecord(vb::Error(0, text, QStringLiteral("AutoSync")), QString(), p.ProgramErrorCount,
+    // A notice, not a failure: the run wrote all the phone has room for, and
+    // a store larger than the phone must not fail every scheduled run.
+    int16_t notCounted = 0;
+    logModul::LogErrorRecord(vb::Error(0, text, QStringLiteral("AutoSync")), QString(), notCounted,
                              QStringLiteral("AutoSync"), QStringLiteral("ContactCapacity"));
 }
 

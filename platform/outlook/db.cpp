@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +20,14 @@ QString fileOf(sqlite3* db)
 {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
     return file && *file ? QString::fromUtf8(file) : QStringLiteral("the PIM store");
+}
+
+// Commits of every connection of this process: another connection's look at
+// the store's version is not put off past one of them.
+std::atomic<uint64_t>& processCommits()
+{
+    static std::atomic<uint64_t> commits{0};
+    return commits;
 }
 
 // The reason of a failed system call in words a user can act on.
@@ -216,6 +225,13 @@ bool Db::openWith(const QByteArray& name, int flags, const QString& path, QStrin
     }
     // Several processes may use one store; wait for each other's writes.
     sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_commit_hook(
+        m_db,
+        [](void*) {
+            processCommits().fetch_add(1, std::memory_order_release);
+            return 0;
+        },
+        nullptr);
     return true;
 }
 
@@ -251,9 +267,21 @@ int64_t Db::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 
 int64_t Db::dataVersion()
 {
+    m_lastCommits = processCommits().load(std::memory_order_acquire);
+    m_lastLook = std::chrono::steady_clock::now();
     auto s = prepare("PRAGMA data_version");
     s.step();
-    return s.int64(0);
+    m_lastVersion = s.int64(0);
+    return m_lastVersion;
+}
+
+int64_t Db::recentDataVersion()
+{
+    using namespace std::chrono_literals;
+    if (m_lastVersion >= 0 && processCommits().load(std::memory_order_acquire) == m_lastCommits
+        && std::chrono::steady_clock::now() - m_lastLook < 1ms)
+        return m_lastVersion;
+    return dataVersion();
 }
 
 Transaction::Transaction(Db& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }

@@ -121,7 +121,7 @@ std::optional<FaultRule> parseFaultRule(const QString& line, QString* error)
 
 void Session::refresh()
 {
-    const int64_t version = db.dataVersion();
+    const int64_t version = m_seenVersion < 0 ? db.dataVersion() : db.recentDataVersion();
     if (version == m_seenVersion)
         return;
     m_seenVersion = version;

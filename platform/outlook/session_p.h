@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,10 @@ public:
     int64_t lastInsertId() const;
     // Changes with every commit of another connection (PRAGMA data_version).
     int64_t dataVersion();
+    // The same, looked up again only when a connection of this process has
+    // committed since the last look, or a millisecond has passed: a walk of
+    // a folder asks before every item, and each look costs a transaction.
+    int64_t recentDataVersion();
     sqlite3* handle() const { return m_db; }
 
 private:
@@ -71,6 +76,9 @@ private:
 
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+    int64_t m_lastVersion = -1;
+    uint64_t m_lastCommits = 0;
+    std::chrono::steady_clock::time_point m_lastLook;
 };
 
 // One transaction: committed by commit(), rolled back otherwise.

@@ -312,8 +312,9 @@ TEST_F(Journey, ContactsThatDoNotFitThePhoneBookAreCounted)
     const Ran ran = programs::run(QStringLiteral(PELMORA_PATH), {QStringLiteral("VCARD")}, home(), 60000,
                                   programs::Screen::None);
     EXPECT_EQ(cards(phone()).size(), 50);
-    // Not all it was asked to do: the status says so, as after an error.
-    EXPECT_EQ(ran.status, Main_Modul::RunErrors) << ran.err.toStdString();
+    // All the phone has room for: told, but not a failed run.
+    EXPECT_EQ(ran.status, Main_Modul::Ok) << ran.err.toStdString();
+    EXPECT_TRUE(ran.err.contains(QStringLiteral("Program errors:\t\t0"))) << ran.err.toStdString();
     const QString row = QStringLiteral("Contacts not on the phone (phone book full):\t\t30");
     EXPECT_TRUE(ran.err.contains(row)) << ran.err.toStdString();
     const QString note = QStringLiteral("30 contacts did not fit on the phone: its phone book holds 50 contacts");

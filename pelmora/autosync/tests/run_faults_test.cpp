@@ -117,8 +117,10 @@ TEST_F(RunFaults, ContactsGoToThePhoneOnlyForItsFreePlaces)
         EXPECT_EQ(prog().TransferErrorCount, 0);
         EXPECT_EQ(cards(phoneDump()), 8);
         EXPECT_EQ(prog().ContactsLeftOffPhone, 2);
-        ASSERT_EQ(errorRows(), 1);
+        // Told in the log, but no error of the run.
+        EXPECT_EQ(errorRows(), 0);
         adodb::Recordset& log = *prog().ErrorLogRecordset;
+        ASSERT_EQ(log.RecordCount(), 1);
         log.MoveFirst();
         EXPECT_TRUE(rowaccess::text(log, "ErrorDesc")
                         .startsWith(QStringLiteral("2 contacts did not fit on the phone: its phone book holds 8 contacts")))

@@ -1,10 +1,14 @@
 // What another process writes to the store is seen by a store already open
-// here on its next call: new items and a new fault plan.
+// here on its next call from a millisecond after the write: new items and a
+// new fault plan.
 
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/tests/error_number.h"
 #include "platform/outlook/store.h"
 #include "platform/testsupport/testenv.h"
+
+#include <chrono>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +46,7 @@ TEST_F(OtherProcessTest, ItsItemsAndFaultPlanShowOnTheNextCall)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 
     EXPECT_EQ(items->Count(), 1);
     EXPECT_EQ(items->Item(1)->get(Prop::LastName).toString(), QStringLiteral("Written elsewhere"));
