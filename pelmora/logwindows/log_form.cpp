@@ -126,7 +126,15 @@ void log_Form::Form_Load()
 
 void log_Form::Form_Resize()
 {
-    trappedVoid("log_Form", "Form_Resize", [&] { log_FormResize(); });
+    trappedVoid("log_Form", "Form_Resize", [&] {
+        log_FormResize();
+        // Each column as wide as what it shows, within the window; the error
+        // description takes what is left.
+        const std::pair<forms::Grid*, int> grids[] = {{&logAuflistung, 9}, {&logContact, 7}, {&GridEXPLMFehler, 3}};
+        for (auto [grid, wide] : grids)
+            if (grid->Visible())
+                step([&] { grid->FitColumnsToContents(wide); });
+    });
 }
 
 void log_Form::Form_QueryUnload(int16_t&, int16_t) {}

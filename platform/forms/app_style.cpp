@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QImageReader>
+#include <QPainter>
+#include <qdrawutil.h>
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -66,6 +68,39 @@ QIcon AppStyle::standardIcon(StandardPixmap which, const QStyleOption* option, c
     if (found == icons->end())
         found = icons->emplace(stem, iconFromPictures(stem)).first;
     return found->second.isNull() ? QProxyStyle::standardIcon(which, option, widget) : found->second;
+}
+
+// A frame with a caption: the caption's place, widened by a small gap on
+// each side; empty without a caption.
+QRect AppStyle::captionGap(const QStyleOptionComplex* option, const QWidget* widget) const
+{
+    const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    if (!box || box->text.isEmpty() || !(box->subControls & SC_GroupBoxLabel))
+        return {};
+    return QProxyStyle::subControlRect(CC_GroupBox, option, SC_GroupBoxLabel, widget).adjusted(-2, 0, 2, 0);
+}
+
+void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                  const QWidget* widget) const
+{
+    const auto* box = control == CC_GroupBox ? qstyleoption_cast<const QStyleOptionGroupBox*>(option) : nullptr;
+    if (!box || !(box->subControls & SC_GroupBoxFrame) || (box->features & QStyleOptionFrame::Flat)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // An etched line from the caption's middle (from the top without a
+    // caption), left out where the caption stands; then the caption.
+    const QRect gap = captionGap(option, widget);
+    QRect line = option->rect;
+    if (!gap.isEmpty())
+        line.setTop(gap.center().y());
+    painter->save();
+    painter->setClipRegion(QRegion(option->rect).subtracted(gap));
+    qDrawShadeRect(painter, line, option->palette, true, 1);
+    painter->restore();
+    QStyleOptionGroupBox rest = *box;
+    rest.subControls &= ~SC_GroupBoxFrame;
+    QProxyStyle::drawComplexControl(control, &rest, painter, widget);
 }
 
 void useAppStyle()

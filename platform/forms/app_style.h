@@ -1,5 +1,8 @@
 #pragma once
-// The style of the program's windows: the toolkit's own, except that the
+// The style of the program's windows: the toolkit's own, except that a
+// frame is an etched line that runs through the middle of its caption (the
+// windows place their first options just below the caption's middle, where
+// the toolkit's own frame starts below the whole caption), and that the
 // arrows of the menu and tool bars' extension buttons are read as the PNG
 // pictures they are. The toolkit's style reads them asking every
 // image-format plug-in whether it knows the file, which loads all of them
@@ -15,6 +18,11 @@ public:
     using QProxyStyle::QProxyStyle;
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+
+private:
+    QRect captionGap(const QStyleOptionComplex* option, const QWidget* widget) const;
 };
 
 // Gives the application the style above, once; nothing without an application.

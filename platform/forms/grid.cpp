@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace forms {
 
@@ -194,6 +196,64 @@ void Grid::applyColumn(GridColumn& c)
         return;
     m_view->setColumnHidden(c.m_index - 1, !c.m_visible);
     m_view->setColumnWidth(c.m_index - 1, std::max(8, toPixels(c.m_width)));
+}
+
+namespace {
+
+// Widths for columns that need `need` within `room`: the smallest needs are
+// met first while each fits an even share of what is left; the others get
+// that share.
+std::vector<int> evenShares(const std::vector<int>& need, int room)
+{
+    std::vector<size_t> order(need.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return need[a] < need[b]; });
+    std::vector<int> width(need.size());
+    int left = std::max(room, 0);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int share = left / int(order.size() - k);
+        if (need[order[k]] > share) {
+            for (size_t rest = k; rest < order.size(); ++rest)
+                width[order[rest]] = left / int(order.size() - k);
+            break;
+        }
+        width[order[k]] = need[order[k]];
+        left -= need[order[k]];
+    }
+    return width;
+}
+
+} // namespace
+
+void Grid::FitColumnsToContents(int wideColumn)
+{
+    // A grid not shown yet is fitted as it is shown: only then does it know
+    // its room.
+    m_fitWide = wideColumn;
+    QTableView* v = view();
+    if (!v || !m_model || !v->isVisible())
+        return;
+    // The texts of the rows in sight count.
+    v->horizontalHeader()->setResizeContentsPrecision(100);
+    const int room = v->viewport()->width();
+    std::vector<GridColumn*> shown;
+    std::vector<int> need;
+    for (auto& c : m_columns) {
+        if (!c->m_visible)
+            continue;
+        const int i = c->m_index - 1;
+        shown.push_back(c.get());
+        need.push_back(std::max(v->horizontalHeader()->sectionSizeHint(i),
+                                static_cast<QAbstractItemView*>(v)->sizeHintForColumn(i)));
+    }
+    if (shown.empty())
+        return;
+    std::vector<int> width = evenShares(need, room);
+    const int used = std::accumulate(width.begin(), width.end(), 0);
+    auto wide = std::find_if(shown.begin(), shown.end(), [&](GridColumn* c) { return c->m_index == wideColumn; });
+    width[size_t(wide == shown.end() ? shown.size() - 1 : wide - shown.begin())] += std::max(room - used, 0);
+    for (size_t k = 0; k < shown.size(); ++k)
+        shown[k]->setWidth(toTwips(width[k]));
 }
 
 void Grid::Refetch()

@@ -194,6 +194,13 @@ public:
 
     QTableView* view();
 
+    // Sizes the shown columns to their captions and the texts of the rows in
+    // sight, within the grid's width: a column that needs less than an
+    // even share keeps what it needs, the others share the rest evenly;
+    // room left over goes to `wideColumn` (its index from 1). Done again
+    // whenever the grid is shown.
+    void FitColumnsToContents(int wideColumn);
+
 protected:
     QWidget* create(QWidget* parent) override;
     void release() override;
@@ -235,6 +242,7 @@ private:
     QString m_editText;
     bool m_rowDirty = false;
     int m_col = 1;
+    int m_fitWide = 0; // columns fitted to their contents at each show
 };
 
 } // namespace forms

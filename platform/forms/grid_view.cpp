@@ -76,6 +76,13 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 
 // The row pointer follows the table, also when code moved it. In the card
 // layout each row is a card headed by a band with its caption.
+void GridView::showEvent(QShowEvent* e)
+{
+    QTableView::showEvent(e);
+    if (m_grid && m_grid->m_fitWide)
+        m_grid->FitColumnsToContents(m_grid->m_fitWide);
+}
+
 void GridView::paintEvent(QPaintEvent* e)
 {
     if (m_grid && m_grid->Row() >= 1 && currentIndex().row() + 1 != m_grid->Row())

@@ -4,9 +4,11 @@
 #include "platform/forms/testing/driver.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTableView>
 #include <QTimer>
 
 namespace {
@@ -91,12 +93,36 @@ TEST_F(LogWindows, DetailWindowShowsTheThreeLogs)
     EXPECT_EQ(details().logAuflistung.Columns(9).HeaderToolTip(), "Error description shown");
     EXPECT_EQ(details().logContact.Columns(4).Caption(), "Name");
     EXPECT_EQ(details().GridEXPLMFehler.Columns(5).Caption(), "Function name");
-    const double W = width - 800;
-    EXPECT_EQ(details().logAuflistung.Columns(1).Width(), int(std::nearbyint(W / 10)));
-    EXPECT_EQ(details().logContact.Columns(7).Width(), int(std::nearbyint(W / 1.5)));
-    EXPECT_EQ(details().GridEXPLMFehler.Columns(2).Width(), int(std::nearbyint(W / 6)));
     EXPECT_EQ(details().logContact.DataSource()->valueAt(1, 3).toString(), "Brandt");
+    // Each log's columns fill its width: nothing to scroll to, no room lost.
+    // A column whose texts need less than an even share shows them whole.
+    const forms::Grid* grids[] = {&details().logAuflistung, &details().logContact, &details().GridEXPLMFehler};
+    const auto fillTheirGrids = [&] {
+        for (const forms::Grid* g : grids) {
+            QTableView* v = const_cast<forms::Grid*>(g)->view();
+            EXPECT_EQ(v->horizontalHeader()->length(), v->viewport()->width()) << g->Name().toStdString();
+        }
+    };
+    fillTheirGrids();
+    const QFontMetrics metrics = details().logContact.view()->fontMetrics();
+    EXPECT_GT(forms::toPixels(details().logContact.Columns(4).Width()), metrics.horizontalAdvance(QStringLiteral("Ngô Bảo")));
+    EXPECT_GT(forms::toPixels(details().GridEXPLMFehler.Columns(4).Width()),
+              metrics.horizontalAdvance(QStringLiteral("Module name")));
     forms::drive::grabWindow(details(), QStringLiteral("LogWindows_Details"));
+
+    // Wider, every text is whole, and the error description takes the rest.
+    details().setWidth(forms::toTwips(1100));
+    forms::DoEvents();
+    fillTheirGrids();
+    forms::Grid& errors = details().GridEXPLMFehler;
+    for (int col = 1; col <= 5; ++col) {
+        EXPECT_GE(errors.Columns(3).Width(), errors.Columns(col).Width());
+        for (int row = 1; row <= errors.RowCount(); ++row) {
+            const QString text = errors.view()->model()->index(row - 1, col - 1).data().toString();
+            EXPECT_GT(forms::toPixels(errors.Columns(col).Width()), metrics.horizontalAdvance(text)) << text.toStdString();
+        }
+    }
+    forms::drive::grabWindow(details(), QStringLiteral("LogWindows_Details_wide"));
 }
 
 TEST_F(LogWindows, DetailsButtonShowsTheWindowModallyAndCloseReturns)

@@ -5,6 +5,7 @@
 #include "pelmora/options/tests/options_fixture.h"
 #include "platform/forms/testing/driver.h"
 
+#include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -210,6 +211,42 @@ TEST_F(OptionsLayoutTest, DateFieldsHoldTheirDates)
             forms::drive::grabWindow(d, QStringLiteral("options_sync_month_names"));
         d.Unload();
     }
+}
+
+// A frame's line runs through its caption's middle, above its first
+// controls: none stands on the line (the sync type's first option did).
+TEST_F(OptionsLayoutTest, NoControlStandsOnItsFramesLine)
+{
+    Einstellungen& d = dialog();
+    d.Show();
+    int frames = 0;
+    for (int tab : {0, 1, 4}) {
+        d.SSTab1.setTab(tab);
+        forms::DoEvents();
+        for (QGroupBox* box : d.window()->findChildren<QGroupBox*>()) {
+            if (!box->isVisible() || box->title().isEmpty())
+                continue;
+            SCOPED_TRACE(box->title().toStdString());
+            ++frames;
+            // Down the frame's right part, clear of the caption: the first
+            // pixel unlike the one above it is the line.
+            const QImage picture = box->grab().toImage();
+            const int x = picture.width() - 8;
+            int line = -1;
+            for (int y = 1; y < picture.height() && line < 0; ++y)
+                if (picture.pixel(x, y) != picture.pixel(x, 0))
+                    line = y;
+            ASSERT_GE(line, 0);
+            EXPECT_LE(line, box->fontMetrics().height());
+            for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isVisible()) {
+                    EXPECT_GT(child->y(), line) << child->objectName().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GE(frames, 5);
+    d.Unload();
 }
 
 // Pictures of the dialog as a person sees it.
