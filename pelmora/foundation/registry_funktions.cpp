@@ -5,7 +5,7 @@
 #include "platform/errors/vberror.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/oledate/conversions.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/key.h"
 #include "platform/system/cp1252.h"
 
 namespace Registry_funktions {
@@ -16,16 +16,6 @@ namespace {
 // writing rights; the standard rights are not asked for.
 constexpr uint32_t kReadMask = 0x19;
 constexpr uint32_t kWriteMask = 0x3F;
-
-// Registry handles are closed on every path out.
-struct OpenKey {
-    registry::HKEY handle = 0;
-    ~OpenKey()
-    {
-        if (handle)
-            registry::RegCloseKey(handle);
-    }
-};
 
 int32_t toDword(const RegVariant& value)
 {
@@ -60,22 +50,21 @@ QString RegText(const RegVariant& value)
 
 bool RegKeyExists(uint32_t root, const QString& key)
 {
-    OpenKey k;
-    return registry::RegOpenKeyEx(root, key, 0, kReadMask, &k.handle) == registry::ERROR_SUCCESS;
+    return bool(registry::Key(root, key, kReadMask));
 }
 
 bool RegValueRead(uint32_t root, const QString& key, const QString& name, RegVariant& value)
 {
-    OpenKey k;
-    if (registry::RegOpenKeyEx(root, key, 0, kReadMask, &k.handle) != registry::ERROR_SUCCESS)
+    const registry::Key k(root, key, kReadMask);
+    if (!k)
         return false;
     uint32_t type = 0, size = 0;
-    if (registry::RegQueryValueEx(k.handle, name, &type, nullptr, &size) != registry::ERROR_SUCCESS)
+    if (registry::RegQueryValueEx(k.key(), name, &type, nullptr, &size) != registry::ERROR_SUCCESS)
         return false;
     if (type == registry::REG_DWORD) {
         uint8_t b[4] = {};
         size = sizeof b;
-        if (registry::RegQueryValueEx(k.handle, name, &type, b, &size) != registry::ERROR_SUCCESS)
+        if (registry::RegQueryValueEx(k.key(), name, &type, b, &size) != registry::ERROR_SUCCESS)
             return false;
         value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                                      static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
@@ -83,7 +72,7 @@ bool RegValueRead(uint32_t root, const QString& key, const QString& name, RegVar
     }
     // Exactly the bytes the registry reports, so an empty text reads as empty.
     QByteArray bytes(static_cast<qsizetype>(size), '\0');
-    if (registry::RegQueryValueEx(k.handle, name, &type, reinterpret_cast<uint8_t*>(bytes.data()), &size) !=
+    if (registry::RegQueryValueEx(k.key(), name, &type, reinterpret_cast<uint8_t*>(bytes.data()), &size) !=
         registry::ERROR_SUCCESS)
         return false;
     bytes.truncate(static_cast<qsizetype>(size));
@@ -93,13 +82,12 @@ bool RegValueRead(uint32_t root, const QString& key, const QString& name, RegVar
 
 bool RegKeyCreate(uint32_t root, const QString& key, const QString& className)
 {
-    OpenKey k;
-    uint32_t disposition = 0;
-    if (registry::RegCreateKeyEx(root, key, className, registry::REG_OPTION_NON_VOLATILE, kWriteMask,
-                                 &k.handle, &disposition) != registry::ERROR_SUCCESS)
+    bool madeNew = false;
+    const registry::Key k = registry::Key::create(root, key, kWriteMask, className, &madeNew);
+    if (!k)
         return false;
-    registry::RegFlushKey(k.handle);
-    return disposition == registry::REG_CREATED_NEW_KEY;
+    registry::RegFlushKey(k.key());
+    return madeNew;
 }
 
 bool RegValueWrite(uint32_t root, const QString& key, const QString& name, const RegVariant& value)
@@ -116,10 +104,10 @@ bool RegValueWrite(uint32_t root, const QString& key, const QString& name, const
         for (int i = 0; i < 4; ++i)
             data[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
     }
-    OpenKey k;
-    if (registry::RegOpenKeyEx(root, key, 0, kWriteMask, &k.handle) != registry::ERROR_SUCCESS)
+    const registry::Key k(root, key, kWriteMask);
+    if (!k)
         return false;
-    return registry::RegSetValueEx(k.handle, name, type, reinterpret_cast<const uint8_t*>(data.constData()),
+    return registry::RegSetValueEx(k.key(), name, type, reinterpret_cast<const uint8_t*>(data.constData()),
                                    static_cast<uint32_t>(data.size())) == registry::ERROR_SUCCESS;
 }
 

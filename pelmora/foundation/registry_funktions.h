@@ -6,6 +6,7 @@
 // The settings store built on them is in registry_funktions_settings.h.
 
 #include "platform/oledate/oledate.h"
+#include "platform/registry/key.h"
 
 #include <QString>
 
@@ -17,9 +18,9 @@ namespace Registry_funktions {
 inline constexpr uint32_t HKEY_CURRENT_USER = 0x80000001u;
 inline constexpr uint32_t HKEY_LOCAL_MACHINE = 0x80000002u;
 
-inline const QString SuiteKey = QStringLiteral("Software\\Orvanta\\Corvina 5.0");
-inline const QString ProgramKey = QStringLiteral("Software\\Orvanta\\Corvina 5.0\\PLM");
-inline const QString SettingsKey = QStringLiteral("Software\\Orvanta\\Corvina 5.0\\PLM\\Settings");
+inline const QString SuiteKey = registry::suiteKey();
+inline const QString ProgramKey = registry::suiteKey(QStringLiteral("PLM"));
+inline const QString SettingsKey = registry::suiteKey(QStringLiteral("PLM\\Settings"));
 
 // A date to be written: stored as its day number.
 struct RegDate {

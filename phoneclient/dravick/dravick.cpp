@@ -3,8 +3,7 @@
 #include "phoneclient/dravick/trace_p.h"
 #include "platform/registry/registry.h"
 #include "plugins/common/registryhelper.h"
-#include "plugins/common/registrykey.h"
-#include "plugins/common/suite_key.h"
+#include "platform/registry/key.h"
 
 #include <algorithm>
 #include <mutex>
@@ -125,13 +124,13 @@ int CDravick::bSetSettings()
 
     CRegistryHelper helper;
     int32_t found = 0;
-    if (helper.ReadDword(found, QString::fromLatin1(plugins::kLanguageValue), registry::HKEY_LOCAL_MACHINE,
-                         plugins::kSuiteKey))
+    if (helper.ReadDword(found, QString::fromLatin1(registry::kLanguageValue), registry::HKEY_LOCAL_MACHINE,
+                         registry::kSuiteKey))
         language = found;
 
     // Texts of at most 254 characters: a 255-byte buffer with its NUL.
     constexpr uint32_t kTextBuffer = 255;
-    const plugins::RegistryKey key(registry::HKEY_LOCAL_MACHINE, QString::fromLatin1(plugins::kSuiteKey),
+    const registry::Key key(registry::HKEY_LOCAL_MACHINE, QString::fromLatin1(registry::kSuiteKey),
                                    registry::KEY_QUERY_VALUE);
     if (key) {
         if (const auto choice = key.number(QStringLiteral("SMSVP")))

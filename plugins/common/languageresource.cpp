@@ -2,7 +2,7 @@
 
 #include "platform/system/osversion.h"
 #include "plugins/common/registryhelper.h"
-#include "plugins/common/suite_key.h"
+#include "platform/registry/key.h"
 
 CLanguageResource::CLanguageResource(uint16_t langId)
     : m_hModule(resources::GetModuleHandle()), m_wLangId(langId)
@@ -25,8 +25,8 @@ CLanguageResource PluginLanguageResource(const QString& moduleFileName)
     loader.SetModule(resources::GetModuleHandle(moduleFileName));
     int32_t language = 0;
     CRegistryHelper registry;
-    if (registry.ReadDword(language, QString::fromLatin1(plugins::kLanguageValue),
-                           registry::HKEY_LOCAL_MACHINE, plugins::kSuiteKey))
+    if (registry.ReadDword(language, QString::fromLatin1(registry::kLanguageValue),
+                           registry::HKEY_LOCAL_MACHINE, registry::kSuiteKey))
         loader.SetLangId(static_cast<uint16_t>(language));
     return loader;
 }

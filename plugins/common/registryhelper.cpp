@@ -1,6 +1,6 @@
 #include "plugins/common/registryhelper.h"
 
-#include "plugins/common/registrykey.h"
+#include "platform/registry/key.h"
 
 #include <array>
 
@@ -14,7 +14,7 @@ CRegistryHelper::~CRegistryHelper() = default;
 
 int CRegistryHelper::ReadString(QString& out, const QString& valueName, HKEY root, const char* subkey)
 {
-    const plugins::RegistryKey key(root, QString::fromLatin1(subkey ? subkey : ""), KEY_QUERY_VALUE);
+    const registry::Key key(root, QString::fromLatin1(subkey ? subkey : ""), KEY_QUERY_VALUE);
     const std::optional<QString> text = key.text(valueName, kBufferBytes);
     if (!text)
         return 0;
@@ -24,7 +24,7 @@ int CRegistryHelper::ReadString(QString& out, const QString& valueName, HKEY roo
 
 int CRegistryHelper::ReadDword(int32_t& out, const QString& valueName, HKEY root, const char* subkey)
 {
-    const plugins::RegistryKey key(root, QString::fromLatin1(subkey ? subkey : ""), KEY_READ);
+    const registry::Key key(root, QString::fromLatin1(subkey ? subkey : ""), KEY_READ);
     if (!key)
         return 0;
     std::optional<int32_t> found;
@@ -42,7 +42,7 @@ int CRegistryHelper::ReadDword(int32_t& out, const QString& valueName, HKEY root
         if (r != ERROR_SUCCESS)
             break;
         if (name == valueName)
-            if (const auto number = plugins::numberOf(type, data.data(), size))
+            if (const auto number = registry::numberOf(type, data.data(), size))
                 found = number;
     }
     if (found)
@@ -52,7 +52,7 @@ int CRegistryHelper::ReadDword(int32_t& out, const QString& valueName, HKEY root
 
 int CRegistryHelper::HasSubKey(const QString& name, const QString& keyPath)
 {
-    const plugins::RegistryKey key(HKEY_LOCAL_MACHINE, keyPath, KEY_ENUMERATE_SUB_KEYS);
+    const registry::Key key(HKEY_LOCAL_MACHINE, keyPath, KEY_ENUMERATE_SUB_KEYS);
     if (!key)
         return 0;
     QString subkey;

@@ -7,8 +7,7 @@
 #include "platform/system/cp1252.h"
 #include "platform/system/osversion.h"
 #include "platform/system/paths.h"
-#include "plugins/common/registrykey.h"
-#include "plugins/common/suite_key.h"
+#include "platform/registry/key.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,8 +104,8 @@ QDateTime CTraceFile::fromLocalFileTime(int64_t fileTime)
 CTraceFile::CTraceFile(std::shared_ptr<const TimeSource> time)
     : m_time(time ? std::move(time) : std::make_shared<const TimeSource>())
 {
-    const plugins::RegistryKey key(HKEY_LOCAL_MACHINE,
-                                   QString::fromLatin1(plugins::kSuiteKey) + QStringLiteral("\\QZT"),
+    const registry::Key key(HKEY_LOCAL_MACHINE,
+                                   QString::fromLatin1(registry::kSuiteKey) + QStringLiteral("\\QZT"),
                                    KEY_QUERY_VALUE);
     m_dwFlags = static_cast<uint32_t>(key.number(QStringLiteral("Flags")).value_or(0));
     if (m_dwFlags == 0)

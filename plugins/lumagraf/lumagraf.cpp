@@ -8,7 +8,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/registry/registry.h"
 #include "plugins/common/registryhelper.h"
-#include "plugins/common/suite_key.h"
+#include "platform/registry/key.h"
 #include "plugins/lumagraf/picture_fitting.h"
 
 #include <QDir>
@@ -156,7 +156,7 @@ bool CLumagraf::OnInitDialog()
     // The start picture, when the suite names one.
     QString start;
     CRegistryHelper registryHelper;
-    const QByteArray key = QByteArray(plugins::kSuiteKey) + "\\Lumagraf";
+    const QByteArray key = QByteArray(registry::kSuiteKey) + "\\Lumagraf";
     std::optional<imagekit::Decoded> loaded;
     if (registryHelper.ReadString(start, QStringLiteral("StartPicture"), registry::HKEY_LOCAL_MACHINE,
                                   key.constData())) {

@@ -10,7 +10,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/shell/shell.h"
 #include "plugins/common/registryhelper.h"
-#include "plugins/common/suite_key.h"
+#include "platform/registry/key.h"
 
 namespace lumagraf {
 
@@ -89,7 +89,7 @@ void CLumagraf::OnButtonInternet()
 {
     QString address;
     CRegistryHelper reg;
-    if (!reg.ReadString(address, QStringLiteral("WebLogo"), registry::HKEY_LOCAL_MACHINE, plugins::kSuiteKey))
+    if (!reg.ReadString(address, QStringLiteral("WebLogo"), registry::HKEY_LOCAL_MACHINE, registry::kSuiteKey))
         return;
     if (!shell::isWebAddress(address)) {
         message(IDS_NOT_WEB_ADDRESS, address);

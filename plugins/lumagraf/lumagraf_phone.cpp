@@ -9,7 +9,7 @@
 #include "platform/imagekit/decoder.h"
 #include "platform/msgbox/msgbox.h"
 #include "plugins/common/registryhelper.h"
-#include "plugins/common/suite_key.h"
+#include "platform/registry/key.h"
 
 #include <QFile>
 
@@ -82,7 +82,7 @@ int CLumagraf::IsSupportedPhone(const QString& name)
     }
     if (name.isEmpty())
         return 0;
-    const QString key = QString::fromLatin1(plugins::kSuiteKey) + QStringLiteral("\\PhoneDependencies");
+    const QString key = QString::fromLatin1(registry::kSuiteKey) + QStringLiteral("\\PhoneDependencies");
     const int found = CRegistryHelper::HasSubKey(name, key);
     if (!found && m_bShown)
         message(IDS_NOT_OPTIMAL);
@@ -92,7 +92,7 @@ int CLumagraf::IsSupportedPhone(const QString& name)
 int CLumagraf::GetDependencies()
 {
     const QByteArray key =
-        QByteArray(plugins::kSuiteKey) + "\\PhoneDependencies\\" + m_strPhone.toLatin1();
+        QByteArray(registry::kSuiteKey) + "\\PhoneDependencies\\" + m_strPhone.toLatin1();
     CRegistryHelper reg;
     const auto read = [&](const char* name, int32_t& out) {
         return reg.ReadDword(out, QString::fromLatin1(name), registry::HKEY_LOCAL_MACHINE, key.constData()) != 0;

@@ -6,7 +6,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
-#include "plugins/common/suite_key.h"
+#include "platform/registry/key.h"
 #include "plugins/sonaris/sonaris.h"
 #include "plugins/sonaris/open_melody.h"
 #include "plugins/sonaris/sonaris_ids.h"
@@ -444,7 +444,7 @@ bool CMelodiesDlg::OnButtonSave()
 bool CMelodiesDlg::OnButtonInternet()
 {
     QString address;
-    if (!ReadString(address, QStringLiteral("WebRt"), registry::HKEY_LOCAL_MACHINE, plugins::kSuiteKey))
+    if (!ReadString(address, QStringLiteral("WebRt"), registry::HKEY_LOCAL_MACHINE, registry::kSuiteKey))
         return false;
     // The value is handed to the desktop; anything but a web page (a program,
     // a local file, a command line) is not opened.

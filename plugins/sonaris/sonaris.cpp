@@ -5,7 +5,7 @@
 #include "platform/host/services.h"
 #include "platform/msgbox/msgbox.h"
 #include "plugins/common/dialogtitle.h"
-#include "plugins/common/suite_key.h"
+#include "platform/registry/key.h"
 #include "plugins/sonaris/sonaris_ids.h"
 #include "plugins/sonaris/sonaris_trace.h"
 
@@ -230,14 +230,14 @@ int CSonarisDlg::ReadRtRange(int ask)
 
 int CSonarisDlg::IsSupportedPhone(const QString& name) const
 {
-    return CRegistryHelper::HasSubKey(name, QString::fromLatin1(plugins::kSuiteKey) +
+    return CRegistryHelper::HasSubKey(name, QString::fromLatin1(registry::kSuiteKey) +
                                                 QStringLiteral("\\PhoneDependencies"));
 }
 
 int CSonarisDlg::GetNumberRtFromRegdb()
 {
     const QByteArray key = QStringLiteral("%1%2\\%3")
-                               .arg(QString::fromLatin1(plugins::kSuiteKey), QStringLiteral("\\PhoneDependencies"),
+                               .arg(QString::fromLatin1(registry::kSuiteKey), QStringLiteral("\\PhoneDependencies"),
                                     m_strPhoneName)
                                .toLocal8Bit();
     CRegistryHelper registry;

@@ -15,7 +15,7 @@
 #include "platform/host/app/script.h"
 #include "platform/forms/msgbox_presenter.h"
 #include "platform/host/services.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/key.h"
 #include "platform/resources/modules.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
@@ -38,30 +38,22 @@ namespace {
 void suiteDefaults(const QString& port)
 {
     using namespace registry;
-    HKEY key = 0;
-    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Orvanta\\Corvina 5.0"), {}, 0,
-                       KEY_ALL_ACCESS, &key, nullptr) != ERROR_SUCCESS)
+    const Key key = Key::create(HKEY_LOCAL_MACHINE, suiteKey(), KEY_ALL_ACCESS);
+    if (!key)
         return;
-    uint32_t type = REG_NONE;
-    uint32_t size = 0;
-    if (RegQueryValueEx(key, QStringLiteral("Language"), &type, nullptr, &size) == ERROR_FILE_NOT_FOUND) {
-        const uint32_t english = 0x0409;
-        RegSetValueEx(key, QStringLiteral("Language"), REG_DWORD, reinterpret_cast<const uint8_t*>(&english),
-                      4);
-    }
+    const auto setDword = [&](const QString& name, uint32_t value) {
+        if (!key.has(name))
+            RegSetValueEx(key.key(), name, REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
+    };
+    setDword(QString::fromLatin1(kLanguageValue), 0x0409);
     // The SMS options: no validity period, the phone's own service centre.
-    for (const char* name : {"SMSVP", "UseSMSC"}) {
-        if (RegQueryValueEx(key, QString::fromLatin1(name), &type, nullptr, &size) == ERROR_FILE_NOT_FOUND) {
-            const uint32_t value = name[0] == 'U' ? 1 : 0;
-            RegSetValueEx(key, QString::fromLatin1(name), REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
-        }
-    }
-    if (RegQueryValueEx(key, QStringLiteral("Port"), &type, nullptr, &size) == ERROR_FILE_NOT_FOUND) {
+    setDword(QStringLiteral("SMSVP"), 0);
+    setDword(QStringLiteral("UseSMSC"), 1);
+    if (!key.has(QStringLiteral("Port"))) {
         const QByteArray text = port.toLatin1() + '\0';
-        RegSetValueEx(key, QStringLiteral("Port"), REG_SZ, reinterpret_cast<const uint8_t*>(text.constData()),
+        RegSetValueEx(key.key(), QStringLiteral("Port"), REG_SZ, reinterpret_cast<const uint8_t*>(text.constData()),
                       static_cast<uint32_t>(text.size()));
     }
-    RegCloseKey(key);
 }
 
 // The settings an installer leaves for a phone model it knows, under its
@@ -73,9 +65,9 @@ void suiteDefaults(const QString& port)
 void phoneDependencies(const rlx::PhoneDescription& phone)
 {
     using namespace registry;
-    const QString path = QStringLiteral("Software\\Orvanta\\Corvina 5.0\\PhoneDependencies\\") + phone.model;
-    HKEY key = 0;
-    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, {}, 0, KEY_ALL_ACCESS, &key, nullptr) != ERROR_SUCCESS)
+    const Key key = Key::create(HKEY_LOCAL_MACHINE, suiteKey(QStringLiteral("PhoneDependencies\\") + phone.model),
+                                KEY_ALL_ACCESS);
+    if (!key)
         return;
     const uint32_t colored = phone.pictureDepth > 1 ? 1 : 0;
     const int64_t tones = int64_t(phone.toneLast) - phone.toneFirst + 1;
@@ -89,13 +81,10 @@ void phoneDependencies(const rlx::PhoneDescription& phone)
         {"NumberFixRt", static_cast<uint32_t>(tones - userdef)},
         {"NumberUserdefRt", static_cast<uint32_t>(userdef)},
         {"FirstUsedIndexRt", static_cast<uint32_t>(phone.toneFirst)}};
-    for (const auto& [name, value] : values) {
-        uint32_t type = REG_NONE;
-        uint32_t size = 0;
-        if (RegQueryValueEx(key, QString::fromLatin1(name), &type, nullptr, &size) == ERROR_FILE_NOT_FOUND)
-            RegSetValueEx(key, QString::fromLatin1(name), REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
-    }
-    RegCloseKey(key);
+    for (const auto& [name, value] : values)
+        if (!key.has(QString::fromLatin1(name)))
+            RegSetValueEx(key.key(), QString::fromLatin1(name), REG_DWORD, reinterpret_cast<const uint8_t*>(&value),
+                          4);
 }
 
 QStringList defaultPlugins()

@@ -6,7 +6,7 @@
 // through the window system, a control's state and a picture after each
 // step. The test looks at the phone image and the registry between steps.
 
-#include "platform/registry/registry.h"
+#include "platform/registry/key.h"
 #include "platform/rlx/rlx.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/testsupport/testenv.h"
@@ -23,8 +23,6 @@
 #include <optional>
 
 namespace hostjourney {
-
-inline constexpr const char* kSuiteKey = "Software\\Orvanta\\Corvina 5.0";
 
 class HostJourney : public testsupport::TestEnv {
 protected:
@@ -52,7 +50,7 @@ protected:
     void startHost(std::optional<uint32_t> language = std::nullopt)
     {
         if (language)
-            setDword(QString::fromLatin1(kSuiteKey), QStringLiteral("Language"), *language);
+            setDword(registry::suiteKey(), QStringLiteral("Language"), *language);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CORVINA_HOME"), home());
         env.insert(QStringLiteral("TMPDIR"), tmpDir());
@@ -166,7 +164,7 @@ protected:
     }
     static std::optional<uint32_t> phoneDependency(const QString& model, const char* name)
     {
-        return dword(QString::fromLatin1(kSuiteKey) + QStringLiteral("\\PhoneDependencies\\") + model,
+        return dword(registry::suiteKey(QStringLiteral("PhoneDependencies\\") + model),
                      QString::fromLatin1(name));
     }
     static void setDword(const QString& path, const QString& name, uint32_t value)

@@ -16,7 +16,7 @@
 #include "platform/rlx/rlx.h"
 #include "platform/shell/shell.h"
 #include "platform/testsupport/testenv.h"
-#include "plugins/common/suite_key.h"
+#include "platform/registry/key.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -29,7 +29,7 @@
 
 namespace plugins::testing {
 
-inline constexpr const char* kSuite = plugins::kSuiteKey;
+inline constexpr const char* kSuite = registry::kSuiteKey;
 
 class PluginTest : public testsupport::TestEnv {
 protected:

@@ -7,7 +7,7 @@
 #include "platform/testsupport/testenv.h"
 #include "plugins/common/languageresource.h"
 #include "plugins/common/registryhelper.h"
-#include "plugins/common/suite_key.h"
+#include "platform/registry/key.h"
 
 using namespace registry;
 
@@ -173,7 +173,7 @@ TEST_F(PluginStringsTest, StringsInTheConfiguredLanguage)
 TEST_F(PluginStringsTest, ThePluginLoaderTakesTheSuiteLanguage)
 {
     EXPECT_EQ(PluginLanguageResource(QStringLiteral("stringstest.dll")).LangId(), 0);
-    set(plugins::kSuiteKey, QStringLiteral("Language"), REG_DWORD, dword(0x0407));
+    set(registry::kSuiteKey, QStringLiteral("Language"), REG_DWORD, dword(0x0407));
     const CLanguageResource loader = PluginLanguageResource(QStringLiteral("stringstest.dll"));
     EXPECT_EQ(loader.LangId(), 0x0407);
     EXPECT_EQ(loader.LoadString(1), QStringLiteral("Eins"));
