@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace {
 // Far above any melody's file. The output buffers take twice the input and
@@ -149,7 +148,8 @@ QString CMidiFile::GetEntryFileName(int index) const
 {
     if (index < 0 || index >= GetEntryCount())
         return {};
-    return GetTempFolder() + ChannelFileName(m_entryTracks[index], m_entryChannels[index]);
+    const std::optional<QString> folder = GetTempFolder();
+    return folder ? *folder + ChannelFileName(m_entryTracks[index], m_entryChannels[index]) : QString();
 }
 
 CMidiTrack* CMidiFile::GetEntryTrack(int index) const
@@ -170,16 +170,9 @@ int CMidiFile::GetCurEntryNoteCount() const
     return m_noteCounts[m_curEntry];
 }
 
-QString CMidiFile::GetTempFolder() const
+std::optional<QString> CMidiFile::GetTempFolder() const
 {
-    if (!m_tempDir) {
-        m_tempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/sonaris-XXXXXX"));
-        if (!m_tempDir->isValid()) {
-            m_tempDir.reset();
-            return {};
-        }
-    }
-    return m_tempDir->path() + u'/';
+    return m_temp.path();
 }
 
 // An empty output gives an empty file; the folder must be there already.
@@ -223,6 +216,6 @@ QString CMidiFile::ChannelFileName(int track, int channel)
 
 void CMidiFile::RemoveTempFile(const QString& name)
 {
-    if (m_tempDir)
-        QFile::remove(m_tempDir->path() + u'/' + name);
+    if (const std::optional<QString> folder = GetTempFolder())
+        QFile::remove(*folder + name);
 }
