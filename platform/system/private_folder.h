@@ -28,6 +28,8 @@ public:
     // link, another user's folder or one others may enter, is given up (and
     // never emptied through a link) and a new one is made.
     [[nodiscard]] std::optional<QString> path();
+    // A folder was made and not given up since (nothing is made here).
+    bool made() const { return !m_path.isEmpty(); }
 
 private:
     void giveUp();

@@ -19,8 +19,7 @@ CMidiFile::CMidiFile() = default;
 CMidiFile::~CMidiFile()
 {
     Reset();
-    // The folder goes with whatever a failed removal left in it.
-    m_tempDir.reset();
+    // The folder goes with the member, with whatever a failed removal left.
 }
 
 int CMidiFile::LoadFile(const QString& path)
@@ -216,6 +215,8 @@ QString CMidiFile::ChannelFileName(int track, int channel)
 
 void CMidiFile::RemoveTempFile(const QString& name)
 {
+    if (!m_temp.made())
+        return;
     if (const std::optional<QString> folder = GetTempFolder())
         QFile::remove(*folder + name);
 }

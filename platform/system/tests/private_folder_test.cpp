@@ -58,7 +58,7 @@ TEST_F(PrivateFolderTest, AFolderOfItsOwnForThisUserAloneWhileItsOwnerLives)
         const std::optional<QString> folder = a.path();
         ASSERT_TRUE(folder);
         made = *folder;
-        EXPECT_TRUE(made.startsWith(tmp + QStringLiteral("/unit-"))) << made;
+        EXPECT_TRUE(made.startsWith(tmp + QStringLiteral("/unit-"))) << made.toStdString();
         EXPECT_TRUE(made.endsWith(u'/'));
         EXPECT_EQ(a.path(), made) << "the same folder while it stays";
         EXPECT_NE(b.path(), made);
