@@ -5,12 +5,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QTemporaryDir>
 
-#include <memory>
 #include <mutex>
 
 namespace host {
@@ -20,7 +17,6 @@ namespace {
 struct ServiceState {
     std::mutex mutex;
     QString appName;
-    std::unique_ptr<QTemporaryDir> temp;
 };
 
 ServiceState& state()
@@ -81,20 +77,6 @@ int AfxMessageBox(const QString& text, int style)
 int MessageBox(Window*, const QString& text, const QString& caption, int style)
 {
     return msgbox::MsgBox(text, style, caption);
-}
-
-QString privateTempFolder()
-{
-    auto& s = state();
-    std::lock_guard guard(s.mutex);
-    if (!s.temp) {
-        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvina-XXXXXX"));
-        if (!dir->isValid())
-            return {};
-        // QTemporaryDir makes the folder for its owner alone.
-        s.temp = std::move(dir);
-    }
-    return s.temp->path() + u'/';
 }
 
 WaitCursor::WaitCursor()

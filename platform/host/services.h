@@ -1,7 +1,7 @@
 #pragma once
 // What the plug-ins take from the host besides windows: the application's
-// name, message boxes titled with it, the process's private temporary
-// folder, the wait cursor, and images from a module's resources.
+// name, message boxes titled with it, the wait cursor, and images from a
+// module's resources.
 
 #include "platform/host/dc.h"
 #include "platform/resources/modules.h"
@@ -32,11 +32,6 @@ QString appName();
 int AfxMessageBox(const QString& text, int style = 0);
 // A box owned by a window with its own caption.
 int MessageBox(Window* owner, const QString& text, const QString& caption, int style = 0);
-
-// The process's own temporary folder, with a trailing "/": made on first use
-// with rights for this user alone (0700), removed with its files when the
-// process ends. Empty when it cannot be made.
-QString privateTempFolder();
 
 // The wait cursor while the object lives.
 class WaitCursor {

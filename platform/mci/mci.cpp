@@ -3,6 +3,7 @@
 #include "platform/mci/playback.h"
 #include "platform/mci/sequence.h"
 #include "platform/mci/synth.h"
+#include "platform/system/private_folder.h"
 #include "platform/system/regular_file.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -111,7 +111,7 @@ void removeStaleRenderFolders()
 struct State {
     std::recursive_mutex mutex;
     // Before the devices, so that their renderings end before it goes.
-    std::unique_ptr<QTemporaryDir> folder;
+    platform::PrivateFolder folder{QStringLiteral("corvina-mci")};
     std::unique_ptr<OwnerMark> owner;
     std::map<MCIDEVICEID, std::unique_ptr<Device>> devices;
     MCIDEVICEID nextId = 1;
@@ -132,23 +132,19 @@ Device* find(MCIDEVICEID id)
     return it == devices.end() ? nullptr : it->second.get();
 }
 
-// The private folder of the WAV renderings, made when first needed.
-QString renderFolder()
+// The private folder of the WAV renderings, made when first needed; made
+// again when it went under the layer (its temporary root went), as renders
+// into it would fail. Each new one gets its owner's mark before the stale
+// ones of other processes are looked for.
+std::optional<QString> renderFolder()
 {
-    auto& folder = state().folder;
-    // A folder removed under the layer (its temporary root went) is made
-    // again: renders into it would fail.
-    if (!folder || !QFileInfo::exists(folder->path())) {
+    State& s = state();
+    const std::optional<QString> folder = s.folder.path();
+    if (folder && !QFileInfo::exists(folder->chopped(1) + OwnerMark::kOwnerName)) {
+        s.owner = std::make_unique<OwnerMark>(folder->chopped(1));
         removeStaleRenderFolders();
-        state().owner.reset();
-        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvina-mci-XXXXXX"));
-        if (!folder->isValid()) {
-            folder.reset();
-            return {};
-        }
-        state().owner = std::make_unique<OwnerMark>(folder->path());
     }
-    return folder->path();
+    return folder;
 }
 
 Output outputInUse()
@@ -247,8 +243,8 @@ MCIERROR play(Device& device, uint32_t flags, const PlayParms& parms)
                                          : device.sequence.lengthUs;
     device.callback = (flags & MCI_NOTIFY) ? parms.callback : nullptr;
     removeFile(device.wavPath);
-    const QString folder = renderFolder();
-    device.wavPath = folder.isEmpty() ? QString() : folder + QStringLiteral("/play-%1.wav").arg(device.id);
+    const std::optional<QString> folder = renderFolder();
+    device.wavPath = folder ? *folder + QStringLiteral("play-%1.wav").arg(device.id) : QString();
     const MCIDEVICEID id = device.id;
     const quint64 generation = device.generation;
     Notifier* notifier = device.notifier.get();

@@ -125,17 +125,6 @@ int CLumagraf::Init(host::Window* parent)
     return Create(parent) ? 1 : 0;
 }
 
-QString CLumagraf::temporaryFolder()
-{
-    if (!m_temp) {
-        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lumagraf-XXXXXX"));
-        if (!dir->isValid())
-            return {};
-        m_temp = std::move(dir);
-    }
-    return m_temp->path() + u'/';
-}
-
 bool CLumagraf::OnInitDialog()
 {
     m_dZoom = 1.0;

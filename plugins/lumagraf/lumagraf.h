@@ -14,13 +14,13 @@
 #include "platform/host/dialog.h"
 #include "platform/imagekit/decoder.h"
 #include "platform/imagekit/winbmp.h"
+#include "platform/system/private_folder.h"
 #include "plugins/common/languageresource.h"
 #include "plugins/common/sxbutton.h"
 #include "plugins/common/tracefile.h"
 #include "plugins/lumagraf/bitmapwindow.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -119,8 +119,6 @@ public:
     // smaller than it is (empty when it was opened whole).
     const QString& loadedNote() const { return m_strLoadedNote; }
     CBitmapWindow& canvas() { return m_canvas; }
-    // The dialog's own temporary folder; empty when none could be made.
-    QString temporaryFolder();
 
 protected:
     bool OnInitDialog() override;
@@ -200,7 +198,8 @@ private:
     int m_nDrawCount = 0;
     CLanguageResource m_strings;
     CLanguageResource m_hostStrings;
-    std::unique_ptr<QTemporaryDir> m_temp;
+    // The dialog's own temporary folder.
+    platform::PrivateFolder m_temp{QStringLiteral("lumagraf")};
     CTraceFile m_trace;
     CBitmapWindow m_canvas;
     CDravick m_dravick;

@@ -75,12 +75,12 @@ void CLumagraf::OnButtonEdit()
 {
     if (!m_pCurrent || m_pCurrent->IsEmpty())
         return;
-    const QString folder = temporaryFolder();
-    if (folder.isEmpty()) {
+    const std::optional<QString> folder = m_temp.path();
+    if (!folder) {
         message(IDS_NO_TEMP_FILE);
         return;
     }
-    const QString path = folder + kEditorFile;
+    const QString path = *folder + kEditorFile;
     if (writeBmp(*m_pCurrent, path))
         shell::openDocument(path);
 }

@@ -144,11 +144,15 @@ void CLumagraf::OnLgButtonRead()
 
     // The bytes pass through a file of the dialog's own folder; nothing of
     // the editor changes unless they make a picture.
-    const QString folder = temporaryFolder();
-    const QString path = folder + kReadFile;
+    const std::optional<QString> folder = m_temp.path();
+    if (!folder) {
+        message(IDS_NO_TEMP_FILE);
+        return;
+    }
+    const QString path = *folder + kReadFile;
     QFile file(path);
-    if (folder.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(data) != data.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
+        !file.flush()) {
         file.close();
         QFile::remove(path);
         message(IDS_NO_TEMP_FILE);
@@ -212,12 +216,12 @@ void CLumagraf::OnLgButtonSend()
         message(IDS_NOT_WRITTEN, e.GetText());
         return;
     }
-    const QString folder = temporaryFolder();
-    if (folder.isEmpty()) {
+    const std::optional<QString> folder = m_temp.path();
+    if (!folder) {
         message(IDS_NO_TEMP_FILE);
         return;
     }
-    const QString path = folder + kSendFile;
+    const QString path = *folder + kSendFile;
     try {
         imagekit::encodeBmpFile(picture, path);
     } catch (const imagekit::CTextException& e) {

@@ -254,7 +254,8 @@ bool CClipSelectDlg::WriteClip()
     if (!m_pTrack)
         return false;
     const bool written = m_pTrack->WriteClipFile(m_nChannel, m_nStart, m_nEnd);
-    m_clipPlay.SetFile(m_pTrack->GetMidiFile()->GetTempFolder() + QStringLiteral("rtclip.mid"));
+    const std::optional<QString> folder = m_pTrack->GetMidiFile()->GetTempFolder();
+    m_clipPlay.SetFile(folder ? *folder + QStringLiteral("rtclip.mid") : QString());
     return written;
 }
 

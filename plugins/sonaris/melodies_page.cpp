@@ -353,7 +353,8 @@ void CMelodiesDlg::OnButtonOpen()
         // The panel lets go of the old entry's file before the new file's
         // entries are written: it ends a play of it and keeps the preview
         // copy as its file until an entry is chosen.
-        m_clipPlay.SetFile(m_midi.GetTempFolder() + COpenMelodyDlg::PreviewName());
+        const std::optional<QString> folder = m_midi.GetTempFolder();
+        m_clipPlay.SetFile(folder ? *folder + COpenMelodyDlg::PreviewName() : QString());
         m_clipPlay.Stop();
         OpenMelody(open.GetPathName());
     } else {
@@ -406,13 +407,18 @@ bool CMelodiesDlg::OnButtonWrite()
     host::WaitCursor wait;
     // Off the open sheet the clip is sent.
     m_clipSelect.WriteClip();
-    const QString file = m_sheet != Open ? m_midi.GetTempFolder() + QStringLiteral("rtclip.mid") : m_strCurPath;
+    // Without a temporary folder there is no clip to send.
+    std::optional<QString> file = m_strCurPath;
+    if (m_sheet != Open) {
+        const std::optional<QString> folder = m_midi.GetTempFolder();
+        file = folder ? std::optional(*folder + QStringLiteral("rtclip.mid")) : std::nullopt;
+    }
     bool ok = false;
-    if (SelectedFileIsValid(file)) {
+    if (file && SelectedFileIsValid(*file)) {
         // The phone's sound mode comes back as it was on every path, also
         // when the write failed.
         UpdateSoundModeOrig();
-        ok = writeMelody(file);
+        ok = writeMelody(*file);
         SetSoundModeToOrig();
     }
     if (ok) {

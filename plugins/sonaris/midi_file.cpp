@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace {
 // Far above any melody's file. The output buffers take twice the input and
@@ -20,8 +19,7 @@ CMidiFile::CMidiFile() = default;
 CMidiFile::~CMidiFile()
 {
     Reset();
-    // The folder goes with whatever a failed removal left in it.
-    m_tempDir.reset();
+    // The folder goes with the member, with whatever a failed removal left.
 }
 
 int CMidiFile::LoadFile(const QString& path)
@@ -149,7 +147,8 @@ QString CMidiFile::GetEntryFileName(int index) const
 {
     if (index < 0 || index >= GetEntryCount())
         return {};
-    return GetTempFolder() + ChannelFileName(m_entryTracks[index], m_entryChannels[index]);
+    const std::optional<QString> folder = GetTempFolder();
+    return folder ? *folder + ChannelFileName(m_entryTracks[index], m_entryChannels[index]) : QString();
 }
 
 CMidiTrack* CMidiFile::GetEntryTrack(int index) const
@@ -170,16 +169,9 @@ int CMidiFile::GetCurEntryNoteCount() const
     return m_noteCounts[m_curEntry];
 }
 
-QString CMidiFile::GetTempFolder() const
+std::optional<QString> CMidiFile::GetTempFolder() const
 {
-    if (!m_tempDir) {
-        m_tempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/sonaris-XXXXXX"));
-        if (!m_tempDir->isValid()) {
-            m_tempDir.reset();
-            return {};
-        }
-    }
-    return m_tempDir->path() + u'/';
+    return m_temp.path();
 }
 
 // An empty output gives an empty file; the folder must be there already.
@@ -223,6 +215,8 @@ QString CMidiFile::ChannelFileName(int track, int channel)
 
 void CMidiFile::RemoveTempFile(const QString& name)
 {
-    if (m_tempDir)
-        QFile::remove(m_tempDir->path() + u'/' + name);
+    if (!m_temp.made())
+        return;
+    if (const std::optional<QString> folder = GetTempFolder())
+        QFile::remove(*folder + name);
 }

@@ -8,13 +8,13 @@
 // Reset removes them; the folder goes with the object.
 
 #include "plugins/sonaris/midi_track.h"
+#include "platform/system/private_folder.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
-
-class QTemporaryDir;
 
 class CMidiFile : public CMidiBase {
 public:
@@ -33,12 +33,14 @@ public:
     int GetEntryCount() const { return static_cast<int>(m_entryTracks.size()); }
     // Unchanged outputs for an index out of range.
     void GetEntry(int index, int& track, int& channel) const;
+    // Empty when out of range or without a temporary folder.
     QString GetEntryFileName(int index) const;
     CMidiTrack* GetEntryTrack(int index) const;
     void SetCurEntry(int index) { m_curEntry = index; }
     int GetCurEntryNoteCount() const;
-    // The temporary folder with its closing "/"; empty when none can be made.
-    QString GetTempFolder() const;
+    // The temporary folder with its closing "/"; nothing when none can be
+    // made (then no file of this object may be written or read anywhere).
+    std::optional<QString> GetTempFolder() const;
     // Stores the file written last under `path`; false when nothing was
     // written or the file cannot be written.
     bool SaveOutput(const QString& path);
@@ -76,7 +78,7 @@ private:
     std::vector<int> m_entryTracks;
     std::vector<int> m_entryChannels;
     std::vector<int> m_noteCounts;
-    mutable std::unique_ptr<QTemporaryDir> m_tempDir;
+    mutable platform::PrivateFolder m_temp{QStringLiteral("sonaris")};
     bool m_loaded = false;
     quint64 m_inputGeneration = 0;
 };

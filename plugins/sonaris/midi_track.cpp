@@ -216,10 +216,10 @@ bool CMidiTrack::WriteClipTrack(int channel, int firstNote, int lastNote)
 
 bool CMidiTrack::StoreOutput(const QString& name)
 {
-    const QString folder = m_file->GetTempFolder();
-    if (folder.isEmpty())
+    const std::optional<QString> folder = m_file->GetTempFolder();
+    if (!folder)
         return false;
-    QFile file(folder + name);
+    QFile file(*folder + name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const qint64 size = GetOutputLength();

@@ -29,9 +29,9 @@ QStringList nameFilters(const QString& filter)
 
 } // namespace
 
-COpenMelodyDlg::COpenMelodyDlg(QWidget* parent, const QString& filter, const QString& tempFolder)
+COpenMelodyDlg::COpenMelodyDlg(QWidget* parent, const QString& filter, const std::optional<QString>& tempFolder)
     : m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll"))), m_relay(std::make_unique<MciEndRelay>([this] { OnButtonStop(); })),
-      m_preview(tempFolder + PreviewName())
+      m_preview(tempFolder ? std::optional(*tempFolder + PreviewName()) : std::nullopt)
 {
     m_dialog = new QFileDialog(parent);
     m_dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -100,16 +100,19 @@ void COpenMelodyDlg::EnablePlay(int enable)
 
 void COpenMelodyDlg::OnButtonPlay()
 {
-    // A fresh copy of the file selected now; a file that cannot be copied
-    // plays nothing.
+    // A fresh copy of the file selected now; a file that cannot be copied,
+    // or no temporary folder for the copy, plays nothing.
     Stop();
-    const QString selected = GetPathName();
-    QFile::setPermissions(m_preview, QFile::ReadOwner | QFile::WriteOwner);
-    QFile::remove(m_preview);
-    if (selected.isEmpty() || !QFile::copy(selected, m_preview))
+    if (!m_preview)
         return;
-    SetFile(m_preview);
-    QFile::setPermissions(m_preview, QFile::ReadOwner | QFile::WriteOwner);
+    const QString& preview = *m_preview;
+    const QString selected = GetPathName();
+    QFile::setPermissions(preview, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(preview);
+    if (selected.isEmpty() || !QFile::copy(selected, preview))
+        return;
+    SetFile(preview);
+    QFile::setPermissions(preview, QFile::ReadOwner | QFile::WriteOwner);
     if (Play())
         EnablePlay(0);
 }

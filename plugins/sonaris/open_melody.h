@@ -11,14 +11,16 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QPushButton;
 
 class COpenMelodyDlg : public CMciPlayer {
 public:
     // The dialog over the parent widget with the filter's "text|pattern|"
-    // pairs; the preview copy is made in the temporary folder.
-    COpenMelodyDlg(QWidget* parent, const QString& filter, const QString& tempFolder);
+    // pairs; the preview copy is made in the temporary folder (without one
+    // nothing is previewed).
+    COpenMelodyDlg(QWidget* parent, const QString& filter, const std::optional<QString>& tempFolder);
     ~COpenMelodyDlg() override;
 
     // Runs the dialog; true when the user confirmed a file.
@@ -38,5 +40,5 @@ private:
     QPushButton* m_play = nullptr;
     QPushButton* m_stop = nullptr;
     std::unique_ptr<MciEndRelay> m_relay;
-    QString m_preview;
+    std::optional<QString> m_preview;
 };

@@ -8,7 +8,6 @@
 #include "platform/testsupport/testenv.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -217,17 +216,6 @@ TEST_F(HostLayerTest, ServicesOfTheHost)
     MessageBox(nullptr, QStringLiteral("Owned"), QStringLiteral("Caption"));
     EXPECT_EQ(boxes.shown().back().title, QStringLiteral("Caption"));
     setAppName({});
-
-    // The temporary folder is this process's own, for this user alone.
-    const QString temp = privateTempFolder();
-    ASSERT_FALSE(temp.isEmpty());
-    EXPECT_TRUE(temp.endsWith(u'/'));
-    EXPECT_EQ(privateTempFolder(), temp);
-    const QFileInfo info(temp);
-    EXPECT_TRUE(info.isDir());
-    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
-              QFileDevice::Permissions());
 
     // Missing resources give no image.
     EXPECT_TRUE(LoadIconImage(0, 1, 16, 16).isNull());

@@ -542,6 +542,51 @@ TEST_F(MciTest, ARenderingPastItsLimitFailsAndLeavesNoFile)
     EXPECT_EQ(playError(id), 0u);
 }
 
+// Where no render folder can be made (the temporary folder named is a file,
+// or missing), a play that must go to a file fails and writes nothing: not
+// in the working folder, not at the top of the file system. Once a folder
+// can be made, the same device plays.
+TEST_F(MciTest, WithoutARenderFolderAFilePlayFailsAndWritesNothing)
+{
+    const QString work = dir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString file = dir.filePath(QStringLiteral("a-file"));
+    write(QStringLiteral("a-file"), "x");
+    struct Restore {
+        QString current = QDir::currentPath();
+        QByteArray tmp = qgetenv("TMPDIR");
+        ~Restore()
+        {
+            QDir::setCurrent(current);
+            if (tmp.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmp);
+        }
+    } restore;
+    ASSERT_TRUE(QDir::setCurrent(work));
+    const auto atTop = [] { return QDir(QStringLiteral("/")).entryList({QStringLiteral("corvina-mci-*")}, QDir::Dirs); };
+    const QStringList topBefore = atTop();
+    const MCIDEVICEID id = open(tempoFile);
+    ASSERT_NE(id, 0u);
+    Window window;
+    for (const QString& root : {file, dir.filePath(QStringLiteral("missing"))}) {
+        SCOPED_TRACE(root.toStdString());
+        qputenv("TMPDIR", QFile::encodeName(root));
+        EXPECT_EQ(play(id, &window), MCIERR_OUTPUT_FAILED);
+        EXPECT_TRUE(renderFile(id).isEmpty());
+    }
+    EXPECT_TRUE(QDir(work).isEmpty());
+    EXPECT_EQ(atTop(), topBefore);
+
+    qputenv("TMPDIR", QFile::encodeName(dir.path()));
+    ASSERT_EQ(play(id, &window), 0u);
+    EXPECT_TRUE(renderFile(id).startsWith(dir.path() + QStringLiteral("/corvina-mci-")));
+    ASSERT_TRUE(window.waitForNotice());
+    EXPECT_EQ(window.notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+    simple(id, MCI_CLOSE);
+}
+
 // The renderings of a process that died are removed by the next one that
 // renders; those of a living process stay.
 TEST_F(MciTest, RenderingsOfADeadProcessAreRemoved)

@@ -486,6 +486,73 @@ TEST_F(Melody, TransmitOnTheWriteSheetSendsTheClip)
     EXPECT_EQ(plugin->CloseOK(), 1);
 }
 
+// Without a temporary folder the preview plays nothing and Transmit sends
+// nothing; neither takes the working folder in its place: what lies there
+// stays as it is and never reaches the phone.
+TEST_F(Melody, WithoutATemporaryFolderNothingIsPreviewedOrSentNorTakenFromTheWorkingFolder)
+{
+    const QString work = home() + QStringLiteral("/work");
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QByteArray decoyClip = fileBytes(testsupport::sourcePath(QStringLiteral(PLM_MIDI_DATA "/two_channels.mid")));
+    ASSERT_FALSE(decoyClip.isEmpty());
+    const std::pair<QString, QByteArray> decoys[] = {{QStringLiteral("rtclip.mid"), decoyClip},
+                                                     {QStringLiteral("rtplayinfileopen.mid"), QByteArray("decoy")}};
+    for (const auto& [name, bytes] : decoys) {
+        QFile f(work + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const auto workUntouched = [&] {
+        EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+        for (const auto& [name, bytes] : decoys)
+            EXPECT_EQ(fileBytes(work + u'/' + name), bytes) << name.toStdString();
+    };
+    struct Current {
+        QString old = QDir::currentPath();
+        ~Current() { QDir::setCurrent(old); }
+    } current;
+    ASSERT_TRUE(QDir::setCurrent(work));
+    // A file stands where the temporary folder should be.
+    const auto blockTemp = [&] {
+        ASSERT_TRUE(QDir(tmpDir).removeRecursively());
+        QFile blocked(tmpDir);
+        ASSERT_TRUE(blocked.open(QIODevice::WriteOnly));
+    };
+    blockTemp();
+
+    readAndGoToMelodies();
+    // The preview has nowhere to copy the file to; opening it has nowhere to
+    // split it into.
+    expectBox(QStringLiteral("Write temporary midis failed!"));
+    expectBox(QStringLiteral("Format of specified file is not supported!"));
+    openMelody(melody, [&](QFileDialog& d) {
+        auto* play = d.findChild<QPushButton*>(QStringLiteral("play"));
+        ASSERT_NE(play, nullptr);
+        play->click();
+        EXPECT_TRUE(play->isEnabled());
+        EXPECT_EQ(mci::openDeviceCount(), 0);
+        workUntouched();
+    });
+    EXPECT_FALSE(enabled(IDC_TRANSMIT));
+    workUntouched();
+
+    // The folder can be made again: the melody opens. It goes while the
+    // user chooses the clip.
+    ASSERT_TRUE(QFile::remove(tmpDir));
+    ASSERT_TRUE(QDir().mkpath(tmpDir));
+    openMelody(melody);
+    click(in(melodiesPage(), IDC_EDIT_MELODY));
+    click(in(melodiesPage(), IDC_CONTINUE));
+    blockTemp();
+    rlx::clearCallLog();
+    expectBox(QStringLiteral("Transferring file/clip to mobile phone unsuccessful."));
+    click(IDC_TRANSMIT);
+    EXPECT_TRUE(calls(QStringLiteral("WriteMelody")).isEmpty());
+    EXPECT_TRUE(phoneMelody(0).isEmpty());
+    EXPECT_TRUE(phoneMelody(1).isEmpty());
+    workUntouched();
+}
+
 TEST_F(Melody, AFailedClipWriteLeavesTheSlotAndRestoresTheSoundMode)
 {
     host::Window* select = goToClip();

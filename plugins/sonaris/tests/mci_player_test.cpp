@@ -162,7 +162,7 @@ TEST_F(MciPlayerTest, ClipPlaysToItsEnd)
     ASSERT_TRUE(midi.WriteChannelFiles());
     ASSERT_TRUE(midi.GetEntryTrack(0)->WriteClipFile(0, 0, 19));
     PlayPanel panel;
-    panel.SetFile(midi.GetTempFolder() + QStringLiteral("rtclip.mid"));
+    panel.SetFile(midi.GetTempFolder().value() + QStringLiteral("rtclip.mid"));
     // The 20th note at tick 9120, all notes off 239 ticks later and the end
     // 240 after that: 9599 ticks of 480, the first 7200 at 120 a minute, the
     // rest at 150.

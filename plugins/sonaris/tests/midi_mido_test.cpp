@@ -54,7 +54,7 @@ TEST(MidiMido, EveryWrittenFileHoldsTheSourceNotesAtTheSameTimes)
             int track = 0, channel = 0;
             midi.GetEntry(c.entry, track, channel);
             ASSERT_TRUE(midi.GetEntryTrack(c.entry)->WriteClipFile(channel, c.first, c.last));
-            keep(midi.GetTempFolder() + QStringLiteral("rtclip.mid"), track, channel,
+            keep(midi.GetTempFolder().value() + QStringLiteral("rtclip.mid"), track, channel,
                  QStringLiteral(" %1 %2").arg(c.first).arg(c.last));
         }
     }

@@ -59,7 +59,7 @@ TEST(MidiRead, FormatOneFileGivesAnEntryPerTrackChannelWithNotes)
     EXPECT_EQ(midi.GetEntryTrack(2), nullptr);
     EXPECT_EQ(midi.GetEntryTrack(-1), nullptr);
 
-    const QString folder = midi.GetTempFolder();
+    const QString folder = midi.GetTempFolder().value();
     EXPECT_EQ(midi.GetEntryFileName(0), folder + QStringLiteral("rt001.0.mid"));
     EXPECT_EQ(midi.GetEntryFileName(1), folder + QStringLiteral("rt001.9.mid"));
     EXPECT_EQ(midi.GetEntryFileName(2), QString());
@@ -159,7 +159,7 @@ TEST(MidiRead, MalformedFilesAreRefusedWithTheirReasonAndWriteNothing)
         // A good file first: its entries must not survive the refusal.
         ASSERT_EQ(midi.LoadData(good), 1);
         ASSERT_TRUE(midi.WriteChannelFiles());
-        const QString folder = midi.GetTempFolder();
+        const QString folder = midi.GetTempFolder().value();
         ASSERT_EQ(filesIn(folder).size(), 1);
 
         EXPECT_EQ(midi.LoadData(r.file), 0);
@@ -263,11 +263,11 @@ TEST(MidiRead, TemporaryFilesLiveInAPrivateFolderOfTheirOwn)
     {
         CMidiFile a;
         CMidiFile b;
-        folder = a.GetTempFolder();
+        folder = a.GetTempFolder().value();
         ASSERT_FALSE(folder.isEmpty());
         EXPECT_TRUE(folder.endsWith(u'/'));
-        EXPECT_NE(folder, b.GetTempFolder());
-        EXPECT_EQ(a.GetTempFolder(), folder) << "the same folder for the object's life";
+        EXPECT_NE(folder, b.GetTempFolder().value());
+        EXPECT_EQ(a.GetTempFolder().value(), folder) << "the same folder for the object's life";
         const QFileDevice::Permissions mode = QFileInfo(folder).permissions();
         EXPECT_EQ(mode & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner),
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

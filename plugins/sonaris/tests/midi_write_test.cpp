@@ -46,7 +46,7 @@ QString writtenFiles(const QString& fixture, const std::vector<Clip>& clips)
             out += QStringLiteral("not written\n");
             continue;
         }
-        const QByteArray bytes = readAll(midi.GetTempFolder() + QStringLiteral("rtclip.mid"));
+        const QByteArray bytes = readAll(midi.GetTempFolder().value() + QStringLiteral("rtclip.mid"));
         if (bytes != CMidiBase::GetOutput())
             out += QStringLiteral("file differs from the output\n");
         out += mididump::text(bytes);
@@ -132,7 +132,7 @@ TEST(MidiWrite, ClipsHoldTheirNotesThenAllNotesOffAndTheEnd)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(track->WriteClipFile(0, c.first, c.last));
-        const mididump::Track t = mididump::parse(readAll(midi.GetTempFolder() + QStringLiteral("rtclip.mid")));
+        const mididump::Track t = mididump::parse(readAll(midi.GetTempFolder().value() + QStringLiteral("rtclip.mid")));
         ASSERT_TRUE(t.ok);
         const auto notes = noteOns(t);
         EXPECT_EQ(notes.size(), c.notes);
@@ -178,7 +178,7 @@ TEST(MidiWrite, SaveOutputStoresTheFileWrittenLast)
               "..........................................................................................");
     old.close();
     ASSERT_TRUE(midi.SaveOutput(target));
-    EXPECT_EQ(readAll(target), readAll(midi.GetTempFolder() + QStringLiteral("rtclip.mid")));
+    EXPECT_EQ(readAll(target), readAll(midi.GetTempFolder().value() + QStringLiteral("rtclip.mid")));
 
     EXPECT_FALSE(midi.SaveOutput(dir.path())) << "a folder is no file";
     EXPECT_FALSE(midi.SaveOutput(QStringLiteral("/proc/no/such/place.mid")));
@@ -225,10 +225,10 @@ TEST(MidiWrite, DeltaTooLargeForTheFileIsRefusedAndLeavesNoClip)
     ASSERT_EQ(midi.LoadData(header(0, 1, 96) + chunk("MTrk", body)), 1) << midi.GetLog().toStdString();
     EXPECT_FALSE(midi.WriteChannelFiles());
     EXPECT_EQ(midi.GetEntryCount(), 0);
-    EXPECT_TRUE(QDir(midi.GetTempFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(midi.GetTempFolder().value()).entryList(QDir::Files).isEmpty());
 
     CMidiTrack* track = midi.GetTracks()[0].get();
-    const QString clip = midi.GetTempFolder() + QStringLiteral("rtclip.mid");
+    const QString clip = midi.GetTempFolder().value() + QStringLiteral("rtclip.mid");
     ASSERT_TRUE(track->WriteClipFile(1, 0, 1));
     ASSERT_TRUE(QFileInfo::exists(clip));
     // Channel 0's note-off comes three long rests after its note.
@@ -236,7 +236,7 @@ TEST(MidiWrite, DeltaTooLargeForTheFileIsRefusedAndLeavesNoClip)
     EXPECT_FALSE(QFileInfo::exists(clip)) << "the clip from before is gone";
     EXPECT_TRUE(CMidiBase::GetOutput().isEmpty());
     // What is saved now is the empty output.
-    const QString saved = midi.GetTempFolder() + QStringLiteral("saved.mid");
+    const QString saved = midi.GetTempFolder().value() + QStringLiteral("saved.mid");
     EXPECT_TRUE(midi.SaveOutput(saved));
     EXPECT_EQ(QFileInfo(saved).size(), 0);
     QFile::remove(saved);

@@ -1,0 +1,155 @@
+// The private temporary folder: made for this user alone, given up when its
+// place no longer holds it as made, and "no folder" where none can be made.
+
+#include "platform/system/private_folder.h"
+
+#include "platform/testsupport/plainuser.h"
+#include "platform/testsupport/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::PrivateFolder;
+
+class PrivateFolderTest : public testsupport::TestEnv {
+protected:
+    void SetUp() override
+    {
+        TestEnv::SetUp();
+        m_oldTmp = qgetenv("TMPDIR");
+        tmp = home() + QStringLiteral("/tmp");
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+    }
+    void TearDown() override
+    {
+        if (m_oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTmp);
+        TestEnv::TearDown();
+    }
+    static void touch(const QString& path)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+
+    QString tmp;
+
+private:
+    QByteArray m_oldTmp;
+};
+
+TEST_F(PrivateFolderTest, AFolderOfItsOwnForThisUserAloneWhileItsOwnerLives)
+{
+    QString made;
+    {
+        PrivateFolder a(QStringLiteral("unit"));
+        PrivateFolder b(QStringLiteral("unit"));
+        const std::optional<QString> folder = a.path();
+        ASSERT_TRUE(folder);
+        made = *folder;
+        EXPECT_TRUE(made.startsWith(tmp + QStringLiteral("/unit-"))) << made.toStdString();
+        EXPECT_TRUE(made.endsWith(u'/'));
+        EXPECT_EQ(a.path(), made) << "the same folder while it stays";
+        EXPECT_NE(b.path(), made);
+        const QFileInfo info(made);
+        EXPECT_TRUE(info.isDir());
+        EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::WriteOther | QFile::ExeOther),
+                  QFileDevice::Permissions());
+        EXPECT_TRUE(platform::isPrivateFolder(made));
+        touch(made + QStringLiteral("file"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(made)) << "removed with its files";
+    EXPECT_TRUE(QDir(tmp).isEmpty());
+}
+
+// Nothing is made anywhere else when the temporary folder cannot hold it.
+TEST_F(PrivateFolderTest, NoFolderWhereTheTemporaryFolderIsUnusable)
+{
+    const QString file = home() + QStringLiteral("/a-file");
+    touch(file);
+    const QString locked = home() + QStringLiteral("/locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    struct Case {
+        const char* name;
+        QString root;
+    } const cases[] = {
+        {"a file", file},
+        {"missing", home() + QStringLiteral("/missing")},
+        {"not writable", locked},
+    };
+    const QStringList before = QDir(home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("TMPDIR", QFile::encodeName(c.root));
+        testsupport::PlainUserThread plain;
+        PrivateFolder folder(QStringLiteral("unit"));
+        EXPECT_EQ(folder.path(), std::nullopt);
+        EXPECT_EQ(folder.path(), std::nullopt);
+    }
+    EXPECT_EQ(QDir(home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_TRUE(QDir(locked).isEmpty());
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A folder that went is made again; one whose place holds a link, another
+// user's folder or a folder others may enter is never used nor emptied.
+TEST_F(PrivateFolderTest, AFolderNoLongerAsMadeIsGivenUp)
+{
+    const QString victim = home() + QStringLiteral("/victim");
+    ASSERT_TRUE(QDir().mkpath(victim));
+    touch(victim + QStringLiteral("/precious"));
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        // Changes the folder at `path` (without its closing "/").
+        std::function<void(const QString&)> change;
+        bool needsRoot = false;
+    } const cases[] = {
+        {"removed", [](const QString& p) { ASSERT_TRUE(QDir(p).removeRecursively()); }},
+        {"a link in its place",
+         [&](const QString& p) {
+             ASSERT_TRUE(QDir().rename(p, p + QStringLiteral("-moved")));
+             ASSERT_TRUE(QFile::link(victim, p));
+         }},
+        {"open to others", [](const QString& p) { ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0777), 0); }},
+        {"another user's", [](const QString& p) { ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root)
+            continue; // only root can give a folder away
+        QString renewed;
+        {
+            PrivateFolder folder(QStringLiteral("unit"));
+            const std::optional<QString> first = folder.path();
+            ASSERT_TRUE(first);
+            c.change(first->chopped(1));
+            const std::optional<QString> next = folder.path();
+            ASSERT_TRUE(next);
+            EXPECT_NE(*next, *first);
+            EXPECT_TRUE(platform::isPrivateFolder(*next));
+            renewed = *next;
+            // Its place changed again before its owner goes: nothing is
+            // removed through it.
+            c.change(renewed.chopped(1));
+        }
+        EXPECT_TRUE(QFileInfo::exists(victim + QStringLiteral("/precious")));
+        EXPECT_FALSE(platform::isPrivateFolder(renewed));
+    }
+}
+
+} // namespace
