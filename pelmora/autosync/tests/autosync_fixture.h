@@ -44,6 +44,12 @@ namespace autosynctest {
 
 using adodb::Recordset;
 
+// The appointments in a phone image's dump.
+inline int events(const QString& dump)
+{
+    return int(dump.count(QStringLiteral("BEGIN:VEVENT")));
+}
+
 // The progress window.
 using Progress = phonetesting::RecordingProgress;
 

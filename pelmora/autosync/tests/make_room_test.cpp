@@ -7,8 +7,6 @@
 namespace autosynctest {
 namespace {
 
-int events(const QString& dump) { return int(dump.count(QStringLiteral("BEGIN:VEVENT"))); }
-
 class MakeRoom : public AutoSyncTest {
 protected:
     // Six calendar places.

@@ -13,7 +13,6 @@ namespace {
 using RunFaults = AutoSyncTest;
 
 int cards(const QString& dump) { return int(dump.count(QStringLiteral("BEGIN:VCARD"))); }
-int events(const QString& dump) { return int(dump.count(QStringLiteral("BEGIN:VEVENT"))); }
 
 TEST_F(RunFaults, AnErrorInsideARunGivesBackTheRemovalSettingAndClearsTheRunningMark)
 {

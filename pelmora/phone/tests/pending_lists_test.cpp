@@ -10,7 +10,7 @@ namespace {
 using namespace phonewrite;
 using Mobile::Target;
 
-struct Case {
+struct ListCase {
     const char* name;
     std::vector<const char*> before;
     Target deleteOn;
@@ -45,7 +45,7 @@ protected:
 TEST_F(PendingLists, ADeleteDropsWhatItMakesUnnecessary)
 {
     // The entry's grid row: on the phone at place 7, in Outlook as "T61".
-    const std::vector<Case> cases = {
+    const std::vector<ListCase> cases = {
         {"nothing queued", {}, Target::Phone, {"new"}},
         {"edited writes", {"WPc", "WPc"}, Target::Phone, {"new"}},
         {"unedited write of an entry already on the phone: the delete stays", {"WP"}, Target::Phone, {"new"}},
@@ -59,7 +59,7 @@ TEST_F(PendingLists, ADeleteDropsWhatItMakesUnnecessary)
         {"Outlook update stays deleted", {"WO"}, Target::Outlook, {"new"}},
         {"phone rows stay for an Outlook delete", {"WPc", "WOc"}, Target::Outlook, {"WPc", "new"}},
     };
-    for (const Case& c : cases) {
+    for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (Recordset* table : {&calPending(), &calGrid()}) {
             if (table->RecordCount() > 0)

@@ -38,7 +38,7 @@ protected:
     adodb::Recordset table;
 };
 
-struct ReadCase {
+struct CardReadCase {
     const char* name;
     std::initializer_list<const char*> body;
     std::vector<Expectation> fields;
@@ -48,7 +48,7 @@ TEST_F(VCardReaderTest, EachPropertyAndParameterFillsItsFields)
 {
     const bool T = true;
     const bool F = false;
-    const ReadCase cases[] = {
+    const CardReadCase cases[] = {
         {"name",
          {"N:Doe;John;X;Dr"},
          {{"LastName", "Doe"}, {"PIMLastName", "Doe"}, {"FirstName", "John"}, {"PIMFirstName", "John"}}},
@@ -135,7 +135,7 @@ TEST_F(VCardReaderTest, EachPropertyAndParameterFillsItsFields)
          {{"LastName", "ab"}}},
         {"uncoded value keeps its equals sign", {"N:a=", "ORG:B"}, {{"LastName", "a="}, {"Company", "B"}}},
     };
-    for (const ReadCase& c : cases) {
+    for (const CardReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         table.CancelUpdate();
         PLMADODB::vCardCreateNewRecord(table);

@@ -235,9 +235,9 @@ TEST_F(FormTest, UnexpectedMessageBoxIsRecorded)
 
 namespace {
 
-class ComboForm : public Form {
+class ComboEditForm : public Form {
 public:
-    ComboForm() : Form(QStringLiteral("ComboForm"))
+    ComboEditForm() : Form(QStringLiteral("ComboEditForm"))
     {
         Edit.Click = [this] { log.push_back("Edit_Click:" + Edit.Text().toStdString()); };
         Edit.Change = [this] { log.push_back("Edit_Change:" + Edit.Text().toStdString()); };
@@ -250,7 +250,7 @@ public:
 
 TEST_F(FormTest, AddingAndRemovingComboItemsRaisesNoEventAndChoosesNothing)
 {
-    ComboForm f;
+    ComboEditForm f;
     f.Edit.setText(QStringLiteral("typed"));
     f.log.clear();
     for (ComboBox* c : {&f.Edit, &f.List}) {

@@ -18,9 +18,9 @@ using namespace forms;
 
 namespace {
 
-class Window : public Form {
+class KeysWindow : public Form {
 public:
-    Window() : Form(QStringLiteral("KeysWindow"))
+    KeysWindow() : Form(QStringLiteral("KeysWindow"))
     {
         Grid1.BeforeColEdit = [this](int16_t col, int16_t& cancel) {
             log << QStringLiteral("BeforeColEdit %1").arg(col);
@@ -87,7 +87,7 @@ protected:
     }
 
     adodb::Recordset rs; // outlives the window's grid
-    Window w;
+    KeysWindow w;
 };
 
 // What a key does to the selected cell: a letter replaces its text, F2

@@ -11,7 +11,7 @@
 
 #include <array>
 
-namespace {
+namespace lumagrafjourney {
 
 using namespace lumagraf;
 
@@ -134,4 +134,4 @@ TEST_P(LumagrafJourney, OpenCutDitherDrawSendReadAndDelete)
 INSTANTIATE_TEST_SUITE_P(Languages, LumagrafJourney, ::testing::ValuesIn(hostjourney::kLanguages),
                          hostjourney::languageName);
 
-} // namespace
+} // namespace lumagrafjourney

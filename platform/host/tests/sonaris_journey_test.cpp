@@ -9,7 +9,7 @@
 
 #include <QThread>
 
-namespace {
+namespace sonarisjourney {
 
 using namespace sonaris;
 
@@ -166,4 +166,4 @@ TEST_P(SonarisJourney, ReadChooseAndSendAClipToAUserDefinedTone)
 INSTANTIATE_TEST_SUITE_P(Languages, SonarisJourney, ::testing::ValuesIn(hostjourney::kLanguages),
                          hostjourney::languageName);
 
-} // namespace
+} // namespace sonarisjourney

@@ -2,6 +2,7 @@
 
 #include "platform/locale/testing/profiles.h"
 #include "platform/outlook/filter.h"
+#include "platform/outlook/tests/dates.h"
 #include "platform/testsupport/testenv.h"
 
 namespace {
@@ -17,7 +18,7 @@ protected:
     }
 };
 
-Date at(int y, int m, int d, int h = 0, int n = 0) { return oledate::DateSerial(y, m, d) + oledate::TimeSerial(h, n, 0); }
+using test::at;
 
 TEST_F(FilterTest, TermsTheReadersBuild)
 {

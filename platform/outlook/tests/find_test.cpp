@@ -5,6 +5,7 @@
 #include "platform/locale/testing/profiles.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
+#include "platform/outlook/tests/dates.h"
 #include "platform/testsupport/testenv.h"
 
 #include <tuple>
@@ -13,7 +14,7 @@ namespace {
 
 using namespace outlook;
 
-Date at(int y, int m, int d, int h = 0, int n = 0) { return oledate::DateSerial(y, m, d) + oledate::TimeSerial(h, n, 0); }
+using test::at;
 
 class FindTest : public testsupport::TestEnv {
 protected:

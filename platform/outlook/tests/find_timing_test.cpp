@@ -5,6 +5,7 @@
 
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
+#include "platform/outlook/tests/dates.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@ namespace {
 
 using namespace outlook;
 
-Date at(int y, int m, int d, int h = 0) { return oledate::DateSerial(y, m, d) + oledate::TimeSerial(h, 0, 0); }
+using test::at;
 
 class FindTimingTest : public testsupport::TestEnv {
 protected:
