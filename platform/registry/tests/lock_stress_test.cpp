@@ -29,7 +29,7 @@ TEST_F(LockStressTest, PLM_STRESS_TEST)
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QStringLiteral(PLM_STRESS_WRITER), {QStringLiteral("W%1").arg(w), QString::number(kValues)});
+        p->start(testsupport::buildPath(QStringLiteral(PLM_STRESS_WRITER)), {QStringLiteral("W%1").arg(w), QString::number(kValues)});
         writers.push_back(std::move(p));
     }
     for (auto& p : writers) {
