@@ -62,7 +62,6 @@ protected:
     Recordset table;
 };
 
-} // namespace
 
 TEST_F(SeriesTest, MembersChangeEveryRowOfTheSeriesAndKeepThePosition)
 {
@@ -266,3 +265,5 @@ TEST(SeriesOnContacts, MobileIDAndEntryTypeOfTheRowsOfAnID)
         EXPECT_EQ(card.Fields("EntryType").Value().toInt32(), types[row - 1]);
     }
 }
+
+} // namespace

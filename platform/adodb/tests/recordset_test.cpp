@@ -63,7 +63,6 @@ protected:
     Recordset rs;
 };
 
-} // namespace
 
 TEST_F(RecordsetTest, FieldsByNameAndOrdinal)
 {
@@ -1031,3 +1030,5 @@ TEST_F(RecordsetTest, DeleteAllEmptiesTheOrderAsTheWalkDoes)
         }
     }
 }
+
+} // namespace

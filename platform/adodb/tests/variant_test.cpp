@@ -44,7 +44,6 @@ void expectConversions(const Case (&cases)[N], Convert convert)
     }
 }
 
-} // namespace
 
 TEST_F(VariantTest, SixtyFourBitIntegersAndTheirOverflow)
 {
@@ -186,3 +185,5 @@ TEST_F(VariantTest, CopiesAndAssignmentsBetweenKindsKeepKindAndValue)
     original = Variant(1.5);
     EXPECT_EQ(copy.toString(), "abc");
 }
+
+} // namespace
