@@ -20,7 +20,7 @@ namespace forms::drive {
 // Click the tool of a band; false when it is disabled or hidden.
 bool clickTool(Bar& bar, const QString& bandKey, const QString& toolKey);
 
-// Press and release a key (the original's key code) on a control's widget
+// Press and release a key (the forms layer's key code) on a control's widget
 // or, for a window, on its focused control or the window itself.
 void pressKey(Control& control, int16_t keyCode, int16_t shift = 0);
 void pressKey(Form& form, int16_t keyCode, int16_t shift = 0);
