@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <ostream>
+
 namespace forms::drive {
 
 bool clickTool(Bar& bar, const QString& bandKey, const QString& toolKey)
@@ -243,6 +245,11 @@ void typeKey(Form& form, Qt::Key key, Qt::KeyboardModifiers modifiers)
 QMenu* openPopup()
 {
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+void PrintTo(By by, std::ostream* os)
+{
+    *os << (by == By::Mouse ? "Mouse" : "Keys");
 }
 
 QMenu* openMenu(Bar& bar, const QString& menuBarBand, const QString& toolKey, By by)

@@ -13,6 +13,7 @@
 class QMenu;
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 
 namespace forms::drive {
@@ -55,6 +56,8 @@ bool editCell(Grid& grid, int row, int col, const QString& text, bool commitRow 
 // or by its underlined letter, which opens a sub-menu or runs the command.
 // Each gives the menu that opened, null when none did.
 enum class By { Mouse, Keys };
+// Names the way in a test's parameters ("Mouse", "Keys").
+void PrintTo(By by, std::ostream* os);
 QMenu* openMenu(Bar& bar, const QString& menuBarBand, const QString& toolKey, By by);
 QMenu* openSubMenu(QMenu* menu, const QString& caption, By by);
 // A right click in the middle of a control: the pop-up menu it opened.

@@ -195,6 +195,10 @@ struct Language {
     const char* tag;
 };
 inline const Language kLanguages[] = {{0x0409, "en"}, {0x0407, "de"}};
+inline void PrintTo(const Language& l, std::ostream* os)
+{
+    *os << l.tag;
+}
 inline std::string languageName(const ::testing::TestParamInfo<Language>& info)
 {
     return info.param.tag;
