@@ -4,6 +4,7 @@
 
 #include "platform/mci/mci.h"
 #include "platform/mci/testing/midi_bytes.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,11 +63,7 @@ public:
     // broken build from hanging.
     bool waitForNotice()
     {
-        QElapsedTimer t;
-        t.start();
-        while (notices.empty() && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        return !notices.empty();
+        return testsupport::waitUntil([this] { return !notices.empty(); }, 60000);
     }
 };
 
