@@ -67,6 +67,20 @@ public:
     }
 };
 
+// Counts the play notices that reach any object of the application.
+class NoticeWatch : public QObject {
+public:
+    NoticeWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~NoticeWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* target, QEvent* e) override
+    {
+        if (e->type() == NotifyEvent::eventType())
+            ++seen;
+        return QObject::eventFilter(target, e);
+    }
+    int seen = 0;
+};
+
 struct Wav {
     int channels = 0;
     int rate = 0;
@@ -391,11 +405,19 @@ TEST_F(MciTest, PlayWithoutNotifyOrWithAWindowGoneSendsNothing)
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.notices.empty());
 
+    // No notice reaches any object once the window that asked for it is
+    // gone; the same watch sees the notice of a window that stays.
+    NoticeWatch watch;
     auto gone = std::make_unique<Window>();
     ASSERT_EQ(play(id, gone.get(), MCI_NOTIFY | MCI_FROM, 1000), 0u);
     gone.reset();
     waitForRenderingEnd(id, 1500);
     QCoreApplication::processEvents();
+    EXPECT_EQ(watch.seen, 0);
+
+    ASSERT_EQ(play(id, &window, MCI_NOTIFY | MCI_FROM, 1000), 0u);
+    ASSERT_TRUE(window.waitForNotice());
+    EXPECT_EQ(watch.seen, 1);
 }
 
 // Where the machine has no sound device (a server, CI), a play goes to a
