@@ -510,8 +510,8 @@ TEST_F(MciTest, ARenderingHoldsWhatIsHeardNotLongSilence)
         const QString wav = renderFile(id);
         QElapsedTimer t;
         t.start();
-        while (window.notices.empty() && t.elapsed() < 10000 && QFileInfo(wav).size() < 50 * 1024 * 1024)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        testsupport::waitUntil(
+            [&] { return !window.notices.empty() || QFileInfo(wav).size() >= 50 * 1024 * 1024; }, 10000);
         ASSERT_EQ(window.notices.size(), 1u) << "no end after " << t.elapsed() << " ms; the file has "
                                              << QFileInfo(wav).size() << " bytes";
         EXPECT_EQ(window.notices[0].code, MCI_NOTIFY_SUCCESSFUL);
