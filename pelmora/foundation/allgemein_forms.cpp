@@ -9,7 +9,7 @@ bool Check4Form(const QString& name)
 {
     return trapped("Allgemein", "Check4Form", false, [&] {
         bool found = false;
-        // Every window is visited, as the original loop did.
+        // Every loaded window is looked at; the name may be loaded more than once.
         for (const QString& loaded : forms::loaded::names())
             if (loaded == name)
                 found = true;

@@ -54,7 +54,7 @@ void StringToDayOfWeekMask(const QString& text, int16_t& mask)
 {
     trappedVoid("Allgemein", "StringToDayOfWeekMask", [&] {
         for (const QStringView part : QStringView(text).tokenize(u' ')) {
-            // Upper case as the runtime makes it; an ASCII word needs no copy.
+            // Day words match in any case; an ASCII word needs no upper-case copy.
             const bool ascii =
                 std::all_of(part.begin(), part.end(), [](QChar c) { return c.unicode() < 0x80; });
             const QString upper = ascii ? QString() : part.toString().toUpper();

@@ -22,7 +22,7 @@ QString HolTeilstring(QString& source, const QString& separator);
 // The same on a view of the text: nothing is copied.
 QStringView HolTeilstring(QStringView& source, QStringView separator);
 
-// The bytes of a 16-bit text as the forms runtime lays them out (two per
+// The bytes of a 16-bit text as the program holds them (two per
 // character, low byte first, from index 0) become the low bytes only, one
 // per character. No bytes give one byte 0. More than 32768 bytes overflow
 // the 16-bit index (error 6, reported) and leave the array as it was.

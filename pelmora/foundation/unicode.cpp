@@ -30,7 +30,7 @@ int hexDigit(QChar c)
 
 // Writes a decoded code point at `out` and returns the place after it. One
 // above the 16-bit range becomes its surrogate pair; one beyond the last
-// Unicode plane cannot be held and fails like the runtime's ChrW.
+// Unicode plane cannot be held and fails (error 5).
 char16_t* putCodePoint(char16_t* out, int32_t codePoint)
 {
     if (codePoint >= 0 && codePoint <= 0xFFFF) {

@@ -2,8 +2,8 @@
 // UTF-8 and quoted-printable coding of the phone's vCard and vCalendar
 // values (module unicode).
 //
-// Byte arrays: the original's arrays start at element 1; here element 1 is
-// index 0 of the vector. An empty vector is "no array" (the result after a
+// Byte arrays: the callers count elements from 1; element 1 is index 0 of
+// the vector. An empty vector is "no array" (the result after a
 // trapped failure).
 
 #include <QString>

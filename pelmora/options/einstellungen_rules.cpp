@@ -18,8 +18,8 @@ namespace {
 // The leading-number value of a text, as Val reads it.
 double leading(const QString& text) { return vb::Val(text); }
 
-// A number written as the runtime's Str writes it: one blank before a value
-// of 0 and above.
+// A number as text with room for its sign: one blank before a value of 0
+// and above.
 QString withSign(double value)
 {
     const QString digits = QString::number(value, 'g', 15);

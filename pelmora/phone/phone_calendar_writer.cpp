@@ -26,7 +26,8 @@ namespace {
 enum WriteField { SubType, EntryID, EntryPath, EntryFile, kWriteFields };
 const rowaccess::FieldList<kWriteFields> writeFields{{"SubType", "EntryID", "EntryPath", "EntryFile"}};
 
-// A text as a 16-bit number, as the runtime converts it.
+// A text as a 16-bit number, rounded half to even; no number raises error 13
+// and one beyond 16 bits error 6.
 int16_t indexFromText(const QString& value)
 {
     bool ok = false;

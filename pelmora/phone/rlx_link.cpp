@@ -59,7 +59,7 @@ QString variantText(const com::VARIANT& v)
     }
 }
 
-// Removes leading and trailing blanks (only blanks, as the runtime's Trim).
+// Removes leading and trailing blanks (only blanks, not tabs or line ends).
 QString trimBlanks(const QString& text)
 {
     qsizetype first = 0;

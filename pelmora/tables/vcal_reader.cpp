@@ -229,7 +229,7 @@ int64_t leadingDigits(const QString& text, qsizetype from, qsizetype* end = null
     return n;
 }
 
-// A number read the runtime's way from `from` on (blanks skipped, stops at
+// The number at `from` on, read as Val reads one (blanks skipped, stops at
 // the first character that cannot belong to it).
 int64_t numberFrom(const QString& text, qsizetype from)
 {

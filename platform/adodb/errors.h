@@ -1,6 +1,6 @@
 #pragma once
 // Error numbers the record set raises, and the one place that raises them
-// with the runtime's texts.
+// with their standard texts.
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #pragma once
-// An in-memory record set with the operations of the runtime's disconnected
-// record set that Pelmora uses: fields appended at run time, opened without
+// An in-memory record set with the operations of a disconnected record set
+// that Pelmora uses: fields appended at run time, opened without
 // a data source, rows added, edited, deleted and committed, navigation,
 // positions and bookmarks, Find, Filter, Sort and GetRows.
 //
-// Behaviour we decide where the runtime leaves room (tested in recordset_test):
+// Rules of this record set (tested in recordset_test):
 // - Values are vb::Variant. Assignment converts to the field's type: a number
 //   into a text field gives its text ("0"), into a date field that day number;
 //   the empty text or Empty into a non-text field stores Null; text that does

@@ -1,12 +1,12 @@
 #pragma once
-// The runtime's Variant as the record set holds it: Empty, Null, Boolean
+// The variant value the record set holds: Empty, Null, Boolean
 // (True = -1, False = 0), Integer (16 bit), Long (32 bit), LongLong (64 bit,
 // how a 64-bit integer field reads), Double, Date and String.
 //
 // Null is neither "" nor a value: every equality with Null is false, and
 // converting Null to a plain type raises error 94 ("Invalid use of Null").
-// Empty converts to 0, False or "" as the runtime does.
-// Conversions follow the runtime: numbers become text without a thousands
+// Empty converts to 0, False or "".
+// Conversions: numbers become text without a thousands
 // separator and with "." as decimal point ("0" for 0), dates become text by
 // the user's locale (oledate::CStr), text becomes a number only when the
 // whole text is numeric (else error 13) and a date when it reads as one.
@@ -136,7 +136,7 @@ private:
     };
 };
 
-// Equality as the runtime compares two variants: false when either side is
+// Equality of two variants: false when either side is
 // Null; numbers (and Booleans and Dates) by value; texts case-sensitively;
 // a number and a text by the text's number when it is numeric, else unequal;
 // Empty equals 0, False and "".

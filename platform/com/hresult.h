@@ -1,6 +1,6 @@
 #pragma once
 // Result codes of the component layer, their names, the system's texts for
-// them and the error numbers a caller of the original runtime sees.
+// them and the run-time error numbers callers see for them.
 
 #include <QString>
 
@@ -30,7 +30,7 @@ inline constexpr HRESULT DISP_E_BADINDEX = hr(0x8002000B);
 inline constexpr HRESULT CLASS_E_NOAGGREGATION = hr(0x80040110);
 inline constexpr HRESULT REGDB_E_CLASSNOTREG = hr(0x80040154);
 inline constexpr HRESULT CO_E_CLASSSTRING = hr(0x800401F3);
-// The server process has gone away: the original runtime reports error 462.
+// The server process has gone away: callers see error 462.
 inline constexpr HRESULT RPC_S_SERVER_UNAVAILABLE = hr(0x800706BA);
 
 // A Windows error code n as a result: 0x80070000 | (n & 0xFFFF).
@@ -55,7 +55,7 @@ std::optional<HRESULT> resultFromName(const QString& name);
 // small table has none.
 QString systemMessage(HRESULT r);
 
-// The error number a caller of the original runtime sees for a failed call:
+// The run-time error number a caller sees for a failed call:
 // 462 when the server has gone away, 429 for a class that can't be created,
 // 430 for a missing interface; any other result is the number itself (the
 // error routine knows several of them, 0x8007000E among them, by number).

@@ -91,7 +91,7 @@ HRESULT CoCreateInstance(const CLSID& clsid, const IUnknown* outer, uint32_t cls
 // Puts a created object into its running state; S_OK for every object here.
 HRESULT OleRun(const ComPtr<IUnknown>& object);
 
-// The runtime's New: creates the class, runs it and asks for I; a failure is
+// Creates an object of the class, runs it and asks for I; a failure is
 // raised as vb::Error (the missing class as error 429).
 template <class I> ComPtr<I> CreateObject(const CLSID& clsid)
 {

@@ -33,8 +33,8 @@ public:
     virtual HRESULT Stat(STATSTG* stat, uint32_t flags) = 0;
 };
 
-// A new empty memory stream at position 0 (the memory handle and the
-// delete-on-release flag of the original are not needed here).
+// A new empty memory stream at position 0 (it owns its memory, so it takes
+// no memory handle and no delete-on-release flag).
 HRESULT CreateStreamOnHGlobal(ComPtr<IStream>* out);
 // A memory stream holding `bytes`, positioned at 0.
 ComPtr<IStream> streamFromBytes(const QByteArray& bytes);

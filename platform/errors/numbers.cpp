@@ -107,8 +107,8 @@ bool readRadix(const QString& s, qsizetype& i, double& out, bool skipInnerBlanks
     }
     if (digits == 0)
         return false;
-    // Like the runtime, up to four hex digits are a 16-bit value and longer
-    // ones a 32-bit value, both signed.
+    // Up to four hex digits are a 16-bit value and longer ones a 32-bit
+    // value, both signed (&HFFFF is -1).
     if (base == 16 && digits <= 4)
         out = static_cast<int16_t>(static_cast<uint16_t>(acc));
     else

@@ -1,5 +1,5 @@
 #pragma once
-// Numbers as the original runtime treats them: 16-bit counters that raise
+// The program's number rules: 16-bit counters that raise
 // error 6 on overflow, half-to-even rounding, and the text conversions
 // Val, CInt, CLng and IsNumeric.
 

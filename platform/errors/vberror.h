@@ -1,5 +1,5 @@
 #pragma once
-// The run-time error of the original runtime: a number, a description and a
+// The run-time error: a number, a description and a
 // source, raised as a C++ exception. Procedures that trap their own errors
 // catch vb::Error (and, at their trap, anything else, mapped by toError()).
 
@@ -11,7 +11,7 @@
 
 namespace vb {
 
-// Error numbers of the runtime that callers rely on.
+// Error numbers that callers rely on.
 namespace err {
 inline constexpr int32_t InvalidProcedureCall = 5;
 inline constexpr int32_t Overflow = 6;
@@ -44,11 +44,11 @@ private:
     mutable std::string m_what;
 };
 
-// The runtime's own text for its error numbers ("Overflow" for 6); numbers it
-// does not know give "Application-defined or object-defined error".
+// The standard text of an error number ("Overflow" for 6); numbers without
+// one give "Application-defined or object-defined error".
 QString standardDescription(int32_t number);
 
-// Raise error `number`; an empty description takes the runtime's text.
+// Raise error `number`; an empty description takes the standard text.
 [[noreturn]] void Raise(int32_t number, const QString& source = {}, const QString& description = {});
 
 // Turn whatever a trap caught into an error object (std::bad_alloc becomes

@@ -1,5 +1,5 @@
 #pragma once
-// Colours as the original's numbers: a long &HBBGGRR (so &HFF0000 is blue),
+// Colours as the program stores them: a long &HBBGGRR (so &HFF0000 is blue),
 // or a system colour &H800000nn. This is the one place they are converted.
 
 #include <QColor>
@@ -8,7 +8,7 @@
 
 namespace forms {
 
-// RGB(r, g, b) of the original: the long &HBBGGRR.
+// RGB(r, g, b): the long &HBBGGRR.
 constexpr int32_t RGB(int r, int g, int b)
 {
     return int32_t((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));

@@ -70,7 +70,7 @@ private:
     std::function<void()>* m_dropDown;
 };
 
-// The original's check box: a click toggles between 0 and 1 (also from 2).
+// The check box: a click toggles between 0 and 1 (also from 2, grey).
 class VbCheckBox : public QCheckBox {
 public:
     using QCheckBox::QCheckBox;

@@ -1,5 +1,5 @@
 #pragma once
-// The window of the original forms runtime over a Qt widget.
+// A window of the forms layer over a Qt widget.
 //
 // A window class derives from Form and holds its controls as members. The
 // widgets exist only while the window is loaded: Load creates them, runs
@@ -49,7 +49,7 @@ inline constexpr int16_t vbShiftMask = 1;
 inline constexpr int16_t vbCtrlMask = 2;
 inline constexpr int16_t vbAltMask = 4;
 
-// The original's key codes from Qt's keys and back (13 Enter, 27 Esc, ...).
+// The forms layer's key codes from Qt's keys and back (13 Enter, 27 Esc, ...).
 int16_t keyCodeFromQt(int qtKey);
 int qtKeyFromKeyCode(int16_t keyCode);
 int16_t shiftFromQt(Qt::KeyboardModifiers modifiers);

@@ -1,6 +1,7 @@
 #pragma once
 // Internals of the forms layer: the window widget and the event router that
-// turns Qt's events into the original's events.
+// turns Qt's events into the windows' and controls' events (Click, KeyPress,
+// ...).
 
 #include "platform/forms/form.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The message-box service shown to a person: a real Qt message box with the
-// original's buttons, icons and answers. The program installs it at start
+// buttons, icon and answer codes of the box's style. The program installs it at start
 // (msgbox::setPresenter); tests keep their scripted responder.
 
 #include "platform/msgbox/msgbox.h"

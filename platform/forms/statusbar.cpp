@@ -75,7 +75,7 @@ void StatusBar::Panel::setPicture(const QPixmap& picture)
     m_picture = picture;
     if (!m_label)
         return;
-    // Picture and text side by side, as the original panel shows them.
+    // The panel shows its picture and its text side by side.
     m_label->setTextFormat(Qt::PlainText);
     auto* holder = m_label->parentWidget()->findChild<QLabel*>(m_key + QStringLiteral("#picture"));
     if (picture.isNull()) {

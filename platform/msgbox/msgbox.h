@@ -1,5 +1,6 @@
 #pragma once
-// The message-box service, with the original's codes.
+// The message-box service, with its style and answer codes (vbOKOnly,
+// vbYes, ...).
 //
 // Every box of the program goes through MsgBox(). Who answers depends on the
 // run: in a silent run the box is handed to the silent sink (the error log)
@@ -58,7 +59,7 @@ public:
 };
 
 // Show a box and return the answer. A box given no title carries the
-// program's title, as the original runtime titles it.
+// program's title.
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = {});
 
 // Where the program's title comes from (the program installs it at start-up;

@@ -1,5 +1,5 @@
 #pragma once
-// The runtime's date formatter. Pictures are made of the tokens d, dd, ddd,
+// The date formatter. Pictures are made of the tokens d, dd, ddd,
 // dddd, m, mm, mmm, mmmm, y, yy, yyyy, h, hh, n, nn, s, ss and the AM/PM
 // forms (AMPM, AM/PM, am/pm, A/P, a/p), matched without regard to case:
 // - m and mm are minutes when they follow an hour token, even with other

@@ -89,7 +89,7 @@ Date fromQDateTime(const QDateTime& dt)
 
 Date DateSerial(int year, int month, int day)
 {
-    // Years 0..29 are 2000..2029 and 30..99 are 1930..1999, as in the runtime.
+    // Two-digit years: 0..29 are 2000..2029 and 30..99 are 1930..1999.
     if (year >= 0 && year < 30)
         year += 2000;
     else if (year >= 30 && year < 100)

@@ -1,10 +1,10 @@
 #pragma once
-// The original runtime's date type: a double of days since 1899-12-30 whose
+// The date type: a double of days since 1899-12-30 whose
 // fraction is the time of day (local time, no zone). Before that day the
 // fraction still counts forward from midnight (-1.25 is 1899-12-29 06:00).
 // Arithmetic works in whole seconds so that no 23:59:59.999 drifts appear.
 // Valid dates run from the year 100 to 9999; outside, operations raise
-// error 5 like the runtime.
+// error 5 (invalid procedure call).
 
 #include <QDate>
 #include <QDateTime>
@@ -32,8 +32,8 @@ QDateTime toQDateTime(Date value);
 Date fromQDate(const QDate& date);
 Date fromQDateTime(const QDateTime& dateTime);
 
-// DateSerial/TimeSerial: months and days beyond their range roll over as in
-// the runtime (month 13 is January of the next year, day 0 the last day of
+// DateSerial/TimeSerial: months and days beyond their range roll over
+// (month 13 is January of the next year, day 0 the last day of
 // the month before).
 Date DateSerial(int year, int month, int day);
 Date TimeSerial(int hours, int minutes, int seconds);
@@ -56,7 +56,7 @@ Date TimePart(Date value);
 // it to the target month's last day. A fractional count is cut toward zero.
 // An unknown interval raises error 5.
 Date DateAdd(const QString& interval, double number, Date date);
-// Differences as the runtime counts them: crossings of interval boundaries
+// Differences counted as crossings of interval boundaries
 // (calendar months for "m", Sundays for "ww", and so on).
 int64_t DateDiff(const QString& interval, Date date1, Date date2);
 
@@ -65,7 +65,7 @@ Date Now();
 Date Today();
 Date Time();
 
-// True when the value is inside the runtime's date range.
+// True when the value is inside the valid date range (years 100 to 9999).
 bool inRange(Date value);
 
 } // namespace oledate

@@ -3,8 +3,8 @@
 // collections, appointments with recurrence patterns and contacts, kept in
 // one SQLite database ($CORVINA_HOME/pim.sqlite, see store.h).
 //
-// Calls that fail raise vb::Error through com::raise, as the late-bound
-// calls of the original runtime do: unknown ids PIM_E_NOTFOUND, a bad
+// Calls that fail raise vb::Error through com::raise, so that callers trap
+// them as any other run-time error: unknown ids PIM_E_NOTFOUND, a bad
 // filter or property E_INVALIDARG, a store whose fault plan let the server go
 // away RPC_S_SERVER_UNAVAILABLE (error 462 for the caller) on every object of
 // that application; a new application works again.

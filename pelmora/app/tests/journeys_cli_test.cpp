@@ -8,9 +8,9 @@
 #include "pelmora/app/demo_data.h"
 #include "pelmora/app/main_modul.h"
 #include "platform/outlook/store.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -346,15 +346,14 @@ protected:
                           QString::number(pid)};
         if (!name.isEmpty())
             words << QStringLiteral("--all") << QStringLiteral("--name") << name;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 60000) {
-            const QString found = xdotool(words).out.section(u'\n', 0, 0).trimmed();
-            if (!found.isEmpty())
-                return found;
-            QThread::msleep(200);
-        }
-        return {};
+        QString found;
+        testsupport::waitUntil(
+            [&] {
+                found = xdotool(words).out.section(u'\n', 0, 0).trimmed();
+                return !found.isEmpty();
+            },
+            60000, 200);
+        return found;
     }
     // Gives the window the keyboard and types `keys` into it.
     static void type(const QString& window, const QStringList& keys)

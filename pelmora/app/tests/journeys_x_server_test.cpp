@@ -7,22 +7,21 @@
 #include "running_program.h"
 
 #include "pelmora/logwindows/logsummaryform.h"
-
+#include "platform/testsupport/waiting.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -45,12 +44,7 @@ protected:
         QProcess tool;
         tool.start(QStringLiteral("xdotool"), words);
         ASSERT_TRUE(tool.waitForStarted(5000));
-        QElapsedTimer clock;
-        clock.start();
-        while (tool.state() != QProcess::NotRunning && clock.elapsed() < 20000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            tool.waitForFinished(5);
-        }
+        testsupport::waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000);
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         QTest::qWait(settleMs);
     }

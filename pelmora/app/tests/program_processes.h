@@ -5,6 +5,7 @@
 
 #include "platform/dde/dde.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,7 +16,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <functional>
 
@@ -100,14 +100,14 @@ inline bool startAndWait(QProcess& process, const QStringList& words, const QStr
     process.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), words);
     if (!process.waitForStarted(10000))
         return false;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000 && process.state() == QProcess::Running) {
-        if (linkAnswers())
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
+    bool answers = false;
+    testsupport::waitUntil(
+        [&] {
+            answers = linkAnswers();
+            return answers || process.state() != QProcess::Running;
+        },
+        30000, 50);
+    return answers;
 }
 
 // Repeats `ask` (a request to close `process`) until the process has ended

@@ -12,6 +12,11 @@ struct Case {
     int16_t window;
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << "type " << c.syncTyp << ", window " << c.window;
+}
+
 class SilentRun : public AutoSyncTest, public ::testing::WithParamInterface<Case> {
 protected:
     void seed()

@@ -17,6 +17,11 @@ struct ChangeCase {
     int16_t unchanged;
 };
 
+void PrintTo(const ChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ChangeDetection : public EditorTest, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(ChangeDetection, ComparesTheControlsWithTheLoadedEntry)
@@ -79,6 +84,11 @@ struct TimeCase {
     const char* expectStart;
     const char* expectEnd;
 };
+
+void PrintTo(const TimeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DateTimeRules : public EditorTest, public ::testing::WithParamInterface<TimeCase> {};
 
@@ -180,6 +190,11 @@ struct SerieCase {
     int minutes;
     bool fits;
 };
+
+void PrintTo(const SerieCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SerieDuration : public EditorTest, public ::testing::WithParamInterface<SerieCase> {};
 

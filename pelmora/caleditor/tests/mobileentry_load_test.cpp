@@ -22,6 +22,11 @@ struct LoadCase {
     bool deleteEnabled;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LoadStates : public EditorTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoadStates, TargetsAndDeleteToolsFollowTheDataState)
@@ -98,6 +103,11 @@ struct SeriesCase {
     bool weekdays;
     int16_t unchanged; // what the change test says right after the load
 };
+
+void PrintTo(const SeriesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SeriesLoad : public EditorTest, public ::testing::WithParamInterface<SeriesCase> {};
 

@@ -32,6 +32,11 @@ struct AnswerCase {
     bool stored;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AlarmAnswerDumps : public ImmediateSaveTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(AlarmAnswerDumps, OnlyYesWritesAndThenWithoutTheAlarm)

@@ -22,6 +22,11 @@ struct FailureCase {
     int rowType; // the grid row's sides afterwards, 0: no row
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const QString Edited = QStringLiteral("Dentist moved");
 
 class FailureTest : public ImmediateSaveTest {

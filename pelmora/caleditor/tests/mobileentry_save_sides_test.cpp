@@ -31,6 +31,11 @@ struct SideCase {
     bool edited;
 };
 
+void PrintTo(const SideCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SideChanges : public ImmediateSaveTest, public ::testing::WithParamInterface<SideCase> {};
 
 TEST_P(SideChanges, EntryLivesOnTheNewSidesOnly)

@@ -52,6 +52,11 @@ struct AlarmCase {
     bool closed, stored;
 };
 
+void PrintTo(const AlarmCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AlarmAnswers : public SaveTest, public ::testing::WithParamInterface<AlarmCase> {};
 
 TEST_P(AlarmAnswers, PastAlarmAsksAndTheAnswerDecides)

@@ -17,6 +17,11 @@ struct TargetCase {
     bool deleteEnabled;
 };
 
+void PrintTo(const TargetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TargetBoxes : public EditorTest, public ::testing::WithParamInterface<TargetCase> {};
 
 TEST_P(TargetBoxes, AskBeforeASideIsDroppedAndSetTheDeleteTools)

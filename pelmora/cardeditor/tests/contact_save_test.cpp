@@ -18,6 +18,11 @@ struct SaveCase {
     bool result;
 };
 
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ContactSave : public CardEditorTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(ContactSave, WritesMovesAndDropsBySides)

@@ -9,6 +9,7 @@
 #include "platform/oledate/conversions.h"
 #include "platform/registry/registry.h"
 #include "platform/system/paths.h"
+#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QFile>
@@ -49,21 +50,10 @@ protected:
     static void store(uint32_t root, const QString& key, const QString& name, uint32_t type,
                       const QByteArray& data)
     {
-        registry::HKEY h = 0;
-        uint32_t d = 0;
-        ASSERT_EQ(registry::RegCreateKeyEx(root, key, {}, 0, 0x3F, &h, &d), 0);
-        ASSERT_EQ(registry::RegSetValueEx(h, name, type, reinterpret_cast<const uint8_t*>(data.constData()),
-                                          static_cast<uint32_t>(data.size())),
-                  0);
-        registry::RegCloseKey(h);
+        testsupport::setRegistryValue(key, name, type, data, root);
     }
-    static QByteArray sz(const QString& text) { return text.toLatin1() + '\0'; }
-    static QByteArray dword(int32_t n)
-    {
-        const auto u = static_cast<uint32_t>(n);
-        const char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char(u >> 24)};
-        return QByteArray(b, 4);
-    }
+    static QByteArray sz(const QString& text) { return testsupport::textBytes(text); }
+    static QByteArray dword(int32_t n) { return testsupport::dwordBytes(static_cast<uint32_t>(n)); }
     static QString stored(uint32_t root, const QString& key, const QString& name)
     {
         RegVariant v;

@@ -241,6 +241,11 @@ struct WithdrawCase {
     int32_t outlookCount;
 };
 
+void PrintTo(const WithdrawCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SyncEngineWithdrawal : public ServiceLinks, public ::testing::WithParamInterface<WithdrawCase> {};
 
 // Alder is only on the phone, Birch on both sides, Cedar only in Outlook.

@@ -198,6 +198,11 @@ struct RangeCase {
     int16_t capacity;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.first << "-" << c.last << "_capacity" << c.capacity;
+}
+
 class PhoneRanges : public PhoneLink, public ::testing::WithParamInterface<RangeCase> {
 protected:
     rlx::PhoneDescription description() const override

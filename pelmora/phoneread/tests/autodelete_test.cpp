@@ -92,6 +92,11 @@ struct RuleCase {
     QStringList left;
 };
 
+void PrintTo(const RuleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 AutoDeleteChoices allKinds()
 {
     AutoDeleteChoices c;

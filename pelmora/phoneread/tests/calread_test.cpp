@@ -93,6 +93,11 @@ struct FaultCase {
     int placeholders; // each is also logged as a transfer of an unknown kind
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CalendarReadFaults : public CalendarRead, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(CalendarReadFaults, UnreadablePlacesWithinAndBeyondTheBudget)

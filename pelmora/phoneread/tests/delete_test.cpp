@@ -215,6 +215,11 @@ struct SideCase {
     int16_t typeLeft;
 };
 
+void PrintTo(const SideCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ContactSides : public PhoneDelete, public ::testing::WithParamInterface<SideCase> {};
 
 TEST_P(ContactSides, DeletesTheClearedSides)

@@ -89,6 +89,11 @@ struct NameCase {
     const char* file;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SilentCalendarNames : public SilentRead, public ::testing::WithParamInterface<NameCase> {};
 
 // A calendar file whose name is no phone index is passed over, and the read

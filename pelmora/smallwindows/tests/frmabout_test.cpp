@@ -8,6 +8,7 @@
 #include "platform/registry/registry.h"
 #include "platform/resources/resources.h"
 #include "platform/system/paths.h"
+#include "platform/testsupport/registryvalues.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,19 +49,6 @@ protected:
         table[959] = general;
         ASSERT_TRUE(platform::writeFileAtomically(platform::mapPath(prog().LanguageLibraryPath),
                                                   resources::writeStringTable(table)));
-    }
-
-    static void setValue(const QString& key, const QString& name, const QString& text)
-    {
-        registry::HKEY k = 0;
-        ASSERT_EQ(registry::RegCreateKeyEx(registry::HKEY_LOCAL_MACHINE, key, {}, 0, registry::KEY_ALL_ACCESS, &k,
-                                           nullptr),
-                  registry::ERROR_SUCCESS);
-        QByteArray bytes = text.toLatin1();
-        bytes.append('\0');
-        registry::RegSetValueEx(k, name, registry::REG_SZ, reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                uint32_t(bytes.size()));
-        registry::RegCloseKey(k);
     }
 
     // An executable file at a Windows path of drive c:.
@@ -188,15 +176,19 @@ TEST_F(AboutTest, SystemInfoStartsNoProgramThatTheRegistryNames)
         {"PATH names a program",
          [] {
              program(QStringLiteral("c:\\Tools\\msinfo32.exe"));
-             setValue(MsInfoKey, QStringLiteral("PATH"), QStringLiteral("c:\\Tools\\msinfo32.exe"));
+             testsupport::setRegistryText(MsInfoKey, QStringLiteral("PATH"),
+                                          QStringLiteral("c:\\Tools\\msinfo32.exe"));
          }},
         {"the folder of MSINFO holds a program",
          [] {
              program(QStringLiteral("c:\\Shared\\MSInfo\\MSINFO32.EXE"));
-             setValue(LocationKey, QStringLiteral("MSINFO"), QStringLiteral("c:\\Shared\\MSInfo"));
+             testsupport::setRegistryText(LocationKey, QStringLiteral("MSINFO"),
+                                          QStringLiteral("c:\\Shared\\MSInfo"));
          }},
         {"the folder lacks the program",
-         [] { setValue(LocationKey, QStringLiteral("MSINFO"), QStringLiteral("c:\\Empty")); }},
+         [] {
+             testsupport::setRegistryText(LocationKey, QStringLiteral("MSINFO"), QStringLiteral("c:\\Empty"));
+         }},
         {"no value at all", [] {}},
     };
     for (const Case& c : cases) {
@@ -216,14 +208,10 @@ TEST_F(AboutTest, SystemInfoStartsNoProgramThatTheRegistryNames)
 
 TEST_F(AboutTest, GetKeyValueReadsTextsAndNumbers)
 {
-    setValue(MsInfoKey, QStringLiteral("PATH"), QStringLiteral("c:\\x.exe"));
-    registry::HKEY k = 0;
-    registry::RegOpenKeyEx(registry::HKEY_LOCAL_MACHINE, MsInfoKey, 0, registry::KEY_ALL_ACCESS, &k);
-    const uint8_t dword[4] = {0x39, 0x30, 0, 0};
-    registry::RegSetValueEx(k, QStringLiteral("Count"), registry::REG_DWORD, dword, 4);
-    const uint8_t binary[2] = {1, 2};
-    registry::RegSetValueEx(k, QStringLiteral("Raw"), registry::REG_BINARY, binary, 2);
-    registry::RegCloseKey(k);
+    testsupport::setRegistryText(MsInfoKey, QStringLiteral("PATH"), QStringLiteral("c:\\x.exe"));
+    testsupport::setRegistryNumber(MsInfoKey, QStringLiteral("Count"), 12345);
+    testsupport::setRegistryValue(MsInfoKey, QStringLiteral("Raw"), registry::REG_BINARY,
+                                  QByteArray("\x01\x02", 2));
 
     QString value = QStringLiteral("before");
     EXPECT_TRUE(frmAbout::GetKeyValue(registry::HKEY_LOCAL_MACHINE, MsInfoKey, QStringLiteral("path"), value));

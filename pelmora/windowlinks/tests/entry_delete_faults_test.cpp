@@ -27,6 +27,11 @@ struct DeleteCase {
     QStringList rows; // the grid rows of the entry afterwards, as entryRows() gives them
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // The appointment "O7" (a daily series for the series cases) is linked to
 // the phone's place 2 as the type says. A failed Outlook removal leaves the
 // phone untouched, and the grid shows both sides again; a failed phone

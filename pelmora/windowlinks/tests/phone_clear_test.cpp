@@ -20,6 +20,11 @@ struct ClearCase {
     bool contactsCleared;
 };
 
+void PrintTo(const ClearCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const ClearCase kClearCases[] = {
     {"BothKindsCounted", "PLMClearMobileBoth", 0, -1, 2, 2, 1, true, true},
     {"BothWithEmptyCalendarKeepsCalendarClearsContacts", "PLMClearMobileBoth", 0, -1, 0, 2, 1, false, true},

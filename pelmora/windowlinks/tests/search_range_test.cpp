@@ -49,6 +49,11 @@ struct SearchCase {
     const char* hitInContacts; // the contact's last name, or empty
 };
 
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const SearchCase kSearchCases[] = {
     {"CalendarViewFindsCalendarEntry", 0, "M4", "Continue search?", "M4", ""},
     {"CalendarViewDoesNotSearchContacts", 0, "Birch", "could not find an entry", "", ""},
@@ -93,6 +98,11 @@ struct RangeCase {
     oledate::Date end;
     QStringList grey;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const RangeCase kRangeCases[] = {
     {"MiddleDays", oledate::DateSerial(2026, 12, 2), oledate::DateSerial(2026, 12, 3), {"M2", "M3"}},

@@ -193,16 +193,17 @@ TEST_F(ConversionsTest, MessagesAndOperators)
     EXPECT_EQ(dravick().bVariantSMListToCSMList(&wrong, list), 0);
     EXPECT_EQ(list.GetSize(), 2);
 
+    // An invented operator on the test network code 999 01.
     VARIANT operators = listOf(1, 3, [](int, int c) {
-        return c == 0 ? variantFromI4(26202)
-                      : variantFromBstr(c == 1 ? QStringLiteral("D2") : QStringLiteral("Vodafone"));
+        return c == 0 ? variantFromI4(99901)
+                      : variantFromBstr(c == 1 ? QStringLiteral("EXN") : QStringLiteral("Examplenet"));
     });
     COperators found;
     EXPECT_EQ(dravick().bVariantOperatorsToCOperators(&operators, found), 1);
     ASSERT_EQ(found.GetSize(), 1);
     found.GetAt(0);
-    EXPECT_EQ(found.m_lValue, 26202);
-    EXPECT_EQ(found.m_strText2, QStringLiteral("Vodafone"));
+    EXPECT_EQ(found.m_lValue, 99901);
+    EXPECT_EQ(found.m_strText2, QStringLiteral("Examplenet"));
 }
 
 TEST_F(ConversionsTest, EntriesIntoAList)

@@ -4,9 +4,10 @@
 
 #include "phoneclient/dravick/dravick.h"
 #include "platform/host/services.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/key.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
+#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 
 #include <memory>
@@ -34,23 +35,11 @@ protected:
 
     static void setText(const QString& name, const QString& text)
     {
-        const QByteArray bytes = text.toLatin1() + '\0';
-        set(name, registry::REG_SZ, bytes);
+        testsupport::setRegistryText(registry::suiteKey(), name, text);
     }
     static void setNumber(const QString& name, uint32_t value)
     {
-        set(name, registry::REG_DWORD, QByteArray(reinterpret_cast<const char*>(&value), 4));
-    }
-    static void set(const QString& name, uint32_t type, const QByteArray& data)
-    {
-        registry::HKEY h = 0;
-        ASSERT_EQ(registry::RegCreateKeyEx(registry::HKEY_LOCAL_MACHINE,
-                                           QStringLiteral("Software\\Orvanta\\Corvina 5.0"), {}, 0,
-                                           registry::KEY_ALL_ACCESS, &h, nullptr),
-                  registry::ERROR_SUCCESS);
-        registry::RegSetValueEx(h, name, type, reinterpret_cast<const uint8_t*>(data.constData()),
-                                static_cast<uint32_t>(data.size()));
-        registry::RegCloseKey(h);
+        testsupport::setRegistryNumber(registry::suiteKey(), name, value);
     }
     // The suite's usual settings: the phone's port, SMS options and language.
     static void usualSettings()

@@ -843,7 +843,7 @@ TEST_F(RecordsetTest, NullIsNoValue)
     EXPECT_EQ(errorOf([&] { null.toString(); }), vb::InvalidUseOfNull);
     EXPECT_EQ(errorOf([&] { null.toInt32(); }), vb::InvalidUseOfNull);
 
-    // Equality of values as the runtime compares them.
+    // Equality of values as the variant compares them.
     EXPECT_FALSE(Variant(0) == Variant(""));
     EXPECT_FALSE(Variant(0) == Variant("x"));
     EXPECT_TRUE(Variant(5) == Variant("5"));

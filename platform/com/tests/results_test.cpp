@@ -98,7 +98,7 @@ TEST_F(ComResultsTest, RaiseTakesErrorInformationFirstAndClearsIt)
     EXPECT_EQ(e.Source, QStringLiteral("Caller"));
     EXPECT_FALSE(GetErrorInfo().has_value());
 
-    // Without error information: the runtime's text for its numbers, then the
+    // Without error information: the standard text of its error number, then the
     // system text, then the generic one.
     const struct {
         HRESULT code;

@@ -2,8 +2,8 @@
 // Runs the dde_send client in a process of its own while this process keeps
 // serving its events (the source answers from the event loop). Its exit status.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "platform/testsupport/waiting.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -15,12 +15,7 @@ inline int sendFromOtherProcess(const QString& program, const QString& address, 
     p.start(program, {address, command});
     if (!p.waitForStarted(5000))
         return -1;
-    QElapsedTimer t;
-    t.start();
-    while (p.state() != QProcess::NotRunning && t.elapsed() < 15000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        p.waitForFinished(5);
-    }
+    testsupport::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 15000);
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 

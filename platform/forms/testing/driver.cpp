@@ -3,10 +3,10 @@
 #include "platform/forms/msgbox_presenter.h"
 #include "platform/system/clock.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +15,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QWindow>
+
+#include <ostream>
 
 namespace forms::drive {
 
@@ -132,19 +134,6 @@ bool editCell(Grid& grid, int row, int col, const QString& text, bool commitRow)
 
 namespace {
 
-// Waits (serving events) until `done` holds, at most two seconds.
-bool waitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 2000)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 QAction* actionWithText(const QList<QAction*>& actions, const QString& caption)
 {
     for (QAction* a : actions)
@@ -245,6 +234,11 @@ QMenu* openPopup()
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
+void PrintTo(By by, std::ostream* os)
+{
+    *os << (by == By::Mouse ? "Mouse" : "Keys");
+}
+
 QMenu* openMenu(Bar& bar, const QString& menuBarBand, const QString& toolKey, By by)
 {
     const QString caption = bar.Bands(menuBarBand).Tools(toolKey).Caption();
@@ -260,7 +254,7 @@ QMenu* openMenu(Bar& bar, const QString& menuBarBand, const QString& toolKey, By
     else
         QTest::keyClick(window->windowHandle(), mnemonic(caption), Qt::AltModifier);
     // The bar may have built its menus anew meanwhile: look by caption.
-    waitFor([&] { return openPopup() && openPopup()->title() == caption; });
+    testsupport::waitUntil([&] { return openPopup() && openPopup()->title() == caption; }, 2000);
     QMenu* open = openPopup();
     return open && open->title() == caption ? open : nullptr;
 }
@@ -270,7 +264,7 @@ QMenu* rightClick(Control& control)
     QWidget* w = control.widget();
     QWidget* top = w->window();
     QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, w->mapTo(top, w->rect().center()));
-    waitFor([] { return openPopup() != nullptr; });
+    testsupport::waitUntil([] { return openPopup() != nullptr; }, 2000);
     return openPopup();
 }
 
@@ -284,7 +278,7 @@ QMenu* openSubMenu(QMenu* menu, const QString& caption, By by)
         click(menu, menu->actionGeometry(action).center());
     else
         QTest::keyClick(menu->windowHandle(), mnemonic(caption));
-    waitFor([&] { return openPopup() == sub; });
+    testsupport::waitUntil([&] { return openPopup() == sub; }, 2000);
     return openPopup() == sub ? sub : nullptr;
 }
 

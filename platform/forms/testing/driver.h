@@ -13,6 +13,7 @@
 class QMenu;
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 
 namespace forms::drive {
@@ -20,7 +21,7 @@ namespace forms::drive {
 // Click the tool of a band; false when it is disabled or hidden.
 bool clickTool(Bar& bar, const QString& bandKey, const QString& toolKey);
 
-// Press and release a key (the original's key code) on a control's widget
+// Press and release a key (the forms layer's key code) on a control's widget
 // or, for a window, on its focused control or the window itself.
 void pressKey(Control& control, int16_t keyCode, int16_t shift = 0);
 void pressKey(Form& form, int16_t keyCode, int16_t shift = 0);
@@ -55,6 +56,8 @@ bool editCell(Grid& grid, int row, int col, const QString& text, bool commitRow 
 // or by its underlined letter, which opens a sub-menu or runs the command.
 // Each gives the menu that opened, null when none did.
 enum class By { Mouse, Keys };
+// Names the way in a test's parameters ("Mouse", "Keys").
+void PrintTo(By by, std::ostream* os);
 QMenu* openMenu(Bar& bar, const QString& menuBarBand, const QString& toolKey, By by);
 QMenu* openSubMenu(QMenu* menu, const QString& caption, By by);
 // A right click in the middle of a control: the pop-up menu it opened.

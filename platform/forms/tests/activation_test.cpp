@@ -6,9 +6,9 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QWidget>
 
 using namespace forms;
@@ -37,14 +37,7 @@ protected:
         return dde::testing::sendFromOtherProcess(testsupport::buildPath(QStringLiteral(PLM_DDE_SEND)), title + QStringLiteral("|AppActivate"),
                                                   command);
     }
-    static bool waitFor(const std::function<bool()>& done)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 5000)
-            DoEvents();
-        return done();
-    }
+    static bool waitFor(const std::function<bool()>& done) { return testsupport::waitUntil(done, 5000); }
 
     Plain first{QStringLiteral("First"), 600};
     Plain other{QStringLiteral("Other"), 3000};

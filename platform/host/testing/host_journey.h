@@ -7,8 +7,9 @@
 // step. The test looks at the phone image and the registry between steps.
 
 #include "platform/registry/key.h"
-#include "platform/rlx/rlx.h"
 #include "platform/rlx/phoneimage.h"
+#include "platform/rlx/rlx.h"
+#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ protected:
     void startHost(std::optional<uint32_t> language = std::nullopt)
     {
         if (language)
-            setDword(registry::suiteKey(), QStringLiteral("Language"), *language);
+            testsupport::setRegistryNumber(registry::suiteKey(), QStringLiteral("Language"), *language);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CORVINA_HOME"), home());
         env.insert(QStringLiteral("TMPDIR"), tmpDir());
@@ -167,14 +168,6 @@ protected:
         return dword(registry::suiteKey(QStringLiteral("PhoneDependencies\\") + model),
                      QString::fromLatin1(name));
     }
-    static void setDword(const QString& path, const QString& name, uint32_t value)
-    {
-        using namespace registry;
-        HKEY key = 0;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, {}, 0, KEY_ALL_ACCESS, &key, nullptr), ERROR_SUCCESS);
-        RegSetValueEx(key, name, REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
-        RegCloseKey(key);
-    }
     // A file of that name below the host's temporary folder.
     QString tempFile(const QString& name) const
     {
@@ -195,6 +188,10 @@ struct Language {
     const char* tag;
 };
 inline const Language kLanguages[] = {{0x0409, "en"}, {0x0407, "de"}};
+inline void PrintTo(const Language& l, std::ostream* os)
+{
+    *os << l.tag;
+}
 inline std::string languageName(const ::testing::TestParamInfo<Language>& info)
 {
     return info.param.tag;

@@ -4,6 +4,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/rlx/phoneimage.h"
+#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QFile>
@@ -132,14 +133,8 @@ TEST_F(HostProcessTest, TheHostDrivesThePluginAndStaysUpWithTheOthers)
 TEST_F(HostProcessTest, TheHostsTextsInTheConfiguredLanguage)
 {
     rlx::PhoneImage::create(home() + QStringLiteral("/phone"));
-    using namespace registry;
-    HKEY key = 0;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Orvanta\\Corvina 5.0"), {}, 0,
-                             KEY_ALL_ACCESS, &key, nullptr),
-              ERROR_SUCCESS);
-    const uint32_t german = 0x0407;
-    RegSetValueEx(key, QStringLiteral("Language"), REG_DWORD, reinterpret_cast<const uint8_t*>(&german), 4);
-    RegCloseKey(key);
+    ASSERT_TRUE(testsupport::setRegistryNumber(QStringLiteral("Software\\Orvanta\\Corvina 5.0"),
+                                               QStringLiteral("Language"), 0x0407));
 
     const auto [status, output] =
         runHost({plugin()},

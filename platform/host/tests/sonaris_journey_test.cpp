@@ -5,9 +5,8 @@
 // person sees. In English and in German.
 
 #include "platform/host/testing/host_journey.h"
+#include "platform/testsupport/waiting.h"
 #include "plugins/sonaris/sonaris_ids.h"
-
-#include <QThread>
 
 namespace sonarisjourney {
 
@@ -28,14 +27,7 @@ protected:
     // itself); false when it did not within the time.
     bool waitForState(const QString& control, const QString& text, int ms)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            if (state(control).startsWith(text))
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
+        return testsupport::waitUntil([&] { return state(control).startsWith(text); }, ms, 100);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/mci/mci.h"
 #include "platform/mci/testing/midi_bytes.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,12 +63,22 @@ public:
     // broken build from hanging.
     bool waitForNotice()
     {
-        QElapsedTimer t;
-        t.start();
-        while (notices.empty() && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        return !notices.empty();
+        return testsupport::waitUntil([this] { return !notices.empty(); }, 60000);
     }
+};
+
+// Counts the play notices that reach any object of the application.
+class NoticeWatch : public QObject {
+public:
+    NoticeWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~NoticeWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* target, QEvent* e) override
+    {
+        if (e->type() == NotifyEvent::eventType())
+            ++seen;
+        return QObject::eventFilter(target, e);
+    }
+    int seen = 0;
 };
 
 struct Wav {
@@ -394,11 +405,19 @@ TEST_F(MciTest, PlayWithoutNotifyOrWithAWindowGoneSendsNothing)
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.notices.empty());
 
+    // No notice reaches any object once the window that asked for it is
+    // gone; the same watch sees the notice of a window that stays.
+    NoticeWatch watch;
     auto gone = std::make_unique<Window>();
     ASSERT_EQ(play(id, gone.get(), MCI_NOTIFY | MCI_FROM, 1000), 0u);
     gone.reset();
     waitForRenderingEnd(id, 1500);
     QCoreApplication::processEvents();
+    EXPECT_EQ(watch.seen, 0);
+
+    ASSERT_EQ(play(id, &window, MCI_NOTIFY | MCI_FROM, 1000), 0u);
+    ASSERT_TRUE(window.waitForNotice());
+    EXPECT_EQ(watch.seen, 1);
 }
 
 // Where the machine has no sound device (a server, CI), a play goes to a
@@ -491,8 +510,8 @@ TEST_F(MciTest, ARenderingHoldsWhatIsHeardNotLongSilence)
         const QString wav = renderFile(id);
         QElapsedTimer t;
         t.start();
-        while (window.notices.empty() && t.elapsed() < 10000 && QFileInfo(wav).size() < 50 * 1024 * 1024)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        testsupport::waitUntil(
+            [&] { return !window.notices.empty() || QFileInfo(wav).size() >= 50 * 1024 * 1024; }, 10000);
         ASSERT_EQ(window.notices.size(), 1u) << "no end after " << t.elapsed() << " ms; the file has "
                                              << QFileInfo(wav).size() << " bytes";
         EXPECT_EQ(window.notices[0].code, MCI_NOTIFY_SUCCESSFUL);

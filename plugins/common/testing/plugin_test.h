@@ -15,6 +15,7 @@
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
 #include "platform/shell/shell.h"
+#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 #include "platform/registry/key.h"
 
@@ -77,21 +78,11 @@ protected:
 
     static void setDword(const QString& path, const QString& name, uint32_t value)
     {
-        using namespace registry;
-        HKEY key = 0;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, {}, 0, KEY_ALL_ACCESS, &key, nullptr), ERROR_SUCCESS);
-        RegSetValueEx(key, name, REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
-        RegCloseKey(key);
+        testsupport::setRegistryNumber(path, name, value);
     }
     static void setString(const QString& path, const QString& name, const QString& value)
     {
-        using namespace registry;
-        HKEY key = 0;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, {}, 0, KEY_ALL_ACCESS, &key, nullptr), ERROR_SUCCESS);
-        const QByteArray bytes = value.toLatin1() + '\0';
-        RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const uint8_t*>(bytes.constData()),
-                      static_cast<uint32_t>(bytes.size()));
-        RegCloseKey(key);
+        testsupport::setRegistryText(path, name, value);
     }
     static void setLanguage(uint32_t language)
     {
@@ -103,10 +94,7 @@ protected:
                                      std::initializer_list<std::pair<const char*, std::optional<int32_t>>> values)
     {
         const QString key = QString::fromLatin1(kSuite) + QStringLiteral("\\PhoneDependencies\\") + phone;
-        using namespace registry;
-        HKEY k = 0;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key, {}, 0, KEY_ALL_ACCESS, &k, nullptr), ERROR_SUCCESS);
-        RegCloseKey(k);
+        ASSERT_TRUE(testsupport::makeRegistryKey(key));
         for (const auto& [name, value] : values)
             if (value)
                 setDword(key, QString::fromLatin1(name), static_cast<uint32_t>(*value));

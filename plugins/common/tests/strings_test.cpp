@@ -4,6 +4,7 @@
 #include "platform/registry/registry.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/osversion.h"
+#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 #include "plugins/common/languageresource.h"
 #include "plugins/common/registryhelper.h"
@@ -26,16 +27,9 @@ protected:
 
     static void set(const char* key, const QString& name, uint32_t type, const QByteArray& data)
     {
-        HKEY h = 0;
-        ASSERT_EQ(
-            RegCreateKeyEx(HKEY_LOCAL_MACHINE, QString::fromLatin1(key), {}, 0, KEY_ALL_ACCESS, &h, nullptr),
-            ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueEx(h, name, type, reinterpret_cast<const uint8_t*>(data.constData()),
-                                static_cast<uint32_t>(data.size())),
-                  ERROR_SUCCESS);
-        RegCloseKey(h);
+        testsupport::setRegistryValue(QString::fromLatin1(key), name, type, data);
     }
-    static QByteArray dword(uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
+    static QByteArray dword(uint32_t v) { return testsupport::dwordBytes(v); }
 };
 
 TEST_F(PluginStringsTest, ReadStringOverEveryKindOfValue)

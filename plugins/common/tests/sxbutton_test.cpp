@@ -327,6 +327,7 @@ TEST_F(SXButtonTest, FacesAsAPicture)
     QImage sheet(cellW * 4, cellH * 2, QImage::Format_RGB32);
     sheet.fill(toQColor(GetSysColor(COLOR_BTNFACE)));
     QPainter painter(&sheet);
+    std::map<std::string, QImage> drawn;
     int i = 0;
     for (const Face& f : faces) {
         auto b = button(9000 + i, f.caption, QRect(0, 0, 130, 28));
@@ -334,12 +335,36 @@ TEST_F(SXButtonTest, FacesAsAPicture)
         QImage cell(b->GetClientRect().size(), QImage::Format_RGB32);
         cell.fill(toQColor(GetSysColor(COLOR_BTNFACE)));
         const QPoint at((i % 4) * cellW + 10, (i / 4) * cellH + 20);
-        painter.drawImage(at, face(*b, f.state, ODA_DRAWENTIRE, cell));
+        drawn[f.label] = face(*b, f.state, ODA_DRAWENTIRE, cell);
+        painter.drawImage(at, drawn[f.label]);
         painter.drawText(at + QPoint(0, -6), QString::fromLatin1(f.label));
         ++i;
     }
     painter.end();
     EXPECT_TRUE(sheet.save(testsupport::screenshotPath(QStringLiteral("sxbutton_faces"))));
+
+    // What a person sees on the faces, by the colours of the pictures' data:
+    // the whole icon on a normal face, pushed in on a pressed one, greyed on
+    // a disabled one; the caption dark only while the button is enabled;
+    // the corner mark in its colour; never the mask colour of a bitmap.
+    const QImage& normal = drawn["normal"];
+    const QRect body = boxOf(normal, m_blue);
+    EXPECT_EQ(body.size(), QSize(8, 14));
+    EXPECT_EQ(boxOf(drawn["pressed"], m_blue), body.translated(1, 1));
+    EXPECT_EQ(boxOf(drawn["disabled"], m_blue), QRect());
+    const QRect captionArea(24, 4, 100, 20);
+    EXPECT_FALSE(boxOfDark(normal, captionArea).isEmpty());
+    EXPECT_EQ(boxOfDark(drawn["disabled"], captionArea), QRect());
+    EXPECT_NE(drawn["default"], normal);
+    EXPECT_NE(drawn["focus"], normal);
+    EXPECT_FALSE(boxOf(drawn["corner mark"], qRgb(0, 160, 0)).isEmpty());
+    EXPECT_FALSE(boxOf(drawn["corner mark"], qRgb(200, 30, 30)).isEmpty());
+    const QRgb magenta = qRgb(255, 0, 255);
+    const QRgb green = qRgb(0, 140, 0);
+    EXPECT_FALSE(boxOf(drawn["bitmap"], green).isEmpty());
+    EXPECT_EQ(boxOf(drawn["bitmap"], magenta), QRect());
+    EXPECT_EQ(boxOf(drawn["bitmap disabled"], green), QRect());
+    EXPECT_EQ(boxOf(drawn["bitmap disabled"], magenta), QRect());
 
     // The same buttons in a dialog as Qt paints it.
     auto read = button(8501, QStringLiteral("Read"), QRect(10, 10, 110, 26));

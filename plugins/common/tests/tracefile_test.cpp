@@ -5,6 +5,7 @@
 #include "platform/registry/registry.h"
 #include "platform/system/osversion.h"
 #include "platform/system/paths.h"
+#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 #include "plugins/common/tracefile.h"
 
@@ -48,20 +49,12 @@ protected:
 
     static void configure(std::optional<uint32_t> flags, std::optional<QString> fileName = std::nullopt)
     {
-        HKEY h = 0;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Orvanta\\Corvina 5.0\\QZT"),
-                                 {}, 0, KEY_ALL_ACCESS, &h, nullptr),
-                  ERROR_SUCCESS);
+        const QString key = QStringLiteral("Software\\Orvanta\\Corvina 5.0\\QZT");
+        ASSERT_TRUE(testsupport::makeRegistryKey(key));
         if (flags)
-            RegSetValueEx(h, QStringLiteral("Flags"), REG_DWORD, reinterpret_cast<const uint8_t*>(&*flags),
-                          4);
-        if (fileName) {
-            const QByteArray bytes = fileName->toLatin1() + '\0';
-            RegSetValueEx(h, QStringLiteral("FileName"), REG_SZ,
-                          reinterpret_cast<const uint8_t*>(bytes.constData()),
-                          static_cast<uint32_t>(bytes.size()));
-        }
-        RegCloseKey(h);
+            testsupport::setRegistryNumber(key, QStringLiteral("Flags"), *flags);
+        if (fileName)
+            testsupport::setRegistryText(key, QStringLiteral("FileName"), *fileName);
     }
     static QByteArray read(const QString& path)
     {

@@ -2,9 +2,10 @@
 // file opened in the open-melody dialog with its preview, sent to a
 // user-defined slot with the phone's sound mode kept, and the phone's faults.
 
+#include "platform/host/filedialog.h"
 #include "platform/mci/mci.h"
 #include "platform/mci/testing/midi_bytes.h"
-#include "platform/host/filedialog.h"
+#include "platform/testsupport/waiting.h"
 #include "plugins/sonaris/tests/dialog_fixture.h"
 
 #include <QApplication>
@@ -49,10 +50,12 @@ protected:
             // dialog has read the folder.
             const QDir folder = QFileInfo(path).dir();
             if (auto* model = d->findChild<QFileSystemModel*>(); model && folder.exists())
-                waitFor([&] {
-                    return model->rowCount(model->index(folder.absolutePath())) >=
-                           folder.entryList({QStringLiteral("*.mid")}, QDir::Files).size();
-                });
+                testsupport::waitUntil(
+                    [&] {
+                        return model->rowCount(model->index(folder.absolutePath())) >=
+                               folder.entryList({QStringLiteral("*.mid")}, QDir::Files).size();
+                    },
+                    20000);
             if (inside)
                 inside(*d);
             if (ok)
@@ -62,14 +65,6 @@ protected:
         });
         click(in(melodiesPage(), IDC_OPEN));
         EXPECT_TRUE(seen);
-    }
-    static bool waitFor(const std::function<bool()>& done)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 20000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
     }
     QByteArray fileBytes(const QString& path)
     {
@@ -140,7 +135,7 @@ TEST_F(Melody, OpenPreviewAndTransmitToASlotKeepingTheSoundMode)
         // The preview plays (rendered to a file here) and its end comes back.
         EXPECT_FALSE(play->isEnabled());
         EXPECT_TRUE(stop->isEnabled());
-        EXPECT_TRUE(waitFor([&] { return play->isEnabled(); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return play->isEnabled(); }, 20000));
         EXPECT_FALSE(stop->isEnabled());
         EXPECT_EQ(mci::openDeviceCount(), 0);
     });
@@ -244,7 +239,7 @@ TEST_F(Melody, ATrackPreviewedOnThePcEndsAndTellsItsStatus)
     EXPECT_TRUE(stop->IsWindowEnabled());
     EXPECT_EQ(mci::openDeviceCount(), 1);
     // The channel renders to its end and the panel hears of it.
-    EXPECT_TRUE(waitFor([&] { return play->IsWindowEnabled(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return play->IsWindowEnabled(); }, 20000));
     EXPECT_FALSE(stop->IsWindowEnabled());
     EXPECT_EQ(mci::openDeviceCount(), 0);
     // Back to the open sheet ends a play.
@@ -698,7 +693,8 @@ TEST_F(Melody, APreviewOfAFileWithAPauseOfDaysEndsWithItsSound)
         QElapsedTimer t;
         t.start();
         play->click();
-        EXPECT_TRUE(waitFor([&] { return play->isEnabled(); })) << "the preview did not end";
+        EXPECT_TRUE(testsupport::waitUntil([&] { return play->isEnabled(); }, 20000))
+            << "the preview did not end";
         EXPECT_LT(t.elapsed(), 10000);
         EXPECT_EQ(mci::openDeviceCount(), 0);
     });

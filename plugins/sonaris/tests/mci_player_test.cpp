@@ -2,12 +2,12 @@
 // played to its end in a panel that stops the player when told, and the
 // player's answers on a closed device.
 
+#include "platform/testsupport/waiting.h"
 #include "plugins/sonaris/mci_player.h"
 #include "plugins/sonaris/midi_file.h"
 #include "plugins/sonaris/tests/midi_fixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -55,13 +55,10 @@ public:
         return true;
     }
 
+    // The long limit only keeps a broken build from hanging.
     bool waitForEnd()
     {
-        QElapsedTimer t;
-        t.start();
-        while (ends == 0 && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        return ends > 0;
+        return testsupport::waitUntil([this] { return ends > 0; }, 60000);
     }
 };
 

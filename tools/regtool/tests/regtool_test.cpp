@@ -5,6 +5,7 @@
 #include "pelmora/foundation/registry_funktions_settings.h"
 #include "platform/registry/registry.h"
 #include "platform/system/paths.h"
+#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QDir>
@@ -225,16 +226,9 @@ TEST_F(RegtoolTest, NamesKeepTheirBytesOrAreRefusedAndListEscapesThem)
     EXPECT_EQ(run({QStringLiteral("list")}), QString());
 
     // Tabs, line ends and "%" inside names and texts stay inside their field.
-    registry::HKEY h = 0;
-    uint32_t d = 0;
-    ASSERT_EQ(
-        registry::RegCreateKeyEx(registry::HKEY_CURRENT_USER, QStringLiteral("A\tB\nC"), {}, 0, 0x3F, &h, &d),
-        0);
-    const QByteArray text("t\tz\r\n%\0", 7);
-    ASSERT_EQ(registry::RegSetValueEx(h, QStringLiteral("x\ry%"), registry::REG_SZ,
-                                      reinterpret_cast<const uint8_t*>(text.constData()), 7),
-              0);
-    registry::RegCloseKey(h);
+    ASSERT_TRUE(testsupport::setRegistryValue(QStringLiteral("A\tB\nC"), QStringLiteral("x\ry%"),
+                                              registry::REG_SZ, QByteArray("t\tz\r\n%\0", 7),
+                                              registry::HKEY_CURRENT_USER));
     EXPECT_EQ(run({QStringLiteral("list")}),
               QStringLiteral("HKEY_CURRENT_USER\\A%09B%0AC\n"
                              "HKEY_CURRENT_USER\\A%09B%0AC\tx%0Dy%25\tREG_SZ\tt%09z%0D%0A%25\n"));
