@@ -75,6 +75,8 @@ run_target() {
 }
 
 fuzz_runs() {
+# Its own names: the stage's name (plm_stage's) must not change.
+local name ext work pair
 status=0
 for pair in vcard:vcf vcal:vcs; do
   name=${pair%%:*}
