@@ -11,7 +11,8 @@
 # the tests, for PLM_FUZZ_SECONDS. Then the image kit's decoder, from the decoder test's pictures, for
 # PLM_FUZZ_IMAGE_SECONDS each (default 20): over any bytes, and over BMP
 # bytes with the BMP writer's way back. Last Dravick's VARIANT conversions
-# for PLM_FUZZ_VARIANT_SECONDS (default 20).
+# for PLM_FUZZ_VARIANT_SECONDS (default 20). The runs go side by side, as
+# many at a time as there are cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${PLM_FUZZ_SECONDS:-30}
@@ -58,26 +59,59 @@ long_seed() {
   }'
 }
 
+# The runs are queued first and then run side by side, one per core: each
+# keeps its own fixed time.
+runs=()
+queue_target() {
+  runs+=("$*")
+}
+
 # One run of a target on a corpus: its log beside the corpus; a failure
 # prints the log's end and keeps the input in the artifacts.
 run_target() {
   local name=$1 corpus=$2 time=$3 work=$4
   shift 4
   local log="$corpus.log.txt"
-  echo "== $name ($(basename "$corpus")): ${time} s"
   if ! "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$time" -timeout=5 -rss_limit_mb=2048 "$@" \
       -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$corpus" >"$log" 2>&1; then
+    echo "fuzz target $name failed; inputs in $work/artifacts" >>"$log"
+    return 1
+  fi
+}
+
+# Says how one queued run went, in the order queued.
+report_target() {
+  local name=$1 corpus=$2 time=$3 work=$4
+  local log="$corpus.log.txt"
+  echo "== $name ($(basename "$corpus")): ${time} s"
+  if grep -q "^fuzz target $name failed" "$log"; then
     tail -n 60 "$log"
-    echo "fuzz target $name failed; inputs in $work/artifacts" >&2
     return 1
   fi
   grep -E "stat::number_of_executed_units|Done" "$log" | tail -n 2 || true
 }
 
+# Runs the queue, at most one run per core at a time.
+run_queue() {
+  local jobs run status=0
+  jobs=$(plm_jobs)
+  for run in "${runs[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    # shellcheck disable=SC2086
+    run_target $run &
+  done
+  wait || true
+  for run in "${runs[@]}"; do
+    # shellcheck disable=SC2086
+    report_target $run || status=1
+  done
+  return $status
+}
+
 fuzz_runs() {
 # Its own names: the stage's name (plm_stage's) must not change.
 local name ext work pair
-status=0
+runs=()
 for pair in vcard:vcf vcal:vcs; do
   name=${pair%%:*}
   ext=${pair##*:}
@@ -88,8 +122,8 @@ for pair in vcard:vcf vcal:vcs; do
   long_seed "$ext" >"$work/long/long.$ext"
   # The short texts of the tests, then long texts apart: a long seed would
   # otherwise make every input long and the run slow.
-  run_target "$name" "$work/corpus" "$seconds" "$work" || status=1
-  run_target "$name" "$work/long" "$long_seconds" "$work" -max_len="$max_len" || status=1
+  queue_target "$name" "$work/corpus" "$seconds" "$work"
+  queue_target "$name" "$work/long" "$long_seconds" "$work" -max_len="$max_len"
 done
 # The MIDI file readers (and the ring-tone engine's writers) the same way:
 # the MIDI files of the tests, then the benchmark's file of 1.36 MB.
@@ -98,8 +132,8 @@ rm -rf "$work"
 mkdir -p "$work/corpus" "$work/long" "$work/artifacts"
 cp plugins/sonaris/tests/data/midi/*.mid "$work/corpus/"
 python3 bench/make_midi_bench_file.py "$work/long/long.mid"
-run_target midi "$work/corpus" "$seconds" "$work" || status=1
-run_target midi "$work/long" "$long_seconds" "$work" -max_len=2000000 || status=1
+queue_target midi "$work/corpus" "$seconds" "$work"
+queue_target midi "$work/long" "$long_seconds" "$work" -max_len=2000000
 # The sequencer device's open from the same files and two that play for
 # days (a pause of 16 days; one tick of 17 s before a pause of 8.5 years).
 work=build-fuzz/fuzz/run-mci_open
@@ -110,7 +144,7 @@ printf 'MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0f\0\x90\x3c\x64\x60\x80\x3c\x40\x
   >"$work/corpus/pause.mid"
 printf 'MThd\0\0\0\6\0\0\0\1\0\x01MTrk\0\0\0\x16\0\xff\x51\x03\xff\xff\xff\0\x90\x3c\x64\x01\x80\x3c\x40\xff\xff\xff\x7f\xff\x2f\0' \
   >"$work/corpus/slow.mid"
-run_target mci_open "$work/corpus" "$seconds" "$work" -max_len=65536 || status=1
+queue_target mci_open "$work/corpus" "$seconds" "$work" -max_len=65536
 
 image_seconds=${PLM_FUZZ_IMAGE_SECONDS:-20}
 for pair in "imagekit_decode:bmp png gif jpg tif" "imagekit_bmp:bmp"; do
@@ -121,7 +155,7 @@ for pair in "imagekit_decode:bmp png gif jpg tif" "imagekit_bmp:bmp"; do
   for ext in ${pair##*:}; do
     cp platform/imagekit/tests/data/*."$ext" "$work/corpus/"
   done
-  run_target "$name" "$work/corpus" "$image_seconds" "$work" -max_len=16384 || status=1
+  queue_target "$name" "$work/corpus" "$image_seconds" "$work" -max_len=16384
 done
 
 # The VARIANT conversions: a phone-book list of two rows, a byte array with
@@ -135,8 +169,8 @@ printf '\x00\x00\x08\x00\x02\x00\x04\x01\x05\x00\x01\x06\x04\x02Ab\x04\x01c\x04\
 printf '\x03\x01\x05\x05\x05hello' >"$work/corpus/bytes"
 printf '\x01\x00\x08\x00\x01\x00\x05\x02\x01\x02\x03\x03\x03\x04\x01S\x03\x20' >"$work/corpus/messages"
 printf '\x02\x00\x0a\x00\x01\x00\x03\x01a\x01b\x01c' >"$work/corpus/texts"
-run_target variant "$work/corpus" "$variant_seconds" "$work" -max_len=4096 || status=1
-return $status
+queue_target variant "$work/corpus" "$variant_seconds" "$work" -max_len=4096
+run_queue
 }
 
 plm_stage "fuzz runs" fuzz_runs
