@@ -67,6 +67,7 @@ endfunction()
 function(plm_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  plm_batches(${name} ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   plm_use_pch(${name} plm_pch_library)
@@ -79,18 +80,37 @@ endfunction()
 # is compiled without optimisation, which halves its compile; the code it
 # tests keeps its libraries' flags. A TIMING program (a timing check) is
 # compiled as the product is and runs alone under the slow label.
-# The test files of `target` compiled in batches of up to eight: each batch
-# is one generated file that includes its test files by their paths below
-# the source folder, so that the headers are read once per batch and the
-# compiler cache serves a clone in any folder. The test files stay in the
-# target, not compiled on their own.
-function(plm_test_batches target)
-  set(cpp ${ARGN})
-  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
-  list(LENGTH cpp n)
-  if(n LESS 2)
-    return()
-  endif()
+# The sources of `target` compiled in batches of up to eight: each batch is
+# one generated file that includes its sources by their paths below the
+# source folder, so that the headers they share are read once per batch and
+# the compiler cache serves a clone in any folder. The sources stay in the
+# target, not compiled on their own. Names local to a source file must
+# therefore differ from those of the other sources of its target. A source
+# that two targets of a folder compile is in a batch of each (a source is
+# compiled on its own in none). A source with flags of its own is compiled on
+# its own (set its properties before its target is made), as is one that
+# names its table's fields in an unscoped enum of its own at file level:
+# its neighbours name the same fields alike.
+function(plm_batches target)
+  set(cpp)
+  foreach(src ${ARGN})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_source_file_property(defs ${src} COMPILE_DEFINITIONS)
+    get_source_file_property(opts ${src} COMPILE_OPTIONS)
+    get_source_file_property(nopch ${src} SKIP_PRECOMPILE_HEADERS)
+    if(defs OR opts OR nopch)
+      continue()
+    endif()
+    file(STRINGS ${abs} fields REGEX "^enum ")
+    list(FILTER fields EXCLUDE REGEX "^enum class ")
+    if(fields)
+      continue()
+    endif()
+    list(APPEND cpp ${src})
+  endforeach()
   set(text "")
   set(count 0)
   set(batch 0)
@@ -121,7 +141,7 @@ endfunction()
 function(plm_test name)
   cmake_parse_arguments(A "TIMING" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  plm_test_batches(${name} ${A_SOURCES})
+  plm_batches(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} plm_testsupport GTest::gtest GTest::gmock)
   if(A_TIMING)
@@ -260,6 +280,7 @@ endfunction()
 function(plm_module_part name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PLATFORM" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  plm_batches(${name} ${A_SOURCES})
   plm_module_properties(${name})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   plm_platform_from_program(${name} ${A_PLATFORM})
@@ -273,6 +294,7 @@ endfunction()
 function(plm_shared_module name)
   cmake_parse_arguments(A "" "OUTPUT_NAME" "SOURCES;DEPS;PLATFORM" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
+  plm_batches(${name} ${A_SOURCES})
   plm_module_properties(${name})
   if(A_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})

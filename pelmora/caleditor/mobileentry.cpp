@@ -28,6 +28,11 @@ bool isDialChar(QChar c)
 }
 } // namespace MobileEntryText
 
+QString MobileEntrySave::timeText(double timeOfDay)
+{
+    return oledate::Format(timeOfDay, prog().TimeFormatName);
+}
+
 using MobileEntryText::text;
 
 MobileEntry::MobileEntry() : Form(QStringLiteral("MobileEntry"))
@@ -196,11 +201,6 @@ int16_t kindOfRow(const adodb::Recordset& rs)
     return 0;
 }
 
-QString timeText(Date value)
-{
-    return oledate::Format(value, prog().TimeFormatName);
-}
-
 // Width of a text in the window's font, the size rounded to a whole number.
 int16_t widthInFont(forms::Form& form, const QString& sample)
 {
@@ -269,8 +269,8 @@ void MobileEntry::loadEntry()
         const Date now = oledate::Now();
         const Date start = oledate::DatePart(now) + oledate::TimePart(now);
         const Date end = oledate::DateAdd(QStringLiteral("n"), 30, start);
-        StartTime.setText(timeText(oledate::TimePart(start)));
-        EndTime.setText(timeText(oledate::TimePart(end)));
+        StartTime.setText(MobileEntrySave::timeText(oledate::TimePart(start)));
+        EndTime.setText(MobileEntrySave::timeText(oledate::TimePart(end)));
         EntryDescriptionText.setText(QString());
         LoadedText.clear();
         DTPickerDatum.setValue(oledate::DatePart(start));
@@ -301,7 +301,7 @@ void MobileEntry::loadEntry()
         DTPickerDatum.setValue(oledate::DatePart(work.Fields("StartDate").Value().toDate()));
         EndDatePicker.setValue(oledate::DatePart(work.Fields("EndDate").Value().toDate()));
         StartTime.setText(work.Fields("StartTime").Value().toString());
-        EndTime.setText(timeText(work.Fields("EndTime").Value().toDate()));
+        EndTime.setText(MobileEntrySave::timeText(work.Fields("EndTime").Value().toDate()));
         StartDateValue = DTPickerDatum.DateValue();
         p.EntryStartDateText = DTPickerDatum.Text();
         EndDateValue = EndDatePicker.DateValue();

@@ -2,6 +2,7 @@
 // entry text and the kind choice, and the period list.
 #include "pelmora/caleditor/allgemein_editor.h"
 #include "pelmora/caleditor/mobileentry.h"
+#include "pelmora/caleditor/mobileentry_save_p.h"
 
 #include "pelmora/foundation/allgemein_contactpair.h"
 #include "pelmora/foundation/allgemein_textlimits.h"
@@ -26,11 +27,6 @@ Date readTime(const QString& text)
     Date tod = 0;
     Allgemein::CreateTimeFromString(t, tod);
     return oledate::TimePart(tod);
-}
-
-QString timeText(Date tod)
-{
-    return oledate::Format(tod, prog().TimeFormatName);
 }
 
 // Compared to the minute, as the time texts show them.
@@ -70,9 +66,9 @@ void MobileEntry::DTPickerDatum_Change()
         const int ts = minuteOf(readTime(StartTime.Text()));
         if (ts >= 23 * 60 + 30) {
             if (p.EntryEditorLoading == 0)
-                EndTime.setText(timeText(oledate::TimeSerial(23, 59, 0)));
+                EndTime.setText(MobileEntrySave::timeText(oledate::TimeSerial(23, 59, 0)));
         } else if (ts > minuteOf(readTime(EndTime.Text()))) {
-            EndTime.setText(timeText(oledate::TimePart(readTime(StartTime.Text()) + 30.0 / 1440.0)));
+            EndTime.setText(MobileEntrySave::timeText(oledate::TimePart(readTime(StartTime.Text()) + 30.0 / 1440.0)));
         }
     }
     if (p.DatePickedByMouse == -1) {
@@ -104,7 +100,7 @@ void MobileEntry::EndDatePicker_Change()
         const Date ts = readTime(StartTime.Text());
         const Date te = readTime(EndTime.Text());
         if (minuteOf(ts) > minuteOf(te)) {
-            StartTime.setText(timeText(te));
+            StartTime.setText(MobileEntrySave::timeText(te));
             if (minuteOf(te) == 0)
                 ActiveBar21.Refresh();
         }
@@ -160,13 +156,13 @@ void MobileEntry::EndTime_LostFocus()
     }
     const Date te = readTime(EndTime.Text());
     const Date ts = readTime(StartTime.Text());
-    EndTime.setText(timeText(te));
+    EndTime.setText(MobileEntrySave::timeText(te));
     if (DTPickerDatum.ValueIsDate() && EndDatePicker.ValueIsDate() &&
         EndDatePicker.DateValue() == DTPickerDatum.DateValue() && minuteOf(ts) > minuteOf(te)) {
         if (minuteOf(te) == 0)
             EndDatePicker.setValue(EndDatePicker.DateValue() + 1);
         else
-            StartTime.setText(timeText(te));
+            StartTime.setText(MobileEntrySave::timeText(te));
     }
 }
 
@@ -178,8 +174,8 @@ void MobileEntry::StartTime_LostFocus()
     }
     const Date ts = readTime(StartTime.Text());
     const Date te = readTime(EndTime.Text());
-    StartTime.setText(timeText(ts));
-    QString endText = timeText(te), startText = timeText(ts);
+    StartTime.setText(MobileEntrySave::timeText(ts));
+    QString endText = MobileEntrySave::timeText(te), startText = MobileEntrySave::timeText(ts);
     if (!Calendar::IsTimeString(endText)) {
         EndTime.setText(SavedEndTimeText);
         return;
@@ -191,11 +187,11 @@ void MobileEntry::StartTime_LostFocus()
     if (DTPickerDatum.ValueIsDate() && EndDatePicker.ValueIsDate() &&
         EndDatePicker.DateValue() == DTPickerDatum.DateValue() && minuteOf(ts) > minuteOf(te)) {
         if (minuteOf(ts) >= 23 * 60 + 30)
-            EndTime.setText(timeText(oledate::TimeSerial(23, 59, 0)));
+            EndTime.setText(MobileEntrySave::timeText(oledate::TimeSerial(23, 59, 0)));
         else if (minuteOf(te) == 0)
             EndDatePicker.setValue(EndDatePicker.DateValue() + 1);
         else
-            EndTime.setText(timeText(oledate::TimePart(ts + 30.0 / 1440.0)));
+            EndTime.setText(MobileEntrySave::timeText(oledate::TimePart(ts + 30.0 / 1440.0)));
     }
 }
 

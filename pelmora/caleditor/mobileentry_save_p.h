@@ -62,6 +62,9 @@ void settleFailure(MobileEntry& e, Run& run);
 int16_t maskOf(adodb::Recordset& rs);
 bool flagOf(adodb::Recordset& rs, const char* field);
 
+// A time of day as the editor's time boxes show it.
+QString timeText(double timeOfDay);
+
 // Whether a calendar row's start date lies outside the sync window.
 bool outsideSyncWindow(adodb::Recordset& table);
 

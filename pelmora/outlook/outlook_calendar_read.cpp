@@ -26,8 +26,6 @@ namespace {
 using namespace detail;
 
 // Thrown out of the walk when the user cancels during an automatic sync.
-struct CancelledInAutoSync {};
-
 class CalendarRead {
 public:
     CalendarRead(Recordset& table, bool silent) : m_table(table), m_silent(silent) {}

@@ -18,8 +18,6 @@ using namespace detail;
 
 namespace {
 
-struct CancelledInAutoSync {};
-
 // One pass over the folder; the number of contacts read.
 int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
 {
@@ -67,7 +65,7 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
         }
         if (!progressGetState()) {
             if (silent && p.AutoSyncRunning)
-                throw CancelledInAutoSync{};
+                throw detail::CancelledInAutoSync{};
             break;
         }
     }
@@ -113,7 +111,7 @@ bool SilentvCardReadOutlook(const FolderPtr& folder, Recordset& table)
         p.PIMContactCount = read;
         p.PIMContactsRead = -1;
         return true;
-    } catch (const CancelledInAutoSync&) {
+    } catch (const detail::CancelledInAutoSync&) {
         return false;
     } catch (...) {
         ErrorsCode::ErrorHandler(vb::toError(std::current_exception()), kModul, QStringLiteral("vCardReadOutlook"));

@@ -15,6 +15,9 @@ namespace MOSOutlook::detail {
 
 inline const QString kModul = QStringLiteral("MOSOutlook");
 
+// Ends a walk of a folder when the user cancels an automatic sync.
+struct CancelledInAutoSync {};
+
 inline QString lt(int id)
 {
     return prog().LanguageTexts[id];

@@ -24,8 +24,6 @@ using SmallWindows::text;
 
 namespace {
 
-constexpr int32_t LinkBlue = 0xFF0000;
-
 // The address of the language library, or its built-in default.
 QString webAddress()
 {
@@ -116,7 +114,7 @@ void frmAbout::Form_Load()
             l.label->Move(0, l.label->Top(), Width(), l.label->Height());
             l.label->setAlignment(forms::vbCenter);
         }
-        LabelURL.setForeColor(LinkBlue);
+        LabelURL.setForeColor(SmallWindows::kLinkBlue);
         forms::Font link = LabelURL.Font();
         link.Underline = true;
         LabelURL.setFont(link);

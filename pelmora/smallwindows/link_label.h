@@ -8,6 +8,9 @@
 
 namespace SmallWindows {
 
+// The colour of the web-address label's text.
+constexpr int32_t kLinkBlue = 0xFF0000;
+
 // The built-in address: the phone model's page (948) for "KV62", else the
 // general one (959).
 int webAddressTextId(bool ignoreCase);

@@ -11,10 +11,6 @@
 
 using SmallWindows::text;
 
-namespace {
-constexpr int32_t LinkBlue = 0xFF0000;
-}
-
 message_form::message_form() : Form(QStringLiteral("message_form"))
 {
     CommandOK.Click = [this] { CommandOK_Click(); };
@@ -92,7 +88,7 @@ void message_form::Form_Load()
     const int32_t urlWidth = Allgemein::GetStringWidth(LabelURL.Caption(), user.Name, 10) + 400;
     LabelURL.Move((Width() - urlWidth) / 2, LabelURL.Top(), urlWidth, LabelURL.Height());
     LabelURL.setAlignment(forms::vbCenter);
-    LabelURL.setForeColor(LinkBlue);
+    LabelURL.setForeColor(SmallWindows::kLinkBlue);
     LabelURL.setMousePointer(forms::vbCustom);
 
     CommandOK.setLeft((Width() - CommandOK.Width()) / 2);

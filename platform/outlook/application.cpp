@@ -8,7 +8,6 @@ namespace outlook {
 
 namespace {
 
-const QString kSource = QStringLiteral("Outlook");
 
 struct Running {
     std::mutex lock;
@@ -40,7 +39,7 @@ com::ComPtr<NameSpace> Application::GetNamespace(const QString& type)
 {
     m_session->check("GetNamespace");
     if (type.compare(QLatin1String("MAPI"), Qt::CaseInsensitive) != 0)
-        com::raise(com::E_INVALIDARG, kSource);
+        com::raise(com::E_INVALIDARG, detail::kErrorSource);
     return std::make_shared<NameSpace>(m_session);
 }
 
@@ -85,7 +84,7 @@ com::ComPtr<MAPIFolder> FolderList::Item(int32_t index)
 {
     m_session->check("Item");
     if (index < 1 || index > static_cast<int32_t>(m_ids.size()))
-        com::raise(com::DISP_E_BADINDEX, kSource);
+        com::raise(com::DISP_E_BADINDEX, detail::kErrorSource);
     return std::make_shared<MAPIFolder>(m_session, m_ids[static_cast<size_t>(index - 1)]);
 }
 

@@ -131,11 +131,10 @@ QString dateSignature(Date d, bool allDay)
 
 QString patternSignature(const std::optional<PatternData>& p) { return p ? detail::patternText(*p) : QString(); }
 
-QString value(const detail::ItemRow& row, Prop p) { return row.values[static_cast<int>(p)].toString(); }
 Date dateValue(const detail::ItemRow& row, Prop p) { return row.values[static_cast<int>(p)].toDouble(); }
 
 // The values a modelled role sets, as the row holds them.
-QString roleValues(const QString& role, const detail::ItemRow& row)
+QString eventRoleValues(const QString& role, const detail::ItemRow& row)
 {
     const bool allDay = row.values[static_cast<int>(Prop::AllDayEvent)].toBool();
     if (role == u"DTSTART")
@@ -143,21 +142,21 @@ QString roleValues(const QString& role, const detail::ItemRow& row)
     if (role == u"DTEND")
         return dateSignature(dateValue(row, Prop::End), allDay);
     if (role == u"SUMMARY")
-        return value(row, Prop::Subject);
+        return row.text(Prop::Subject);
     if (role == u"CATEGORIES")
-        return value(row, Prop::Categories);
+        return row.text(Prop::Categories);
     if (role == u"RRULE")
         return patternSignature(row.pattern);
     if (role == u"ALARM")
         return row.values[static_cast<int>(Prop::ReminderSet)].toBool()
-                   ? value(row, Prop::ReminderMinutesBeforeStart)
+                   ? row.text(Prop::ReminderMinutesBeforeStart)
                    : QStringLiteral("none");
     return QString();
 }
 
-QString signature(const QString& role, const detail::ItemRow& row)
+QString eventSignature(const QString& role, const detail::ItemRow& row)
 {
-    return role.isEmpty() ? QString() : detail::fingerprint(roleValues(role, row));
+    return role.isEmpty() ? QString() : detail::fingerprint(eventRoleValues(role, row));
 }
 
 std::vector<detail::RoleNow> eventRoles(const detail::ItemRow& row);
@@ -374,7 +373,7 @@ bool EventReader::read(const Component& c, Event* out)
             return m_fail(rule->number, QStringLiteral("RRULE: %1").arg(why));
     }
     detail::settleKept(&kept.lines, readFrom, eventRoles(row),
-                       [&](const QString& role) { return signature(role, row); });
+                       [&](const QString& role) { return eventSignature(role, row); });
     out->item.row = std::move(row);
     return true;
 }
@@ -394,7 +393,7 @@ std::vector<detail::RoleNow> eventRoles(const detail::ItemRow& row)
     const bool allDay = row.values[static_cast<int>(Prop::AllDayEvent)].toBool();
     std::vector<detail::RoleNow> now;
     auto add = [&](const char* role, std::function<QStringList(const QString*)> write) {
-        now.push_back({QLatin1String(role), signature(QLatin1String(role), row), std::move(write), {}});
+        now.push_back({QLatin1String(role), eventSignature(QLatin1String(role), row), std::move(write), {}});
     };
     add("DTSTART", [&row](const QString*) { return timeLine("DTSTART", row, Prop::Start); });
     // An end that a reader would take without DTEND (the start, or the next
@@ -405,15 +404,15 @@ std::vector<detail::RoleNow> eventRoles(const detail::ItemRow& row)
                                                                        : timeLine("DTEND", row, Prop::End);
     });
     now.push_back(detail::oneLineRole(
-        QStringLiteral("SUMMARY"), signature(QStringLiteral("SUMMARY"), row),
+        QStringLiteral("SUMMARY"), eventSignature(QStringLiteral("SUMMARY"), row),
         [&row]() -> std::optional<std::pair<QString, QString>> {
-            const QString subject = value(row, Prop::Subject);
+            const QString subject = row.text(Prop::Subject);
             if (subject.isEmpty())
                 return std::nullopt;
             return std::pair{QStringLiteral("SUMMARY"), escapeText(subject)};
         }));
     add("CATEGORIES", [&row](const QString*) {
-        const QString all = value(row, Prop::Categories);
+        const QString all = row.text(Prop::Categories);
         if (all.isEmpty())
             return QStringList();
         QStringList cats;
@@ -475,7 +474,7 @@ QString unwritable(const detail::ItemRow& row)
         && (oledate::split(start).seconds || oledate::split(end).seconds))
         return QStringLiteral("an all-day appointment with a time of day");
     for (const Prop p : {Prop::Subject, Prop::Categories}) {
-        const QChar c = detail::unwritableCharacter(value(row, p));
+        const QChar c = detail::unwritableCharacter(row.text(p));
         if (!c.isNull())
             return QStringLiteral("a control character (U+%1) in %2")
                 .arg(int(c.unicode()), 4, 16, QLatin1Char('0'))
@@ -622,7 +621,7 @@ bool PimStore::exportIcs(const QString& file, QString* error) const
         const QString why = unwritable(*row);
         if (!why.isEmpty()) {
             *error = QStringLiteral("cannot write %1: the appointment \"%2\" (UID %3): %4")
-                         .arg(file, detail::printable(value(*row, Prop::Subject).left(60)), uid, why);
+                         .arg(file, detail::printable(row->text(Prop::Subject).left(60)), uid, why);
             return false;
         }
         for (const KeptLine& l : kept.lines)

@@ -7,12 +7,11 @@ namespace outlook {
 
 namespace {
 
-const QString kSource = QStringLiteral("Outlook");
 
 [[noreturn]] void fail(com::HRESULT r, const QString& why)
 {
-    com::SetErrorInfo(com::ErrorInfo{why, kSource});
-    com::raise(r, kSource);
+    com::SetErrorInfo(com::ErrorInfo{why, detail::kErrorSource});
+    com::raise(r, detail::kErrorSource);
 }
 
 Date wholeSeconds(Date d)

@@ -10,7 +10,6 @@ namespace outlook {
 
 namespace {
 
-const QString kSource = QStringLiteral("Outlook");
 // Dates compare to the second: stored values and filter values may differ in
 // the last bits of their fraction.
 constexpr double kHalfSecond = 0.5 / 86400.0;
@@ -205,7 +204,7 @@ void ItemList::Sort(const QString& property, int32_t descending)
         name = name.mid(1, name.size() - 2).trimmed();
     const auto prop = propByName(name);
     if (!prop)
-        com::raise(com::E_INVALIDARG, kSource);
+        com::raise(com::E_INVALIDARG, detail::kErrorSource);
     m_sortProp = *prop;
     m_descending = descending != 0;
     m_idsLoaded = false;
@@ -243,7 +242,7 @@ com::ComPtr<ItemBase> ItemList::Item(int32_t index)
     m_session->check("Item");
     loadIds();
     if (index < 1 || index > static_cast<int32_t>(m_ids.size()))
-        com::raise(com::DISP_E_BADINDEX, kSource);
+        com::raise(com::DISP_E_BADINDEX, detail::kErrorSource);
     const auto at = static_cast<size_t>(index - 1);
     if (m_rows.size() != m_ids.size())
         m_rows.resize(m_ids.size());
@@ -255,7 +254,7 @@ com::ComPtr<ItemBase> ItemList::Item(int32_t index)
             if (!m_rows[at + i])
                 m_rows[at + i] = std::move(rows[i]);
         if (!m_rows[at])
-            com::raise(code::PIM_E_NOTFOUND, kSource);
+            com::raise(code::PIM_E_NOTFOUND, detail::kErrorSource);
     }
     return m_session->makeItem(std::move(m_rows[at]));
 }
@@ -294,8 +293,8 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
     QString error;
     auto terms = parseFilter(filter, &error);
     if (!terms) {
-        com::SetErrorInfo(com::ErrorInfo{error, kSource});
-        com::raise(com::E_INVALIDARG, kSource);
+        com::SetErrorInfo(com::ErrorInfo{error, detail::kErrorSource});
+        com::raise(com::E_INVALIDARG, detail::kErrorSource);
     }
     auto state = std::make_unique<detail::FindState>();
     state->terms = *terms;

@@ -98,6 +98,8 @@ private:
 [[noreturn]] void raiseDb(sqlite3* db, const char* what);
 // Raises E_FAIL with `description` as the error's text.
 [[noreturn]] void raiseStore(const QString& description);
+// The source the store's objects name in the errors they raise.
+inline const QString kErrorSource = QStringLiteral("Outlook");
 // The failure of the connection's last call in words, naming `path` (or the
 // connection's file when empty).
 QString describeDbFailure(sqlite3* db, const QString& path = {});
@@ -126,6 +128,7 @@ struct ItemRow {
     // Read from the store as a single item: it had no pattern then.
     bool single = false;
     bool occurrence = false;
+    QString text(Prop p) const { return values[static_cast<int>(p)].toString(); }
 };
 
 // The UID an item goes out with: the one its file gave it, else its EntryID.

@@ -25,7 +25,6 @@ namespace {
 
 using detail::KeptLine;
 
-QString value(const detail::ItemRow& row, Prop p) { return row.values[static_cast<int>(p)].toString(); }
 void set(detail::ItemRow& row, Prop p, const QString& v) { row.values[static_cast<int>(p)] = v; }
 
 struct TelSlot {
@@ -57,48 +56,48 @@ const QChar kSep(0x1F);
 // by its company.
 QString formattedName(const detail::ItemRow& row)
 {
-    const QString fileAs = value(row, Prop::FileAs);
+    const QString fileAs = row.text(Prop::FileAs);
     if (!fileAs.trimmed().isEmpty())
         return fileAs;
     const QString name =
-        QStringList{value(row, Prop::FirstName).trimmed(), value(row, Prop::LastName).trimmed()}.join(u' ').trimmed();
-    return name.isEmpty() ? value(row, Prop::CompanyName).trimmed() : name;
+        QStringList{row.text(Prop::FirstName).trimmed(), row.text(Prop::LastName).trimmed()}.join(u' ').trimmed();
+    return name.isEmpty() ? row.text(Prop::CompanyName).trimmed() : name;
 }
 
 // The values a modelled role sets, as the row holds them.
-QString roleValues(const QString& role, const detail::ItemRow& row)
+QString cardRoleValues(const QString& role, const detail::ItemRow& row)
 {
     if (role == u"N")
-        return value(row, Prop::LastName) + kSep + value(row, Prop::FirstName);
+        return row.text(Prop::LastName) + kSep + row.text(Prop::FirstName);
     if (role == u"FN")
-        return value(row, Prop::FileAs);
+        return row.text(Prop::FileAs);
     if (role == u"ORG")
-        return value(row, Prop::CompanyName);
+        return row.text(Prop::CompanyName);
     if (role == u"EMAIL")
-        return value(row, Prop::Email1Address);
+        return row.text(Prop::Email1Address);
     if (role == u"CATEGORIES")
-        return value(row, Prop::Categories);
+        return row.text(Prop::Categories);
     if (role == u"KIND")
-        return value(row, Prop::Class);
+        return row.text(Prop::Class);
     if (role == u"URL:WORK")
-        return value(row, Prop::BusinessHomePage);
+        return row.text(Prop::BusinessHomePage);
     if (role == u"URL:WEB")
-        return value(row, Prop::WebPage);
+        return row.text(Prop::WebPage);
     if (role == u"ADR:HOME" || role == u"ADR:WORK") {
         QStringList parts;
         for (int i = 0; i < 4; ++i)
-            parts << value(row, addressOf(role == u"ADR:WORK")[i]);
+            parts << row.text(addressOf(role == u"ADR:WORK")[i]);
         return parts.join(kSep);
     }
     for (const TelSlot& t : kTels)
         if (role == QLatin1String(t.role))
-            return value(row, t.prop);
+            return row.text(t.prop);
     return QString();
 }
 
-QString signature(const QString& role, const detail::ItemRow& row)
+QString cardSignature(const QString& role, const detail::ItemRow& row)
 {
-    return role.isEmpty() ? QString() : detail::fingerprint(roleValues(role, row));
+    return role.isEmpty() ? QString() : detail::fingerprint(cardRoleValues(role, row));
 }
 
 // The role a line takes (filling the row), or none when the store has no
@@ -108,13 +107,13 @@ QString take(detail::ItemRow& row, const detail::ContentLine& line)
     const QStringList types = detail::typeParams(line.params);
     auto has = [&](const char* t) { return types.contains(QLatin1String(t)); };
     auto fill = [&](Prop p, const QString& v, const QString& role) {
-        if (!value(row, p).isEmpty() || v.isEmpty())
+        if (!row.text(p).isEmpty() || v.isEmpty())
             return QString();
         set(row, p, v);
         return role;
     };
     if (line.name == u"N") {
-        if (!value(row, Prop::LastName).isEmpty() || !value(row, Prop::FirstName).isEmpty())
+        if (!row.text(Prop::LastName).isEmpty() || !row.text(Prop::FirstName).isEmpty())
             return QString();
         const QStringList parts = detail::splitText(line.value, u';');
         set(row, Prop::LastName, parts.value(0));
@@ -141,7 +140,7 @@ QString take(detail::ItemRow& row, const detail::ContentLine& line)
         const bool work = has("WORK");
         const Prop* props = addressOf(work);
         for (int i = 0; i < 4; ++i)
-            if (!value(row, props[i]).isEmpty())
+            if (!row.text(props[i]).isEmpty())
                 return QString();
         const QStringList a = detail::splitText(line.value, u';');
         const QString parts[] = {a.value(2), a.value(3), a.value(5), a.value(6)};
@@ -156,7 +155,7 @@ QString take(detail::ItemRow& row, const detail::ContentLine& line)
     }
     if (line.name == u"CATEGORIES") {
         const QString more = detail::splitText(line.value, u',').join(QStringLiteral(", "));
-        const QString before = value(row, Prop::Categories);
+        const QString before = row.text(Prop::Categories);
         set(row, Prop::Categories, before.isEmpty() ? more : before + QStringLiteral(", ") + more);
         return QStringLiteral("CATEGORIES");
     }
@@ -176,12 +175,12 @@ std::vector<detail::RoleNow> cardRoles(const detail::ItemRow& row, bool made)
     using detail::escapeText;
     std::vector<detail::RoleNow> now;
     auto add = [&](const QString& role, std::function<QStringList()> write) {
-        now.push_back({role, signature(role, row), [write](const QString*) { return write(); }, {}});
+        now.push_back({role, cardSignature(role, row), [write](const QString*) { return write(); }, {}});
     };
     using Line = std::optional<std::pair<QString, QString>>;
     auto single = [&](const QString& role, const QString& head, Prop p) {
-        now.push_back(detail::oneLineRole(role, signature(role, row), [&row, head, p]() -> Line {
-            const QString v = value(row, p);
+        now.push_back(detail::oneLineRole(role, cardSignature(role, row), [&row, head, p]() -> Line {
+            const QString v = row.text(p);
             if (v.isEmpty())
                 return std::nullopt;
             return std::pair{head, escapeText(v)};
@@ -195,14 +194,14 @@ std::vector<detail::RoleNow> cardRoles(const detail::ItemRow& row, bool made)
     // A card the program made always has N and FN; an imported one has
     // them as its file had them (a card of FN alone keeps having no N).
     add(QStringLiteral("N"), [&row, made] {
-        const QString last = value(row, Prop::LastName), first = value(row, Prop::FirstName);
+        const QString last = row.text(Prop::LastName), first = row.text(Prop::FirstName);
         if (!made && last.isEmpty() && first.isEmpty())
             return QStringList();
         return QStringList{QStringLiteral("N:%1;%2;;;").arg(escapeText(last), escapeText(first))};
     });
     now.push_back(
-        detail::oneLineRole(QStringLiteral("FN"), signature(QStringLiteral("FN"), row), [&row, made]() -> Line {
-            const QString fileAs = value(row, Prop::FileAs);
+        detail::oneLineRole(QStringLiteral("FN"), cardSignature(QStringLiteral("FN"), row), [&row, made]() -> Line {
+            const QString fileAs = row.text(Prop::FileAs);
             if (!made && fileAs.isEmpty())
                 return std::nullopt;
             return std::pair{QStringLiteral("FN"), escapeText(formattedName(row))};
@@ -216,22 +215,22 @@ std::vector<detail::RoleNow> cardRoles(const detail::ItemRow& row, bool made)
             const Prop* props = addressOf(work);
             QString all;
             for (int i = 0; i < 4; ++i)
-                all += value(row, props[i]);
+                all += row.text(props[i]);
             if (all.isEmpty())
                 return QStringList();
             return QStringList{QStringLiteral("ADR;TYPE=%1:;;%2;%3;;%4;%5")
                                    .arg(work ? QStringLiteral("work") : QStringLiteral("home"),
-                                        escapeText(value(row, props[0])), escapeText(value(row, props[1])),
-                                        escapeText(value(row, props[2])), escapeText(value(row, props[3])))};
+                                        escapeText(row.text(props[0])), escapeText(row.text(props[1])),
+                                        escapeText(row.text(props[2])), escapeText(row.text(props[3])))};
         });
     }
     single(QStringLiteral("URL:WORK"), QStringLiteral("URL;TYPE=work"), Prop::BusinessHomePage);
     single(QStringLiteral("URL:WEB"), QStringLiteral("URL"), Prop::WebPage);
     add(QStringLiteral("CATEGORIES"), [&row] {
-        if (value(row, Prop::Categories).isEmpty())
+        if (row.text(Prop::Categories).isEmpty())
             return QStringList();
         QStringList cats;
-        for (const QString& c : value(row, Prop::Categories).split(QStringLiteral(", ")))
+        for (const QString& c : row.text(Prop::Categories).split(QStringLiteral(", ")))
             cats << escapeText(c);
         return QStringList{QStringLiteral("CATEGORIES:") + cats.join(u',')};
     });
@@ -296,7 +295,7 @@ int PimStore::importVcf(const QString& file, QString* error, ImportCounts* count
             if (!named)
                 return fail(begin, QStringLiteral("a card without N or FN"));
             detail::settleKept(&kept.lines, from, cardRoles(row, kept.lines.empty()),
-                               [&](const QString& role) { return signature(role, row); });
+                               [&](const QString& role) { return cardSignature(role, row); });
             items.push_back(std::move(*card));
             card.reset();
         } else if (line.name == u"UID") {
@@ -351,7 +350,7 @@ bool PimStore::exportVcf(const QString& file, QString* error) const
             const QChar c = detail::unwritableCharacter(row->values[i].toString());
             if (!c.isNull()) {
                 *error = QStringLiteral("cannot write %1: the contact \"%2\" (UID %3): a control character (U+%4) in %5")
-                             .arg(file, detail::printable(value(*row, Prop::FileAs).left(60)), uid)
+                             .arg(file, detail::printable(row->text(Prop::FileAs).left(60)), uid)
                              .arg(int(c.unicode()), 4, 16, QLatin1Char('0'))
                              .arg(QLatin1String(info.name));
                 return false;

@@ -36,7 +36,7 @@ constexpr KeyId kNoKey = SIZE_MAX;
 
 const HKEY kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
 
-struct Key {
+struct KeyNode {
     QString name;      // last path segment as created; the root's name for a root
     QString lowerName; // the name its parent finds it by; empty for a root
     KeyId parent = kNoKey;
@@ -84,7 +84,7 @@ KeyId rootKey(HKEY root)
 // key appends its name to its parent's path, so a key costs its name only.
 template <class Text> class PathText {
 public:
-    const Text& enter(const Key& k, const Text& name)
+    const Text& enter(const KeyNode& k, const Text& name)
     {
         const auto level = static_cast<size_t>(k.depth);
         m_text.truncate(level == 0 ? 0 : m_ends[level - 1]);
@@ -105,7 +105,7 @@ struct Store {
     std::mutex mutex;
     QString path;
     FileIdentity identity;
-    std::vector<Key> keys;
+    std::vector<KeyNode> keys;
     quint64 generation = 0; // counts the loads: handles look their key up again after one
     QHash<HKEY, Handle> handles;
     HKEY nextHandle = 0x100;
@@ -119,7 +119,7 @@ struct Store {
         keys.clear();
         ++generation;
         for (HKEY root : kRoots) {
-            Key k;
+            KeyNode k;
             k.name = rootName(root);
             keys.push_back(k);
         }
@@ -166,7 +166,7 @@ struct Store {
         KeyId last = kNoKey;
         format::Parser parser([&](format::FileKey& fk) {
             last = ensure(fk.belowPrevious ? last : rootKey(fk.root), fk.segments);
-            Key& k = keys[last];
+            KeyNode& k = keys[last];
             k.className = fk.className;
             k.access = fk.access;
             for (format::FileValue& v : fk.values)
@@ -201,7 +201,7 @@ struct Store {
         const auto produce = [&](const platform::PieceWriter& write) {
             QByteArray out = format::begin();
             PathText<QByteArray> encodedPath;
-            forEachKey([&](const Key& k) {
+            forEachKey([&](const KeyNode& k) {
                 const QByteArray& fullPath = encodedPath.enter(k, format::encodeText(k.name));
                 if (!shown(k))
                     return;
@@ -229,7 +229,7 @@ struct Store {
 
     // The keys that the file and the listing show: all below the roots, and
     // a root with values.
-    static bool shown(const Key& k) { return !k.isRoot() || !k.values.empty(); }
+    static bool shown(const KeyNode& k) { return !k.isRoot() || !k.values.empty(); }
 
     // Visits every key, roots included, depth first in creation order.
     // Iterative, so that no depth can exhaust the stack.
@@ -239,7 +239,7 @@ struct Store {
         for (auto it = std::rbegin(kRoots); it != std::rend(kRoots); ++it)
             stack.push_back(rootKey(*it));
         while (!stack.empty()) {
-            const Key& k = keys[stack.back()];
+            const KeyNode& k = keys[stack.back()];
             stack.pop_back();
             visit(k);
             stack.insert(stack.end(), k.children.rbegin(), k.children.rend());
@@ -290,7 +290,7 @@ struct Store {
             *created = have < lower.size();
         for (qsizetype i = have; i < lower.size(); ++i) {
             const KeyId next = keys.size();
-            Key k;
+            KeyNode k;
             k.name = segs[i];
             k.lowerName = lower[i];
             k.parent = parent;
@@ -303,7 +303,7 @@ struct Store {
         return parent;
     }
 
-    static void setValue(Key& k, const QString& name, uint32_t type, const QByteArray& data)
+    static void setValue(KeyNode& k, const QString& name, uint32_t type, const QByteArray& data)
     {
         const QString lower = name.toLower();
         auto it = k.valueIndex.find(lower);
@@ -368,7 +368,7 @@ struct Store {
         return false;
     }
 
-    static bool allows(const Key& k, uint32_t sam)
+    static bool allows(const KeyNode& k, uint32_t sam)
     {
         if (k.isRoot())
             return true;
@@ -567,7 +567,7 @@ int32_t RegQueryValueEx(HKEY key, const QString& name, uint32_t* type, uint8_t* 
         return c.code;
     if (!(c.rights & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
-    const Key& k = c.s.keys[c.id];
+    const KeyNode& k = c.s.keys[c.id];
     auto it = k.valueIndex.constFind(name.toLower());
     if (it == k.valueIndex.constEnd())
         return ERROR_FILE_NOT_FOUND;
@@ -607,7 +607,7 @@ int32_t RegEnumValue(HKEY key, uint32_t index, QString* name, uint32_t* nameChar
         return ERROR_ACCESS_DENIED;
     if (!name || !nameChars)
         return ERROR_INVALID_PARAMETER;
-    const Key& k = c.s.keys[c.id];
+    const KeyNode& k = c.s.keys[c.id];
     if (index >= k.values.size())
         return ERROR_NO_MORE_ITEMS;
     const Value& v = k.values[index];
@@ -630,7 +630,7 @@ int32_t RegEnumKey(HKEY key, uint32_t index, QString* name)
     if (!name)
         return ERROR_INVALID_PARAMETER;
     Store& s = c.s;
-    const Key& k = s.keys[c.id];
+    const KeyNode& k = s.keys[c.id];
     if (index >= k.children.size())
         return ERROR_NO_MORE_ITEMS;
     *name = s.keys[k.children[index]].name;
@@ -679,7 +679,7 @@ QList<KeyInfo> dump()
     if (!s.refresh())
         return out;
     PathText<QString> path;
-    s.forEachKey([&](const Key& k) {
+    s.forEachKey([&](const KeyNode& k) {
         const QString& fullPath = path.enter(k, k.name);
         if (!Store::shown(k))
             return;

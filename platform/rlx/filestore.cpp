@@ -10,8 +10,6 @@ namespace rlx::detail {
 namespace {
 
 const QString kRoot = QStringLiteral("\\telecom\\");
-const QString kBookFolder = QStringLiteral("telecom/pb");
-const QString kInfoFile = QStringLiteral("info.log");
 const QString kNewCard = QStringLiteral("new.vcf");
 const com::HRESULT kPathNotFound = com::HResultFromWin32(3);
 
@@ -93,7 +91,7 @@ public:
             Fd folder;
             if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
                 return r;
-            if (p.name.compare(kInfoFile, Qt::CaseInsensitive) == 0)
+            if (p.name.compare(kInfoName, Qt::CaseInsensitive) == 0)
                 return com::E_ACCESSDENIED;
             const QString name = matchNameAt(folder.get(), p.name);
             if (const FsStatus there = checkFileAt(folder.get(), name); there != FsStatus::Ok)
@@ -177,7 +175,7 @@ public:
             if (!com::bytesFromVariant(bytes, &data))
                 return com::E_INVALIDARG;
             // The phone keeps info.log itself.
-            if (p.name.compare(kInfoFile, Qt::CaseInsensitive) == 0)
+            if (p.name.compare(kInfoName, Qt::CaseInsensitive) == 0)
                 return com::E_ACCESSDENIED;
             if (p.folder == kBookFolder && p.name.compare(kNewCard, Qt::CaseInsensitive) == 0)
                 return s.storeNewCard(data, nullptr);

@@ -62,9 +62,7 @@ FsStatus readPhoneIni(int root, const QString& dir, QByteArray* bytes)
     }
     return read;
 }
-const QString kBookFolder = QStringLiteral("telecom/pb");
-const QString kInfoName = QStringLiteral("info.log");
-const QString kInfoFile = QStringLiteral("telecom/pb/info.log");
+const QString kInfoFile = kBookFolder + u'/' + kInfoName;
 
 // The largest file number the phone uses: info.log's numbers are read as
 // 16-bit values by the phone's clients.

@@ -18,6 +18,10 @@
 
 namespace rlx::detail {
 
+// The phone book's folder in the image and its info file's name there.
+inline const QString kBookFolder = QStringLiteral("telecom/pb");
+inline const QString kInfoName = QStringLiteral("info.log");
+
 // The phone book's info.log.
 struct BookInfo {
     QString manufacturer;

@@ -150,7 +150,7 @@ bool keepsAsLine(const QString& text)
     return true;
 }
 
-std::optional<PhoneDescription> describe(const Settings& s, QString* problem = nullptr)
+std::optional<PhoneDescription> descriptionOf(const Settings& s, QString* problem = nullptr)
 {
     PhoneDescription d;
     for (const auto& k : kTextKeys)
@@ -203,14 +203,14 @@ std::optional<PhoneDescription> descriptionFrom(const Settings& s)
 QString Settings::descriptionProblem() const
 {
     QString problem;
-    describe(*this, &problem);
+    descriptionOf(*this, &problem);
     return problem;
 }
 
 const std::optional<PhoneDescription>& Settings::description() const
 {
     if (!m_description)
-        m_description = describe(*this);
+        m_description = descriptionOf(*this);
     return *m_description;
 }
 

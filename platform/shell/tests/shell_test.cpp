@@ -80,8 +80,6 @@ TEST_F(ShellTest, OnlyAnExistingExecutableFileIsStarted)
     EXPECT_EQ(started[0], program);
 }
 
-} // namespace
-
 TEST_F(ShellTest, ADocumentIsOpenedByItsFileAddressOnlyWhenItIsAFile)
 {
     const QString picture = home() + QStringLiteral("/a picture; rm -rf ~.bmp");
@@ -100,3 +98,5 @@ TEST_F(ShellTest, ADocumentIsOpenedByItsFileAddressOnlyWhenItIsAFile)
     EXPECT_EQ(QUrl(opened[0]).toLocalFile(), picture);
     EXPECT_TRUE(started.empty());
 }
+
+} // namespace
