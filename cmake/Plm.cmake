@@ -153,6 +153,28 @@ function(plm_test name)
     target_precompile_headers(${name} REUSE_FROM plm_testsupport)
   endif()
   plm_moc_if_needed(${name})
+  set(labels unit ${A_LABELS})
+  set(env QT_QPA_PLATFORM=offscreen PLM_SCREENS_DIR=${PROJECT_BINARY_DIR}/screens)
+  if(PLM_SANITIZE)
+    # Under the sanitizers a process costs about a second to start and end
+    # (relocations, the leak check), more than most tests take: the program
+    # runs its tests in a few processes, each a share of them (GoogleTest's
+    # shards; the output names every test). Tests of one process also show
+    # what one leaves behind for the next.
+    list(LENGTH A_SOURCES files)
+    set(shards 4)
+    if(files LESS shards)
+      set(shards ${files})
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+      set(test ${name}_${shard})
+      add_test(NAME ${test} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+      set_tests_properties(${test} PROPERTIES LABELS "${labels}" RUN_SERIAL ${A_SERIAL}
+        ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
@@ -160,8 +182,6 @@ function(plm_test name)
   # The discovery's PROPERTIES flattens list values (two labels or two
   # variables come apart), so the labels and the environment are set on the
   # discovered tests by a script that ctest includes after the discovery.
-  set(labels unit ${A_LABELS})
-  set(env QT_QPA_PLATFORM=offscreen PLM_SCREENS_DIR=${PROJECT_BINARY_DIR}/screens)
   set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
   file(GENERATE OUTPUT ${props} CONTENT
     "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${env}]==] RUN_SERIAL ${A_SERIAL})\nendif()\n")

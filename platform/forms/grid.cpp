@@ -136,8 +136,12 @@ void Grid::release()
         m_view->forgetGrid();
     if (m_navigator)
         m_navigator->forgetGrid();
-    if (m_model)
+    if (m_model) {
         m_model->detach();
+        // The model reads this control: the view, deleted later, asks it no more.
+        if (m_view)
+            m_view->setModel(nullptr);
+    }
     m_model = nullptr;
     m_view = nullptr;
     m_navigator = nullptr;

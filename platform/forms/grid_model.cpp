@@ -26,6 +26,10 @@ void GridModel::detach()
     if (m_rs)
         m_rs->removeListener(this);
     m_rs = nullptr;
+    // Nothing of the old table is told later: the grid may be gone by then.
+    m_tell.stop();
+    m_appended = 0;
+    m_changedFrom = m_changedTo = 0;
 }
 
 vb::Variant GridModel::value(int r, int c) const

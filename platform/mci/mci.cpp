@@ -411,6 +411,9 @@ void reset()
         close(state().devices.begin()->first);
     state().output = Output::Auto;
     state().log.clear();
+    // The renderings' folder is made afresh, under the temporary folder then named.
+    state().owner.reset();
+    state().folder.giveUp();
     detail::setRenderLimitMs(detail::kDefaultRenderLimitMs);
     detail::setSoundFontOverride(QString());
 }

@@ -30,9 +30,10 @@ public:
     [[nodiscard]] std::optional<QString> path();
     // A folder was made and not given up since (nothing is made here).
     bool made() const { return !m_path.isEmpty(); }
+    // Removes the folder with what it holds; the next path() makes a new one.
+    void giveUp();
 
 private:
-    void giveUp();
 
     QString m_prefix;
     QString m_path; // without the closing "/"; empty while there is none

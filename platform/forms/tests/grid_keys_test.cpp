@@ -5,6 +5,7 @@
 #include "platform/adodb/recordset.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
+#include "platform/forms/screen.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/testsupport/testenv.h"
 
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+
+#include <memory>
 
 using namespace forms;
 
@@ -218,6 +221,35 @@ TEST_F(GridKeysTest, TheCellEditorKeepsTheFocusInsideTheGrid)
     QTest::qWait(50);
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(w.log.count(QStringLiteral("AfterUpdate 2")), 1) << w.log.join(u'|').toStdString();
+}
+
+// A window closed and gone before the event loop runs again, with rows
+// added and changed that its grid has not shown yet: nothing of the grid is
+// reached after it is gone (the sanitizers see any such read).
+class GridGoneTest : public testsupport::TestEnv {};
+
+TEST_F(GridGoneTest, ChangesNotYetShownDieWithTheWindow)
+{
+    adodb::Recordset rs;
+    rs.Fields().Append(QStringLiteral("Name"), adodb::adVarWChar, 64);
+    rs.Open();
+    rs.AddNew();
+    rs.Fields(0).setValue(vb::Variant(QStringLiteral("first")));
+    rs.Update();
+    auto w = std::make_unique<KeysWindow>();
+    w->Grid1.setDataSource(&rs);
+    w->Show();
+    forms::DoEvents();
+    rs.AddNew();
+    rs.Fields(0).setValue(vb::Variant(QStringLiteral("second")));
+    rs.Update();
+    rs.MoveFirst();
+    rs.Fields(0).setValue(vb::Variant(QStringLiteral("changed")));
+    rs.Update();
+    w->Unload();
+    w.reset();
+    forms::DoEvents();
+    EXPECT_EQ(rs.RecordCount(), 2);
 }
 
 } // namespace
