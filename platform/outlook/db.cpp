@@ -197,19 +197,35 @@ bool Db::open(const QString& path, OpenMode mode, QString* error)
                       | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     if (!openWith(path.toUtf8(), flags, path, error))
         return false;
-    // A reader of a store in a folder it may not write: SQLite cannot make
-    // the write-ahead log's files beside it. Without a log holding changes
-    // the file alone is the whole store, and nobody can be writing it (no
-    // one could make the log either): it is read as it stands.
-    if (mode == OpenMode::ReadOnly && !tryPrepare("SELECT count(*) FROM sqlite_master")) {
-        const int code = sqlite3_errcode(m_db) & 0xff;
-        if ((code == SQLITE_READONLY || code == SQLITE_CANTOPEN) && QFileInfo(path + QStringLiteral("-wal")).size() == 0
-            && !QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
-            sqlite3_close(m_db);
-            m_db = nullptr;
-            const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
-            return openWith(uri, flags | SQLITE_OPEN_URI, path, error);
-        }
+    if (mode != OpenMode::ReadOnly || tryPrepare("SELECT count(*) FROM sqlite_master"))
+        return true;
+    if (sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK) {
+        // A write cut off by a crash left its journal, which a reader cannot
+        // undo: a moment's writable connection puts the old version back (as
+        // any writer does first), then the store is read as asked.
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        if (!openWith(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, path, error))
+            return false;
+        const bool undone = tryPrepare("SELECT count(*) FROM sqlite_master");
+        if (!undone && error)
+            *error = describeDbFailure(m_db, path);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return undone && openWith(path.toUtf8(), flags, path, error);
+    }
+    // A reader of a store still in write-ahead mode (made by an earlier
+    // version) in a folder it may not write: SQLite cannot make the log's
+    // files beside it. Without a log holding changes the file alone is the
+    // whole store, and nobody can be writing it (no one could make the log
+    // either): it is read as it stands.
+    const int code = sqlite3_errcode(m_db) & 0xff;
+    if ((code == SQLITE_READONLY || code == SQLITE_CANTOPEN) && QFileInfo(path + QStringLiteral("-wal")).size() == 0
+        && !QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+        return openWith(uri, flags | SQLITE_OPEN_URI, path, error);
     }
     return true;
 }
@@ -233,6 +249,17 @@ bool Db::openWith(const QByteArray& name, int flags, const QString& path, QStrin
         },
         nullptr);
     return true;
+}
+
+void Db::useRollbackJournal()
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=DELETE", -1, &stmt, nullptr) != SQLITE_OK)
+        raiseDb(m_db, "prepare");
+    const int rc = sqlite3_step(stmt) & 0xff;
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+        raiseDb(m_db, "journal");
 }
 
 void Db::exec(const char* sql)

@@ -202,7 +202,10 @@ std::shared_ptr<Session> Session::open(const QString& path, OpenMode mode)
     if (mode == OpenMode::ReadOnly) {
         s->m_keptTables = s->db.tryPrepare(kKeptProbe);
     } else {
-        s->db.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+        s->db.useRollbackJournal();
+        // Each commit is on the disk when Save returns: a crash of the
+        // program or of the machine leaves the store before or after it.
+        s->db.exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
         Transaction t(s->db);
         s->db.exec(kSchema);
         createItemTables(s->db);

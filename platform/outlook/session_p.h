@@ -58,6 +58,13 @@ public:
     // False with an error text when the file can't be opened.
     bool open(const QString& path, OpenMode mode, QString* error);
     void exec(const char* sql);
+    // Keeps a rollback journal beside the store while a write is under way,
+    // and no write-ahead log: SQLite maps the log's index file into memory,
+    // and a process dies by SIGBUS when another program shortens that file.
+    // A store an earlier version left in write-ahead mode is converted; while
+    // another program has it open that way SQLite cannot, and this connection
+    // goes on in that mode until a later open converts it.
+    void useRollbackJournal();
     // True when the statement compiles (its tables and columns exist).
     bool tryPrepare(const std::string& sql);
     // A cached statement for a fixed SQL text (never holding entry text).
