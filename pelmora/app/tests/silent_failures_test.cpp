@@ -2,11 +2,16 @@
 // runs them: each ends by itself with a status other than 0 and says why on
 // its error output; none waits for a box. Two silent runs started at the
 // same moment on an empty state folder both end, without a registry error.
+// Another program cutting the files beside the store short during a run
+// kills nothing.
 
 #include "program_processes.h"
 
 #include "pelmora/app/demo_data.h"
 #include "pelmora/app/main_modul.h"
+#include "pelmora/foundation/registry_funktions.h"
+#include "platform/outlook/store.h"
+#include "platform/rlx/phoneimage.h"
 #include "platform/testsupport/plainuser.h"
 
 #include <QDate>
@@ -14,9 +19,14 @@
 #include <QFile>
 #include <QProcess>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +138,91 @@ TEST_F(SilentFailures, AStateFolderThatCannotBeWrittenIsToldAsSuch)
     EXPECT_TRUE(ran.err.contains(QStringLiteral("the folder %1 cannot be written").arg(m_home.path())))
         << ran.err.toStdString();
     EXPECT_FALSE(ran.err.contains(QStringLiteral("another program"))) << ran.err.toStdString();
+}
+
+// What SQLite finds checking the whole file: "ok" for a sound one.
+QString integrityOf(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QString result = QStringLiteral("cannot open");
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        else
+            result = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// Another program cuts every file beside the store (pim.sqlite-*) to 0
+// bytes, again and again, while a silent run syncs a store of 3,000
+// contacts both ways with a phone of 300 cards it lacks: the run ends by itself, not
+// by a signal, as done or with its reason, and the store is sound with its
+// contacts.
+TEST_F(SilentFailures, FilesBesideTheStoreCutShortDuringARunKillNothing)
+{
+    {
+        rlx::PhoneDescription d;
+        d.phonebookCapacity = 1000;
+        rlx::PhoneImage phone = rlx::PhoneImage::create(path("phone"), d);
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(phone.addCard(QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:Handy%1;Nur\r\nTEL;CELL:+49 171 %1\r\n"
+                                                   "END:VCARD\r\n")
+                                        .arg(i)),
+                      com::S_OK);
+    }
+    demoData();
+    QByteArray cards;
+    for (int i = 0; i < 3000; ++i)
+        cards += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nachname%1;Vorname%1;;;\r\nFN:Vorname%1 Nachname%1\r\n"
+                                "TEL;TYPE=HOME:+49 30 %1\r\nEND:VCARD\r\n")
+                     .arg(i)
+                     .toUtf8();
+    programs::write(path("cards.vcf"), cards);
+    // A complete two-way sync: the phone's cards go into the store.
+    namespace reg = Registry_funktions;
+    ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
+    ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncTyp"),
+                                   reg::RegVariant(int32_t(4))));
+    const QString store = path("pim.sqlite");
+    {
+        QString error;
+        ASSERT_EQ(outlook::PimStore(store).importVcf(path("cards.vcf"), &error), 3000) << error.toStdString();
+    }
+
+    std::atomic<bool> running{true};
+    std::atomic<int> cuts{0};
+    std::thread cutter([&] {
+        while (running) {
+            for (const QString& name : QDir(m_home.path()).entryList({QStringLiteral("pim.sqlite-*")}, QDir::Files))
+                if (::truncate(path(name.toUtf8().constData()).toUtf8().constData(), 0) == 0)
+                    ++cuts;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    QProcess run;
+    programs::prepare(run, m_home.path());
+    run.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")});
+    const bool ended = run.waitForFinished(120000);
+    running = false;
+    cutter.join();
+    if (!ended) {
+        run.kill();
+        run.waitForFinished(5000);
+        FAIL() << "the run did not end by itself";
+    }
+
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << "ended by a signal; status " << run.exitCode();
+    const Ran ran = programs::ended(run);
+    EXPECT_TRUE(ran.status == Main_Modul::Ok || !ran.err.trimmed().isEmpty()) << ran.status;
+    EXPECT_GT(cuts, 0) << "no file beside the store was seen to cut";
+    EXPECT_EQ(integrityOf(store), QStringLiteral("ok"));
+    const QString dump = outlook::PimStore(store, outlook::OpenMode::ReadOnly).dump(false);
+    EXPECT_TRUE(dump.contains(QStringLiteral("Nachname2999"))) << "the store lost its contacts";
 }
 
 } // namespace
