@@ -4,32 +4,14 @@
 
 #include <QAbstractSlider>
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QSlider>
 
 namespace host {
 
 namespace {
-
-class SliderWidget : public detail::Bridge<QSlider> {
-public:
-    SliderWidget(Window* owner, QWidget* parent) : Bridge(owner, parent)
-    {
-        setOrientation(Qt::Horizontal);
-        setTickPosition(QSlider::NoTicks);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    bool ownerPainted() const override { return false; }
-};
-
-class CheckWidget : public detail::Bridge<QCheckBox> {
-public:
-    using Bridge::Bridge;
-
-protected:
-    bool ownerPainted() const override { return false; }
-};
 
 unsigned scrollCode(int action)
 {
@@ -46,16 +28,23 @@ unsigned scrollCode(int action)
 
 } // namespace
 
-bool SliderCtrl::Create(const QRect& rect, Window* parent, int id)
+bool SliderCtrl::Create(UINT style, const QRect& rect, Window* parent, int id)
 {
-    if (!parent || !parent->widget())
-        return false;
-    return attachWidget(parent, makeWidget(parent->widget()), rect, id, {});
+    m_style = style;
+    return createControl(parent, rect, id);
 }
 
 QWidget* SliderCtrl::makeWidget(QWidget* parent)
 {
-    auto* slider = new SliderWidget(this, parent);
+    auto* slider = new detail::NativeWidget<QSlider>(this, parent);
+    slider->setOrientation(Qt::Horizontal);
+    slider->setFocusPolicy(Qt::StrongFocus);
+    if (m_style & TBS_AUTOTICKS) {
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setTickInterval(1);
+    } else {
+        slider->setTickPosition(QSlider::NoTicks);
+    }
     slider->setRange(0, 100);
     // Each user action moves the position first, then the parent hears of it.
     QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [this, slider](int action) {
@@ -71,6 +60,9 @@ QWidget* SliderCtrl::makeWidget(QWidget* parent)
     QObject::connect(slider, &QAbstractSlider::sliderReleased, slider, [this] {
         notify(SB_THUMBPOSITION);
         notify(SB_ENDSCROLL);
+        NMHDR released;
+        released.code = NM_RELEASEDCAPTURE;
+        notifyParent(released);
     });
     return slider;
 }
@@ -100,6 +92,18 @@ void SliderCtrl::SetPos(int position)
     }
 }
 
+void SliderCtrl::SetPageSize(int size)
+{
+    if (auto* slider = qobject_cast<QSlider*>(widget()))
+        slider->setPageStep(size);
+}
+
+void SliderCtrl::SetLineSize(int size)
+{
+    if (auto* slider = qobject_cast<QSlider*>(widget()))
+        slider->setSingleStep(size);
+}
+
 int SliderCtrl::GetPos() const
 {
     const auto* slider = qobject_cast<const QSlider*>(widget());
@@ -124,49 +128,91 @@ LRESULT SliderCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case TBM_GETPOS: return GetPos();
     case TBM_SETPOS: SetPos(static_cast<int>(lParam)); return 0;
     case TBM_SETRANGE: SetRange(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)), wParam != 0); return 0;
+    case TBM_SETPAGESIZE: SetPageSize(static_cast<int>(lParam)); return 0;
+    case TBM_SETLINESIZE: SetLineSize(static_cast<int>(lParam)); return 0;
     default: return Window::DefWindowProc(message, wParam, lParam);
     }
 }
 
-bool CheckBox::Create(const QString& caption, const QRect& rect, Window* parent, int id)
+bool CheckButton::Create(const QString& caption, const QRect& rect, Window* parent, int id)
 {
-    if (!parent || !parent->widget())
-        return false;
-    return attachWidget(parent, makeWidget(parent->widget()), rect, id, caption);
+    return createControl(parent, rect, id, caption);
 }
 
 QWidget* CheckBox::makeWidget(QWidget* parent)
 {
-    auto* box = new CheckWidget(this, parent);
-    QObject::connect(box, &QCheckBox::clicked, box, [this] {
-        if (Window* parent = GetParent())
-            parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(GetDlgCtrlID()), BN_CLICKED),
-                                reinterpret_cast<LPARAM>(this));
-    });
-    return box;
+    return reportClicks(new detail::NativeWidget<QCheckBox>(this, parent));
 }
 
-int CheckBox::GetCheck() const
+QWidget* RadioButton::makeWidget(QWidget* parent)
 {
-    const auto* box = qobject_cast<const QCheckBox*>(widget());
-    return box && box->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+    return reportClicks(new detail::NativeWidget<QRadioButton>(this, parent));
 }
 
-void CheckBox::SetCheck(int check)
+QWidget* CheckButton::reportClicks(QAbstractButton* button)
 {
-    if (auto* box = qobject_cast<QCheckBox*>(widget())) {
-        const QSignalBlocker quiet(box);
-        box->setChecked(check == BST_CHECKED);
+    QObject::connect(button, &QAbstractButton::clicked, button, [this] { notifyCommand(BN_CLICKED); });
+    return button;
+}
+
+int CheckButton::GetCheck() const
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget());
+    return button && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void CheckButton::SetCheck(int check)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(widget())) {
+        const QSignalBlocker quiet(button);
+        button->setChecked(check == BST_CHECKED);
     }
 }
 
-LRESULT CheckBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CheckButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case BM_GETCHECK: return GetCheck();
     case BM_SETCHECK: SetCheck(static_cast<int>(wParam)); return 0;
     default: return Window::DefWindowProc(message, wParam, lParam);
     }
+}
+
+bool Edit::Create(const QRect& rect, Window* parent, int id)
+{
+    return createControl(parent, rect, id);
+}
+
+QWidget* Edit::makeWidget(QWidget* parent)
+{
+    return new detail::NativeWidget<QLineEdit>(this, parent);
+}
+
+void Edit::SetText(const QString& text)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(widget()))
+        edit->setText(text);
+}
+
+QString Edit::GetText() const
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(widget());
+    return edit ? edit->text() : QString();
+}
+
+bool IconStatic::Create(const QIcon& icon, const QRect& rect, Window* parent, int id)
+{
+    m_icon = icon;
+    return createControl(parent, rect, id);
+}
+
+QWidget* IconStatic::makeWidget(QWidget* parent)
+{
+    auto* label = new detail::NativeWidget<QLabel>(this, parent);
+    label->setFrameShape(QFrame::Box);
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(m_icon.pixmap(16, 16));
+    return label;
 }
 
 } // namespace host

@@ -8,9 +8,7 @@ namespace host {
 bool Button::Create(const QString& caption, UINT style, const QRect& rect, Window* parent, int id)
 {
     m_style = style;
-    if (!parent || !parent->widget())
-        return false;
-    return attachWidget(parent, makeWidget(parent->widget()), rect, id, caption);
+    return createControl(parent, rect, id, caption);
 }
 
 QWidget* Button::makeWidget(QWidget* parent)
@@ -18,11 +16,7 @@ QWidget* Button::makeWidget(QWidget* parent)
     auto* widget = new detail::ButtonWidget(this, parent);
     widget->ownerDraw = (m_style & BS_TYPEMASK) == BS_OWNERDRAW;
     widget->setAutoDefault(false);
-    QObject::connect(widget, &QPushButton::clicked, widget, [this] {
-        if (Window* parent = GetParent())
-            parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(GetDlgCtrlID()), BN_CLICKED),
-                                reinterpret_cast<LPARAM>(this));
-    });
+    QObject::connect(widget, &QPushButton::clicked, widget, [this] { notifyCommand(BN_CLICKED); });
     return widget;
 }
 
@@ -80,9 +74,7 @@ void Button::OnPaint(DC& dc)
 bool Static::Create(const QString& text, UINT style, const QRect& rect, Window* parent, int id)
 {
     m_style = style;
-    if (!parent || !parent->widget())
-        return false;
-    return attachWidget(parent, makeWidget(parent->widget()), rect, id, text);
+    return createControl(parent, rect, id, text);
 }
 
 void Static::OnPaint(DC& dc)

@@ -54,6 +54,12 @@ inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 inline constexpr UINT BN_CLICKED = 0;
+inline constexpr UINT CBN_SELCHANGE = 1;
+
+// WM_NOTIFY codes (NMHDR::code) of the common controls.
+inline constexpr UINT NM_CLICK = 0u - 2u;
+inline constexpr UINT NM_RELEASEDCAPTURE = 0u - 16u;
+inline constexpr UINT TCN_SELCHANGE = 0u - 551u;
 
 // Key codes.
 inline constexpr UINT VK_BACK = 0x08;
@@ -114,6 +120,20 @@ struct MSG {
     UINT message = WM_NULL;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
+};
+
+// What WM_NOTIFY's lParam points at: the control, its id and the code.
+struct NMHDR {
+    Window* hwndFrom = nullptr;
+    uintptr_t idFrom = 0;
+    UINT code = 0;
+};
+
+// NM_CLICK of a list: the row clicked, -1 when the click was on no row.
+struct NMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem = -1;
+    int iSubItem = 0;
 };
 
 } // namespace host

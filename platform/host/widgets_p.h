@@ -179,6 +179,15 @@ public:
     using Bridge::Bridge;
 };
 
+// A common control: the Qt widget draws its own face.
+template <class Base> class NativeWidget : public Bridge<Base> {
+public:
+    using Bridge<Base>::Bridge;
+
+protected:
+    bool ownerPainted() const override { return false; }
+};
+
 // A push button; owner-drawn ones draw through DrawItem.
 class ButtonWidget : public Bridge<QPushButton> {
 public:

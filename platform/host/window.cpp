@@ -131,6 +131,8 @@ Window::~Window()
     // The derived parts are gone: their handlers must not run any more.
     m_handlers.clear();
     m_commands.clear();
+    m_controls.clear();
+    m_notifies.clear();
     *m_alive = false;
     DestroyWindow();
     if (m_parent) {
@@ -153,6 +155,28 @@ bool Window::CreateChild(Window* parent, const QRect& rect, int id, const QStrin
 QWidget* Window::makeWidget(QWidget* parent)
 {
     return new detail::PlainWidget(this, parent);
+}
+
+bool Window::createControl(Window* parent, const QRect& rect, int id, const QString& text)
+{
+    if (!parent || !parent->widget())
+        return false;
+    return attachWidget(parent, makeWidget(parent->widget()), rect, id, text);
+}
+
+void Window::notifyCommand(UINT code)
+{
+    if (Window* parent = GetParent())
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(GetDlgCtrlID()), code),
+                            reinterpret_cast<LPARAM>(this));
+}
+
+LRESULT Window::notifyParent(NMHDR& header)
+{
+    header.hwndFrom = this;
+    header.idFrom = static_cast<uintptr_t>(GetDlgCtrlID());
+    Window* parent = GetParent();
+    return parent ? parent->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header)) : 0;
 }
 
 bool Window::attachWidget(Window* parent, QWidget* widget, const QRect& rect, int id, const QString& text)
@@ -210,6 +234,16 @@ void Window::onCommand(int id, std::function<void()> handler)
     m_commands[id] = std::move(handler);
 }
 
+void Window::onControl(UINT code, int id, std::function<void()> handler)
+{
+    m_controls[{id, code}] = std::move(handler);
+}
+
+void Window::onNotify(UINT code, int id, std::function<LRESULT(NMHDR*)> handler)
+{
+    m_notifies[{id, code}] = std::move(handler);
+}
+
 LRESULT Window::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!m_widget)
@@ -241,11 +275,25 @@ LRESULT Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         ~Pop() { stack.pop_back(); }
     } pop{m_current};
     if (message == WM_COMMAND) {
+        const auto control = m_controls.find({static_cast<int>(LOWORD(wParam)), HIWORD(wParam)});
+        if (control != m_controls.end()) {
+            const auto handler = control->second;
+            handler();
+            return 0;
+        }
         const auto it = m_commands.find(static_cast<int>(LOWORD(wParam)));
         if (it != m_commands.end()) {
             const auto handler = it->second; // may unregister itself
             handler();
             return 0;
+        }
+    }
+    if (message == WM_NOTIFY && lParam) {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        const auto it = m_notifies.find({static_cast<int>(header->idFrom), header->code});
+        if (it != m_notifies.end()) {
+            const auto handler = it->second;
+            return handler(header);
         }
     }
     const auto it = m_handlers.find(message);

@@ -108,11 +108,15 @@ public:
     virtual bool IsDialogMessage(MSG* msg);
 
 protected:
-    // The message map: handlers by message, and WM_COMMAND handlers by the
-    // control id (any notification).
+    // The message map: handlers by message, WM_COMMAND handlers by the
+    // control id (any notification) or by the id and one notification code
+    // (asked first), and WM_NOTIFY handlers by the control id and code (their
+    // result is the message's).
     using Handler = std::function<LRESULT(WPARAM, LPARAM)>;
     void onMessage(UINT message, Handler handler);
     void onCommand(int id, std::function<void()> handler);
+    void onControl(UINT code, int id, std::function<void()> handler);
+    void onNotify(UINT code, int id, std::function<LRESULT(NMHDR*)> handler);
 
     // Runs the message map, then DefWindowProc.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -128,6 +132,13 @@ protected:
     // widgets report to their window).
     virtual QWidget* makeWidget(QWidget* parent);
     bool attachWidget(Window* parent, QWidget* widget, const QRect& rect, int id, const QString& text);
+    // A control's Create: its widget made as a child of the parent's at the
+    // rectangle; false without a parent window.
+    bool createControl(Window* parent, const QRect& rect, int id, const QString& text = {});
+    // A control tells its parent what the user did: WM_COMMAND with its id
+    // and the code, or WM_NOTIFY with the header (filled in here).
+    void notifyCommand(UINT code);
+    LRESULT notifyParent(NMHDR& header);
 
 private:
     struct Timer;
@@ -145,6 +156,8 @@ private:
     int m_id = 0;
     std::map<UINT, Handler> m_handlers;
     std::map<int, std::function<void()>> m_commands;
+    std::map<std::pair<int, UINT>, std::function<void()>> m_controls;
+    std::map<std::pair<int, UINT>, std::function<LRESULT(NMHDR*)>> m_notifies;
     std::map<uintptr_t, std::unique_ptr<Timer>> m_timers;
     std::vector<Current> m_current;
     DC* m_paintDC = nullptr;

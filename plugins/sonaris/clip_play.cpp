@@ -56,8 +56,8 @@ bool CClipPlayDlg::OnInitDialog()
     CreatePlayStopButtons(m_play, m_stop, this, m_strings);
     m_from.Create(QRect(80, 4, 40, 22), this, IDC_CLIP_FROM);
     m_to.Create(QRect(80, 30, 40, 22), this, IDC_CLIP_TO);
-    m_radio.Create(OptionButton::Kind::Radio, QString(), QRect(130, 4, 16, 16), this, IDC_CLIP_RADIO);
-    m_radio2.Create(OptionButton::Kind::Radio, QString(), QRect(130, 24, 16, 16), this, IDC_CLIP_RADIO2);
+    m_radio.Create(QString(), QRect(130, 4, 16, 16), this, IDC_CLIP_RADIO);
+    m_radio2.Create(QString(), QRect(130, 24, 16, 16), this, IDC_CLIP_RADIO2);
     m_radio.ShowWindow(host::SW_HIDE);
     m_radio2.ShowWindow(host::SW_HIDE);
     m_info.Create(QStringLiteral("Info"), host::BS_PUSHBUTTON, QRect(80, 56, 60, 24), this, IDC_INFO);

@@ -9,7 +9,7 @@
 #include "plugins/common/sxbutton.h"
 #include "plugins/sonaris/mci_end_relay.h"
 #include "plugins/sonaris/mci_player.h"
-#include "plugins/sonaris/pagectrls.h"
+#include "platform/host/commonctrls.h"
 
 #include <memory>
 
@@ -43,11 +43,11 @@ private:
     // The edits and the radio index from the texts, or the texts from them.
     void UpdateData(bool fromControls);
 
-    sonaris::Edit m_to;
-    sonaris::Edit m_from;
-    sonaris::Picture m_picture;
-    sonaris::OptionButton m_radio;
-    sonaris::OptionButton m_radio2;
+    host::Edit m_to;
+    host::Edit m_from;
+    host::IconStatic m_picture;
+    host::RadioButton m_radio;
+    host::RadioButton m_radio2;
     CSXButton m_stop;
     CSXButton m_play;
     host::Button m_info;

@@ -47,10 +47,13 @@ CMelodiesDlg::CMelodiesDlg(host::Window*)
     onCommand(IDC_CONTINUE, [this] { SwitchToSubSheet(Write); });
     onCommand(IDC_INTERNET, [this] { OnButtonInternet(); });
     onCommand(IDC_SAVE, [this] { OnButtonSave(); });
-    onCommand(IDC_TRACKS, [this] { OnClickListTracks(); });
+    onNotify(host::NM_CLICK, IDC_TRACKS, [this](host::NMHDR* header) {
+        OnClickListTracks(reinterpret_cast<host::NMITEMACTIVATE*>(header)->iItem);
+        return host::LRESULT(0);
+    });
     onCommand(IDC_TRANSMIT, [this] { OnButtonWrite(); });
     onCommand(IDC_TONE_ACTIVE, [this] { OnCheckToneActive(); });
-    onCommand(IDC_SLOT, [this] { OnSelchangeComboTone(); });
+    onControl(host::CBN_SELCHANGE, IDC_SLOT, [this] { OnSelchangeComboTone(); });
     onMessage(host::WM_SHOWWINDOW, [this](host::WPARAM w, host::LPARAM) {
         Default();
         OnShowWindow(w != 0);
@@ -88,8 +91,7 @@ bool CMelodiesDlg::OnInitDialog()
     m_slotGroup.Create(QString(), host::SS_LEFT, QRect(10, 210, 400, 2), this, IDC_SLOT_GROUP);
     m_slot.Create(QRect(10, 226, 200, 24), this, IDC_SLOT);
     m_slot.widget()->setToolTip(m_strings.LoadString(IDC_SLOT));
-    m_toneActive.Create(OptionButton::Kind::Check, m_strings.LoadString(IDS_TONE_ACTIVE), QRect(10, 258, 220, 20),
-                        this, IDC_TONE_ACTIVE);
+    m_toneActive.Create(m_strings.LoadString(IDS_TONE_ACTIVE), QRect(10, 258, 220, 20), this, IDC_TONE_ACTIVE);
     m_transmit.Create(m_strings.LoadString(IDS_TRANSMIT), host::BS_OWNERDRAW, QRect(240, 224, 110, 26), this,
                       IDC_TRANSMIT);
     m_transmit.SetIcon(IDI_TRANSMIT, 16, 16);
@@ -178,9 +180,8 @@ void CMelodiesDlg::InitTracksList()
     UpdateTracksList();
 }
 
-void CMelodiesDlg::OnClickListTracks()
+void CMelodiesDlg::OnClickListTracks(int row)
 {
-    const int row = m_tracks.clickedRow();
     if (row < 0)
         return;
     m_nCurEntry = row;

@@ -4,12 +4,12 @@
 // a user-defined tone the active one and plays it on the phone.
 
 #include "platform/host/dialog.h"
+#include "platform/host/listctrls.h"
 #include "plugins/common/languageresource.h"
 #include "plugins/common/registryhelper.h"
 #include "plugins/sonaris/clip_play.h"
 #include "plugins/sonaris/clip_select.h"
 #include "plugins/sonaris/midi_file.h"
-#include "plugins/sonaris/pagectrls.h"
 #include "plugins/sonaris/play_panel.h"
 #include "plugins/sonaris/sonaris_access.h"
 
@@ -39,7 +39,7 @@ public:
     void SetCurFileInSubDlgs();
     // The edit sheet's panel plays the whole entry: from 0 to its length.
     void UpdatePlayOnCClip();
-    void OnClickListTracks();
+    void OnClickListTracks(int item);
     // Ends a play on the PC (the dialog goes, the sheet changes).
     void StopPreview();
     CClipPlayDlg& clipPanel() { return m_clipPlay; }
@@ -63,8 +63,8 @@ public:
 
     long activeUserdef() const { return m_lActiveUserdef; }
     long keptSoundMode() const { return m_lSoundModeOrig; }
-    sonaris::ComboBox& slotCombo() { return m_slot; }
-    sonaris::OptionButton& toneActiveCheck() { return m_toneActive; }
+    host::ComboBox& slotCombo() { return m_slot; }
+    host::CheckBox& toneActiveCheck() { return m_toneActive; }
     CSXButton& transmitButton() { return m_transmit; }
     CPlayOnMobileSubDlg& playPanel() { return m_play; }
 
@@ -82,14 +82,14 @@ private:
     host::Static m_currentFile;
     host::Static m_slotGroup;
     CSXButton m_transmit;
-    sonaris::ComboBox m_slot;
-    sonaris::OptionButton m_toneActive;
+    host::ComboBox m_slot;
+    host::CheckBox m_toneActive;
     CPlayOnMobileSubDlg m_play;
     CSXButton m_internet;
     CSXButton m_edit;
     CSXButton m_back;
     host::Static m_selectTrack;
-    sonaris::ListCtrl m_tracks;
+    host::ListCtrl m_tracks;
     host::Static m_fileLabel;
     host::Static m_file;
     CClipPlayDlg m_clipPlay;

@@ -86,7 +86,10 @@ CSonarisDlg::CSonarisDlg(host::Window*)
     m_strLastReceived = m_strNoPhone;
     SetRtDefaults();
     onCommand(IDC_READ, [this] { OnButtonRead(); });
-    onCommand(IDC_TAB, [this] { OnSelchangePropertySheet(); });
+    onNotify(host::TCN_SELCHANGE, IDC_TAB, [this](host::NMHDR*) {
+        OnSelchangePropertySheet();
+        return host::LRESULT(0);
+    });
     onMessage(host::WM_SHOWWINDOW, [this](host::WPARAM w, host::LPARAM) {
         Default();
         OnShowWindow(w != 0);

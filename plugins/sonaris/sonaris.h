@@ -9,7 +9,7 @@
 #include "plugins/common/registryhelper.h"
 #include "plugins/common/sxbutton.h"
 #include "plugins/sonaris/melodies_page.h"
-#include "plugins/sonaris/pagectrls.h"
+#include "platform/host/listctrls.h"
 #include "plugins/sonaris/tones_page.h"
 
 class CSonarisDlg : public host::Dialog {
@@ -48,7 +48,7 @@ public:
     CTonesMobileDlg& tonesPage() { return m_tones; }
     CMelodiesDlg& melodiesPage() { return m_melodies; }
     CSXButton& readButton() { return m_read; }
-    sonaris::TabCtrl& tabs() { return m_tab; }
+    host::TabCtrl& tabs() { return m_tab; }
 
     // The largest tone count a phone's settings may give; more is no
     // phone's and is refused.
@@ -64,7 +64,7 @@ private:
     void OnShowWindow(bool show);
 
     CSXButton m_read;
-    sonaris::TabCtrl m_tab;
+    host::TabCtrl m_tab;
     int m_bShown = 0;
     host::Window* m_pHostParent = nullptr;
     CTonesMobileDlg m_tones;

@@ -21,8 +21,14 @@ CTonesMobileDlg::CTonesMobileDlg(host::Window*)
 {
     for (int id : {IDC_RING_ON, IDC_RING_OFF, IDC_RING_BEEP, IDC_VIBRATION})
         onCommand(id, [this] { WriteSoundMode(); });
-    onCommand(IDC_VOLUME, [this] { OnReleasedcaptureSliderVolume(); });
-    onCommand(IDC_TONES, [this] { OnClickListTones(); });
+    onNotify(host::NM_RELEASEDCAPTURE, IDC_VOLUME, [this](host::NMHDR*) {
+        OnReleasedcaptureSliderVolume();
+        return host::LRESULT(0);
+    });
+    onNotify(host::NM_CLICK, IDC_TONES, [this](host::NMHDR* header) {
+        OnClickListTones(reinterpret_cast<host::NMITEMACTIVATE*>(header)->iItem);
+        return host::LRESULT(0);
+    });
     onMessage(host::WM_SHOWWINDOW, [this](host::WPARAM w, host::LPARAM) {
         Default();
         OnShowWindow(w != 0);
@@ -35,7 +41,7 @@ CTonesMobileDlg::~CTonesMobileDlg()
     DestroyWindow();
 }
 
-sonaris::OptionButton& CTonesMobileDlg::ringButton(int index)
+host::RadioButton& CTonesMobileDlg::ringButton(int index)
 {
     return m_radio[std::clamp(index, 0, 2)];
 }
@@ -61,16 +67,15 @@ bool CTonesMobileDlg::OnInitDialog()
     m_list.SetImages({toneIcon(false), toneIcon(true)});
     m_volumeLabel.Create(m_strings.LoadString(IDS_VOLUME), host::SS_LEFT, QRect(240, 56, 200, 18), this,
                          IDC_VOLUME_LABEL);
-    m_slider.Create(QRect(240, 76, 200, 36), this, IDC_VOLUME);
+    m_slider.Create(host::TBS_AUTOTICKS, QRect(240, 76, 200, 36), this, IDC_VOLUME);
+    m_slider.SetPageSize(1);
     m_ringGroup.Create(m_strings.LoadString(IDS_RING_GROUP), host::SS_LEFT, QRect(240, 124, 200, 18), this,
                        IDC_RING_GROUP);
     const int ids[3] = {IDC_RING_ON, IDC_RING_OFF, IDC_RING_BEEP};
     const int texts[3] = {IDS_RING_ON, IDS_RING_OFF, IDS_RING_BEEP};
     for (int i = 0; i < 3; ++i)
-        m_radio[i].Create(OptionButton::Kind::Radio, m_strings.LoadString(texts[i]), QRect(250, 146 + 22 * i, 180, 20),
-                          this, ids[i]);
-    m_vibra.Create(OptionButton::Kind::Check, m_strings.LoadString(IDS_VIBRATION), QRect(250, 216, 180, 20), this,
-                   IDC_VIBRATION);
+        m_radio[i].Create(m_strings.LoadString(texts[i]), QRect(250, 146 + 22 * i, 180, 20), this, ids[i]);
+    m_vibra.Create(m_strings.LoadString(IDS_VIBRATION), QRect(250, 216, 180, 20), this, IDC_VIBRATION);
     UpdateControls();
     return true;
 }
@@ -282,9 +287,8 @@ void CTonesMobileDlg::OnOK()
     }
 }
 
-void CTonesMobileDlg::OnClickListTones()
+void CTonesMobileDlg::OnClickListTones(int row)
 {
-    const int row = m_list.clickedRow();
     if (row < 0 || row >= m_list.GetItemCount())
         return;
     UpdateRtIndex(row + FirstUsedIndexRt(), 0);

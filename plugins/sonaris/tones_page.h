@@ -3,9 +3,10 @@
 // tones with the active one marked and shows the volume, the ring mode and
 // the vibration; each change the user makes is written to the phone.
 
+#include "platform/host/commonctrls.h"
 #include "platform/host/dialog.h"
+#include "platform/host/listctrls.h"
 #include "plugins/common/languageresource.h"
-#include "plugins/sonaris/pagectrls.h"
 #include "plugins/sonaris/play_panel.h"
 #include "plugins/sonaris/sonaris_access.h"
 
@@ -27,16 +28,16 @@ public:
 
     // The user's actions as the controls report them.
     void OnReleasedcaptureSliderVolume();
-    void OnClickListTones();
+    void OnClickListTones(int item);
 
     int soundMode() const { return m_nSoundMode; }
     int ringRadio() const { return m_nRingRadio; }
     int vibration() const { return m_bVibration; }
-    sonaris::ListCtrl& tonesList() { return m_list; }
-    sonaris::TrackBar& volumeSlider() { return m_slider; }
-    sonaris::ComboBox& callsCombo() { return m_combo; }
-    sonaris::OptionButton& ringButton(int index);
-    sonaris::OptionButton& vibrationCheck() { return m_vibra; }
+    host::ListCtrl& tonesList() { return m_list; }
+    host::SliderCtrl& volumeSlider() { return m_slider; }
+    host::ComboBox& callsCombo() { return m_combo; }
+    host::RadioButton& ringButton(int index);
+    host::CheckBox& vibrationCheck() { return m_vibra; }
     CPlayOnMobileSubDlg& playPanel() { return m_play; }
 
 protected:
@@ -52,14 +53,14 @@ private:
     void readData();
 
     host::Static m_settingsLabel;
-    sonaris::ComboBox m_combo;
+    host::ComboBox m_combo;
     host::Static m_tonesLabel;
-    sonaris::ListCtrl m_list;
+    host::ListCtrl m_list;
     host::Static m_volumeLabel;
-    sonaris::TrackBar m_slider;
+    host::SliderCtrl m_slider;
     host::Static m_ringGroup;
-    sonaris::OptionButton m_radio[3];
-    sonaris::OptionButton m_vibra;
+    host::RadioButton m_radio[3];
+    host::CheckBox m_vibra;
     int m_bVibration = 0;
     int m_nRingRadio = -1;
     int m_nSoundMode = 33;

@@ -1,72 +1,48 @@
-#include "plugins/sonaris/pagectrls.h"
+#include "platform/host/listctrls.h"
 
 #include "platform/host/widgets_p.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QSlider>
 #include <QTabBar>
 #include <QTreeWidget>
 
-namespace sonaris {
+#include <algorithm>
+
+namespace host {
 
 namespace {
 
-// A Qt widget that draws its own face and reports to its window.
-template <class Base> class NativeWidget : public host::detail::Bridge<Base> {
-public:
-    using host::detail::Bridge<Base>::Bridge;
-
-protected:
-    bool ownerPainted() const override { return false; }
-};
-
-void notifyParent(host::Window* control, unsigned code)
+// The Qt widget a control placed inside its own box.
+template <class W> W* widgetAs(const Window* window)
 {
-    if (host::Window* parent = control->GetParent())
-        parent->SendMessage(host::WM_COMMAND,
-                            host::MAKEWPARAM(static_cast<unsigned>(control->GetDlgCtrlID()), code),
-                            reinterpret_cast<host::LPARAM>(control));
+    return window->widget() ? window->widget()->findChild<W*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-template <class W> W* widgetAs(const host::Window* window)
-{
-    return window->widget() ? window->widget()->findChild<W*>(QString(), Qt::FindDirectChildrenOnly)
-                            : nullptr;
-}
-
-template <class W> W* self(const host::Window* window)
+template <class W> W* self(const Window* window)
 {
     return qobject_cast<W*>(window->widget());
 }
 
 } // namespace
 
-bool Control::place(const QRect& rect, host::Window* parent, int id, const QString& text)
-{
-    if (!parent || !parent->widget())
-        return false;
-    return attachWidget(parent, makeWidget(parent->widget()), rect, id, text);
-}
-
 // Tab control ---------------------------------------------------------------
 
 bool TabCtrl::Create(const QRect& rect, host::Window* parent, int id)
 {
-    return place(rect, parent, id);
+    return createControl(parent, rect, id);
 }
 
 QWidget* TabCtrl::makeWidget(QWidget* parent)
 {
-    auto* box = new host::detail::PlainWidget(this, parent);
+    auto* box = new detail::PlainWidget(this, parent);
     auto* bar = new QTabBar(box);
     bar->setDrawBase(true);
     bar->move(2, 2);
-    QObject::connect(bar, &QTabBar::currentChanged, box, [this](int) { notifyParent(this, NC_SELCHANGE); });
+    QObject::connect(bar, &QTabBar::currentChanged, box, [this](int) {
+        NMHDR changed;
+        changed.code = TCN_SELCHANGE;
+        notifyParent(changed);
+    });
     return box;
 }
 
@@ -101,22 +77,16 @@ void TabCtrl::SetCurSel(int index)
     }
 }
 
-int TabCtrl::tabHeight() const
-{
-    const auto* bar = widgetAs<QTabBar>(this);
-    return bar ? bar->sizeHint().height() : 0;
-}
-
 // List ----------------------------------------------------------------------
 
 bool ListCtrl::Create(const QRect& rect, host::Window* parent, int id)
 {
-    return place(rect, parent, id);
+    return createControl(parent, rect, id);
 }
 
 QWidget* ListCtrl::makeWidget(QWidget* parent)
 {
-    auto* tree = new NativeWidget<QTreeWidget>(this, parent);
+    auto* tree = new detail::NativeWidget<QTreeWidget>(this, parent);
     tree->setRootIsDecorated(false);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -131,10 +101,12 @@ QWidget* ListCtrl::makeWidget(QWidget* parent)
 void ListCtrl::clickRow(int row)
 {
     auto* tree = self<QTreeWidget>(this);
-    m_clicked = tree && row >= 0 && row < tree->topLevelItemCount() ? row : -1;
-    if (m_clicked >= 0)
-        tree->setCurrentItem(tree->topLevelItem(m_clicked));
-    notifyParent(this, NC_CLICK);
+    NMITEMACTIVATE click;
+    click.hdr.code = NM_CLICK;
+    click.iItem = tree && row >= 0 && row < tree->topLevelItemCount() ? row : -1;
+    if (click.iItem >= 0)
+        tree->setCurrentItem(tree->topLevelItem(click.iItem));
+    notifyParent(click.hdr);
 }
 
 void ListCtrl::SetHeaderVisible(bool visible)
@@ -234,13 +206,13 @@ void ListCtrl::DeleteAllItems()
 
 bool ComboBox::Create(const QRect& rect, host::Window* parent, int id)
 {
-    return place(rect, parent, id);
+    return createControl(parent, rect, id);
 }
 
 QWidget* ComboBox::makeWidget(QWidget* parent)
 {
-    auto* combo = new NativeWidget<QComboBox>(this, parent);
-    QObject::connect(combo, &QComboBox::activated, combo, [this](int) { notifyParent(this, NC_SELCHANGE); });
+    auto* combo = new detail::NativeWidget<QComboBox>(this, parent);
+    QObject::connect(combo, &QComboBox::activated, combo, [this](int) { notifyCommand(CBN_SELCHANGE); });
     return combo;
 }
 
@@ -283,151 +255,4 @@ QString ComboBox::GetLBText(int index) const
     return combo ? combo->itemText(index) : QString();
 }
 
-void ComboBox::choose(int index)
-{
-    auto* combo = self<QComboBox>(this);
-    if (!combo || !combo->isEnabled() || index < 0 || index >= combo->count())
-        return;
-    combo->setCurrentIndex(index);
-    notifyParent(this, NC_SELCHANGE);
-}
-
-// Radio buttons and check boxes ---------------------------------------------
-
-bool OptionButton::Create(Kind kind, const QString& caption, const QRect& rect, host::Window* parent, int id)
-{
-    m_kind = kind;
-    return place(rect, parent, id, caption);
-}
-
-QWidget* OptionButton::makeWidget(QWidget* parent)
-{
-    QAbstractButton* button = nullptr;
-    if (m_kind == Kind::Radio)
-        button = new NativeWidget<QRadioButton>(this, parent);
-    else
-        button = new NativeWidget<QCheckBox>(this, parent);
-    QObject::connect(button, &QAbstractButton::clicked, button, [this](bool) { notifyParent(this, host::BN_CLICKED); });
-    return button;
-}
-
-int OptionButton::GetCheck() const
-{
-    const auto* button = self<QAbstractButton>(this);
-    return button && button->isChecked() ? 1 : 0;
-}
-
-void OptionButton::SetCheck(int check)
-{
-    if (auto* button = self<QAbstractButton>(this))
-        button->setChecked(check != 0);
-}
-
-void OptionButton::click()
-{
-    if (auto* button = self<QAbstractButton>(this); button && button->isEnabled())
-        button->click();
-}
-
-// Edit and picture ----------------------------------------------------------
-
-bool Edit::Create(const QRect& rect, host::Window* parent, int id)
-{
-    return place(rect, parent, id);
-}
-
-QWidget* Edit::makeWidget(QWidget* parent)
-{
-    return new NativeWidget<QLineEdit>(this, parent);
-}
-
-void Edit::SetText(const QString& text)
-{
-    if (auto* edit = self<QLineEdit>(this))
-        edit->setText(text);
-}
-
-QString Edit::GetText() const
-{
-    const auto* edit = self<QLineEdit>(this);
-    return edit ? edit->text() : QString();
-}
-
-bool Picture::Create(const QIcon& icon, const QRect& rect, host::Window* parent, int id)
-{
-    m_icon = icon;
-    return place(rect, parent, id);
-}
-
-QWidget* Picture::makeWidget(QWidget* parent)
-{
-    auto* label = new NativeWidget<QLabel>(this, parent);
-    label->setFrameShape(QFrame::Box);
-    label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(m_icon.pixmap(16, 16));
-    return label;
-}
-
-// Track bar -----------------------------------------------------------------
-
-bool TrackBar::Create(const QRect& rect, host::Window* parent, int id)
-{
-    return place(rect, parent, id);
-}
-
-QWidget* TrackBar::makeWidget(QWidget* parent)
-{
-    auto* slider = new NativeWidget<QSlider>(this, parent);
-    slider->setOrientation(Qt::Horizontal);
-    slider->setTickPosition(QSlider::TicksBelow);
-    slider->setTickInterval(1);
-    slider->setSingleStep(1);
-    slider->setPageStep(1);
-    slider->setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(slider, &QSlider::sliderReleased, slider, [this] { notifyParent(this, NC_RELEASEDCAPTURE); });
-    return slider;
-}
-
-void TrackBar::SetRange(int low, int high)
-{
-    if (auto* slider = self<QSlider>(this))
-        slider->setRange(low, high);
-}
-
-void TrackBar::SetPos(int position)
-{
-    if (auto* slider = self<QSlider>(this)) {
-        const QSignalBlocker quiet(slider);
-        slider->setValue(position);
-    }
-}
-
-int TrackBar::GetPos() const
-{
-    const auto* slider = self<QSlider>(this);
-    return slider ? slider->value() : 0;
-}
-
-int TrackBar::GetRangeMin() const
-{
-    const auto* slider = self<QSlider>(this);
-    return slider ? slider->minimum() : 0;
-}
-
-int TrackBar::GetRangeMax() const
-{
-    const auto* slider = self<QSlider>(this);
-    return slider ? slider->maximum() : 0;
-}
-
-void TrackBar::dragTo(int position)
-{
-    auto* slider = self<QSlider>(this);
-    if (!slider || !slider->isEnabled())
-        return;
-    slider->setSliderDown(true);
-    slider->setSliderPosition(position);
-    slider->setSliderDown(false);
-}
-
-} // namespace sonaris
+} // namespace host
