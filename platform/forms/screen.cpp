@@ -1,7 +1,5 @@
 #include "platform/forms/screen.h"
 
-#include "platform/forms/app_style.h"
-
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -9,22 +7,6 @@
 #include <QScreen>
 
 namespace forms {
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "pelmora";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: windows may outlive main() in tests, and Qt's own
-    // thread storage is gone by the time static objects are destroyed.
-    new QApplication(argc, argv);
-    useAppStyle();
-}
 
 void DoEvents()
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The screen, the application object, DoEvents and the twips scale.
 
+#include "platform/forms/application.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,9 +11,6 @@ namespace forms {
 inline constexpr int TwipsPerPixel = 15;
 inline int toPixels(int twips) { return (twips + (twips >= 0 ? 7 : -7)) / TwipsPerPixel; }
 inline int toTwips(int pixels) { return pixels * TwipsPerPixel; }
-
-// Make sure a widget application exists (tests have none of their own).
-void ensureApplication();
 
 // Let every pending window event run.
 void DoEvents();

@@ -35,20 +35,6 @@ std::optional<QByteArray> resourceBytes(resources::HMODULE module, uint32_t type
 
 } // namespace
 
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "host";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: windows may outlive main() in tests.
-    new QApplication(argc, argv);
-}
-
 void processMessages()
 {
     ensureApplication();

@@ -3,6 +3,7 @@
 // name, message boxes titled with it, the wait cursor, and images from a
 // module's resources.
 
+#include "platform/forms/application.h"
 #include "platform/host/dc.h"
 #include "platform/resources/modules.h"
 
@@ -17,8 +18,8 @@ namespace host {
 class Window;
 
 // The application object the widgets need, made once when there is none (a
-// test, a library used without its host).
-void ensureApplication();
+// test, a library used without its host): the program's one bootstrap.
+using forms::ensureApplication;
 // Runs what is queued: posted messages, timers due, paints.
 void processMessages();
 

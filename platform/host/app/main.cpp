@@ -13,6 +13,7 @@
 #include "platform/host/app/hosttexts.h"
 #include "platform/host/app/hostwindow.h"
 #include "platform/host/app/script.h"
+#include "platform/forms/app_style.h"
 #include "platform/forms/msgbox_presenter.h"
 #include "platform/host/services.h"
 #include "platform/registry/key.h"
@@ -103,6 +104,7 @@ QStringList defaultPlugins()
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    forms::useAppStyle();
     resources::setProgramModuleName(QString::fromLatin1(hostapp::kModuleName));
     QStringList plugins;
     QString phoneDir;

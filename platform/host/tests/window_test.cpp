@@ -2,6 +2,7 @@
 // timers by id, dialogs from a template with Enter and Escape, capture, and
 // the services the plug-ins take from the host.
 
+#include "platform/forms/app_style.h"
 #include "platform/host/dialog.h"
 #include "platform/host/plugin.h"
 #include "platform/host/services.h"
@@ -220,6 +221,9 @@ TEST_F(HostLayerTest, ServicesOfTheHost)
     // Missing resources give no image.
     EXPECT_TRUE(LoadIconImage(0, 1, 16, 16).isNull());
     EXPECT_TRUE(CreateMappedBitmap(0, 1, std::nullopt).isNull());
+
+    // The application the host made has the program's style, as Pelmora's has.
+    EXPECT_NE(dynamic_cast<forms::AppStyle*>(QApplication::style()), nullptr);
 }
 
 // A plug-in's dialog whose phone call takes its name by value.
