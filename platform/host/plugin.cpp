@@ -16,6 +16,25 @@ LRESULT sendNewPhone(Window* dialog, const QString& name)
     return dialog->SendMessage(WM_NEW_PHONE, 0, reinterpret_cast<LPARAM>(text));
 }
 
+PluginDialog::PluginDialog(DialogTemplate dialogTemplate) : Dialog(std::move(dialogTemplate))
+{
+    onMessage(WM_NEW_PHONE, [this](WPARAM, LPARAM lParam) {
+        OnNewPhone(takeNewPhoneText(lParam));
+        return LRESULT(0);
+    });
+}
+
+int PluginDialog::Init(Window* parent)
+{
+    return Create(parent) ? 1 : 0;
+}
+
+void PluginDialog::OnNewPhone(const std::optional<QString>& name)
+{
+    if (name)
+        NewPhone(*name);
+}
+
 std::optional<QString> takeNewPhoneText(LPARAM lParam)
 {
     if (lParam == 0)

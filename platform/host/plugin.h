@@ -5,16 +5,18 @@
 //     extern "C" host::PluginObject* CorvinaCreatePlugin(host::Window* parent);
 // which constructs the plug-in's dialog object with its parent (the
 // constructor may throw, the phone connection's exception among others: the
-// host catches it) and hands the host this object. The host then calls Init,
-// passes the connected phone's name whenever it changes (NewPhone, or
-// WM_NEW_PHONE to the dialog window), asks CloseOK before it exits and
-// deletes the object, which deletes the dialog.
+// host catches it) and hands the host this object:
+//     return host::makePlugin<MyDialog>(parent);
+// The host then calls Init, passes the connected phone's name whenever it
+// changes (NewPhone, or WM_NEW_PHONE to the dialog window), asks CloseOK
+// before it exits and deletes the object, which deletes the dialog. The
+// dialog is a PluginDialog, which keeps that contract.
 
+#include "platform/host/dialog.h"
 #include "platform/host/window.h"
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,31 +45,47 @@ LRESULT sendNewPhone(Window* dialog, const QString& name);
 // over and frees it; none for a null lParam.
 std::optional<QString> takeNewPhoneText(LPARAM lParam);
 
-// The object for a dialog class D: its constructor with the parent, and the
-// dialog's three calls (member functions, or anything callable with the
-// dialog first: SetMobileName(CString) takes its name by value).
-template <class D> class PluginAdapter final : public PluginObject {
+// A plug-in's dialog as the host embeds it: Init makes it a modeless child
+// of the host's page; the phone's name comes by NewPhone or by WM_NEW_PHONE
+// (the text taken over and freed, then OnNewPhone); CloseOK is asked before
+// the host closes; Enter and Escape never close it.
+class PluginDialog : public Dialog {
 public:
-    using Init_t = std::function<int(D&, Window*)>;
-    using Phone_t = std::function<void(D&, const QString&)>;
-    using Close_t = std::function<int(D&)>;
+    explicit PluginDialog(DialogTemplate dialogTemplate);
 
-    PluginAdapter(Window* parent, Init_t init, Phone_t phone, Close_t close)
-        : m_dialog(std::make_unique<D>(parent)), m_init(std::move(init)), m_phone(std::move(phone)),
-          m_close(std::move(close))
-    {
-    }
-    int Init(Window* parent) override { return m_init(*m_dialog, parent); }
-    void NewPhone(const QString& name) override { m_phone(*m_dialog, name); }
+    // Non-zero when the window was made.
+    virtual int Init(Window* parent);
+    // The connected phone's name, by the host's direct call.
+    virtual void NewPhone(const QString& name) = 0;
+    // TRUE lets the host close; FALSE means the user chose to stay.
+    virtual int CloseOK() = 0;
+
+protected:
+    // WM_NEW_PHONE's name; none for a null lParam. NewPhone with a name
+    // unless overridden (a null lParam changes nothing).
+    virtual void OnNewPhone(const std::optional<QString>& name);
+    void OnOK() override {}
+    void OnCancel() override {}
+};
+
+// The host's object for a plug-in's dialog.
+class PluginAdapter final : public PluginObject {
+public:
+    explicit PluginAdapter(std::unique_ptr<PluginDialog> dialog) : m_dialog(std::move(dialog)) {}
+    int Init(Window* parent) override { return m_dialog->Init(parent); }
+    void NewPhone(const QString& name) override { m_dialog->NewPhone(name); }
     Window* DialogWindow() override { return m_dialog->IsWindow() ? m_dialog.get() : nullptr; }
-    int CloseOK() override { return m_close(*m_dialog); }
-    D& dialog() { return *m_dialog; }
+    int CloseOK() override { return m_dialog->CloseOK(); }
+    PluginDialog& dialog() { return *m_dialog; }
 
 private:
-    std::unique_ptr<D> m_dialog;
-    Init_t m_init;
-    Phone_t m_phone;
-    Close_t m_close;
+    std::unique_ptr<PluginDialog> m_dialog;
 };
+
+// What a plug-in's factory returns: its dialog D made with the parent.
+template <class D> PluginObject* makePlugin(Window* parent)
+{
+    return new PluginAdapter(std::make_unique<D>(parent));
+}
 
 } // namespace host

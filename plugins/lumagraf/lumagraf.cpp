@@ -57,7 +57,7 @@ host::DialogTemplate lumagrafTemplate()
 } // namespace
 
 CLumagraf::CLumagraf(host::Window*)
-    : host::Dialog(lumagrafTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Lumagraf.dll"))),
+    : host::PluginDialog(lumagrafTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Lumagraf.dll"))),
       m_hostStrings(PluginLanguageResource(QStringLiteral("CVN50.exe")))
 {
     m_trace.Trace(2, "Entering CLumagraf::CLumagraf");
@@ -80,10 +80,6 @@ CLumagraf::CLumagraf(host::Window*)
         });
     };
     message(kMsgStrokeStart, [this](host::WPARAM, host::LPARAM) { OnLeftKlick(); });
-    message(host::WM_NEW_PHONE, [this](host::WPARAM, host::LPARAM l) {
-        if (const auto name = host::takeNewPhoneText(l))
-            SetMobileName(*name);
-    });
     message(kMsgPhoneNotSupported, [this](host::WPARAM, host::LPARAM) { IsSupportedPhone(m_strPhone); });
     message(kMsgStrokeDrawn, [this](host::WPARAM, host::LPARAM) { OnDisableSliderContrastBrightness(); });
     onCommand(IDC_ZOOM_IN, [this] { OnButtonZoomIn(); });
@@ -120,9 +116,14 @@ CLumagraf::~CLumagraf()
     DestroyWindow();
 }
 
-int CLumagraf::Init(host::Window* parent)
+void CLumagraf::NewPhone(const QString& name)
 {
-    return Create(parent) ? 1 : 0;
+    SetMobileName(name);
+}
+
+int CLumagraf::CloseOK()
+{
+    return CloseLumagrafOK();
 }
 
 bool CLumagraf::OnInitDialog()

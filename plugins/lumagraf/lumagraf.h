@@ -12,6 +12,7 @@
 #include "phoneclient/dravick/dravick.h"
 #include "platform/host/commonctrls.h"
 #include "platform/host/dialog.h"
+#include "platform/host/plugin.h"
 #include "platform/imagekit/decoder.h"
 #include "platform/imagekit/winbmp.h"
 #include "platform/system/private_folder.h"
@@ -93,15 +94,16 @@ inline constexpr host::UINT kMsgPhoneNotSupported = host::WM_USER + 12;
 // The phone server's answer for a phone without a picture.
 inline constexpr int32_t ATC_E_NOTFOUND = static_cast<int32_t>(0x80042016u);
 
-class CLumagraf : public host::Dialog {
+class CLumagraf : public host::PluginDialog {
 public:
     // Throws CConnectMobileException when the phone server cannot be reached.
     explicit CLumagraf(host::Window* parent = nullptr);
     ~CLumagraf() override;
 
-    int Init(host::Window* parent);
     void SetMobileName(QString name);
     int CloseLumagrafOK();
+    void NewPhone(const QString& name) override;
+    int CloseOK() override;
 
     // What the editor stands at (for the host's tests and tools).
     unsigned workState() const { return m_nWorkState; }
@@ -122,9 +124,6 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    // Enter and Escape never close the embedded dialog.
-    void OnOK() override {}
-    void OnCancel() override {}
     void OnPaint(host::DC& dc) override;
 
 private:

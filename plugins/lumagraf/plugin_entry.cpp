@@ -8,7 +8,5 @@
 extern "C" __attribute__((visibility("default"))) host::PluginObject*
 CorvinaCreatePlugin(host::Window* parent)
 {
-    using lumagraf::CLumagraf;
-    return new host::PluginAdapter<CLumagraf>(parent, &CLumagraf::Init, &CLumagraf::SetMobileName,
-                                              &CLumagraf::CloseLumagrafOK);
+    return host::makePlugin<lumagraf::CLumagraf>(parent);
 }

@@ -5,6 +5,5 @@
 
 extern "C" __attribute__((visibility("default"))) host::PluginObject* CorvinaCreatePlugin(host::Window* parent)
 {
-    return new host::PluginAdapter<CSonarisDlg>(parent, &CSonarisDlg::Init, &CSonarisDlg::NewPhone,
-                                               &CSonarisDlg::CloseSonarisOK);
+    return host::makePlugin<CSonarisDlg>(parent);
 }

@@ -76,7 +76,7 @@ int CSonarisAccess::WriteSelectedSonaris()
 // The dialog ----------------------------------------------------------------
 
 CSonarisDlg::CSonarisDlg(host::Window*)
-    : host::Dialog(sonarisTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll")))
+    : host::PluginDialog(sonarisTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll")))
 {
     sonaris::trace().Trace(3, "Entering CSonarisDlg::CSonarisDlg");
     bindControl(IDC_READ, &m_read);
@@ -95,12 +95,6 @@ CSonarisDlg::CSonarisDlg(host::Window*)
         OnShowWindow(w != 0);
         return host::LRESULT(0);
     });
-    onMessage(host::WM_NEW_PHONE, [this](host::WPARAM, host::LPARAM l) {
-        m_strLastReceived = host::takeNewPhoneText(l).value_or(QString());
-        if (m_bShown)
-            NewPhone(m_strLastReceived);
-        return host::LRESULT(0);
-    });
     sonaris::trace().Trace(3, "Leaving CSonarisDlg::CSonarisDlg");
 }
 
@@ -115,10 +109,16 @@ CSonarisDlg::~CSonarisDlg()
     DestroyWindow();
 }
 
-int CSonarisDlg::Init(host::Window* parent)
+int CSonarisDlg::CloseOK()
 {
-    m_pHostParent = parent;
-    return Create(parent) ? 1 : 0;
+    return CloseSonarisOK();
+}
+
+void CSonarisDlg::OnNewPhone(const std::optional<QString>& name)
+{
+    m_strLastReceived = name.value_or(QString());
+    if (m_bShown)
+        NewPhone(m_strLastReceived);
 }
 
 bool CSonarisDlg::OnInitDialog()

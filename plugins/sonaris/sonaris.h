@@ -5,6 +5,7 @@
 // the two pages: the phone's tones and the melodies.
 
 #include "platform/host/dialog.h"
+#include "platform/host/plugin.h"
 #include "plugins/common/languageresource.h"
 #include "plugins/common/registryhelper.h"
 #include "plugins/common/sxbutton.h"
@@ -12,15 +13,15 @@
 #include "platform/host/listctrls.h"
 #include "plugins/sonaris/tones_page.h"
 
-class CSonarisDlg : public host::Dialog {
+class CSonarisDlg : public host::PluginDialog {
 public:
     // Throws CConnectMobileException when the phone server cannot be reached.
     explicit CSonarisDlg(host::Window* parent = nullptr);
     ~CSonarisDlg() override;
 
-    int Init(host::Window* parent);
-    void NewPhone(const QString& name);
+    void NewPhone(const QString& name) override;
     int CloseSonarisOK();
+    int CloseOK() override;
 
     int IsConnected() const { return m_bConnected; }
     int WasRead() const { return m_bWasRead; }
@@ -56,9 +57,10 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
     void OnPaint(host::DC& dc) override;
+    // A name that comes while the dialog is hidden takes effect when it is
+    // next shown; a null lParam is the empty name.
+    void OnNewPhone(const std::optional<QString>& name) override;
 
 private:
     void OnShowWindow(bool show);
@@ -66,7 +68,6 @@ private:
     CSXButton m_read;
     host::TabCtrl m_tab;
     int m_bShown = 0;
-    host::Window* m_pHostParent = nullptr;
     CTonesMobileDlg m_tones;
     CMelodiesDlg m_melodies;
     int m_bConnected = 0;

@@ -42,7 +42,7 @@ void report(const QString& line)
 } // namespace
 
 CTestPluginDlg::CTestPluginDlg(host::Window*)
-    : host::Dialog(testPluginTemplate()), m_strings(PluginLanguageResource(QStringLiteral("TestPlugin.dll")))
+    : host::PluginDialog(testPluginTemplate()), m_strings(PluginLanguageResource(QStringLiteral("TestPlugin.dll")))
 {
     const CLanguageResource hostStrings = PluginLanguageResource(QStringLiteral("CVN50.exe"));
     m_hostTitle = hostStrings.LoadString(102);
@@ -51,13 +51,6 @@ CTestPluginDlg::CTestPluginDlg(host::Window*)
     m_dirty = qEnvironmentVariableIntValue("PLM_TESTPLUGIN_DIRTY") == 1;
     bindControl(IDC_READ, &m_read);
     onCommand(IDC_READ, [this] { OnButtonRead(); });
-    onMessage(host::WM_NEW_PHONE, [this](host::WPARAM, host::LPARAM l) {
-        if (const auto name = host::takeNewPhoneText(l)) {
-            report(QStringLiteral("WM_NEW_PHONE ") + *name);
-            NewPhone(*name);
-        }
-        return host::LRESULT(0);
-    });
     report(QStringLiteral("constructed; host strings \"%1\" and \"%2\"").arg(m_hostTitle, m_noPhone));
 }
 
@@ -67,9 +60,12 @@ CTestPluginDlg::~CTestPluginDlg()
     report(QStringLiteral("destroyed"));
 }
 
-int CTestPluginDlg::Init(host::Window* parent)
+void CTestPluginDlg::OnNewPhone(const std::optional<QString>& name)
 {
-    return Create(parent) ? 1 : 0;
+    if (!name)
+        return;
+    report(QStringLiteral("WM_NEW_PHONE ") + *name);
+    NewPhone(*name);
 }
 
 bool CTestPluginDlg::OnInitDialog()
@@ -124,7 +120,7 @@ void CTestPluginDlg::OnPaint(host::DC& dc)
     DrawPluginTitle(dc, m_strings.LoadString(IDD_TESTPLUGIN));
 }
 
-int CTestPluginDlg::CloseTestPluginOK()
+int CTestPluginDlg::CloseOK()
 {
     int ok = 1;
     if (m_dirty) {
@@ -141,6 +137,5 @@ int CTestPluginDlg::CloseTestPluginOK()
 extern "C" __attribute__((visibility("default"))) host::PluginObject*
 CorvinaCreatePlugin(host::Window* parent)
 {
-    return new host::PluginAdapter<CTestPluginDlg>(parent, &CTestPluginDlg::Init, &CTestPluginDlg::NewPhone,
-                                                   &CTestPluginDlg::CloseTestPluginOK);
+    return host::makePlugin<CTestPluginDlg>(parent);
 }

@@ -9,25 +9,23 @@
 
 #include "phoneclient/dravick/dravick.h"
 #include "platform/host/dialog.h"
+#include "platform/host/plugin.h"
 #include "plugins/common/languageresource.h"
 #include "plugins/common/sxbutton.h"
 
-class CTestPluginDlg : public host::Dialog {
+class CTestPluginDlg : public host::PluginDialog {
 public:
     // Throws CConnectMobileException when the phone server cannot be reached.
     explicit CTestPluginDlg(host::Window* parent = nullptr);
     ~CTestPluginDlg() override;
 
-    int Init(host::Window* parent);
-    void NewPhone(const QString& name);
-    int CloseTestPluginOK();
+    void NewPhone(const QString& name) override;
+    int CloseOK() override;
 
 protected:
     bool OnInitDialog() override;
-    // Enter and Escape never close the embedded dialog.
-    void OnOK() override {}
-    void OnCancel() override {}
     void OnPaint(host::DC& dc) override;
+    void OnNewPhone(const std::optional<QString>& name) override;
 
 private:
     void OnButtonRead();

@@ -226,31 +226,40 @@ TEST_F(HostLayerTest, ServicesOfTheHost)
     EXPECT_NE(dynamic_cast<forms::AppStyle*>(QApplication::style()), nullptr);
 }
 
-// A plug-in's dialog whose phone call takes its name by value.
-class ByValue final : public Dialog {
+// A plug-in's dialog: the names it was told, and the close check's answer.
+class EmbeddedDialog final : public PluginDialog {
 public:
-    explicit ByValue(Window*)
-        : Dialog(DialogTemplate{1, QSize(50, 20), QStringLiteral("MS Sans Serif"), 8, {}})
+    explicit EmbeddedDialog(Window*)
+        : PluginDialog(DialogTemplate{1, QSize(50, 20), QStringLiteral("MS Sans Serif"), 8, {}})
     {
     }
-    int Init(Window* parent) { return Create(parent) ? 1 : 0; }
-    void SetMobileName(QString name) { phone = std::move(name); }
-    int CloseOK() { return phone.isEmpty() ? 0 : 1; }
-    QString phone;
+    void NewPhone(const QString& name) override { phones << name; }
+    int CloseOK() override { return phones.isEmpty() ? 0 : 1; }
+    QStringList phones;
 };
 
 TEST_F(HostLayerTest, ThePluginObjectCallsTheDialog)
 {
     Window parent;
     ASSERT_TRUE(parent.CreateChild(nullptr, QRect(0, 0, 100, 100), 0));
-    PluginAdapter<ByValue> plugin(&parent, &ByValue::Init, &ByValue::SetMobileName, &ByValue::CloseOK);
-    EXPECT_EQ(plugin.DialogWindow(), nullptr);
-    EXPECT_EQ(plugin.CloseOK(), 0);
-    ASSERT_EQ(plugin.Init(&parent), 1);
-    EXPECT_EQ(plugin.DialogWindow(), &plugin.dialog());
-    plugin.NewPhone(QStringLiteral("M62"));
-    EXPECT_EQ(plugin.dialog().phone, QStringLiteral("M62"));
-    EXPECT_EQ(plugin.CloseOK(), 1);
+    std::unique_ptr<PluginObject> plugin(makePlugin<EmbeddedDialog>(&parent));
+    auto& dialog = static_cast<EmbeddedDialog&>(static_cast<PluginAdapter&>(*plugin).dialog());
+    EXPECT_EQ(plugin->DialogWindow(), nullptr);
+    EXPECT_EQ(plugin->CloseOK(), 0);
+    ASSERT_EQ(plugin->Init(&parent), 1);
+    EXPECT_EQ(plugin->DialogWindow(), &dialog);
+    plugin->NewPhone(QStringLiteral("M62"));
+    EXPECT_EQ(plugin->CloseOK(), 1);
+    // The name by the message; a null lParam changes nothing.
+    EXPECT_EQ(sendNewPhone(plugin->DialogWindow(), QStringLiteral("K71 \u00e9")), 0);
+    EXPECT_EQ(dialog.SendMessage(WM_NEW_PHONE, 0, 0), 0);
+    EXPECT_EQ(dialog.phones, (QStringList{QStringLiteral("M62"), QStringLiteral("K71 \u00e9")}));
+    // Enter and Escape leave the embedded dialog as it is.
+    dialog.widget()->show();
+    key(dialog, Qt::Key_Return);
+    key(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.IsWindow());
+    EXPECT_EQ(dialog.endResult(), -1);
 }
 
 } // namespace
