@@ -1,6 +1,6 @@
 #include "phoneclient/dravick/dravick.h"
 
-#include "phoneclient/dravick/trace_p.h"
+#include "plugins/common/tracefile.h"
 #include "platform/registry/registry.h"
 #include "plugins/common/registryhelper.h"
 #include "platform/registry/key.h"
@@ -95,7 +95,7 @@ int32_t CDravick::LiveConnectionCount()
 
 int CDravick::bConnectMobile()
 {
-    dravick::trace().Trace(3, "CDravick::bConnectMobile CreateInstance entering.");
+    libraryTrace().Trace(3, "CDravick::bConnectMobile CreateInstance entering.");
     m_ptrIAtc.reset();
     com::ComPtr<com::IUnknown> unknown;
     com::HRESULT hr = com::CoCreateInstance(rlx::CLSID_ATCPhone, nullptr, com::CLSCTX_ALL, &unknown);
@@ -108,7 +108,7 @@ int CDravick::bConnectMobile()
             m_ptrIAtc = atc;
     }
     unknown.reset();
-    dravick::trace().Trace(3, "CDravick::bConnectMobile CreateInstance leaving.");
+    libraryTrace().Trace(3, "CDravick::bConnectMobile CreateInstance leaving.");
     if (com::Failed(hr))
         throw CConnectMobileException(hr == com::E_OUTOFMEMORY ? OutOfMemory : CreateFailed);
     return bSetSettings();

@@ -35,6 +35,10 @@ public:
     virtual int CloseOK() = 0;
 };
 
+// The host program's module name, under which the plug-ins find its texts
+// (its title, 102, and its name for no phone, 103).
+inline constexpr QLatin1String kHostModuleName("CVN50.exe");
+
 using PluginFactory = PluginObject* (*)(Window* parent);
 inline constexpr const char* kPluginFactoryName = "CorvinaCreatePlugin";
 

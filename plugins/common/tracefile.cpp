@@ -101,6 +101,12 @@ QDateTime CTraceFile::fromLocalFileTime(int64_t fileTime)
     return QDateTime(wall.date(), wall.time());
 }
 
+CTraceFile& libraryTrace()
+{
+    static CTraceFile file;
+    return file;
+}
+
 CTraceFile::CTraceFile(std::shared_ptr<const TimeSource> time)
     : m_time(time ? std::move(time) : std::make_shared<const TimeSource>())
 {

@@ -18,6 +18,14 @@
 #include <mutex>
 #include <optional>
 
+class CTraceFile;
+
+// The trace log of the library this code is built into: one object per
+// library (these parts are built into each), made at its first use rather
+// than when the library is loaded, as the registry it reads is not ready
+// before the program's own start.
+CTraceFile& libraryTrace();
+
 class CTraceFile {
 public:
     // Where the time comes from: the high-resolution counter and the local

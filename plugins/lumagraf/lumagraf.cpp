@@ -8,7 +8,9 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/registry/registry.h"
 #include "plugins/common/registryhelper.h"
+#include "plugins/common/tracefile.h"
 #include "platform/registry/key.h"
+#include "plugins/lumagraf/lumagraf_module.h"
 #include "plugins/lumagraf/picture_fitting.h"
 
 #include <QDir>
@@ -57,10 +59,10 @@ host::DialogTemplate lumagrafTemplate()
 } // namespace
 
 CLumagraf::CLumagraf(host::Window*)
-    : host::PluginDialog(lumagrafTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Lumagraf.dll"))),
-      m_hostStrings(PluginLanguageResource(QStringLiteral("CVN50.exe")))
+    : host::PluginDialog(lumagrafTemplate()), m_strings(PluginLanguageResource(kModuleName)),
+      m_hostStrings(PluginLanguageResource(host::kHostModuleName))
 {
-    m_trace.Trace(2, "Entering CLumagraf::CLumagraf");
+    libraryTrace().Trace(2, "Entering CLumagraf::CLumagraf");
     const std::pair<int, CSXButton*> buttons[] = {
         {IDC_UNDO_DRAW, &m_btnUndoDraw}, {IDC_TRANSMIT, &m_btnTransmit}, {IDC_SAVE, &m_btnSave},
         {IDC_REDO_DRAW, &m_btnRedoDraw}, {IDC_READ, &m_btnRead},         {IDC_INTERNET, &m_btnInternet},

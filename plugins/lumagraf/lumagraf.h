@@ -18,7 +18,6 @@
 #include "platform/system/private_folder.h"
 #include "plugins/common/languageresource.h"
 #include "plugins/common/sxbutton.h"
-#include "plugins/common/tracefile.h"
 #include "plugins/lumagraf/bitmapwindow.h"
 
 #include <QString>
@@ -199,7 +198,6 @@ private:
     CLanguageResource m_hostStrings;
     // The dialog's own temporary folder.
     platform::PrivateFolder m_temp{QStringLiteral("lumagraf")};
-    CTraceFile m_trace;
     CBitmapWindow m_canvas;
     CDravick m_dravick;
 };

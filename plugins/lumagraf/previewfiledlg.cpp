@@ -2,6 +2,7 @@
 
 #include "platform/host/dc.h"
 #include "platform/imagekit/decoder.h"
+#include "plugins/lumagraf/lumagraf_module.h"
 
 #include <QPainter>
 
@@ -84,7 +85,7 @@ CPreviewFileDlg::~CPreviewFileDlg()
 
 bool CPreviewFileDlg::OnInitDialog()
 {
-    m_strings = PluginLanguageResource(QStringLiteral("Lumagraf.dll"));
+    m_strings = PluginLanguageResource(kModuleName);
     m_check.SetCheck(m_bPreview ? host::BST_CHECKED : host::BST_UNCHECKED);
     m_check.SetWindowText(m_strings.LoadString(kPreviewString));
     return true;

@@ -19,7 +19,7 @@ host::DialogTemplate clipPlayTemplate()
 } // namespace
 
 CClipPlayDlg::CClipPlayDlg(host::Window*)
-    : host::Dialog(clipPlayTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll"))),
+    : host::Dialog(clipPlayTemplate()), m_strings(PluginLanguageResource(kModuleName)),
       m_relay(std::make_unique<MciEndRelay>([this] { OnButtonStop(); }))
 {
     onCommand(IDC_PLAY, [this] { OnButtonPlay(); });

@@ -48,7 +48,7 @@ void ClipBox::OnPaint(host::DC& dc)
 }
 
 CClipSelectDlg::CClipSelectDlg(host::Window*)
-    : host::Dialog(clipSelectTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll")))
+    : host::Dialog(clipSelectTemplate()), m_strings(PluginLanguageResource(kModuleName))
 {
     for (int m = GreenLeft; m <= RedRight; ++m) {
         const Move move = static_cast<Move>(m);

@@ -7,10 +7,10 @@
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/registry/key.h"
+#include "plugins/common/tracefile.h"
 #include "plugins/sonaris/sonaris.h"
 #include "plugins/sonaris/open_melody.h"
 #include "plugins/sonaris/sonaris_ids.h"
-#include "plugins/sonaris/sonaris_trace.h"
 #include "plugins/sonaris/tone_icons.h"
 
 #include <QFile>
@@ -28,7 +28,7 @@ host::DialogTemplate melodiesTemplate()
 } // namespace
 
 CMelodiesDlg::CMelodiesDlg(host::Window*)
-    : host::Dialog(melodiesTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll")))
+    : host::Dialog(melodiesTemplate()), m_strings(PluginLanguageResource(kModuleName))
 {
     onCommand(IDC_OPEN, [this] { OnButtonOpen(); });
     onCommand(IDC_EDIT_MELODY, [this] {
@@ -456,7 +456,7 @@ bool CMelodiesDlg::OnButtonInternet()
     // The value is handed to the desktop; anything but a web page (a program,
     // a local file, a command line) is not opened.
     if (!shell::isWebAddress(address)) {
-        sonaris::trace().Trace(1, "WebRt %s is not a web address, not opened", address.toLocal8Bit().constData());
+        libraryTrace().Trace(1, "WebRt %s is not a web address, not opened", address.toLocal8Bit().constData());
         return false;
     }
     if (!shell::openWebAddress(address)) {

@@ -30,7 +30,7 @@ QStringList nameFilters(const QString& filter)
 } // namespace
 
 COpenMelodyDlg::COpenMelodyDlg(QWidget* parent, const QString& filter, const std::optional<QString>& tempFolder)
-    : m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll"))), m_relay(std::make_unique<MciEndRelay>([this] { OnButtonStop(); })),
+    : m_strings(PluginLanguageResource(kModuleName)), m_relay(std::make_unique<MciEndRelay>([this] { OnButtonStop(); })),
       m_preview(tempFolder ? std::optional(*tempFolder + PreviewName()) : std::nullopt)
 {
     m_dialog = new QFileDialog(parent);

@@ -28,7 +28,7 @@ void CreatePlayStopButtons(CSXButton& play, CSXButton& stop, host::Window* panel
 }
 
 CPlayOnMobileSubDlg::CPlayOnMobileSubDlg(host::Window*)
-    : host::Dialog(panelTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll")))
+    : host::Dialog(panelTemplate()), m_strings(PluginLanguageResource(kModuleName))
 {
     onCommand(IDC_PLAY, [this] { OnButtonPlay(); });
     onCommand(IDC_STOP, [this] { OnButtonStop(); });

@@ -7,7 +7,7 @@
 #include "plugins/common/dialogtitle.h"
 #include "platform/registry/key.h"
 #include "plugins/sonaris/sonaris_ids.h"
-#include "plugins/sonaris/sonaris_trace.h"
+#include "plugins/common/tracefile.h"
 
 using namespace sonaris;
 
@@ -19,12 +19,6 @@ host::DialogTemplate sonarisTemplate()
 }
 
 } // namespace
-
-CTraceFile& sonaris::trace()
-{
-    static CTraceFile file;
-    return file;
-}
 
 // Access of the pages -------------------------------------------------------
 
@@ -76,11 +70,11 @@ int CSonarisAccess::WriteSelectedSonaris()
 // The dialog ----------------------------------------------------------------
 
 CSonarisDlg::CSonarisDlg(host::Window*)
-    : host::PluginDialog(sonarisTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll")))
+    : host::PluginDialog(sonarisTemplate()), m_strings(PluginLanguageResource(kModuleName))
 {
-    sonaris::trace().Trace(3, "Entering CSonarisDlg::CSonarisDlg");
+    libraryTrace().Trace(3, "Entering CSonarisDlg::CSonarisDlg");
     bindControl(IDC_READ, &m_read);
-    const CLanguageResource hostStrings = PluginLanguageResource(QStringLiteral("CVN50.exe"));
+    const CLanguageResource hostStrings = PluginLanguageResource(host::kHostModuleName);
     m_strNoPhone = hostStrings.LoadString(103);
     m_strPhoneName = m_strNoPhone;
     m_strLastReceived = m_strNoPhone;
@@ -95,7 +89,7 @@ CSonarisDlg::CSonarisDlg(host::Window*)
         OnShowWindow(w != 0);
         return host::LRESULT(0);
     });
-    sonaris::trace().Trace(3, "Leaving CSonarisDlg::CSonarisDlg");
+    libraryTrace().Trace(3, "Leaving CSonarisDlg::CSonarisDlg");
 }
 
 CSonarisDlg::~CSonarisDlg()
@@ -251,7 +245,7 @@ int CSonarisDlg::GetNumberRtFromRegdb()
         if (!registry.ReadDword(value, QString::fromLatin1(name), registry::HKEY_LOCAL_MACHINE, key.constData()))
             return 0;
         if (value < 0 || value > kMaxToneCount) {
-            sonaris::trace().Trace(1, "%s %d of %s refused", name, static_cast<int>(value), key.constData());
+            libraryTrace().Trace(1, "%s %d of %s refused", name, static_cast<int>(value), key.constData());
             return 0;
         }
         out = value;
@@ -301,7 +295,7 @@ int CSonarisDlg::CloseSonarisOK()
 {
     if (m_melodies.CloseOk())
         return 1;
-    const CLanguageResource hostStrings = PluginLanguageResource(QStringLiteral("CVN50.exe"));
+    const CLanguageResource hostStrings = PluginLanguageResource(host::kHostModuleName);
     const QString caption =
         hostStrings.LoadString(102) + QStringLiteral(" (") + m_strings.LoadString(IDS_TITLE) + u')';
     return host::MessageBox(this, m_strings.LoadString(IDS_CLOSE), caption, msgbox::vbYesNo | msgbox::vbQuestion) ==

@@ -1,7 +1,12 @@
 #pragma once
-// Ids of the ring-tone plug-in's windows, controls, texts and pictures.
+// Ids of the ring-tone plug-in's windows, controls, texts and pictures, and
+// the library's module name, under which its texts and pictures are found.
+
+#include <QLatin1String>
 
 namespace sonaris {
+
+inline constexpr QLatin1String kModuleName("Sonaris.dll");
 
 enum Id {
     // Templates.

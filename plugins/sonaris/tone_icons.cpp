@@ -2,6 +2,7 @@
 
 #include "platform/host/services.h"
 #include "platform/resources/modules.h"
+#include "plugins/sonaris/sonaris_ids.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -26,7 +27,7 @@ QIcon toneIcon(bool active)
 QIcon moduleIcon(unsigned id)
 {
     return QIcon(QPixmap::fromImage(
-        host::LoadIconImage(resources::GetModuleHandle(QStringLiteral("Sonaris.dll")), id, 16, 16)));
+        host::LoadIconImage(resources::GetModuleHandle(kModuleName), id, 16, 16)));
 }
 
 } // namespace sonaris

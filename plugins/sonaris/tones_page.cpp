@@ -17,7 +17,7 @@ host::DialogTemplate tonesTemplate()
 } // namespace
 
 CTonesMobileDlg::CTonesMobileDlg(host::Window*)
-    : host::Dialog(tonesTemplate()), m_strings(PluginLanguageResource(QStringLiteral("Sonaris.dll")))
+    : host::Dialog(tonesTemplate()), m_strings(PluginLanguageResource(kModuleName))
 {
     for (int id : {IDC_RING_ON, IDC_RING_OFF, IDC_RING_BEEP, IDC_VIBRATION})
         onCommand(id, [this] { WriteSoundMode(); });

@@ -44,7 +44,7 @@ void report(const QString& line)
 CTestPluginDlg::CTestPluginDlg(host::Window*)
     : host::PluginDialog(testPluginTemplate()), m_strings(PluginLanguageResource(QStringLiteral("TestPlugin.dll")))
 {
-    const CLanguageResource hostStrings = PluginLanguageResource(QStringLiteral("CVN50.exe"));
+    const CLanguageResource hostStrings = PluginLanguageResource(host::kHostModuleName);
     m_hostTitle = hostStrings.LoadString(102);
     m_noPhone = hostStrings.LoadString(103);
     m_phone = m_noPhone;

@@ -1,10 +1,11 @@
 #include "platform/host/app/hosttexts.h"
 
+#include "platform/host/plugin.h"
 #include "platform/registry/key.h"
 
 namespace hostapp {
 
-HostTexts::HostTexts() : m_module(resources::GetModuleHandle(QString::fromLatin1(kModuleName)))
+HostTexts::HostTexts() : m_module(resources::GetModuleHandle(host::kHostModuleName))
 {
     const registry::Key key(registry::HKEY_LOCAL_MACHINE, registry::suiteKey(), registry::KEY_QUERY_VALUE);
     if (const auto language = key.number(QString::fromLatin1(registry::kLanguageValue)))

@@ -26,9 +26,6 @@ enum TextId {
     NoImage = 122,
 };
 
-// The module's name as the plug-ins look for it.
-inline constexpr const char* kModuleName = "CVN50.exe";
-
 class HostTexts {
 public:
     // The language is the suite key's Language (0 when it has none).

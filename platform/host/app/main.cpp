@@ -105,7 +105,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     forms::useAppStyle();
-    resources::setProgramModuleName(QString::fromLatin1(hostapp::kModuleName));
+    resources::setProgramModuleName(host::kHostModuleName);
     QStringList plugins;
     QString phoneDir;
     QString scriptFile;

@@ -43,7 +43,7 @@ protected:
         tmpDir = home() + QStringLiteral("/tmp");
         QDir().mkpath(tmpDir);
         qputenv("TMPDIR", tmpDir.toLocal8Bit());
-        resources::setProgramModuleName(QStringLiteral("CVN50.exe"));
+        resources::setProgramModuleName(host::kHostModuleName);
         setLanguage(0x0409);
         host::setAppName(QStringLiteral("CVN 5.0"));
         // What an installer leaves: the SMS options and the phone's port.
