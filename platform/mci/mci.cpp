@@ -31,9 +31,22 @@ namespace {
 // the memory.
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
-// Lives on the thread that sent the play and hands the end of the play to
-// the callback there.
+// Made by each play on the thread that sent it, and hands the end of the
+// play to the callback there.
 class Notifier : public QObject {};
+
+// A notifier goes with the ends left in its queue: at once on its own
+// thread or one that has ended, else by its thread's event loop.
+void dispose(std::unique_ptr<Notifier> notifier)
+{
+    if (!notifier)
+        return;
+    QThread* thread = notifier->thread();
+    if (thread == QThread::currentThread() || thread->isFinished())
+        notifier.reset();
+    else
+        notifier.release()->deleteLater();
+}
 
 struct Device {
     MCIDEVICEID id = 0;
@@ -191,7 +204,6 @@ MCIERROR open(uint32_t flags, OpenParms& parms)
     if (!readSequence(bytes, device->sequence, nullptr))
         return MCIERR_INVALID_FILE;
     device->id = state().nextId++;
-    device->notifier = std::make_unique<Notifier>();
     parms.deviceId = device->id;
     state().devices[device->id] = std::move(device);
     return 0;
@@ -204,7 +216,8 @@ MCIERROR set(Device&, uint32_t flags, const SetParms& parms)
     return parms.timeFormat == MCI_FORMAT_MILLISECONDS ? 0 : MCIERR_BAD_TIME_FORMAT;
 }
 
-// Runs on the notifier's thread: hands a finished play's end to the
+// Runs on the notifier's thread (the one that sent the play): hands a
+// finished play's end to the
 // callback unless the play was stopped, replaced or closed meanwhile.
 void deliver(MCIDEVICEID id, quint64 generation, bool ok)
 {
@@ -247,6 +260,9 @@ MCIERROR play(Device& device, uint32_t flags, const PlayParms& parms)
     device.wavPath = folder ? *folder + QStringLiteral("play-%1.wav").arg(device.id) : QString();
     const MCIDEVICEID id = device.id;
     const quint64 generation = device.generation;
+    // The previous play ended above: its notifier gets nothing more.
+    dispose(std::move(device.notifier));
+    device.notifier = std::make_unique<Notifier>();
     Notifier* notifier = device.notifier.get();
     MCIERROR error = 0;
     device.play = detail::Playback::start(
@@ -285,12 +301,7 @@ void close(MCIDEVICEID id)
     Device& device = *it->second;
     device.endPlay();
     removeFile(device.wavPath);
-    // Ends left in the notifier's queue go with it.
-    Notifier* notifier = device.notifier.release();
-    if (notifier->thread() == QThread::currentThread())
-        delete notifier;
-    else
-        notifier->deleteLater();
+    dispose(std::move(device.notifier));
     devices.erase(it);
 }
 

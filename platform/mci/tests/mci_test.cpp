@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -370,6 +371,60 @@ TEST_F(MciTest, PlayFromTo)
 
 // The rendering has ended and its notice waits in the queue; a stop, a new
 // play or a close drops it.
+// A play sent from another thread than the one that opened the device
+// ends on the thread that sent it, through that thread's event loop.
+TEST_F(MciTest, TheEndComesOnTheThreadThatSentThePlay)
+{
+    const MCIDEVICEID id = open(tempoFile);
+    ASSERT_NE(id, 0u);
+    QThread sender;
+    sender.start();
+    // The window lives on the sending thread; what it notes is read here.
+    struct Seen {
+        std::mutex mutex;
+        std::vector<std::pair<uint32_t, QThread*>> notices;
+    } seen;
+    class ThreadWindow : public QObject {
+    public:
+        explicit ThreadWindow(Seen& s) : m_seen(s) {}
+        bool event(QEvent* e) override
+        {
+            if (e->type() != NotifyEvent::eventType())
+                return QObject::event(e);
+            std::lock_guard lock(m_seen.mutex);
+            m_seen.notices.push_back({static_cast<NotifyEvent*>(e)->code(), QThread::currentThread()});
+            return true;
+        }
+
+    private:
+        Seen& m_seen;
+    };
+    auto window = std::make_unique<ThreadWindow>(seen);
+    window->moveToThread(&sender);
+    MCIERROR sent = 1;
+    QMetaObject::invokeMethod(
+        window.get(), [&] { sent = play(id, window.get(), MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 300); },
+        Qt::BlockingQueuedConnection);
+    ASSERT_EQ(sent, 0u);
+    // This thread's loop runs too: an end sent here would be seen.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            std::lock_guard lock(seen.mutex);
+            return !seen.notices.empty();
+        },
+        60000));
+    {
+        std::lock_guard lock(seen.mutex);
+        ASSERT_EQ(seen.notices.size(), 1u);
+        EXPECT_EQ(seen.notices[0].first, MCI_NOTIFY_SUCCESSFUL);
+        EXPECT_EQ(seen.notices[0].second, &sender);
+    }
+    EXPECT_EQ(simple(id, MCI_CLOSE), 0u);
+    window.release()->deleteLater();
+    sender.quit();
+    sender.wait();
+}
+
 TEST_F(MciTest, NoNoticeForAPlayThatWasStoppedReplacedOrClosed)
 {
     Window window;
