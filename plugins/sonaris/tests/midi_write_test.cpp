@@ -1,10 +1,8 @@
-// Writing the per-channel files and clips: golden files of whole outputs,
-// the rules of the event order and timing checked event by event, saving,
-// and writes that must not leave a broken or stale file.
-//
-// PLM_REGENERATE_GOLDEN=1 rewrites the golden files from the current writer.
+// Writing the per-channel files and clips: whole outputs against golden
+// files computed apart (tests/data/midi/expected_outputs.py), the rules of
+// the event order and timing checked event by event, saving, and writes
+// that must not leave a broken or stale file.
 
-#include "platform/testsupport/testenv.h"
 #include "plugins/sonaris/midi_file.h"
 #include "plugins/sonaris/tests/midi_dump.h"
 #include "plugins/sonaris/tests/midi_fixture.h"
@@ -12,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,13 +54,26 @@ QString writtenFiles(const QString& fixture, const std::vector<Clip>& clips)
     return out;
 }
 
-TEST(MidiWrite, ChannelFilesAndClipsMatchTheirGoldens)
+TEST(MidiWrite, ChannelFilesAndClipsMatchTheGoldensOfTheIndependentComputation)
 {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     for (const Fixture& f : fixtures()) {
         const QString name = QLatin1String(f.name);
-        testsupport::expectGolden(dataPath(name + QStringLiteral(".expected")),
-                                  writtenFiles(name + QStringLiteral(".mid"), f.clips));
+        SCOPED_TRACE(f.name);
+        const QByteArray golden = readAll(dataPath(name + QStringLiteral(".expected")));
+        ASSERT_FALSE(golden.isEmpty());
+        EXPECT_EQ(writtenFiles(name + QStringLiteral(".mid"), f.clips), QString::fromLatin1(golden));
+        // The goldens are still what the independent computation gives.
+        if (python.isEmpty())
+            continue;
+        QProcess script;
+        script.start(python, {dataPath(QStringLiteral("expected_outputs.py")), name});
+        ASSERT_TRUE(script.waitForFinished(60000));
+        ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+        EXPECT_EQ(script.readAllStandardOutput(), golden);
     }
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 not found; the stored goldens were checked";
 }
 
 // The note-ons of a written file, in order, as (tick, note).
