@@ -1,13 +1,15 @@
 // The whole road of a picture through the editor as the host has it: open a
 // photo, draw the cut rectangle, cut, black and white, both sliders, a
 // stroke undone and redone, transmit to the simulated phone, read it back,
-// delete it; and the close check around unsaved work.
+// delete it; and the close check around unsaved work. The road's pictures
+// are compared with goldens computed apart (tests/data/road_goldens.py).
 
 #include "plugins/lumagraf/tests/editor_fixture.h"
 
 #include "platform/imagekit/bmpencoder.h"
-#include "platform/imagekit/decoder.h"
-#include "plugins/lumagraf/picture_fitting.h"
+
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace lumagraf::testing {
 namespace {
@@ -30,7 +32,104 @@ BmpHeader headerOf(const QByteArray& b)
     return {static_cast<int32_t>(u32(18)), static_cast<int32_t>(u32(22)), static_cast<uint8_t>(b[28]), u32(2)};
 }
 
-class EditorRoadTest : public EditorTest {};
+// What road_goldens.py computed: the cut picture's colours, the black and
+// white picture (true for white) and the BMP the phone gets.
+struct RoadGolden {
+    std::vector<std::vector<QRgb>> cut;
+    std::vector<std::vector<bool>> white;
+    QByteArray bmp;
+};
+
+const QString kRoadGolden = testsupport::sourcePath(QStringLiteral(LUMAGRAF_TEST_DATA)) + QStringLiteral("/road.golden");
+
+RoadGolden readRoadGolden()
+{
+    RoadGolden g;
+    QFile file(kRoadGolden);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return g;
+    QString part;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromLatin1(raw.trimmed());
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QStringLiteral("cut")) || line.startsWith(QStringLiteral("blackwhite")) || line == u"bmp") {
+            part = line.section(u' ', 0, 0);
+            continue;
+        }
+        if (part == u"cut") {
+            std::vector<QRgb> row;
+            for (const QString& c : line.split(u' '))
+                row.push_back(0xFF000000u | c.toUInt(nullptr, 16));
+            g.cut.push_back(row);
+        } else if (part == u"blackwhite") {
+            std::vector<bool> row;
+            for (const QChar c : line)
+                row.push_back(c == u'1');
+            g.white.push_back(row);
+        } else if (part == u"bmp") {
+            g.bmp += QByteArray::fromHex(line.toLatin1());
+        }
+    }
+    return g;
+}
+
+// The rows of a picture as colours.
+std::vector<std::vector<QRgb>> colours(const imagekit::CWinBmp& picture)
+{
+    std::vector<std::vector<QRgb>> rows(size_t(picture.GetHeight()));
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x)
+            rows[size_t(y)].push_back(0xFF000000u | (picture.GetPixelColor(x, y) & 0xFFFFFF));
+    return rows;
+}
+
+std::vector<std::vector<QRgb>> blackOrWhite(const std::vector<std::vector<bool>>& white)
+{
+    std::vector<std::vector<QRgb>> rows;
+    for (const auto& line : white) {
+        rows.emplace_back();
+        for (const bool w : line)
+            rows.back().push_back(w ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+    return rows;
+}
+
+class EditorRoadTest : public EditorTest {
+protected:
+    // The road's photo, by the formula road_goldens.py computes from.
+    QString writeRoadPhoto()
+    {
+        QImage image(320, 240, QImage::Format_RGB32);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                QRgb c = qRgb(x * 255 / 320, y * 255 / 240, (x + y) * 255 / 560);
+                if ((x - 120) * (x - 120) + (y - 100) * (y - 100) <= 40 * 40)
+                    c = qRgb(250, 240, 30);
+                for (int i = 0; i < 5; ++i)
+                    if (y >= 130 && y < 150 && x >= 70 + 30 * i && x < 80 + 30 * i)
+                        c = qRgb(0, 0, 0);
+                image.setPixel(x, y, c);
+            }
+        const QString path = home() + QStringLiteral("/road.png");
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+};
+
+TEST(EditorRoadGoldens, AreWhatTheIndependentComputationGives)
+{
+    QFile file(kRoadGolden);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 not found; the stored goldens are used as they are";
+    QProcess script;
+    script.start(python, {testsupport::sourcePath(QStringLiteral(LUMAGRAF_TEST_DATA)) + QStringLiteral("/road_goldens.py")});
+    ASSERT_TRUE(script.waitForFinished(120000));
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    EXPECT_EQ(script.readAllStandardOutput(), file.readAll());
+}
 
 TEST_F(EditorRoadTest, APhotoGoesToThePhoneAsItsOneBitPictureAndComesBack)
 {
@@ -39,21 +138,21 @@ TEST_F(EditorRoadTest, APhotoGoesToThePhoneAsItsOneBitPictureAndComesBack)
     EXPECT_EQ(editor().phonePictureSize(), QSize(101, 64));
     EXPECT_EQ(editor().workState(), 0u);
 
-    openFile(writePhoto(QStringLiteral("photo.png")));
+    const RoadGolden golden = readRoadGolden();
+    ASSERT_EQ(golden.cut.size(), 64u);
+    ASSERT_EQ(golden.white.size(), 64u);
+    openFile(writeRoadPhoto());
     ASSERT_EQ(editor().workState(), 1u);
     EXPECT_EQ(editor().currentPicture()->GetWidth(), 320);
 
     // A rectangle dragged over the photo's middle, then cut.
     drag({at(60, 40), at(120, 80), at(220, 160)});
-    const imagekit::CWinBmp loaded = *editor().currentPicture();
     click(IDC_CUT);
     ASSERT_EQ(editor().workState(), 2u);
     EXPECT_EQ(editor().currentPicture()->GetWidth(), 101);
     EXPECT_EQ(editor().currentPicture()->GetHeight(), 64);
     // The pixels from (60, 40) up to (220, 160), fitted to the phone.
-    imagekit::CWinBmp wanted;
-    CutPicture(wanted, loaded, CutRect{60, 40, 220, 160}, 101, 64);
-    EXPECT_EQ(editor().currentPicture()->image(), wanted.image());
+    EXPECT_EQ(colours(*editor().currentPicture()), golden.cut);
 
     click(IDC_DITHER);
     ASSERT_EQ(editor().workState(), 3u);
@@ -64,10 +163,7 @@ TEST_F(EditorRoadTest, APhotoGoesToThePhoneAsItsOneBitPictureAndComesBack)
     key(IDC_CONTRAST, Qt::Key_Left);
     EXPECT_EQ(editor().adjustedFlag(), 1);
     // What the sliders now stand for: brightness 21, contrast 19.
-    imagekit::CWinBmp adjusted;
-    BlackAndWhite(adjusted, wanted, ContrastFactor(19), Brightness(21));
-    EXPECT_EQ(editor().currentPicture()->image(), adjusted.image());
-    imagekit::CWinBmp expected;
+    EXPECT_EQ(colours(*editor().currentPicture()), blackOrWhite(golden.white));
 
     // A stroke with the black pen across the picture's middle.
     click(IDC_PEN);
@@ -93,7 +189,6 @@ TEST_F(EditorRoadTest, APhotoGoesToThePhoneAsItsOneBitPictureAndComesBack)
     EXPECT_EQ(editor().currentPicture()->image(), stroked.image());
 
     // Transmit: the phone holds the drawing as a 1-bit BMP of its size.
-    expected.CreateCopy(stroked, 1);
     click(IDC_TRANSMIT);
     const QByteArray onPhone = phonePicture();
     const BmpHeader header = headerOf(onPhone);
@@ -102,28 +197,22 @@ TEST_F(EditorRoadTest, APhotoGoesToThePhoneAsItsOneBitPictureAndComesBack)
     EXPECT_EQ(header.bits, 1);
     EXPECT_EQ(header.size, static_cast<uint32_t>(onPhone.size()));
     EXPECT_EQ(onPhone.size(), 62 + 64 * 16);
-    EXPECT_EQ(onPhone, imagekit::encodeBmp(expected));
-    const QString golden = testsupport::sourcePath(QStringLiteral(LUMAGRAF_TEST_DATA)) + QStringLiteral("/road_transmit.golden.bmp");
-    if (qEnvironmentVariableIntValue("PLM_REGENERATE_GOLDEN") == 1) {
-        QFile out(golden);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(onPhone);
-    }
-    QFile goldenFile(golden);
-    ASSERT_TRUE(goldenFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(onPhone, goldenFile.readAll());
+    EXPECT_EQ(onPhone, golden.bmp);
     // A successful send leaves no unsaved work.
     EXPECT_EQ(editor().adjustedFlag(), 0);
     EXPECT_EQ(editor().canvas().GetUnsavedDrawing(), 0);
     EXPECT_EQ(plugin->CloseOK(), 1);
 
-    // Read brings the phone's picture back as the loaded picture.
+    // Read brings the phone's picture back as the loaded picture: the
+    // black and white one with the stroke.
     click(IDC_READ);
     ASSERT_EQ(editor().workState(), 1u);
     EXPECT_EQ(editor().readFlag(), 1);
-    imagekit::CWinBmp back;
-    imagekit::decodeBytes(onPhone, back, 32);
-    EXPECT_EQ(editor().currentPicture()->image(), back.image());
+    std::vector<std::vector<bool>> drawn = golden.white;
+    for (int x = 10; x < 90; ++x)
+        drawn[32][size_t(x)] = false;
+    EXPECT_EQ(colours(*editor().currentPicture()), blackOrWhite(drawn));
+    const imagekit::CWinBmp back = *editor().currentPicture();
 
     // Delete empties the phone; a read then finds no picture.
     click(IDC_DELETE);
