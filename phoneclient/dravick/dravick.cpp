@@ -95,6 +95,8 @@ int32_t CDravick::LiveConnectionCount()
 
 int CDravick::bConnectMobile()
 {
+    // Each connection reads the trace's settings again, as a dialog does.
+    renewLibraryTrace();
     libraryTrace().Trace(3, "CDravick::bConnectMobile CreateInstance entering.");
     m_ptrIAtc.reset();
     com::ComPtr<com::IUnknown> unknown;

@@ -13,9 +13,11 @@
 #include <QFile>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 using namespace registry;
@@ -101,22 +103,66 @@ QDateTime CTraceFile::fromLocalFileTime(int64_t fileTime)
     return QDateTime(wall.date(), wall.time());
 }
 
+namespace {
+
+// The library's trace objects: the one in use, and those it replaced, kept
+// while the library lives, as another thread may still be writing to one.
+struct LibraryTraces {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<CTraceFile>> made;
+    std::atomic<CTraceFile*> current{nullptr};
+};
+
+LibraryTraces& libraryTraces()
+{
+    static LibraryTraces traces;
+    return traces;
+}
+
+} // namespace
+
 CTraceFile& libraryTrace()
 {
-    static CTraceFile file;
-    return file;
+    LibraryTraces& t = libraryTraces();
+    if (CTraceFile* file = t.current.load(std::memory_order_acquire))
+        return *file;
+    const std::lock_guard lock(t.mutex);
+    if (!t.current.load(std::memory_order_relaxed)) {
+        t.made.push_back(std::make_unique<CTraceFile>());
+        t.current.store(t.made.back().get(), std::memory_order_release);
+    }
+    return *t.current.load(std::memory_order_relaxed);
+}
+
+void renewLibraryTrace()
+{
+    LibraryTraces& t = libraryTraces();
+    const std::lock_guard lock(t.mutex);
+    CTraceFile* file = t.current.load(std::memory_order_relaxed);
+    const auto [flags, path] = CTraceFile::settings();
+    if (file && flags == file->Flags() && (flags == 0 || platform::mapPath(path) == file->FileName()))
+        return;
+    t.made.push_back(std::make_unique<CTraceFile>());
+    t.current.store(t.made.back().get(), std::memory_order_release);
+}
+
+std::pair<uint32_t, QString> CTraceFile::settings()
+{
+    const registry::Key key(HKEY_LOCAL_MACHINE, QString::fromLatin1(registry::kSuiteKey) + QStringLiteral("\\QZT"),
+                            KEY_QUERY_VALUE);
+    const auto flags = static_cast<uint32_t>(key.number(QStringLiteral("Flags")).value_or(0));
+    if (flags == 0)
+        return {0, QString()};
+    return {flags, key.text(QStringLiteral("FileName"), 260).value_or(QStringLiteral("Trace.txt"))};
 }
 
 CTraceFile::CTraceFile(std::shared_ptr<const TimeSource> time)
     : m_time(time ? std::move(time) : std::make_shared<const TimeSource>())
 {
-    const registry::Key key(HKEY_LOCAL_MACHINE,
-                                   QString::fromLatin1(registry::kSuiteKey) + QStringLiteral("\\QZT"),
-                                   KEY_QUERY_VALUE);
-    m_dwFlags = static_cast<uint32_t>(key.number(QStringLiteral("Flags")).value_or(0));
+    QString path;
+    std::tie(m_dwFlags, path) = settings();
     if (m_dwFlags == 0)
         return;
-    const QString path = key.text(QStringLiteral("FileName"), 260).value_or(QStringLiteral("Trace.txt"));
     // One folder level is made for the file; more are not.
     const qsizetype separator = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
     if (separator > 0)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 class CTraceFile;
 
@@ -25,6 +26,10 @@ class CTraceFile;
 // than when the library is loaded, as the registry it reads is not ready
 // before the program's own start.
 CTraceFile& libraryTrace();
+// Reads the trace's settings again (a dialog of the library does as it
+// opens): changed settings take effect with a new trace object and header;
+// the same settings keep the trace as it is.
+void renewLibraryTrace();
 
 class CTraceFile {
 public:
@@ -58,6 +63,10 @@ public:
     // back to the time it stands for.
     static int64_t localFileTime(const QDateTime& local);
     static QDateTime fromLocalFileTime(int64_t fileTime);
+
+    // The settings as the registry holds them now: Flags, and the file's
+    // path as written there (empty with Flags 0).
+    static std::pair<uint32_t, QString> settings();
 
 private:
     void WriteTraceHeader();

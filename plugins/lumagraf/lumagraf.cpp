@@ -62,6 +62,7 @@ CLumagraf::CLumagraf(host::Window*)
     : host::PluginDialog(lumagrafTemplate()), m_strings(PluginLanguageResource(kModuleName)),
       m_hostStrings(PluginLanguageResource(host::kHostModuleName))
 {
+    renewLibraryTrace();
     libraryTrace().Trace(2, "Entering CLumagraf::CLumagraf");
     const std::pair<int, CSXButton*> buttons[] = {
         {IDC_UNDO_DRAW, &m_btnUndoDraw}, {IDC_TRANSMIT, &m_btnTransmit}, {IDC_SAVE, &m_btnSave},

@@ -72,6 +72,7 @@ int CSonarisAccess::WriteSelectedSonaris()
 CSonarisDlg::CSonarisDlg(host::Window*)
     : host::PluginDialog(sonarisTemplate()), m_strings(PluginLanguageResource(kModuleName))
 {
+    renewLibraryTrace();
     libraryTrace().Trace(3, "Entering CSonarisDlg::CSonarisDlg");
     bindControl(IDC_READ, &m_read);
     const CLanguageResource hostStrings = PluginLanguageResource(host::kHostModuleName);

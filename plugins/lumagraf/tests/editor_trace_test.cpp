@@ -1,7 +1,6 @@
 // The picture editor's trace: the library's one log, whose header is
 // written once however many dialogs the library makes (as Dravick's, the
-// other library the editor uses, is). (Each test runs in a
-// process of its own: the library's log is made by its first dialog.)
+// other library the editor uses, is) while its settings stay the same.
 
 #include "plugins/lumagraf/tests/editor_fixture.h"
 
@@ -27,6 +26,17 @@ TEST_F(EditorTraceTest, EachLibraryWritesOneHeaderAndTheEditorALineForEveryDialo
     // One header each for this library and Dravick.
     EXPECT_EQ(traced.count("Generated:"), 2) << traced.constData();
     EXPECT_EQ(traced.count("Entering CLumagraf::CLumagraf"), 2) << traced.constData();
+
+    // Another file named: the next dialog writes there, with its header.
+    const QString otherFile = home() + QStringLiteral("/other.txt");
+    setString(qzt, QStringLiteral("FileName"), otherFile);
+    openEditor();
+    closeEditor();
+    QFile other(otherFile);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    const QByteArray otherTraced = other.readAll();
+    EXPECT_EQ(otherTraced.count("Generated:"), 2) << otherTraced.constData();
+    EXPECT_EQ(otherTraced.count("Entering CLumagraf::CLumagraf"), 1) << otherTraced.constData();
 }
 
 } // namespace
