@@ -338,8 +338,14 @@ function(plm_hosting_program target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
 
+# The platform layers a plug-in may call: the host program carries them all
+# and exports them, so that a plug-in library finds them there (a plug-in
+# that calls another layer adds it here).
+set(PLM_HOST_LAYERS platform_host platform_com platform_rlx platform_registry platform_resources platform_msgbox
+    platform_imagekit platform_mci platform_oledate platform_locale platform_system platform_errors platform_shell)
+
 # plm_plugin(<target> OUTPUT_NAME <name> ENTRY <source> PART <target>
-#            [DEPS ...] [PLATFORM ...] [RESOURCES ...]
+#            [DEPS ...] [RESOURCES ...]
 #            [HOSTED_TESTS <glob>] [TEST_DEPS ...]):
 # a plug-in library that the host loads at run time: its entry point with
 # its static part, its string tables and pictures (RESOURCES, below the
@@ -347,23 +353,20 @@ endfunction()
 # tests/<glob>_test.cpp (which the folder's plm_folder_tests leaves out) make
 # <target>_hosted_tests (its timing checks <target>_hosted_timing_tests), a
 # hosting program with the host's layers and strings that loads the library
-# from PLM_PLUGIN_PATH as the host does.
+# from PLM_PLUGIN_PATH as the host does. The platform layers its part calls
+# are named by the part (PLATFORM of plm_module_part).
 function(plm_plugin name)
   cmake_parse_arguments(A "" "OUTPUT_NAME;ENTRY;PART;HOSTED_TESTS"
-                        "DEPS;PLATFORM;RESOURCES;TEST_DEPS" ${ARGN})
+                        "DEPS;RESOURCES;TEST_DEPS" ${ARGN})
   plm_shared_module(${name} OUTPUT_NAME ${A_OUTPUT_NAME}
     SOURCES ${A_ENTRY}
-    DEPS ${A_PART} ${A_DEPS}
-    PLATFORM ${A_PLATFORM})
+    DEPS ${A_PART} ${A_DEPS})
   string(TOLOWER ${A_OUTPUT_NAME} module)
   list(TRANSFORM A_RESOURCES PREPEND resources/)
   qt_add_resources(${name} "${name}" PREFIX "/modules/${module}.dll" BASE resources FILES ${A_RESOURCES})
   if(NOT A_HOSTED_TESTS)
     return()
   endif()
-  set(layers platform_host platform_com platform_rlx platform_registry platform_resources platform_msgbox
-             platform_oledate platform_locale platform_system platform_errors platform_shell ${A_PLATFORM})
-  list(REMOVE_DUPLICATES layers)
   set(app ${PROJECT_SOURCE_DIR}/platform/host/app)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${A_HOSTED_TESTS}_test.cpp)
   set(timing ${tests})
@@ -381,7 +384,7 @@ function(plm_plugin name)
       plm_test(${test} SOURCES ${${kind}} DEPS ${A_TEST_DEPS} Qt6::Widgets)
     endif()
     plm_test_built_file(${test} PLM_PLUGIN_PATH ${name})
-    plm_hosting_program(${test} LAYERS ${layers})
+    plm_hosting_program(${test} LAYERS ${PLM_HOST_LAYERS})
     qt_add_resources(${test} "${test}_host" PREFIX "/modules/cvn50.exe" BASE ${app}
       FILES ${app}/strings/0409.txt ${app}/strings/0407.txt)
   endforeach()
