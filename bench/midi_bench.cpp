@@ -4,7 +4,7 @@
 // The file: $PLM_MIDI_BENCH_FILE, else midi_bench.mid in the build's bench
 // folder (check_midi_split.cmake and midi_vs_mido.py make it).
 
-#include "plugins/sonaris/midi_file.h"
+#include "plugins/sonaris/engine/midi_file.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // read by the sequencer device's reader.
 
 #include "platform/mci/sequence.h"
-#include "plugins/sonaris/midi_file.h"
+#include "plugins/sonaris/engine/midi_file.h"
 
 #include <QByteArray>
 

@@ -130,7 +130,7 @@ done
 work=build-fuzz/fuzz/run-midi
 rm -rf "$work"
 mkdir -p "$work/corpus" "$work/long" "$work/artifacts"
-cp plugins/sonaris/tests/data/midi/*.mid "$work/corpus/"
+cp plugins/sonaris/engine/tests/data/midi/*.mid "$work/corpus/"
 python3 bench/make_midi_bench_file.py "$work/long/long.mid"
 queue_target midi "$work/corpus" "$seconds" "$work"
 queue_target midi "$work/long" "$long_seconds" "$work" -max_len=2000000
@@ -139,7 +139,7 @@ queue_target midi "$work/long" "$long_seconds" "$work" -max_len=2000000
 work=build-fuzz/fuzz/run-mci_open
 rm -rf "$work"
 mkdir -p "$work/corpus" "$work/artifacts"
-cp plugins/sonaris/tests/data/midi/*.mid "$work/corpus/"
+cp plugins/sonaris/engine/tests/data/midi/*.mid "$work/corpus/"
 printf 'MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0f\0\x90\x3c\x64\x60\x80\x3c\x40\xff\xff\xff\x7f\xff\x2f\0' \
   >"$work/corpus/pause.mid"
 printf 'MThd\0\0\0\6\0\0\0\1\0\x01MTrk\0\0\0\x16\0\xff\x51\x03\xff\xff\xff\0\x90\x3c\x64\x01\x80\x3c\x40\xff\xff\xff\x7f\xff\x2f\0' \

@@ -8,7 +8,7 @@
 #include "plugins/common/languageresource.h"
 #include "plugins/common/sxbutton.h"
 #include "plugins/sonaris/mci_end_relay.h"
-#include "plugins/sonaris/mci_player.h"
+#include "plugins/sonaris/engine/mci_player.h"
 #include "platform/host/commonctrls.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "platform/host/dc.h"
 #include "platform/host/messages.h"
-#include "plugins/sonaris/midi_file.h"
-#include "plugins/sonaris/midi_track.h"
+#include "plugins/sonaris/engine/midi_file.h"
+#include "plugins/sonaris/engine/midi_track.h"
 #include "plugins/sonaris/sonaris_ids.h"
 
 #include <QWidget>

@@ -9,7 +9,7 @@
 #include "plugins/common/registryhelper.h"
 #include "plugins/sonaris/clip_play.h"
 #include "plugins/sonaris/clip_select.h"
-#include "plugins/sonaris/midi_file.h"
+#include "plugins/sonaris/engine/midi_file.h"
 #include "plugins/sonaris/play_panel.h"
 #include "plugins/sonaris/sonaris_access.h"
 

@@ -5,7 +5,7 @@
 
 #include "plugins/common/languageresource.h"
 #include "plugins/sonaris/mci_end_relay.h"
-#include "plugins/sonaris/mci_player.h"
+#include "plugins/sonaris/engine/mci_player.h"
 
 #include <QFileDialog>
 #include <QPointer>

@@ -98,7 +98,7 @@ TEST_P(SonarisJourney, ReadChooseAndSendAClipToAUserDefinedTone)
     picture(shot("4_melodies"));
 
     // A melody opened in the open dialog, by its name typed and Enter.
-    const QString melody = testsupport::sourcePath(QStringLiteral("plugins/sonaris/tests/data/midi/melody.mid"));
+    const QString melody = testsupport::sourcePath(QStringLiteral("plugins/sonaris/engine/tests/data/midi/melody.mid"));
     run({QStringLiteral("click ") + id(IDC_OPEN), QStringLiteral("wait 300")});
     picture(shot("5_open_dialog"));
     run({QStringLiteral("type ") + melody, QStringLiteral("key Return")});

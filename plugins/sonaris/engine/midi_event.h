@@ -1,7 +1,7 @@
 #pragma once
 // One event of a track, held as offsets into the class-wide input.
 
-#include "plugins/sonaris/midi_base.h"
+#include "plugins/sonaris/engine/midi_base.h"
 
 class CMidiEvent : public CMidiBase {
 public:

@@ -2,8 +2,8 @@
 // the source's notes at the same times (runs where python3-mido is
 // installed).
 
-#include "plugins/sonaris/midi_file.h"
-#include "plugins/sonaris/tests/midi_fixture.h"
+#include "plugins/sonaris/engine/midi_file.h"
+#include "plugins/sonaris/engine/tests/midi_fixture.h"
 
 #include <QFile>
 #include <QProcess>

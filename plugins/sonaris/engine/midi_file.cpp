@@ -1,4 +1,4 @@
-#include "plugins/sonaris/midi_file.h"
+#include "plugins/sonaris/engine/midi_file.h"
 
 #include "platform/system/paths.h"
 #include "platform/system/regular_file.h"

@@ -1,4 +1,4 @@
-#include "plugins/sonaris/midi_event.h"
+#include "plugins/sonaris/engine/midi_event.h"
 
 CMidiEvent::CMidiEvent(const Record& record)
     : m_start(static_cast<int>(record.start)), m_dataStart(m_start + (record.dataOffset & 0x7F)),

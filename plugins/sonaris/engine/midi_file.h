@@ -7,7 +7,7 @@
 // "rtTTT.C.mid" for track TTT, channel C (hexadecimal), and "rtclip.mid".
 // Reset removes them; the folder goes with the object.
 
-#include "plugins/sonaris/midi_track.h"
+#include "plugins/sonaris/engine/midi_track.h"
 #include "platform/system/private_folder.h"
 
 #include <QString>

@@ -3,9 +3,9 @@
 // the event order and timing checked event by event, saving, and writes
 // that must not leave a broken or stale file.
 
-#include "plugins/sonaris/midi_file.h"
-#include "plugins/sonaris/tests/midi_dump.h"
-#include "plugins/sonaris/tests/midi_fixture.h"
+#include "plugins/sonaris/engine/midi_file.h"
+#include "plugins/sonaris/engine/tests/midi_dump.h"
+#include "plugins/sonaris/engine/tests/midi_fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 // player's answers on a closed device.
 
 #include "platform/testsupport/waiting.h"
-#include "plugins/sonaris/mci_player.h"
-#include "plugins/sonaris/midi_file.h"
-#include "plugins/sonaris/tests/midi_fixture.h"
+#include "plugins/sonaris/engine/mci_player.h"
+#include "plugins/sonaris/engine/midi_file.h"
+#include "plugins/sonaris/engine/tests/midi_fixture.h"
 
 #include <QApplication>
 #include <QFile>

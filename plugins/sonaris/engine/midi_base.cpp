@@ -1,4 +1,4 @@
-#include "plugins/sonaris/midi_base.h"
+#include "plugins/sonaris/engine/midi_base.h"
 
 #include <cstring>
 #include <limits>

@@ -2,7 +2,7 @@
 // One track chunk of a MIDI file: its events, the channels that play notes
 // in it, and the writers of its single-channel files and clips.
 
-#include "plugins/sonaris/midi_event.h"
+#include "plugins/sonaris/engine/midi_event.h"
 
 #include <array>
 #include <vector>

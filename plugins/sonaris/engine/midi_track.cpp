@@ -1,6 +1,6 @@
-#include "plugins/sonaris/midi_track.h"
+#include "plugins/sonaris/engine/midi_track.h"
 
-#include "plugins/sonaris/midi_file.h"
+#include "plugins/sonaris/engine/midi_file.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "plugins/sonaris/mci_player.h"
+#include "plugins/sonaris/engine/mci_player.h"
 
 using namespace mci;
 

@@ -2,8 +2,8 @@
 // refused with their reason and nothing written, and the temporary files'
 // folder.
 
-#include "plugins/sonaris/midi_file.h"
-#include "plugins/sonaris/tests/midi_fixture.h"
+#include "plugins/sonaris/engine/midi_file.h"
+#include "plugins/sonaris/engine/tests/midi_fixture.h"
 
 #include <QDir>
 #include <QFile>
