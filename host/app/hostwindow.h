@@ -3,8 +3,8 @@
 // phone's name in the status bar. It passes the connected phone's name to
 // every plug-in and asks each whether it may close before the window does.
 
-#include "platform/host/app/hosttexts.h"
-#include "platform/host/app/pluginloader.h"
+#include "host/app/hosttexts.h"
+#include "host/app/pluginloader.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // Loading one plug-in library and constructing its object.
 
-#include "platform/host/app/hosttexts.h"
+#include "host/app/hosttexts.h"
 #include "platform/host/plugin.h"
 
 #include <QLibrary>

@@ -1,6 +1,6 @@
-#include "platform/host/app/script.h"
+#include "host/app/script.h"
 
-#include "platform/host/app/scriptinput.h"
+#include "host/app/scriptinput.h"
 #include "platform/host/services.h"
 
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "platform/host/app/boxes.h"
+#include "host/app/boxes.h"
 
 #include <cstdio>
 

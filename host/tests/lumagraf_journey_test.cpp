@@ -3,7 +3,7 @@
 // drag or a key through the window system. After each step the phone image
 // and the registry say what reached the phone. In English and in German.
 
-#include "platform/host/testing/host_journey.h"
+#include "host/tests/host_journey.h"
 #include "plugins/lumagraf/lumagraf.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "platform/host/app/pluginloader.h"
+#include "host/app/pluginloader.h"
 
 #include <QFileInfo>
 

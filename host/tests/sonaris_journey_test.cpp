@@ -4,7 +4,7 @@
 // and the registry say what reached the phone; the controls say what the
 // person sees. In English and in German.
 
-#include "platform/host/testing/host_journey.h"
+#include "host/tests/host_journey.h"
 #include "platform/testsupport/waiting.h"
 #include "plugins/sonaris/sonaris_ids.h"
 

@@ -1,4 +1,4 @@
-#include "platform/host/app/scriptinput.h"
+#include "host/app/scriptinput.h"
 
 #include "platform/host/services.h"
 #include "platform/host/window.h"

@@ -22,8 +22,8 @@
 // or one that cannot be done is printed and skipped. A command that opens
 // a modal dialog does not hold up the next ones: they go to the dialog.
 
-#include "platform/host/app/boxes.h"
-#include "platform/host/app/hostwindow.h"
+#include "host/app/boxes.h"
+#include "host/app/hostwindow.h"
 
 #include <QStringList>
 

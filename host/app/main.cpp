@@ -9,10 +9,10 @@
 // missing). --script drives it from a file, or "-" the standard input as it
 // comes (see script.h), printing every message box instead of showing it.
 
-#include "platform/host/app/boxes.h"
-#include "platform/host/app/hosttexts.h"
-#include "platform/host/app/hostwindow.h"
-#include "platform/host/app/script.h"
+#include "host/app/boxes.h"
+#include "host/app/hosttexts.h"
+#include "host/app/hostwindow.h"
+#include "host/app/script.h"
 #include "platform/forms/app_style.h"
 #include "platform/forms/msgbox_presenter.h"
 #include "platform/host/services.h"

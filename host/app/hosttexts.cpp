@@ -1,4 +1,4 @@
-#include "platform/host/app/hosttexts.h"
+#include "host/app/hosttexts.h"
 
 #include "platform/host/plugin.h"
 #include "platform/registry/key.h"

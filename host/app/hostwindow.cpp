@@ -1,4 +1,4 @@
-#include "platform/host/app/hostwindow.h"
+#include "host/app/hostwindow.h"
 
 #include "platform/host/services.h"
 #include "platform/msgbox/msgbox.h"
