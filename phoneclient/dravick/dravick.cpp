@@ -1,8 +1,8 @@
 #include "phoneclient/dravick/dravick.h"
 
-#include "plugins/common/tracefile.h"
+#include "phoneclient/common/tracefile.h"
 #include "platform/registry/registry.h"
-#include "plugins/common/registryhelper.h"
+#include "phoneclient/common/registryhelper.h"
 #include "platform/registry/key.h"
 
 #include <algorithm>

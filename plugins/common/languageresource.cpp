@@ -1,7 +1,7 @@
 #include "plugins/common/languageresource.h"
 
 #include "platform/system/osversion.h"
-#include "plugins/common/registryhelper.h"
+#include "phoneclient/common/registryhelper.h"
 #include "platform/registry/key.h"
 
 CLanguageResource::CLanguageResource(uint16_t langId)

@@ -9,7 +9,7 @@
 #include "platform/imagekit/decoder.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/shell/shell.h"
-#include "plugins/common/registryhelper.h"
+#include "phoneclient/common/registryhelper.h"
 #include "platform/registry/key.h"
 
 namespace lumagraf {

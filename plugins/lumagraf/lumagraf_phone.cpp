@@ -8,7 +8,7 @@
 #include "platform/imagekit/bmpencoder.h"
 #include "platform/imagekit/decoder.h"
 #include "platform/msgbox/msgbox.h"
-#include "plugins/common/registryhelper.h"
+#include "phoneclient/common/registryhelper.h"
 #include "platform/registry/key.h"
 
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/registry/key.h"
-#include "plugins/common/tracefile.h"
+#include "phoneclient/common/tracefile.h"
 #include "plugins/sonaris/sonaris.h"
 #include "plugins/sonaris/open_melody.h"
 #include "plugins/sonaris/sonaris_ids.h"

@@ -6,7 +6,7 @@
 #include "platform/host/dialog.h"
 #include "platform/host/listctrls.h"
 #include "plugins/common/languageresource.h"
-#include "plugins/common/registryhelper.h"
+#include "phoneclient/common/registryhelper.h"
 #include "plugins/sonaris/clip_play.h"
 #include "plugins/sonaris/clip_select.h"
 #include "plugins/sonaris/engine/midi_file.h"

@@ -7,7 +7,7 @@
 #include "plugins/common/dialogtitle.h"
 #include "platform/registry/key.h"
 #include "plugins/sonaris/sonaris_ids.h"
-#include "plugins/common/tracefile.h"
+#include "phoneclient/common/tracefile.h"
 
 using namespace sonaris;
 

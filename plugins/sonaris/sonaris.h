@@ -7,7 +7,7 @@
 #include "platform/host/dialog.h"
 #include "platform/host/plugin.h"
 #include "plugins/common/languageresource.h"
-#include "plugins/common/registryhelper.h"
+#include "phoneclient/common/registryhelper.h"
 #include "plugins/common/sxbutton.h"
 #include "plugins/sonaris/melodies_page.h"
 #include "platform/host/listctrls.h"

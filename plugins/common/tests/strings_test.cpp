@@ -7,7 +7,7 @@
 #include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 #include "plugins/common/languageresource.h"
-#include "plugins/common/registryhelper.h"
+#include "phoneclient/common/registryhelper.h"
 #include "platform/registry/key.h"
 
 using namespace registry;

@@ -1,4 +1,4 @@
-#include "plugins/common/registryhelper.h"
+#include "phoneclient/common/registryhelper.h"
 
 #include "platform/registry/key.h"
 

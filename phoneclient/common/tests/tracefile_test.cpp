@@ -7,7 +7,7 @@
 #include "platform/system/paths.h"
 #include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
-#include "plugins/common/tracefile.h"
+#include "phoneclient/common/tracefile.h"
 
 #include <QDir>
 #include <QFile>

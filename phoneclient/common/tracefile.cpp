@@ -1,4 +1,4 @@
-#include "plugins/common/tracefile.h"
+#include "phoneclient/common/tracefile.h"
 
 #include "platform/com/object.h"
 #include "platform/registry/registry.h"
