@@ -98,6 +98,10 @@ plm_configure_and_build() {
 plm_ccache_env() {
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
   export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+  # The resource compiler writes each file's modification time into its
+  # output (a clone's are all new): one fixed time, so that a clone in
+  # another folder compiles the same resources alike.
+  export QT_RCC_SOURCE_DATE_OVERRIDE=${QT_RCC_SOURCE_DATE_OVERRIDE:-1}
 }
 
 plm_jobs() {
