@@ -74,12 +74,6 @@ function(plm_library name)
   plm_moc_if_needed(${name})
 endfunction()
 
-# plm_test(<target> SOURCES ... [DEPS ...] [LABELS ...] [TIMING])
-# Tests run headless and each gets its own state folder (CORVINA_HOME is set
-# per test by the fixtures, never shared with a user's). The tests' own code
-# is compiled without optimisation, which halves its compile; the code it
-# tests keeps its libraries' flags. A TIMING program (a timing check) is
-# compiled as the product is and runs alone under the slow label.
 # The sources of `target` compiled in batches of up to eight: each batch is
 # one generated file that includes its sources by their paths below the
 # source folder, so that the headers they share are read once per batch and
@@ -94,10 +88,10 @@ endfunction()
 function(plm_batches target)
   set(cpp)
   foreach(src ${ARGN})
-    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     if(NOT src MATCHES "\\.cpp$")
       continue()
     endif()
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     get_source_file_property(defs ${src} COMPILE_DEFINITIONS)
     get_source_file_property(opts ${src} COMPILE_OPTIONS)
     get_source_file_property(nopch ${src} SKIP_PRECOMPILE_HEADERS)
@@ -109,17 +103,16 @@ function(plm_batches target)
     if(fields)
       continue()
     endif()
-    list(APPEND cpp ${src})
+    set_source_files_properties(${src} PROPERTIES HEADER_FILE_ONLY ON)
+    list(APPEND cpp ${abs})
   endforeach()
   set(text "")
   set(count 0)
   set(batch 0)
   set(batches)
-  foreach(src ${cpp})
-    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(abs ${cpp})
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
     string(APPEND text "#include \"${rel}\"\n")
-    set_source_files_properties(${src} PROPERTIES HEADER_FILE_ONLY ON)
     math(EXPR count "${count} + 1")
     if(count EQUAL 8)
       set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_batch${batch}.cpp)
@@ -138,6 +131,12 @@ function(plm_batches target)
   target_sources(${target} PRIVATE ${batches})
 endfunction()
 
+# plm_test(<target> SOURCES ... [DEPS ...] [LABELS ...] [TIMING])
+# Tests run headless and each gets its own state folder (CORVINA_HOME is set
+# per test by the fixtures, never shared with a user's). The tests' own code
+# is compiled without optimisation, which halves its compile; the code it
+# tests keeps its libraries' flags. A TIMING program (a timing check) is
+# compiled as the product is and runs alone under the slow label.
 function(plm_test name)
   cmake_parse_arguments(A "TIMING" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})

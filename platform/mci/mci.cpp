@@ -217,8 +217,8 @@ MCIERROR set(Device&, uint32_t flags, const SetParms& parms)
 }
 
 // Runs on the notifier's thread (the one that sent the play): hands a
-// finished play's end to the
-// callback unless the play was stopped, replaced or closed meanwhile.
+// finished play's end to the callback unless the play was stopped, replaced
+// or closed meanwhile.
 void deliver(MCIDEVICEID id, quint64 generation, bool ok)
 {
     QPointer<QObject> target;
