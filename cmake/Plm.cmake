@@ -343,23 +343,30 @@ endfunction()
 set(PLM_HOST_LAYERS platform_host platform_com platform_rlx platform_registry platform_resources platform_msgbox
     platform_imagekit platform_mci platform_oledate platform_locale platform_system platform_errors platform_shell)
 
+# A library linked with this feature is loaded with the program even when
+# the program calls none of its functions (the linker would leave it out).
+set(CMAKE_LINK_LIBRARY_USING_PLM_LOADED "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_PLM_LOADED_SUPPORTED TRUE)
+
 # plm_plugin(<target> OUTPUT_NAME <name> ENTRY <source> PART <target>
-#            [DEPS ...] [RESOURCES ...]
-#            [HOSTED_TESTS <glob>] [TEST_DEPS ...]):
+#            [DEPS ...] [RESOURCES ...] [HOSTED_TESTS <glob>]):
 # a plug-in library that the host loads at run time: its entry point with
 # its static part, its string tables and pictures (RESOURCES, below the
 # folder resources) built in as the module <name>.dll. The tests
 # tests/<glob>_test.cpp (which the folder's plm_folder_tests leaves out) make
 # <target>_hosted_tests (its timing checks <target>_hosted_timing_tests), a
 # hosting program with the host's layers and strings that loads the library
-# from PLM_PLUGIN_PATH as the host does. The platform layers its part calls
-# are named by the part (PLATFORM of plm_module_part).
+# from PLM_PLUGIN_PATH as the host does. The program links that library
+# too, so that the loader gives back the copy already loaded: the tests
+# reach the classes the library exports for them (PLUGIN_EXPORT) in it, and
+# no class of the plug-in is in the process twice. The part and DEPS are the
+# library's own: a program that links it gets none of them. The platform
+# layers its part calls are named by the part (PLATFORM of plm_module_part).
 function(plm_plugin name)
   cmake_parse_arguments(A "" "OUTPUT_NAME;ENTRY;PART;HOSTED_TESTS"
-                        "DEPS;RESOURCES;TEST_DEPS" ${ARGN})
-  plm_shared_module(${name} OUTPUT_NAME ${A_OUTPUT_NAME}
-    SOURCES ${A_ENTRY}
-    DEPS ${A_PART} ${A_DEPS})
+                        "DEPS;RESOURCES" ${ARGN})
+  plm_shared_module(${name} OUTPUT_NAME ${A_OUTPUT_NAME} SOURCES ${A_ENTRY})
+  target_link_libraries(${name} PRIVATE ${A_PART} ${A_DEPS})
   string(TOLOWER ${A_OUTPUT_NAME} module)
   list(TRANSFORM A_RESOURCES PREPEND resources/)
   qt_add_resources(${name} "${name}" PREFIX "/modules/${module}.dll" BASE resources FILES ${A_RESOURCES})
@@ -377,11 +384,12 @@ function(plm_plugin name)
     endif()
     if(kind STREQUAL "timing")
       set(test ${name}_hosted_timing_tests)
-      plm_test(${test} SOURCES ${${kind}} DEPS ${A_TEST_DEPS} Qt6::Widgets TIMING)
+      set(timing_flag TIMING)
     else()
       set(test ${name}_hosted_tests)
-      plm_test(${test} SOURCES ${${kind}} DEPS ${A_TEST_DEPS} Qt6::Widgets)
+      set(timing_flag)
     endif()
+    plm_test(${test} SOURCES ${${kind}} DEPS "$<LINK_LIBRARY:PLM_LOADED,${name}>" Qt6::Widgets ${timing_flag})
     plm_test_built_file(${test} PLM_PLUGIN_PATH ${name})
     plm_hosting_program(${test} LAYERS ${PLM_HOST_LAYERS})
     qt_add_resources(${test} "${test}_host" PREFIX "/modules/cvn50.exe" BASE ${app}

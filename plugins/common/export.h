@@ -1,5 +1,8 @@
 #pragma once
-// The shared plug-in parts are built into each library that uses them and
-// stay private to it, except the classes a library exports.
+// What a plug-in library exports. Its code is built with hidden symbols:
+// the parts it shares with the other plug-ins stay private to each library.
+// It exports its entry point for the host, the icon button each plug-in
+// library exports, and the classes and functions its tests reach, which the
+// test program then finds in the library the host loads, as one copy.
 
-#define PLUGINS_COMMON_EXPORT __attribute__((visibility("default")))
+#define PLUGIN_EXPORT __attribute__((visibility("default")))

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-class PLUGINS_COMMON_EXPORT CSXButton : public host::Button {
+class PLUGIN_EXPORT CSXButton : public host::Button {
 public:
     CSXButton();
     ~CSXButton() override;

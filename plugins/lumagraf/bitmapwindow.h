@@ -10,6 +10,7 @@
 
 #include "platform/host/window.h"
 #include "platform/imagekit/winbmp.h"
+#include "plugins/common/export.h"
 
 #include <QPoint>
 #include <QRect>
@@ -22,7 +23,7 @@ namespace lumagraf {
 inline constexpr host::UINT kMsgStrokeStart = host::WM_USER + 6;
 inline constexpr host::UINT kMsgStrokeDrawn = host::WM_USER + 13;
 
-class CBitmapWindow : public host::Window {
+class PLUGIN_EXPORT CBitmapWindow : public host::Window {
 public:
     CBitmapWindow();
     ~CBitmapWindow() override;

@@ -16,6 +16,7 @@
 #include "platform/imagekit/decoder.h"
 #include "platform/imagekit/winbmp.h"
 #include "platform/system/private_folder.h"
+#include "plugins/common/export.h"
 #include "plugins/common/languageresource.h"
 #include "plugins/common/sxbutton.h"
 #include "plugins/lumagraf/bitmapwindow.h"
@@ -93,7 +94,7 @@ inline constexpr host::UINT kMsgPhoneNotSupported = host::WM_USER + 12;
 // The phone server's answer for a phone without a picture.
 inline constexpr int32_t ATC_E_NOTFOUND = static_cast<int32_t>(0x80042016u);
 
-class CLumagraf : public host::PluginDialog {
+class PLUGIN_EXPORT CLumagraf : public host::PluginDialog {
 public:
     // Throws CConnectMobileException when the phone server cannot be reached.
     explicit CLumagraf(host::Window* parent = nullptr);

@@ -14,6 +14,7 @@
 //   they are.
 
 #include "platform/imagekit/winbmp.h"
+#include "plugins/common/export.h"
 
 #include <optional>
 
@@ -53,12 +54,12 @@ struct CutRect {
 // the picture; one with nothing inside it counts as none. Raises
 // imagekit::CTextException for an empty loaded picture or a phone size the
 // kit will not make (0, negative, huge); `cut` then keeps what it held.
-void CutPicture(imagekit::CWinBmp& cut, const imagekit::CWinBmp& loaded, const std::optional<CutRect>& rect,
-                int phoneWidth, int phoneHeight);
+PLUGIN_EXPORT void CutPicture(imagekit::CWinBmp& cut, const imagekit::CWinBmp& loaded,
+                              const std::optional<CutRect>& rect, int phoneWidth, int phoneHeight);
 
 // The black-and-white picture of the cut one, at 32 bits per pixel: a grey
 // copy through FloydSteinberg with the contrast factor and brightness.
-void BlackAndWhite(imagekit::CWinBmp& blackAndWhite, const imagekit::CWinBmp& cut, double contrast,
-                   double brightness);
+PLUGIN_EXPORT void BlackAndWhite(imagekit::CWinBmp& blackAndWhite, const imagekit::CWinBmp& cut,
+                                 double contrast, double brightness);
 
 } // namespace lumagraf

@@ -6,6 +6,7 @@
 #include "platform/host/commonctrls.h"
 #include "platform/host/filedialog.h"
 #include "platform/imagekit/winbmp.h"
+#include "plugins/common/export.h"
 #include "plugins/common/languageresource.h"
 
 namespace lumagraf {
@@ -15,7 +16,7 @@ inline constexpr int IDC_PREVIEW_AREA = 8520;
 inline constexpr int IDC_PREVIEW_CHECK = 8521;
 
 // The preview control: decodes the selected file and draws it scaled to fit.
-class CPreviewStatic : public host::Window {
+class PLUGIN_EXPORT CPreviewStatic : public host::Window {
 public:
     ~CPreviewStatic() override;
     // Decodes the file; TRUE when it is a picture (then it is shown).
@@ -48,7 +49,7 @@ private:
     int m_bPicture = 0;
 };
 
-class CPreviewFileDlg : public host::FileDialog {
+class PLUGIN_EXPORT CPreviewFileDlg : public host::FileDialog {
 public:
     CPreviewFileDlg(bool openFileDialog, const QString& defaultExt, const QString& fileName, uint32_t flags,
                     const QString& filter, host::Window* parent);

@@ -2,6 +2,7 @@
 
 #include "platform/host/dc.h"
 #include "plugins/common/dialogtitle.h"
+#include "plugins/common/export.h"
 #include "platform/host/plugin.h"
 #include "platform/host/services.h"
 #include "platform/msgbox/msgbox.h"
@@ -134,8 +135,7 @@ int CTestPluginDlg::CloseOK()
 }
 
 // The host's entry point of this library.
-extern "C" __attribute__((visibility("default"))) host::PluginObject*
-CorvinaCreatePlugin(host::Window* parent)
+extern "C" PLUGIN_EXPORT host::PluginObject* CorvinaCreatePlugin(host::Window* parent)
 {
     return host::makePlugin<CTestPluginDlg>(parent);
 }

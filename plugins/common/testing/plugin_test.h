@@ -2,10 +2,12 @@
 // A plug-in as the host has it, for the plug-ins' own tests: the library
 // loaded by its file name (PLM_PLUGIN_PATH, set by the build for each hosted
 // test), its object made by the exported factory with a shown parent window
-// and told the simulated phone's name. Each test gets its own temporary
-// folder, the settings an installer leaves, a simulated phone and a desktop
-// that records the addresses and files it is asked to open instead of
-// opening them.
+// and told the simulated phone's name. The test program links that same
+// library, so that the loader gives back the copy already loaded and the
+// test reaches the dialog's classes in it: their code is in the process
+// once. Each test gets its own temporary folder, the settings an installer
+// leaves, a simulated phone and a desktop that records the addresses and
+// files it is asked to open instead of opening them.
 
 #include "platform/host/filedialog.h"
 #include "platform/host/plugin.h"
@@ -27,6 +29,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <dlfcn.h>
 
 namespace plugins::testing {
 
@@ -111,6 +115,8 @@ protected:
         ASSERT_TRUE(library->load()) << library->errorString().toStdString();
         auto factory = reinterpret_cast<host::PluginFactory>(library->resolve(host::kPluginFactoryName));
         ASSERT_NE(factory, nullptr);
+        // The library loaded is the one the program links, not a second copy.
+        ASSERT_EQ(reinterpret_cast<void*>(factory), dlsym(RTLD_DEFAULT, host::kPluginFactoryName));
         page = std::make_unique<host::Window>();
         ASSERT_TRUE(page->CreateChild(nullptr, QRect(QPoint(0, 0), pageSize), 1));
         plugin.reset(factory(page.get()));

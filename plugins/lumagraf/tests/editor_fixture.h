@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <typeinfo>
+
 namespace lumagraf::testing {
 
 using namespace lumagraf;
@@ -38,7 +40,12 @@ protected:
                                      {"ColorDepth", d.depth}});
     }
 
-    void openEditor(const QString& phoneName = QStringLiteral("M62")) { openPlugin(phoneName, QSize(840, 600)); }
+    void openEditor(const QString& phoneName = QStringLiteral("M62"))
+    {
+        openPlugin(phoneName, QSize(840, 600));
+        // The dialog's class is the one the tests use: the library's, not a copy.
+        ASSERT_EQ(&typeid(*plugin->DialogWindow()), &typeid(CLumagraf));
+    }
     void closeEditor() { closePlugin(); }
 
     CLumagraf& editor() { return *static_cast<CLumagraf*>(plugin->DialogWindow()); }
