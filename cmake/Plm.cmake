@@ -55,6 +55,15 @@ if(PLM_PCH)
                                                  VISIBILITY_INLINES_HIDDEN ON)
 endif()
 
+# The library headers every test reads, compiled once without optimisation,
+# as the tests are, and reused by each test program (ours stay out: a test
+# sees only what it includes of them).
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/plm_pch_test.cpp CONTENT "// The tests' precompiled header's own source.\n")
+add_library(plm_pch_test STATIC ${CMAKE_BINARY_DIR}/plm_pch_test.cpp)
+target_link_libraries(plm_pch_test PRIVATE GTest::gtest Qt6::Core)
+target_compile_options(plm_pch_test PRIVATE -O0)
+target_precompile_headers(plm_pch_test PRIVATE <gtest/gtest.h> <QDateTime> <QString> <QStringList> <QTemporaryDir>)
+
 # Reuse the precompiled header of the given host target.
 function(plm_use_pch target host)
   if(PLM_PCH)
@@ -131,25 +140,31 @@ function(plm_batches target)
   target_sources(${target} PRIVATE ${batches})
 endfunction()
 
-# plm_test(<target> SOURCES ... [DEPS ...] [LABELS ...] [TIMING])
+# plm_test(<target> SOURCES ... [DEPS ...] [LABELS ...] [TIMING] [BELOW_FIXTURE])
 # Tests run headless and each gets its own state folder (CORVINA_HOME is set
 # per test by the fixtures, never shared with a user's). The tests' own code
 # is compiled without optimisation, which halves its compile; the code it
 # tests keeps its libraries' flags. A TIMING program (a timing check) is
-# compiled as the product is and runs alone under the slow label.
+# compiled as the product is and runs alone under the slow label. The tests
+# link the shared fixture (platform/testsupport), except BELOW_FIXTURE
+# those of the layers it stands on, which have GoogleTest's own main.
 function(plm_test name)
-  cmake_parse_arguments(A "TIMING" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "TIMING;BELOW_FIXTURE" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   plm_batches(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} plm_testsupport GTest::gtest GTest::gmock)
+  if(A_BELOW_FIXTURE)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${A_DEPS} plm_testsupport GTest::gtest GTest::gmock)
+  endif()
   if(A_TIMING)
     set(A_SERIAL TRUE)
     list(APPEND A_LABELS slow)
   else()
     set(A_SERIAL FALSE)
     target_compile_options(${name} PRIVATE -O0)
-    target_precompile_headers(${name} REUSE_FROM plm_testsupport)
+    target_precompile_headers(${name} REUSE_FROM plm_pch_test)
   endif()
   plm_moc_if_needed(${name})
   set(labels unit ${A_LABELS})
@@ -188,18 +203,12 @@ function(plm_test name)
 endfunction()
 
 # Add every direct subfolder that has a CMakeLists.txt, in name order.
-# (testsupport first: the tests of every folder link it.)
 function(plm_add_subfolders)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testsupport/CMakeLists.txt)
-    add_subdirectory(testsupport)
-  endif()
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   list(SORT children)
   foreach(child ${children})
     get_filename_component(dir ${child} DIRECTORY)
-    if(NOT dir STREQUAL "testsupport")
-      add_subdirectory(${dir})
-    endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 
@@ -355,8 +364,9 @@ set(CMAKE_LINK_LIBRARY_USING_PLM_LOADED_SUPPORTED TRUE)
 # folder resources) built in as the module <name>.dll. The tests
 # tests/<glob>_test.cpp (which the folder's plm_folder_tests leaves out) make
 # <target>_hosted_tests (its timing checks <target>_hosted_timing_tests), a
-# hosting program with the host's layers and strings that loads the library
-# from PLM_PLUGIN_PATH as the host does. The program links that library
+# hosting program with the host's layers and strings (and the registry values
+# for tests) that loads the library from PLM_PLUGIN_PATH as the host does.
+# The program links that library
 # too, so that the loader gives back the copy already loaded: the tests
 # reach the classes the library exports for them (PLUGIN_EXPORT) in it, and
 # no class of the plug-in is in the process twice. The part and DEPS are the
@@ -389,7 +399,8 @@ function(plm_plugin name)
       set(test ${name}_hosted_tests)
       set(timing_flag)
     endif()
-    plm_test(${test} SOURCES ${${kind}} DEPS "$<LINK_LIBRARY:PLM_LOADED,${name}>" Qt6::Widgets ${timing_flag})
+    plm_test(${test} SOURCES ${${kind}} DEPS "$<LINK_LIBRARY:PLM_LOADED,${name}>" platform_registry_testing Qt6::Widgets
+             ${timing_flag})
     plm_test_built_file(${test} PLM_PLUGIN_PATH ${name})
     plm_hosting_program(${test} LAYERS ${PLM_HOST_LAYERS})
     qt_add_resources(${test} "${test}_host" PREFIX "/modules/cvn50.exe" BASE ${app}

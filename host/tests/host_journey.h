@@ -7,9 +7,9 @@
 // step. The test looks at the phone image and the registry between steps.
 
 #include "platform/registry/key.h"
+#include "platform/registry/testing/registry_values.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
-#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QDir>
@@ -51,7 +51,7 @@ protected:
     void startHost(std::optional<uint32_t> language = std::nullopt)
     {
         if (language)
-            testsupport::setRegistryNumber(registry::suiteKey(), QStringLiteral("Language"), *language);
+            registrytesting::setRegistryNumber(registry::suiteKey(), QStringLiteral("Language"), *language);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CORVINA_HOME"), home());
         env.insert(QStringLiteral("TMPDIR"), tmpDir());

@@ -3,8 +3,8 @@
 // stays up when a plug-in is missing, broken or throws while it is made.
 
 #include "platform/registry/registry.h"
+#include "platform/registry/testing/registry_values.h"
 #include "platform/rlx/phoneimage.h"
-#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QFile>
@@ -133,7 +133,7 @@ TEST_F(HostProcessTest, TheHostDrivesThePluginAndStaysUpWithTheOthers)
 TEST_F(HostProcessTest, TheHostsTextsInTheConfiguredLanguage)
 {
     rlx::PhoneImage::create(home() + QStringLiteral("/phone"));
-    ASSERT_TRUE(testsupport::setRegistryNumber(QStringLiteral("Software\\Orvanta\\Corvina 5.0"),
+    ASSERT_TRUE(registrytesting::setRegistryNumber(QStringLiteral("Software\\Orvanta\\Corvina 5.0"),
                                                QStringLiteral("Language"), 0x0407));
 
     const auto [status, output] =

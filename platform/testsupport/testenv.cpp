@@ -10,10 +10,8 @@ namespace testsupport {
 
 void TestEnv::SetUp()
 {
-    m_home = std::make_unique<QTemporaryDir>();
+    m_home = std::make_unique<systemtesting::StateFolder>();
     ASSERT_TRUE(m_home->isValid());
-    m_oldHome = qgetenv("CORVINA_HOME");
-    qputenv("CORVINA_HOME", m_home->path().toLocal8Bit());
     msgbox::setSilent(false);
     msgbox::setPresenter(&boxes);
 }
@@ -23,10 +21,6 @@ void TestEnv::TearDown()
     msgbox::setPresenter(nullptr);
     msgbox::setSilent(false);
     platform::Clock::setSystem();
-    if (m_oldHome.isEmpty())
-        qunsetenv("CORVINA_HOME");
-    else
-        qputenv("CORVINA_HOME", m_oldHome);
     if (failOnUnexpectedBoxes) {
         for (const auto& r : boxes.unexpected())
             ADD_FAILURE() << "unexpected message box: [" << r.title.toStdString() << "] "

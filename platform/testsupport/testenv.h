@@ -4,10 +4,10 @@
 // was not expected (or an expected one never came), and manual time.
 
 #include "platform/msgbox/msgbox.h"
+#include "platform/system/testing/state_folder.h"
 
 #include <QDateTime>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,9 @@ protected:
     bool failOnUnexpectedBoxes = true;
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    QByteArray m_oldHome;
+    // Made by SetUp; set back and removed with the fixture, after the
+    // members of the tests' own fixtures.
+    std::unique_ptr<systemtesting::StateFolder> m_home;
 };
 
 // Where GUI tests save their window pictures: build/screens/<name>.png.

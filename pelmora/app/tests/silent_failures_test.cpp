@@ -12,7 +12,7 @@
 #include "pelmora/foundation/registry_funktions.h"
 #include "platform/outlook/store.h"
 #include "platform/rlx/phoneimage.h"
-#include "platform/testsupport/plainuser.h"
+#include "platform/system/testing/plain_user.h"
 
 #include <QDate>
 #include <QDir>
@@ -130,7 +130,7 @@ TEST_F(SilentFailures, AStateFolderThatCannotBeWrittenIsToldAsSuch)
     QProcess run;
     programs::prepare(run, m_home.path());
     // File modes count as for any user, also where the tests run as root.
-    testsupport::startAsPlainUser(run);
+    systemtesting::startAsPlainUser(run);
     run.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")});
     const Ran ran = programs::finish(run, 60000);
     QFile::setPermissions(m_home.path(), readOnly | QFileDevice::WriteOwner);

@@ -8,8 +8,8 @@
 #include "platform/locale/localeinfo.h"
 #include "platform/oledate/conversions.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/testing/registry_values.h"
 #include "platform/system/paths.h"
-#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QFile>
@@ -50,10 +50,10 @@ protected:
     static void store(uint32_t root, const QString& key, const QString& name, uint32_t type,
                       const QByteArray& data)
     {
-        testsupport::setRegistryValue(key, name, type, data, root);
+        registrytesting::setRegistryValue(key, name, type, data, root);
     }
-    static QByteArray sz(const QString& text) { return testsupport::textBytes(text); }
-    static QByteArray dword(int32_t n) { return testsupport::dwordBytes(static_cast<uint32_t>(n)); }
+    static QByteArray sz(const QString& text) { return registrytesting::textBytes(text); }
+    static QByteArray dword(int32_t n) { return registrytesting::dwordBytes(static_cast<uint32_t>(n)); }
     static QString stored(uint32_t root, const QString& key, const QString& name)
     {
         RegVariant v;

@@ -6,9 +6,9 @@
 #include "pelmora/smallwindows/frmabout.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/testing/registry_values.h"
 #include "platform/resources/resources.h"
 #include "platform/system/paths.h"
-#include "platform/testsupport/registryvalues.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,18 +176,18 @@ TEST_F(AboutTest, SystemInfoStartsNoProgramThatTheRegistryNames)
         {"PATH names a program",
          [] {
              program(QStringLiteral("c:\\Tools\\msinfo32.exe"));
-             testsupport::setRegistryText(MsInfoKey, QStringLiteral("PATH"),
+             registrytesting::setRegistryText(MsInfoKey, QStringLiteral("PATH"),
                                           QStringLiteral("c:\\Tools\\msinfo32.exe"));
          }},
         {"the folder of MSINFO holds a program",
          [] {
              program(QStringLiteral("c:\\Shared\\MSInfo\\MSINFO32.EXE"));
-             testsupport::setRegistryText(LocationKey, QStringLiteral("MSINFO"),
+             registrytesting::setRegistryText(LocationKey, QStringLiteral("MSINFO"),
                                           QStringLiteral("c:\\Shared\\MSInfo"));
          }},
         {"the folder lacks the program",
          [] {
-             testsupport::setRegistryText(LocationKey, QStringLiteral("MSINFO"), QStringLiteral("c:\\Empty"));
+             registrytesting::setRegistryText(LocationKey, QStringLiteral("MSINFO"), QStringLiteral("c:\\Empty"));
          }},
         {"no value at all", [] {}},
     };
@@ -208,9 +208,9 @@ TEST_F(AboutTest, SystemInfoStartsNoProgramThatTheRegistryNames)
 
 TEST_F(AboutTest, GetKeyValueReadsTextsAndNumbers)
 {
-    testsupport::setRegistryText(MsInfoKey, QStringLiteral("PATH"), QStringLiteral("c:\\x.exe"));
-    testsupport::setRegistryNumber(MsInfoKey, QStringLiteral("Count"), 12345);
-    testsupport::setRegistryValue(MsInfoKey, QStringLiteral("Raw"), registry::REG_BINARY,
+    registrytesting::setRegistryText(MsInfoKey, QStringLiteral("PATH"), QStringLiteral("c:\\x.exe"));
+    registrytesting::setRegistryNumber(MsInfoKey, QStringLiteral("Count"), 12345);
+    registrytesting::setRegistryValue(MsInfoKey, QStringLiteral("Raw"), registry::REG_BINARY,
                                   QByteArray("\x01\x02", 2));
 
     QString value = QStringLiteral("before");

@@ -1,13 +1,13 @@
 // The trace log: its configuration from the registry, the header, the
 // levels, the time stamps and the file's folder.
 
+#include "phoneclient/common/tracefile.h"
 #include "platform/com/object.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/testing/registry_values.h"
 #include "platform/system/osversion.h"
 #include "platform/system/paths.h"
-#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
-#include "phoneclient/common/tracefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,11 +50,11 @@ protected:
     static void configure(std::optional<uint32_t> flags, std::optional<QString> fileName = std::nullopt)
     {
         const QString key = QStringLiteral("Software\\Orvanta\\Corvina 5.0\\QZT");
-        ASSERT_TRUE(testsupport::makeRegistryKey(key));
+        ASSERT_TRUE(registrytesting::makeRegistryKey(key));
         if (flags)
-            testsupport::setRegistryNumber(key, QStringLiteral("Flags"), *flags);
+            registrytesting::setRegistryNumber(key, QStringLiteral("Flags"), *flags);
         if (fileName)
-            testsupport::setRegistryText(key, QStringLiteral("FileName"), *fileName);
+            registrytesting::setRegistryText(key, QStringLiteral("FileName"), *fileName);
     }
     static QByteArray read(const QString& path)
     {

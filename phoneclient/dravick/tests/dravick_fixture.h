@@ -5,9 +5,9 @@
 #include "phoneclient/dravick/dravick.h"
 #include "platform/host/services.h"
 #include "platform/registry/key.h"
+#include "platform/registry/testing/registry_values.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
-#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 
 #include <memory>
@@ -35,11 +35,11 @@ protected:
 
     static void setText(const QString& name, const QString& text)
     {
-        testsupport::setRegistryText(registry::suiteKey(), name, text);
+        registrytesting::setRegistryText(registry::suiteKey(), name, text);
     }
     static void setNumber(const QString& name, uint32_t value)
     {
-        testsupport::setRegistryNumber(registry::suiteKey(), name, value);
+        registrytesting::setRegistryNumber(registry::suiteKey(), name, value);
     }
     // The suite's usual settings: the phone's port, SMS options and language.
     static void usualSettings()

@@ -4,7 +4,7 @@
 
 #include "platform/imagekit/decoder.h"
 #include "platform/imagekit/winbmp.h"
-#include "platform/testsupport/plainuser.h"
+#include "platform/system/testing/plain_user.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QBuffer>
@@ -297,7 +297,7 @@ TEST(DecodeTest, FilesThatCannotBeDecodedFailWithTheFileAndAReasonAndLeaveThePic
     };
     const long peakBefore = peakMegabytes();
     // File modes count as for any user, also where the tests run as root.
-    const testsupport::PlainUserThread plainUser;
+    const systemtesting::PlainUserThread plainUser;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         CWinBmp bmp;

@@ -1,6 +1,6 @@
 #include "platform/msgbox/msgbox.h"
 
-#include "platform/testsupport/testenv.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,7 +17,20 @@ TEST(MsgBoxRequest, DefaultAnswerFollowsButtonsAndDefaultFlag)
     }
 }
 
-class MsgBoxTest : public testsupport::TestEnv {};
+// The layer below the shared fixture: the scripted responder answers, and
+// each test checks what it was shown.
+class MsgBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override { setPresenter(&boxes); }
+    void TearDown() override
+    {
+        setPresenter(nullptr);
+        setSilent(false);
+    }
+    void expectBox(const QString& text, int answer = vbOK) { boxes.expect(text, answer); }
+
+    ScriptedResponder boxes;
+};
 
 TEST_F(MsgBoxTest, ScriptAnswersInOrder)
 {
@@ -26,11 +39,12 @@ TEST_F(MsgBoxTest, ScriptAnswersInOrder)
     EXPECT_EQ(MsgBox(QStringLiteral("the first box"), vbYesNo), vbNo);
     EXPECT_EQ(MsgBox(QStringLiteral("the second box"), vbOKCancel), vbCancel);
     EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_TRUE(boxes.unexpected().empty());
+    EXPECT_EQ(boxes.pending(), 0u);
 }
 
 TEST_F(MsgBoxTest, UnexpectedBoxIsRecorded)
 {
-    failOnUnexpectedBoxes = false;
     expectBox(QStringLiteral("other"), vbNo);
     EXPECT_EQ(MsgBox(QStringLiteral("surprise"), vbYesNo), vbYes);
     ASSERT_EQ(boxes.unexpected().size(), 1u);
@@ -44,6 +58,7 @@ TEST_F(MsgBoxTest, SilentRunNeverAsksAndFeedsTheSink)
     setSilent(true, [&](const Request& r) { logged.push_back(r); });
     EXPECT_EQ(MsgBox(QStringLiteral("quiet"), vbYesNo | vbDefaultButton2, QStringLiteral("T")), vbNo);
     EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(boxes.unexpected().empty());
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].title, QStringLiteral("T"));
 }
@@ -66,6 +81,8 @@ TEST_F(MsgBoxTest, UntitledBoxesCarryTheProgramTitle)
     EXPECT_EQ(boxes.shown()[1].title, QStringLiteral("Renamed"));
     EXPECT_EQ(boxes.shown()[2].title, QStringLiteral("Own title"));
     EXPECT_EQ(boxes.shown()[3].title, QString());
+    EXPECT_TRUE(boxes.unexpected().empty());
+    EXPECT_EQ(boxes.pending(), 0u);
 }
 
 } // namespace

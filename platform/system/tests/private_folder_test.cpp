@@ -3,12 +3,14 @@
 
 #include "platform/system/private_folder.h"
 
-#include "platform/testsupport/plainuser.h"
-#include "platform/testsupport/testenv.h"
+#include "platform/system/testing/plain_user.h"
+#include "platform/system/testing/state_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <sys/stat.h>
@@ -18,11 +20,11 @@ namespace {
 
 using platform::PrivateFolder;
 
-class PrivateFolderTest : public testsupport::TestEnv {
+class PrivateFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestEnv::SetUp();
+        ASSERT_TRUE(state.isValid());
         m_oldTmp = qgetenv("TMPDIR");
         tmp = home() + QStringLiteral("/tmp");
         ASSERT_TRUE(QDir().mkpath(tmp));
@@ -34,7 +36,6 @@ protected:
             qunsetenv("TMPDIR");
         else
             qputenv("TMPDIR", m_oldTmp);
-        TestEnv::TearDown();
     }
     static void touch(const QString& path)
     {
@@ -43,6 +44,9 @@ protected:
         f.write("x");
     }
 
+    QString home() const { return state.path(); }
+
+    systemtesting::StateFolder state;
     QString tmp;
 
 private:
@@ -94,7 +98,7 @@ TEST_F(PrivateFolderTest, NoFolderWhereTheTemporaryFolderIsUnusable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         qputenv("TMPDIR", QFile::encodeName(c.root));
-        testsupport::PlainUserThread plain;
+        systemtesting::PlainUserThread plain;
         PrivateFolder folder(QStringLiteral("unit"));
         EXPECT_EQ(folder.path(), std::nullopt);
         EXPECT_EQ(folder.path(), std::nullopt);

@@ -2,7 +2,9 @@
 #include "platform/system/cp1252.h"
 #include "platform/system/paths.h"
 
-#include "platform/testsupport/testenv.h"
+#include "platform/system/testing/state_folder.h"
+
+#include <gtest/gtest.h>
 
 #include <QFile>
 
@@ -29,7 +31,16 @@ TEST(Cp1252, RoundTripAndReplacement)
     EXPECT_TRUE(platform::fromCp1252(QByteArray()).isEmpty());
 }
 
-class PathsTest : public testsupport::TestEnv {};
+// The layer below the shared fixture: a state folder of the test's own,
+// and the clock set back to the system's after each test.
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(state.isValid()); }
+    void TearDown() override { platform::Clock::setSystem(); }
+    QString home() const { return state.path(); }
+
+    systemtesting::StateFolder state;
+};
 
 TEST_F(PathsTest, DriveMapsIntoStateFolder)
 {
@@ -79,16 +90,16 @@ TEST_F(PathsTest, AtomicWriteReplacesWholeFile)
 TEST_F(PathsTest, ManualClockAdvancesAndNotifies)
 {
     const QDateTime start(QDate(2024, 2, 28), QTime(23, 59, 0));
-    setNow(start);
+    platform::Clock::setManual(start);
     int told = 0;
     const int id = platform::Clock::subscribe([&] { ++told; });
     const qint64 mono = platform::Clock::monotonicMs();
-    advance(120000);
+    platform::Clock::advance(120000);
     EXPECT_EQ(platform::Clock::now(), QDateTime(QDate(2024, 2, 29), QTime(0, 1, 0)));
     EXPECT_EQ(platform::Clock::monotonicMs() - mono, 120000);
     EXPECT_EQ(told, 1);
     platform::Clock::unsubscribe(id);
-    advance(1);
+    platform::Clock::advance(1);
     EXPECT_EQ(told, 1);
 }
 

@@ -12,14 +12,14 @@
 #include "platform/host/filedialog.h"
 #include "platform/host/plugin.h"
 #include "platform/host/services.h"
+#include "platform/registry/key.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/testing/registry_values.h"
 #include "platform/resources/modules.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
 #include "platform/shell/shell.h"
-#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
-#include "platform/registry/key.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -82,11 +82,11 @@ protected:
 
     static void setDword(const QString& path, const QString& name, uint32_t value)
     {
-        testsupport::setRegistryNumber(path, name, value);
+        registrytesting::setRegistryNumber(path, name, value);
     }
     static void setString(const QString& path, const QString& name, const QString& value)
     {
-        testsupport::setRegistryText(path, name, value);
+        registrytesting::setRegistryText(path, name, value);
     }
     static void setLanguage(uint32_t language)
     {
@@ -98,7 +98,7 @@ protected:
                                      std::initializer_list<std::pair<const char*, std::optional<int32_t>>> values)
     {
         const QString key = QString::fromLatin1(kSuite) + QStringLiteral("\\PhoneDependencies\\") + phone;
-        ASSERT_TRUE(testsupport::makeRegistryKey(key));
+        ASSERT_TRUE(registrytesting::makeRegistryKey(key));
         for (const auto& [name, value] : values)
             if (value)
                 setDword(key, QString::fromLatin1(name), static_cast<uint32_t>(*value));

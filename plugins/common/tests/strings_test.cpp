@@ -1,14 +1,14 @@
 // The registry helper over every kind of value, the string loader by
 // language, and the Windows version classes.
 
-#include "platform/registry/registry.h"
-#include "platform/system/cp1252.h"
-#include "platform/system/osversion.h"
-#include "platform/testsupport/registryvalues.h"
-#include "platform/testsupport/testenv.h"
-#include "plugins/common/languageresource.h"
 #include "phoneclient/common/registryhelper.h"
 #include "platform/registry/key.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/testing/registry_values.h"
+#include "platform/system/cp1252.h"
+#include "platform/system/osversion.h"
+#include "platform/testsupport/testenv.h"
+#include "plugins/common/languageresource.h"
 
 using namespace registry;
 
@@ -27,9 +27,9 @@ protected:
 
     static void set(const char* key, const QString& name, uint32_t type, const QByteArray& data)
     {
-        testsupport::setRegistryValue(QString::fromLatin1(key), name, type, data);
+        registrytesting::setRegistryValue(QString::fromLatin1(key), name, type, data);
     }
-    static QByteArray dword(uint32_t v) { return testsupport::dwordBytes(v); }
+    static QByteArray dword(uint32_t v) { return registrytesting::dwordBytes(v); }
 };
 
 TEST_F(PluginStringsTest, ReadStringOverEveryKindOfValue)

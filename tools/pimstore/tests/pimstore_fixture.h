@@ -3,7 +3,7 @@
 // fixed time zone (UTC), and the store's dumps and bytes to compare.
 
 #include "platform/outlook/store.h"
-#include "platform/testsupport/plainuser.h"
+#include "platform/system/testing/plain_user.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QFile>
@@ -26,7 +26,7 @@ protected:
     {
         QProcess p;
         if (plainUser)
-            testsupport::startAsPlainUser(p);
+            systemtesting::startAsPlainUser(p);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
         p.setProcessEnvironment(env);

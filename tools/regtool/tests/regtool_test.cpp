@@ -4,8 +4,8 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions_settings.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/testing/registry_values.h"
 #include "platform/system/paths.h"
-#include "platform/testsupport/registryvalues.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QDir>
@@ -226,7 +226,7 @@ TEST_F(RegtoolTest, NamesKeepTheirBytesOrAreRefusedAndListEscapesThem)
     EXPECT_EQ(run({QStringLiteral("list")}), QString());
 
     // Tabs, line ends and "%" inside names and texts stay inside their field.
-    ASSERT_TRUE(testsupport::setRegistryValue(QStringLiteral("A\tB\nC"), QStringLiteral("x\ry%"),
+    ASSERT_TRUE(registrytesting::setRegistryValue(QStringLiteral("A\tB\nC"), QStringLiteral("x\ry%"),
                                               registry::REG_SZ, QByteArray("t\tz\r\n%\0", 7),
                                               registry::HKEY_CURRENT_USER));
     EXPECT_EQ(run({QStringLiteral("list")}),

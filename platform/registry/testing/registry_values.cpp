@@ -1,4 +1,4 @@
-#include "platform/testsupport/registryvalues.h"
+#include "platform/registry/testing/registry_values.h"
 
 #include "platform/registry/key.h"
 
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace testsupport {
+namespace registrytesting {
 
 namespace {
 
@@ -63,4 +63,4 @@ QByteArray textBytes(const QString& text)
     return text.toLatin1() + '\0';
 }
 
-} // namespace testsupport
+} // namespace registrytesting

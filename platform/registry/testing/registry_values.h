@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace testsupport {
+namespace registrytesting {
 
 // Makes `key` below `root` when it is missing; a failure fails the test.
 bool makeRegistryKey(const QString& key, registry::HKEY root = registry::HKEY_LOCAL_MACHINE);
@@ -25,4 +25,4 @@ bool setRegistryText(const QString& key, const QString& name, const QString& tex
 QByteArray dwordBytes(uint32_t value);
 QByteArray textBytes(const QString& text);
 
-} // namespace testsupport
+} // namespace registrytesting

@@ -13,7 +13,7 @@
 
 #include <initializer_list>
 
-namespace testsupport {
+namespace systemtesting {
 
 namespace detail {
 
@@ -63,4 +63,4 @@ inline void startAsPlainUser(QProcess& process)
     });
 }
 
-} // namespace testsupport
+} // namespace systemtesting
