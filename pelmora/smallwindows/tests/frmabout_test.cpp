@@ -1,9 +1,9 @@
 // The about box: its texts and layout, the web address by phone model and
 // language library, the link, and the System-Info button's registry look-up.
 
-#include "mainwindow_fixture.h"
 #include "pelmora/foundation/sprachenstrings.h"
 #include "pelmora/smallwindows/frmabout.h"
+#include "pelmora/smallwindows/testing/small_windows_test.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/testing/registry_values.h"
@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QFile>
 
-using smallwindows_test::SmallWindowsTest;
+using smallwindowstesting::SmallWindowsTest;
 
 namespace {
 

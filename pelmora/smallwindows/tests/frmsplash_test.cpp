@@ -1,10 +1,10 @@
 // The start picture: prepared on load, never shown.
 
-#include "mainwindow_fixture.h"
 #include "pelmora/smallwindows/frmsplash.h"
+#include "pelmora/smallwindows/testing/small_windows_test.h"
 #include "platform/forms/testing/driver.h"
 
-using smallwindows_test::SmallWindowsTest;
+using smallwindowstesting::SmallWindowsTest;
 
 namespace {
 
@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         SmallWindowsTest::SetUp();
-        QImage picture = smallwindows_test::swatch({320, 200}, QColor(0, 128, 128));
+        QImage picture = smallwindowstesting::swatch({320, 200}, QColor(0, 128, 128));
         forms::pictures::add(QStringLiteral("SPLASHK62"), picture);
     }
     void TearDown() override

@@ -1,14 +1,14 @@
 // The notice box: its width from the notice text, its place over the main
 // window, the link by phone model, and large user fonts.
 
-#include "mainwindow_fixture.h"
 #include "pelmora/logwindows/allgemein_window.h"
 #include "pelmora/smallwindows/message_form.h"
+#include "pelmora/smallwindows/testing/small_windows_test.h"
 #include "platform/forms/testing/driver.h"
 
 #include <QTimer>
 
-using smallwindows_test::SmallWindowsTest;
+using smallwindowstesting::SmallWindowsTest;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The grid sort dialog: its lists per view, the keys OK gives the grid, and
 // what OK and Cancel leave for the next opening.
 
-#include "mainwindow_fixture.h"
+#include "search_sort_fixture.h"
 #include "pelmora/smallwindows/sort.h"
 #include "platform/forms/testing/driver.h"
 
@@ -10,17 +10,17 @@
 #include <functional>
 #include <vector>
 
-using smallwindows_test::SmallWindowsTest;
+using searchsort_test::GridWindowsTest;
 
 namespace {
 
-class SortTest : public SmallWindowsTest {
+class SortTest : public GridWindowsTest {
 protected:
     void TearDown() override
     {
         if (w().isLoaded())
             w().Unload();
-        SmallWindowsTest::TearDown();
+        GridWindowsTest::TearDown();
     }
     static Sort& w() { return Sort::instance(); }
 

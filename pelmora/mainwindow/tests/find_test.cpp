@@ -1,13 +1,13 @@
 // The grid search: the column search's order of rows, its questions and
 // closing message, the dialog's lists and history, and the all-columns search.
 
-#include "mainwindow_fixture.h"
+#include "search_sort_fixture.h"
 #include "pelmora/smallwindows/find.h"
 #include "platform/forms/testing/driver.h"
 
 #include <vector>
 
-using smallwindows_test::SmallWindowsTest;
+using searchsort_test::GridWindowsTest;
 
 namespace {
 
@@ -42,13 +42,13 @@ private:
     int m_column;
 };
 
-class FindTest : public SmallWindowsTest {
+class FindTest : public GridWindowsTest {
 protected:
     void TearDown() override
     {
         if (Find::instance().isLoaded())
             Find::instance().Unload();
-        SmallWindowsTest::TearDown();
+        GridWindowsTest::TearDown();
     }
     static Find& w() { return Find::instance(); }
     static QString noHit(const QString& searchText, const QString& column, const char* last)
