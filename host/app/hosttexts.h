@@ -2,6 +2,7 @@
 // The host program's own texts (its module's string table) in the suite's
 // language.
 
+#include "platform/host/plugin.h"
 #include "platform/resources/modules.h"
 
 #include <QString>
@@ -9,8 +10,8 @@
 namespace hostapp {
 
 enum TextId {
-    Title = 102,
-    NoPhone = 103,
+    Title = host::IDS_HOST_TITLE,
+    NoPhone = host::IDS_HOST_NO_PHONE,
     PhoneMenu = 110,
     ChoosePhone = 111,
     NoPhoneItem = 112,

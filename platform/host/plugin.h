@@ -35,9 +35,12 @@ public:
     virtual int CloseOK() = 0;
 };
 
-// The host program's module name, under which the plug-ins find its texts
-// (its title, 102, and its name for no phone, 103).
+// The host program's module name, under which the plug-ins find its texts.
 inline constexpr QLatin1String kHostModuleName("CVN50.exe");
+// The host's texts that the plug-ins show too: its title and its name for
+// no phone.
+inline constexpr int IDS_HOST_TITLE = 102;
+inline constexpr int IDS_HOST_NO_PHONE = 103;
 
 using PluginFactory = PluginObject* (*)(Window* parent);
 inline constexpr const char* kPluginFactoryName = "CorvinaCreatePlugin";

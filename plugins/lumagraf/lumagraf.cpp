@@ -360,7 +360,7 @@ int CLumagraf::CloseLumagrafOK()
     if (!m_bAdjusted && !m_bRead && !m_canvas.GetUnsavedDrawing())
         return 1;
     const QString caption =
-        m_hostStrings.LoadString(IDS_HOST_TITLE) + QStringLiteral(" (") + own(IDS_TITLE) + u')';
+        m_hostStrings.LoadString(host::IDS_HOST_TITLE) + QStringLiteral(" (") + own(IDS_TITLE) + u')';
     return host::MessageBox(this, own(IDS_CLOSE), caption, msgbox::vbYesNo | msgbox::vbQuestion) ==
                    msgbox::vbYes
                ? 1

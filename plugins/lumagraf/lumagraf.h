@@ -86,9 +86,6 @@ enum : int {
     IDS_NOT_WEB_ADDRESS = 230,
     IDS_REDUCED = 231,
 };
-// Host strings: its title and its name for "no phone".
-inline constexpr int IDS_HOST_TITLE = 102;
-inline constexpr int IDS_HOST_NO_PHONE = 103;
 // Posted to itself when shown: the phone-support check may now speak.
 inline constexpr host::UINT kMsgPhoneNotSupported = host::WM_USER + 12;
 // The phone server's answer for a phone without a picture.

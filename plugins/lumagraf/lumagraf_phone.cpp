@@ -31,7 +31,7 @@ bool usableSide(int32_t v)
 
 void CLumagraf::SetMobileName(QString name)
 {
-    const QString noPhone = m_hostStrings.LoadString(IDS_HOST_NO_PHONE);
+    const QString noPhone = m_hostStrings.LoadString(host::IDS_HOST_NO_PHONE);
     const bool usable = name != kUnsupportedPhone && name != noPhone && !name.isEmpty();
     if (usable) {
         m_btnRead.EnableWindow(true);
@@ -69,7 +69,7 @@ void CLumagraf::SetDefaults()
 
 int CLumagraf::IsSupportedPhone(const QString& name)
 {
-    const QString noPhone = m_hostStrings.LoadString(IDS_HOST_NO_PHONE);
+    const QString noPhone = m_hostStrings.LoadString(host::IDS_HOST_NO_PHONE);
     if (m_strPhone == noPhone) {
         if (m_bShown)
             message(IDS_CONNECT_PHONE);

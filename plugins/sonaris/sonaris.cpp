@@ -76,7 +76,7 @@ CSonarisDlg::CSonarisDlg(host::Window*)
     libraryTrace().Trace(3, "Entering CSonarisDlg::CSonarisDlg");
     bindControl(IDC_READ, &m_read);
     const CLanguageResource hostStrings = PluginLanguageResource(host::kHostModuleName);
-    m_strNoPhone = hostStrings.LoadString(103);
+    m_strNoPhone = hostStrings.LoadString(host::IDS_HOST_NO_PHONE);
     m_strPhoneName = m_strNoPhone;
     m_strLastReceived = m_strNoPhone;
     SetRtDefaults();
@@ -298,7 +298,7 @@ int CSonarisDlg::CloseSonarisOK()
         return 1;
     const CLanguageResource hostStrings = PluginLanguageResource(host::kHostModuleName);
     const QString caption =
-        hostStrings.LoadString(102) + QStringLiteral(" (") + m_strings.LoadString(IDS_TITLE) + u')';
+        hostStrings.LoadString(host::IDS_HOST_TITLE) + QStringLiteral(" (") + m_strings.LoadString(IDS_TITLE) + u')';
     return host::MessageBox(this, m_strings.LoadString(IDS_CLOSE), caption, msgbox::vbYesNo | msgbox::vbQuestion) ==
                    msgbox::vbYes
                ? 1

@@ -46,8 +46,8 @@ CTestPluginDlg::CTestPluginDlg(host::Window*)
     : host::PluginDialog(testPluginTemplate()), m_strings(PluginLanguageResource(QStringLiteral("TestPlugin.dll")))
 {
     const CLanguageResource hostStrings = PluginLanguageResource(host::kHostModuleName);
-    m_hostTitle = hostStrings.LoadString(102);
-    m_noPhone = hostStrings.LoadString(103);
+    m_hostTitle = hostStrings.LoadString(host::IDS_HOST_TITLE);
+    m_noPhone = hostStrings.LoadString(host::IDS_HOST_NO_PHONE);
     m_phone = m_noPhone;
     m_dirty = qEnvironmentVariableIntValue("PLM_TESTPLUGIN_DIRTY") == 1;
     bindControl(IDC_READ, &m_read);
