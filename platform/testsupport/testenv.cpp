@@ -10,6 +10,7 @@ namespace testsupport {
 
 void TestEnv::SetUp()
 {
+    m_home.reset();
     m_home = std::make_unique<systemtesting::StateFolder>();
     ASSERT_TRUE(m_home->isValid());
     msgbox::setSilent(false);
@@ -21,6 +22,8 @@ void TestEnv::TearDown()
     msgbox::setPresenter(nullptr);
     msgbox::setSilent(false);
     platform::Clock::setSystem();
+    if (m_home)
+        m_home->leave();
     if (failOnUnexpectedBoxes) {
         for (const auto& r : boxes.unexpected())
             ADD_FAILURE() << "unexpected message box: [" << r.title.toStdString() << "] "

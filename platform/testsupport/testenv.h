@@ -34,8 +34,8 @@ protected:
     bool failOnUnexpectedBoxes = true;
 
 private:
-    // Made by SetUp; set back and removed with the fixture, after the
-    // members of the tests' own fixtures.
+    // Made by SetUp and left by TearDown; the folder stays until the next
+    // SetUp or the fixture's end.
     std::unique_ptr<systemtesting::StateFolder> m_home;
 };
 
