@@ -357,6 +357,15 @@ set(PLM_HOST_LAYERS platform_host platform_com platform_rlx platform_registry pl
 set(CMAKE_LINK_LIBRARY_USING_PLM_LOADED "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
 set(CMAKE_LINK_LIBRARY_USING_PLM_LOADED_SUPPORTED TRUE)
 
+# plm_host_strings(<target>): the host's string tables (platform/host/strings),
+# built into <target> as the module the plug-ins read the host's texts from:
+# the host program and the programs that host the plug-ins in tests.
+function(plm_host_strings target)
+  set(dir ${PROJECT_SOURCE_DIR}/platform/host)
+  qt_add_resources(${target} "${target}_host_strings" PREFIX "/modules/cvn50.exe" BASE ${dir}
+    FILES ${dir}/strings/0409.txt ${dir}/strings/0407.txt)
+endfunction()
+
 # plm_plugin(<target> OUTPUT_NAME <name> ENTRY <source> PART <target>
 #            [DEPS ...] [RESOURCES ...] [HOSTED_TESTS <glob>]):
 # a plug-in library that the host loads at run time: its entry point with
@@ -383,7 +392,6 @@ function(plm_plugin name)
   if(NOT A_HOSTED_TESTS)
     return()
   endif()
-  set(app ${PROJECT_SOURCE_DIR}/host/app)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${A_HOSTED_TESTS}_test.cpp)
   set(timing ${tests})
   list(FILTER timing INCLUDE REGEX "_timing_test\\.cpp$")
@@ -403,7 +411,6 @@ function(plm_plugin name)
              ${timing_flag})
     plm_test_built_file(${test} PLM_PLUGIN_PATH ${name})
     plm_hosting_program(${test} LAYERS ${PLM_HOST_LAYERS})
-    qt_add_resources(${test} "${test}_host" PREFIX "/modules/cvn50.exe" BASE ${app}
-      FILES ${app}/strings/0409.txt ${app}/strings/0407.txt)
+    plm_host_strings(${test})
   endforeach()
 endfunction()
