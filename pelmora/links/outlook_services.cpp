@@ -3,7 +3,6 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/pending_transfers.h"
-#include "pelmora/phone/phone_writers.h"
 #include "pelmora/tables/plmadodb.h"
 #include "platform/errors/vberror.h"
 #include "platform/forms/controls.h"
@@ -67,13 +66,6 @@ void OutlookReadSide::rebuildOutlookContacts(adodb::Recordset& table)
 {
     MOSOutlook::ClearOutlookFromGrid(table, 0);
     MOSOutlook::vCardReadOutlook(-1, prog().OLContactFolder, table, 0);
-}
-
-void PhoneContactSender::writeOutlookContact(adodb::Recordset& /*table*/) {}
-
-void PhoneContactSender::sendPhoneContact(adodb::Recordset& table)
-{
-    Mobile::SendSinglevCardEntry(table, true);
 }
 
 bool OptionsOutlook::available()

@@ -1,10 +1,9 @@
 #pragma once
-// What the phone side, the phone reads, the contact pair merge and the
-// options dialog ask of Outlook, served by MOSOutlook with the application
-// and the contact folder in use (prog().OutlookApp, OLContactFolder).
+// What the phone side, the phone reads and the options dialog ask of
+// Outlook, served by MOSOutlook with the application and the contact folder
+// in use (prog().OutlookApp, OLContactFolder).
 
 #include "pelmora/foundation/options_state.h"
-#include "pelmora/foundation/sync_state.h"
 #include "pelmora/phone/transfer_links.h"
 #include "pelmora/phoneread/phoneread_links.h"
 
@@ -26,16 +25,6 @@ public:
     void vCardSearchingforOutlookEntry(adodb::Recordset& contacts) override;
     bool RemoveEntryFromOutlook(adodb::Recordset& table) override;
     void rebuildOutlookContacts(adodb::Recordset& table) override;
-};
-
-// The phone half of the contact pair merge's writers; MOSOutlook installs
-// its Outlook half over it (installContactPairWriter), which hands a
-// phone-bound contact on to this one.
-class PhoneContactSender : public ContactPairWriters {
-public:
-    // Never reached once the Outlook half is installed over it.
-    void writeOutlookContact(adodb::Recordset& table) override;
-    void sendPhoneContact(adodb::Recordset& table) override;
 };
 
 // The contact folders as the options dialog offers them.

@@ -11,6 +11,7 @@
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/mobfile_settlement.h"
 #include "pelmora/phone/pending_lists.h"
+#include "pelmora/phone/phone_writers.h"
 #include "pelmora/startup/status_anzeige.h"
 
 namespace Links {
@@ -32,7 +33,6 @@ void installServiceLinks()
 
     static OutlookWriterSet outlookWriters;
     static OutlookReadSide outlookSide;
-    static PhoneContactSender phoneSender;
     static OptionsOutlook optionsOutlook;
     static OptionsTransfers optionsTransfers;
     static OptionsAutoDelete autoDelete;
@@ -40,9 +40,9 @@ void installServiceLinks()
     Mobile::setOutlookSide(&outlookSide);
     // The Outlook half goes over the phone half and hands phone-bound
     // contacts on to it.
-    ProgramState& p = prog();
-    p.ContactWriters = &phoneSender;
+    Mobile::installContactPairPhoneWriter();
     MOSOutlook::installContactPairWriter();
+    ProgramState& p = prog();
     MOSOutlook::setPendingCheck([](adodb::Recordset& pending, bool calendar, const QString& key, int16_t byUID) {
         if (calendar)
             Mobile::vcalSaveKontrolle(pending, key, byUID);

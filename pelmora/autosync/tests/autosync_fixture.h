@@ -15,6 +15,7 @@
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/mobfile_settlement.h"
 #include "pelmora/phone/phone_window.h"
+#include "pelmora/phone/phone_writers.h"
 #include "pelmora/phone/transfer_links.h"
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/phone/rlx_link.h"
@@ -76,7 +77,8 @@ struct OutlookSide : Mobile::OutlookSide {
 
 // The services the program installs at its start that the contact
 // snapshot's settlement of a same-name pair uses: the matching rule and the
-// store's writers. (The pair merge's writers stay out, as before.)
+// store's writers; and the contact pair merge's writers, installed as the
+// program installs them.
 struct ProgramServices : Mobile::OutlookWriters, Mobile::SyncEngine {
     bool WriteOutlookEntry(Recordset& table, bool& isNew) override
     {
@@ -110,6 +112,8 @@ struct ProgramServices : Mobile::OutlookWriters, Mobile::SyncEngine {
         Mobile::setOutlookWriters(this);
         Mobile::setSyncEngine(this);
         MOSOutlook::setSnapshotStep(Allgemein::MobFileAuswertung);
+        Mobile::installContactPairPhoneWriter();
+        MOSOutlook::installContactPairWriter();
     }
 };
 
