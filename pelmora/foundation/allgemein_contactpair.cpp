@@ -1,5 +1,6 @@
 #include "pelmora/foundation/allgemein_contactpair.h"
 
+#include "pelmora/foundation/allgemein_textlimits.h"
 #include "pelmora/foundation/contact_data_fields.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
@@ -52,6 +53,36 @@ constexpr std::pair<int, int> kCopies[] = {
     {PIMFax, Fax},
 };
 
+// A merged field as the phone and the store know it (Categories, never
+// filled, is none of them).
+CardField cardFieldOf(int field)
+{
+    switch (field) {
+    case FirstName: return CardField::FirstName;
+    case Company: return CardField::Company;
+    case Phone: return CardField::Phone;
+    case Street: return CardField::Street;
+    case ZipCode: return CardField::ZipCode;
+    case City: return CardField::City;
+    case PhoneWork: return CardField::PhoneWork;
+    case PhoneMobile: return CardField::PhoneMobile;
+    case Fax: return CardField::Fax;
+    case EMail: return CardField::EMail;
+    case Country: return CardField::Country;
+    default: return CardField::URL;
+    }
+}
+
+// Whether a row of `side` (1 Outlook, 2 phone) holds anything of `value`
+// once written. A value its side gives back empty (only blanks, or nothing
+// the phone keeps) is no change to send: written, it would come back empty
+// and be sent again at every sync.
+bool sideKeeps(int64_t side, int field, const QString& value)
+{
+    const CardField f = cardFieldOf(field);
+    return !(side == 2 ? vCardHeldValue(f, value) : vCardStoredValue(f, value)).isEmpty();
+}
+
 bool isEmptyText(const vb::Variant& v)
 {
     return v.isText() && v.stringValue().isEmpty();
@@ -62,7 +93,8 @@ bool isFilledText(const vb::Variant& v)
     return v.isText() && !v.stringValue().isEmpty();
 }
 
-// Fills the empty fields of `to` from `from` and marks `to` for its side.
+// Fills the empty fields of `to` from `from` and marks `to` for its side
+// when its side keeps something of a value filled in.
 void fillFrom(adodb::Recordset& to, const PairFields::Ordinals& t, const adodb::Recordset& from,
               const PairFields::Ordinals& f)
 {
@@ -74,7 +106,7 @@ void fillFrom(adodb::Recordset& to, const PairFields::Ordinals& t, const adodb::
             continue;
         rowaccess::set(to, t[size_t(i)], source);
         const int64_t side = rowaccess::number(to, t[EntryType]);
-        if (side == 1 || side == 2)
+        if ((side == 1 || side == 2) && sideKeeps(side, i, source.stringValue()))
             rowaccess::set(to, t[TransferNew], vb::Variant(int16_t(side)));
     }
 }

@@ -131,6 +131,11 @@ QString vCardHeldValue(CardField field, const QString& value)
     return held;
 }
 
+QString vCardStoredValue(CardField field, const QString& value)
+{
+    return field == CardField::URL ? URLwithouthttp(value) : RemoveCTRLCharactersFromString(value);
+}
+
 QString RemoveCTRLCharactersFromString(const QString& text)
 {
     return trapped("Allgemein", "RemoveCTRLCharactersFromString", QString(), [&] {

@@ -59,6 +59,11 @@ QString vCardLimited(CardField field, const QString& value);
 // The contact writer sends this form and the counterpart rule compares values
 // in it; the form of a value already in it is the value itself.
 QString vCardHeldValue(CardField field, const QString& value);
+// A contact field's value as the PIM store gives it back once written: line
+// breaks and tabs as blanks, no blanks at either end; the web address as it
+// is but for a leading "http://". The store's contact reader reads values in
+// this form.
+QString vCardStoredValue(CardField field, const QString& value);
 // The limit of a phone number: `withPlus` when it begins with "+", else `withoutPlus`.
 int16_t vCardPhoneNumber_Len(const QString& number, int16_t withoutPlus, int16_t withPlus);
 // Every CR LF pair, then every TAB, becomes one blank; the blanks at both

@@ -212,35 +212,38 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
 {
     return trapped("Verwaltung", "vCardInsertEntry", false, [&] {
         const auto f = cardFields.in(table);
-        auto cleaned = [&](outlook::Prop p) {
-            return Allgemein::RemoveCTRLCharactersFromString(item.get(p).toString());
+        // Each value in the form the store gives back what was written to it.
+        using Kept = Allgemein::CardField;
+        auto kept = [&](Kept field, outlook::Prop p) {
+            return Allgemein::vCardStoredValue(field, item.get(p).toString());
         };
         auto both = [&](CardField field, CardField copy, const QString& value) {
             set(table, f[field], value);
             set(table, f[copy], value);
         };
         using P = outlook::Prop;
-        both(LastName, PIMLastName, cleaned(P::LastName));
-        both(FirstName, PIMFirstName, cleaned(P::FirstName));
+        both(LastName, PIMLastName, kept(Kept::LastName, P::LastName));
+        both(FirstName, PIMFirstName, kept(Kept::FirstName, P::FirstName));
         const QString id = item.EntryID();
         set(table, f[CUID], id);
         set(table, f[CEntryID], id);
         set(table, f[CPIM], true);
         set(table, f[CEntryType], int32_t(rowaccess::number(table, f[CEntryType]) == 2 ? 3 : 1));
-        const QString company = cleaned(P::CompanyName);
+        const QString company = kept(Kept::Company, P::CompanyName);
         both(Company, PIMCompany, company);
-        both(Phone, PIMPhone, cleaned(P::HomeTelephoneNumber));
-        both(PhoneWork, PIMPhoneWork, cleaned(P::BusinessTelephoneNumber));
-        both(PhoneMobile, PIMPhoneMobile, cleaned(P::MobileTelephoneNumber));
-        both(eMail, PIMeMail, cleaned(P::Email1Address));
+        both(Phone, PIMPhone, kept(Kept::Phone, P::HomeTelephoneNumber));
+        both(PhoneWork, PIMPhoneWork, kept(Kept::PhoneWork, P::BusinessTelephoneNumber));
+        both(PhoneMobile, PIMPhoneMobile, kept(Kept::PhoneMobile, P::MobileTelephoneNumber));
+        both(eMail, PIMeMail, kept(Kept::EMail, P::Email1Address));
         const bool business = !company.isEmpty();
-        both(Street, PIMStreet, cleaned(business ? P::BusinessAddressStreet : P::HomeAddressStreet));
-        both(ZipCode, PIMZipCode, cleaned(business ? P::BusinessAddressPostalCode : P::HomeAddressPostalCode));
-        both(City, PIMCity, cleaned(business ? P::BusinessAddressCity : P::HomeAddressCity));
-        both(Country, PIMCountry, cleaned(business ? P::BusinessAddressCountry : P::HomeAddressCountry));
-        both(Fax, PIMFax, cleaned(business ? P::BusinessFaxNumber : P::HomeFaxNumber));
+        both(Street, PIMStreet, kept(Kept::Street, business ? P::BusinessAddressStreet : P::HomeAddressStreet));
+        both(ZipCode, PIMZipCode,
+             kept(Kept::ZipCode, business ? P::BusinessAddressPostalCode : P::HomeAddressPostalCode));
+        both(City, PIMCity, kept(Kept::City, business ? P::BusinessAddressCity : P::HomeAddressCity));
+        both(Country, PIMCountry, kept(Kept::Country, business ? P::BusinessAddressCountry : P::HomeAddressCountry));
+        both(Fax, PIMFax, kept(Kept::Fax, business ? P::BusinessFaxNumber : P::HomeFaxNumber));
         const QString page = item.get(P::BusinessHomePage).toString();
-        set(table, f[URL], Allgemein::URLwithouthttp(page));
+        set(table, f[URL], Allgemein::vCardStoredValue(Kept::URL, page));
         set(table, f[PIMURL], page);
         set(table, f[MobileCategoriesText], QStringLiteral("VIP"));
         const QString categories = item.Categories();

@@ -127,6 +127,40 @@ TEST_F(ContactPair, WhatIsWrittenFollowsSideAndMark)
     }
 }
 
+// A value is filled in all the same, but a row is written only when its side
+// keeps something of the value filled in: one that comes back empty would be
+// written again at every sync.
+TEST_F(ContactPair, ARowIsWrittenOnlyWhenItsSideKeepsTheValueFilledIn)
+{
+    struct Case {
+        const char* field;
+        const char* value;
+        int side; // of the row filled
+        bool written;
+    };
+    const Case cases[] = {
+        {"City", "\\", 2, false},             // the phone drops a trailing backslash
+        {"City", "Bonn\\", 2, true},          // and keeps the rest
+        {"eMail", " \t ", 2, false},          // nor blanks and tabs only
+        {"Company", "\r\n", 2, false},
+        {"City", "\\", 1, true},              // the store keeps a backslash
+        {"eMail", " ", 1, false},             // but no blanks at the ends
+        {"URL", "http://", 1, false},         // nor a bare "http://"
+        {"URL", "http://a.example", 1, true},
+        {"URL", "http://", 2, true},          // which the phone keeps
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 \"%2\" into side %3").arg(c.field, c.value).arg(c.side).toStdString());
+        writers.calls.clear();
+        contact(a, c.side, {{"FirstName", "Anna"}});
+        contact(b, 3, {{"FirstName", "Anna"}, {c.field, QString::fromLatin1(c.value)}});
+        Allgemein::vCardMergePair(a, b);
+        EXPECT_EQ(field(a, c.field), QString::fromLatin1(c.value));
+        EXPECT_EQ(writers.calls.size(), c.written ? 1u : 0u);
+        EXPECT_EQ(a.Fields("TransferNew").Value().toInt32(), 0);
+    }
+}
+
 TEST_F(ContactPair, BothOutlookRowsGetTheirCopiesRefreshed)
 {
     contact(a, 1, {{"FirstName", "Anna"}, {"Phone", "111"}});
