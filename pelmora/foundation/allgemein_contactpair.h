@@ -9,8 +9,10 @@
 namespace Allgemein {
 
 // Each contact row fills its empty fields (FirstName to URL; Null counts as
-// neither empty nor filled) from the other; a row that received a value is
-// marked for transfer by its EntryType (1 Outlook, 2 phone). Every
+// neither empty nor filled) from the other; a row that received a value its
+// side keeps something of is marked for transfer by its EntryType (1
+// Outlook, 2 phone); a value the phone or the store gives back empty
+// (Allgemein::vCardHeldValue, vCardStoredValue) is filled in unmarked. Every
 // Outlook-only row of the two gets its Outlook copy fields refreshed. Both
 // rows are saved and both tables committed; then `table`'s row and
 // afterwards `row`'s is handed to the writer its TransferNew names (1
