@@ -139,10 +139,10 @@ TEST_F(ContactPair, ARowIsWrittenOnlyWhenItsSideKeepsTheValueFilledIn)
         bool written;
     };
     const Case cases[] = {
-        {"City", "\\", 2, false},             // the phone drops a trailing backslash
-        {"City", "Bonn\\", 2, true},          // and keeps the rest
-        {"eMail", " \t ", 2, false},          // nor blanks and tabs only
-        {"Company", "\r\n", 2, false},
+        {"City", "\\", 2, false},             // the phone keeps nothing of a lone backslash
+        {"City", "Bonn\\", 2, true},          // but the rest of a value ending in one
+        {"eMail", " \t ", 2, false},          // nothing of blanks and tabs
+        {"Company", "\r\n", 2, false},        // or of a line break
         {"City", "\\", 1, true},              // the store keeps a backslash
         {"eMail", " ", 1, false},             // but no blanks at the ends
         {"URL", "http://", 1, false},         // nor a bare "http://"
