@@ -4,11 +4,12 @@
 // Decisions where the row and the store would otherwise drift apart:
 // - The web address goes back to the property it is read from
 //   (BusinessHomePage).
-// - Home or business address is chosen by the company written (PIMCompany),
-//   as the reader chooses by the company it reads.
+// - Home or business address is chosen by the company written (PIMCompany)
+//   in the form the reader reads it, as the reader chooses by it.
 // - A new contact is saved once, after all its fields are set, so that a
 //   failed write leaves no empty contact behind.
 
+#include "pelmora/foundation/allgemein_textlimits.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/outlook/outlook_p.h"
@@ -43,7 +44,7 @@ void writeFields(outlook::ContactItem& item, const Recordset& table, const Ordin
     item.setLastName(text(table, f[PIMLastName]));
     const QString company = text(table, f[PIMCompany]);
     item.setCompanyName(company);
-    const bool business = !company.isEmpty();
+    const bool business = !Allgemein::vCardStoredValue(Allgemein::CardField::Company, company).isEmpty();
     item.set(business ? P::BusinessAddressStreet : P::HomeAddressStreet, text(table, f[PIMStreet]));
     item.set(business ? P::BusinessAddressPostalCode : P::HomeAddressPostalCode, text(table, f[PIMZipCode]));
     item.set(business ? P::BusinessAddressCity : P::HomeAddressCity, text(table, f[PIMCity]));

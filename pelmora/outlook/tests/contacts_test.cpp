@@ -145,6 +145,34 @@ TEST_F(ContactsTest, WriteKeepsTheWebAddressAndTheAddressWhereTheyAreRead)
     EXPECT_EQ(written->get(outlook::Prop::HomeAddressStreet).toString(), QString());
 }
 
+TEST_F(ContactsTest, AnAddressIsWrittenWhereTheReaderFindsIt)
+{
+    // The reader takes the business address when the company it reads is
+    // not empty; a company of blanks reads as none.
+    struct Case {
+        const char* company;
+        outlook::Prop street;
+    } cases[] = {{"ACME", outlook::Prop::BusinessAddressStreet},
+                 {"  ", outlook::Prop::HomeAddressStreet},
+                 {"", outlook::Prop::HomeAddressStreet}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.company);
+        auto item = newContact(QStringLiteral("Meier"), QStringLiteral("Anna"));
+        item->Save();
+        PLMADODB::ClearRecordSet(contacts());
+        addRow(contacts(), {{"PIM", true}, {"UID", item->EntryID()}, {"PIMLastName", QStringLiteral("Meier")},
+                            {"PIMCompany", QString::fromLatin1(c.company)}, {"PIMStreet", QStringLiteral("Werkstr. 1")}});
+        ASSERT_TRUE(write(contacts(), false));
+        auto written = std::dynamic_pointer_cast<outlook::ContactItem>(this->item(item->EntryID()));
+        EXPECT_EQ(written->get(c.street).toString(), QStringLiteral("Werkstr. 1"));
+        Recordset& work = *prog().ContactWorkRecordset;
+        PLMADODB::ClearRecordSet(work);
+        PLMADODB::vCardCreateNewRecord(work);
+        ASSERT_TRUE(Verwaltung::vCardInsertEntry(*written, work));
+        EXPECT_EQ(text(work, "Street"), QStringLiteral("Werkstr. 1"));
+    }
+}
+
 TEST_F(ContactsTest, NewContactHandsItsIdToItsQueuedRows)
 {
     addRow(*prog().ContactPendingRecordset, {{"EntryID", QStringLiteral("T4")}});
