@@ -53,11 +53,11 @@ constexpr std::pair<int, int> kCopies[] = {
     {PIMFax, Fax},
 };
 
-// A merged field as the phone and the store know it (Categories, never
-// filled, is none of them).
+// A merged text field as the phone and the store know it (Categories, a
+// boolean, is never filled).
 CardField cardFieldOf(int field)
 {
-    switch (field) {
+    switch (ContactData::Field(field)) {
     case FirstName: return CardField::FirstName;
     case Company: return CardField::Company;
     case Phone: return CardField::Phone;
@@ -69,8 +69,12 @@ CardField cardFieldOf(int field)
     case Fax: return CardField::Fax;
     case EMail: return CardField::EMail;
     case Country: return CardField::Country;
-    default: return CardField::URL;
+    case URL: return CardField::URL;
+    case Categories:
+    case kCount: break;
     }
+    Q_UNREACHABLE();
+    return CardField::URL;
 }
 
 // Whether a row of `side` (1 Outlook, 2 phone) holds anything of `value`
