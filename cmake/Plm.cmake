@@ -174,7 +174,8 @@ function(plm_test name)
     # (relocations, the leak check), more than most tests take: the program
     # runs its tests in a few processes, each a share of them (GoogleTest's
     # shards; the output names every test). Tests of one process also show
-    # what one leaves behind for the next.
+    # what one leaves behind for the next. A shard whose leak checker itself
+    # crashes at the end runs once more (scripts/sanitizer_shard.sh).
     list(LENGTH A_SOURCES files)
     set(shards 4)
     if(files LESS shards)
@@ -183,7 +184,8 @@ function(plm_test name)
     math(EXPR last "${shards} - 1")
     foreach(shard RANGE ${last})
       set(test ${name}_${shard})
-      add_test(NAME ${test} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+      add_test(NAME ${test} COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/sanitizer_shard.sh $<TARGET_FILE:${name}>
+        WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
       set_tests_properties(${test} PROPERTIES LABELS "${labels}" RUN_SERIAL ${A_SERIAL}
         ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
     endforeach()
