@@ -2,6 +2,7 @@
 // played to its end in a panel that stops the player when told, and the
 // player's answers on a closed device.
 
+#include "platform/forms/application.h"
 #include "platform/testsupport/waiting.h"
 #include "plugins/sonaris/engine/mci_player.h"
 #include "plugins/sonaris/engine/midi_file.h"
@@ -19,18 +20,6 @@ using namespace midifixture;
 using namespace mci;
 
 namespace {
-
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "mci_player_test";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-}
 
 // A play panel as the ring-tone dialogs make one: a window that is also the
 // player, gets the end of a play and stops the player then.
@@ -74,7 +63,7 @@ class MciPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureApplication();
+        forms::ensureApplication();
         mci::reset();
         setOutput(Output::File);
         file = dataPath(QStringLiteral("melody.mid"));
