@@ -27,10 +27,16 @@ namespace hostjourney {
 
 class HostJourney : public testsupport::TestEnv {
 protected:
+    HostJourney() = default;
+    // A journey whose steps need no window system of their own (keys and
+    // clicks reach the windows offscreen too) runs wherever the tests run.
+    explicit HostJourney(bool anyScreen) : m_anyScreen(anyScreen) {}
+
     void SetUp() override
     {
         TestEnv::SetUp();
-        if (qEnvironmentVariable("QT_QPA_PLATFORM") != u"xcb" || qEnvironmentVariableIsEmpty("DISPLAY"))
+        if (!m_anyScreen &&
+            (qEnvironmentVariable("QT_QPA_PLATFORM") != u"xcb" || qEnvironmentVariableIsEmpty("DISPLAY")))
             GTEST_SKIP() << "a journey on a real X server (scripts/on_x_server.sh under xvfb-run)";
         QDir().mkpath(tmpDir());
     }
@@ -47,9 +53,11 @@ protected:
     QString phoneDir() const { return home() + QStringLiteral("/phone"); }
 
     // The host as "./run suite" starts it; `language` is the suite's
-    // Language (the host writes English when none is set).
-    void startHost(std::optional<uint32_t> language = std::nullopt)
+    // Language (the host writes English when none is set); `folder` the
+    // folder it starts in (where its open dialogs start), else the test's.
+    void startHost(std::optional<uint32_t> language = std::nullopt, const QString& folder = {})
     {
+        m_host.setWorkingDirectory(folder);
         if (language)
             registrytesting::setRegistryNumber(registry::suiteKey(), QStringLiteral("Language"), *language);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -58,7 +66,8 @@ protected:
         m_host.setProcessEnvironment(env);
         m_host.setProcessChannelMode(QProcess::SeparateChannels);
         m_output.clear();
-        m_host.start(QStringLiteral(CVN50_PATH), {QStringLiteral("--script"), QStringLiteral("-")});
+        m_host.start(testsupport::buildPath(QStringLiteral(CVN50_PATH)),
+                     {QStringLiteral("--script"), QStringLiteral("-")});
         ASSERT_TRUE(m_host.waitForStarted(20000));
         run({});
     }
@@ -176,6 +185,7 @@ protected:
     }
 
 private:
+    bool m_anyScreen = false;
     QProcess m_host;
     QString m_output;
     int m_steps = 0;

@@ -2,14 +2,18 @@
 // starts it on the phone it makes, on a real X server, every step a click, a
 // drag or a key through the window system. After each step the phone image
 // and the registry say what reached the phone. In English and in German.
+// A pipe named as a picture is refused at once; those steps run offscreen
+// too.
 
 #include "host/tests/host_journey.h"
+#include "platform/system/testing/waiting_pipe.h"
 #include "plugins/lumagraf/lumagraf.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <array>
+#include <optional>
 
 namespace lumagrafjourney {
 
@@ -128,6 +132,66 @@ TEST_P(LumagrafJourney, OpenCutDitherDrawSendReadAndDelete)
     EXPECT_FALSE(phoneHas(QStringLiteral("picture.bmp")));
 
     // The ring-tone plug-in asks about its unsaved work; yes ends the host.
+    EXPECT_EQ(closeHost({6, 6}), 0);
+}
+
+// A pipe named as a picture, where opening it for reading would wait for a
+// writer and hold the host's window for good: typed into the open dialog
+// (the dialog starts in the pipe's folder), or the suite's start picture.
+// The editor refuses it at once and keeps what it showed; the host goes on.
+class LumagrafAnyScreen : public hostjourney::HostJourney {
+protected:
+    LumagrafAnyScreen() : HostJourney(true) {}
+    void SetUp() override
+    {
+        HostJourney::SetUp();
+        m_pipe.emplace(home() + QStringLiteral("/pipe.png"));
+        ASSERT_TRUE(m_pipe->made());
+    }
+    QString pipe() const { return m_pipe->path(); }
+    static void setStartPicture(const QString& path)
+    {
+        ASSERT_TRUE(registrytesting::setRegistryText(registry::suiteKey(QStringLiteral("Lumagraf")),
+                                                     QStringLiteral("StartPicture"), path));
+    }
+    static QString control(int id) { return QString::number(id); }
+
+private:
+    std::optional<systemtesting::WaitingPipe> m_pipe;
+};
+
+TEST_F(LumagrafAnyScreen, APipeTypedAsThePictureIsRefusedAtOnceAndTheEditorKeepsItsPicture)
+{
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(qRgb(200, 120, 40));
+    const QString photoPath = home() + QStringLiteral("/photo.png");
+    ASSERT_TRUE(photo.save(photoPath));
+    setStartPicture(photoPath);
+    startHost(std::nullopt, home());
+    ASSERT_TRUE(enabled(control(IDC_CUT))) << "the start picture is shown";
+
+    const QString open = QStringLiteral("click %1").arg(IDC_OPEN);
+    const QString refused = run({open, QStringLiteral("type pipe.png"), QStringLiteral("key Return")});
+    ASSERT_FALSE(HasFailure()) << "the host waits for the pipe";
+    EXPECT_EQ(refused.count(QStringLiteral("box:")), 1) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("box: [CVN 5.0] Format of specified file is not supported!")))
+        << refused.toStdString();
+    EXPECT_TRUE(enabled(control(IDC_CUT)));
+
+    // The host answers: the dialog opens again and Escape closes it.
+    EXPECT_FALSE(run({open, QStringLiteral("key Escape")}).contains(QStringLiteral("box:")));
+    run({QStringLiteral("click %1").arg(IDC_CUT)});
+    EXPECT_TRUE(enabled(control(IDC_DITHER)));
+    EXPECT_EQ(closeHost({6, 6}), 0);
+}
+
+TEST_F(LumagrafAnyScreen, APipeAsTheStartPictureLeavesTheEditorEmptyAndTheHostStarts)
+{
+    setStartPicture(pipe());
+    startHost();
+    ASSERT_FALSE(HasFailure()) << "the host waits for the pipe";
+    EXPECT_TRUE(enabled(control(IDC_OPEN)));
+    EXPECT_FALSE(enabled(control(IDC_CUT)));
     EXPECT_EQ(closeHost({6, 6}), 0);
 }
 

@@ -1,10 +1,12 @@
 #include "platform/imagekit/decoder.h"
 
 #include "platform/imagekit/pixelbuffer_p.h"
+#include "platform/system/regular_file.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QtMath>
 #include <QtEndian>
@@ -193,13 +195,26 @@ std::optional<QSize> readingSize(QSize stored)
 
 Decoded decodeFile(const QString& path, CBmp& bmp, int bitsPerPixel)
 {
-    // The reader calls every file it cannot open "not found".
-    if (QFile file(path); !file.open(QIODevice::ReadOnly) && file.exists())
-        throw CTextException(QStringLiteral("%1: the file cannot be read: %2")
-                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
-    QImageReader reader(path);
+    const QString what = QDir::toNativeSeparators(path);
+    // Only a regular file, opened without waiting: a pipe would keep the
+    // window waiting for a writer, a device's bytes may never end.
+    QFile file;
+    QString reason;
+    switch (platform::openRegularFile(path, file, &reason)) {
+    case platform::ReadStatus::Ok:
+        break;
+    case platform::ReadStatus::NotRegular:
+        throw CTextException(
+            QStringLiteral("%1: the file cannot be read: it is no plain file but a folder, a pipe or a device")
+                .arg(what));
+    default:
+        if (!QFileInfo::exists(path))
+            throw CTextException(QStringLiteral("%1: File not found").arg(what));
+        throw CTextException(QStringLiteral("%1: the file cannot be read: %2").arg(what, reason));
+    }
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
-    return decodeWith(reader, QDir::toNativeSeparators(path), bmp, bitsPerPixel);
+    return decodeWith(reader, what, bmp, bitsPerPixel);
 }
 
 Decoded decodeBytes(const QByteArray& bytes, CBmp& bmp, int bitsPerPixel, const QByteArray& format)

@@ -15,6 +15,9 @@
 //   within the limits (readingSize), so the memory taken stays within them.
 //   Other formats beyond the limits are refused: their readers would first
 //   take the whole picture.
+// - A file is read only when it is a regular file, opened without waiting:
+//   a pipe (which would wait for a writer), a device or a folder is refused
+//   at once.
 // - Any failure raises CTextException whose text names the file and gives
 //   the reader's reason; the bitmap is then left as it was.
 

@@ -20,25 +20,62 @@ ReadStatus failWith(ReadStatus status, int error, QString* text)
     return status;
 }
 
+// A descriptor of `path` open for reading when it is a regular file, with
+// its size in `size`; -1 with the status set otherwise.
+int openRegular(const QString& path, qint64* size, ReadStatus* status, QString* error)
+{
+    if (path.isEmpty()) {
+        *status = failWith(ReadStatus::NotFound, ENOENT, error);
+        return -1;
+    }
+    // Without blocking: opening a pipe would wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        *status = failWith(ReadStatus::NotFound, errno, error);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *status = failWith(ReadStatus::NotRegular, S_ISDIR(st.st_mode) ? EISDIR : ENODEV, error);
+        return -1;
+    }
+    // Reads of a regular file wait as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    *size = st.st_size;
+    *status = ReadStatus::Ok;
+    return fd;
+}
+
 } // namespace
+
+ReadStatus openRegularFile(const QString& path, QFile& file, QString* error)
+{
+    qint64 size = 0;
+    ReadStatus status = ReadStatus::Ok;
+    const int fd = openRegular(path, &size, &status, error);
+    if (fd < 0)
+        return status;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (error)
+            *error = file.errorString();
+        ::close(fd);
+        return ReadStatus::NotFound;
+    }
+    return ReadStatus::Ok;
+}
 
 ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out, QString* error)
 {
     out->clear();
-    if (path.isEmpty())
-        return failWith(ReadStatus::NotFound, ENOENT, error);
-    // Without blocking: opening a pipe would wait for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    qint64 size = 0;
+    ReadStatus status = ReadStatus::Ok;
+    const int fd = openRegular(path, &size, &status, error);
     if (fd < 0)
-        return failWith(ReadStatus::NotFound, errno, error);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return failWith(ReadStatus::NotRegular, S_ISDIR(st.st_mode) ? EISDIR : ENODEV, error);
-    }
+        return status;
     // The size is a hint only: the file may grow or shrink while it is read.
     QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(std::min<qint64>(std::max<qint64>(st.st_size, 0), maxBytes) + 1));
+    bytes.resize(static_cast<qsizetype>(std::min<qint64>(std::max<qint64>(size, 0), maxBytes) + 1));
     qint64 have = 0;
     for (;;) {
         if (have == bytes.size()) {

@@ -1,11 +1,14 @@
 #pragma once
-// Reading a file a user named, whole, when it is a plain file of bounded
-// size: a device (/dev/zero), a pipe or a folder is refused before anything
-// is read, and no more than the limit is ever read, whatever size the file
+// Opening and reading a file a user named when it is a plain file: a device
+// (/dev/zero), a pipe or a folder is refused before anything is read, and
+// opening never waits (a pipe without a writer would keep open() waiting for
+// ever). A whole read takes no more than its limit, whatever size the file
 // claims.
 
 #include <QByteArray>
 #include <QString>
+
+class QFile;
 
 namespace platform {
 
@@ -16,6 +19,12 @@ enum class ReadStatus {
     TooLarge,    // more than the limit
     Failed,      // a read failed
 };
+
+// Opens `path` for reading into `file` (which must not be open) when it is a
+// regular file; otherwise NotFound or NotRegular and, in `error`, the
+// reason. The file read is the one checked, so a name that changes between
+// the check and the read cannot slip anything else in.
+ReadStatus openRegularFile(const QString& path, QFile& file, QString* error = nullptr);
 
 // The bytes of `path` into `out` when it is a regular file of at most
 // `maxBytes`; otherwise a status and, in `error`, the system's reason.

@@ -5,6 +5,7 @@
 #include "platform/imagekit/decoder.h"
 #include "platform/imagekit/winbmp.h"
 #include "platform/system/testing/plain_user.h"
+#include "platform/system/testing/waiting_pipe.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QBuffer>
@@ -316,6 +317,30 @@ TEST(DecodeTest, FilesThatCannotBeDecodedFailWithTheFileAndAReasonAndLeaveThePic
     }
     // None of the huge headers made the kit take their memory.
     EXPECT_LT(peakMegabytes() - peakBefore, 64);
+}
+
+// A pipe's name typed as a picture's: opening it for reading would wait
+// until some program writes into it.
+TEST(DecodeTest, APipeIsRefusedAtOnceWithoutWaitingForAWriter)
+{
+    QTemporaryDir dir;
+    systemtesting::WaitingPipe pipe(dir.filePath(QStringLiteral("picture.png")));
+    ASSERT_TRUE(pipe.made());
+    CWinBmp bmp;
+    bmp.Create(3, 2, 32);
+    const QImage before = bmp.image();
+    QString text;
+    EXPECT_TRUE(pipe.endsWithoutWriter([&] {
+        try {
+            imagekit::decodeFile(pipe.path(), bmp);
+            text = QStringLiteral("decoded");
+        } catch (const CTextException& e) {
+            text = e.GetText();
+        }
+    })) << "the decode waited for a writer";
+    EXPECT_TRUE(text.startsWith(QDir::toNativeSeparators(pipe.path()) + QStringLiteral(": "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("no plain file"))) << text.toStdString();
+    EXPECT_EQ(bmp.image(), before);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/imagekit/bmpencoder.h"
 #include "platform/imagekit/decoder.h"
+#include "platform/system/testing/waiting_pipe.h"
 
 #include <QAbstractButton>
 
@@ -192,12 +193,18 @@ TEST_F(EditorFilesTest, ThePreviewFitsThePictureAndShowsTheCrossWhenOff)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("BM junk");
     f.close();
+    // A pipe, which would keep a reader waiting for a writer.
+    systemtesting::WaitingPipe pipe(home() + QStringLiteral("/pipe.png"));
+    ASSERT_TRUE(pipe.made());
     host::setFileDialogResponder([&](host::FileDialog& d) {
         auto& dialog = static_cast<CPreviewFileDlg&>(d);
         d.selectFile(photo);
         EXPECT_EQ(dialog.preview().hasPicture(), 1);
         EXPECT_EQ(dialog.preview().picture().GetWidth(), 200);
         d.selectFile(junk);
+        EXPECT_EQ(dialog.preview().hasPicture(), 0);
+        d.selectFile(photo);
+        EXPECT_TRUE(pipe.endsWithoutWriter([&] { d.selectFile(pipe.path()); })) << "the preview waited";
         EXPECT_EQ(dialog.preview().hasPicture(), 0);
         d.selectFile(photo);
         // The check box switches the preview off and on again.
