@@ -1,10 +1,15 @@
 // A photo on its way to the phone: a 4000 x 3000 JPEG decoded, cut to the
 // phone's 101 x 80, made grey, toned (sliders moved) and diffused, and
-// written as a 1-bit BMP, as the picture editor does it. Beside it
-// libjpeg-turbo's djpeg decodes the same file alone, the floor of that path.
+// written as a 1-bit BMP, as the picture editor does it. Beside it Qt's
+// JPEG reader, the one the kit decodes with, decodes the same file alone
+// into memory taken as the kit takes it: the path costs that decode plus the
+// kit's own work. And libjpeg-turbo's djpeg decodes the file alone, as
+// another program's decoder (its SIMD paths differ from Qt's, so its figure
+// moves with the processor).
 //
-// Both count their CPU time (the process's for the path, djpeg's own for
-// djpeg), so that other work on the machine weighs little in the ratio.
+// Each counts its CPU time (the process's for the path and the reader,
+// djpeg's own for djpeg), so that other work on the machine weighs little in
+// the ratios.
 //
 // Also: `imagekit_bench --make-jpeg FILE [WIDTH HEIGHT]` writes the photo
 // (4000 x 3000 unless told; 12000 x 9000 is a 108-megapixel phone photo,
@@ -14,11 +19,13 @@
 
 #include "platform/imagekit/bmpencoder.h"
 #include "platform/imagekit/decoder.h"
+#include "platform/imagekit/pixelbuffer_p.h"
 #include "plugins/lumagraf/picture_fitting.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -124,6 +131,31 @@ void BM_FitPipeline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FitPipeline)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The reader's plain decode of the photo into a new picture whose memory is
+// taken as the kit takes it for a photo (huge pages): what the path costs
+// before the kit's own work.
+void BM_ReaderDecode(benchmark::State& state)
+{
+    if (!photo().ok) {
+        state.SkipWithError("the photo could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        const double start = processCpuSeconds();
+        {
+            QImageReader reader(photo().jpeg);
+            QImage image = imagekit::detail::newImage(kWidth, kHeight, QImage::Format_RGB32);
+            if (!reader.read(&image) || image.size() != QSize(kWidth, kHeight)) {
+                state.SkipWithError("the reader did not decode the photo");
+                return;
+            }
+            benchmark::DoNotOptimize(image.constBits());
+        }
+        state.SetIterationTime(processCpuSeconds() - start);
+    }
+}
+BENCHMARK(BM_ReaderDecode)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The reduction alone, from the decoded photo.
 void BM_ResizeToPhone(benchmark::State& state)
