@@ -77,8 +77,6 @@ void installProductLinks(Main_Form& main)
                                                        log.logContact, log.GridEXPLMFehler, [] {});
     PLMADODB::setTableViews(views.get());
     Links::installServiceLinks();
-    Einstellungen::linkOptionsFont();
-    MOSOutlook::installContactPairWriter();
     static std::unique_ptr<SmallWindowsMain> small;
     small = std::make_unique<SmallWindowsMain>(main);
     SmallWindows::setMainWindowLink(small.get());
@@ -105,7 +103,7 @@ std::vector<ProductHook> productHooks()
         {"grid views", [] { return PLMADODB::tableViews() != nullptr; }},
         {"phone window link", [] { return Mobile::phoneWindowLink() != nullptr; }},
         {"sync views", [] { return prog().SyncViews != nullptr; }},
-        {"contact pair writers", [] { return prog().ContactWriters != nullptr; }},
+        {"contact pair writers", MOSOutlook::contactPairWritersInstalled},
         {"options font", [] { return prog().OptionsFont != nullptr; }},
         {"settings window", [] { return Registry_funktions::settingsWindow() != nullptr; }},
         {"phone deleter", [] { return Mobile::phoneDeleter() != nullptr; }},

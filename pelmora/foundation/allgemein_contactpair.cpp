@@ -4,7 +4,10 @@
 #include "pelmora/foundation/contact_data_fields.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "platform/errors/vberror.h"
 #include "platform/msgbox/msgbox.h"
+
+#include <optional>
 
 namespace Allgemein {
 
@@ -53,11 +56,11 @@ constexpr std::pair<int, int> kCopies[] = {
     {PIMFax, Fax},
 };
 
-// A merged text field as the phone and the store know it (Categories, a
-// boolean, is never filled).
-CardField cardFieldOf(int field)
+// A merged field as the phone and the store know it; none for Categories,
+// a boolean, which is never filled.
+std::optional<CardField> cardFieldOf(ContactData::Field field)
 {
-    switch (ContactData::Field(field)) {
+    switch (field) {
     case FirstName: return CardField::FirstName;
     case Company: return CardField::Company;
     case Phone: return CardField::Phone;
@@ -71,19 +74,18 @@ CardField cardFieldOf(int field)
     case Country: return CardField::Country;
     case URL: return CardField::URL;
     case Categories:
-    case kCount: break;
+    case kCount: return std::nullopt;
     }
-    Q_UNREACHABLE();
-    return CardField::URL;
+    // A number outside the enumeration names no field.
+    return std::nullopt;
 }
 
 // Whether a row of `side` (1 Outlook, 2 phone) holds anything of `value`
 // once written. A value its side gives back empty (only blanks, or nothing
 // the phone keeps) is no change to send: written, it would come back empty
 // and be sent again at every sync.
-bool sideKeeps(int64_t side, int field, const QString& value)
+bool sideKeeps(int64_t side, CardField f, const QString& value)
 {
-    const CardField f = cardFieldOf(field);
     return !(side == 2 ? vCardHeldValue(f, value) : vCardStoredValue(f, value)).isEmpty();
 }
 
@@ -103,14 +105,15 @@ void fillFrom(adodb::Recordset& to, const PairFields::Ordinals& t, const adodb::
               const PairFields::Ordinals& f)
 {
     for (int i = FirstName; i < kMerged; ++i) {
-        if (i == Categories)
+        const std::optional<CardField> card = cardFieldOf(ContactData::Field(i));
+        if (!card)
             continue; // a boolean is never empty
         const vb::Variant source = rowaccess::value(from, f[size_t(i)]);
         if (!isEmptyText(rowaccess::value(to, t[size_t(i)])) || !isFilledText(source))
             continue;
         rowaccess::set(to, t[size_t(i)], source);
         const int64_t side = rowaccess::number(to, t[EntryType]);
-        if ((side == 1 || side == 2) && sideKeeps(side, i, source.stringValue()))
+        if ((side == 1 || side == 2) && sideKeeps(side, *card, source.stringValue()))
             rowaccess::set(to, t[TransferNew], vb::Variant(int16_t(side)));
     }
 }
@@ -121,12 +124,19 @@ void refreshCopies(adodb::Recordset& rs, const PairFields::Ordinals& o)
         rowaccess::set(rs, o[size_t(copy)], rowaccess::value(rs, o[size_t(source)]));
 }
 
+// A row marked for a side goes to that side's writer; with no writers
+// installed the change would be lost without a word, so it is an error
+// (the row keeps its mark).
 void handToWriter(adodb::Recordset& rs, const PairFields::Ordinals& o)
 {
-    ContactPairWriters* writers = prog().ContactWriters;
     const int64_t target = rowaccess::number(rs, o[TransferNew]);
-    if (!writers || (target != 1 && target != 2))
+    if (target != 1 && target != 2)
         return;
+    ContactPairWriters* writers = prog().ContactWriters;
+    if (!writers)
+        vb::Raise(vb::err::ObjectNotSet, QStringLiteral("vCardMergePair"),
+                  QStringLiteral("No writer for a contact merged for the %1")
+                      .arg(target == 1 ? QStringLiteral("PIM store") : QStringLiteral("phone")));
     if (target == 1)
         writers->writeOutlookContact(rs);
     else

@@ -16,7 +16,8 @@ namespace Allgemein {
 // Outlook-only row of the two gets its Outlook copy fields refreshed. Both
 // rows are saved and both tables committed; then `table`'s row and
 // afterwards `row`'s is handed to the writer its TransferNew names (1
-// Outlook, 2 phone) and unmarked. Traps nothing.
+// Outlook, 2 phone) and unmarked. A marked row with no writers installed
+// (prog().ContactWriters) raises error 91 and keeps its mark. Traps nothing.
 void vCardMergePair(adodb::Recordset& table, adodb::Recordset& row);
 
 // Asks whether the current entry of `table` (kind 1 calendar, any other

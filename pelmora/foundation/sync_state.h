@@ -31,9 +31,9 @@ public:
     virtual void bindGrid(int16_t view, adodb::Recordset& table) = 0;
 };
 
-// The two writers the contact pair merge hands a changed contact to. The
-// Outlook and phone layers provide them; without them the contact keeps its
-// TransferNew mark and is not written.
+// The two writers the contact pair merge hands a changed contact to,
+// installed together by the Outlook layer (MOSOutlook::installContactPairWriters);
+// without them a contact the merge marks for a side is an error.
 class ContactPairWriters {
 public:
     virtual ~ContactPairWriters() = default;

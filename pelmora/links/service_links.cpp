@@ -11,7 +11,6 @@
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/mobfile_settlement.h"
 #include "pelmora/phone/pending_lists.h"
-#include "pelmora/phone/phone_writers.h"
 #include "pelmora/startup/status_anzeige.h"
 
 namespace Links {
@@ -38,10 +37,7 @@ void installServiceLinks()
     static OptionsAutoDelete autoDelete;
     Mobile::setOutlookWriters(&outlookWriters);
     Mobile::setOutlookSide(&outlookSide);
-    // The Outlook half goes over the phone half and hands phone-bound
-    // contacts on to it.
-    Mobile::installContactPairPhoneWriter();
-    MOSOutlook::installContactPairWriter();
+    MOSOutlook::installContactPairWriters();
     ProgramState& p = prog();
     MOSOutlook::setPendingCheck([](adodb::Recordset& pending, bool calendar, const QString& key, int16_t byUID) {
         if (calendar)

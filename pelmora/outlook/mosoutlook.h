@@ -72,9 +72,13 @@ void vCardSearchingforOutlookEntry(adodb::Recordset& table, const FolderPtr& fol
 // it the step is left out.
 using SnapshotStep = std::function<void(adodb::Recordset& staged, adodb::Recordset& table)>;
 void setSnapshotStep(SnapshotStep step);
-// Installs the contact writer that the contact pair merge hands a changed
-// contact to (the phone side keeps whatever writer was installed).
-void installContactPairWriter();
+// Installs the writers the contact pair merge hands a changed contact to,
+// both at once: an Outlook-bound contact to vCardWriteOutookEntry over its
+// existing contact in OLContactFolder, a phone-bound one to
+// Mobile::SendSinglevCardEntry, learning its file name.
+void installContactPairWriters();
+// Whether the merge's writers are those installContactPairWriters installs.
+bool contactPairWritersInstalled();
 
 // --- Windows ---------------------------------------------------------------------------
 // What Outlook access asks of the windows: the progress window, the grids

@@ -14,6 +14,7 @@
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/outlook/outlook_p.h"
 #include "pelmora/outlook/outlook_queue.h"
+#include "pelmora/phone/phone_writers.h"
 #include "pelmora/tables/plmadodb.h"
 
 using adodb::Recordset;
@@ -75,25 +76,21 @@ bool queue(Recordset& table, int16_t isNew)
     return result;
 }
 
-// The contact writer the contact pair merge hands an Outlook-bound contact
-// to; a phone-bound one goes on to the writer installed before it.
-class PairWriter : public ContactPairWriters {
+// The contact pair merge's writers, both halves in one: an Outlook-bound
+// contact goes over its existing contact in the folder in use, a phone-bound
+// one to the phone book with its file name learned.
+class PairWriters : public ContactPairWriters {
 public:
-    explicit PairWriter(ContactPairWriters* phone) : m_phone(phone) {}
     void writeOutlookContact(Recordset& table) override
     {
         int16_t isNew = 0;
         vCardWriteOutookEntry(table, isNew, prog().OLContactFolder);
     }
-    void sendPhoneContact(Recordset& table) override
-    {
-        if (m_phone)
-            m_phone->sendPhoneContact(table);
-    }
-
-private:
-    ContactPairWriters* m_phone;
+    void sendPhoneContact(Recordset& table) override { Mobile::SendSinglevCardEntry(table, true); }
 };
+
+// Stateless: one serves the whole run.
+PairWriters g_pairWriters;
 
 } // namespace
 
@@ -134,14 +131,14 @@ bool vCardWriteOutookEntry(Recordset& table, int16_t& isNew, const FolderPtr& fo
         });
 }
 
-void installContactPairWriter()
+void installContactPairWriters()
 {
-    static std::unique_ptr<PairWriter> writer;
-    ContactPairWriters* current = prog().ContactWriters;
-    if (writer && current == writer.get())
-        return;
-    writer = std::make_unique<PairWriter>(current);
-    prog().ContactWriters = writer.get();
+    prog().ContactWriters = &g_pairWriters;
+}
+
+bool contactPairWritersInstalled()
+{
+    return prog().ContactWriters == &g_pairWriters;
 }
 
 } // namespace MOSOutlook

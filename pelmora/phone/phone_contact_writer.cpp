@@ -92,16 +92,4 @@ bool SendSinglevCardEntry(Recordset& table, bool learnName)
     return outcome == ContactWrite::Done;
 }
 
-void installContactPairPhoneWriter()
-{
-    // Stateless: one serves the whole run.
-    struct PhoneHalf : ContactPairWriters {
-        // Never reached once the Outlook half is installed over it.
-        void writeOutlookContact(Recordset& /*table*/) override {}
-        void sendPhoneContact(Recordset& table) override { SendSinglevCardEntry(table, true); }
-    };
-    static PhoneHalf phone;
-    prog().ContactWriters = &phone;
-}
-
 } // namespace Mobile

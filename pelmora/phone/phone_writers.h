@@ -43,12 +43,6 @@ ContactWrite WriteContactEntry(adodb::Recordset& table, bool learnName);
 // outside a pending list clears the grid of the current view.
 bool SendSinglevCardEntry(adodb::Recordset& table, bool learnName);
 
-// Makes SendSinglevCardEntry, learning the file name, the phone half of the
-// contact pair merge's writers (prog().ContactWriters). The Outlook half
-// goes over it (MOSOutlook::installContactPairWriter) and hands phone-bound
-// contacts on to it.
-void installContactPairPhoneWriter();
-
 // Appends the transfer-log row of a phone write or delete of the table's
 // current row: Transfer "Mobile", Action language text `action`.
 void LogPhoneTransfer(adodb::Recordset& table, const vb::Error& error, int action, const QString& proc);

@@ -15,7 +15,6 @@
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/mobfile_settlement.h"
 #include "pelmora/phone/phone_window.h"
-#include "pelmora/phone/phone_writers.h"
 #include "pelmora/phone/transfer_links.h"
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/phone/rlx_link.h"
@@ -112,8 +111,7 @@ struct ProgramServices : Mobile::OutlookWriters, Mobile::SyncEngine {
         Mobile::setOutlookWriters(this);
         Mobile::setSyncEngine(this);
         MOSOutlook::setSnapshotStep(Allgemein::MobFileAuswertung);
-        Mobile::installContactPairPhoneWriter();
-        MOSOutlook::installContactPairWriter();
+        MOSOutlook::installContactPairWriters();
     }
 };
 

@@ -24,8 +24,20 @@ const char* const kCopies[] = {"PIMCompany",   "PIMStreet",      "PIMCity", "PIM
 // Records what the merge hands to the writers, with the row's TransferNew at that moment.
 struct Writers : ContactPairWriters {
     std::vector<QString> calls;
-    void writeOutlookContact(Recordset& rs) override { calls.push_back("PIM " + name(rs)); }
-    void sendPhoneContact(Recordset& rs) override { calls.push_back("Mobile " + name(rs)); }
+    // The calls with the row's TransferNew, as "Mobile Anna 2".
+    std::vector<QString> marked;
+    void writeOutlookContact(Recordset& rs) override { record("PIM ", rs); }
+    void sendPhoneContact(Recordset& rs) override { record("Mobile ", rs); }
+    void record(const char* side, Recordset& rs)
+    {
+        calls.push_back(side + name(rs));
+        marked.push_back(side + name(rs) + ' ' + rs.Fields("TransferNew").Value().toString());
+    }
+    void clear()
+    {
+        calls.clear();
+        marked.clear();
+    }
     static QString name(Recordset& rs) { return rs.Fields("FirstName").Value().toString(); }
 };
 
@@ -136,29 +148,65 @@ TEST_F(ContactPair, ARowIsWrittenOnlyWhenItsSideKeepsTheValueFilledIn)
         const char* field;
         const char* value;
         int side; // of the row filled
-        bool written;
+        const char* written; // the writer's call with the row's mark then; none when not written
     };
     const Case cases[] = {
-        {"City", "\\", 2, false},             // the phone keeps nothing of a lone backslash
-        {"City", "Bonn\\", 2, true},          // but the rest of a value ending in one
-        {"eMail", " \t ", 2, false},          // nothing of blanks and tabs
-        {"Company", "\r\n", 2, false},        // or of a line break
-        {"City", "\\", 1, true},              // the store keeps a backslash
-        {"eMail", " ", 1, false},             // but no blanks at the ends
-        {"URL", "http://", 1, false},         // nor a bare "http://"
-        {"URL", "http://a.example", 1, true},
-        {"URL", "http://", 2, true},          // which the phone keeps
+        {"City", "\\", 2, nullptr},                        // the phone keeps nothing of a lone backslash
+        {"City", "Bonn\\", 2, "Mobile Anna 2"},            // but the rest of a value ending in one
+        {"eMail", " \t ", 2, nullptr},                      // nothing of blanks and tabs
+        {"Company", "\r\n", 2, nullptr},                    // or of a line break
+        {"City", "\\", 1, "PIM Anna 1"},                   // the store keeps a backslash
+        {"eMail", " ", 1, nullptr},                         // but no blanks at the ends
+        {"URL", "http://", 1, nullptr},                     // nor a bare "http://"
+        {"URL", "http://a.example", 1, "PIM Anna 1"},
+        {"URL", "http://", 2, "Mobile Anna 2"},             // which the phone keeps
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 \"%2\" into side %3").arg(c.field, c.value).arg(c.side).toStdString());
-        writers.calls.clear();
+        writers.clear();
         contact(a, c.side, {{"FirstName", "Anna"}});
         contact(b, 3, {{"FirstName", "Anna"}, {c.field, QString::fromLatin1(c.value)}});
         Allgemein::vCardMergePair(a, b);
         EXPECT_EQ(field(a, c.field), QString::fromLatin1(c.value));
-        EXPECT_EQ(writers.calls.size(), c.written ? 1u : 0u);
+        // Written while marked for its side, or never marked; unmarked after.
+        EXPECT_EQ(writers.marked, c.written ? std::vector<QString>{QString::fromLatin1(c.written)} : std::vector<QString>{});
         EXPECT_EQ(a.Fields("TransferNew").Value().toInt32(), 0);
     }
+}
+
+// A row the merge marks for a side while no writers are installed is an
+// error, not a change dropped without a word: the row keeps its mark and
+// nothing is written.
+TEST_F(ContactPair, AMarkedRowWithoutWritersIsAnError)
+{
+    struct Case {
+        const char* name;
+        int typeA;
+        int typeB;
+        const char* mark; // TransferNew of the row filled: its side
+    };
+    const Case cases[] = {
+        {"store row filled", 1, 3, "1"},
+        {"phone row filled", 2, 3, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prog().ContactWriters = nullptr;
+        contact(a, c.typeA, {{"FirstName", "Anna"}});
+        contact(b, c.typeB, {{"FirstName", "Anna"}, {"Street", "Main St 1"}});
+        try {
+            Allgemein::vCardMergePair(a, b);
+            ADD_FAILURE() << "merged without a writer and without an error";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number, vb::err::ObjectNotSet);
+        }
+        EXPECT_EQ(field(a, "Street"), "Main St 1");
+        EXPECT_EQ(field(a, "TransferNew"), c.mark);
+    }
+    // Rows with nothing to write need no writer.
+    contact(a, 1, {{"FirstName", "Anna"}});
+    contact(b, 2, {{"FirstName", "Anna"}});
+    EXPECT_NO_THROW(Allgemein::vCardMergePair(a, b));
 }
 
 TEST_F(ContactPair, BothOutlookRowsGetTheirCopiesRefreshed)

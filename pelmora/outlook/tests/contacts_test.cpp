@@ -222,22 +222,14 @@ TEST_F(ContactsTest, QueuedContactsGetTemporaryIds)
 
 TEST_F(ContactsTest, ContactPairMergeWritesThroughTheContactWriter)
 {
-    struct Phone : ContactPairWriters {
-        int sent = 0;
-        void writeOutlookContact(Recordset&) override {}
-        void sendPhoneContact(Recordset&) override { ++sent; }
-    } phone;
-    prog().ContactWriters = &phone;
-    MOSOutlook::installContactPairWriter();
-    ASSERT_NE(prog().ContactWriters, &phone);
+    MOSOutlook::installContactPairWriters();
+    ASSERT_TRUE(MOSOutlook::contactPairWritersInstalled());
     auto item = newContact(QStringLiteral("Adler"), QStringLiteral("Anna"));
     item->Save();
     addRow(contacts(), {{"PIM", true}, {"UID", item->EntryID()}, {"PIMLastName", QStringLiteral("Adler")},
                         {"PIMFirstName", QStringLiteral("Anna")}, {"PIMPhone", QStringLiteral("0301")}});
     prog().ContactWriters->writeOutlookContact(contacts());
     EXPECT_EQ(this->item(item->EntryID())->get(outlook::Prop::HomeTelephoneNumber).toString(), QStringLiteral("0301"));
-    prog().ContactWriters->sendPhoneContact(contacts());
-    EXPECT_EQ(phone.sent, 1);
 }
 
 TEST_F(ContactsTest, LookupFiltersByTheNamesThePhoneHolds)
