@@ -1,6 +1,7 @@
 #include "platform/dde/dde.h"
 
 #include "platform/system/paths.h"
+#include "platform/system/private_folder.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -42,18 +43,15 @@ bool peerUser(qintptr descriptor, uint32_t& uid)
     return true;
 }
 
-// A folder that is ours alone: a real folder (no link), owned by this user,
-// that no one else may enter or list. With `make` a missing one is made so.
+// A folder that is ours alone (platform::isPrivateFolder). With `make` a
+// missing one is made so first.
 bool privateFolder(const QString& path, bool make)
 {
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return false;
-    const QByteArray native = QFile::encodeName(path);
-    if (make && ::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+    if (make && ::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat st {};
-    return ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
-           && (st.st_mode & 077) == 0;
+    return platform::isPrivateFolder(path);
 }
 
 // The longest socket path a local socket takes (sun_path, with its NUL).
@@ -168,7 +166,7 @@ QString socketFolder()
         bool ours;
     } candidates[] = {
         {qEnvironmentVariable("XDG_RUNTIME_DIR"), false},
-        {QDir::tempPath() + QStringLiteral("/corvina-%1").arg(::getuid()), true},
+        {QDir::tempPath() + QStringLiteral("/corvina-%1").arg(::geteuid()), true},
         {platform::stateHome() + QStringLiteral("/run"), true},
     };
     for (const auto& c : candidates) {
@@ -232,7 +230,7 @@ public:
     QByteArray received;
 };
 
-Source::Source() : m_uid(getuid()) {}
+Source::Source() : m_uid(::geteuid()) {}
 
 Source::~Source()
 {
@@ -368,7 +366,7 @@ void Source::read(Link* link)
 
 ExecuteResult execute(const QString& address, const QString& command, int timeoutMs)
 {
-    return execute(address, command, timeoutMs, ::getuid());
+    return execute(address, command, timeoutMs, ::geteuid());
 }
 
 ExecuteResult execute(const QString& address, const QString& command, int timeoutMs, uint32_t sourceUser)

@@ -10,7 +10,8 @@
 // name first or reach the socket. Both ends also check the peer's user id
 // (SO_PEERCRED): a command from another user, a source run by another user,
 // or a message that is not a well-formed execute request is ignored and
-// logged.
+// logged. "The user" is the effective one throughout: it owns the folders
+// and sockets the process makes, and it is what the peer check reports.
 
 #include <QObject>
 #include <QPointer>
@@ -51,7 +52,7 @@ public:
     std::function<void(const QString& command, int16_t& Cancel)> LinkExecute;
     // Where ignored messages are logged (default: the Qt warning log).
     std::function<void(const QString& reason)> Log;
-    // The user id whose commands are served (default: this process's user).
+    // The user id whose commands are served (default: this process's effective user).
     void setServedUser(uint32_t uid) { m_uid = uid; }
 
 private:
@@ -76,7 +77,7 @@ enum class ExecuteResult { Accepted, Refused, NoLink };
 
 // Sends `command` to the source addressed as "title|topic" and waits up to
 // `timeoutMs` for its answer. A source that does not run as `sourceUser`
-// (default: this process's user) gets nothing: NoLink.
+// (default: this process's effective user) gets nothing: NoLink.
 ExecuteResult execute(const QString& address, const QString& command, int timeoutMs = 5000);
 ExecuteResult execute(const QString& address, const QString& command, int timeoutMs, uint32_t sourceUser);
 

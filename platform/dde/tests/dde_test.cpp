@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -18,13 +19,16 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -226,6 +230,83 @@ TEST_F(DdeTest, TheSocketLivesInAFolderOnlyTheUserCanEnter)
         struct stat st {};
         ASSERT_EQ(::lstat(QFile::encodeName(c.expected).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 077, 0u);
+    }
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    qputenv("TMPDIR", oldTmp);
+    if (oldRuntime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    if (oldTmp.isEmpty())
+        qunsetenv("TMPDIR");
+}
+
+// While it lives, the calling thread (and a thread it starts) runs as the
+// effective user `uid` with the real user root, as a set-user-id program
+// does. The raw call changes the calling thread alone, not the process.
+class EffectiveUserThread {
+public:
+    explicit EffectiveUserThread(uid_t uid) : m_set(::syscall(SYS_setresuid, -1, uid, -1) == 0) {}
+    ~EffectiveUserThread()
+    {
+        if (m_set)
+            ::syscall(SYS_setresuid, -1, 0, -1);
+    }
+    EffectiveUserThread(const EffectiveUserThread&) = delete;
+    EffectiveUserThread& operator=(const EffectiveUserThread&) = delete;
+    explicit operator bool() const { return m_set; }
+
+private:
+    bool m_set;
+};
+
+// A program whose effective user is not its real one links through a
+// folder of the effective user, the one that owns what it makes: the real
+// user's runtime folder is not its own, and a command from the same
+// effective user reaches it.
+TEST_F(DdeTest, AnEffectiveUserOtherThanTheRealOneLinksThroughAFolderOfItsOwn)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to take another effective user";
+    source.close();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The real user's runtime folder; a shared temporary folder anyone may use.
+    const QString runtime = dir.filePath(QStringLiteral("rt")), tmp = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(runtime) && QDir().mkpath(tmp));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    constexpr uid_t nobody = 65534;
+    {
+        EffectiveUserThread as(nobody);
+        ASSERT_TRUE(as);
+        const QString ours = tmp + QStringLiteral("/corvina-%1").arg(nobody);
+        EXPECT_EQ(dde::socketFolder(), ours);
+        dde::Source other;
+        other.LinkExecute = [this](const QString& command, int16_t& cancel) {
+            commands << command;
+            cancel = 0;
+        };
+        if (other.listen(title, QStringLiteral("DDE"))) {
+            std::atomic<int> result{-1};
+            std::thread client([&] {
+                result = int(dde::execute(title + QStringLiteral("|DDE"), QStringLiteral("KILL"), 10000));
+            });
+            const QDeadlineTimer deadline(20000);
+            while (result == -1 && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            client.join();
+            EXPECT_EQ(result, int(dde::ExecuteResult::Accepted));
+            EXPECT_EQ(commands, QStringList{QStringLiteral("KILL")});
+            other.close();
+        } else {
+            ADD_FAILURE() << "no link made";
+        }
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(ours).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, nobody);
     }
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
     qputenv("TMPDIR", oldTmp);
