@@ -8,16 +8,16 @@
 #include "pelmora/smallwindows/main_window_link.h"
 #include "platform/forms/pictures.h"
 #include "platform/msgbox/msgbox.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/key.h"
 #include "platform/resources/resources.h"
 #include "platform/shell/shell.h"
-#include "platform/system/cp1252.h"
 #include "platform/system/paths.h"
 
 #include <QFileInfo>
 
+#include <array>
 #include <cstdlib>
-
+#include <optional>
 #include <vector>
 
 using SmallWindows::text;
@@ -185,34 +185,21 @@ void frmAbout::StartSysInfo()
 
 bool frmAbout::GetKeyValue(uint32_t root, const QString& keyName, const QString& valueName, QString& value)
 {
-    registry::HKEY key = 0;
-    if (registry::RegOpenKeyEx(root, keyName, 0, registry::KEY_READ, &key) != registry::ERROR_SUCCESS) {
-        value.clear();
-        return false;
-    }
-    struct Close {
-        registry::HKEY k;
-        ~Close() { registry::RegCloseKey(k); }
-    } close{key};
-
+    const registry::Key key(root, keyName, registry::KEY_READ);
     constexpr uint32_t BufferSize = 1024;
-    uint8_t buffer[BufferSize] = {};
-    uint32_t type = 0;
+    std::array<uint8_t, BufferSize> buffer{};
+    uint32_t type = registry::REG_NONE;
     uint32_t size = BufferSize;
-    if (registry::RegQueryValueEx(key, valueName, &type, buffer, &size) != registry::ERROR_SUCCESS) {
+    if (!key || registry::RegQueryValueEx(key.key(), valueName, &type, buffer.data(), &size) != registry::ERROR_SUCCESS) {
         value.clear();
         return false;
     }
     if (type == registry::REG_SZ) {
-        uint32_t length = size;
-        if (length > 0 && buffer[length - 1] == 0)
-            --length;
-        value = platform::fromCp1252(QByteArray(reinterpret_cast<const char*>(buffer), int(length)));
-    } else if (type == registry::REG_DWORD && size >= 4) {
-        uint32_t number = 0;
-        for (int i = 3; i >= 0; --i)
-            number = (number << 8) | buffer[i];
-        value = QString::number(int32_t(number)); // a Long, as the caller reads it
+        value = registry::textOf(buffer.data(), size);
+    } else if (type == registry::REG_DWORD) {
+        // A Long, as the caller reads it.
+        if (const std::optional<int32_t> number = registry::numberOf(type, buffer.data(), size))
+            value = QString::number(*number);
     }
     return true;
 }
