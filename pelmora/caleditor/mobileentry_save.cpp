@@ -42,6 +42,13 @@ bool flagOf(adodb::Recordset& rs, const char* field)
     return !v.isNull() && !v.isEmpty() && v.toBool();
 }
 
+void toEditedRow(adodb::Recordset& grid)
+{
+    const int pos = prog().EntryGridPosition;
+    if (pos >= 1 && pos <= grid.RecordCount())
+        grid.setAbsolutePosition(pos);
+}
+
 namespace {
 constexpr const char* StatusFields[6] = {"MemoStatus",     "MeetingStatus",   "AnniversaryStatus",
                                          "PhoneCallStatus", "CelebrateStatus", "ValentineStatus"};
@@ -53,13 +60,6 @@ QString dialOnly(const QString& text)
         if (MobileEntryText::isDialChar(c))
             out += c;
     return out;
-}
-
-void toEditedRow(adodb::Recordset& grid)
-{
-    const int pos = prog().EntryGridPosition;
-    if (pos >= 1 && pos <= grid.RecordCount())
-        grid.setAbsolutePosition(pos);
 }
 
 // A weekly series without a weekday gets the start date's weekday.

@@ -65,6 +65,10 @@ bool flagOf(adodb::Recordset& rs, const char* field);
 // A time of day as the editor's time boxes show it.
 QString timeText(double timeOfDay);
 
+// The grid table back on the row the editor was opened on
+// (prog().EntryGridPosition), when the table still has it.
+void toEditedRow(adodb::Recordset& grid);
+
 // Whether a calendar row's start date lies outside the sync window.
 bool outsideSyncWindow(adodb::Recordset& table);
 

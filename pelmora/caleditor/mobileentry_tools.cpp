@@ -2,6 +2,7 @@
 #include "pelmora/caleditor/allgemein_editor.h"
 #include "pelmora/caleditor/caleditor_links.h"
 #include "pelmora/caleditor/mobileentry.h"
+#include "pelmora/caleditor/mobileentry_save_p.h"
 
 #include "pelmora/foundation/allgemein_contactpair.h"
 #include "pelmora/foundation/errorscode.h"
@@ -30,14 +31,6 @@ void rebindGrid()
     if (auto* link = MobileEntryLinks::mainWindow())
         link->RebindCalendarGrid(true);
 }
-
-// The grid table back on the row the editor was opened on.
-void toEditedRow(adodb::Recordset& grid)
-{
-    const int pos = prog().EntryGridPosition;
-    if (pos >= 1 && pos <= grid.RecordCount())
-        grid.setAbsolutePosition(pos);
-}
 } // namespace
 
 bool MobileEntry::saveCommand()
@@ -48,7 +41,7 @@ bool MobileEntry::saveCommand()
     Outcome outcome = Outcome::Close;
     if (CheckMobile.Value() != 1 && CheckPIM.Value() != 1) {
         if (p.NewEntryFlags[0] == 0) {
-            toEditedRow(grid);
+            MobileEntrySave::toEditedRow(grid);
             if (auto* link = MobileEntryLinks::mainWindow())
                 link->StartDeleteEntry(grid);
             rebindGrid();
@@ -130,13 +123,13 @@ bool MobileEntry::deleteCommand()
     // removal go to the row the editor was opened on.
     if (p.NewEntryFlags[0] != 0)
         return false;
-    toEditedRow(grid);
+    MobileEntrySave::toEditedRow(grid);
     Allgemein::ConfirmEntryDelete(grid, 1, 0, 0);
     if (p.DeleteCancelFlag != 0)
         return false;
     Allgemein::SwitchMousCursor(*this);
     if (grid.RecordCount() > 0) {
-        toEditedRow(grid);
+        MobileEntrySave::toEditedRow(grid);
         if (!grid.Fields("Mobile").Value().toBool() || ComDrvCode::InitComm()) {
             if (auto* link = MobileEntryLinks::mainWindow())
                 link->StartDeleteEntry(grid);
