@@ -12,7 +12,7 @@
 # PLM_FUZZ_IMAGE_SECONDS each (default 20): over any bytes, and over BMP
 # bytes with the BMP writer's way back. Last Dravick's VARIANT conversions
 # for PLM_FUZZ_VARIANT_SECONDS (default 20). The runs go side by side, as
-# many at a time as there are cores.
+# many at a time as there are cores and as the available memory holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${PLM_FUZZ_SECONDS:-30}
@@ -72,7 +72,7 @@ run_target() {
   local name=$1 corpus=$2 time=$3 work=$4
   shift 4
   local log="$corpus.log.txt"
-  if ! "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$time" -timeout=5 -rss_limit_mb=2048 "$@" \
+  if ! "build-fuzz/fuzz/${name}_fuzz" -max_total_time="$time" -timeout=5 -rss_limit_mb="$rss_limit_mb" "$@" \
       -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$corpus" >"$log" 2>&1; then
     echo "fuzz target $name failed; inputs in $work/artifacts" >>"$log"
     return 1
@@ -91,10 +91,30 @@ report_target() {
   grep -E "stat::number_of_executed_units|Done" "$log" | tail -n 2 || true
 }
 
-# Runs the queue, at most one run per core at a time.
+# The memory one run may take before libFuzzer stops it as a leak.
+rss_limit_mb=2048
+
+# How many runs go at a time: one per core, and no more than the memory
+# available now (MemAvailable of $1, /proc/meminfo by default) holds at
+# each run's limit; always at least one.
+fuzz_jobs() {
+  local cores avail_mb
+  cores=$(plm_jobs)
+  avail_mb=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' "${1:-/proc/meminfo}" 2>/dev/null || true)
+  if [ -z "$avail_mb" ]; then
+    echo "$cores"
+    return
+  fi
+  local by_memory=$(( avail_mb / rss_limit_mb ))
+  [ "$by_memory" -ge 1 ] || by_memory=1
+  echo $(( cores < by_memory ? cores : by_memory ))
+}
+
+# Runs the queue, at most fuzz_jobs runs at a time.
 run_queue() {
   local jobs run status=0
-  jobs=$(plm_jobs)
+  jobs=$(fuzz_jobs)
+  echo "== fuzz runs: $jobs at a time"
   for run in "${runs[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
     # shellcheck disable=SC2086
