@@ -93,8 +93,14 @@ endfunction()
 # compiled on its own in none). A source with flags of its own is compiled on
 # its own (set its properties before its target is made), as is one that
 # names its table's fields in an unscoped enum of its own at file level:
-# its neighbours name the same fields alike.
+# its neighbours name the same fields alike. With PLM_BATCH off every source
+# compiles on its own, so that compile_commands.json names each source with
+# its flags (for editors' tooling).
+option(PLM_BATCH "Compile the sources in batches of up to eight" ON)
 function(plm_batches target)
+  if(NOT PLM_BATCH)
+    return()
+  endif()
   set(cpp)
   foreach(src ${ARGN})
     if(NOT src MATCHES "\\.cpp$")
