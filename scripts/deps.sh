@@ -7,7 +7,7 @@ PLM_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libical-dev tzdata
   clang libclang-rt-14-dev
-  libfluidsynth-dev timgm6mb-soundfont python3-mido
+  libfluidsynth-dev timgm6mb-soundfont python3 python3-mido
   qt6-image-formats-plugins libjpeg-turbo-progs
   xvfb xauth xdotool openbox poppler-utils
 )

@@ -7,9 +7,7 @@
 #include "plugins/lumagraf/tests/editor_fixture.h"
 
 #include "platform/imagekit/bmpencoder.h"
-
-#include <QProcess>
-#include <QStandardPaths>
+#include "platform/testsupport/script_golden.h"
 
 namespace lumagraf::testing {
 namespace {
@@ -121,14 +119,9 @@ TEST(EditorRoadGoldens, AreWhatTheIndependentComputationGives)
 {
     QFile file(kRoadGolden);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
-        GTEST_SKIP() << "python3 not found; the stored goldens are used as they are";
-    QProcess script;
-    script.start(python, {testsupport::sourcePath(QStringLiteral(LUMAGRAF_TEST_DATA)) + QStringLiteral("/road_goldens.py")});
-    ASSERT_TRUE(script.waitForFinished(120000));
-    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
-    EXPECT_EQ(script.readAllStandardOutput(), file.readAll());
+    testsupport::expectScriptOutput(testsupport::sourcePath(QStringLiteral(LUMAGRAF_TEST_DATA)) +
+                                        QStringLiteral("/road_goldens.py"),
+                                    {}, file.readAll());
 }
 
 TEST_F(EditorRoadTest, APhotoGoesToThePhoneAsItsOneBitPictureAndComesBack)

@@ -3,11 +3,10 @@
 
 #include "platform/imagekit/testing/pictures.h"
 #include "plugins/lumagraf/picture_fitting.h"
+#include "platform/testsupport/script_golden.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTextStream>
 
 namespace {
@@ -83,14 +82,7 @@ TEST(PictureFittingTest, DiffusionMatchesTheGoldensOfTheIndependentComputation)
     EXPECT_GT(cases, 0);
 
     // The goldens are still what the independent computation gives.
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
-        GTEST_SKIP() << "python3 not found; the stored goldens were checked";
-    QProcess script;
-    script.start(python, {kGoldenDir + QStringLiteral("/floyd_steinberg_goldens.py")});
-    ASSERT_TRUE(script.waitForFinished(60000));
-    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
-    EXPECT_EQ(script.readAllStandardOutput(), golden);
+    testsupport::expectScriptOutput(kGoldenDir + QStringLiteral("/floyd_steinberg_goldens.py"), {}, golden);
 }
 
 TEST(PictureFittingTest, SliderPositionsGiveTheDiffusionsParameters)

@@ -6,12 +6,11 @@
 #include "plugins/sonaris/engine/midi_file.h"
 #include "plugins/sonaris/engine/tests/midi_dump.h"
 #include "plugins/sonaris/engine/tests/midi_fixture.h"
+#include "platform/testsupport/script_golden.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -56,7 +55,6 @@ QString writtenFiles(const QString& fixture, const std::vector<Clip>& clips)
 
 TEST(MidiWrite, ChannelFilesAndClipsMatchTheGoldensOfTheIndependentComputation)
 {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     for (const Fixture& f : fixtures()) {
         const QString name = QLatin1String(f.name);
         SCOPED_TRACE(f.name);
@@ -64,16 +62,8 @@ TEST(MidiWrite, ChannelFilesAndClipsMatchTheGoldensOfTheIndependentComputation)
         ASSERT_FALSE(golden.isEmpty());
         EXPECT_EQ(writtenFiles(name + QStringLiteral(".mid"), f.clips), QString::fromLatin1(golden));
         // The goldens are still what the independent computation gives.
-        if (python.isEmpty())
-            continue;
-        QProcess script;
-        script.start(python, {dataPath(QStringLiteral("expected_outputs.py")), name});
-        ASSERT_TRUE(script.waitForFinished(60000));
-        ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
-        EXPECT_EQ(script.readAllStandardOutput(), golden);
+        testsupport::expectScriptOutput(dataPath(QStringLiteral("expected_outputs.py")), {name}, golden);
     }
-    if (python.isEmpty())
-        GTEST_SKIP() << "python3 not found; the stored goldens were checked";
 }
 
 // The note-ons of a written file, in order, as (tick, note).
