@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <atomic>
 #include <chrono>
@@ -160,9 +162,10 @@ QString integrityOf(const QString& path)
 
 // Another program cuts every file beside the store (pim.sqlite-*) to 0
 // bytes, again and again, while a silent run syncs a store of 3,000
-// contacts both ways with a phone of 300 cards it lacks: the run ends by itself, not
-// by a signal, as done or with its reason, and the store is sound with its
-// contacts.
+// contacts both ways with a phone of 300 cards it lacks: the run ends by
+// itself, not by a signal, and does all its work as it would without the
+// cuts (no error; the phone's cards in the store, the phone book filled),
+// and the store is sound with its contacts.
 TEST_F(SilentFailures, FilesBesideTheStoreCutShortDuringARunKillNothing)
 {
     {
@@ -218,11 +221,23 @@ TEST_F(SilentFailures, FilesBesideTheStoreCutShortDuringARunKillNothing)
 
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << "ended by a signal; status " << run.exitCode();
     const Ran ran = programs::ended(run);
-    EXPECT_TRUE(ran.status == Main_Modul::Ok || !ran.err.trimmed().isEmpty()) << ran.status;
+    // Done, with no error of the phone's or the program's: the phone book
+    // being full is a notice, not a failure.
+    EXPECT_EQ(ran.status, Main_Modul::Ok) << ran.err.toStdString();
+    for (const char* row : {"Transfer errors:\t\t0", "Program errors:\t\t0"})
+        EXPECT_TRUE(ran.err.contains(QString::fromLatin1(row))) << ran.err.toStdString();
     EXPECT_GT(cuts, 0) << "no file beside the store was seen to cut";
     EXPECT_EQ(integrityOf(store), QStringLiteral("ok"));
     const QString dump = outlook::PimStore(store, outlook::OpenMode::ReadOnly).dump(false);
     EXPECT_TRUE(dump.contains(QStringLiteral("Nachname2999"))) << "the store lost its contacts";
+    // Both ways: every card of the phone reached the store, and the store's
+    // contacts filled the phone book.
+    QSet<QString> fromPhone;
+    static const QRegularExpression handy(QStringLiteral("^  LastName: (Handy\\d+)$"), QRegularExpression::MultilineOption);
+    for (auto it = handy.globalMatch(dump); it.hasNext();)
+        fromPhone.insert(it.next().captured(1));
+    EXPECT_EQ(fromPhone.size(), 300);
+    EXPECT_EQ(QDir(path("phone/telecom/pb")).entryList({QStringLiteral("*.vcf")}, QDir::Files).size(), 1000);
 }
 
 } // namespace
