@@ -190,7 +190,8 @@ bool frmAbout::GetKeyValue(uint32_t root, const QString& keyName, const QString&
     std::array<uint8_t, BufferSize> buffer{};
     uint32_t type = registry::REG_NONE;
     uint32_t size = BufferSize;
-    if (!key || registry::RegQueryValueEx(key.key(), valueName, &type, buffer.data(), &size) != registry::ERROR_SUCCESS) {
+    if (!key || registry::RegQueryValueEx(key.key(), valueName, &type, buffer.data(), &size) !=
+                    registry::ERROR_SUCCESS) {
         value.clear();
         return false;
     }

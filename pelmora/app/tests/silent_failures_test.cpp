@@ -233,7 +233,8 @@ TEST_F(SilentFailures, FilesBesideTheStoreCutShortDuringARunKillNothing)
     // Both ways: every card of the phone reached the store, and the store's
     // contacts filled the phone book.
     QSet<QString> fromPhone;
-    static const QRegularExpression handy(QStringLiteral("^  LastName: (Handy\\d+)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression handy(QStringLiteral("^  LastName: (Handy\\d+)$"),
+                                          QRegularExpression::MultilineOption);
     for (auto it = handy.globalMatch(dump); it.hasNext();)
         fromPhone.insert(it.next().captured(1));
     EXPECT_EQ(fromPhone.size(), 300);

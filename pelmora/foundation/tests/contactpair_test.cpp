@@ -25,7 +25,7 @@ const char* const kCopies[] = {"PIMCompany",   "PIMStreet",      "PIMCity", "PIM
 struct Writers : ContactPairWriters {
     std::vector<QString> calls;
     // The calls with the row's TransferNew, as "Mobile Anna 2".
-    std::vector<QString> marked;
+    QStringList marked;
     void writeOutlookContact(Recordset& rs) override { record("PIM ", rs); }
     void sendPhoneContact(Recordset& rs) override { record("Mobile ", rs); }
     void record(const char* side, Recordset& rs)
@@ -148,18 +148,18 @@ TEST_F(ContactPair, ARowIsWrittenOnlyWhenItsSideKeepsTheValueFilledIn)
         const char* field;
         const char* value;
         int side; // of the row filled
-        const char* written; // the writer's call with the row's mark then; none when not written
+        const char* written; // the writer's call with the row's mark then; "" when not written
     };
     const Case cases[] = {
-        {"City", "\\", 2, nullptr},                        // the phone keeps nothing of a lone backslash
-        {"City", "Bonn\\", 2, "Mobile Anna 2"},            // but the rest of a value ending in one
-        {"eMail", " \t ", 2, nullptr},                      // nothing of blanks and tabs
-        {"Company", "\r\n", 2, nullptr},                    // or of a line break
-        {"City", "\\", 1, "PIM Anna 1"},                   // the store keeps a backslash
-        {"eMail", " ", 1, nullptr},                         // but no blanks at the ends
-        {"URL", "http://", 1, nullptr},                     // nor a bare "http://"
+        {"City", "\\", 2, ""},                  // the phone keeps nothing of a lone backslash
+        {"City", "Bonn\\", 2, "Mobile Anna 2"}, // but the rest of a value ending in one
+        {"eMail", " \t ", 2, ""},               // nothing of blanks and tabs
+        {"Company", "\r\n", 2, ""},             // or of a line break
+        {"City", "\\", 1, "PIM Anna 1"},        // the store keeps a backslash
+        {"eMail", " ", 1, ""},                  // but no blanks at the ends
+        {"URL", "http://", 1, ""},              // nor a bare "http://"
         {"URL", "http://a.example", 1, "PIM Anna 1"},
-        {"URL", "http://", 2, "Mobile Anna 2"},             // which the phone keeps
+        {"URL", "http://", 2, "Mobile Anna 2"}, // which the phone keeps
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 \"%2\" into side %3").arg(c.field, c.value).arg(c.side).toStdString());
@@ -169,7 +169,7 @@ TEST_F(ContactPair, ARowIsWrittenOnlyWhenItsSideKeepsTheValueFilledIn)
         Allgemein::vCardMergePair(a, b);
         EXPECT_EQ(field(a, c.field), QString::fromLatin1(c.value));
         // Written while marked for its side, or never marked; unmarked after.
-        EXPECT_EQ(writers.marked, c.written ? std::vector<QString>{QString::fromLatin1(c.written)} : std::vector<QString>{});
+        EXPECT_EQ(writers.marked.join(QStringLiteral("; ")), QString::fromLatin1(c.written));
         EXPECT_EQ(a.Fields("TransferNew").Value().toInt32(), 0);
     }
 }

@@ -229,7 +229,8 @@ TEST_F(ContactsTest, ContactPairMergeWritesThroughTheContactWriter)
     addRow(contacts(), {{"PIM", true}, {"UID", item->EntryID()}, {"PIMLastName", QStringLiteral("Adler")},
                         {"PIMFirstName", QStringLiteral("Anna")}, {"PIMPhone", QStringLiteral("0301")}});
     prog().ContactWriters->writeOutlookContact(contacts());
-    EXPECT_EQ(this->item(item->EntryID())->get(outlook::Prop::HomeTelephoneNumber).toString(), QStringLiteral("0301"));
+    EXPECT_EQ(this->item(item->EntryID())->get(outlook::Prop::HomeTelephoneNumber).toString(),
+              QStringLiteral("0301"));
 }
 
 TEST_F(ContactsTest, LookupFiltersByTheNamesThePhoneHolds)

@@ -2,9 +2,9 @@
 // white, against goldens computed apart (tests/data/floyd_steinberg_goldens.py).
 
 #include "platform/imagekit/testing/pictures.h"
-#include "plugins/lumagraf/picture_fitting.h"
 #include "platform/testsupport/script_golden.h"
 #include "platform/testsupport/testenv.h"
+#include "plugins/lumagraf/picture_fitting.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -3,10 +3,10 @@
 // the event order and timing checked event by event, saving, and writes
 // that must not leave a broken or stale file.
 
+#include "platform/testsupport/script_golden.h"
 #include "plugins/sonaris/engine/midi_file.h"
 #include "plugins/sonaris/engine/tests/midi_dump.h"
 #include "plugins/sonaris/engine/tests/midi_fixture.h"
-#include "platform/testsupport/script_golden.h"
 
 #include <QDir>
 #include <QFile>
