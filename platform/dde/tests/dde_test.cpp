@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,34 @@ TEST_F(DdeTest, ASquatterAtTheOldPublicNameChangesNothing)
     EXPECT_FALSE(squatter.hasPendingConnections());
 }
 
+// While it lives, the runtime folder and the temporary folder are the ones
+// given; then they are as before.
+class SocketPlaces {
+public:
+    SocketPlaces(const QString& runtime, const QString& tmp)
+        : m_runtime(qgetenv("XDG_RUNTIME_DIR")), m_tmp(qgetenv("TMPDIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+    }
+    ~SocketPlaces()
+    {
+        for (const auto& [name, old] :
+             {std::pair{"XDG_RUNTIME_DIR", m_runtime}, std::pair{"TMPDIR", m_tmp}}) {
+            if (old.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, old);
+        }
+    }
+    SocketPlaces(const SocketPlaces&) = delete;
+    SocketPlaces& operator=(const SocketPlaces&) = delete;
+
+private:
+    QByteArray m_runtime;
+    QByteArray m_tmp;
+};
+
 // Where the sockets live: the first of the runtime folder, a folder of ours
 // in the temporary folder and one in the state folder that only this user
 // can enter; a folder that others can enter, or a link, is passed over.
@@ -187,7 +216,6 @@ TEST_F(DdeTest, TheSocketLivesInAFolderOnlyTheUserCanEnter)
     source.close();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR");
     const QString runtime = dir.filePath(QStringLiteral("rt")), tmp = dir.filePath(QStringLiteral("tmp"));
     const QString ours = tmp + QStringLiteral("/corvina-%1").arg(getuid());
     const QString state = platform::stateHome() + QStringLiteral("/run");
@@ -212,8 +240,7 @@ TEST_F(DdeTest, TheSocketLivesInAFolderOnlyTheUserCanEnter)
          },
          state},
     };
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    qputenv("TMPDIR", QFile::encodeName(tmp));
+    const SocketPlaces places(runtime, tmp);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& p : {runtime, tmp, state})
@@ -231,12 +258,6 @@ TEST_F(DdeTest, TheSocketLivesInAFolderOnlyTheUserCanEnter)
         ASSERT_EQ(::lstat(QFile::encodeName(c.expected).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 077, 0u);
     }
-    qputenv("XDG_RUNTIME_DIR", oldRuntime);
-    qputenv("TMPDIR", oldTmp);
-    if (oldRuntime.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
-    if (oldTmp.isEmpty())
-        qunsetenv("TMPDIR");
 }
 
 // While it lives, the calling thread (and a thread it starts) runs as the
@@ -275,9 +296,7 @@ TEST_F(DdeTest, AnEffectiveUserOtherThanTheRealOneLinksThroughAFolderOfItsOwn)
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
-    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    qputenv("TMPDIR", QFile::encodeName(tmp));
+    const SocketPlaces places(runtime, tmp);
     constexpr uid_t nobody = 65534;
     {
         EffectiveUserThread as(nobody);
@@ -308,12 +327,6 @@ TEST_F(DdeTest, AnEffectiveUserOtherThanTheRealOneLinksThroughAFolderOfItsOwn)
         EXPECT_EQ(::lstat(QFile::encodeName(ours).constData(), &st), 0);
         EXPECT_EQ(st.st_uid, nobody);
     }
-    qputenv("XDG_RUNTIME_DIR", oldRuntime);
-    qputenv("TMPDIR", oldTmp);
-    if (oldRuntime.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
-    if (oldTmp.isEmpty())
-        qunsetenv("TMPDIR");
 }
 
 // A command goes only to a source of the user's own: the client looks at the
