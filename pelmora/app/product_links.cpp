@@ -11,7 +11,6 @@
 #include "pelmora/mainwindow/main_form.h"
 #include "pelmora/mainwindow/main_window_settings.h"
 #include "pelmora/mainwindow/tool_pictures.h"
-#include "pelmora/options/einstellungen.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phone/transfer_links.h"
