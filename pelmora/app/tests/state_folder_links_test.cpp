@@ -85,7 +85,7 @@ TEST_F(PlantedLinks, StayAsTheyWereWithTheFilesTheyPointTo)
         for (const QString& name : planted) {
             const QString victim = elsewhere.filePath(QFileInfo(name).fileName());
             EXPECT_EQ(QFileInfo(path(name)).symLinkTarget(), victim) << name.toStdString();
-            EXPECT_EQ(programs::bytes(victim), "precious " + name.toUtf8()) << name.toStdString();
+            EXPECT_EQ(QString::fromUtf8(programs::bytes(victim)), QStringLiteral("precious ") + name);
         }
         // A folder refused is left as it was, to the last file.
         if (c.status == Main_Modul::InitFailed) {
