@@ -252,10 +252,11 @@ bool TestOLCalFolder(const QString& storeFailure)
 {
     com::ComPtr<outlook::MAPIFolder> folder;
     // Why the folder did not open, told under the text that it did not: the
-    // store in use by another program, damaged or no store at all.
+    // store in use by another program, damaged or no store at all. Without
+    // the PIM there is no folder, and nothing more to tell.
     QString cause = storeFailure;
     try {
-        if (cause.isEmpty())
+        if (cause.isEmpty() && prog().OutlookApp)
             folder = mapi()->GetDefaultFolder(outlook::olFolderCalendar);
     } catch (...) {
         cause = vb::toError(std::current_exception()).Description;

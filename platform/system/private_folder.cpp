@@ -20,8 +20,9 @@ namespace platform {
 
 namespace {
 
-constexpr char kMark[] = "owner.lock";
-constexpr char kNewMark[] = "owner.lock.new";
+// Hidden, so that a look at the folder's files shows its owner's alone.
+constexpr char kMark[] = ".owner.lock";
+constexpr char kNewMark[] = ".owner.lock.new";
 constexpr qint64 kUnmarkedAgeSecs = 3600;
 
 // What the system knows of the folder at `path`; none when there is no
