@@ -151,10 +151,12 @@ bool openLogFile(QFile& file, const QString& path, bool empty, QString* error)
     // Without blocking: a pipe at the path would wait for a reader.
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return fail(errno == ELOOP ? linkRefused(path)
-                                   : QStringLiteral("cannot open %1: %2")
-                                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (fd < 0) {
+        const int why = errno;
+        return fail(why == ELOOP ? linkRefused(path)
+                                 : QStringLiteral("cannot open %1: %2")
+                                       .arg(path, QString::fromLocal8Bit(std::strerror(why))));
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
