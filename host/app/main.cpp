@@ -20,6 +20,7 @@
 #include "platform/resources/modules.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
+#include "platform/system/paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -123,6 +124,16 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
+    forms::QtMessageBoxPresenter windowBoxes;
+    hostapp::ScriptBoxes scriptBoxes;
+    msgbox::setPresenter(scriptFile.isEmpty() ? static_cast<msgbox::Presenter*>(&windowBoxes) : &scriptBoxes);
+    // Nothing is written into a state folder that others could change.
+    if (const QString unsafe = platform::stateFolderProblem(); !unsafe.isEmpty()) {
+        msgbox::MsgBox(unsafe, msgbox::vbCritical | msgbox::vbOKOnly, hostapp::HostTexts().text(hostapp::Title));
+        msgbox::setPresenter(nullptr);
+        return 1;
+    }
+
     if (plugins.isEmpty())
         plugins = defaultPlugins();
     if (phoneDir.isEmpty()) {
@@ -149,9 +160,6 @@ int main(int argc, char* argv[])
 
     const hostapp::HostTexts texts;
     host::setAppName(texts.text(hostapp::Title));
-    forms::QtMessageBoxPresenter windowBoxes;
-    hostapp::ScriptBoxes scriptBoxes;
-    msgbox::setPresenter(scriptFile.isEmpty() ? static_cast<msgbox::Presenter*>(&windowBoxes) : &scriptBoxes);
 
     auto window = std::make_unique<hostapp::HostWindow>(texts, phoneDir);
     window->show();

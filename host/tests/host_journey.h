@@ -146,6 +146,12 @@ protected:
         m_output += QString::fromUtf8(m_host.readAllStandardOutput());
         return m_host.exitCode();
     }
+    // Ends the host at once, as kill -9 does: nothing of it runs on.
+    void killHost()
+    {
+        m_host.kill();
+        EXPECT_TRUE(m_host.waitForFinished(30000)) << "the host did not end";
+    }
     // Everything the host printed so far.
     const QString& output() const { return m_output; }
 

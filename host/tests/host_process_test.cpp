@@ -7,8 +7,11 @@
 #include "platform/rlx/phoneimage.h"
 #include "platform/testsupport/testenv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -223,6 +226,27 @@ TEST_F(HostProcessTest, APhoneSettingThatIsNoNumberIsNamedWithItsFile)
                                     .arg(phone)))
         << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("IDispatch error"))) << output.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A state folder that others may write into: the host writes nothing there
+// (no phone, no settings) and ends at once, saying why.
+TEST_F(HostProcessTest, AStateFolderOthersMayWriteIntoIsRefused)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(home()).constData(), 0777), 0);
+    const auto [status, output] = runHost({}, {QStringLiteral("print ready"), QStringLiteral("close")}, false);
+    ::chmod(QFile::encodeName(home()).constData(), 0700);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("box: [CVN 5.0] The state folder %1 is not safe to use: other users "
+                                               "may write into %1 (its mode is 0777)")
+                                    .arg(home())))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("ready"))) << output.toStdString();
+    EXPECT_EQ(QDir(home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("script.txt")});
 }
 
 } // namespace

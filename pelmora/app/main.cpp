@@ -33,6 +33,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     forms::useAppStyle();
     forms::setCommandLine(QApplication::arguments().mid(1));
+    forms::QtMessageBoxPresenter presenter;
+    msgbox::setPresenter(&presenter);
+    if (!Main_Modul::StateFolderUsable())
+        return Main_Modul::InitFailed;
     const QString home = platform::stateHome();
     try {
         Main_Modul::ensureDemoData(home, QDate::currentDate());
@@ -49,8 +53,6 @@ int main(int argc, char* argv[])
                                            std::chrono::milliseconds(0));
     forms::App().PrevInstance = !instanceLock.locked();
 
-    forms::QtMessageBoxPresenter presenter;
-    msgbox::setPresenter(&presenter);
     Main_Modul::installProductLinks(Main_Form::instance());
     const int status = Main_Modul::Main();
     if (forms::loaded::names().isEmpty())

@@ -26,6 +26,11 @@ enum ExitStatus : int {
 // decided; an interactive run lives on in the event loop afterwards.
 int Main();
 
+// Whether the state folder may be used: one that others could change is
+// refused before anything is written there, with the reason in a box, or on
+// the error output for a silent run.
+bool StateFolderUsable();
+
 void PLMCommandLine();
 // Whether the command line asks for a silent run (BOTH, VCAL, VCARD or
 // OPTIONS), before it is parsed.

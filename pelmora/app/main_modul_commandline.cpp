@@ -69,9 +69,11 @@ void takeTimer(const QString& word)
 void openDebugFile()
 {
     auto& p = prog();
-    auto file = std::make_shared<QFile>(platform::mapPath(p.HomeDir + QStringLiteral("\\PLMDebug.txt")));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        vb::Raise(75, QStringLiteral("PLMCommandLine"));
+    auto file = std::make_shared<QFile>();
+    QString why;
+    if (!platform::openLogFile(*file, platform::mapPath(p.HomeDir + QStringLiteral("\\PLMDebug.txt")), true, &why))
+        vb::Raise(vb::err::PathFileAccessError, QStringLiteral("PLMCommandLine"),
+                  vb::standardDescription(vb::err::PathFileAccessError) + QStringLiteral(": ") + why);
     p.DebugFile = std::move(file);
 }
 

@@ -1,4 +1,5 @@
-// One Pelmora at a time: a second start hands over to the first.
+// One Pelmora at a time: a second start hands over to the first. A state
+// folder that others could change is not used at all.
 
 #include "pelmora/app/main_modul_p.h"
 
@@ -9,6 +10,9 @@
 #include "platform/forms/activation.h"
 #include "platform/forms/screen.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/system/paths.h"
+
+#include <cstdio>
 
 namespace Main_Modul {
 
@@ -34,6 +38,18 @@ void reportAlreadyRunning()
 }
 
 } // namespace
+
+bool StateFolderUsable()
+{
+    const QString unsafe = platform::stateFolderProblem();
+    if (unsafe.isEmpty())
+        return true;
+    if (SilentCommandLine())
+        std::fputs(QStringLiteral("pelmora: %1\n").arg(unsafe).toLocal8Bit().constData(), stderr);
+    else
+        msgbox::MsgBox(unsafe, msgbox::vbCritical | msgbox::vbOKOnly, prog().AppTitle);
+    return false;
+}
 
 bool Check4PrevInstance()
 {

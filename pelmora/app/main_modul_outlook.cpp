@@ -17,19 +17,40 @@ namespace {
 using AppPtr = com::ComPtr<outlook::Application>;
 
 // GetObject, else CreateObject, by the PIM's ProgID; null when neither works.
-AppPtr attachOrCreate(bool& failed)
+// `unusable` is why a PIM that is installed did not start (its store did
+// not open); empty when none is installed.
+AppPtr attachOrCreate(bool& failed, QString& unusable)
 {
     failed = false;
+    unusable.clear();
+    com::CLSID clsid;
     try {
-        com::CLSID clsid;
         com::check(com::CLSIDFromProgID(outlook::ProgID, &clsid));
+    } catch (...) {
+        failed = true;
+        return nullptr;
+    }
+    try {
         if (AppPtr app = com::CreateObject<outlook::Application>(clsid))
             return app;
         return com::CreateObject<outlook::Application>(clsid);
     } catch (...) {
         failed = true;
+        unusable = vb::toError(std::current_exception()).Description;
         return nullptr;
     }
+}
+
+// The start-up's test of the default calendar folder, with the errors it
+// logged; `storeFailure` tells why the PIM's store did not open at all.
+void testCalendarFolder(const QString& storeFailure = {})
+{
+    auto& p = prog();
+    CalendarFolderTest& calendar = calendarFolderTest();
+    const int16_t errorsBefore = p.ProgramErrorCount;
+    calendar.open = MOSOutlook::TestOLCalFolder(storeFailure);
+    calendar.tested = true;
+    calendar.errorsLogged = p.ProgramErrorCount - errorsBefore;
 }
 
 // Go on without the PIM, or stop: the user's answer to text 882 after `lead`.
@@ -68,12 +89,8 @@ void openContactFolder(outlook::Application& app)
         MOSOutlook::InitContactFolder();
     else
         MOSOutlook::PreSetFolderArray();
-    CalendarFolderTest& calendar = calendarFolderTest();
-    const int16_t errorsBefore = p.ProgramErrorCount;
-    calendar.open = MOSOutlook::TestOLCalFolder();
-    calendar.tested = true;
-    calendar.errorsLogged = p.ProgramErrorCount - errorsBefore;
-    if (!calendar.open && p.ContactFolderCount < 1)
+    testCalendarFolder();
+    if (!calendarFolderTest().open && p.ContactFolderCount < 1)
         p.OutlookAvailable = 0;
     const QString name = p.OLContactFolder ? p.OLContactFolder->Name() : QString();
     DebugTrace(QStringLiteral("Debug: after GlobalContactFolder: ") + name);
@@ -104,9 +121,15 @@ bool Check4Outlook()
         p.OutlookAvailable = 0;
         DebugTrace(QStringLiteral("Debug: vor CreateObject Outlook"), QStringLiteral("Debug:  vor CreateObject Outlook"));
         bool failed = false;
-        candidate = attachOrCreate(failed);
+        QString unusable;
+        candidate = attachOrCreate(failed, unusable);
         if (failed) {
             DebugTrace(QStringLiteral("Debug: nach err.number = 0"));
+            // An installed PIM whose store does not open (in use by another
+            // program, damaged, no store at all) is not taken for a missing
+            // one: its calendar folder is told as not available, with why.
+            if (!unusable.isEmpty())
+                testCalendarFolder(unusable);
             return true;
         }
         DebugTrace(QStringLiteral("Debug: nach CreateObject Outlook"));

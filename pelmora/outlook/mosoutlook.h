@@ -29,8 +29,10 @@ using FolderPtr = std::shared_ptr<outlook::MAPIFolder>;
 bool vCalReadOutlook(int16_t quiet, const AppPtr& application, adodb::Recordset& table, int16_t keepGrid);
 // The same for the silent command-line runs.
 bool SilentvCalReadOutlook(const AppPtr& application, adodb::Recordset& table);
-// Whether the default calendar folder opens and tells its name.
-bool TestOLCalFolder();
+// Whether the default calendar folder opens and tells its name; when it does
+// not, the report says why under its text. `storeFailure`, why the PIM's
+// store did not open at all, is told as that reason without asking the PIM.
+bool TestOLCalFolder(const QString& storeFailure = {});
 // Takes the Outlook side out of a calendar or contact table.
 void ClearOutlookFromGrid(adodb::Recordset& table, int16_t keepOutsideWindow);
 // Moves the current series row to its occurrence in the sync window.

@@ -248,16 +248,23 @@ bool SilentvCalReadOutlook(const AppPtr& application, Recordset& table)
     });
 }
 
-bool TestOLCalFolder()
+bool TestOLCalFolder(const QString& storeFailure)
 {
     com::ComPtr<outlook::MAPIFolder> folder;
+    // Why the folder did not open, told under the text that it did not: the
+    // store in use by another program, damaged or no store at all. Without
+    // the PIM there is no folder, and nothing more to tell.
+    QString cause = storeFailure;
     try {
-        folder = mapi()->GetDefaultFolder(outlook::olFolderCalendar);
+        if (cause.isEmpty() && prog().OutlookApp)
+            folder = mapi()->GetDefaultFolder(outlook::olFolderCalendar);
     } catch (...) {
+        cause = vb::toError(std::current_exception()).Description;
     }
     try {
         if (!folder)
-            vb::Raise(ErrorsCode::AppErrorCode::OutlookNotOpened, QStringLiteral("Allgemein:TestOLCalFolder"), lt(925));
+            vb::Raise(ErrorsCode::AppErrorCode::OutlookNotOpened, QStringLiteral("Allgemein:TestOLCalFolder"),
+                      cause.isEmpty() ? lt(925) : lt(925) + QStringLiteral("\r\n") + cause);
         try {
             (void)folder->Name();
         } catch (...) {

@@ -191,8 +191,8 @@ void CTraceFile::Trace(int level, const char* fmt, ...)
     va_end(args);
     std::lock_guard guard(m_csFile);
     const QByteArray line = FormatTraceTime() + ' ' + QByteArray::number(level) + ' ' + message + '\n';
-    QFile file(m_fileName);
-    if (file.open(QIODevice::Append | QIODevice::Text))
+    QFile file;
+    if (platform::openLogFile(file, m_fileName, false))
         file.write(line);
 }
 
@@ -249,10 +249,8 @@ void CTraceFile::WriteTraceHeader()
     if (m_dwFlags & 0x40000000u)
         writeComponents(header);
     header += QByteArray(kRule) + "\n\n";
-    QFile file(m_fileName);
-    const QIODevice::OpenMode mode =
-        (m_dwFlags & 0x20000000u) ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::Append;
-    if (file.open(mode | QIODevice::Text))
+    QFile file;
+    if (platform::openLogFile(file, m_fileName, (m_dwFlags & 0x20000000u) != 0))
         file.write(header);
 }
 

@@ -7,21 +7,14 @@
 #include "platform/system/regular_file.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace mci {
 
@@ -75,57 +68,10 @@ struct Device {
     }
 };
 
-// Held open while the process lives: its lock tells other processes that
-// the folder beside it is in use.
-class OwnerMark {
-public:
-    explicit OwnerMark(const QString& folder)
-        : m_fd(::open(QFile::encodeName(folder + kOwnerName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX | LOCK_NB);
-    }
-    ~OwnerMark()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    OwnerMark(const OwnerMark&) = delete;
-    OwnerMark& operator=(const OwnerMark&) = delete;
-
-    static inline const QString kOwnerName = QStringLiteral("/owner.lock");
-
-private:
-    int m_fd;
-};
-
-// Render folders of processes that died (their owner's lock is free) go;
-// one without a mark is taken as left once it is an hour old.
-void removeStaleRenderFolders()
-{
-    const QDir temp(QDir::tempPath());
-    const QDateTime anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    for (const QFileInfo& entry :
-         temp.entryInfoList({QStringLiteral("corvina-mci-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
-        const QString mark = entry.absoluteFilePath() + OwnerMark::kOwnerName;
-        const int fd = ::open(QFile::encodeName(mark).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        bool stale = false;
-        if (fd >= 0) {
-            stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-            ::close(fd);
-        } else {
-            stale = errno == ENOENT && entry.lastModified().toUTC() < anHourAgo;
-        }
-        if (stale)
-            QDir(entry.absoluteFilePath()).removeRecursively();
-    }
-}
-
 struct State {
     std::recursive_mutex mutex;
     // Before the devices, so that their renderings end before it goes.
     platform::PrivateFolder folder{QStringLiteral("corvina-mci")};
-    std::unique_ptr<OwnerMark> owner;
     std::map<MCIDEVICEID, std::unique_ptr<Device>> devices;
     MCIDEVICEID nextId = 1;
     Output output = Output::Auto;
@@ -147,17 +93,10 @@ Device* find(MCIDEVICEID id)
 
 // The private folder of the WAV renderings, made when first needed; made
 // again when it went under the layer (its temporary root went), as renders
-// into it would fail. Each new one gets its owner's mark before the stale
-// ones of other processes are looked for.
+// into it would fail. The folders of processes that died go as it is made.
 std::optional<QString> renderFolder()
 {
-    State& s = state();
-    const std::optional<QString> folder = s.folder.path();
-    if (folder && !QFileInfo::exists(folder->chopped(1) + OwnerMark::kOwnerName)) {
-        s.owner = std::make_unique<OwnerMark>(folder->chopped(1));
-        removeStaleRenderFolders();
-    }
-    return folder;
+    return state().folder.path();
 }
 
 Output outputInUse()
@@ -423,7 +362,6 @@ void reset()
     state().output = Output::Auto;
     state().log.clear();
     // The renderings' folder is made afresh, under the temporary folder then named.
-    state().owner.reset();
     state().folder.giveUp();
     detail::setRenderLimitMs(detail::kDefaultRenderLimitMs);
     detail::setSoundFontOverride(QString());

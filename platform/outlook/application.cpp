@@ -163,7 +163,10 @@ void registerOutlook(const QString& path)
             }
             *out = app;
             return com::S_OK;
-        } catch (const vb::Error&) {
+        } catch (const vb::Error& e) {
+            // The store's reason (in use, damaged, no store) goes with the
+            // failure to its creator.
+            com::SetErrorInfo(com::ErrorInfo{e.Description, e.Source});
             return com::E_FAIL;
         }
     });

@@ -271,7 +271,7 @@ bool writeExport(const QString& file, const QStringList& lines, QString* error)
     for (const QString& line : lines)
         bytes += foldLine(line);
     QString why;
-    if (platform::writeFileAtomically(file, bytes, &why))
+    if (platform::writeFileAtomically(file, bytes, &why, platform::AtLink::Follow))
         return true;
     const QStorageInfo volume(QFileInfo(file).absolutePath());
     if (volume.isValid() && volume.bytesAvailable() < bytes.size() + 4096)

@@ -1,10 +1,18 @@
 #include "platform/system/paths.h"
 
+#include "platform/system/private_folder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -50,14 +58,48 @@ QString mapPath(const QString& windowsPath)
     return p;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error)
+QString stateFolderProblem()
 {
-    return writeFileAtomically(path, [&](const PieceWriter& write) { write(data); }, error);
+    const QString home = stateHome();
+    for (const QString& folder : {home, home + QStringLiteral("/drive_c")}) {
+        const QString why = openToOthers(folder);
+        if (!why.isEmpty())
+            return QStringLiteral("The state folder %1 is not safe to use: %2, so that the files kept there could be "
+                                  "changed or replaced by others. Make it writable by its owner alone (chmod go-w) "
+                                  "or choose a folder of your own with CORVINA_HOME.")
+                .arg(home, why);
+    }
+    return {};
+}
+
+namespace {
+
+QString linkRefused(const QString& path)
+{
+    return QStringLiteral("%1 is a link, which is left as it is: the file is not written through it").arg(path);
+}
+
+bool isLink(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error, AtLink atLink)
+{
+    return writeFileAtomically(path, [&](const PieceWriter& write) { write(data); }, error, atLink);
 }
 
 bool writeFileAtomically(const QString& path, const std::function<void(const PieceWriter&)>& produce,
-                         QString* error)
+                         QString* error, AtLink atLink)
 {
+    if (atLink == AtLink::Refuse && isLink(path)) {
+        if (error)
+            *error = linkRefused(path);
+        return false;
+    }
     const QFileInfo target(path);
     // A device or a pipe cannot be replaced by another file: it is written
     // as it is, and its own error (such as a full device) is the one told.
@@ -95,6 +137,41 @@ bool writeFileAtomically(const QString& path, const std::function<void(const Pie
         if (error)
             *error = file.errorString();
         return false;
+    }
+    return true;
+}
+
+bool openLogFile(QFile& file, const QString& path, bool empty, QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // Without blocking: a pipe at the path would wait for a reader.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int why = errno;
+        return fail(why == ELOOP ? linkRefused(path)
+                                 : QStringLiteral("cannot open %1: %2")
+                                       .arg(path, QString::fromLocal8Bit(std::strerror(why))));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("%1 is not a plain file").arg(path));
+    }
+    if (empty && ::ftruncate(fd, 0) != 0) {
+        const int why = errno;
+        ::close(fd);
+        return fail(QStringLiteral("cannot empty %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(why))));
+    }
+    ::fcntl(fd, F_SETFL, O_APPEND);
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
     }
     return true;
 }

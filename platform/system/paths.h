@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 
 #include <functional>
@@ -22,15 +23,35 @@ QString driveFolder(QChar letter);
 // resolved, and a ".." that would climb out of it gives an empty path (no
 // file). A path without a drive stays relative.
 QString mapPath(const QString& windowsPath);
+// Why the state folder may not be used: it or its drive "c:" folder belongs
+// to another user or may be written by others, who could then replace the
+// files the program keeps there or plant links in their place. Empty when
+// it may be used (a missing folder too: the program makes it).
+QString stateFolderProblem();
+
+// What a writer does where a link stands at the path. The program's own
+// files (those of the state folder) are never written through one: a link
+// planted there would make the program overwrite the file it points to. A
+// file the user names (an export, "Save as") may be a link of the user's
+// own, and its target is written.
+enum class AtLink { Refuse, Follow };
 
 // Write `data` so that a crash leaves the old or the new file, never a mix.
 // Creates missing parent folders. A device or pipe that stands at `path` is
-// written directly. False (with `error` set) on failure.
-bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+// written directly. False (with `error` set) on failure, a link refused
+// included.
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
+                         AtLink atLink = AtLink::Refuse);
 // The same for content made in pieces, so that a large file is never held
 // whole: `produce` hands each piece in order to the writer it is given.
 using PieceWriter = std::function<void(QByteArrayView piece)>;
 bool writeFileAtomically(const QString& path, const std::function<void(const PieceWriter&)>& produce,
-                         QString* error = nullptr);
+                         QString* error = nullptr, AtLink atLink = AtLink::Refuse);
+
+// Opens `file` for a log that grows line by line (a trace of the program's
+// own), at `path`: emptied first with `empty`, else written on at its end;
+// made when missing. Only a plain file is written: a link, a pipe or a
+// folder at `path` is refused, with the reason in `error`.
+bool openLogFile(QFile& file, const QString& path, bool empty, QString* error = nullptr);
 
 } // namespace platform

@@ -19,6 +19,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -136,6 +137,26 @@ TEST_F(Initialisation, ADebugRunThatStopsEarlyKeepsEveryTraceWrittenBeforeTheSto
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" DEBUG KILL")));
     EXPECT_EQ(lines[3], QStringLiteral("Debug:  NoPrevInstance"));
+}
+
+} // namespace
+
+namespace {
+
+// A state folder that others may write into: the start says why in a box
+// and goes no further; the folder made its owner's alone is used again.
+TEST_F(Initialisation, AStateFolderOthersMayWriteIntoIsToldInABox)
+{
+    const QByteArray folder = QFile::encodeName(home());
+    ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+    expectBox(QStringLiteral("The state folder %1 is not safe to use: other users may write into %1 (its mode is "
+                             "0777)")
+                  .arg(home()));
+    EXPECT_FALSE(Main_Modul::StateFolderUsable());
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+    EXPECT_TRUE(Main_Modul::StateFolderUsable());
+    EXPECT_TRUE(boxes.unexpected().empty());
 }
 
 } // namespace

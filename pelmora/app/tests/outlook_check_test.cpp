@@ -5,6 +5,9 @@
 #include "pelmora/foundation/errorscode.h"
 #include "platform/outlook/store.h"
 
+#include "unopened_stores.h"
+
+#include <QDateTime>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -75,6 +78,28 @@ TEST_F(OutlookCheck, TheDefaultContactFolderBecomesTheStoredOne)
     EXPECT_EQ(p.FolderName, p.OLContactFolder->Name());
     EXPECT_EQ(p.ContactFolderCount, 1);
     EXPECT_EQ(p.OutlookName, QStringLiteral("Outlook"));
+}
+
+// A store that does not open at the start: another program holds it past
+// the wait, it is no store at all, or it was cut short. The start goes on
+// without the PIM, and its box says why under the calendar folder's text.
+TEST_F(OutlookCheck, AStoreThatDoesNotOpenIsToldWithItsReason)
+{
+    for (const unopened::Store& c : unopened::kStores) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const QString store = QDir(home()).filePath(QStringLiteral("pim.sqlite"));
+        const unopened::Spoiled spoiled(c, store);
+        expectBox(QStringLiteral("Default Calendar Folder not available!\r\n%1 %2").arg(store, QLatin1String(c.reason)));
+        setNow(QDateTime::currentDateTime());
+        EXPECT_EQ(Main_Modul::Main(), Main_Modul::Ok);
+        advance(1500);
+        EXPECT_TRUE(Main_Form::instance().Visible());
+        EXPECT_EQ(prog().OutlookAvailable, 0);
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_TRUE(boxes.unexpected().empty());
+    }
 }
 
 TEST(VersionNumber, ReadsTheLeadingDecimal)

@@ -6,6 +6,7 @@
 // kills nothing.
 
 #include "program_processes.h"
+#include "unopened_stores.h"
 
 #include "pelmora/app/demo_data.h"
 #include "pelmora/app/main_modul.h"
@@ -140,6 +141,29 @@ TEST_F(SilentFailures, AStateFolderThatCannotBeWrittenIsToldAsSuch)
     EXPECT_TRUE(ran.err.contains(QStringLiteral("the folder %1 cannot be written").arg(m_home.path())))
         << ran.err.toStdString();
     EXPECT_FALSE(ran.err.contains(QStringLiteral("another program"))) << ran.err.toStdString();
+}
+
+// A store that does not open: the run ends with the folder's status and
+// says why under the calendar folder's text, on its error output and in
+// its log.
+TEST_F(SilentFailures, AStoreThatDoesNotOpenIsToldWithItsReason)
+{
+    const QString store = path("pim.sqlite");
+    for (const unopened::Store& c : unopened::kStores) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(m_home.path()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(m_home.path()));
+        demoData();
+        const unopened::Spoiled spoiled(c, store);
+
+        const Ran ran = pelmora({QStringLiteral("BOTH")});
+        EXPECT_EQ(ran.status, Main_Modul::FolderFailed) << ran.err.toStdString();
+        const QString reason = QStringLiteral("%1 %2").arg(store, QLatin1String(c.reason));
+        EXPECT_TRUE(ran.err.contains(QStringLiteral("Default Calendar Folder not available!\r\n") + reason))
+            << ran.err.toStdString();
+        const QString log = QString::fromUtf8(programs::bytes(path("drive_c/logFile.rtf")));
+        EXPECT_TRUE(log.contains(reason)) << log.toStdString();
+    }
 }
 
 // What SQLite finds checking the whole file: "ok" for a sound one.

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using namespace registry;
@@ -208,6 +209,28 @@ TEST_F(TraceFileTest, OneFolderLevelIsMadeForTheFile)
         }
     }
     EXPECT_FALSE(QDir(platform::mapPath(QStringLiteral("c:\\missing"))).exists());
+}
+
+// A link in the trace file's place, to another file: whether the header
+// empties the file or adds to it, nothing is written through the link.
+TEST_F(TraceFileTest, ALinkInTheFilesPlaceIsNotWrittenThrough)
+{
+    const QString other = home() + QStringLiteral("/other.txt");
+    const QString place = platform::mapPath(QStringLiteral("c:\\trace.txt"));
+    for (const uint32_t flags : {0x00000001u, 0x20000001u}) {
+        SCOPED_TRACE(flags);
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("another file\n");
+        file.close();
+        QFile::remove(place);
+        ASSERT_TRUE(QFile::link(other, place));
+        configure(flags, QStringLiteral("c:\\trace.txt"));
+        CTraceFile trace(m_time);
+        trace.Trace(1, "line");
+        EXPECT_EQ(read(other), QByteArray("another file\n"));
+        EXPECT_EQ(QFileInfo(place).symLinkTarget(), other);
+    }
 }
 
 } // namespace

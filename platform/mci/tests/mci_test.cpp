@@ -4,6 +4,7 @@
 
 #include "platform/mci/mci.h"
 #include "platform/mci/testing/midi_bytes.h"
+#include "platform/system/private_folder.h"
 #include "platform/testsupport/waiting.h"
 
 #include <QCoreApplication>
@@ -669,12 +670,12 @@ TEST_F(MciTest, RenderingsOfADeadProcessAreRemoved)
     QTemporaryDir dead(temp + QStringLiteral("/corvina-mci-XXXXXX"));
     QTemporaryDir living(temp + QStringLiteral("/corvina-mci-XXXXXX"));
     for (const QTemporaryDir* d : {&dead, &living}) {
-        QFile mark(d->filePath(QStringLiteral("owner.lock")));
+        QFile mark(d->filePath(platform::PrivateFolder::markName()));
         ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
         QFile wav(d->filePath(QStringLiteral("play-1.wav")));
         ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
     }
-    const int held = ::open(QFile::encodeName(living.filePath(QStringLiteral("owner.lock"))).constData(), O_RDWR);
+    const int held = ::open(QFile::encodeName(living.filePath(platform::PrivateFolder::markName())).constData(), O_RDWR);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
@@ -690,7 +691,7 @@ TEST_F(MciTest, RenderingsOfADeadProcessAreRemoved)
     ASSERT_TRUE(window.waitForNotice());
     const QString ours = QFileInfo(renderFile(id)).absolutePath();
     simple(id, MCI_CLOSE);
-    EXPECT_TRUE(QFileInfo::exists(ours + QStringLiteral("/owner.lock")));
+    EXPECT_TRUE(QFileInfo::exists(ours + u'/' + platform::PrivateFolder::markName()));
     EXPECT_FALSE(QFileInfo::exists(dead.path()));
     EXPECT_TRUE(QFileInfo::exists(living.filePath(QStringLiteral("play-1.wav"))));
     ::close(held);

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -154,6 +157,84 @@ TEST_F(PrivateFolderTest, AFolderNoLongerAsMadeIsGivenUp)
         EXPECT_TRUE(QFileInfo::exists(victim + QStringLiteral("/precious")));
         EXPECT_FALSE(platform::isPrivateFolder(renewed));
     }
+}
+
+// The folders that ended processes left under the temporary folder go when
+// a new one is made; a living process's, another user's, a link named like
+// one and a folder of another name stay.
+TEST_F(PrivateFolderTest, FoldersLeftByEndedProcessesGoWhenAFolderIsMade)
+{
+    const QString victim = home() + QStringLiteral("/victim");
+    ASSERT_TRUE(QDir().mkpath(victim));
+    touch(victim + QStringLiteral("/precious"));
+    // A folder as a process makes it, with a file in it.
+    const auto folder = [&](const char* name) {
+        const QString path = tmp + u'/' + QString::fromLatin1(name);
+        EXPECT_EQ(::mkdir(QFile::encodeName(path).constData(), 0700), 0) << name;
+        touch(path + QStringLiteral("/work"));
+        return path;
+    };
+    // Its owner's mark, open; locked while its process lives.
+    const auto mark = [](const QString& path) {
+        return ::open(QFile::encodeName(path + u'/' + PrivateFolder::markName()).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    };
+    int living = -1;
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<QString()> leave;
+        bool stays;
+        bool needsRoot = false;
+    } const cases[] = {
+        {"its process ended", [&] { const QString p = folder("unit-ENDED1"); ::close(mark(p)); return p; }, false},
+        {"its process lives",
+         [&] {
+             const QString p = folder("unit-LIVING");
+             living = mark(p);
+             EXPECT_EQ(::flock(living, LOCK_EX | LOCK_NB), 0);
+             return p;
+         },
+         true},
+        {"no mark, two hours old",
+         [&] {
+             const QString p = folder("unit-OLDONE");
+             const struct timeval old[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+             EXPECT_EQ(::utimes(QFile::encodeName(p).constData(), old), 0);
+             return p;
+         },
+         false},
+        {"no mark, just made", [&] { return folder("unit-JUSTMD"); }, true},
+        {"another user's",
+         [&] {
+             const QString p = folder("unit-OTHERS");
+             ::close(mark(p));
+             EXPECT_EQ(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0);
+             return p;
+         },
+         true, true},
+        {"a link named like one",
+         [&] {
+             const QString p = tmp + QStringLiteral("/unit-LINKED");
+             EXPECT_TRUE(QFile::link(victim, p));
+             return p;
+         },
+         true},
+        {"another name", [&] { const QString p = folder("misc-ENDED1"); ::close(mark(p)); return p; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root)
+            continue; // only root can give a folder away
+        const QString left = c.leave();
+        {
+            PrivateFolder made(QStringLiteral("unit"));
+            ASSERT_TRUE(made.path());
+        }
+        EXPECT_EQ(QFileInfo::exists(left), c.stays);
+    }
+    EXPECT_TRUE(QFileInfo::exists(victim + QStringLiteral("/precious")));
+    ::close(living);
 }
 
 } // namespace

@@ -182,7 +182,7 @@ bool CMidiFile::SaveOutput(const QString& path)
         return false;
     if (target.exists() && (!target.isFile() || !target.isWritable()))
         return false;
-    return platform::writeFileAtomically(path, GetOutput());
+    return platform::writeFileAtomically(path, GetOutput(), nullptr, platform::AtLink::Follow);
 }
 
 void CMidiFile::Reset()

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <memory>
@@ -257,6 +258,37 @@ TEST_F(RegtoolTest, ADamagedFileOrALockInTheWayFailsWithItsReason)
     // Refused at once, not after the lock's wait: the reason is the folder.
     EXPECT_TRUE(errors.contains(registry::storePath() + QStringLiteral(".lock"))) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("not a file"))) << errors.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A link in the registry file's place, to a registry file elsewhere: a
+// change is refused with the reason, and the link and that file stay.
+TEST_F(RegtoolTest, ALinkInTheFilesPlaceIsNotWrittenThrough)
+{
+    const QStringList set = {QStringLiteral("set"), QStringLiteral("HKCU\\A"), QStringLiteral("M"),
+                             QStringLiteral("REG_DWORD"), QStringLiteral("1")};
+    int rc = -1;
+    QString errors;
+    run(set, &rc, &errors);
+    ASSERT_EQ(rc, 0) << errors.toStdString();
+    const QString elsewhere = home() + QStringLiteral("/elsewhere.txt");
+    ASSERT_TRUE(QFile::rename(registry::storePath(), elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, registry::storePath()));
+    QFile original(elsewhere);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    run({QStringLiteral("set"), QStringLiteral("HKCU\\A"), QStringLiteral("M"), QStringLiteral("REG_DWORD"),
+         QStringLiteral("2")},
+        &rc, &errors);
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("%1 is a link").arg(registry::storePath()))) << errors.toStdString();
+    EXPECT_EQ(QFileInfo(registry::storePath()).symLinkTarget(), elsewhere);
+    EXPECT_EQ(fileBytes(), before);
 }
 
 } // namespace
