@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <mutex>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 #include <utility>
 
@@ -117,6 +119,25 @@ void removeLeftFoldersOnce(const QString& root, const QString& prefix)
     removeLeftFolders(root, prefix);
 }
 
+// Whether the group `gid` is `uid`'s own private group: named as the user
+// and listing no member besides (the convention of systems that give each
+// user a group of their own, where a umask of 002 makes folders group
+// writable). Writing rights of such a group give no one else a way in.
+bool ownPrivateGroup(uid_t uid, gid_t gid)
+{
+    const struct passwd* user = ::getpwuid(uid);
+    if (!user || !user->pw_name)
+        return false;
+    const QByteArray userName(user->pw_name);
+    const struct group* group = ::getgrgid(gid);
+    if (!group || !group->gr_name || userName != group->gr_name)
+        return false;
+    for (char** member = group->gr_mem; member && *member; ++member)
+        if (userName != *member)
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool isPrivateFolder(const QString& path)
@@ -132,7 +153,8 @@ QString openToOthers(const QString& path)
     // Root may change anything in any case; any other owner is someone else.
     if (st->st_uid != ::geteuid() && st->st_uid != 0)
         return QStringLiteral("%1 belongs to another user (user id %2)").arg(path).arg(st->st_uid);
-    if ((st->st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    const bool groupMayWrite = (st->st_mode & S_IWGRP) != 0 && !ownPrivateGroup(st->st_uid, st->st_gid);
+    if ((st->st_mode & S_IWOTH) != 0 || groupMayWrite)
         return QStringLiteral("other users may write into %1 (its mode is %2)")
             .arg(path, QStringLiteral("%1").arg(st->st_mode & 07777, 4, 8, QLatin1Char('0')));
     return {};

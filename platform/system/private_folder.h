@@ -56,7 +56,8 @@ bool isPrivateFolder(const QString& path);
 
 // Why other users could change what `path` holds, a folder in which this
 // user's program keeps its own files: it belongs to another user (root
-// aside), or others may write into it. Empty when neither holds or there is
+// aside), or others may write into it (a group counts unless it is the
+// owner's own private group). Empty when neither holds or there is
 // no folder at `path`; a link to a folder counts as the folder it leads to.
 QString openToOthers(const QString& path);
 

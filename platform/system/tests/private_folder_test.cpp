@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -238,3 +239,37 @@ TEST_F(PrivateFolderTest, FoldersLeftByEndedProcessesGoWhenAFolderIsMade)
 }
 
 } // namespace
+
+// Group writing rights matter only where the group holds someone else: a
+// user's own private group (umask 002 systems) opens the folder to no one.
+TEST_F(PrivateFolderTest, AStateFolderIsOpenToOthersByItsModeAndItsGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to a chosen group needs root";
+    const struct group* shared = ::getgrnam("users");
+    ASSERT_NE(shared, nullptr);
+    struct Case {
+        const char* name;
+        mode_t mode;
+        gid_t group;
+        bool open;
+    };
+    const Case cases[] = {
+        {"owner alone", 0700, 0, false},
+        {"others may read", 0755, 0, false},
+        {"others may write", 0777, 0, true},
+        {"the owner's own group may write", 0770, 0, false},
+        {"a shared group may write", 0770, shared->gr_gid, true},
+        {"a shared group may only read", 0750, shared->gr_gid, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = home() + QStringLiteral("/state-") + QString::number(c.mode, 8) +
+                               QStringLiteral("-") + QString::number(c.group);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QByteArray native = QFile::encodeName(folder);
+        ASSERT_EQ(::chown(native.constData(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(native.constData(), c.mode), 0);
+        EXPECT_EQ(!platform::openToOthers(folder).isEmpty(), c.open) << platform::openToOthers(folder).toStdString();
+    }
+}
