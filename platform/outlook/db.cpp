@@ -1,5 +1,7 @@
 #include "platform/outlook/session_p.h"
 
+#include "platform/outlook/rollbackvfs_p.h"
+
 #include "platform/com/errorinfo.h"
 
 #include <QFileInfo>
@@ -195,23 +197,37 @@ bool Db::open(const QString& path, OpenMode mode, QString* error)
 {
     const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
                       | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    m_path = path;
+    m_flags = flags;
+    m_layered = true;
     if (!openWith(path.toUtf8(), flags, path, error))
         return false;
-    if (mode != OpenMode::ReadOnly || tryPrepare("SELECT count(*) FROM sqlite_master"))
+    if (tryPrepare("SELECT count(*) FROM sqlite_master"))
         return true;
+    if ((sqlite3_errcode(m_db) & 0xff) == SQLITE_CANTOPEN && QFileInfo(path).isFile()) {
+        // The store is marked for a write-ahead log (an earlier version kept
+        // it so), which needs the shared memory the layer withholds: it is
+        // opened the plain way, for a writer to convert it.
+        closeConnection();
+        m_layered = false;
+        if (!openWith(path.toUtf8(), flags, path, error))
+            return false;
+        if (mode != OpenMode::ReadOnly || tryPrepare("SELECT count(*) FROM sqlite_master"))
+            return true;
+    } else if (mode != OpenMode::ReadOnly) {
+        return true;
+    }
     if (sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK) {
         // A write cut off by a crash left its journal, which a reader cannot
         // undo: a moment's writable connection puts the old version back (as
         // any writer does first), then the store is read as asked.
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        closeConnection();
         if (!openWith(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, path, error))
             return false;
         const bool undone = tryPrepare("SELECT count(*) FROM sqlite_master");
         if (!undone && error)
             *error = describeDbFailure(m_db, path);
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        closeConnection();
         return undone && openWith(path.toUtf8(), flags, path, error);
     }
     // A reader of a store still in write-ahead mode (made by an earlier
@@ -222,17 +238,26 @@ bool Db::open(const QString& path, OpenMode mode, QString* error)
     const int code = sqlite3_errcode(m_db) & 0xff;
     if ((code == SQLITE_READONLY || code == SQLITE_CANTOPEN) && QFileInfo(path + QStringLiteral("-wal")).size() == 0
         && !QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        closeConnection();
         const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
         return openWith(uri, flags | SQLITE_OPEN_URI, path, error);
     }
     return true;
 }
 
+void Db::closeConnection()
+{
+    for (auto& [sql, stmt] : m_cache)
+        sqlite3_finalize(stmt);
+    m_cache.clear();
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
 bool Db::openWith(const QByteArray& name, int flags, const QString& path, QString* error)
 {
-    if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    const char* layer = m_layered ? rollbackVfs()->zName : nullptr;
+    if (sqlite3_open_v2(name.constData(), &m_db, flags, layer) != SQLITE_OK) {
         if (error)
             *error = describeDbFailure(m_db, path);
         sqlite3_close(m_db);
@@ -257,9 +282,19 @@ void Db::useRollbackJournal()
     if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=DELETE", -1, &stmt, nullptr) != SQLITE_OK)
         raiseDb(m_db, "prepare");
     const int rc = sqlite3_step(stmt) & 0xff;
+    const bool converted =
+        rc == SQLITE_ROW && std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "delete") == 0;
     sqlite3_finalize(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
         raiseDb(m_db, "journal");
+    if (converted && !m_layered) {
+        // Converted: from now on through the layer like any store.
+        closeConnection();
+        m_layered = true;
+        QString error;
+        if (!openWith(m_path.toUtf8(), m_flags, m_path, &error))
+            raiseStore(error);
+    }
 }
 
 void Db::exec(const char* sql)

@@ -61,7 +61,8 @@ public:
     // Keeps a rollback journal beside the store while a write is under way,
     // and no write-ahead log: SQLite maps the log's index file into memory,
     // and a process dies by SIGBUS when another program shortens that file.
-    // A store an earlier version left in write-ahead mode is converted; while
+    // A store an earlier version left in write-ahead mode is converted (and
+    // the connection opened again through the store's file layer); while
     // another program has it open that way SQLite cannot, and this connection
     // goes on in that mode until a later open converts it.
     void useRollbackJournal();
@@ -80,8 +81,14 @@ public:
 
 private:
     bool openWith(const QByteArray& name, int flags, const QString& path, QString* error);
+    void closeConnection();
 
     sqlite3* m_db = nullptr;
+    QString m_path;
+    int m_flags = 0;
+    // Through the store's file layer (rollbackvfs_p.h); false only for a
+    // store still marked for a write-ahead log.
+    bool m_layered = true;
     std::unordered_map<std::string, sqlite3_stmt*> m_cache;
     int64_t m_lastVersion = -1;
     uint64_t m_lastCommits = 0;
