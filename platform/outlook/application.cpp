@@ -3,6 +3,7 @@
 #include "platform/outlook/store.h"
 
 #include <mutex>
+#include <utility>
 
 namespace outlook {
 
@@ -146,6 +147,24 @@ int32_t MAPIFolder::DefaultItemType() const
 {
     m_session->check("DefaultItemType");
     return m_session->folderInfo(m_id).itemType;
+}
+
+WriteBatch::WriteBatch(const com::ComPtr<Application>& app) : m_session(app ? app->session() : nullptr)
+{
+    if (m_session)
+        m_session->db.beginBatch();
+}
+
+WriteBatch::~WriteBatch()
+{
+    if (m_session)
+        m_session->db.endBatch();
+}
+
+void WriteBatch::commit()
+{
+    if (auto session = std::exchange(m_session, nullptr))
+        session->db.commitBatch();
 }
 
 void registerOutlook(const QString& path)

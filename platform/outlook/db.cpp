@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace outlook::detail {
 
@@ -346,17 +347,95 @@ int64_t Db::recentDataVersion()
     return dataVersion();
 }
 
-Transaction::Transaction(Db& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
+void Db::beginBatch()
+{
+    if (m_batchDepth++ > 0)
+        return;
+    exec("BEGIN IMMEDIATE");
+    m_batchLost.clear();
+    m_batchStart = std::chrono::steady_clock::now();
+}
+
+void Db::commitBatch()
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    if (!m_batchLost.isEmpty())
+        raiseStore(std::exchange(m_batchLost, QString()));
+    if (!sqlite3_get_autocommit(m_db))
+        exec("COMMIT");
+}
+
+void Db::endBatch() noexcept
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    m_batchLost.clear();
+    if (!sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Db::beginWrite()
+{
+    if (m_batchDepth == 0) {
+        exec("BEGIN IMMEDIATE");
+        return;
+    }
+    // A batch whose transaction SQLite gave up (a full disk, an I/O error)
+    // takes no more writes: they would be kept while the earlier ones of
+    // the batch are not.
+    if (!m_batchLost.isEmpty())
+        raiseStore(m_batchLost);
+    exec("SAVEPOINT item");
+}
+
+void Db::endWrite(bool keep)
+{
+    if (m_batchDepth == 0) {
+        if (keep)
+            exec("COMMIT");
+        else
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    if (sqlite3_get_autocommit(m_db)) {
+        // SQLite rolled the whole batch back after a failure.
+        if (m_batchLost.isEmpty())
+            m_batchLost = describeDbFailure(m_db);
+        if (keep)
+            raiseStore(m_batchLost);
+        return;
+    }
+    if (!keep) {
+        sqlite3_exec(m_db, "ROLLBACK TO item; RELEASE item", nullptr, nullptr, nullptr);
+        return;
+    }
+    exec("RELEASE item");
+    // A long batch is committed now and then: another program waits for
+    // the store no longer than that.
+    using namespace std::chrono_literals;
+    if (std::chrono::steady_clock::now() - m_batchStart >= 1s) {
+        exec("COMMIT");
+        exec("BEGIN IMMEDIATE");
+        m_batchStart = std::chrono::steady_clock::now();
+    }
+}
+
+Transaction::Transaction(Db& db) : m_db(db) { m_db.beginWrite(); }
 
 Transaction::~Transaction()
 {
-    if (!m_done)
-        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!m_done) {
+        try {
+            m_db.endWrite(false);
+        } catch (...) {
+        }
+    }
 }
 
 void Transaction::commit()
 {
-    m_db.exec("COMMIT");
+    m_db.endWrite(true);
     m_done = true;
 }
 

@@ -79,6 +79,20 @@ public:
     int64_t recentDataVersion();
     sqlite3* handle() const { return m_db; }
 
+    // A batch: the writes made while one is open (their Transactions) go to
+    // the file together at commitBatch(), or every second while it stays
+    // open. A batch within a batch is part of it. commitBatch() raises when
+    // the batch could not be kept (nothing of it is then in the store);
+    // endBatch() commits what it can without raising (as a batch is left on
+    // a failure).
+    void beginBatch();
+    void commitBatch();
+    void endBatch() noexcept;
+    // The frame of one Transaction: the transaction itself outside a batch,
+    // a savepoint inside one.
+    void beginWrite();
+    void endWrite(bool keep);
+
 private:
     bool openWith(const QByteArray& name, int flags, const QString& path, QString* error);
     void closeConnection();
@@ -93,9 +107,14 @@ private:
     int64_t m_lastVersion = -1;
     uint64_t m_lastCommits = 0;
     std::chrono::steady_clock::time_point m_lastLook;
+    int m_batchDepth = 0;
+    std::chrono::steady_clock::time_point m_batchStart;
+    // Why the batch's transaction was lost, once SQLite rolled it back.
+    QString m_batchLost;
 };
 
-// One transaction: committed by commit(), rolled back otherwise.
+// One transaction (a savepoint within a batch): committed by commit(),
+// rolled back otherwise.
 class Transaction {
 public:
     explicit Transaction(Db& db);
