@@ -125,6 +125,8 @@ template <class Body> void silentRun(const char* name, Body&& body)
         running.end();
         progressQuit();
     }
+    // A store that another program wrote over during the run fails it.
+    MOSOutlook::ConfirmStoreReadable(QString::fromLatin1(name));
 }
 
 } // namespace

@@ -66,6 +66,11 @@ private:
     std::unique_ptr<outlook::WriteBatch> m_batch;
 };
 
+// The last step of a run that wrote to the store: false, with the store's
+// failure logged as an error of `proc`, when the store's file can no longer
+// be read.
+bool ConfirmStoreReadable(const QString& proc);
+
 // --- Removal ---------------------------------------------------------------------
 // Deletes (or queues the deletion of) the item linked to the current row of
 // a calendar or contact table.

@@ -1,4 +1,5 @@
-// MOSOutlook.WalkBatch: the store's writes of a sync walk in batches.
+// MOSOutlook.WalkBatch: the store's writes of a sync walk in batches, and the
+// check that the store is still readable when a run ends.
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/outlook/outlook_p.h"
@@ -58,5 +59,16 @@ bool WalkBatch::flush()
 }
 
 WalkBatch* WalkBatch::underWay() { return walkUnderWay; }
+
+bool ConfirmStoreReadable(const QString& proc)
+{
+    try {
+        outlook::confirmReadable(prog().OutlookApp);
+        return true;
+    } catch (...) {
+        ErrorsCode::ErrorHandler(vb::toError(std::current_exception()), detail::kModul, proc);
+        return false;
+    }
+}
 
 } // namespace MOSOutlook

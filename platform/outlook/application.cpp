@@ -167,6 +167,14 @@ void WriteBatch::commit()
         session->db.commitBatch();
 }
 
+void confirmReadable(const com::ComPtr<Application>& app)
+{
+    // A read of its own transaction reads the first page again when the
+    // file changed since: a page that is no store any more fails here.
+    if (app)
+        app->session()->db.exec("SELECT count(*) FROM sqlite_master");
+}
+
 void registerOutlook(const QString& path)
 {
     com::registerResultName(code::PIM_E_NOTFOUND, QStringLiteral("PIM_E_NOTFOUND"));

@@ -296,6 +296,11 @@ private:
     std::shared_ptr<detail::Session> m_session;
 };
 
+// Raises, naming the file and the cause, when the store's file can no
+// longer be read as a store (another program wrote over it): a run that
+// wrote to it ends by asking, so that it does not end as a success.
+void confirmReadable(const com::ComPtr<Application>& app);
+
 class AppointmentItem : public ItemBase {
 public:
     using ItemBase::ItemBase;
