@@ -9,6 +9,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/sync/autosync.h"
 #include "platform/errors/numbers.h"
 #include "platform/errors/vberror.h"
@@ -111,6 +112,7 @@ bool walk(Recordset& table, Window kind)
     const int16_t balance = balanceOf(table, n);
     const Bounds bounds = boundsOf(kind);
     const auto f = kFields.in(table);
+    MOSOutlook::WalkBatch batch("AutoSync");
 
     table.MoveFirst();
     int16_t counter = 1;
@@ -172,6 +174,8 @@ bool walk(Recordset& table, Window kind)
             break;
         counter = vb::add16(counter, 1);
     }
+    if (!batch.finish())
+        noteOutlookWriteFailed();
     rebuildOutlookAfterWalk(table);
     if (failed)
         return false;

@@ -23,6 +23,15 @@ using adodb::Recordset;
 
 namespace {
 
+// Reads the phone's entries, each of which is looked up in the store: the
+// look-ups share one transaction instead of taking the store's lock each.
+bool readPhoneWithStore(bool (*read)())
+{
+    MOSOutlook::WalkBatch lookUps("SilentReadMobile");
+    const bool read_ = read();
+    return lookUps.finish() && read_;
+}
+
 void emptyTable(Recordset& table)
 {
     if (table.RecordCount() > 0)
@@ -42,7 +51,7 @@ bool silentCalendar(RunKind kind)
         p.SyncWindowEnd = end;
     }
     progressLine(550);
-    if (!Mobile::SilentvCalReadMobile())
+    if (!readPhoneWithStore(Mobile::SilentvCalReadMobile))
         return false;
     // The phone's entries go to Outlook: Outlook is read over the days they
     // cover, so that those already there are not written again; the window
@@ -75,7 +84,7 @@ bool silentContacts()
     ProgramState& p = prog();
     Recordset& table = *p.ContactGridRecordset;
     progressLine(550);
-    if (!Mobile::SilentvCardReadMobile())
+    if (!readPhoneWithStore(Mobile::SilentvCardReadMobile))
         return false;
     RLX::readContactCapacity();
     progressLine(551);
@@ -116,6 +125,8 @@ template <class Body> void silentRun(const char* name, Body&& body)
         running.end();
         progressQuit();
     }
+    // A store that another program wrote over during the run fails it.
+    MOSOutlook::ConfirmStoreReadable(QString::fromLatin1(name));
 }
 
 } // namespace

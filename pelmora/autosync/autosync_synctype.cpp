@@ -142,6 +142,12 @@ bool phoneWrite(Recordset& table, bool relinkSeries, bool takePlaces = false)
         free = !full && Verwaltung::GetFreeMobileEntryID(table, index);
         if (free || !takePlaces)
             break;
+        // Taking an entry off the phone relies on its store side, which
+        // this walk may have written: the writes so far are committed first.
+        if (auto* batch = MOSOutlook::WalkBatch::underWay(); batch && !batch->flush()) {
+            noteOutlookWriteFailed();
+            return false;
+        }
         const Room made = SyncRemove(table);
         if (made == Room::Failed)
             return false;

@@ -97,6 +97,7 @@ bool MobileWritePIM(Recordset& table)
     return trapped("AutoSync", "MobileWritePIM", false, [&] {
         ProgramState& p = prog();
         const auto f = kCal.in(table);
+        MOSOutlook::WalkBatch batch("MobileWritePIM");
         const int16_t limit = p.MobileEntryCount;
         int16_t counter = 1;
         int written = 0;
@@ -137,6 +138,8 @@ bool MobileWritePIM(Recordset& table)
                 counter = vb::add16(counter, 1);
             }
         }
+        if (!batch.finish())
+            noteOutlookWriteFailed();
         rebuildOutlookAfterWalk(table);
         return table.isEOF() || counter > limit;
     });
@@ -146,6 +149,7 @@ bool vcardMobileWritePIM(Recordset& table)
 {
     return trapped("AutoSync", "vcardMobileWritePIM", false, [&] {
         const auto f = kCard.in(table);
+        MOSOutlook::WalkBatch batch("vcardMobileWritePIM");
         const int16_t limit = prog().MobileContactCount;
         int16_t counter = 1;
         int written = 0;
@@ -167,6 +171,10 @@ bool vcardMobileWritePIM(Recordset& table)
                     break;
                 counter = vb::add16(counter, 1);
             }
+        }
+        if (!batch.finish()) {
+            MOSOutlook::ClearOutlookFromGrid(table, 0);
+            return false;
         }
         return table.isEOF() || counter > limit;
     });
@@ -209,6 +217,10 @@ bool CompleteSyncvCard(Recordset& table)
     return trapped("AutoSync", "CompleteSyncvCard", false, [&] {
         const ProgramState& p = prog();
         const auto f = kCard.in(table);
+        // The phone's contacts go into the store in batches. A contact sent
+        // to the phone is one the store held before the walk: it relies on
+        // none of the walk's own writes.
+        MOSOutlook::WalkBatch batch("CompleteSyncvCard");
         int written = 0;
         if (table.RecordCount() > 0)
             table.MoveFirst();
@@ -226,6 +238,10 @@ bool CompleteSyncvCard(Recordset& table)
             table.MoveNext();
             if (!progressState())
                 return false;
+        }
+        if (!batch.finish()) {
+            MOSOutlook::ClearOutlookFromGrid(table, 0);
+            return false;
         }
         countContactsLeftOff(table, f);
         return true;

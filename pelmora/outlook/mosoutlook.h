@@ -17,6 +17,7 @@
 namespace outlook {
 class Application;
 class MAPIFolder;
+class WriteBatch;
 } // namespace outlook
 
 namespace MOSOutlook {
@@ -41,6 +42,36 @@ bool vCalReadSingleOutlookEntry(const AppPtr& application, adodb::Recordset& tab
 void SearchingforaOutlookEntry(const AppPtr& application, adodb::Recordset& table);
 // Writes (or queues) the current calendar row.
 bool WriteOutlookEntry(adodb::Recordset& table, int16_t& isNew);
+
+// --- Batches of writes ------------------------------------------------------------
+// The store's writes of one sync walk in batches (outlook::WriteBatch): open
+// while it lives, committed by flush() before a step that relies on the
+// writes so far (the phone's side, the contact snapshot) and by finish() at
+// the walk's end. Both log a failure as an error of `proc` and answer false:
+// the rows the walk marked as written since the last commit are then not in
+// the store. Without Outlook in use there is no batch.
+class WalkBatch {
+public:
+    explicit WalkBatch(const char* proc);
+    ~WalkBatch();
+    WalkBatch(const WalkBatch&) = delete;
+    WalkBatch& operator=(const WalkBatch&) = delete;
+    bool flush();  // commits, then goes on in a new batch
+    bool finish(); // commits; the writes that follow go on one by one
+    // The batch of the walk under way, or none.
+    static WalkBatch* underWay();
+
+private:
+    void open();
+    QString m_proc;
+    WalkBatch* m_outer;
+    std::unique_ptr<outlook::WriteBatch> m_batch;
+};
+
+// The last step of a run that wrote to the store: false, with the store's
+// failure logged as an error of `proc`, when the store's file can no longer
+// be read.
+bool ConfirmStoreReadable(const QString& proc);
 
 // --- Removal ---------------------------------------------------------------------
 // Deletes (or queues the deletion of) the item linked to the current row of

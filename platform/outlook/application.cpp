@@ -3,6 +3,7 @@
 #include "platform/outlook/store.h"
 
 #include <mutex>
+#include <utility>
 
 namespace outlook {
 
@@ -146,6 +147,32 @@ int32_t MAPIFolder::DefaultItemType() const
 {
     m_session->check("DefaultItemType");
     return m_session->folderInfo(m_id).itemType;
+}
+
+WriteBatch::WriteBatch(const com::ComPtr<Application>& app) : m_session(app ? app->session() : nullptr)
+{
+    if (m_session)
+        m_session->db.beginBatch();
+}
+
+WriteBatch::~WriteBatch()
+{
+    if (m_session)
+        m_session->db.endBatch();
+}
+
+void WriteBatch::commit()
+{
+    if (auto session = std::exchange(m_session, nullptr))
+        session->db.commitBatch();
+}
+
+void confirmReadable(const com::ComPtr<Application>& app)
+{
+    // A read of its own transaction reads the first page again when the
+    // file changed since: a page that is no store any more fails here.
+    if (app)
+        app->session()->db.exec("SELECT count(*) FROM sqlite_master");
 }
 
 void registerOutlook(const QString& path)

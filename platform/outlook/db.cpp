@@ -1,5 +1,7 @@
 #include "platform/outlook/session_p.h"
 
+#include "platform/outlook/rollbackvfs_p.h"
+
 #include "platform/com/errorinfo.h"
 
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace outlook::detail {
 
@@ -195,23 +198,37 @@ bool Db::open(const QString& path, OpenMode mode, QString* error)
 {
     const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
                       | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    m_path = path;
+    m_flags = flags;
+    m_layered = true;
     if (!openWith(path.toUtf8(), flags, path, error))
         return false;
-    if (mode != OpenMode::ReadOnly || tryPrepare("SELECT count(*) FROM sqlite_master"))
+    if (tryPrepare("SELECT count(*) FROM sqlite_master"))
         return true;
+    if ((sqlite3_errcode(m_db) & 0xff) == SQLITE_CANTOPEN && QFileInfo(path).isFile()) {
+        // The store is marked for a write-ahead log (an earlier version kept
+        // it so), which needs the shared memory the layer withholds: it is
+        // opened the plain way, for a writer to convert it.
+        closeConnection();
+        m_layered = false;
+        if (!openWith(path.toUtf8(), flags, path, error))
+            return false;
+        if (mode != OpenMode::ReadOnly || tryPrepare("SELECT count(*) FROM sqlite_master"))
+            return true;
+    } else if (mode != OpenMode::ReadOnly) {
+        return true;
+    }
     if (sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK) {
         // A write cut off by a crash left its journal, which a reader cannot
         // undo: a moment's writable connection puts the old version back (as
         // any writer does first), then the store is read as asked.
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        closeConnection();
         if (!openWith(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, path, error))
             return false;
         const bool undone = tryPrepare("SELECT count(*) FROM sqlite_master");
         if (!undone && error)
             *error = describeDbFailure(m_db, path);
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        closeConnection();
         return undone && openWith(path.toUtf8(), flags, path, error);
     }
     // A reader of a store still in write-ahead mode (made by an earlier
@@ -222,17 +239,26 @@ bool Db::open(const QString& path, OpenMode mode, QString* error)
     const int code = sqlite3_errcode(m_db) & 0xff;
     if ((code == SQLITE_READONLY || code == SQLITE_CANTOPEN) && QFileInfo(path + QStringLiteral("-wal")).size() == 0
         && !QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        closeConnection();
         const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
         return openWith(uri, flags | SQLITE_OPEN_URI, path, error);
     }
     return true;
 }
 
+void Db::closeConnection()
+{
+    for (auto& [sql, stmt] : m_cache)
+        sqlite3_finalize(stmt);
+    m_cache.clear();
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
 bool Db::openWith(const QByteArray& name, int flags, const QString& path, QString* error)
 {
-    if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    const char* layer = m_layered ? rollbackVfs()->zName : nullptr;
+    if (sqlite3_open_v2(name.constData(), &m_db, flags, layer) != SQLITE_OK) {
         if (error)
             *error = describeDbFailure(m_db, path);
         sqlite3_close(m_db);
@@ -257,9 +283,19 @@ void Db::useRollbackJournal()
     if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=DELETE", -1, &stmt, nullptr) != SQLITE_OK)
         raiseDb(m_db, "prepare");
     const int rc = sqlite3_step(stmt) & 0xff;
+    const bool converted =
+        rc == SQLITE_ROW && std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "delete") == 0;
     sqlite3_finalize(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
         raiseDb(m_db, "journal");
+    if (converted && !m_layered) {
+        // Converted: from now on through the layer like any store.
+        closeConnection();
+        m_layered = true;
+        QString error;
+        if (!openWith(m_path.toUtf8(), m_flags, m_path, &error))
+            raiseStore(error);
+    }
 }
 
 void Db::exec(const char* sql)
@@ -311,17 +347,95 @@ int64_t Db::recentDataVersion()
     return dataVersion();
 }
 
-Transaction::Transaction(Db& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
+void Db::beginBatch()
+{
+    if (m_batchDepth++ > 0)
+        return;
+    exec("BEGIN IMMEDIATE");
+    m_batchLost.clear();
+    m_batchStart = std::chrono::steady_clock::now();
+}
+
+void Db::commitBatch()
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    if (!m_batchLost.isEmpty())
+        raiseStore(std::exchange(m_batchLost, QString()));
+    if (!sqlite3_get_autocommit(m_db))
+        exec("COMMIT");
+}
+
+void Db::endBatch() noexcept
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    m_batchLost.clear();
+    if (!sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Db::beginWrite()
+{
+    if (m_batchDepth == 0) {
+        exec("BEGIN IMMEDIATE");
+        return;
+    }
+    // A batch whose transaction SQLite gave up (a full disk, an I/O error)
+    // takes no more writes: they would be kept while the earlier ones of
+    // the batch are not.
+    if (!m_batchLost.isEmpty())
+        raiseStore(m_batchLost);
+    exec("SAVEPOINT item");
+}
+
+void Db::endWrite(bool keep)
+{
+    if (m_batchDepth == 0) {
+        if (keep)
+            exec("COMMIT");
+        else
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    if (sqlite3_get_autocommit(m_db)) {
+        // SQLite rolled the whole batch back after a failure.
+        if (m_batchLost.isEmpty())
+            m_batchLost = describeDbFailure(m_db);
+        if (keep)
+            raiseStore(m_batchLost);
+        return;
+    }
+    if (!keep) {
+        sqlite3_exec(m_db, "ROLLBACK TO item; RELEASE item", nullptr, nullptr, nullptr);
+        return;
+    }
+    exec("RELEASE item");
+    // A long batch is committed now and then: another program waits for
+    // the store no longer than that.
+    using namespace std::chrono_literals;
+    if (std::chrono::steady_clock::now() - m_batchStart >= 1s) {
+        exec("COMMIT");
+        exec("BEGIN IMMEDIATE");
+        m_batchStart = std::chrono::steady_clock::now();
+    }
+}
+
+Transaction::Transaction(Db& db) : m_db(db) { m_db.beginWrite(); }
 
 Transaction::~Transaction()
 {
-    if (!m_done)
-        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!m_done) {
+        try {
+            m_db.endWrite(false);
+        } catch (...) {
+        }
+    }
 }
 
 void Transaction::commit()
 {
-    m_db.exec("COMMIT");
+    m_db.endWrite(true);
     m_done = true;
 }
 

@@ -277,6 +277,30 @@ protected:
     friend class RecurrencePattern;
 };
 
+// Saves and deletions made over `app` while a batch is open reach the file
+// together when it commits (and every second while it stays open): a walk
+// that writes many items pays for one commit, not one each. Whatever relies
+// on them (a file that names them, the phone's side) is written only after
+// commit() has returned; commit() raises, naming the cause, when the batch
+// could not be kept, and then none of it is in the store. A batch closed
+// without commit() (as on an error) commits what it can. Batches nest.
+class WriteBatch {
+public:
+    explicit WriteBatch(const com::ComPtr<Application>& app);
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+    ~WriteBatch();
+    void commit();
+
+private:
+    std::shared_ptr<detail::Session> m_session;
+};
+
+// Raises, naming the file and the cause, when the store's file can no
+// longer be read as a store (another program wrote over it): a run that
+// wrote to it ends by asking, so that it does not end as a success.
+void confirmReadable(const com::ComPtr<Application>& app);
+
 class AppointmentItem : public ItemBase {
 public:
     using ItemBase::ItemBase;

@@ -498,26 +498,30 @@ void Session::writeItem(ItemRow& row)
     auto& v = row.values;
     if (isNew) {
         v[static_cast<int>(Prop::EntryID)] = newId(u'E', 40);
-        v[static_cast<int>(Prop::CreationTime)] = oledate::join(oledate::split(oledate::Now()).days,
-                                                                 oledate::split(oledate::Now()).seconds);
+        const auto now = oledate::split(oledate::Now());
+        v[static_cast<int>(Prop::CreationTime)] = oledate::join(now.days, now.seconds);
     }
     const bool recurring = row.pattern.has_value();
-    std::string sql;
-    if (isNew) {
-        sql = "INSERT INTO items(folder, recurring, first_name_key, last_name_key, file_as_key, " + itemColumns()
-            + ") VALUES(?, ?, ?, ?, ?";
+    // The statements' texts, made once: each write looks its statement up
+    // by its text.
+    static const std::string insertSql = [] {
+        std::string sql = "INSERT INTO items(folder, recurring, first_name_key, last_name_key, file_as_key, "
+                          + itemColumns() + ") VALUES(?, ?, ?, ?, ?";
         for (int i = 0; i < PropCount; ++i)
             sql += ", ?";
-        sql += ")";
-    } else {
-        sql = "UPDATE items SET folder = ?, recurring = ?, first_name_key = ?, last_name_key = ?, file_as_key = ?";
+        return sql + ")";
+    }();
+    static const std::string updateSql = [] {
+        std::string sql =
+            "UPDATE items SET folder = ?, recurring = ?, first_name_key = ?, last_name_key = ?, file_as_key = ?";
         for (int i = 0; i < PropCount; ++i) {
             sql += ", ";
             sql += propInfo(static_cast<Prop>(i)).column;
             sql += " = ?";
         }
-        sql += " WHERE id = ?";
-    }
+        return sql + " WHERE id = ?";
+    }();
+    const std::string& sql = isNew ? insertSql : updateSql;
     {
         auto s = db.prepare(sql);
         s.bind(1, row.folder).bind(2, int64_t(recurring ? 1 : 0));
@@ -533,8 +537,10 @@ void Session::writeItem(ItemRow& row)
     if (isNew)
         row.id = db.lastInsertId();
     if (row.patternLoaded) {
-        auto del = db.prepare("DELETE FROM patterns WHERE item = ?");
-        del.bind(1, row.id).step();
+        if (!isNew) {
+            auto del = db.prepare("DELETE FROM patterns WHERE item = ?");
+            del.bind(1, row.id).step();
+        }
         if (row.pattern) {
             const PatternData& p = *row.pattern;
             auto s = db.prepare("INSERT INTO patterns(item, type, interval, mask, day_of_month, instance, "

@@ -61,7 +61,8 @@ public:
     // Keeps a rollback journal beside the store while a write is under way,
     // and no write-ahead log: SQLite maps the log's index file into memory,
     // and a process dies by SIGBUS when another program shortens that file.
-    // A store an earlier version left in write-ahead mode is converted; while
+    // A store an earlier version left in write-ahead mode is converted (and
+    // the connection opened again through the store's file layer); while
     // another program has it open that way SQLite cannot, and this connection
     // goes on in that mode until a later open converts it.
     void useRollbackJournal();
@@ -78,17 +79,42 @@ public:
     int64_t recentDataVersion();
     sqlite3* handle() const { return m_db; }
 
+    // A batch: the writes made while one is open (their Transactions) go to
+    // the file together at commitBatch(), or every second while it stays
+    // open. A batch within a batch is part of it. commitBatch() raises when
+    // the batch could not be kept (nothing of it is then in the store);
+    // endBatch() commits what it can without raising (as a batch is left on
+    // a failure).
+    void beginBatch();
+    void commitBatch();
+    void endBatch() noexcept;
+    // The frame of one Transaction: the transaction itself outside a batch,
+    // a savepoint inside one.
+    void beginWrite();
+    void endWrite(bool keep);
+
 private:
     bool openWith(const QByteArray& name, int flags, const QString& path, QString* error);
+    void closeConnection();
 
     sqlite3* m_db = nullptr;
+    QString m_path;
+    int m_flags = 0;
+    // Through the store's file layer (rollbackvfs_p.h); false only for a
+    // store still marked for a write-ahead log.
+    bool m_layered = true;
     std::unordered_map<std::string, sqlite3_stmt*> m_cache;
     int64_t m_lastVersion = -1;
     uint64_t m_lastCommits = 0;
     std::chrono::steady_clock::time_point m_lastLook;
+    int m_batchDepth = 0;
+    std::chrono::steady_clock::time_point m_batchStart;
+    // Why the batch's transaction was lost, once SQLite rolled it back.
+    QString m_batchLost;
 };
 
-// One transaction: committed by commit(), rolled back otherwise.
+// One transaction (a savepoint within a batch): committed by commit(),
+// rolled back otherwise.
 class Transaction {
 public:
     explicit Transaction(Db& db);

@@ -3,7 +3,8 @@
 // its error output; none waits for a box. Two silent runs started at the
 // same moment on an empty state folder both end, without a registry error.
 // Another program cutting the files beside the store short during a run
-// kills nothing.
+// kills nothing; nor does one that puts a write-ahead log of its own beside
+// the store while a run writes to it.
 
 #include "program_processes.h"
 #include "unopened_stores.h"
@@ -25,10 +26,12 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -263,6 +266,117 @@ TEST_F(SilentFailures, FilesBesideTheStoreCutShortDuringARunKillNothing)
         fromPhone.insert(it.next().captured(1));
     EXPECT_EQ(fromPhone.size(), 300);
     EXPECT_EQ(QDir(path("phone/telecom/pb")).entryList({QStringLiteral("*.vcf")}, QDir::Files).size(), 1000);
+}
+
+// Whether the process `pid` has the file `path` open.
+bool holdsOpen(qint64 pid, const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    QDirIterator fds(QStringLiteral("/proc/%1/fd").arg(pid), QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    while (fds.hasNext())
+        if (QFileInfo(fds.next()).symLinkTarget() == target)
+            return true;
+    return false;
+}
+
+// Writes `size` random bytes over the file at `path` (made when missing).
+void writeRandom(const QString& path, std::mt19937& random, int size)
+{
+    QByteArray bytes(size, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(random());
+    const int fd = ::open(path.toUtf8().constData(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0)
+        return;
+    [[maybe_unused]] const ssize_t n = ::pwrite(fd, bytes.constData(), static_cast<size_t>(bytes.size()), 0);
+    ::close(fd);
+}
+
+// Another program puts a write-ahead log of random bytes beside the store
+// while a silent run writes the phone's 1,500 cards into it: once (and cuts
+// the shared-memory file that SQLite would make for the log to 0 bytes), or
+// anew every half millisecond. The run goes on with its rollback journal: it
+// ends by itself as done, makes no shared-memory file, and the store is sound
+// with every card; the next run finds nothing to do.
+TEST_F(SilentFailures, AWriteAheadLogPutBesideTheStoreDuringARunChangesNothing)
+{
+    struct Case {
+        const char* name;
+        bool rewrite; // the log written anew until the run ends
+    };
+    const Case cases[] = {{"a log put there once", false}, {"a log written anew again and again", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(m_home.path()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(m_home.path()));
+        {
+            rlx::PhoneDescription d;
+            d.phonebookCapacity = 2000;
+            rlx::PhoneImage phone = rlx::PhoneImage::create(path("phone"), d);
+            for (int i = 0; i < 1500; ++i)
+                ASSERT_EQ(phone.addCard(QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:Handy%1;Nur\r\n"
+                                                       "TEL;CELL:+49 171 %1\r\nEND:VCARD\r\n")
+                                            .arg(i)),
+                          com::S_OK);
+        }
+        demoData();
+        namespace reg = Registry_funktions;
+        ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
+        ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncTyp"),
+                                       reg::RegVariant(int32_t(4))));
+        const QString store = path("pim.sqlite");
+        const QString log = store + QStringLiteral("-wal");
+        const QString shm = store + QStringLiteral("-shm");
+
+        QProcess run;
+        programs::prepare(run, m_home.path());
+        run.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")});
+        ASSERT_TRUE(run.waitForStarted(30000));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return run.state() != QProcess::Running || holdsOpen(run.processId(), store); }, 60000));
+        std::atomic<bool> running{true};
+        std::atomic<bool> sharedMemory{false};
+        std::thread other([&] {
+            std::mt19937 random(7);
+            writeRandom(log, random, 4096);
+            while (running) {
+                if (c.rewrite)
+                    writeRandom(log, random, 4096);
+                if (QFileInfo::exists(shm)) {
+                    sharedMemory = true;
+                    [[maybe_unused]] const int cut = ::truncate(shm.toUtf8().constData(), 0);
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+        const bool ended = run.waitForFinished(120000);
+        running = false;
+        other.join();
+        if (!ended) {
+            run.kill();
+            run.waitForFinished(5000);
+            FAIL() << "the run did not end by itself";
+        }
+        if (run.exitStatus() != QProcess::NormalExit) {
+            ADD_FAILURE() << "ended by the signal " << run.exitCode();
+            continue;
+        }
+        const Ran ran = programs::ended(run);
+        EXPECT_EQ(ran.status, Main_Modul::Ok) << ran.err.toStdString();
+        EXPECT_FALSE(sharedMemory) << "the run made a shared-memory file for the log";
+
+        // The log stays where the other program put it for the next run.
+        const QString after = outlook::PimStore(store, outlook::OpenMode::ReadOnly).dump(false);
+        for (const char* name : {"Handy0", "Handy1499"})
+            EXPECT_TRUE(after.contains(QLatin1String(name))) << name;
+        const Ran next = pelmora({QStringLiteral("BOTH")});
+        EXPECT_EQ(next.status, Main_Modul::Ok) << next.err.toStdString();
+        EXPECT_EQ(outlook::PimStore(store, outlook::OpenMode::ReadOnly).dump(false), after);
+        EXPECT_TRUE(QFile::exists(log));
+        ASSERT_TRUE(QFile::remove(log));
+        EXPECT_EQ(integrityOf(store), QStringLiteral("ok"));
+        EXPECT_EQ(after.count(QStringLiteral("LastName: Handy")), 1500) << "a card missing or twice";
+    }
 }
 
 } // namespace

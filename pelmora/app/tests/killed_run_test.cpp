@@ -1,0 +1,188 @@
+// A silent complete sync killed outright (SIGKILL) at a random moment and
+// then run again to its end leaves the store and the phone exactly as a run
+// that was never interrupted does: nothing lost, nothing twice. Both ways:
+// a full phone into an empty store, and a full store onto an empty phone.
+// PLM_KILL_MOMENTS sets how many moments each way is killed at (2 by
+// default).
+
+#include "program_processes.h"
+
+#include "pelmora/app/demo_data.h"
+#include "pelmora/app/main_modul.h"
+#include "pelmora/foundation/registry_funktions.h"
+#include "platform/outlook/store.h"
+#include "platform/rlx/phoneimage.h"
+
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+#include <random>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using programs::Ran;
+
+constexpr int kContacts = 1500;
+constexpr int kAppointments = 300;
+
+QString cardText(int i)
+{
+    return QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:Name%1;Given%1\r\nTEL;CELL:+49 171 %1\r\n"
+                          "EMAIL;INTERNET:p%1@example.org\r\nEND:VCARD\r\n")
+        .arg(i);
+}
+
+// An appointment on one of the next twenty days (within the sync window).
+QString appointmentText(int i, const char* version)
+{
+    const QDate day = QDate::currentDate().addDays(1 + i % 20);
+    const QString start = day.toString(QStringLiteral("yyyyMMdd"))
+                          + QStringLiteral("T%1%2").arg(8 + i % 10, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'))
+                          + QStringLiteral("00");
+    const QString end = day.toString(QStringLiteral("yyyyMMdd"))
+                        + QStringLiteral("T%1%2").arg(9 + i % 10, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'))
+                        + QStringLiteral("00");
+    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:%1\r\nBEGIN:VEVENT\r\n%2DTSTART:%3\r\nDTEND:%4\r\n"
+                          "SUMMARY:Appointment %5\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+        .arg(QLatin1String(version), qstrcmp(version, "2.0") == 0 ? QStringLiteral("UID:k%1\r\n").arg(i) : QString(),
+             start, end)
+        .arg(i);
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(source, target);
+    }
+}
+
+class KilledRun : public programs::StateFolderTest {
+protected:
+    QString at(const QString& home, const char* name) const { return home + u'/' + QLatin1String(name); }
+
+    // A state folder of a complete sync: the phone holds everything and the
+    // store nothing, or the other way round.
+    void prepare(const QString& home, bool phoneFull)
+    {
+        Main_Modul::ensureDemoData(home, QDate::currentDate());
+        QDir(at(home, "phone")).removeRecursively();
+        QFile::remove(at(home, "pim.sqlite"));
+        rlx::PhoneDescription d;
+        d.phonebookCapacity = 2000;
+        d.calendarFirst = 1;
+        d.calendarLast = 2 * kAppointments;
+        rlx::PhoneImage phone = rlx::PhoneImage::create(at(home, "phone"), d);
+        outlook::PimStore store(at(home, "pim.sqlite"), true);
+        if (phoneFull) {
+            for (int i = 0; i < kContacts; ++i)
+                ASSERT_EQ(phone.addCard(cardText(i)), com::S_OK);
+            for (int i = 0; i < kAppointments; ++i)
+                ASSERT_EQ(phone.addCalendarEntry(i + 1, appointmentText(i, "1.0")), com::S_OK);
+        } else {
+            QByteArray cards, calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n";
+            for (int i = 0; i < kContacts; ++i)
+                cards += cardText(i).replace(QStringLiteral("VERSION:1.0"), QStringLiteral("VERSION:3.0")).toUtf8();
+            for (int i = 0; i < kAppointments; ++i) {
+                const QString text = appointmentText(i, "2.0");
+                const qsizetype from = text.indexOf(QStringLiteral("BEGIN:VEVENT"));
+                calendar += text.mid(from, text.indexOf(QStringLiteral("END:VCALENDAR")) - from).toUtf8();
+            }
+            calendar += "END:VCALENDAR\r\n";
+            programs::write(at(home, "cards.vcf"), cards);
+            programs::write(at(home, "calendar.ics"), calendar);
+            QString error;
+            ASSERT_EQ(store.importVcf(at(home, "cards.vcf"), &error), kContacts) << error.toStdString();
+            ASSERT_EQ(store.importIcs(at(home, "calendar.ics"), &error), kAppointments) << error.toStdString();
+        }
+        namespace reg = Registry_funktions;
+        ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
+        for (const auto& [name, value] : {std::pair{"SyncTyp", 4}, {"SyncTermine", 64}, {"SyncZeitraum", 4},
+                                          {"SyncTageWochenMonate", 3}, {"SyncnaechstenAnzahl", 1}})
+            ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QString::fromLatin1(name),
+                                           reg::RegVariant(int32_t(value))));
+    }
+
+    // The store and the phone as text, without the ids each run makes anew.
+    static QString sides(const QString& home)
+    {
+        QString phone;
+        EXPECT_EQ(rlx::PhoneImage(home + QStringLiteral("/phone")).dump(&phone), com::S_OK);
+        return outlook::PimStore(home + QStringLiteral("/pim.sqlite"), outlook::OpenMode::ReadOnly).dump(false)
+               + QStringLiteral("\n--- phone ---\n") + phone;
+    }
+
+    static Ran both(const QString& home)
+    {
+        return programs::run(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")}, home,
+                             300000, programs::Screen::None);
+    }
+};
+
+TEST_F(KilledRun, TheNextRunEndsWhereAnUninterruptedOneDoes)
+{
+    const int moments = qEnvironmentVariableIsSet("PLM_KILL_MOMENTS") ? qEnvironmentVariableIntValue("PLM_KILL_MOMENTS")
+                                                                       : 2;
+    std::mt19937 random(std::random_device{}());
+    for (const bool phoneFull : {true, false}) {
+        SCOPED_TRACE(phoneFull ? "phone into the store" : "store onto the phone");
+        const QString model = m_home.path() + QStringLiteral("/model");
+        QDir(model).removeRecursively();
+        qputenv("CORVINA_HOME", model.toLocal8Bit());
+        prepare(model, phoneFull);
+        if (HasFatalFailure())
+            return;
+
+        // The uninterrupted run, timed: the kills fall within its length.
+        const QString whole = m_home.path() + QStringLiteral("/whole");
+        QDir(whole).removeRecursively();
+        copyTree(model, whole);
+        QElapsedTimer clock;
+        clock.start();
+        const Ran uninterrupted = both(whole);
+        const qint64 length = clock.elapsed();
+        ASSERT_EQ(uninterrupted.status, Main_Modul::Ok) << uninterrupted.err.toStdString();
+        const QString expected = sides(whole);
+        ASSERT_TRUE(expected.contains(QStringLiteral("Name%1").arg(kContacts - 1)));
+
+        for (int k = 0; k < moments; ++k) {
+            const int delay = std::uniform_int_distribution<int>(0, static_cast<int>(length))(random);
+            SCOPED_TRACE(QStringLiteral("killed after %1 of %2 ms").arg(delay).arg(length).toStdString());
+            const QString home = m_home.path() + QStringLiteral("/killed");
+            QDir(home).removeRecursively();
+            copyTree(model, home);
+            QProcess run;
+            programs::prepare(run, home, programs::Screen::None);
+            run.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")});
+            ASSERT_TRUE(run.waitForStarted(30000));
+            // The kill comes at the chosen moment of the run, or not at all
+            // when the run ended before it.
+            if (!run.waitForFinished(delay)) {
+                ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
+                ASSERT_TRUE(run.waitForFinished(30000));
+            }
+            const Ran again = both(home);
+            EXPECT_EQ(again.status, Main_Modul::Ok) << again.err.toStdString();
+            const QString after = sides(home);
+            EXPECT_EQ(after, expected);
+            if (after != expected)
+                break;
+        }
+    }
+}
+
+} // namespace
