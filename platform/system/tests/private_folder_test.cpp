@@ -238,7 +238,6 @@ TEST_F(PrivateFolderTest, FoldersLeftByEndedProcessesGoWhenAFolderIsMade)
     ::close(living);
 }
 
-} // namespace
 
 // Group writing rights matter only where the group holds someone else: a
 // user's own private group (umask 002 systems) opens the folder to no one.
@@ -273,3 +272,5 @@ TEST_F(PrivateFolderTest, AStateFolderIsOpenToOthersByItsModeAndItsGroup)
         EXPECT_EQ(!platform::openToOthers(folder).isEmpty(), c.open) << platform::openToOthers(folder).toStdString();
     }
 }
+
+} // namespace
