@@ -81,6 +81,11 @@ private:
     QString* m_error;
 };
 
+// Components nested deeper than this (a calendar, an event, its alarm are
+// three) are no calendar's: the walks over a component's parts recurse once
+// per level.
+constexpr size_t kMaxNesting = 32;
+
 // The calendars of the file as components, checked for their nesting.
 bool readStructure(const std::vector<ContentLine>& lines, std::vector<Component>* calendars, const Failure& fail)
 {
@@ -92,6 +97,10 @@ bool readStructure(const std::vector<ContentLine>& lines, std::vector<Component>
         if (line.name == u"BEGIN") {
             if (open.empty() && value != u"VCALENDAR")
                 return fail(line.number, QStringLiteral("expected BEGIN:VCALENDAR"));
+            if (open.size() >= kMaxNesting)
+                return fail(line.number, QStringLiteral("BEGIN:%1 nests components deeper than %2 levels")
+                                             .arg(value.left(40))
+                                             .arg(kMaxNesting));
             Component c;
             c.name = value;
             c.begin = &line;
@@ -483,18 +492,16 @@ QString unwritable(const detail::ItemRow& row)
     return QString();
 }
 
-} // namespace
-
-int PimStore::importIcs(const QString& file, QString* error, ImportCounts* counts)
+// The entries of a calendar file as the store takes them: its series by UID
+// with their changed occurrences, which may belong to a series the store
+// holds. False, with the line and the reason in the failure's message, when
+// any part of the file can't be taken: a refused file adds nothing.
+bool readCalendar(const std::vector<ContentLine>& lines, const Failure& fail, detail::Session& session,
+                  std::vector<detail::ImportedItem>* items, PimStore::ImportCounts* tally)
 {
-    std::vector<ContentLine> lines;
-    if (!detail::readContentLines(file, &lines, error))
-        return -1;
-    const Failure fail(file, error);
     std::vector<Component> calendars;
     if (!readStructure(lines, &calendars, fail))
-        return -1;
-    ImportCounts tally;
+        return false;
     detail::Zones zones;
     QHash<QString, QString> zoneTexts;
     std::vector<const Component*> events;
@@ -507,9 +514,9 @@ int PimStore::importIcs(const QString& file, QString* error, ImportCounts* count
                     return fail(e.line->number, QStringLiteral("the calendar scale %1 (the store's is GREGORIAN)")
                                                     .arg(e.line->value.left(40)));
                 if (name != u"VERSION" && name != u"PRODID" && name != u"CALSCALE")
-                    tally.notKept << QStringLiteral("line %1: %2 (a property of the calendar file, not of an entry)")
-                                         .arg(e.line->number)
-                                         .arg(name);
+                    tally->notKept << QStringLiteral("line %1: %2 (a property of the calendar file, not of an entry)")
+                                          .arg(e.line->number)
+                                          .arg(name);
                 continue;
             }
             const Component& child = cal.children[e.child];
@@ -523,22 +530,21 @@ int PimStore::importIcs(const QString& file, QString* error, ImportCounts* count
                     return fail(child.begin->number, why);
                 zoneTexts.insert(tzid, child.text());
             } else {
-                tally.notKept << QStringLiteral("line %1: %2 (the calendar folder keeps events)")
-                                     .arg(child.begin->number)
-                                     .arg(child.name);
+                tally->notKept << QStringLiteral("line %1: %2 (the calendar folder keeps events)")
+                                      .arg(child.begin->number)
+                                      .arg(child.name);
             }
         }
     }
-    const int64_t folder = m_session->defaultFolder(olFolderCalendar);
+    const int64_t folder = session.defaultFolder(olFolderCalendar);
     EventReader reader(fail, zones, folder);
     std::vector<Event> read(events.size());
     for (size_t i = 0; i < events.size(); ++i)
         if (!reader.read(*events[i], &read[i]))
-            return -1;
+            return false;
 
     // Series by UID; changed occurrences go with their series, in the file or
     // in the store.
-    std::vector<detail::ImportedItem> items;
     QHash<QString, size_t> byUid;
     QHash<QString, int> uidLine;
     for (Event& e : read) {
@@ -550,12 +556,12 @@ int PimStore::importIcs(const QString& file, QString* error, ImportCounts* count
                                         .arg(e.item.kept.uid.left(80))
                                         .arg(uidLine.value(e.item.kept.uid)));
             uidLine.insert(e.item.kept.uid, e.line);
-            byUid.insert(e.item.kept.uid, items.size());
+            byUid.insert(e.item.kept.uid, items->size());
         }
-        items.push_back(std::move(e.item));
+        items->push_back(std::move(e.item));
         for (const QString& tzid : e.sortedZones())
             if (zoneTexts.contains(tzid))
-                items.back().kept.lines.push_back({QStringLiteral("ZONE"), tzid, zoneTexts.value(tzid)});
+                items->back().kept.lines.push_back({QStringLiteral("ZONE"), tzid, zoneTexts.value(tzid)});
     }
     for (Event& e : read) {
         if (e.recurrenceId.isEmpty())
@@ -563,20 +569,20 @@ int PimStore::importIcs(const QString& file, QString* error, ImportCounts* count
         const QString uid = e.item.kept.uid;
         auto master = byUid.find(uid);
         if (master == byUid.end()) {
-            const auto stored = e.hasUid ? m_session->itemByUid(folder, uid) : std::nullopt;
+            const auto stored = e.hasUid ? session.itemByUid(folder, uid) : std::nullopt;
             if (!stored)
                 return fail(e.line, QStringLiteral("a changed occurrence (RECURRENCE-ID) of a series that neither "
                                                    "the file nor the store holds"));
             detail::ImportedItem item;
-            item.row = std::move(*m_session->loadItem(*stored));
-            item.row.pattern = m_session->loadPattern(*stored);
-            item.kept = m_session->loadKept(*stored);
+            item.row = std::move(*session.loadItem(*stored));
+            item.row.pattern = session.loadPattern(*stored);
+            item.kept = session.loadKept(*stored);
             if (item.kept.uid.isEmpty())
                 item.kept.uid = uid;
-            master = byUid.insert(uid, items.size());
-            items.push_back(std::move(item));
+            master = byUid.insert(uid, items->size());
+            items->push_back(std::move(item));
         }
-        detail::Kept& kept = items[*master].kept;
+        detail::Kept& kept = (*items)[*master].kept;
         // A later version of an occurrence replaces the one kept.
         std::erase_if(kept.lines, [&](const KeptLine& l) { return l.role == u"OVERRIDE" && l.signature == e.recurrenceId; });
         kept.lines.push_back({QStringLiteral("OVERRIDE"), e.recurrenceId, e.text});
@@ -586,6 +592,20 @@ int PimStore::importIcs(const QString& file, QString* error, ImportCounts* count
                                 [&](const KeptLine& l) { return l.role == u"ZONE" && l.signature == tzid; }))
                 kept.lines.push_back({QStringLiteral("ZONE"), tzid, zoneTexts.value(tzid)});
     }
+    return true;
+}
+
+} // namespace
+
+int PimStore::importIcs(const QString& file, QString* error, ImportCounts* counts)
+{
+    std::vector<ContentLine> lines;
+    if (!detail::readContentLines(file, &lines, error))
+        return -1;
+    ImportCounts tally;
+    std::vector<detail::ImportedItem> items;
+    if (!readCalendar(lines, Failure(file, error), *m_session, &items, &tally))
+        return -1;
     // Stamps aside, an entry that goes out as the stored one changes nothing.
     const auto withoutStamps = [](const detail::ImportedItem& e) {
         QStringList lines = eventLines(e.row, e.kept, QString(), QString());

@@ -34,9 +34,39 @@ struct Case {
     std::vector<const char*> kept;
 };
 
+// An event holding `depth` parts nested one in the other.
+QByteArray nestedParts(int depth)
+{
+    QByteArray lines = "UID:a\r\nDTSTART:20260301T100000\r\n";
+    for (int i = 0; i < depth; ++i)
+        lines += "BEGIN:X-" + QByteArray::number(i) + "\r\n";
+    for (int i = depth - 1; i >= 0; --i)
+        lines += "END:X-" + QByteArray::number(i) + "\r\n";
+    return lines;
+}
+
 TEST_F(PimStoreToolTest, EachEntryIsKeptAsGivenOrRefusedWithItsLine)
 {
     const std::vector<Case> cases = {
+        {"a UID twice", "import-ics",
+         calendar("UID:dup\r\nDTSTART:20260301T100000\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:dup\r\n"
+                  "DTSTART:20260302T100000\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:other\r\nDTSTART:20260303T100000\r\n"),
+         "line 8: the UID dup of the event of line 4 again", {}},
+        {"another calendar scale", "import-ics",
+         calendar("UID:a\r\nDTSTART:20260301T100000\r\n", "CALSCALE:CHINESE\r\n"),
+         "line 4: the calendar scale CHINESE", {}},
+        {"a changed occurrence of no series", "import-ics",
+         calendar("UID:nowhere\r\nRECURRENCE-ID:20260301T100000\r\nDTSTART:20260301T110000\r\n"),
+         "line 4: a changed occurrence (RECURRENCE-ID) of a series that neither the file nor the store holds", {}},
+        {"a zone without TZID", "import-ics",
+         calendar("UID:a\r\nDTSTART:20260301T100000\r\n",
+                  "BEGIN:VTIMEZONE\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0200\r\n"
+                  "TZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"),
+         "line 4: a time zone without TZID", {}},
+        {"parts nested 200000 deep", "import-ics", calendar(nestedParts(200000)),
+         "line 37: BEGIN:X-30 nests components deeper than 32 levels", {}},
+        {"parts nested 29 deep", "import-ics", calendar(nestedParts(29)), nullptr,
+         {"kept: BEGIN:X-0\\nBEGIN:X-1\\n"}},
         {"year 0001", "import-ics", calendar("UID:a\r\nDTSTART:00010101T100000\r\n"),
          "line 6: DTSTART: 0001-01-01 is outside the dates the store can hold", {}},
         {"year 0099", "import-ics", calendar("UID:a\r\nDTSTART;VALUE=DATE:00990615\r\n"),
@@ -119,6 +149,8 @@ TEST_F(PimStoreToolTest, EachEntryIsKeptAsGivenOrRefusedWithItsLine)
             EXPECT_EQ(r.status, 1);
             EXPECT_TRUE(r.err.startsWith(input + QStringLiteral(": ")) && r.err.contains(QLatin1String(c.refusal)))
                 << r.err.toStdString();
+            // Nothing is told as taken.
+            EXPECT_EQ(r.out, QString());
             EXPECT_EQ(bytes(store), before);
             continue;
         }
