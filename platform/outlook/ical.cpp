@@ -526,8 +526,9 @@ bool readCalendar(const std::vector<ContentLine>& lines, const Failure& fail, de
                 std::vector<const ContentLine*> zoneLines;
                 child.allLines(&zoneLines);
                 QString tzid, why;
-                if (!zones.add(zoneLines, &tzid, &why))
-                    return fail(child.begin->number, why);
+                int line = 0;
+                if (!zones.add(zoneLines, &tzid, &line, &why))
+                    return fail(line, why);
                 zoneTexts.insert(tzid, child.text());
             } else {
                 tally->notKept << QStringLiteral("line %1: %2 (the calendar folder keeps events)")

@@ -1,5 +1,6 @@
 #include "platform/outlook/icaltime_p.h"
 
+#include "platform/outlook/icalzonerules_p.h"
 #include "platform/outlook/textlines_p.h"
 
 #include <QDateTime>
@@ -198,6 +199,12 @@ QString icalTimeText(oledate::Date d, bool dateOnly)
 
 struct Zones::Zone {
     icaltimezone* zone = nullptr;
+    ZoneRules rules;
+    // The last year libical holds the zone's changes for; 0 before the first.
+    int expandedTo = 0;
+    // Seconds east of UTC after kLastExpandedYear, where libical would expand
+    // the zone again for each time.
+    std::optional<int64_t> farOffset;
     ~Zone()
     {
         if (zone)
@@ -208,20 +215,26 @@ struct Zones::Zone {
 Zones::Zones() = default;
 Zones::~Zones() = default;
 
-bool Zones::add(const std::vector<const ContentLine*>& lines, QString* tzid, QString* why)
+bool Zones::add(const std::vector<const ContentLine*>& lines, QString* tzid, int* line, QString* why)
 {
+    *line = lines.front()->number;
     QByteArray text;
-    for (const ContentLine* line : lines) {
-        text += line->text().toUtf8() + "\r\n";
+    for (const ContentLine* l : lines) {
+        text += l->text().toUtf8() + "\r\n";
         if (text.size() > kMaxZoneText) {
             *why = QStringLiteral("a time zone definition longer than %1 characters").arg(kMaxZoneText);
             return false;
         }
-        if (line->name == u"TZID" && tzid->isEmpty())
-            *tzid = line->value.trimmed();
+        if (l->name == u"TZID" && tzid->isEmpty())
+            *tzid = l->value.trimmed();
     }
     if (tzid->isEmpty()) {
         *why = QStringLiteral("a time zone without TZID");
+        return false;
+    }
+    auto zone = std::make_unique<Zone>();
+    if (!zone->rules.read(lines, line, why)) {
+        *why = QStringLiteral("the time zone \"%1\": %2").arg(tzid->left(80), *why);
         return false;
     }
     icalcomponent* c = icalparser_parse_string(text.constData());
@@ -231,7 +244,6 @@ bool Zones::add(const std::vector<const ContentLine*>& lines, QString* tzid, QSt
         *why = QStringLiteral("the time zone \"%1\" can't be read").arg(*tzid);
         return false;
     }
-    auto zone = std::make_unique<Zone>();
     zone->zone = icaltimezone_new();
     if (!icaltimezone_set_component(zone->zone, c)) {
         icalcomponent_free(c);
@@ -253,14 +265,54 @@ std::optional<oledate::Date> Zones::toLocal(const IcalTime& t, const QString& tz
         if (t.utc) {
             local = QDateTime(t.date, time, QTimeZone::utc()).toLocalTime();
         } else if (const auto it = m_zones.find(tzid); it != m_zones.end()) {
-            icaltimetype it_time = icaltime_null_time();
-            it_time.year = t.date.year();
-            it_time.month = t.date.month();
-            it_time.day = t.date.day();
-            it_time.hour = t.seconds / 3600;
-            it_time.minute = t.seconds / 60 % 60;
-            it_time.second = t.seconds % 60;
-            local = QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(it_time, it->second->zone));
+            Zone& z = *it->second;
+            const int year = t.date.year();
+            // The time as if it were UTC; the zone's offset is taken from it.
+            const int64_t asUtc = QDateTime(t.date, time, QTimeZone::utc()).toSecsSinceEpoch();
+            if (year > kLastExpandedYear && z.farOffset) {
+                local = QDateTime::fromSecsSinceEpoch(asUtc - *z.farOffset);
+            } else {
+                if (z.expandedTo < year) {
+                    // libical expands the zone's changes up to a few years
+                    // past the time (or this year), and again for each later
+                    // year it is asked about. A later year than the first
+                    // expansion's goes to the last year at once: a file of
+                    // times further and further ahead expands a zone twice.
+                    static const int thisYear = QDate::currentDate().year();
+                    const bool first = z.expandedTo == 0;
+                    const int to =
+                        first ? std::min(std::max(year, thisYear) + 5, kLastExpandedYear) : kLastExpandedYear;
+                    const int64_t steps = z.rules.stepsUpTo(to);
+                    if (m_expanded + steps > kMaxChanges) {
+                        *why = QStringLiteral("the time zone \"%1\" changes too often: up to %2 the zones of the "
+                                              "file would change more than %3 times")
+                                   .arg(tzid.left(80))
+                                   .arg(to)
+                                   .arg(kMaxChanges);
+                        return std::nullopt;
+                    }
+                    m_expanded += steps;
+                    z.expandedTo = to;
+                    // A time past the last year expands it itself.
+                    if (!first && year <= kLastExpandedYear) {
+                        icaltimetype last = icaltime_null_time();
+                        last.year = kLastExpandedYear;
+                        last.month = last.day = 1;
+                        icaltime_as_timet_with_zone(last, z.zone);
+                    }
+                }
+                icaltimetype it_time = icaltime_null_time();
+                it_time.year = year;
+                it_time.month = t.date.month();
+                it_time.day = t.date.day();
+                it_time.hour = t.seconds / 3600;
+                it_time.minute = t.seconds / 60 % 60;
+                it_time.second = t.seconds % 60;
+                const int64_t utc = icaltime_as_timet_with_zone(it_time, z.zone);
+                if (year > kLastExpandedYear)
+                    z.farOffset = asUtc - utc;
+                local = QDateTime::fromSecsSinceEpoch(utc);
+            }
         } else if (const QTimeZone zone(tzid.toUtf8()); zone.isValid()) {
             local = QDateTime(t.date, time, zone).toLocalTime();
         } else {

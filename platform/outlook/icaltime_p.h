@@ -60,18 +60,24 @@ public:
     Zones(const Zones&) = delete;
     Zones& operator=(const Zones&) = delete;
 
-    // A VTIMEZONE's lines (BEGIN to END); false with the reason when libical
-    // can't read it.
-    bool add(const std::vector<const ContentLine*>& lines, QString* tzid, QString* why);
+    // A VTIMEZONE's lines (BEGIN to END); false with the line and the
+    // reason when libical can't read it or a rule of it is no time zone's.
+    bool add(const std::vector<const ContentLine*>& lines, QString* tzid, int* line, QString* why);
     bool defines(const QString& tzid) const { return m_zones.contains(tzid); }
     // The value as a local store date: floating as written, UTC and TZID
     // times converted; none with the reason (an unknown TZID, a date the
-    // store can't hold).
+    // store can't hold, zones of the file that change too often to expand).
     std::optional<oledate::Date> toLocal(const IcalTime& t, const QString& tzid, QString* why) const;
+
+    // The changes of offset all zones of one file may be expanded to: a
+    // yearly zone from 1601 expands to about 900 up to this century.
+    static constexpr int64_t kMaxChanges = 50000;
 
 private:
     struct Zone;
     std::map<QString, std::unique_ptr<Zone>> m_zones;
+    // The changes the conversions so far had libical expand.
+    mutable int64_t m_expanded = 0;
 };
 
 } // namespace outlook::detail

@@ -34,6 +34,19 @@ struct Case {
     std::vector<const char*> kept;
 };
 
+// A zone whose standard time repeats by `rule` from 1601, in `parts` parts
+// (the first rule on line 8 of a calendar), beside a yearly daylight time.
+QByteArray zoneOf(const char* rule, int parts = 1)
+{
+    QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:Own/Rule\r\n";
+    for (int i = 0; i < parts; ++i)
+        zone += QByteArray("BEGIN:STANDARD\r\nDTSTART:16011028T030000\r\nRRULE:") + rule
+                + "\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n";
+    return zone + "BEGIN:DAYLIGHT\r\nDTSTART:16010325T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
+                  "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+}
+const QByteArray kInRuleZone = "UID:a\r\nDTSTART;TZID=Own/Rule:20260601T100000\r\n";
+
 // An event holding `depth` parts nested one in the other.
 QByteArray nestedParts(int depth)
 {
@@ -63,6 +76,15 @@ TEST_F(PimStoreToolTest, EachEntryIsKeptAsGivenOrRefusedWithItsLine)
                   "BEGIN:VTIMEZONE\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0200\r\n"
                   "TZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"),
          "line 4: a time zone without TZID", {}},
+        {"a zone repeating every second", "import-ics", calendar(kInRuleZone, zoneOf("FREQ=SECONDLY")),
+         "line 8: the time zone \"Own/Rule\": RRULE: FREQ=SECONDLY: a time zone changes its offset by yearly rules", {}},
+        {"a zone repeating every hour", "import-ics", calendar(kInRuleZone, zoneOf("FREQ=HOURLY;COUNT=9999999")),
+         "line 8: the time zone \"Own/Rule\": RRULE: FREQ=HOURLY", {}},
+        {"a zone changing twice a day", "import-ics",
+         calendar(kInRuleZone, zoneOf("FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;BYHOUR=1,2")),
+         "line 8: the time zone \"Own/Rule\": RRULE: BYHOUR with several values", {}},
+        {"a zone of 130 yearly parts", "import-ics", calendar(kInRuleZone, zoneOf("FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", 130)),
+         "line 795: DTSTART: the time zone \"Own/Rule\" changes too often", {}},
         {"parts nested 200000 deep", "import-ics", calendar(nestedParts(200000)),
          "line 37: BEGIN:X-30 nests components deeper than 32 levels", {}},
         {"parts nested 29 deep", "import-ics", calendar(nestedParts(29)), nullptr,
