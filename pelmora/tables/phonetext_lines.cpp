@@ -1,6 +1,7 @@
 #include "pelmora/tables/phonetext_lines.h"
 
 #include "pelmora/foundation/unicode.h"
+#include "platform/system/controlchars.h"
 
 namespace phoneText {
 
@@ -43,27 +44,34 @@ QStringView takeLine(QStringView& rest)
     return line;
 }
 
-void joinSoftLineBreaks(QStringView parameters, QString& value, QStringView& rest)
+void joinSoftLineBreaks(QStringView parameters, QString& value, QStringView& rest, QStringList* taken)
 {
     if (!value.endsWith(u'=') || !isQuotedPrintable(parameters))
         return;
     while (value.endsWith(u'=') && !rest.isEmpty()) {
+        QStringView after = rest;
+        const QStringView next = takeLine(after);
+        if (next.startsWith(u"BEGIN:", Qt::CaseInsensitive) || next.startsWith(u"END:", Qt::CaseInsensitive))
+            return;
+        rest = after;
         value.chop(1);
-        value += takeLine(rest);
+        value += next;
+        if (taken)
+            taken->append(next.toString());
     }
 }
 
 void decodeValue(QString& value, QStringView parameters, bool& decoded)
 {
     // Only a coded value has anything to decode.
-    if (!isQuotedPrintable(parameters))
-        return;
-    bool now = false;
-    unicode::encodeString(value, parameters, now);
-    if (!now)
-        return;
-    decoded = true;
-    value.remove(QChar(0));
+    if (isQuotedPrintable(parameters)) {
+        bool now = false;
+        unicode::encodeString(value, parameters, now);
+        decoded = decoded || now;
+    }
+    // The value as the PIM store will keep it, so that the entry read here
+    // and the one written there are the same on the next sync.
+    value = platform::withoutControlCharacters(value);
 }
 
 } // namespace phoneText

@@ -4,6 +4,7 @@
 // what is still unread.
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace phoneText {
@@ -33,11 +34,16 @@ QStringView takeLine(QStringView& rest);
 
 // A quoted-printable value whose line ends in "=" (a soft line break) goes on
 // in the next physical line: that line is joined on without the "=", as long
-// as lines end so and `rest` has more. Values in no coding are left alone.
-void joinSoftLineBreaks(QStringView parameters, QString& value, QStringView& rest);
+// as lines end so and `rest` has more. A line that begins or ends a
+// component ("BEGIN:...", "END:...") is never taken: the value keeps its "="
+// and the component its end. Values in no coding are left alone. `taken`,
+// when given, gets each line joined on.
+void joinSoftLineBreaks(QStringView parameters, QString& value, QStringView& rest, QStringList* taken = nullptr);
 
-// Decodes a value by its parameters (unicode::encodeString). A decoded value
-// holds no NUL: a broken escape or a byte 0 stands for no character.
+// Decodes a value by its parameters (unicode::encodeString). A value, coded
+// or not, keeps no control character but tabs and line breaks (the PIM
+// store's rule, platform::withoutControlCharacters): a broken escape or a
+// byte 0 stands for no character.
 void decodeValue(QString& value, QStringView parameters, bool& decoded);
 
 } // namespace phoneText

@@ -6,6 +6,7 @@
 #include "pelmora/foundation/allgemein_strings.h"
 #include "pelmora/foundation/allgemein_textlimits.h"
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/tables/phonetext_lines.h"
@@ -13,6 +14,8 @@
 #include "platform/msgbox/msgbox.h"
 
 #include <QVarLengthArray>
+
+#include <algorithm>
 
 using adodb::Recordset;
 using phoneText::is;
@@ -213,6 +216,41 @@ private:
     const Ordinals& m_f;
 };
 
+// Whether a line reads as a property line of a card ("TEL;CELL:+49...",
+// "EMAIL:..."): a name as writers write it, upper case, then ";" or ":".
+// The coded text that a soft line break carries on rarely does.
+bool readsAsPropertyLine(const QString& line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && ((line[i] >= u'A' && line[i] <= u'Z') || (i > 0 && (line[i].isDigit() || line[i] == u'-'))))
+        ++i;
+    return i > 0 && i < line.size() && (line[i] == u';' || line[i] == u':');
+}
+
+// The run's log names a card whose coded value took in a line after it that
+// reads as one of the card's own (the line before ended in "=", a soft line
+// break): a "=" meant as text takes the card's next line, a number say, into
+// a name. A notice, not a failure: the card reads as its coding says.
+void noteTakenLines(Recordset& table, const Ordinals& f, const QString& property, const QStringList& taken)
+{
+    const QString name =
+        (rowaccess::text(table, f[FirstName]) + u' ' + rowaccess::text(table, f[LastName])).trimmed();
+    QStringList quoted;
+    for (const QString& line : taken.mid(0, 3))
+        quoted << QStringLiteral("\"%1\"").arg(line.left(60));
+    if (taken.size() > 3)
+        quoted << QStringLiteral("%1 more").arg(taken.size() - 3);
+    const QString note = QStringLiteral("The contact \"%1\" on the phone: its %2 line ends in \"=\" (a soft line "
+                                        "break of its coding) and takes the %3 after it into its value: %4. Check "
+                                        "the contact on the phone.")
+                             .arg(name.left(80), property.left(40),
+                                  taken.size() == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
+                                  quoted.join(QStringLiteral(", ")));
+    int16_t notCounted = 0;
+    logModul::LogErrorRecord(vb::Error(0, note, QStringLiteral("vCard")), QString(), notCounted,
+                             QStringLiteral("vCard"), QStringLiteral("vCardParsEntryFromMobile"));
+}
+
 } // namespace
 
 bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
@@ -233,6 +271,10 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         Line line(table, f);
         QStringView rest(text);
         Parameters parameters;
+        // The first value a soft line break went on in lines that read as
+        // the card's own: its property's name and those lines.
+        QString takenBy;
+        QStringList taken;
         // The piece after the last CR LF is never examined, unless a coded
         // value goes on into it.
         for (qsizetype end = phoneText::lineEnd(rest); end >= 0; end = phoneText::lineEnd(rest)) {
@@ -243,7 +285,12 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
                 continue;
             const QStringView name = piece.left(colon);
             QString value = piece.mid(colon + 1).toString();
-            phoneText::joinSoftLineBreaks(name, value, rest);
+            QStringList joined;
+            phoneText::joinSoftLineBreaks(name, value, rest, &joined);
+            if (taken.isEmpty() && std::any_of(joined.begin(), joined.end(), readsAsPropertyLine)) {
+                takenBy = name.left(name.indexOf(u';')).toString();
+                taken = joined;
+            }
             phoneText::decodeValue(value, name, utf8);
             set(table, f[UTF8Flag], utf8);
             parameters.clear();
@@ -254,6 +301,8 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         }
         set(table, f[Mobile], true);
         set(table, f[EntryType], int16_t(2));
+        if (!taken.isEmpty())
+            noteTakenLines(table, f, takenBy, taken);
         return true;
     });
 }

@@ -482,13 +482,6 @@ QString unwritable(const detail::ItemRow& row)
     if (row.values[static_cast<int>(Prop::AllDayEvent)].toBool()
         && (oledate::split(start).seconds || oledate::split(end).seconds))
         return QStringLiteral("an all-day appointment with a time of day");
-    for (const Prop p : {Prop::Subject, Prop::Categories}) {
-        const QChar c = detail::unwritableCharacter(row.text(p));
-        if (!c.isNull())
-            return QStringLiteral("a control character (U+%1) in %2")
-                .arg(int(c.unicode()), 4, 16, QLatin1Char('0'))
-                .arg(QLatin1String(propInfo(p).name));
-    }
     return QString();
 }
 
@@ -636,6 +629,7 @@ bool PimStore::exportIcs(const QString& file, QString* error) const
     QHash<QString, QString> zoneTexts;
     for (int64_t id : ids) {
         const auto row = m_session->loadItem(id);
+        detail::makeStorable(*row);
         row->pattern = m_session->loadPattern(id);
         const detail::Kept kept = m_session->loadKept(id);
         const QString uid = detail::uidOf(*row, kept);

@@ -1,5 +1,6 @@
 #include "platform/com/errorinfo.h"
 #include "platform/outlook/session_p.h"
+#include "platform/system/controlchars.h"
 
 #include <cmath>
 
@@ -24,6 +25,13 @@ Date addMinutes(Date d, int32_t minutes) { return oledate::DateAdd(QStringLitera
 
 } // namespace
 
+void detail::makeStorable(ItemRow& row)
+{
+    for (int i = 0; i < PropCount; ++i)
+        if (propInfo(static_cast<Prop>(i)).kind == PropKind::Text)
+            row.values[i] = platform::withoutControlCharacters(row.values[i].toString());
+}
+
 ItemBase::ItemBase(std::shared_ptr<detail::Session> session, std::unique_ptr<detail::ItemRow> row)
     : m_session(std::move(session)), m_row(std::move(row))
 {
@@ -42,7 +50,7 @@ void ItemBase::set(Prop p, const QVariant& value)
     QVariant& slot = m_row->values[static_cast<int>(p)];
     switch (info.kind) {
     case PropKind::Text:
-        slot = value.toString();
+        slot = platform::withoutControlCharacters(value.toString());
         break;
     case PropKind::Date:
         slot = wholeSeconds(value.toDouble());

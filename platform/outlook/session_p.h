@@ -164,6 +164,11 @@ struct ItemRow {
     QString text(Prop p) const { return values[static_cast<int>(p)].toString(); }
 };
 
+// The row's texts as the store keeps them now
+// (platform::withoutControlCharacters): a text saved before the store kept
+// to that rule goes out as it would be saved today.
+void makeStorable(ItemRow& row);
+
 // The UID an item goes out with: the one its file gave it, else its EntryID.
 QString uidOf(const ItemRow& row, const Kept& kept);
 

@@ -33,7 +33,8 @@ public:
     bool addFolder(const QString& path, int32_t itemType, QString* error = nullptr);
 
     // Every store, folder, item and pattern as text, in a stable order, with
-    // each imported entry's kept UID and lines. Without ids (EntryIDs,
+    // each imported entry's kept UID and lines; a control character of a
+    // text shows as "\n", "\r", "\t" or "\xHH". Without ids (EntryIDs,
     // creation times, UIDs, DTSTAMP lines) the text of two stores with the
     // same content is equal.
     QString dump(bool withIds = true) const;
@@ -59,8 +60,10 @@ public:
     int importIcs(const QString& file, QString* error, ImportCounts* counts = nullptr);
     int importVcf(const QString& file, QString* error, ImportCounts* counts = nullptr);
     // Writes the default calendar or contacts folder, each entry with its UID
-    // and kept lines; false with the reason, before anything is written, when
-    // an entry can't be written as the store holds it.
+    // and kept lines, its texts as the store keeps them now (a control
+    // character an older entry holds is left out); false with the reason,
+    // before anything is written, when an appointment can't be written as
+    // the store holds it (a date outside the years a file holds).
     bool exportIcs(const QString& file, QString* error) const;
     bool exportVcf(const QString& file, QString* error) const;
 

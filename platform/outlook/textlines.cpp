@@ -231,18 +231,6 @@ QString printable(QString text)
     return text;
 }
 
-QChar unwritableCharacter(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\t' || c == u'\n' || (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
-            continue;
-        if (c < 0x20 || c == 0x7F)
-            return text[i];
-    }
-    return QChar();
-}
-
 QByteArray foldLine(const QString& line)
 {
     const QByteArray utf8 = line.toUtf8();

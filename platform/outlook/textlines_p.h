@@ -6,7 +6,9 @@
 //
 // One rule for control characters in both formats: a line may hold a tab,
 // nothing else below U+0020 and no U+007F (a line break inside a text is
-// written as the escape "\n"). A file breaking it is refused with the line.
+// written as the escape "\n"). A file breaking it is refused with the line;
+// what a file can carry is what the store keeps of any text
+// (platform/system/controlchars.h).
 // The lines are read in one pass, so a line of any length costs time in
 // proportion to its length.
 
@@ -58,10 +60,6 @@ QString unescapeText(const QString& value);
 // The escaped form of a text value; line feeds (alone or after a carriage
 // return) become "\n". `separators` also escapes ';' and ','.
 QString escapeText(const QString& text, bool separators = true);
-// The first character a text value can't carry (a control character other
-// than a tab or a line break); a null QChar when there is none.
-QChar unwritableCharacter(const QString& text);
-
 // The text with its control characters shown as '?', for messages.
 QString printable(QString text);
 

@@ -341,21 +341,9 @@ bool PimStore::exportVcf(const QString& file, QString* error) const
     QStringList out;
     for (int64_t id : ids) {
         const auto row = m_session->loadItem(id);
+        detail::makeStorable(*row);
         const detail::Kept kept = m_session->loadKept(id);
         const QString uid = detail::uidOf(*row, kept);
-        for (int i = 0; i < PropCount; ++i) {
-            const PropInfo& info = propInfo(static_cast<Prop>(i));
-            if (info.kind != PropKind::Text)
-                continue;
-            const QChar c = detail::unwritableCharacter(row->values[i].toString());
-            if (!c.isNull()) {
-                *error = QStringLiteral("cannot write %1: the contact \"%2\" (UID %3): a control character (U+%4) in %5")
-                             .arg(file, detail::printable(row->text(Prop::FileAs).left(60)), uid)
-                             .arg(int(c.unicode()), 4, 16, QLatin1Char('0'))
-                             .arg(QLatin1String(info.name));
-                return false;
-            }
-        }
         out << cardLines(*row, kept, uid);
     }
     return detail::writeExport(file, out, error);

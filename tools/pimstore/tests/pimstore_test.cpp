@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <sqlite3.h>
+
 #include <functional>
 
 namespace {
@@ -186,8 +188,6 @@ TEST_F(PimStoreToolTest, AnExportIsRefusedRatherThanWrittenWrong)
         const char* message;
     };
     const Case cases[] = {
-        {"a control character", [](outlook::AppointmentItem& i) { i.setSubject(QStringLiteral("a\x01" "b")); },
-         "a control character (U+0001) in Subject"},
         {"an end before the start", [](outlook::AppointmentItem& i) { i.setEnd(i.Start() - 1); },
          "it ends before it starts"},
     };
@@ -220,6 +220,62 @@ TEST_F(PimStoreToolTest, AnExportIsRefusedRatherThanWrittenWrong)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("old"));
     }
+}
+
+// The texts an entry takes keep tabs and line breaks and lose every other
+// control character, as a sync writes them; an entry a store holds from
+// before, with such characters in its texts, still goes out (without them),
+// its file reads in again, and the dump shows each character as an escape.
+TEST_F(PimStoreToolTest, TextsKeepNoControlCharactersAndEveryEntryExports)
+{
+    const QString a = file("a.sqlite");
+    {
+        outlook::PimStore store(a, true);
+        auto ns = store.application()->GetNamespace(QStringLiteral("MAPI"));
+        auto event = ns->GetDefaultFolder(outlook::olFolderCalendar)->Items()->Add();
+        event->set(outlook::Prop::Subject, QStringLiteral("a\x01" "b\tc\r\nd\re\x1b[31m\x7f"));
+        event->set(outlook::Prop::Start, oledate::DateSerial(2026, 3, 1) + oledate::TimeSerial(10, 0, 0));
+        event->set(outlook::Prop::End, oledate::DateSerial(2026, 3, 1) + oledate::TimeSerial(11, 0, 0));
+        event->Save();
+        auto card = ns->GetDefaultFolder(outlook::olFolderContacts)->Items()->Add();
+        card->set(outlook::Prop::LastName, QStringLiteral("Nul"));
+        card->set(outlook::Prop::FirstName, QString::fromUtf16(u"Ze\0ro", 5));
+        card->Save();
+        auto older = ns->GetDefaultFolder(outlook::olFolderContacts)->Items()->Add();
+        older->set(outlook::Prop::LastName, QStringLiteral("Older"));
+        older->Save();
+    }
+    EXPECT_TRUE(contentDump(a).contains(QStringLiteral("Subject: ab\\tc\\r\\nde[31m\n"))) << contentDump(a).toStdString();
+    EXPECT_TRUE(contentDump(a).contains(QStringLiteral("FirstName: Zero\n")));
+    // What a store from before the rule holds in its file.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(a.toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray sql = QByteArray("UPDATE items SET last_name = 'Ctl' || char(1, 2, 27) || '[31m' || char(0) || 'x' "
+                                          "WHERE last_name = 'Older'");
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        EXPECT_EQ(sqlite3_changes(db), 1);
+        sqlite3_close(db);
+    }
+    const Result dump = run({"dump", a});
+    ASSERT_EQ(dump.status, 0);
+    EXPECT_TRUE(dump.out.contains(QStringLiteral("LastName: Ctl\\x01\\x02\\x1B[31m\\x00x\n"))) << dump.out.toStdString();
+    for (const QChar c : dump.out)
+        EXPECT_TRUE(c == u'\n' || c.category() != QChar::Other_Control) << "U+" << std::hex << int(c.unicode());
+
+    const QString copy = file("copy.sqlite");
+    ASSERT_EQ(run({"create", copy}).status, 0);
+    for (const char* kind : {"ics", "vcf"}) {
+        SCOPED_TRACE(kind);
+        const QString out = file("out.") + QLatin1String(kind);
+        const Result exported = run({QStringLiteral("export-") + QLatin1String(kind), a, out});
+        ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+        const Result imported = run({QStringLiteral("import-") + QLatin1String(kind), copy, out});
+        EXPECT_EQ(imported.status, 0) << imported.err.toStdString();
+    }
+    const QString copied = contentDump(copy);
+    for (const char* text : {"Subject: ab\\tc\\nde[31m\n", "LastName: Ctl[31mx\n", "FirstName: Zero\n"})
+        EXPECT_TRUE(copied.contains(QString::fromUtf8(text))) << text << "\n" << copied.toStdString();
 }
 
 // iCalendar skips months without a 31st (RFC 5545); the store's rule holds:

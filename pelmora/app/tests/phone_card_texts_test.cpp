@@ -1,0 +1,128 @@
+// Phone cards whose texts the PC can't keep as written, synced as a user
+// syncs them: cards put on a phone made with the phone image tool, a silent
+// complete sync of the contacts, and the store's tool taking the address
+// book out again. The built program and tools run as processes on a state
+// folder of their own.
+
+#include "program_processes.h"
+
+#include "pelmora/app/main_modul.h"
+#include "pelmora/foundation/registry_funktions.h"
+#include "platform/outlook/store.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using programs::Ran;
+
+class PhoneCardTexts : public programs::StateFolderTest {
+protected:
+    QString path(const char* name) const { return m_home.filePath(QString::fromUtf8(name)); }
+    QString store() const { return path("pim.sqlite"); }
+    QString phone() const { return path("phone"); }
+    Ran pelmora(const QStringList& words)
+    {
+        return programs::run(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), words, m_home.path());
+    }
+    Ran pimstore(const QStringList& words) { return programs::pimstore(words, m_home.path()); }
+    // The log of the last run, as written ("c:" is the program's folder).
+    QString log() const { return QString::fromLatin1(programs::bytes(path("drive_c/logFile.rtf"))); }
+
+    // A phone holding `cards` (one card a file), a store with two contacts
+    // of its own, and the complete sync chosen: the phone's cards go into
+    // the store and the store's onto the phone.
+    void prepare(const std::vector<QByteArray>& cards)
+    {
+        ASSERT_EQ(programs::phoneimage({QStringLiteral("create"), phone()}, m_home.path()).status, 0);
+        QStringList words{QStringLiteral("add-card"), phone()};
+        for (size_t i = 0; i < cards.size(); ++i) {
+            const QString file = path("card") + QString::number(i) + QStringLiteral(".vcf");
+            programs::write(file, cards[i]);
+            words << file;
+        }
+        const Ran added = programs::phoneimage(words, m_home.path());
+        ASSERT_EQ(added.status, 0) << added.err.toStdString();
+        ASSERT_EQ(pimstore({QStringLiteral("create"), store()}).status, 0);
+        programs::write(path("mine.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Alpha;Ann;;;\r\nFN:Ann Alpha\r\n"
+                                          "TEL;TYPE=HOME:+491111\r\nEND:VCARD\r\n"
+                                          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Beta;Ben;;;\r\nFN:Ben Beta\r\n"
+                                          "TEL;TYPE=HOME:+492222\r\nEND:VCARD\r\n");
+        ASSERT_EQ(pimstore({QStringLiteral("import-vcf"), store(), path("mine.vcf")}).status, 0);
+        namespace reg = Registry_funktions;
+        ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
+        ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncTyp"),
+                                       reg::RegVariant(int32_t(4))));
+    }
+
+    // A second run finds nothing to carry: both sides keep their bytes.
+    void expectSecondRunChangesNothing()
+    {
+        const auto phoneFiles = programs::files(phone());
+        const QByteArray storeBytes = programs::bytes(store());
+        const Ran again = pelmora({QStringLiteral("BOTH")});
+        EXPECT_EQ(again.status, Main_Modul::Ok) << again.err.toStdString();
+        EXPECT_EQ(programs::files(phone()), phoneFiles);
+        EXPECT_EQ(programs::bytes(store()), storeBytes);
+    }
+};
+
+// Cards whose names hold control characters (an escape sequence, a NUL) go
+// into the store without them, once: the whole address book goes out and
+// reads in again, and the store's dump puts no control character on the
+// terminal.
+TEST_F(PhoneCardTexts, ControlCharactersStayOutOfTheStoreAndItsFiles)
+{
+    prepare({QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ctl\x01\x02\x1b[31m;Esc\r\nTEL;CELL:+4911\r\nEND:VCARD\r\n"),
+             QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nul\0x;Zero\r\nTEL;CELL:+4922\r\nEND:VCARD\r\n", 60)});
+    const Ran sync = pelmora({QStringLiteral("BOTH")});
+    ASSERT_EQ(sync.status, Main_Modul::Ok) << sync.err.toStdString();
+
+    const Ran exported = pimstore({QStringLiteral("export-vcf"), store(), path("out.vcf")});
+    ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+    const QByteArray out = programs::bytes(path("out.vcf"));
+    for (const char* name : {"N:Ctl[31m;Esc;;;", "N:Nulx;Zero;;;", "N:Alpha;Ann;;;", "N:Beta;Ben;;;"})
+        EXPECT_TRUE(out.contains(name)) << name << "\n" << out.toStdString();
+    ASSERT_EQ(pimstore({QStringLiteral("create"), path("copy.sqlite")}).status, 0);
+    const Ran imported = pimstore({QStringLiteral("import-vcf"), path("copy.sqlite"), path("out.vcf")});
+    EXPECT_EQ(imported.status, 0) << imported.err.toStdString();
+    EXPECT_EQ(imported.out, QStringLiteral("4 items added, 0 updated, 0 unchanged\n"));
+
+    const Ran dump = pimstore({QStringLiteral("dump"), store()});
+    ASSERT_EQ(dump.status, 0) << dump.err.toStdString();
+    EXPECT_TRUE(dump.out.contains(QStringLiteral("LastName: Ctl[31m\n"))) << dump.out.toStdString();
+    for (const QChar c : dump.out)
+        EXPECT_TRUE(c == u'\n' || c.category() != QChar::Other_Control) << "U+" << std::hex << int(c.unicode());
+
+    expectSecondRunChangesNothing();
+}
+
+// A coded name whose last line ends in "=" (a soft line break) ends where
+// the card does; where the line after it is taken into the name, the run's
+// log names the card. A name coded over two lines reads whole, without a
+// note.
+TEST_F(PhoneCardTexts, ASoftLineBreakNeverTakesTheCardsEndAndATakenLineIsNamed)
+{
+    prepare({"BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:Bad=ZZ=4;Q=\r\nTEL;CELL:+492\r\nEND:VCARD\r\n",
+             "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Tail;Q=\r\nEND:VCARD\r\n",
+             "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=\r\n=C3=B6rg\r\n"
+             "TEL;CELL:+4933\r\nEND:VCARD\r\n"});
+    const Ran sync = pelmora({QStringLiteral("BOTH")});
+    ASSERT_EQ(sync.status, Main_Modul::Ok) << sync.err.toStdString();
+
+    const QString dump = outlook::PimStore(store()).dump(false);
+    EXPECT_TRUE(dump.contains(QStringLiteral("  FirstName: Q\n  LastName: Tail\n"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("  FirstName: Jörg\n  LastName: Müller\n  MobileTelephoneNumber: +4933\n")))
+        << dump.toStdString();
+    EXPECT_FALSE(dump.contains(QStringLiteral("END:VCARD"))) << dump.toStdString();
+
+    const QString note = QStringLiteral("The contact \"QTEL Bad=ZZ=4\" on the phone: its N line ends in \"=\" (a soft "
+                                        "line break of its coding) and takes the line after it into its value: "
+                                        "\"TEL;CELL:+492\". Check the contact on the phone.");
+    EXPECT_TRUE(log().contains(note)) << log().toStdString();
+    EXPECT_EQ(log().count(QStringLiteral("soft line break")), 1) << log().toStdString();
+
+    expectSecondRunChangesNothing();
+}
+
+} // namespace

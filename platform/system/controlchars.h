@@ -1,0 +1,16 @@
+#pragma once
+// The one rule for control characters in the texts the PIM store keeps,
+// wherever they come from (a phone's entry, a file, a window): a text keeps
+// its tabs and line breaks (LF, or CR LF), which the store's files carry (a
+// tab as it is, a line break as "\n"), and loses every other control
+// character (U+0000 to U+001F, U+007F): none of them is text, and a file or a
+// terminal can't take them.
+
+#include <QString>
+
+namespace platform {
+
+// The text by the rule; a text without such a character is answered as it is.
+QString withoutControlCharacters(const QString& text);
+
+} // namespace platform
