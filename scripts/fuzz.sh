@@ -10,9 +10,13 @@
 # Then the sequencer device's open over any file, from the MIDI files of
 # the tests, for PLM_FUZZ_SECONDS. Then the image kit's decoder, from the decoder test's pictures, for
 # PLM_FUZZ_IMAGE_SECONDS each (default 20): over any bytes, and over BMP
-# bytes with the BMP writer's way back. Last Dravick's VARIANT conversions
-# for PLM_FUZZ_VARIANT_SECONDS (default 20). The runs go side by side, as
-# many at a time as there are cores and as the available memory holds.
+# bytes with the BMP writer's way back. Then the PIM store's iCalendar and
+# vCard imports (each file taken exported and read back), from the store
+# tool's test files and the seeds in fuzz/seeds (nested parts, time zone
+# rules), for PLM_FUZZ_IMPORT_SECONDS each (default 20). Last Dravick's
+# VARIANT conversions for PLM_FUZZ_VARIANT_SECONDS (default 20). The runs go
+# side by side, as many at a time as there are cores and as the available
+# memory holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${PLM_FUZZ_SECONDS:-30}
@@ -26,7 +30,7 @@ CC=clang CXX=clang++ plm_stage "fuzz configure" cmake -S . -B build-fuzz -G Ninj
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLM_FUZZ=ON -DPLM_BENCH=OFF
 plm_stage "fuzz build" cmake --build build-fuzz --target vcard_fuzz vcal_fuzz midi_fuzz mci_open_fuzz \
   imagekit_decode_fuzz \
-  imagekit_bmp_fuzz variant_fuzz
+  imagekit_bmp_fuzz ics_import_fuzz vcf_import_fuzz variant_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
@@ -176,6 +180,18 @@ for pair in "imagekit_decode:bmp png gif jpg tif" "imagekit_bmp:bmp"; do
     cp platform/imagekit/tests/data/*."$ext" "$work/corpus/"
   done
   queue_target "$name" "$work/corpus" "$image_seconds" "$work" -max_len=16384
+done
+
+# The store's imports: the store tool's test files and the seeds of nested
+# parts and time zone rules.
+import_seconds=${PLM_FUZZ_IMPORT_SECONDS:-20}
+for ext in ics vcf; do
+  name=${ext}_import
+  work=build-fuzz/fuzz/run-$name
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  cp tools/pimstore/tests/data/*."$ext" fuzz/seeds/"$ext"/*."$ext" "$work/corpus/"
+  queue_target "$name" "$work/corpus" "$import_seconds" "$work" -max_len=65536
 done
 
 # The VARIANT conversions: a phone-book list of two rows, a byte array with

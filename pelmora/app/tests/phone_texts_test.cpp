@@ -1,7 +1,7 @@
-// Phone cards whose texts the PC can't keep as written, synced as a user
-// syncs them: cards put on a phone made with the phone image tool, a silent
-// complete sync of the contacts, and the store's tool taking the address
-// book out again. The built program and tools run as processes on a state
+// Phone texts the PC can't keep as written, synced as a user syncs them:
+// cards and appointments put on a phone made with the phone image tool, a
+// silent complete sync, and the store's tool taking the address book out
+// again. The built program and tools run as processes on a state
 // folder of their own.
 
 #include "program_processes.h"
@@ -10,13 +10,15 @@
 #include "pelmora/foundation/registry_funktions.h"
 #include "platform/outlook/store.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using programs::Ran;
 
-class PhoneCardTexts : public programs::StateFolderTest {
+class PhoneTexts : public programs::StateFolderTest {
 protected:
     QString path(const char* name) const { return m_home.filePath(QString::fromUtf8(name)); }
     QString store() const { return path("pim.sqlite"); }
@@ -29,12 +31,20 @@ protected:
     // The log of the last run, as written ("c:" is the program's folder).
     QString log() const { return QString::fromLatin1(programs::bytes(path("drive_c/logFile.rtf"))); }
 
-    // A phone holding `cards` (one card a file), a store with two contacts
-    // of its own, and the complete sync chosen: the phone's cards go into
-    // the store and the store's onto the phone.
-    void prepare(const std::vector<QByteArray>& cards)
+    // A phone holding `cards` (one card a file) and `entries` (calendar
+    // entries, at the first places), a store with two contacts of its own,
+    // and the complete sync chosen: the phone's entries go into the store
+    // and the store's onto the phone.
+    void prepare(const std::vector<QByteArray>& cards, const std::vector<QByteArray>& entries = {})
     {
         ASSERT_EQ(programs::phoneimage({QStringLiteral("create"), phone()}, m_home.path()).status, 0);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const QString file = path("entry") + QString::number(i) + QStringLiteral(".vcs");
+            programs::write(file, entries[i]);
+            const Ran added = programs::phoneimage({QStringLiteral("add-cal"), phone(), QString::number(i + 1), file},
+                                                   m_home.path());
+            ASSERT_EQ(added.status, 0) << added.err.toStdString();
+        }
         QStringList words{QStringLiteral("add-card"), phone()};
         for (size_t i = 0; i < cards.size(); ++i) {
             const QString file = path("card") + QString::number(i) + QStringLiteral(".vcf");
@@ -71,7 +81,7 @@ protected:
 // into the store without them, once: the whole address book goes out and
 // reads in again, and the store's dump puts no control character on the
 // terminal.
-TEST_F(PhoneCardTexts, ControlCharactersStayOutOfTheStoreAndItsFiles)
+TEST_F(PhoneTexts, ControlCharactersStayOutOfTheStoreAndItsFiles)
 {
     prepare({QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ctl\x01\x02\x1b[31m;Esc\r\nTEL;CELL:+4911\r\nEND:VCARD\r\n"),
              QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nul\0x;Zero\r\nTEL;CELL:+4922\r\nEND:VCARD\r\n", 60)});
@@ -97,24 +107,29 @@ TEST_F(PhoneCardTexts, ControlCharactersStayOutOfTheStoreAndItsFiles)
     expectSecondRunChangesNothing();
 }
 
-// A coded name whose last line ends in "=" (a soft line break) ends where
-// the card does; where the line after it is taken into the name, the run's
-// log names the card. A name coded over two lines reads whole, without a
-// note.
-TEST_F(PhoneCardTexts, ASoftLineBreakNeverTakesTheCardsEndAndATakenLineIsNamed)
+// A coded value whose last line ends in "=" (a soft line break) ends where
+// the card or the appointment does; where the line after a card's value is
+// taken into it, the run's log names the card. A name coded over two lines
+// reads whole, without a note.
+TEST_F(PhoneTexts, ASoftLineBreakNeverTakesTheEndAndATakenLineIsNamed)
 {
+    const QByteArray tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyyMMdd")).toLatin1();
     prepare({"BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:Bad=ZZ=4;Q=\r\nTEL;CELL:+492\r\nEND:VCARD\r\n",
              "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Tail;Q=\r\nEND:VCARD\r\n",
              "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=\r\n=C3=B6rg\r\n"
-             "TEL;CELL:+4933\r\nEND:VCARD\r\n"});
+             "TEL;CELL:+4933\r\nEND:VCARD\r\n"},
+            {"BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\nDTSTART:" + tomorrow
+             + "T080000\r\nDTEND:" + tomorrow
+             + "T090000\r\nSUMMARY;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Zahnarzt=\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"});
     const Ran sync = pelmora({QStringLiteral("BOTH")});
     ASSERT_EQ(sync.status, Main_Modul::Ok) << sync.err.toStdString();
 
     const QString dump = outlook::PimStore(store()).dump(false);
+    EXPECT_TRUE(dump.contains(QStringLiteral("  Subject: Zahnarzt\n"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("  FirstName: Q\n  LastName: Tail\n"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("  FirstName: Jörg\n  LastName: Müller\n  MobileTelephoneNumber: +4933\n")))
         << dump.toStdString();
-    EXPECT_FALSE(dump.contains(QStringLiteral("END:VCARD"))) << dump.toStdString();
+    EXPECT_FALSE(dump.contains(QStringLiteral("END:V"))) << dump.toStdString();
 
     const QString note = QStringLiteral("The contact \"QTEL Bad=ZZ=4\" on the phone: its N line ends in \"=\" (a soft "
                                         "line break of its coding) and takes the line after it into its value: "
