@@ -43,8 +43,9 @@ std::optional<int> yearOfValue(const QString& value)
     return year ? std::optional<int>(int(*year)) : std::nullopt;
 }
 
+// A STANDARD or DAYLIGHT part: its DTSTART's year, month and day, and its
+// rules.
 struct Observance {
-    int line = 0;
     int from = 0;
     int month = 1;
     int day = 1;
@@ -55,11 +56,6 @@ struct Observance {
 
 bool ZoneRules::read(const std::vector<const ContentLine*>& lines, int* line, QString* why)
 {
-    auto refuse = [&](int at, const QString& text) {
-        *line = at;
-        *why = text;
-        return false;
-    };
     std::vector<Observance> observances;
     int depth = 0;
     bool inObservance = false;
@@ -69,7 +65,7 @@ bool ZoneRules::read(const std::vector<const ContentLine*>& lines, int* line, QS
             const QString kind = l->value.trimmed().toUpper();
             if (depth == 2 && (kind == u"STANDARD" || kind == u"DAYLIGHT")) {
                 // Without a DTSTART, the first year there is.
-                observances.push_back({l->number, 0, 1, 1, {}});
+                observances.push_back({0, 1, 1, {}});
                 inObservance = true;
             }
             continue;
@@ -88,8 +84,11 @@ bool ZoneRules::read(const std::vector<const ContentLine*>& lines, int* line, QS
             const auto year = yearOfValue(v);
             const auto month = v.size() >= 6 ? zoneRuleNumber(QStringView(v).mid(4, 2), 1, 12) : std::nullopt;
             const auto day = v.size() >= 8 ? zoneRuleNumber(QStringView(v).mid(6, 2), 1, 31) : std::nullopt;
-            if (!year || !month || !day)
-                return refuse(l->number, QStringLiteral("DTSTART: \"%1\" is not a date and time").arg(v.left(40)));
+            if (!year || !month || !day) {
+                *line = l->number;
+                *why = QStringLiteral("DTSTART: \"%1\" is not a date and time").arg(v.left(40));
+                return false;
+            }
             o.from = *year;
             o.month = int(*month);
             o.day = int(*day);
@@ -99,135 +98,142 @@ bool ZoneRules::read(const std::vector<const ContentLine*>& lines, int* line, QS
             m_fixed += l->value.count(u',') + 1;
         }
     }
-
-    static const QStringList dayNames{"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
     for (const Observance& o : observances) {
-        if (o.rules.empty()) {
+        // libical adds the start of a part without a rule as one change.
+        if (o.rules.empty())
             ++m_fixed;
-            continue;
-        }
         for (const ContentLine* r : o.rules) {
-            auto bad = [&](const QString& text) { return refuse(r->number, QStringLiteral("RRULE: ") + text); };
-            QMap<QString, QString> parts;
-            for (const QString& part : r->value.trimmed().split(u';', Qt::SkipEmptyParts)) {
-                const qsizetype eq = part.indexOf(u'=');
-                const QString name = part.left(eq).trimmed().toUpper();
-                if (eq <= 0 || parts.contains(name))
-                    return bad(QStringLiteral("\"%1\" is not a part of a time zone's rule").arg(part.left(40)));
-                parts.insert(name, part.mid(eq + 1).trimmed().toUpper());
-            }
-            static const QStringList known{"FREQ",   "INTERVAL", "COUNT",    "UNTIL",    "BYMONTH",
-                                           "BYDAY",  "BYMONTHDAY", "BYHOUR", "BYMINUTE", "BYSECOND",
-                                           "WKST"};
-            for (auto it = parts.begin(); it != parts.end(); ++it)
-                if (!known.contains(it.key()))
-                    return bad(QStringLiteral("%1 is not a part of a time zone's rule").arg(it.key().left(40)));
-            // A zone's offset changes a few times a year, each change by a
-            // yearly rule.
-            const QString freq = parts.value(QStringLiteral("FREQ"));
-            if (freq != u"YEARLY")
-                return bad(QStringLiteral("FREQ=%1: a time zone changes its offset by yearly rules")
-                               .arg(freq.isEmpty() ? QStringLiteral("(none)") : freq.left(40)));
             Rule rule;
             rule.from = o.from;
-            auto whole = [&](const char* name, int64_t low, int64_t high, int64_t* out) {
-                if (!parts.contains(QLatin1String(name)))
-                    return true;
-                const auto n = zoneRuleNumber(parts.value(QLatin1String(name)), low, high);
-                if (!n)
-                    return bad(QStringLiteral("%1=%2 is not a number from %3 to %4")
-                                   .arg(QLatin1String(name), parts.value(QLatin1String(name)).left(40))
-                                   .arg(low)
-                                   .arg(high));
-                *out = *n;
-                return true;
-            };
-            int64_t interval = 1;
-            if (!whole("INTERVAL", 1, 10000, &interval) || !whole("COUNT", 1, int64_t(1) << 40, &rule.count))
+            if (!readRule(r->value, o.month, o.day, &rule, why)) {
+                *line = r->number;
+                *why = QStringLiteral("RRULE: ") + *why;
                 return false;
-            rule.interval = int(interval);
-            if (parts.contains(QStringLiteral("UNTIL"))) {
-                const auto year = yearOfValue(parts.value(QStringLiteral("UNTIL")));
-                if (!year)
-                    return bad(QStringLiteral("UNTIL=%1 is not a date").arg(parts.value(QStringLiteral("UNTIL")).left(40)));
-                rule.until = *year;
             }
-            // One value at most of each part of the time of day.
-            const struct {
-                const char* name;
-                int high;
-            } timeParts[] = {{"BYHOUR", 23}, {"BYMINUTE", 59}, {"BYSECOND", 60}};
-            for (const auto& part : timeParts) {
-                int64_t unused = 0;
-                if (parts.value(QLatin1String(part.name)).contains(u','))
-                    return bad(QStringLiteral("%1 with several values: a time zone changes once a day at most")
-                                   .arg(QLatin1String(part.name)));
-                if (!whole(part.name, 0, part.high, &unused))
-                    return false;
-            }
-            const QStringList months = parts.value(QStringLiteral("BYMONTH")).split(u',', Qt::SkipEmptyParts);
-            const QStringList days = parts.value(QStringLiteral("BYDAY")).split(u',', Qt::SkipEmptyParts);
-            const QStringList monthDays = parts.value(QStringLiteral("BYMONTHDAY")).split(u',', Qt::SkipEmptyParts);
-            if (months.size() > 1)
-                return bad(QStringLiteral("BYMONTH with several months: each change of a time zone has its own rule"));
-            if (months.isEmpty() && (!days.isEmpty() || !monthDays.isEmpty()))
-                return bad(QStringLiteral("days of a yearly rule without BYMONTH"));
-            int month = o.month;
-            if (!months.isEmpty()) {
-                const auto m = zoneRuleNumber(months.front(), 1, 12);
-                if (!m)
-                    return bad(QStringLiteral("BYMONTH=%1 is not a month").arg(months.front().left(40)));
-                month = int(*m);
-            }
-            // Whether every month of every year has the days: the iteration
-            // then finds a change in each year it steps.
-            bool everyYear = true;
-            int weekdays = 0, plainWeekdays = 0;
-            for (const QString& d : days) {
-                const QString pos = d.left(d.size() - 2);
-                const bool bare = pos.isEmpty();
-                const auto n = bare ? std::optional<int64_t>(0) : zoneRuleNumber(pos, -5, 5);
-                if (d.size() < 2 || !dayNames.contains(d.right(2)) || !n || (!bare && *n == 0))
-                    return bad(QStringLiteral("BYDAY=%1 is not a weekday of a month").arg(d.left(40)));
-                ++weekdays;
-                plainWeekdays += bare;
-                everyYear = everyYear && (*n >= -4 && *n <= 4);
-            }
-            std::set<int> dayNumbers;
-            for (const QString& d : monthDays) {
-                const int longest = longestMonthDays(month);
-                const auto n = zoneRuleNumber(d, -longest, longest);
-                if (!n || *n == 0)
-                    return bad(QStringLiteral("BYMONTHDAY=%1 is not a day of month %2").arg(d.left(40)).arg(month));
-                dayNumbers.insert(int(*n));
-            }
-            const int shortest = shortestMonthDays(month);
-            if (!dayNumbers.empty()) {
-                rule.perYear = int(dayNumbers.size());
-                if (weekdays) {
-                    if (plainWeekdays != weekdays)
-                        return bad(QStringLiteral("BYDAY with a position beside BYMONTHDAY"));
-                    // A week of days in a row holds every weekday.
-                    bool week = false;
-                    for (const int first : dayNumbers) {
-                        bool run = first > 0 && first + 6 <= shortest;
-                        for (int k = 1; run && k < 7; ++k)
-                            run = dayNumbers.count(first + k) > 0;
-                        week = week || run;
-                    }
-                    everyYear = week;
-                } else {
-                    everyYear = *dayNumbers.begin() >= -shortest && *dayNumbers.rbegin() <= shortest;
-                }
-            } else if (weekdays) {
-                // A weekday without a position falls up to five times in a month.
-                rule.perYear = (weekdays - plainWeekdays) + 5 * plainWeekdays;
-            } else {
-                everyYear = o.day <= shortest;
-            }
-            rule.everyYear = everyYear;
             m_rules.push_back(rule);
         }
+    }
+    return true;
+}
+
+bool ZoneRules::readRule(const QString& value, int startMonth, int startDay, Rule* rule, QString* why)
+{
+    auto bad = [&](const QString& text) {
+        *why = text;
+        return false;
+    };
+    QMap<QString, QString> parts;
+    for (const QString& part : value.trimmed().split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(u'=');
+        const QString name = part.left(eq).trimmed().toUpper();
+        if (eq <= 0 || parts.contains(name))
+            return bad(QStringLiteral("\"%1\" is not a part of a time zone's rule").arg(part.left(40)));
+        parts.insert(name, part.mid(eq + 1).trimmed().toUpper());
+    }
+    static const QStringList known{"FREQ",  "INTERVAL",   "COUNT",  "UNTIL",    "BYMONTH",  "BYDAY",
+                                   "BYMONTHDAY", "BYHOUR", "BYMINUTE", "BYSECOND", "WKST"};
+    for (auto it = parts.begin(); it != parts.end(); ++it)
+        if (!known.contains(it.key()))
+            return bad(QStringLiteral("%1 is not a part of a time zone's rule").arg(it.key().left(40)));
+    const QString freq = parts.value(QStringLiteral("FREQ"));
+    if (freq != u"YEARLY")
+        return bad(QStringLiteral("FREQ=%1: a time zone changes its offset by yearly rules")
+                       .arg(freq.isEmpty() ? QStringLiteral("(none)") : freq.left(40)));
+    auto whole = [&](const char* name, int64_t low, int64_t high, int64_t* out) {
+        if (!parts.contains(QLatin1String(name)))
+            return true;
+        const auto n = zoneRuleNumber(parts.value(QLatin1String(name)), low, high);
+        if (!n)
+            return bad(QStringLiteral("%1=%2 is not a number from %3 to %4")
+                           .arg(QLatin1String(name), parts.value(QLatin1String(name)).left(40))
+                           .arg(low)
+                           .arg(high));
+        *out = *n;
+        return true;
+    };
+    int64_t interval = 1;
+    if (!whole("INTERVAL", 1, 10000, &interval) || !whole("COUNT", 1, int64_t(1) << 40, &rule->count))
+        return false;
+    rule->interval = int(interval);
+    if (parts.contains(QStringLiteral("UNTIL"))) {
+        const auto year = yearOfValue(parts.value(QStringLiteral("UNTIL")));
+        if (!year)
+            return bad(QStringLiteral("UNTIL=%1 is not a date").arg(parts.value(QStringLiteral("UNTIL")).left(40)));
+        rule->until = *year;
+    }
+    // One value at most of each part of the time of day.
+    const struct {
+        const char* name;
+        int high;
+    } timeParts[] = {{"BYHOUR", 23}, {"BYMINUTE", 59}, {"BYSECOND", 60}};
+    for (const auto& part : timeParts) {
+        int64_t unused = 0;
+        if (parts.value(QLatin1String(part.name)).contains(u','))
+            return bad(QStringLiteral("%1 with several values: a time zone changes once a day at most")
+                           .arg(QLatin1String(part.name)));
+        if (!whole(part.name, 0, part.high, &unused))
+            return false;
+    }
+    const QStringList months = parts.value(QStringLiteral("BYMONTH")).split(u',', Qt::SkipEmptyParts);
+    const QStringList days = parts.value(QStringLiteral("BYDAY")).split(u',', Qt::SkipEmptyParts);
+    const QStringList monthDays = parts.value(QStringLiteral("BYMONTHDAY")).split(u',', Qt::SkipEmptyParts);
+    if (months.size() > 1)
+        return bad(QStringLiteral("BYMONTH with several months: each change of a time zone has its own rule"));
+    if (months.isEmpty() && (!days.isEmpty() || !monthDays.isEmpty()))
+        return bad(QStringLiteral("days of a yearly rule without BYMONTH"));
+    int month = startMonth;
+    if (!months.isEmpty()) {
+        const auto m = zoneRuleNumber(months.front(), 1, 12);
+        if (!m)
+            return bad(QStringLiteral("BYMONTH=%1 is not a month").arg(months.front().left(40)));
+        month = int(*m);
+    }
+
+    // Whether the month has the rule's days in every year: the iteration
+    // then finds a change in each year it steps.
+    static const QStringList zoneDayNames{"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+    int weekdays = 0, plainWeekdays = 0;
+    for (const QString& d : days) {
+        const QString pos = d.left(d.size() - 2);
+        const bool bare = pos.isEmpty();
+        const auto n = bare ? std::optional<int64_t>(0) : zoneRuleNumber(pos, -5, 5);
+        if (d.size() < 2 || !zoneDayNames.contains(d.right(2)) || !n || (!bare && *n == 0))
+            return bad(QStringLiteral("BYDAY=%1 is not a weekday of a month").arg(d.left(40)));
+        ++weekdays;
+        plainWeekdays += bare;
+        rule->everyYear = rule->everyYear && *n >= -4 && *n <= 4;
+    }
+    std::set<int> dayNumbers;
+    for (const QString& d : monthDays) {
+        const int longest = longestMonthDays(month);
+        const auto n = zoneRuleNumber(d, -longest, longest);
+        if (!n || *n == 0)
+            return bad(QStringLiteral("BYMONTHDAY=%1 is not a day of month %2").arg(d.left(40)).arg(month));
+        dayNumbers.insert(int(*n));
+    }
+    const int shortest = shortestMonthDays(month);
+    if (!dayNumbers.empty() && weekdays) {
+        if (plainWeekdays != weekdays)
+            return bad(QStringLiteral("BYDAY with a position beside BYMONTHDAY"));
+        // The weekdays among the days: every year when the days hold a week
+        // in a row, which has every weekday.
+        rule->perYear = int(dayNumbers.size());
+        bool week = false;
+        for (const int first : dayNumbers) {
+            bool run = first > 0 && first + 6 <= shortest;
+            for (int k = 1; run && k < 7; ++k)
+                run = dayNumbers.count(first + k) > 0;
+            week = week || run;
+        }
+        rule->everyYear = week;
+    } else if (!dayNumbers.empty()) {
+        rule->perYear = int(dayNumbers.size());
+        rule->everyYear = *dayNumbers.begin() >= -shortest && *dayNumbers.rbegin() <= shortest;
+    } else if (weekdays) {
+        // A weekday without a position falls up to five times in a month.
+        rule->perYear = (weekdays - plainWeekdays) + 5 * plainWeekdays;
+    } else {
+        rule->everyYear = startDay <= shortest;
     }
     return true;
 }

@@ -38,9 +38,15 @@ private:
         int interval = 1;   // years between steps
         int64_t count = 0;  // COUNT, or 0
         int perYear = 1;    // changes in one year at most
-        bool everyYear = true; // each year stepped has a change; else the
-                               // iteration may run on to the last year
+        // Each year stepped has a change; else the iteration may run on to
+        // libical's last year.
+        bool everyYear = true;
     };
+    // A rule's value read into `rule` (its `from` set); false with the
+    // reason for a rule no time zone has. `startMonth` and `startDay` are
+    // its part's DTSTART's.
+    static bool readRule(const QString& value, int startMonth, int startDay, Rule* rule, QString* why);
+
     std::vector<Rule> m_rules;
     int64_t m_fixed = 0; // single changes: DTSTARTs without a rule, RDATE values
 };
