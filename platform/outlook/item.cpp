@@ -27,9 +27,13 @@ Date addMinutes(Date d, int32_t minutes) { return oledate::DateAdd(QStringLitera
 
 void detail::makeStorable(ItemRow& row)
 {
-    for (int i = 0; i < PropCount; ++i)
-        if (propInfo(static_cast<Prop>(i)).kind == PropKind::Text)
-            row.values[i] = platform::withoutControlCharacters(row.values[i].toString());
+    for (int i = 0; i < PropCount; ++i) {
+        if (propInfo(static_cast<Prop>(i)).kind != PropKind::Text)
+            continue;
+        const QString text = row.values[i].toString();
+        if (const QString kept = platform::withoutControlCharacters(text); kept.size() != text.size())
+            row.values[i] = kept;
+    }
 }
 
 ItemBase::ItemBase(std::shared_ptr<detail::Session> session, std::unique_ptr<detail::ItemRow> row)
