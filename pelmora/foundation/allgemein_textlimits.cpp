@@ -4,6 +4,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "platform/errors/numbers.h"
+#include "platform/system/controlchars.h"
 #include "platform/system/cp1252.h"
 
 #include <array>
@@ -68,7 +69,8 @@ QString cutAt(const QString& text, qsizetype limit)
 
 QString vcalHeldText(const QString& text, int limit)
 {
-    return RemoveCTRLCharactersFromString(cutAt(RemoveCTRLCharactersFromString(text), limit));
+    const QString kept = platform::withoutControlCharacters(text);
+    return RemoveCTRLCharactersFromString(cutAt(RemoveCTRLCharactersFromString(kept), limit));
 }
 
 QString vcalHeldText(const QString& typ, const QString& text)
@@ -116,7 +118,8 @@ QString vCardLimited(CardField field, const QString& value)
 
 QString vCardHeldValue(CardField field, const QString& value)
 {
-    QString held = RemoveCTRLCharactersFromString(vCardLimited(field, RemoveCTRLCharactersFromString(value)));
+    const QString kept = platform::withoutControlCharacters(value);
+    QString held = RemoveCTRLCharactersFromString(vCardLimited(field, RemoveCTRLCharactersFromString(kept)));
     if (keptAsBytes(field)) {
         for (QChar& c : held)
             if (platform::cp1252Byte(c) < 0)
@@ -133,7 +136,8 @@ QString vCardHeldValue(CardField field, const QString& value)
 
 QString vCardStoredValue(CardField field, const QString& value)
 {
-    return field == CardField::URL ? URLwithouthttp(value) : RemoveCTRLCharactersFromString(value);
+    const QString kept = platform::withoutControlCharacters(value);
+    return field == CardField::URL ? URLwithouthttp(kept) : RemoveCTRLCharactersFromString(kept);
 }
 
 QString RemoveCTRLCharactersFromString(const QString& text)

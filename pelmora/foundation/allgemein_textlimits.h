@@ -18,8 +18,9 @@ void vcalTextCheck(adodb::Recordset& table);
 int16_t vcalText_Len(const QString& typ, const QString& text);
 // 41 when the text begins with "+", else 40.
 int16_t Phonecall_Len(const QString& text);
-// A calendar entry's text as the phone holds it and gives it back: line
-// breaks and tabs as blanks, no blanks at either end, at most `limit`
+// A calendar entry's text as the phone holds it and gives it back: no
+// control character the PIM store leaves out, line breaks and tabs as
+// blanks, no blanks at either end, at most `limit`
 // characters (an emoji is not split). The calendar writer sends this form
 // and the counterpart rule compares texts in it, so a text the phone
 // shortened, or whose blanks it dropped, is still the same entry's; the form
@@ -52,16 +53,18 @@ qsizetype vCardMaxLength(CardField field);
 // number 40 (41 with a leading "+"), 40, 16, 8, 40, 16; a web address
 // longer than 64 loses a leading "http://" and is then cut to 64.
 QString vCardLimited(CardField field, const QString& value);
-// A contact field's value as the phone holds it and gives it back: line
-// breaks and tabs as blanks, no blanks at either end, limited; in the fields
+// A contact field's value as the phone holds it and gives it back: no
+// control character the PIM store leaves out (platform/system/controlchars.h,
+// which the phone texts' readers keep to as well), line breaks and tabs as
+// blanks, no blanks at either end, limited; in the fields
 // the phone keeps as plain bytes (numbers, e-mail, web address) "?" for a
 // character without a Windows-1252 form, in the others no "\" at the end.
 // The contact writer sends this form and the counterpart rule compares values
 // in it; the form of a value already in it is the value itself.
 QString vCardHeldValue(CardField field, const QString& value);
-// A contact field's value as the PIM store gives it back once written: line
-// breaks and tabs as blanks, no blanks at either end; the web address as it
-// is but for a leading "http://". The store's contact reader reads values in
+// A contact field's value as the PIM store gives it back once written: no
+// control character the store leaves out, line breaks and tabs as blanks, no
+// blanks at either end; the web address as it is but for a leading "http://". The store's contact reader reads values in
 // this form.
 QString vCardStoredValue(CardField field, const QString& value);
 // The limit of a phone number: `withPlus` when it begins with "+", else `withoutPlus`.

@@ -268,8 +268,8 @@ TEST_F(PhoneTextsTest, CalendarLinesOfKindsRulesAndTexts)
          "RRULE:D1 #3"},
         {"plain description escape", {{"Description", "a;b"}}, "DESCRIPTION:a\\;b"},
         {"blanks at the ends go", {{"Description", "  Lunch  "}}, "DESCRIPTION:Lunch"},
-        {"a control character is coded", {{"Description", "Bell \x07!"}},
-         "DESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Bell =07!"},
+        {"a control character is left out, as the PIM store leaves it out", {{"Description", "Bell \x07!"}},
+         "DESCRIPTION:Bell !"},
         {"a character without a Windows-1252 form is coded", {{"Description", QStringLiteral("\u0141\u00f3d\u017a")}},
          "DESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C5=81=C3=B3d=C5=BA"},
         {"UTF-8 description without coding",
@@ -282,7 +282,7 @@ TEST_F(PhoneTextsTest, CalendarLinesOfKindsRulesAndTexts)
          {{"Summary", QStringLiteral("Ä;b")}, {"UTF8Flag", true}},
          "SUMMARY;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=84\\;b"},
         {"plain line break", {{"Description", "one\r\ntwo"}}, "DESCRIPTION:one two"},
-        {"lone CR stays", {{"Description", "a\rb\r\r\nc;d\r"}}, "DESCRIPTION:a\rb\r c\\;d\r"},
+        {"a lone CR is left out", {{"Description", "a\rb\r\r\nc;d\r"}}, "DESCRIPTION:ab c\\;d"},
         {"empty description", {}, "DESCRIPTION:"},
     };
     for (const auto& c : cases) {
