@@ -2,7 +2,8 @@
 # 40,000 contacts, in one run: the first run and the re-run may each grow at
 # most 4.8 times, as 12 times from 10,000 to 100,000 contacts allows in
 # proportion. The processes' CPU times are compared: the waits for the disk
-# that the wall-clock times hold depend on what else the machine writes.
+# that the wall-clock times hold depend on what else the machine writes. A
+# round over the bound is measured again (bench_rounds).
 # Usage: cmake -DSCRIPT=<whole_process.sh> -DBUILD=<build folder> -P check_whole_process.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/scaling_check.cmake)
 
@@ -26,13 +27,16 @@ function(whole_process_run contacts prefix)
   endforeach()
 endfunction()
 
-whole_process_run(10000 small)
-whole_process_run(40000 large)
-foreach(figure first_cpu_ms rerun_cpu_ms)
-  if(NOT DEFINED small_${figure} OR NOT DEFINED large_${figure})
-    message(FATAL_ERROR "${figure}: results missing")
-  endif()
-  message(STATUS "${figure}: ${small_${figure}} at 10000 contacts, ${large_${figure}} at 40000")
-  check_at_most(${small_${figure}} ${large_${figure}} 48 10
-    "${figure}: 40000 contacts (${large_${figure}} ms) cost more than 4.8 times 10000 (${small_${figure}} ms)")
-endforeach()
+function(whole_process_round)
+  whole_process_run(10000 small)
+  whole_process_run(40000 large)
+  foreach(figure first_cpu_ms rerun_cpu_ms)
+    if(NOT DEFINED small_${figure} OR NOT DEFINED large_${figure})
+      message(FATAL_ERROR "${figure}: results missing")
+    endif()
+    message(STATUS "${figure}: ${small_${figure}} at 10000 contacts, ${large_${figure}} at 40000")
+    check_at_most(${small_${figure}} ${large_${figure}} 48 10
+      "${figure}: 40000 contacts (${large_${figure}} ms) cost more than 4.8 times 10000 (${small_${figure}} ms)")
+  endforeach()
+endfunction()
+bench_rounds(whole_process_round)

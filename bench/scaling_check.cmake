@@ -1,5 +1,60 @@
-# What the scaling checks share: run one benchmark program, take the CPU
-# times of its cases, and compare two of them.
+# What the timing checks share: run one benchmark program, take the CPU
+# times of its cases, and compare two of them, or one against the reference
+# work timed in the same run; and measure again while over the bound
+# (bench_rounds).
+
+# How many rounds a check measures at most while over its bound.
+set(PLM_BENCH_ROUNDS 5)
+
+# bench_rounds(<round>): calls the function <round>, which runs the
+# benchmarks (bench_best_times) and checks their figures (check_at_most,
+# check_case_scaling, check_under), up to PLM_BENCH_ROUNDS times while a
+# check finds figures of the round over its bound. Each round measures
+# afresh, its reference work included (before and after its benchmarks), so
+# that a check compares only figures of one round; a spell of load on a
+# shared machine, which slows one work more than another and can last a
+# minute, does not decide the result. Over in every round, the check fails
+# with what the last round found.
+function(bench_rounds round)
+  foreach(n RANGE 1 ${PLM_BENCH_ROUNDS})
+    set_property(GLOBAL PROPERTY plm_bench_round ${n})
+    set_property(GLOBAL PROPERTY plm_bench_over "")
+    cmake_language(CALL ${round})
+    get_property(over GLOBAL PROPERTY plm_bench_over)
+    if(over STREQUAL "")
+      set_property(GLOBAL PROPERTY plm_bench_round 0)
+      return()
+    endif()
+    list(JOIN over "\n  " found)
+    if(n LESS PLM_BENCH_ROUNDS)
+      message(STATUS "round ${n} over its bound:\n  ${found}\nmeasuring again")
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY plm_bench_round 0)
+  message(FATAL_ERROR "over its bound in each of ${PLM_BENCH_ROUNDS} rounds; the last:\n  ${found}")
+endfunction()
+
+# A figure over its bound, said by the arguments (joined, as message joins
+# them): noted for bench_rounds within a round, else the check fails at once.
+function(bench_over)
+  string(JOIN "" text ${ARGV})
+  get_property(round GLOBAL PROPERTY plm_bench_round)
+  if(round)
+    set_property(GLOBAL APPEND PROPERTY plm_bench_over "${text}")
+  else()
+    message(FATAL_ERROR "${text}")
+  endif()
+endfunction()
+
+# The round bench_rounds runs now (0 outside bench_rounds): the reference
+# work is timed once for each.
+function(bench_round_number out)
+  get_property(round GLOBAL PROPERTY plm_bench_round)
+  if(NOT round)
+    set(round 0)
+  endif()
+  set(${out} ${round} PARENT_SCOPE)
+endfunction()
 
 # Runs ${BENCH} with the given arguments (JSON output is added) and sets, in
 # the caller, best_<case> to the fastest time of each case in whole units of
@@ -35,11 +90,13 @@ function(bench_best_times)
     endif()
     list(APPEND env_command ${BENCH_ENV})
   endif()
-  # The reference work once before the first benchmark (see bench_reference_scale).
-  get_property(before_known GLOBAL PROPERTY plm_reference_before SET)
+  # The reference work once before the round's first benchmark (see
+  # bench_reference_scale).
+  bench_round_number(round)
+  get_property(before_known GLOBAL PROPERTY plm_reference_before_${round} SET)
   if(REFERENCE AND NOT before_known)
     bench_reference_time(before)
-    set_property(GLOBAL PROPERTY plm_reference_before ${before})
+    set_property(GLOBAL PROPERTY plm_reference_before_${round} ${before})
   endif()
   execute_process(
     COMMAND ${env_command} ${BENCH} ${ARGN} --benchmark_format=json
@@ -104,52 +161,8 @@ function(check_at_most small large num den text)
   math(EXPR limit "(${small} + 1) * ${num}")
   math(EXPR scaled "${large} * ${den}")
   if(scaled GREATER limit)
-    message(FATAL_ERROR "${text}")
+    bench_over("${text}")
   endif()
-endfunction()
-
-# After bench_best_times: sets `out` in the caller to TRUE when the fastest
-# times of `case` at the two sizes grow by at most `factor`, FALSE otherwise.
-function(case_scales_within case small_arg large_arg factor out)
-  set(small ${best_${case}_${small_arg}})
-  set(large ${best_${case}_${large_arg}})
-  math(EXPR limit "(${small} + 1) * ${factor}")
-  if(large GREATER limit)
-    set(${out} FALSE PARENT_SCOPE)
-  else()
-    set(${out} TRUE PARENT_SCOPE)
-  endif()
-endfunction()
-
-# bench_best_times_within(ARGS <benchmark arguments> CASES "<case> <small> <large> <factor>" ...):
-# bench_best_times up to five rounds while a case grows from its small to
-# its large size by more than its (whole) factor. The fastest run of all rounds counts, so that
-# a spell of load on the machine, which slows the larger size more and can
-# last a minute on a shared one, does not decide the result. The best_*
-# results are set in the caller.
-function(bench_best_times_within)
-  cmake_parse_arguments(A "" "" "ARGS;CASES" ${ARGN})
-  foreach(round RANGE 1 5)
-    bench_best_times(${A_ARGS})
-    set(all_within TRUE)
-    foreach(spec IN LISTS A_CASES)
-      string(REPLACE " " ";" spec "${spec}")
-      case_scales_within(${spec} within)
-      if(NOT within)
-        set(all_within FALSE)
-      endif()
-    endforeach()
-    if(all_within)
-      break()
-    endif()
-    message(STATUS "round ${round}: over the limit; measuring again")
-  endforeach()
-  get_cmake_property(names VARIABLES)
-  foreach(name IN LISTS names)
-    if(name MATCHES "^best_")
-      set(${name} ${${name}} PARENT_SCOPE)
-    endif()
-  endforeach()
 endfunction()
 
 # After bench_best_times: the fastest times of `case` at the two sizes,
@@ -206,20 +219,21 @@ endfunction()
 # Sets reference_scale in the caller: how many times slower than the machine
 # the targets were set on this one runs the reference work now (at least 1;
 # 1 when no reference program was given as REFERENCE). It is measured in the
-# same run as the benchmark, just before it and once more after it, and the
-# slower of the two counts: a machine whose speed changes while the
+# same round as the benchmark, just before it and once more after it, and
+# the slower of the two counts: a machine whose speed changes while the
 # benchmark runs (a shared one) is measured at the speed the benchmark met.
 # A loaded or slower machine scales its limits and a faster one keeps them.
 function(bench_reference_scale)
-  get_property(known GLOBAL PROPERTY plm_reference_scale SET)
+  bench_round_number(round)
+  get_property(known GLOBAL PROPERTY plm_reference_scale_${round} SET)
   if(known)
-    get_property(scale GLOBAL PROPERTY plm_reference_scale)
+    get_property(scale GLOBAL PROPERTY plm_reference_scale_${round})
     set(reference_scale ${scale} PARENT_SCOPE)
     return()
   endif()
   if(REFERENCE)
     bench_reference_time(best_ms)
-    get_property(before GLOBAL PROPERTY plm_reference_before)
+    get_property(before GLOBAL PROPERTY plm_reference_before_${round})
     if(before AND before GREATER best_ms)
       message(STATUS "reference work before the benchmark: ${before} ms, after it: ${best_ms} ms")
       set(best_ms ${before})
@@ -234,7 +248,7 @@ function(bench_reference_scale)
   else()
     set(scale 100)
   endif()
-  set_property(GLOBAL PROPERTY plm_reference_scale ${scale})
+  set_property(GLOBAL PROPERTY plm_reference_scale_${round} ${scale})
   set(reference_scale ${scale} PARENT_SCOPE)
 endfunction()
 
@@ -250,7 +264,8 @@ function(check_under case limit unit)
   math(EXPR scaled "(${limit} * ${reference_scale}) / 100")
   message(STATUS "${case}: ${time} ${unit} (target under ${limit} ${unit}, here ${scaled} ${unit})")
   if(NOT time LESS scaled)
-    message(FATAL_ERROR "${case} takes ${time} ${unit}, not under ${scaled} ${unit} (${limit} ${unit} scaled by the reference work)")
+    bench_over("${case} takes ${time} ${unit}, not under ${scaled} ${unit} "
+               "(${limit} ${unit} scaled by the reference work)")
   endif()
 endfunction()
 

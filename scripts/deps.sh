@@ -9,7 +9,7 @@ PLM_PACKAGES=(
   clang libclang-rt-14-dev
   libfluidsynth-dev timgm6mb-soundfont python3 python3-mido
   qt6-image-formats-plugins libjpeg-turbo-progs
-  xvfb xauth xdotool openbox poppler-utils
+  xvfb xauth xdotool x11-utils openbox poppler-utils
 )
 
 plm_ensure_packages() {

@@ -11,6 +11,7 @@
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -68,7 +69,7 @@ protected:
         m_output.clear();
         m_host.start(testsupport::buildPath(QStringLiteral(CVN50_PATH)),
                      {QStringLiteral("--script"), QStringLiteral("-")});
-        ASSERT_TRUE(m_host.waitForStarted(20000));
+        ASSERT_TRUE(m_host.waitForStarted(testsupport::kLongWaitMs));
         run({});
     }
 
@@ -83,11 +84,11 @@ protected:
             text += c.toUtf8() + '\n';
         text += "print " + marker.toUtf8() + '\n';
         m_host.write(text);
-        m_host.waitForBytesWritten(5000);
+        m_host.waitForBytesWritten(testsupport::kLongWaitMs);
         const qsizetype from = m_output.size();
         QElapsedTimer clock;
         clock.start();
-        while (m_output.indexOf(marker, from) < 0 && clock.elapsed() < 60000 &&
+        while (m_output.indexOf(marker, from) < 0 && clock.elapsed() < testsupport::kLongWaitMs &&
                m_host.state() == QProcess::Running) {
             m_host.waitForReadyRead(100);
             m_output += QString::fromUtf8(m_host.readAllStandardOutput());
@@ -136,8 +137,8 @@ protected:
         for (const QString& c : commands)
             text += c.toUtf8() + '\n';
         m_host.write(text);
-        m_host.waitForBytesWritten(5000);
-        if (!m_host.waitForFinished(30000)) {
+        m_host.waitForBytesWritten(testsupport::kLongWaitMs);
+        if (!m_host.waitForFinished(testsupport::kLongWaitMs)) {
             ADD_FAILURE() << "the host did not end";
             m_host.kill();
             m_host.waitForFinished(10000);
@@ -150,7 +151,7 @@ protected:
     void killHost()
     {
         m_host.kill();
-        EXPECT_TRUE(m_host.waitForFinished(30000)) << "the host did not end";
+        EXPECT_TRUE(m_host.waitForFinished(testsupport::kLongWaitMs)) << "the host did not end";
     }
     // Everything the host printed so far.
     const QString& output() const { return m_output; }

@@ -70,8 +70,9 @@ TEST_P(LumagrafJourney, OpenCutDitherDrawSendReadAndDelete)
     EXPECT_FALSE(enabled(id(IDC_CUT)));
     picture(shot("1_start"));
 
-    // Open: the photo's name typed into the open dialog, then Enter.
-    run({QStringLiteral("click ") + id(IDC_OPEN), QStringLiteral("wait 300")});
+    // Open: the photo's name typed into the open dialog, then Enter. The
+    // script's next command runs once the dialog is shown (inside its loop).
+    run({QStringLiteral("click ") + id(IDC_OPEN)});
     picture(shot("2_open_dialog"));
     run({QStringLiteral("type ") + photo, QStringLiteral("key Return")});
     EXPECT_TRUE(enabled(id(IDC_CUT)));

@@ -99,7 +99,7 @@ TEST_P(SonarisJourney, ReadChooseAndSendAClipToAUserDefinedTone)
 
     // A melody opened in the open dialog, by its name typed and Enter.
     const QString melody = testsupport::sourcePath(QStringLiteral("plugins/sonaris/engine/tests/data/midi/melody.mid"));
-    run({QStringLiteral("click ") + id(IDC_OPEN), QStringLiteral("wait 300")});
+    run({QStringLiteral("click ") + id(IDC_OPEN)});
     picture(shot("5_open_dialog"));
     run({QStringLiteral("type ") + melody, QStringLiteral("key Return")});
     EXPECT_EQ(stateValue(id(IDC_CURRENT_FILE), QStringLiteral("text")), QStringLiteral("melody.mid"));
@@ -123,8 +123,7 @@ TEST_P(SonarisJourney, ReadChooseAndSendAClipToAUserDefinedTone)
     // Back to the first channel; the clip starts two notes later and plays
     // on the PC to its end.
     run({QStringLiteral("row %1 0").arg(IDC_TRACKS), QStringLiteral("click ") + id(IDC_CONTINUE)});
-    run({QStringLiteral("click ") + id(IDC_START_RIGHT), QStringLiteral("wait 300"),
-         QStringLiteral("click ") + id(IDC_START_RIGHT), QStringLiteral("wait 300")});
+    run({QStringLiteral("click ") + id(IDC_START_RIGHT), QStringLiteral("click ") + id(IDC_START_RIGHT)});
     // The write sheet shows the phone's play panel first, then the clip's.
     run({QStringLiteral("click ") + id(IDC_PLAY, 2), QStringLiteral("wait 1000")});
     EXPECT_TRUE(state(id(IDC_PLAY, 2)).startsWith(QStringLiteral("disabled")));

@@ -26,4 +26,18 @@ bool waitUntil(const std::function<bool()>& done, int ms, int pollMs)
     return true;
 }
 
+void letTimersRun(int ms)
+{
+    // Timers fire in the order they fall due; a coarse one (the usual kind)
+    // may fall due up to a twentieth of its time late, so this precise one
+    // falls due a tenth later still.
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    bool fired = false;
+    QObject::connect(&timer, &QTimer::timeout, [&fired] { fired = true; });
+    timer.start(ms + ms / 10 + 1);
+    waitUntil([&fired] { return fired; }, ms + kLongWaitMs);
+}
+
 } // namespace testsupport

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -324,45 +323,96 @@ TEST_F(Journey, ContactsThatDoNotFitThePhoneBookAreCounted)
 
 // On a real X server (the xvfb run of the window journeys; skipped where
 // there is none): keys reach the program through the server, as a user's do.
+// Each step waits for what the server shows of it (a window mapped, framed,
+// given its place), never for a fixed time.
 class OnADisplay : public Journey {
 protected:
     void SetUp() override
     {
         Journey::SetUp();
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "needs an X server (DISPLAY) and xdotool";
+        const auto missing = [](const char* tool) {
+            return QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty();
+        };
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || missing("xdotool") || missing("xprop"))
+            GTEST_SKIP() << "needs an X server (DISPLAY), xdotool and xprop";
     }
-    static Ran xdotool(const QStringList& words)
+    static Ran tool(const QString& program, const QStringList& words)
     {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), words);
-        return programs::finish(tool, 20000);
+        QProcess process;
+        process.start(program, words);
+        return programs::finish(process, testsupport::kLongWaitMs);
     }
-    // The first window shown by the process `pid` whose name matches
-    // `name` (any name when empty), waited for up to a minute.
-    static QString window(qint64 pid, const QString& name = {})
+    static Ran xdotool(const QStringList& words) { return tool(QStringLiteral("xdotool"), words); }
+    // The named properties of a window as xprop prints them ("NAME:  not
+    // found." for one it does not have).
+    static QString properties(const QString& window, const QStringList& names)
+    {
+        return tool(QStringLiteral("xprop"), QStringList{QStringLiteral("-id"), window} + names).out;
+    }
+    // The shown windows of the process `pid` whose name matches `name`
+    // (any name when empty; the match ignores case).
+    static QStringList shown(qint64 pid, const QString& name = {})
     {
         QStringList words{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                           QString::number(pid)};
         if (!name.isEmpty())
             words << QStringLiteral("--all") << QStringLiteral("--name") << name;
+        QStringList ids;
+        for (const QString& line : xdotool(words).out.split(u'\n', Qt::SkipEmptyParts))
+            ids << line.trimmed();
+        return ids;
+    }
+    // The first window shown by the process `pid` that matches `name` and
+    // for whose id `wanted` holds; empty when none came within the long wait.
+    static QString window(qint64 pid, const QString& name = {},
+                          const std::function<bool(const QString& id)>& wanted = {})
+    {
         QString found;
         testsupport::waitUntil(
             [&] {
-                found = xdotool(words).out.section(u'\n', 0, 0).trimmed();
-                return !found.isEmpty();
+                for (const QString& id : shown(pid, name))
+                    if (!wanted || wanted(id)) {
+                        found = id;
+                        return true;
+                    }
+                return false;
             },
-            60000, 200);
+            testsupport::kLongWaitMs, 200);
         return found;
+    }
+    // The program's main window: the shown window named Pelmora that stands
+    // for no other (the progress window of the start bears the same name
+    // but belongs to the main window). With `framed`, once the window
+    // manager has framed it.
+    static QString mainWindow(qint64 pid, bool framed = false)
+    {
+        return window(pid, QStringLiteral("^Pelmora$"), [&](const QString& id) {
+            const QString said =
+                properties(id, {QStringLiteral("WM_TRANSIENT_FOR"), QStringLiteral("_NET_FRAME_EXTENTS")});
+            return said.contains(QStringLiteral("WM_TRANSIENT_FOR:  not found")) &&
+                   (!framed || said.contains(QStringLiteral("_NET_FRAME_EXTENTS(")));
+        });
+    }
+    // A menu of the process `pid` shown on the screen.
+    static bool menuShown(qint64 pid)
+    {
+        for (const QString& id : shown(pid))
+            if (properties(id, {QStringLiteral("_NET_WM_WINDOW_TYPE")}).contains(QStringLiteral("_MENU")))
+                return true;
+        return false;
     }
     // Gives the window the keyboard and types `keys` into it.
     static void type(const QString& window, const QStringList& keys)
     {
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        for (const QString& key : keys) {
+        for (const QString& key : keys)
             xdotool({QStringLiteral("key"), key});
-            QThread::msleep(300);
-        }
+    }
+    // Where the server shows the window: its position and size as xdotool
+    // prints them, empty when the window is gone.
+    static QString geometry(const QString& window)
+    {
+        return xdotool({QStringLiteral("getwindowgeometry"), window}).out.section(u'\n', 1);
     }
 };
 
@@ -376,12 +426,12 @@ TEST_F(OnADisplay, SilentRunSummaryClosesByKeys)
         QProcess run;
         programs::prepare(run, home(), programs::Screen::XServer);
         run.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")});
-        ASSERT_TRUE(run.waitForStarted(10000));
+        ASSERT_TRUE(run.waitForStarted(testsupport::kLongWaitMs));
         const QString summary = window(run.processId(), QStringLiteral("Pelmora log summary"));
         ASSERT_FALSE(summary.isEmpty()) << "no summary window";
         EXPECT_EQ(run.state(), QProcess::Running) << "the summary waits for its user";
         type(summary, {QString::fromLatin1(key)});
-        const Ran ended = programs::finish(run, 20000);
+        const Ran ended = programs::finish(run, testsupport::kLongWaitMs);
         EXPECT_EQ(ended.status, Main_Modul::Ok) << ended.err.toStdString();
     }
 }
@@ -391,13 +441,21 @@ TEST_F(OnADisplay, SilentRunSummaryClosesByKeys)
 TEST_F(OnADisplay, OrganiserMenuOpensByKeysAndEndsTheProgram)
 {
     ASSERT_TRUE(programs::startAndWait(m_first, {}, home(), programs::Screen::XServer));
-    const QString main = window(m_first.processId());
+    const qint64 pid = m_first.processId();
+    const QString main = mainWindow(pid);
     ASSERT_FALSE(main.isEmpty());
-    // The window shows before its start has finished; until then End is
-    // refused and is asked again.
+    const auto running = [&] { return m_first.state() == QProcess::Running; };
+    // The window shows before its start has finished: meanwhile its
+    // progress window takes the keys, and End is refused and asked again.
     const Ran ended = programs::untilEnded(m_first, [&] {
+        testsupport::waitUntil([&] { return shown(pid) == QStringList{main} || !running(); },
+                               testsupport::kLongWaitMs, 100);
         type(main, {QStringLiteral("alt+o")});
-        EXPECT_EQ(m_first.state(), QProcess::Running) << "the menu's opening ended the program";
+        // The menu, or the progress window that came first and took the key.
+        testsupport::waitUntil([&] { return shown(pid).size() > 1 || !running(); }, testsupport::kLongWaitMs, 100);
+        if (!menuShown(pid))
+            return;
+        EXPECT_TRUE(running()) << "the menu's opening ended the program";
         type(main, {QStringLiteral("n")});
     });
     EXPECT_EQ(ended.status, Main_Modul::Ok) << ended.err.toStdString();
@@ -412,8 +470,21 @@ TEST_F(OnADisplay, TheMainWindowKeepsItsGeometryAcrossStarts)
         GTEST_SKIP() << "needs openbox (scripts/deps.sh installs it)";
     QProcess manager;
     manager.start(QStringLiteral("openbox"), {});
-    ASSERT_TRUE(manager.waitForStarted(5000));
-    QThread::msleep(700);
+    ASSERT_TRUE(manager.waitForStarted(testsupport::kLongWaitMs));
+    // The manager has taken the screen once the root window names its
+    // check window, and that window is there.
+    const bool managing = testsupport::waitUntil(
+        [&] {
+            const QRegularExpression check(QStringLiteral("window id # (0x[0-9a-fA-F]+)"));
+            const QString root = tool(QStringLiteral("xprop"),
+                                      {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                     .out;
+            const QString id = check.match(root).captured(1);
+            return !id.isEmpty() &&
+                   properties(id, {QStringLiteral("_NET_WM_NAME")}).contains(QStringLiteral("Openbox"));
+        },
+        testsupport::kLongWaitMs, 100);
+    ASSERT_TRUE(managing) << "openbox did not take the screen";
     // The window's geometry as saved, each value's stored line.
     const auto saved = [&] {
         QStringList lines;
@@ -431,10 +502,15 @@ TEST_F(OnADisplay, TheMainWindowKeepsItsGeometryAcrossStarts)
         SCOPED_TRACE(start);
         QProcess program;
         ASSERT_TRUE(programs::startAndWait(program, {}, home(), programs::Screen::XServer));
-        const QString main = window(program.processId(), QStringLiteral("^Pelmora$"));
-        ASSERT_FALSE(main.isEmpty());
-        QThread::msleep(2500); // framed and given its size
-        const QString shown = xdotool({QStringLiteral("getwindowgeometry"), main}).out.section(u'\n', 1);
+        const QString main = mainWindow(program.processId(), true);
+        ASSERT_FALSE(main.isEmpty()) << "the main window was not shown framed";
+        // A later start places the window as the first one left it: waited
+        // for, as the manager may still be placing it.
+        QString shown = geometry(main);
+        if (start > 0)
+            testsupport::waitUntil([&] { return (shown = geometry(main)) == firstShown; },
+                                   testsupport::kLongWaitMs, 100);
+        EXPECT_FALSE(shown.isEmpty()) << "the main window's geometry";
         const Ran ended = programs::untilEnded(program, [&] {
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
             xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
@@ -452,7 +528,7 @@ TEST_F(OnADisplay, TheMainWindowKeepsItsGeometryAcrossStarts)
         EXPECT_EQ(shown, firstShown);
     }
     manager.terminate();
-    manager.waitForFinished(5000);
+    manager.waitForFinished(testsupport::kLongWaitMs);
 }
 
 TEST_F(Journey, MyDataOutAgain)

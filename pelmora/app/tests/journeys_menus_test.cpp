@@ -163,7 +163,6 @@ TEST_P(MenuJourney, EveryMenuOpensAndRunsItsCommand)
         ASSERT_TRUE(forms::drive::chooseItem(menu, caption(s.sub ? s.subBand : s.menuBand, s.item), choose))
             << "no enabled item";
         chosen << item;
-        QTest::qWait(20);
         EXPECT_EQ(forms::drive::openPopup(), nullptr);
         if (after.count(item))
             after[item]();

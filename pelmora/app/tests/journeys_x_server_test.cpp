@@ -38,29 +38,45 @@ protected:
     }
 
     // Runs xdotool to its end while this program goes on taking its events,
-    // then lets the events it sent arrive.
-    static void xdotool(const QStringList& words, int settleMs = 150)
+    // then has the events it sent handled: the X server has them once the
+    // tool has ended, and a round trip to it brings them in.
+    static void xdotool(const QStringList& words)
     {
         QProcess tool;
         tool.start(QStringLiteral("xdotool"), words);
-        ASSERT_TRUE(tool.waitForStarted(5000));
-        testsupport::waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 20000);
+        ASSERT_TRUE(tool.waitForStarted(testsupport::kLongWaitMs));
+        testsupport::waitUntil([&] { return tool.state() == QProcess::NotRunning; });
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-        QTest::qWait(settleMs);
+        QGuiApplication::sync();
     }
     static void key(const char* keys) { xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}); }
     static void type(const QString& text) { xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}); }
+    // The main window active, as after the user's click on it.
+    static void activate()
+    {
+        main().window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main().window(), testsupport::kLongWaitMs));
+    }
     // A click of the pointer on the middle of a cell (rows and columns from 1).
-    static void clickCell(forms::Grid& grid, int row, int col, int settleMs = 150)
+    static void clickCell(forms::Grid& grid, int row, int col)
     {
         grid.MakeRowVisible(row, col);
-        QTest::qWait(50);
         QTableView* view = grid.view();
-        const QPoint at = view->viewport()->mapToGlobal(
-            view->visualRect(view->model()->index(row - 1, col - 1)).center());
+        const QModelIndex index = view->model()->index(row - 1, col - 1);
+        const auto inView = [&] { return view->viewport()->rect().contains(view->visualRect(index).center()); };
+        ASSERT_TRUE(testsupport::waitUntil(inView)) << "the cell did not come into view";
+        const QPoint at = view->viewport()->mapToGlobal(view->visualRect(index).center());
         xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                 QStringLiteral("click"), QStringLiteral("1")},
-                settleMs);
+                 QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // A second click on the same cell, after the double-click time: the
+    // view takes it for a click on the selected cell, which opens it once
+    // the double-click time has passed again (when editing is allowed).
+    static void clickSelectedCell(forms::Grid& grid, int row, int col)
+    {
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        clickCell(grid, row, col);
+        testsupport::letTimersRun(QApplication::doubleClickInterval());
     }
     // The cell editor open in the grid, null when none is.
     static QLineEdit* editor(forms::Grid& grid)
@@ -87,8 +103,7 @@ TEST_F(OnTheXServer, GridCellsEditByKeysAndMouse)
     run("PLMReadMobileCard");
     run("PLMReadOrganizerCard");
     run("vCalView");
-    main().window()->activateWindow();
-    QTest::qWait(200);
+    activate();
 
     enum class How { F2, TypeOver, ClickSelected };
     struct Case {
@@ -124,16 +139,19 @@ TEST_F(OnTheXServer, GridCellsEditByKeysAndMouse)
         ASSERT_GT(row, 0) << c.value;
         const QString before = cell(grid, row, c.col);
         const int queuedBefore = queued();
+        // A click on a cell other than the current one only selects it (one
+        // on the current cell opens it after the double-click time).
+        if (grid.Row() == row && grid.Col() == c.col)
+            clickCell(grid, row, c.col == 1 ? 2 : 1);
         clickCell(grid, row, c.col);
         ASSERT_EQ(grid.Row(), row);
+        testsupport::letTimersRun(QApplication::doubleClickInterval());
         EXPECT_EQ(editor(grid), nullptr) << "a single click only selects";
         switch (c.how) {
         case How::F2: key("F2"); break;
         case How::TypeOver: break;
         case How::ClickSelected:
-            // The second click, after the double-click time: the cell opens.
-            QTest::qWait(QApplication::doubleClickInterval() + 100);
-            clickCell(grid, row, c.col, QApplication::doubleClickInterval() + 200);
+            clickSelectedCell(grid, row, c.col);
             ASSERT_NE(editor(grid), nullptr) << "a click on the selected cell opens it";
             break;
         }
@@ -177,8 +195,7 @@ TEST_F(OnTheXServer, ARefusedCellEditNeverOpens)
     run("PLMReadMobileCal");
     run("PLMReadOrganizerCal");
     prog().GlobalMaxMobileEntries = prog().MobileEntryCount;
-    main().window()->activateWindow();
-    QTest::qWait(200);
+    activate();
     forms::Grid& grid = main().GridEXCal;
     const int row = calendarRow(QStringLiteral("Mittagessen mit Jörg"));
     ASSERT_GT(row, 0);
@@ -189,8 +206,7 @@ TEST_F(OnTheXServer, ARefusedCellEditNeverOpens)
     EXPECT_EQ(editor(grid), nullptr);
     type(QStringLiteral("1"));
     EXPECT_EQ(editor(grid), nullptr);
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
-    clickCell(grid, row, 2, QApplication::doubleClickInterval() + 200);
+    clickSelectedCell(grid, row, 2);
     EXPECT_EQ(editor(grid), nullptr);
     EXPECT_EQ(cell(grid, row, 2), before);
     EXPECT_FALSE(grid.EditMode());
@@ -220,11 +236,11 @@ TEST_F(OnTheXServer, PrintingTheLogAsksWhereAndWritesThere)
             return;
         answer.stop();
         asked = true;
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, testsupport::kLongWaitMs));
         const QString picture = testsupport::screenshotPath(QStringLiteral("x_server_print_dialog"));
         dialog->grab().save(picture, "PNG");
         target = dialog->printer()->outputFileName();
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")}, 500);
+        key("Return");
     });
     const auto reader = forms::drive::whenShownModally([]() -> forms::Form& { return logSummaryForm::instance(); }, [&] {
         logSummaryForm& summary = logSummaryForm::instance();

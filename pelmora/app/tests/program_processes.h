@@ -54,7 +54,7 @@ inline Ran ended(QProcess& process);
 
 // Waits for a started process to end; one that does not end in time is
 // stopped and reported with status -1, as is one that crashed.
-inline Ran finish(QProcess& process, int timeoutMs = 60000)
+inline Ran finish(QProcess& process, int timeoutMs = testsupport::kLongWaitMs)
 {
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
@@ -72,7 +72,8 @@ inline Ran ended(QProcess& process)
 }
 
 // Runs `program` with `words` to its end.
-inline Ran run(const QString& program, const QStringList& words, const QString& home, int timeoutMs = 60000,
+inline Ran run(const QString& program, const QStringList& words, const QString& home,
+               int timeoutMs = testsupport::kLongWaitMs,
                Screen screen = Screen::Offscreen)
 {
     QProcess process;
@@ -98,7 +99,7 @@ inline bool startAndWait(QProcess& process, const QStringList& words, const QStr
 {
     prepare(process, home, screen);
     process.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), words);
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(testsupport::kLongWaitMs))
         return false;
     bool answers = false;
     testsupport::waitUntil(
@@ -106,7 +107,7 @@ inline bool startAndWait(QProcess& process, const QStringList& words, const QStr
             answers = linkAnswers();
             return answers || process.state() != QProcess::Running;
         },
-        30000, 50);
+        testsupport::kLongWaitMs, 50);
     return answers;
 }
 
@@ -114,7 +115,7 @@ inline bool startAndWait(QProcess& process, const QStringList& words, const QStr
 // or `timeoutMs` has passed: a request made while the start is still
 // finishing is refused in silence. What the ended process left, or status
 // -1 when it did not end.
-inline Ran untilEnded(QProcess& process, const std::function<void()>& ask, int timeoutMs = 30000)
+inline Ran untilEnded(QProcess& process, const std::function<void()>& ask, int timeoutMs = testsupport::kLongWaitMs)
 {
     QElapsedTimer clock;
     clock.start();

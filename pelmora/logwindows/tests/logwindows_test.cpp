@@ -2,6 +2,7 @@
 
 #include "pelmora/logwindows/tests/logrun_fixture.h"
 #include "platform/forms/testing/driver.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -218,7 +219,7 @@ TEST_F(LogWindows, EnterAndEscGiveOkWhereverTheFocusIs)
         });
         const auto press = forms::drive::whenShownModally([]() -> forms::Form& { return summary(); }, [&] {
             c.focus.SetFocus();
-            guard.start(2000);
+            guard.start(testsupport::kLongWaitMs);
             QTest::keyClick(summary().window()->windowHandle(), c.key);
         });
         summary().Show(forms::vbModal);

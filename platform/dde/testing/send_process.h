@@ -13,9 +13,10 @@ inline int sendFromOtherProcess(const QString& program, const QString& address, 
 {
     QProcess p;
     p.start(program, {address, command});
-    if (!p.waitForStarted(5000))
+    if (!p.waitForStarted(testsupport::kLongWaitMs))
         return -1;
-    testsupport::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 15000);
+    if (!testsupport::waitUntil([&] { return p.state() == QProcess::NotRunning; }))
+        return -1;
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 

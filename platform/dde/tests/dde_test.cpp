@@ -7,6 +7,7 @@
 
 #include "platform/system/paths.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -71,13 +72,11 @@ protected:
     {
         QLocalSocket s;
         s.connectToServer(dde::socketPath(title, QStringLiteral("DDE")));
-        ASSERT_TRUE(s.waitForConnected(2000));
+        ASSERT_TRUE(s.waitForConnected(testsupport::kLongWaitMs));
         s.write(bytes);
         s.flush();
-        for (int i = 0; i < 100 && s.state() == QLocalSocket::ConnectedState; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            s.waitForReadyRead(10);
-        }
+        EXPECT_TRUE(testsupport::waitUntil([&] { return s.state() != QLocalSocket::ConnectedState; }))
+            << "the source kept the link";
     }
 
     QString title;
@@ -137,15 +136,13 @@ TEST_F(DdeTest, ClosingTheSourceEndsTheLinksThatWait)
     const QString path = dde::socketPath(title, QStringLiteral("DDE"));
     QLocalSocket waiting;
     waiting.connectToServer(path);
-    ASSERT_TRUE(waiting.waitForConnected(2000));
+    ASSERT_TRUE(waiting.waitForConnected(testsupport::kLongWaitMs));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     source.close();
-    for (int i = 0; i < 100 && waiting.state() == QLocalSocket::ConnectedState; ++i) {
+    EXPECT_TRUE(testsupport::waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        waiting.waitForReadyRead(10);
-    }
-    EXPECT_NE(waiting.state(), QLocalSocket::ConnectedState);
+        return waiting.state() != QLocalSocket::ConnectedState;
+    }));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(send(QStringLiteral("KILL")), 2);
     EXPECT_TRUE(commands.isEmpty());

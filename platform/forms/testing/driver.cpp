@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QWindow>
@@ -169,7 +170,7 @@ QWindow* activated(QWidget* widget)
     if (!top->isVisible())
         return nullptr;
     top->activateWindow();
-    (void)QTest::qWaitForWindowActive(top, 1000);
+    (void)QTest::qWaitForWindowActive(top, testsupport::kLongWaitMs);
     DoEvents();
     return top->windowHandle();
 }
@@ -254,7 +255,7 @@ QMenu* openMenu(Bar& bar, const QString& menuBarBand, const QString& toolKey, By
     else
         QTest::keyClick(window->windowHandle(), mnemonic(caption), Qt::AltModifier);
     // The bar may have built its menus anew meanwhile: look by caption.
-    testsupport::waitUntil([&] { return openPopup() && openPopup()->title() == caption; }, 2000);
+    testsupport::waitUntil([&] { return openPopup() && openPopup()->title() == caption; });
     QMenu* open = openPopup();
     return open && open->title() == caption ? open : nullptr;
 }
@@ -264,7 +265,7 @@ QMenu* rightClick(Control& control)
     QWidget* w = control.widget();
     QWidget* top = w->window();
     QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, w->mapTo(top, w->rect().center()));
-    testsupport::waitUntil([] { return openPopup() != nullptr; }, 2000);
+    testsupport::waitUntil([] { return openPopup() != nullptr; });
     return openPopup();
 }
 
@@ -278,7 +279,7 @@ QMenu* openSubMenu(QMenu* menu, const QString& caption, By by)
         click(menu, menu->actionGeometry(action).center());
     else
         QTest::keyClick(menu->windowHandle(), mnemonic(caption));
-    testsupport::waitUntil([&] { return openPopup() == sub; }, 2000);
+    testsupport::waitUntil([&] { return openPopup() == sub; });
     return openPopup() == sub ? sub : nullptr;
 }
 
@@ -287,18 +288,22 @@ bool chooseItem(QMenu* menu, const QString& caption, By by)
     QAction* action = menu ? actionWithText(menu->actions(), caption) : nullptr;
     if (!action || action->menu() || !action->isEnabled())
         return false;
+    const QPointer<QMenu> chosen(menu);
     if (by == By::Mouse)
         click(menu, menu->actionGeometry(action).center());
     else
         QTest::keyClick(menu->windowHandle(), mnemonic(caption));
+    // The command has run once its menu has closed.
+    testsupport::waitUntil([&] { return !chosen || !chosen->isVisible(); });
     return true;
 }
 
 void escapeMenu()
 {
     if (QMenu* open = openPopup()) {
+        const QPointer<QMenu> closing(open);
         QTest::keyClick(open->windowHandle(), Qt::Key_Escape);
-        QTest::qWait(20);
+        testsupport::waitUntil([&] { return !closing || !closing->isVisible(); });
     }
 }
 

@@ -62,9 +62,11 @@ QMenu* openMenu(Bar& bar, const QString& menuBarBand, const QString& toolKey, By
 QMenu* openSubMenu(QMenu* menu, const QString& caption, By by);
 // A right click in the middle of a control: the pop-up menu it opened.
 QMenu* rightClick(Control& control);
-// False when the menu has no enabled item with the caption.
+// False when the menu has no enabled item with the caption; else once the
+// menu has closed, its command run.
 bool chooseItem(QMenu* menu, const QString& caption, By by);
-// Escape on the open menu (a sub-menu closes, then its menu).
+// Escape on the open menu (a sub-menu closes, then its menu); returns once
+// it has closed.
 void escapeMenu();
 // The menu open on top, if any.
 QMenu* openPopup();

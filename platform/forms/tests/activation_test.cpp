@@ -37,7 +37,7 @@ protected:
         return dde::testing::sendFromOtherProcess(testsupport::buildPath(QStringLiteral(PLM_DDE_SEND)), title + QStringLiteral("|AppActivate"),
                                                   command);
     }
-    static bool waitFor(const std::function<bool()>& done) { return testsupport::waitUntil(done, 5000); }
+    static bool waitFor(const std::function<bool()>& done) { return testsupport::waitUntil(done); }
 
     Plain first{QStringLiteral("First"), 600};
     Plain other{QStringLiteral("Other"), 3000};

@@ -5,10 +5,10 @@
 #include "platform/forms/bar.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QMenu>
 #include <QMenuBar>
-#include <QTest>
 
 using namespace forms;
 
@@ -97,6 +97,22 @@ protected:
     {
         return drive::openMenu(w.Bar1, QStringLiteral("Main"), QString::fromLatin1(tool), by);
     }
+    // Whether the menu bar's menu `menu` (by caption), or its sub-menu `sub`,
+    // holds an item `item`, as the bar is built now.
+    bool holds(const char* menu, const char* sub, const char* item)
+    {
+        const auto within = [](const QList<QAction*>& actions, const char* caption) -> QAction* {
+            for (QAction* a : actions)
+                if (a->text() == QLatin1String(caption))
+                    return a;
+            return nullptr;
+        };
+        auto* bar = w.Bar1.widget()->findChild<QMenuBar*>();
+        QAction* at = bar ? within(bar->actions(), menu) : nullptr;
+        if (at && sub)
+            at = at->menu() ? within(at->menu()->actions(), sub) : nullptr;
+        return at && at->menu() && within(at->menu()->actions(), item);
+    }
     MenuWindow w;
 };
 
@@ -132,7 +148,6 @@ TEST_F(BarMenuTest, MenusOpenAndRunTheirCommandsWhileTheBarIsLaidOutAgain)
             ASSERT_NE(menu, nullptr);
         }
         ASSERT_TRUE(drive::chooseItem(menu, QString::fromLatin1(p.item), p.by));
-        QTest::qWait(20);
         EXPECT_EQ(w.clicks, QStringList{QString::fromLatin1(p.clicked)});
         EXPECT_EQ(drive::openPopup(), nullptr);
     }
@@ -154,7 +169,6 @@ TEST_F(BarMenuTest, StateSetWhileAMenuOpensShowsInIt)
     menu = open("mnuFile", drive::By::Mouse);
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(drive::chooseItem(menu, QStringLiteral("&Close"), drive::By::Mouse));
-    QTest::qWait(20);
     EXPECT_EQ(w.clicks, QStringList{QStringLiteral("FileMenu.Close")});
 }
 
@@ -169,23 +183,23 @@ TEST_F(BarMenuTest, ToolsAddedWhileAMenuIsInUseShowOnceItHasClosed)
     ASSERT_NE(recent, nullptr);
     EXPECT_TRUE(recent->isVisible());
     ASSERT_TRUE(drive::chooseItem(recent, QStringLiteral("&One"), drive::By::Keys));
-    QTest::qWait(100);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return holds("&File", "&Recent", "T&hree"); }))
+        << "the tool added while the menu opened never took its place";
     menu = open("mnuFile", drive::By::Keys);
     ASSERT_NE(menu, nullptr);
     recent = drive::openSubMenu(menu, QStringLiteral("&Recent"), drive::By::Mouse);
     ASSERT_NE(recent, nullptr);
     ASSERT_TRUE(drive::chooseItem(recent, QStringLiteral("T&hree"), drive::By::Mouse));
-    QTest::qWait(20);
 
     w.growOnClick = true;
     menu = open("mnuEdit", drive::By::Mouse);
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(drive::chooseItem(menu, QStringLiteral("&Copy"), drive::By::Mouse));
-    QTest::qWait(100);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return holds("&Edit", nullptr, "T&hree"); }))
+        << "the tool added by the command never took its place";
     menu = open("mnuEdit", drive::By::Keys);
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(drive::chooseItem(menu, QStringLiteral("T&hree"), drive::By::Keys));
-    QTest::qWait(20);
     EXPECT_EQ(w.clicks, (QStringList{QStringLiteral("RecentMenu.One"), QStringLiteral("RecentMenu.Three"),
                                      QStringLiteral("EditMenu.Copy"), QStringLiteral("EditMenu.Three")}));
 }

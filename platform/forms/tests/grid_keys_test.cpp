@@ -8,12 +8,12 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTest>
 
 #include <memory>
 
@@ -205,9 +205,10 @@ TEST_F(GridKeysTest, TheCellEditorKeepsTheFocusInsideTheGrid)
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(got, gotByClick);
 
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // A click on the selected cell opens it once the double-click time has
+    // passed without a second click.
     ASSERT_TRUE(drive::clickCell(w.Grid1, 2, 1));
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    testsupport::letTimersRun(QApplication::doubleClickInterval());
     ASSERT_TRUE(editing()) << "a click on the selected cell opens it";
     // The caret at the text's end, as after F2.
     drive::typeText(w, QStringLiteral("Y"));
@@ -218,7 +219,7 @@ TEST_F(GridKeysTest, TheCellEditorKeepsTheFocusInsideTheGrid)
     EXPECT_EQ(lost, 0);
 
     w.Text1.SetFocus();
-    QTest::qWait(50);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return lost > 0; })) << "the grid never lost the focus";
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(w.log.count(QStringLiteral("AfterUpdate 2")), 1) << w.log.join(u'|').toStdString();
 }

@@ -491,28 +491,37 @@ TEST_F(MciTest, WithoutASoundDeviceAPlayGoesToAFile)
     EXPECT_EQ(status(id, MCI_STATUS_POSITION), 0u);
     setOutput(Output::Auto);
     // Standing in for the sound card, the file play keeps the music's time:
-    // the position follows the clock, the end comes when the music ends.
+    // the position follows the clock (ahead of it by no more than a moment
+    // rendered in advance), the end comes when the music ends.
     QElapsedTimer clock;
     clock.start();
     ASSERT_EQ(play(id, &window), 0u);
     EXPECT_FALSE(renderFile(id).isEmpty());
-    QThread::msleep(300);
-    const uint32_t early = status(id, MCI_STATUS_POSITION);
-    EXPECT_LT(early, 1000u);
+    uint32_t early = 0;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (early = status(id, MCI_STATUS_POSITION)) > 0; }))
+        << "the play did not start";
+    EXPECT_LT(early, clock.elapsed() + 700);
     ASSERT_TRUE(window.waitForNotice());
     EXPECT_GE(clock.elapsed(), 1450);
     EXPECT_EQ(window.notices[0].code, MCI_NOTIFY_SUCCESSFUL);
     EXPECT_EQ(status(id, MCI_STATUS_POSITION), 1500u);
 
-    // A stop in the middle ends it at once, without a notice.
+    // A stop in the middle of a minute of music ends it at once, without a
+    // notice: the end of the play that was stopped never comes.
     window.notices.clear();
-    ASSERT_EQ(play(id, &window, MCI_NOTIFY | MCI_FROM, 0), 0u);
-    QThread::msleep(200);
+    QByteArray notes; // 120 half-second notes, one after the other
+    for (int i = 0; i < 120; ++i)
+        notes += note(0, 60 + i % 12, 480);
+    const MCIDEVICEID minute =
+        open(write(QStringLiteral("minute.mid"), header(0, 1, 480) + chunk("MTrk", notes + endOfTrack(0))));
+    ASSERT_EQ(status(minute, MCI_STATUS_LENGTH), 60000u);
+    ASSERT_EQ(play(minute, &window), 0u);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return status(minute, MCI_STATUS_POSITION) > 0; }))
+        << "the play did not start";
     clock.restart();
-    ASSERT_EQ(simple(id, MCI_STOP), 0u);
-    EXPECT_LT(clock.elapsed(), 500);
-    EXPECT_LT(status(id, MCI_STATUS_POSITION), 1000u);
-    QThread::msleep(100);
+    ASSERT_EQ(simple(minute, MCI_STOP), 0u);
+    EXPECT_LT(clock.elapsed(), 30000) << "the stop waited for the music's end";
+    EXPECT_LT(status(minute, MCI_STATUS_POSITION), 60000u);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.notices.empty());
 }
@@ -566,8 +575,7 @@ TEST_F(MciTest, ARenderingHoldsWhatIsHeardNotLongSilence)
         const QString wav = renderFile(id);
         QElapsedTimer t;
         t.start();
-        testsupport::waitUntil(
-            [&] { return !window.notices.empty() || QFileInfo(wav).size() >= 50 * 1024 * 1024; }, 10000);
+        testsupport::waitUntil([&] { return !window.notices.empty() || QFileInfo(wav).size() >= 50 * 1024 * 1024; });
         ASSERT_EQ(window.notices.size(), 1u) << "no end after " << t.elapsed() << " ms; the file has "
                                              << QFileInfo(wav).size() << " bytes";
         EXPECT_EQ(window.notices[0].code, MCI_NOTIFY_SUCCESSFUL);

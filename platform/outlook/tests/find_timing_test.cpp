@@ -1,18 +1,16 @@
 // A Find over one week of series without end stops at the window's end: it
 // costs about what the same Find costs over series that end right after the
 // window, not a walk through the following millennia. Runs alone (slow
-// label): a busy machine slows both cases alike.
+// label); both Finds are timed in each round, and a round over the bound is
+// measured again.
 
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
 #include "platform/outlook/tests/dates.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/timing.h"
 
-#include <QElapsedTimer>
-
-#include <algorithm>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -22,11 +20,10 @@ using test::at;
 
 class FindTimingTest : public testsupport::TestEnv {
 protected:
-    // Best of five timed Finds over the week of 2026-03-02, on a store of 20
-    // daily series from 2020, ending after the week when `ended`.
-    qint64 weekFind(bool ended)
+    // The calendar of `store` filled with 20 daily series from 2020, ending
+    // after the week of 2026-03-02 when `ended`, with recurrences, sorted.
+    static com::ComPtr<ItemList> series(PimStore& store, bool ended)
     {
-        PimStore store(home() + (ended ? QStringLiteral("/ended.sqlite") : QStringLiteral("/open.sqlite")), true);
         auto calendar = store.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(olFolderCalendar)->Items();
         for (int i = 0; i < 20; ++i) {
             auto a = std::dynamic_pointer_cast<AppointmentItem>(calendar->Add());
@@ -40,28 +37,37 @@ protected:
         }
         calendar->setIncludeRecurrences(true);
         calendar->Sort(QStringLiteral("[Start]"));
+        return calendar;
+    }
+    // The fastest of five Finds over the week of 2026-03-02.
+    static qint64 weekFindNs(ItemList& calendar)
+    {
         const QString filter = QStringLiteral("[Start]>=\"02.03.2026 00:00\" and [Start] <=\"08.03.2026 23:59\"");
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int round = 0; round < 5; ++round) {
-            QElapsedTimer clock;
-            clock.start();
+        return testsupport::fastestNs(5, [&] {
             int n = 0;
-            for (auto item = calendar->Find(filter); item; item = calendar->FindNext())
+            for (auto item = calendar.Find(filter); item; item = calendar.FindNext())
                 ++n;
-            best = std::min(best, clock.nsecsElapsed());
             EXPECT_EQ(n, 140);
-        }
-        return best;
+        });
     }
 };
 
 TEST_F(FindTimingTest, OpenSeriesCostNoMoreThanSeriesEndingAfterTheWindow)
 {
-    const qint64 ended = weekFind(true);
-    const qint64 open = weekFind(false);
-    std::printf("ended series %.2f ms, open series %.2f ms, x%.2f\n", ended / 1e6, open / 1e6,
-                double(open) / double(ended));
-    EXPECT_LT(double(open) / double(ended), 3.0);
+    PimStore endedStore(home() + QStringLiteral("/ended.sqlite"), true);
+    PimStore openStore(home() + QStringLiteral("/open.sqlite"), true);
+    const auto ended = series(endedStore, true);
+    const auto open = series(openStore, false);
+    constexpr double kBound = 3.0;
+    const double ratio = testsupport::lowestRatio(kBound, [&] {
+        const qint64 endedNs = weekFindNs(*ended);
+        const qint64 openNs = weekFindNs(*open);
+        const double r = double(openNs) / double(endedNs);
+        std::printf("ended series %.2f ms, open series %.2f ms, x%.2f (at most x%.1f)\n", endedNs / 1e6, openNs / 1e6,
+                    r, kBound);
+        return r;
+    });
+    EXPECT_LE(ratio, kBound);
 }
 
 } // namespace

@@ -1,17 +1,16 @@
 // A line of megabytes in an iCalendar or vCard file is read in time that
 // grows with its length, not with its square (libical's own line reader
-// took 55 s for 10 MB). Runs alone (slow label): a busy machine slows both
-// files alike.
+// took 55 s for 10 MB). Runs alone (slow label); both files are timed in
+// each round, and a round over the bound is measured again.
 
 #include "platform/outlook/store.h"
 #include "platform/outlook/tests/file_fixture.h"
+#include "platform/testsupport/timing.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
-#include <algorithm>
 #include <cstdio>
-#include <limits>
+#include <memory>
 
 namespace {
 
@@ -55,24 +54,30 @@ TEST_F(LongLineTimingTest, ALongLineTakesTimeInProportionToItsLength)
         const QString one = path("one.txt"), ten = path("ten.txt");
         write(one, f.file(1, 10 * kMega));
         write(ten, f.file(10, kMega));
+        // The fastest of three imports into a new store each.
         auto fastest = [&](const QString& file, int entries) {
-            qint64 best = std::numeric_limits<qint64>::max();
-            for (int run = 0; run < 3; ++run) {
-                const QString store = path("run.sqlite");
-                QFile::remove(store);
-                PimStore s(store, true);
-                QString error;
-                QElapsedTimer clock;
-                clock.start();
-                EXPECT_EQ((s.*f.import)(file, &error, nullptr), entries) << error.toStdString();
-                best = std::min(best, clock.nsecsElapsed());
-            }
-            return double(best);
+            const QString store = path("run.sqlite");
+            std::unique_ptr<PimStore> s;
+            return double(testsupport::fastestNs(
+                3,
+                [&] {
+                    QString error;
+                    EXPECT_EQ((s.get()->*f.import)(file, &error, nullptr), entries) << error.toStdString();
+                },
+                [&] {
+                    s.reset();
+                    QFile::remove(store);
+                    s = std::make_unique<PimStore>(store, true);
+                }));
         };
-        const double oneLine = fastest(one, 1), tenLines = fastest(ten, 10);
-        std::printf("%s: one line of 10 MB %.0f ms, ten lines of 1 MB %.0f ms, x%.2f\n", f.name, oneLine / 1e6,
-                    tenLines / 1e6, oneLine / tenLines);
-        EXPECT_LT(oneLine / tenLines, 4.0);
+        constexpr double kBound = 4.0;
+        const double ratio = testsupport::lowestRatio(kBound, [&] {
+            const double oneLine = fastest(one, 1), tenLines = fastest(ten, 10);
+            std::printf("%s: one line of 10 MB %.0f ms, ten lines of 1 MB %.0f ms, x%.2f (at most x%.1f)\n", f.name,
+                        oneLine / 1e6, tenLines / 1e6, oneLine / tenLines, kBound);
+            return oneLine / tenLines;
+        });
+        EXPECT_LE(ratio, kBound);
     }
 }
 

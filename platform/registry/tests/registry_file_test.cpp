@@ -5,6 +5,7 @@
 
 #include "platform/system/paths.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -203,44 +204,50 @@ TEST_F(RegistryFileTest, TheDeepestLongestChainSavesLoadsAndLists)
     EXPECT_EQ(keys.last().values.size(), 1);
 }
 
+// A writer that meets a lock waits for it no longer than its lock wait, and
+// one that meets no live holder does not wait at all: set to wait long, it
+// is done long before.
 TEST_F(RegistryFileTest, TheLockIsWaitedForABoundedTimeAndAStaleOneIsTakenOver)
 {
     const QString lockPath = storePath() + QStringLiteral(".lock");
     QLockFile held(lockPath);
+    constexpr qint64 kLong = testsupport::kLongWaitMs;
     struct Case {
         const char* name;
         std::function<void()> prepare;
         int32_t code;
-        qint64 atLeastMs, belowMs;
+        qint64 lockWaitMs; // set for the write
+        qint64 atLeastMs;
     } cases[] = {
-        {"a folder in the lock's place", [&] { QDir().mkpath(lockPath); }, ERROR_LOCK_VIOLATION, 0, 2000},
+        {"a folder in the lock's place", [&] { QDir().mkpath(lockPath); }, ERROR_LOCK_VIOLATION, kLong, 0},
         {"a lock file holding junk",
          [&] {
              QFile f(lockPath);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("\x01\x02 no lock's content");
          },
-         ERROR_SUCCESS, 0, 2000},
+         ERROR_SUCCESS, kLong, 0},
         {"a lock of a process that is gone",
          [&] {
              QFile f(lockPath);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("2147483646\nregtool\n" + QSysInfo::machineHostName().toUtf8() + "\n");
          },
-         ERROR_SUCCESS, 0, 2000},
-        {"a lock held by a live process", [&] { ASSERT_TRUE(held.tryLock(0)); }, ERROR_LOCK_VIOLATION, 300,
-         3000},
+         ERROR_SUCCESS, kLong, 0},
+        {"a lock held by a live process", [&] { ASSERT_TRUE(held.tryLock(0)); }, ERROR_LOCK_VIOLATION, 300, 300},
     };
-    setLockWait(std::chrono::milliseconds(300));
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
+        setLockWait(std::chrono::milliseconds(c.lockWaitMs));
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(set(HKEY_CURRENT_USER, QStringLiteral("V%1").arg(n++), REG_NONE, {}), c.code);
         EXPECT_GE(clock.elapsed(), c.atLeastMs);
-        EXPECT_LT(clock.elapsed(), c.belowMs);
+        // Done well within the long wait: it waited for no lock, or only
+        // for its own short one.
+        EXPECT_LT(clock.elapsed(), kLong / 2);
         if (c.code != ERROR_SUCCESS) {
             EXPECT_TRUE(lastProblem().contains(lockPath)) << lastProblem().toStdString();
         }

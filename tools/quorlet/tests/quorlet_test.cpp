@@ -2,6 +2,7 @@
 // write that fails half-way through a label.
 
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/waiting.h"
 #include "tools/quorlet/quorlet.h"
 
 #include <QFile>
@@ -63,7 +64,7 @@ protected:
         QProcess process;
         process.setWorkingDirectory(m_dir.path());
         process.start(testsupport::buildPath(QStringLiteral(QUORLET_PATH)), words);
-        if (!process.waitForFinished(30000)) {
+        if (!process.waitForFinished(testsupport::kLongWaitMs)) {
             process.kill();
             return -1;
         }

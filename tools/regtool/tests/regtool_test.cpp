@@ -7,6 +7,7 @@
 #include "platform/registry/testing/registry_values.h"
 #include "platform/system/paths.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ protected:
         env.insert(QStringLiteral("CORVINA_HOME"), home());
         p.setProcessEnvironment(env);
         p.start(program, args);
-        EXPECT_TRUE(p.waitForFinished(20000));
+        EXPECT_TRUE(p.waitForFinished(testsupport::kLongWaitMs));
         if (exitCode)
             *exitCode = p.exitCode();
         if (errors)
@@ -157,7 +158,7 @@ TEST_F(RegtoolTest, WritersInSeveralProcessesLoseNothing)
         writers.push_back(std::move(p));
     }
     for (auto& p : writers) {
-        ASSERT_TRUE(p->waitForFinished(20000));
+        ASSERT_TRUE(p->waitForFinished(testsupport::kLongWaitMs));
         EXPECT_EQ(p->exitCode(), 0);
     }
     const QStringList lines = run({QStringLiteral("list")}).split(u'\n', Qt::SkipEmptyParts);
