@@ -4,9 +4,8 @@
 # the same reader (Qt's JPEG reader, into memory taken as the kit takes it):
 # the kit's own work stays within a share of the decode it follows. Both in
 # CPU time, measured in the same run with their repetitions interleaved, the
-# fastest of five each. While the path is over its bound the run is measured
-# again, up to five rounds, the fastest of all rounds counting, so that a
-# spell of load on the machine does not decide the result. Where djpeg is
+# fastest of five each, measured again while over its bound (bench_rounds),
+# so that a spell of load on the machine does not decide it. Where djpeg is
 # installed its decode of the file is shown beside them, for information
 # only: another program's decoder, whose figure moves with the processor.
 # Usage: cmake -DBENCH=<imagekit_bench> -P check_imagekit_decode.cmake
@@ -19,7 +18,7 @@ find_program(DJPEG djpeg)
 if(DJPEG)
   set(filter "${filter}|BM_Djpeg")
 endif()
-foreach(round RANGE 1 5)
+function(picture_round)
   bench_best_times(--benchmark_filter=${filter} --benchmark_repetitions=5
                    --benchmark_enable_random_interleaving=true)
   set(path ${best_BM_FitPipeline_manual_time})
@@ -28,16 +27,13 @@ foreach(round RANGE 1 5)
     message(FATAL_ERROR "benchmark results missing")
   endif()
   math(EXPR permille "${path} * 1000 / (${decode} + 1)")
-  message(STATUS "round ${round}: fitting path ${path} us, the reader's decode ${decode} us: "
-                 "${permille} per mille (bound ${BOUND})")
-  if(NOT permille GREATER BOUND)
-    break()
+  message(STATUS "fitting path ${path} us, the reader's decode ${decode} us: ${permille} per mille (bound ${BOUND})")
+  if(DJPEG)
+    set(djpeg ${best_BM_Djpeg_manual_time})
+    math(EXPR djpeg_permille "${path} * 1000 / (${djpeg} + 1)")
+    message(STATUS "djpeg's decode ${djpeg} us: the path is ${djpeg_permille} per mille of it (for information)")
   endif()
-endforeach()
-if(DJPEG)
-  set(djpeg ${best_BM_Djpeg_manual_time})
-  math(EXPR djpeg_permille "${path} * 1000 / (${djpeg} + 1)")
-  message(STATUS "djpeg's decode ${djpeg} us: the path is ${djpeg_permille} per mille of it (for information)")
-endif()
-check_at_most(${decode} ${path} ${BOUND} 1000
-  "the fitting path (${path} us) costs more than ${BOUND} per mille of the reader's decode (${decode} us)")
+  check_at_most(${decode} ${path} ${BOUND} 1000
+    "the fitting path (${path} us) costs more than ${BOUND} per mille of the reader's decode (${decode} us)")
+endfunction()
+bench_rounds(picture_round)
