@@ -8,15 +8,16 @@
 
 #include "pelmora/cardeditor/contact_edit.h"
 #include "pelmora/cardeditor/entry_show.h"
+#include "pelmora/foundation/allgemein_mobfile.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "platform/adodb/recordset.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
-#include "platform/system/cp1252.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/testing/image_dump.h"
+#include "platform/system/cp1252.h"
 
 #include "pelmora/logwindows/logsummaryform.h"
 
@@ -164,7 +165,8 @@ protected:
     QList<QStringList> snapshot() const
     {
         QList<QStringList> lines;
-        const QString text = platform::fromCp1252(programs::bytes(QDir(home()).filePath(QStringLiteral("drive_c/MobFile.txt"))));
+        const QString text =
+            Allgemein::snapshotText(programs::bytes(QDir(home()).filePath(QStringLiteral("drive_c/MobFile.txt")))).text;
         for (const QString& line : QString(text).remove(u'"').split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             lines << line.split(u'\t');
         return lines;
