@@ -14,6 +14,7 @@
 #include "host/app/hostwindow.h"
 #include "host/app/script.h"
 #include "platform/forms/app_style.h"
+#include "platform/forms/application.h"
 #include "platform/forms/msgbox_presenter.h"
 #include "platform/host/services.h"
 #include "platform/registry/key.h"
@@ -104,6 +105,7 @@ QStringList defaultPlugins()
 
 int main(int argc, char* argv[])
 {
+    forms::keepToolkitNotesOut();
     QApplication app(argc, argv);
     forms::useAppStyle();
     resources::setProgramModuleName(host::kHostModuleName);

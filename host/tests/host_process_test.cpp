@@ -41,8 +41,11 @@ protected:
             ADD_FAILURE() << "the host did not end: " << host.readAllStandardOutput().toStdString();
             return {-1, {}};
         }
+        errors = QString::fromUtf8(host.readAllStandardError());
         return {host.exitCode(), QString::fromUtf8(host.readAllStandardOutput())};
     }
+    // What the last run wrote to its error output.
+    QString errors;
 
     // Each line appears, in this order.
     static void expectInOrder(const QString& output, const QStringList& lines)
@@ -199,6 +202,22 @@ TEST_F(HostProcessTest, TheSuitesPluginsOpenOnTheSimulatedPhoneWithThePhonesPict
         EXPECT_EQ(value, expected) << name;
     }
     RegCloseKey(key);
+}
+
+// Started as "./run suite" starts it where the session gives no runtime
+// folder (XDG_RUNTIME_DIR unset), the host writes nothing to its error
+// output: none of the window toolkit's notes.
+TEST_F(HostProcessTest, TheHostsStartSaysNothingOfTheToolkit)
+{
+    rlx::PhoneImage::create(home() + QStringLiteral("/phone"));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const auto [status, output] = runHost({}, {QStringLiteral("print ready"), QStringLiteral("close")}, false);
+    if (!runtime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("ready"))) << output.toStdString();
+    EXPECT_EQ(errors, QString());
 }
 
 // A phone image whose settings hold a value that is no number: the box
