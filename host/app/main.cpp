@@ -17,6 +17,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/msgbox_presenter.h"
 #include "platform/host/services.h"
+#include "platform/host/suite_language.h"
 #include "platform/registry/key.h"
 #include "platform/resources/modules.h"
 #include "platform/rlx/phoneimage.h"
@@ -162,6 +163,7 @@ int main(int argc, char* argv[])
 
     const hostapp::HostTexts texts;
     host::setAppName(texts.text(hostapp::Title));
+    host::useSuiteLanguage();
 
     auto window = std::make_unique<hostapp::HostWindow>(texts, phoneDir);
     window->show();

@@ -10,19 +10,26 @@
 #include "pelmora/cardeditor/entry_show.h"
 #include "pelmora/foundation/allgemein_mobfile.h"
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/languagetexts.h"
+#include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "platform/adodb/recordset.h"
+#include "platform/forms/msgbox_presenter.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
+#include "platform/resources/resources.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/testing/image_dump.h"
 #include "platform/system/cp1252.h"
+#include "platform/system/paths.h"
 
 #include "pelmora/logwindows/logsummaryform.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
@@ -697,6 +704,68 @@ TEST_F(WindowJourney, AReadWithoutThePhoneSaysWhatFailedWithOneCauseAndOneAdvice
     EXPECT_EQ(boxes.shown().size(), before);
     EXPECT_TRUE(panel("MobileStatus").contains(QStringLiteral("Connected"))) << panel("MobileStatus").toStdString();
 }
+
+// German chosen in the options: the buttons of the boxes (the toolkit's
+// own texts) speak the language of the texts Pelmora shows. With the German
+// texts installed both are German; without them Pelmora says so and shows
+// English texts, and the buttons stay English: no box is half one language
+// and half the other.
+struct ShownLanguage {
+    const char* name;
+    bool installed;
+    const char* question;
+    QStringList answers;
+};
+void PrintTo(const ShownLanguage& c, std::ostream* os) { *os << c.name; }
+
+class LanguageJourney : public WindowJourney, public ::testing::WithParamInterface<ShownLanguage> {};
+
+TEST_P(LanguageJourney, TheBoxesButtonsSpeakTheLanguageOfTheTextsShown)
+{
+    const ShownLanguage& c = GetParam();
+    namespace reg = Registry_funktions;
+    ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
+    ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("Sprache"),
+                                   reg::RegVariant(QStringLiteral("0407"))));
+    if (c.installed) {
+        QHash<uint32_t, QString> german = LanguageTexts::english();
+        german[708] = QString::fromUtf8(c.question);
+        ASSERT_TRUE(platform::writeFileAtomically(platform::mapPath(QStringLiteral("c:\\Lng\\PLMRES0407.dll")),
+                                                  resources::writeStringTable(german)));
+    } else {
+        expectBox(QStringLiteral("are not installed"));
+    }
+    start();
+    EXPECT_EQ(boxes.pending(), 0u);
+    prog().SaveTyp = 2; // changes wait for Save
+    readPhone();
+    editText(QStringLiteral("Buy train tickets"), QStringLiteral("Buy ferry tickets"));
+    ASSERT_EQ(queued(), 1);
+    // A new read offers the queued change first; No keeps it.
+    expectBox(QString::fromUtf8(c.question), msgbox::vbNo);
+    const size_t before = boxes.shown().size();
+    run("PLMReadMobileCal");
+    ASSERT_GT(boxes.shown().size(), before);
+    const msgbox::Request& asked = boxes.shown()[before];
+    EXPECT_EQ(asked.prompt, QString::fromUtf8(c.question));
+    QStringList answers;
+    for (const auto& [button, answer] : forms::makeMessageBox(asked).buttons)
+        answers << button->text();
+    EXPECT_EQ(answers, c.answers);
+    EXPECT_FALSE(forms::drive::grabBox(asked, QStringLiteral("journey_language_") + QString::fromLatin1(c.installed ? "de" : "de_missing"))
+                     .isEmpty());
+    EXPECT_TRUE(boxes.unexpected().empty());
+    // The program's end asks about the kept change once more.
+    expectBox(QString::fromUtf8(c.question), msgbox::vbNo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GermanChosen, LanguageJourney,
+    ::testing::Values(ShownLanguage{"TextsInstalled", true, "\xC3\x84nderungen noch nicht \xC3\xBC" "bertragen. Jetzt \xC3\xBC" "bertragen?",
+                                    {QStringLiteral("&Ja"), QStringLiteral("&Nein")}},
+                      ShownLanguage{"TextsMissing", false, "Changes not yet transferred. Transfer now?",
+                                    {QStringLiteral("&Yes"), QStringLiteral("&No")}}),
+    [](const ::testing::TestParamInfo<ShownLanguage>& info) { return std::string(info.param.name); });
 
 } // namespace
 

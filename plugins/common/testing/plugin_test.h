@@ -12,6 +12,7 @@
 #include "platform/host/filedialog.h"
 #include "platform/host/plugin.h"
 #include "platform/host/services.h"
+#include "platform/host/suite_language.h"
 #include "platform/registry/key.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/testing/registry_values.h"
@@ -110,6 +111,8 @@ protected:
     // and only then is the page shown (as the host's tab shows it).
     void openPlugin(const QString& phoneName, QSize pageSize)
     {
+        // The host's start: the toolkit's texts in the suite's language.
+        host::useSuiteLanguage();
         library = std::make_unique<QLibrary>(testsupport::buildPath(QStringLiteral(PLM_PLUGIN_PATH)));
         library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
         ASSERT_TRUE(library->load()) << library->errorString().toStdString();
