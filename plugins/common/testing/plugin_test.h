@@ -17,6 +17,7 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/testing/registry_values.h"
 #include "platform/resources/modules.h"
+#include "platform/resources/toolkit_language.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
 #include "platform/shell/shell.h"
@@ -68,6 +69,7 @@ protected:
     void TearDown() override
     {
         closePlugin();
+        resources::useToolkitLanguage(0);
         host::setFileDialogResponder({});
         shell::setLauncher({});
         rlx::unregisterServer();
