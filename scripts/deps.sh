@@ -3,7 +3,7 @@
 
 PLM_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache mold
-  qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libical-dev tzdata
   clang libclang-rt-14-dev

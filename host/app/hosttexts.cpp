@@ -1,15 +1,13 @@
 #include "host/app/hosttexts.h"
 
 #include "platform/host/plugin.h"
-#include "platform/registry/key.h"
+#include "platform/host/suite_language.h"
 
 namespace hostapp {
 
-HostTexts::HostTexts() : m_module(resources::GetModuleHandle(host::kHostModuleName))
+HostTexts::HostTexts()
+    : m_module(resources::GetModuleHandle(host::kHostModuleName)), m_language(host::suiteLanguage())
 {
-    const registry::Key key(registry::HKEY_LOCAL_MACHINE, registry::suiteKey(), registry::KEY_QUERY_VALUE);
-    if (const auto language = key.number(QString::fromLatin1(registry::kLanguageValue)))
-        m_language = static_cast<uint16_t>(*language);
 }
 
 QString HostTexts::text(int id) const

@@ -14,8 +14,10 @@
 #include "host/app/hostwindow.h"
 #include "host/app/script.h"
 #include "platform/forms/app_style.h"
+#include "platform/forms/application.h"
 #include "platform/forms/msgbox_presenter.h"
 #include "platform/host/services.h"
+#include "platform/host/suite_language.h"
 #include "platform/registry/key.h"
 #include "platform/resources/modules.h"
 #include "platform/rlx/phoneimage.h"
@@ -104,6 +106,7 @@ QStringList defaultPlugins()
 
 int main(int argc, char* argv[])
 {
+    forms::keepToolkitNotesOut();
     QApplication app(argc, argv);
     forms::useAppStyle();
     resources::setProgramModuleName(host::kHostModuleName);
@@ -160,6 +163,7 @@ int main(int argc, char* argv[])
 
     const hostapp::HostTexts texts;
     host::setAppName(texts.text(hostapp::Title));
+    host::useSuiteLanguage();
 
     auto window = std::make_unique<hostapp::HostWindow>(texts, phoneDir);
     window->show();

@@ -6,6 +6,7 @@
 #include "platform/registry/testing/registry_values.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/testsupport/testenv.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,8 +42,11 @@ protected:
             ADD_FAILURE() << "the host did not end: " << host.readAllStandardOutput().toStdString();
             return {-1, {}};
         }
+        errors = QString::fromUtf8(host.readAllStandardError());
         return {host.exitCode(), QString::fromUtf8(host.readAllStandardOutput())};
     }
+    // What the last run wrote to its error output.
+    QString errors;
 
     // Each line appears, in this order.
     static void expectInOrder(const QString& output, const QStringList& lines)
@@ -199,6 +203,72 @@ TEST_F(HostProcessTest, TheSuitesPluginsOpenOnTheSimulatedPhoneWithThePhonesPict
         EXPECT_EQ(value, expected) << name;
     }
     RegCloseKey(key);
+}
+
+// Started as "./run suite" starts it where the session gives no runtime
+// folder (XDG_RUNTIME_DIR unset), the host writes nothing to its error
+// output: none of the window toolkit's notes.
+TEST_F(HostProcessTest, TheHostsStartSaysNothingOfTheToolkit)
+{
+    rlx::PhoneImage::create(home() + QStringLiteral("/phone"));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const auto [status, output] = runHost({}, {QStringLiteral("print ready"), QStringLiteral("close")}, false);
+    if (!runtime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("ready"))) << output.toStdString();
+    EXPECT_EQ(errors, QString());
+}
+
+// The window toolkit's own texts speak the suite's language as the host's
+// and the plug-ins' texts do: the host loads the toolkit's translations for
+// German and none for English. The picture editor's open dialog, opened by
+// its button, is pictured in German.
+TEST_F(HostProcessTest, TheToolkitsTextsFollowTheSuitesLanguage)
+{
+    rlx::PhoneImage::create(home() + QStringLiteral("/phone"));
+    struct Case {
+        uint32_t language;
+        const char* suffix;
+        bool german;
+    } const cases[] = {{0x0409, "en", false}, {0x0407, "de", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        ASSERT_TRUE(registrytesting::setRegistryNumber(QStringLiteral("Software\\Orvanta\\Corvina 5.0"),
+                                                       QStringLiteral("Language"), c.language));
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVINA_HOME"), home());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        host.setProcessEnvironment(env);
+        host.start(testsupport::buildPath(QStringLiteral(CVN50_PATH)), {QStringLiteral("--script"), QStringLiteral("-")});
+        ASSERT_TRUE(host.waitForStarted(20000));
+        // The picture editor's tab is the first: its Open button (8500)
+        // opens the dialog, which is pictured and closed by Escape.
+        const QString picture = testsupport::screenshotPath(QStringLiteral("host_open_dialog_") + QString::fromLatin1(c.suffix));
+        QFile::remove(picture);
+        host.write(QStringLiteral("click 8500\nwait 300\ngrab %1\nkey Escape\nprint ready\n").arg(picture).toUtf8());
+        QString output;
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                host.waitForReadyRead(50);
+                output += QString::fromUtf8(host.readAllStandardOutput());
+                return output.contains(QStringLiteral("ready")) || host.state() != QProcess::Running;
+            },
+            60000))
+            << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("ready"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("script:"))) << output.toStdString();
+        EXPECT_TRUE(QFile::exists(picture));
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(host.processId()));
+        ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        EXPECT_EQ(mapped.contains("/qtbase_de.qm"), c.german);
+        EXPECT_EQ(mapped.contains("/qtbase_"), c.german);
+        host.write("answer 6\nanswer 6\nclose\n");
+        EXPECT_TRUE(host.waitForFinished(30000));
+    }
 }
 
 // A phone image whose settings hold a value that is no number: the box

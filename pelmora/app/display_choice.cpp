@@ -45,29 +45,6 @@ bool isSilentSync(const QStringList& words)
     return false;
 }
 
-namespace {
-
-QtMessageHandler g_qtHandler = nullptr;
-
-// Qt's own notes (a platform without some window call, a missing runtime
-// folder) are no news for the user of a silent run; its errors still are.
-void keepQtNotesOut(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if ((type == QtCriticalMsg || type == QtFatalMsg) && g_qtHandler)
-        g_qtHandler(type, context, message);
-}
-
-} // namespace
-
-void quietQtInSilentRuns(int argc, char* argv[])
-{
-    QStringList words;
-    for (int i = 1; i < argc; ++i)
-        words << QString::fromLocal8Bit(argv[i]);
-    if (isSilentSync(words))
-        g_qtHandler = qInstallMessageHandler(keepQtNotesOut);
-}
-
 bool applyDisplayChoice(int argc, char* argv[])
 {
     QStringList words;

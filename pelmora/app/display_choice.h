@@ -20,10 +20,6 @@ DisplayChoice chooseDisplay(const QStringList& words, const QProcessEnvironment&
 // Whether the words ask for a silent sync (BOTH, VCAL or VCARD).
 bool isSilentSync(const QStringList& words);
 
-// In a silent sync the error output carries the program's own messages
-// and the summary only: Qt's warnings are left out, its errors kept.
-void quietQtInSilentRuns(int argc, char* argv[]);
-
 // Applies the choice for this process (sets the platform for Qt); false,
 // with the reason on the error output, when the run cannot start.
 bool applyDisplayChoice(int argc, char* argv[]);

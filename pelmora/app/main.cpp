@@ -9,6 +9,7 @@
 #include "pelmora/mainwindow/main_form.h"
 #include "platform/errors/vberror.h"
 #include "platform/forms/app_style.h"
+#include "platform/forms/application.h"
 #include "platform/forms/loaded_forms.h"
 #include "platform/forms/msgbox_presenter.h"
 #include "platform/forms/screen.h"
@@ -27,7 +28,7 @@
 int main(int argc, char* argv[])
 {
     Main_Modul::useLargePages(argv);
-    Main_Modul::quietQtInSilentRuns(argc, argv);
+    forms::keepToolkitNotesOut();
     if (!Main_Modul::applyDisplayChoice(argc, argv))
         return Main_Modul::InitFailed;
     QApplication app(argc, argv);

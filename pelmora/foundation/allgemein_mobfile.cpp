@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <array>
 
@@ -83,26 +82,30 @@ QString snapshotPath()
     return platform::mapPath(prog().HomeDir + QStringLiteral("\\MobFile.txt"));
 }
 
+// The mark of a snapshot this version wrote. An older file, Windows-1252
+// text starting with its opening quote or an empty line, never begins so.
+constexpr char kSnapshotMark[] = "\xEF\xBB\xBF";
+
 // The snapshot is written in UTF-8: the names and fields it compares hold
 // characters that Windows-1252 has no form for, and a "?" in their place
-// would make every such contact count as changed. A file written in
-// Windows-1252 before is still read as such.
-QString snapshotText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? platform::fromCp1252(bytes) : text;
-}
-
+// would make every such contact count as changed.
 void writeSnapshot(const QString& text)
 {
     QString error;
     const QString path = snapshotPath();
-    if (path.isEmpty() || !platform::writeFileAtomically(path, text.toUtf8(), &error))
+    if (path.isEmpty() || !platform::writeFileAtomically(path, QByteArray(kSnapshotMark) + text.toUtf8(), &error))
         vb::Raise(vb::err::PathFileAccessError, QStringLiteral("Allgemein"), error);
 }
 
 } // namespace
+
+SnapshotText snapshotText(const QByteArray& bytes)
+{
+    if (!bytes.startsWith(kSnapshotMark))
+        return {platform::fromCp1252(bytes), false};
+    constexpr qsizetype markSize = sizeof(kSnapshotMark) - 1;
+    return {QString::fromUtf8(bytes.constData() + markSize, bytes.size() - markSize), true};
+}
 
 void setMobFileString(Recordset& table, QString& text)
 {
@@ -158,8 +161,9 @@ void ReadMobFile()
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             vb::Raise(vb::err::PathFileAccessError, QStringLiteral("Allgemein"));
-        const QString all = snapshotText(file.readAll());
+        const SnapshotText snapshot = snapshotText(file.readAll());
         file.close();
+        const QString& all = snapshot.text;
 
         // CR LF or CR ends a line.
         std::vector<QString> lines;
@@ -195,7 +199,7 @@ void ReadMobFile()
                 return;
             }
             for (int i = 0; i < kFieldCount; ++i)
-                fields[static_cast<size_t>(i)].push_back(unescaped(parts[i]));
+                fields[static_cast<size_t>(i)].push_back(snapshot.escaped ? unescaped(parts[i]) : parts[i]);
         }
     });
     if (!ok)

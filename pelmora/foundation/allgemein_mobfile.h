@@ -12,9 +12,19 @@
 namespace Allgemein {
 
 // Appends one line for every row of the contact table whose Mobile is True
-// and returns the table to its row. A TAB, CR or LF inside a text field is
-// written as a blank: the reader could not tell it from a separator.
+// and returns the table to its row. A TAB, CR, LF or backslash inside a text
+// field is written as \t, \r, \n or \\, so that a line keeps its fields.
 void setMobFileString(adodb::Recordset& table, QString& text);
+
+// The text of the snapshot file's bytes. This version writes UTF-8 with the
+// escapes above and marks its files with a UTF-8 byte order mark (left out
+// of the text); a file without the mark was written by an older version in
+// Windows-1252, with every field as it was.
+struct SnapshotText {
+    QString text;
+    bool escaped = false;
+};
+SnapshotText snapshotText(const QByteArray& bytes);
 
 // Writes the snapshot of the contact table as MobFile.txt, replacing the
 // file in one step (a failure leaves the old file whole).

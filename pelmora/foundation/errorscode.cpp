@@ -53,37 +53,60 @@ QString texts(std::initializer_list<int> ids)
 // What a number asks of the program besides its text.
 enum class Effect { None, DisableClearTool, ReleasePhone, SuppressBoxes };
 
+// Whether a number's text tells, besides what failed, a cause ("Possible
+// cause: ...") and what to do ("Please ...").
+struct Tells {
+    bool cause = false;
+    bool advice = false;
+};
+constexpr Tells kCause{true, false};
+constexpr Tells kCauseAndAdvice{true, true};
+
 struct Explanation {
     QString text;
     Effect effect = Effect::None;
+    Tells tells;
 };
 
 Explanation explain(int32_t number, const QString& modul)
 {
     if (number == AppErrorCode::OutlookNotOpened)
-        return {texts({714, 715, 716})};
+        return {texts({714, 715, 716}), Effect::None, kCauseAndAdvice};
     if (number == vb::err::RemoteServerGone)
-        return {texts({717, 718, 719}), Effect::ReleasePhone};
+        return {texts({717, 718, 719}), Effect::ReleasePhone, kCauseAndAdvice};
     if (isOneOf(number, {0x8004A001, 0x8004A004, 0x8004A002, 0x8004B001, 0x80048001, 0x80070050, 0x80030002,
                          0x8007000E, 0x80030070, 0x80004005, 0x8007041C, 0x8007001A, 0x8007006F}))
-        return {texts({723, 713}), Effect::DisableClearTool};
+        return {texts({723, 713}), Effect::DisableClearTool, kCause};
     if (number == hr(0x80010001))
-        return {texts({724, 713}), Effect::DisableClearTool};
+        return {texts({724, 713}), Effect::DisableClearTool, kCause};
     if (number == hr(0x80070005)) {
         if (modul == QLatin1String("RLX") && prog().MobileModel == QLatin1String("KV62"))
-            return {texts({720, 721})};
-        return {texts({726})};
+            return {texts({720, 721}), Effect::None, kCause};
+        return {texts({726}), Effect::None, Tells{}};
     }
     if (number == hr(0x80070002))
-        return {texts({711, 712}), Effect::DisableClearTool};
+        return {texts({711, 712}), Effect::DisableClearTool, kCause};
     if (isOneOf(number, {0x98A4011D, 0xA504011D}))
-        return {texts({714, 715, 716}), Effect::SuppressBoxes};
+        return {texts({714, 715, 716}), Effect::SuppressBoxes, kCauseAndAdvice};
     if (isOneOf(number, {0x8E64010F, 0x9494010F, 0x98B4010F, 0x9074010F, 0xBDC4010F, 0xC1E4010F, 0xC824010F,
                          0xC404010F, 0xCE54010F, 0xD274010F}))
-        return {texts({714, 715})};
+        return {texts({714, 715}), Effect::None, kCause};
     if (number >= -2147483647 && number <= -2001)
-        return {texts({722})};
+        return {texts({722}), Effect::None, Tells{}};
     return {};
+}
+
+// The explanation as the handler shows it: a result of the phone server is
+// shown by its name alone, which tells neither cause nor advice.
+Explanation shownExplanation(int32_t number, const QString& modul)
+{
+    Explanation shown = explain(number, modul);
+    if (modul == QLatin1String("ATC")) {
+        const QString name = ATCErrorName(number);
+        if (!name.isEmpty())
+            shown = {name, shown.effect, Tells{}};
+    }
+    return shown;
 }
 
 // The code that the server names by its own number.
@@ -110,8 +133,9 @@ void runRoutine(const vb::Error& error, const QString& modul, const QString& pro
     const int32_t number = error.Number;
     const QString numberText = QString::number(number);
 
-    QString text = ErrorHandlerText(number, modul);
-    switch (explain(number, modul).effect) {
+    const Explanation shown = shownExplanation(number, modul);
+    QString text = shown.text;
+    switch (shown.effect) {
     case Effect::ReleasePhone:
         guarded([&] {
             if (st().mainWindow)
@@ -147,7 +171,7 @@ void runRoutine(const vb::Error& error, const QString& modul, const QString& pro
             const QString crlf = QStringLiteral("\r\n");
             QString message = p.LanguageTexts[480] + text + crlf + crlf + p.LanguageTexts[482] + numberText + crlf +
                               error.Description + crlf;
-            if (const QString action = userActionText(); !action.isEmpty())
+            if (const QString action = userActionText(shown.tells.cause, shown.tells.advice); !action.isEmpty())
                 message += crlf + action + crlf;
             msgbox::MsgBox(message, msgbox::vbOKOnly | msgbox::vbExclamation, p.LanguageTexts[449]);
             if (MainWindowLink* link = st().mainWindow; link && link->isVisibleAndEnabled())
@@ -175,13 +199,7 @@ QString ATCErrorName(int32_t number)
 
 QString ErrorHandlerText(int32_t number, const QString& modul)
 {
-    QString text = explain(number, modul).text;
-    if (modul == QLatin1String("ATC")) {
-        const QString name = ATCErrorName(number);
-        if (!name.isEmpty())
-            text = name;
-    }
-    return text;
+    return shownExplanation(number, modul).text;
 }
 
 namespace {
@@ -223,8 +241,8 @@ void TransferFailed(const vb::Error& error, const QString& modul, const QString&
     report(error, modul, proc, extra, Box::ShownNotLogged);
 }
 
-UserAction::UserAction(QString what, QString advice)
-    : m_what(std::move(what)), m_advice(std::move(advice)), m_outer(st().action)
+UserAction::UserAction(QString what, QString cause, QString advice)
+    : m_what(std::move(what)), m_cause(std::move(cause)), m_advice(std::move(advice)), m_outer(st().action)
 {
     st().action = this;
 }
@@ -234,12 +252,18 @@ UserAction::~UserAction()
     st().action = m_outer;
 }
 
-QString userActionText()
+QString userActionText(bool causeNamed, bool adviceGiven)
 {
     const UserAction* action = st().action;
     if (!action)
         return {};
-    return action->m_advice.isEmpty() ? action->m_what : action->m_what + QStringLiteral("\r\n") + action->m_advice;
+    QStringList lines{action->m_what};
+    if (!causeNamed)
+        lines << action->m_cause;
+    if (!adviceGiven)
+        lines << action->m_advice;
+    lines.removeAll(QString());
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 void installErrorRoutine(bool on)

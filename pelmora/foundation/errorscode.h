@@ -60,23 +60,30 @@ void TransferFailed(const vb::Error& error, const QString& modul, const QString&
 
 // What the program is doing for the user while an operation runs: an error
 // box shown meanwhile adds, after its own text, the entry and the action
-// that failed and what the user can do. Scoped; the innermost one counts.
+// that failed (`what`, with what became of the change), the cause the
+// program supposes (`cause`) and what the user can do (`advice`), each
+// sentences of their own. Where the error's own text names a cause, the
+// supposed one is left out, and where it says what to do, the advice too:
+// a box gives one cause and one advice. Scoped; the innermost one counts.
 // The error log keeps the error's own text.
 class UserAction {
 public:
-    UserAction(QString what, QString advice);
+    UserAction(QString what, QString cause, QString advice);
     ~UserAction();
     UserAction(const UserAction&) = delete;
     UserAction& operator=(const UserAction&) = delete;
 
 private:
     QString m_what;
+    QString m_cause;
     QString m_advice;
     UserAction* m_outer;
-    friend QString userActionText();
+    friend QString userActionText(bool, bool);
 };
-// The lines the innermost action adds to an error box; empty without one.
-QString userActionText();
+// The lines the innermost action adds to an error box whose own text names
+// a cause (`causeNamed`) or says what to do (`adviceGiven`); empty without
+// an action.
+QString userActionText(bool causeNamed, bool adviceGiven);
 
 // Switches the full error routine on or off.
 void installErrorRoutine(bool on = true);

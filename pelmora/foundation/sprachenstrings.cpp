@@ -5,6 +5,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions_locale.h"
 #include "platform/resources/resources.h"
+#include "platform/resources/toolkit_language.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/paths.h"
@@ -92,6 +93,12 @@ void LoadLanguageTexts()
         set_str_variable_Res();
     else
         SetDefaultTexts();
+    // The toolkit's own texts (box buttons, file dialogs) in the language of
+    // the texts shown: Sprache is now the library's language, or English
+    // where the library is missing or broken, so that no box is half in one
+    // language and half in another.
+    static const ClearOnReset clear([] { resources::useToolkitLanguage(0); });
+    resources::useToolkitLanguage(p.Sprache.toUShort(nullptr, 16));
 }
 
 uint32_t LoadLibraryC(const QString& path, bool& asDataFile)

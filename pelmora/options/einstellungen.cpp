@@ -153,6 +153,7 @@ void Einstellungen::wireEvents()
     Alarm_Anzahl.LostFocus = [this] { Alarm_Anzahl_LostFocus(); };
     nächsten_anzahl.Change = [this] { nächsten_anzahl_Change(); };
     auswahl.Click = [this] { auswahl_Click(); };
+    cboPort.Click = [this] { m_portShownInstead = false; };
     von_date.Change = [this] { von_date_Change(); };
     bis_date.Change = [this] { bis_date_Change(); };
 

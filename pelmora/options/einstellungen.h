@@ -187,6 +187,9 @@ private:
     void applyLayout();
 
     bool m_openingToShow = false;
+    // The stored port is not in the list: its first entry is shown in its
+    // place, and OK keeps the stored port unless the user picks another.
+    bool m_portShownInstead = false;
     OptionsLayout m_layout;
     QString SavedTimeOutText;
     QString SavedIrDADelayText;

@@ -65,9 +65,11 @@ void Einstellungen::cmdOK_Click()
     const bool silent = p.GlobalCommandSilent != 0;
     const QString transferNow = p.LanguageTexts[708];
 
-    // 1. Port: only a listed entry that was chosen replaces PORT.
+    // 1. Port: only a listed entry that was chosen replaces PORT; a stored
+    // port the list does not hold (an adapter unplugged) stays until the
+    // user picks another.
     step([&] {
-        if (cboPort.ListIndex() < 0)
+        if (cboPort.ListIndex() < 0 || m_portShownInstead)
             return;
         const QString chosen = cboPort.List(cboPort.ListIndex());
         if (QString::compare(chosen, p.PORT, Qt::CaseInsensitive) != 0) {

@@ -9,6 +9,7 @@
 #include "pelmora/options/einstellungen.h"
 #include "pelmora/options/options_languages.h"
 #include "platform/errors/numbers.h"
+#include "platform/forms/app_style.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,8 +270,11 @@ void Einstellungen::InitEinstellungen()
     place(nächsten_Option, 200, r(bis_label).Top + r(bis_label).Height + 150);
     place(nächsten_anzahl, r(Alarm_Anzahl).Left, r(nächsten_Option).Top);
     place(auswahl, r(Alarm_Label).Left, r(nächsten_Option).Top);
-    // The range frame, and the page that holds it, grow with its date fields.
-    r(zeitraum_frame).Width = std::max(r(zeitraum_frame).Width, r(von_date).Left + dateWidth + 35);
+    // The range frame, and the page that holds it, grow with its date fields;
+    // beyond the fields' margin stands the frame's etched line, two pixels at
+    // its edge, which must not touch the drop-down buttons.
+    r(zeitraum_frame).Width =
+        std::max(r(zeitraum_frame).Width, r(von_date).Left + dateWidth + 35 + float(forms::toTwips(forms::kFrameLinePixels)));
     r(Sync_Frame).Width = std::max(r(Sync_Frame).Width, r(zeitraum_frame).Left + r(zeitraum_frame).Width + 50);
 
     // Folder and font groups of the General page (sizes set here).

@@ -16,6 +16,8 @@
 #include "platform/rlx/rlx.h"
 #include "platform/serial/mscomm.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString& text(int id) { return prog().LanguageTexts[id]; }
@@ -255,6 +257,7 @@ void Einstellungen::LoadPropertySettings()
     ProgramState& p = prog();
     const QStringList ports = portList();
     trappedVoid("Einstellungen", "LoadPropertySettings", [&] {
+        m_portShownInstead = false;
         cboPort.Clear();
         for (const QString& port : ports)
             cboPort.AddItem(port);
@@ -265,14 +268,12 @@ void Einstellungen::LoadPropertySettings()
                 msgbox::MsgBox(text(558), msgbox::vbExclamation);
         } else {
             // The stored port when the list holds it, else the list's first.
-            int found = 0;
-            for (int i = 0; i < cboPort.ListCount(); ++i) {
-                if (QString::compare(cboPort.List(i), p.PORT, Qt::CaseInsensitive) == 0) {
+            int found = -1;
+            for (int i = 0; i < cboPort.ListCount() && found < 0; ++i)
+                if (QString::compare(cboPort.List(i), p.PORT, Qt::CaseInsensitive) == 0)
                     found = i;
-                    break;
-                }
-            }
-            cboPort.setListIndex(found);
+            cboPort.setListIndex(std::max(found, 0));
+            m_portShownInstead = found < 0;
         }
         sync_check.setValue(p.Sync);
         forms::OptionButton* types[] = {&ueberschreibt_Option, &fuellt_Option, &uebernimmt_Option, &abgleich_Option};

@@ -49,16 +49,18 @@ QString entryName(const Recordset& row)
 }
 
 // What a box about a failure while a queued row is carried out adds: the
-// entry, the action that failed, and what the user can do. The row stays
-// queued after a failure.
+// entry, the action that failed and that the row stays queued, and what the
+// user can do.
 std::optional<ErrorsCode::UserAction> rowAction(const Recordset& row)
 {
-    const QString again = QStringLiteral("The change stays in the list of changes to save: choose Save again when ");
-    const QString phone = again + QStringLiteral("the mobile is connected and switched on.");
-    const QString pim = again + QStringLiteral("the PIM application is available.");
+    const QString phone = QStringLiteral("Choose Save again when the mobile is connected and switched on.");
+    const QString pim = QStringLiteral("Choose Save again when the PIM application is available.");
     const auto told = [&](const char* what, const QString& advice) {
-        return std::optional<ErrorsCode::UserAction>(std::in_place, QString::fromLatin1(what).arg(entryName(row)),
-                                                     advice);
+        return std::optional<ErrorsCode::UserAction>(
+            std::in_place,
+            QString::fromLatin1(what).arg(entryName(row)) +
+                QStringLiteral("\r\nThe change stays in the list of changes to save."),
+            QString(), advice);
     };
     switch (DispatchTransfer(row)) {
     case TransferAction::PhoneWrite: return told("Writing %1 to the mobile failed.", phone);

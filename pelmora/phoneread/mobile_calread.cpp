@@ -163,6 +163,8 @@ bool GetMobileEntries()
 bool vCalReadMobile(int16_t quiet)
 {
     bool result = false;
+    const ErrorsCode::UserAction reading =
+        phoneread::readingAction(QStringLiteral("Reading the calendar from the mobile failed."));
     const bool ok = trappedVoid("Mobile", "vCalReadMobile", [&] {
         ProgramState& p = prog();
         const auto& t = p.LanguageTexts;

@@ -43,6 +43,8 @@ bool GetMobileVCardEntries(bool keepGrid)
 bool vCardReadMobile(int16_t quiet)
 {
     bool result = false;
+    const ErrorsCode::UserAction reading =
+        phoneread::readingAction(QStringLiteral("Reading the contacts from the mobile failed."));
     const bool ok = trappedVoid("Mobile", "vCardReadMobile", [&] {
         ProgramState& p = prog();
         const auto& t = p.LanguageTexts;

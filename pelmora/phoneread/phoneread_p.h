@@ -53,14 +53,20 @@ inline void endDeleteWalk(adodb::Recordset& table, int16_t view)
         table.MoveFirst();
     rebindGrid(view);
 }
+// What an error box shown while the mobile is read adds to its own text:
+// `what` failed (a sentence), the supposed cause and what to try.
+inline ErrorsCode::UserAction readingAction(const QString& what)
+{
+    return ErrorsCode::UserAction(
+        what, QStringLiteral("The mobile did not answer."),
+        QStringLiteral("Check that the mobile is connected and switched on, then read it again (Read mobile)."));
+}
 // Reads one entry from the phone (`read` true when it may go on); an error
 // box shown meanwhile names the entry (`what`, as the user finds it on the
 // phone) and says what to try.
 template <class Read> bool readEntry(const QString& what, Read&& read)
 {
-    const ErrorsCode::UserAction reading(
-        QStringLiteral("Reading %1 from the mobile failed: the mobile did not answer.").arg(what),
-        QStringLiteral("Check that the mobile is connected and switched on, then read it again (Read mobile)."));
+    const ErrorsCode::UserAction reading = readingAction(QStringLiteral("Reading %1 from the mobile failed.").arg(what));
     return read();
 }
 

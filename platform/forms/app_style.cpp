@@ -96,7 +96,7 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
         line.setTop(gap.center().y());
     painter->save();
     painter->setClipRegion(QRegion(option->rect).subtracted(gap));
-    qDrawShadeRect(painter, line, option->palette, true, 1);
+    qDrawShadeRect(painter, line, option->palette, true, kFrameLinePixels / 2);
     painter->restore();
     QStyleOptionGroupBox rest = *box;
     rest.subControls &= ~SC_GroupBoxFrame;

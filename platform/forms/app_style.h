@@ -13,6 +13,10 @@
 
 namespace forms {
 
+// The width of a frame's etched line (a dark and a light pixel) at the
+// frame's edges: controls inside keep clear of it.
+inline constexpr int kFrameLinePixels = 2;
+
 class AppStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;

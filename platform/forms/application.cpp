@@ -5,8 +5,32 @@
 #include <QApplication>
 
 #include <cerrno>
+#include <cstring>
 
 namespace forms {
+
+namespace {
+
+QtMessageHandler g_toolkitHandler = nullptr;
+
+// The toolkit writes its notes unnamed or in its "qt." categories; its
+// errors, and whatever the program says in categories of its own, pass.
+void passAllButToolkitNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const char* category = context.category ? context.category : "default";
+    const bool toolkitNote = type != QtCriticalMsg && type != QtFatalMsg &&
+                             (std::strcmp(category, "default") == 0 || std::strncmp(category, "qt.", 3) == 0);
+    if (!toolkitNote && g_toolkitHandler)
+        g_toolkitHandler(type, context, message);
+}
+
+} // namespace
+
+void keepToolkitNotesOut()
+{
+    if (!g_toolkitHandler)
+        g_toolkitHandler = qInstallMessageHandler(passAllButToolkitNotes);
+}
 
 void ensureApplication()
 {

@@ -9,18 +9,29 @@
 namespace forms {
 namespace {
 
+// A button's text: the toolkit's name of its standard button in the
+// language of its translations (the program's language, where they are
+// installed), else the English text with its access key.
 QString buttonText(int answer)
 {
-    switch (answer) {
-    case msgbox::vbOK: return QStringLiteral("OK");
-    case msgbox::vbCancel: return QStringLiteral("Cancel");
-    case msgbox::vbAbort: return QStringLiteral("&Abort");
-    case msgbox::vbRetry: return QStringLiteral("&Retry");
-    case msgbox::vbIgnore: return QStringLiteral("&Ignore");
-    case msgbox::vbYes: return QStringLiteral("&Yes");
-    case msgbox::vbNo: return QStringLiteral("&No");
-    default: return QString::number(answer);
+    struct Name {
+        int answer;
+        const char* toolkit; // the toolkit's own source text
+        const char* english;
+    };
+    static constexpr Name names[] = {
+        {msgbox::vbOK, "OK", "OK"},           {msgbox::vbCancel, "Cancel", "Cancel"},
+        {msgbox::vbAbort, "Abort", "&Abort"}, {msgbox::vbRetry, "Retry", "&Retry"},
+        {msgbox::vbIgnore, "Ignore", "&Ignore"}, {msgbox::vbYes, "&Yes", "&Yes"},
+        {msgbox::vbNo, "&No", "&No"},
+    };
+    for (const Name& name : names) {
+        if (name.answer != answer)
+            continue;
+        const QString translated = QCoreApplication::translate("QPlatformTheme", name.toolkit);
+        return translated == QLatin1String(name.toolkit) ? QString::fromLatin1(name.english) : translated;
     }
+    return QString::number(answer);
 }
 
 QMessageBox::Icon qtIcon(int icon)

@@ -9,12 +9,16 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
+
+// The device's own warnings, apart from the toolkit's notes.
+Q_LOGGING_CATEGORY(mciLog, "corvina.mci")
 
 namespace mci {
 
@@ -170,7 +174,7 @@ void deliver(MCIDEVICEID id, quint64 generation, bool ok)
             device->playError = MCIERR_RENDER_TOO_LONG;
             QString text;
             getErrorString(MCIERR_RENDER_TOO_LONG, text, 512);
-            qWarning("%s", qPrintable(text));
+            qCWarning(mciLog, "%s", qPrintable(text));
         }
         target = device->callback;
     }

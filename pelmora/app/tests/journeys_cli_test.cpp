@@ -7,6 +7,7 @@
 
 #include "pelmora/app/demo_data.h"
 #include "pelmora/app/main_modul.h"
+#include "pelmora/foundation/allgemein_mobfile.h"
 #include "platform/outlook/store.h"
 #include "platform/testsupport/waiting.h"
 
@@ -260,7 +261,7 @@ TEST_F(Journey, AContactChangedInTheStoreChangesItsCardOnThePhone)
     ASSERT_FALSE(annsFile.isEmpty());
 
     // The snapshot pairs every card with its store contact.
-    const QStringList lines = QString::fromLatin1(programs::bytes(path("drive_c/MobFile.txt")))
+    const QStringList lines = Allgemein::snapshotText(programs::bytes(path("drive_c/MobFile.txt"))).text
                                   .remove(u'"')
                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();

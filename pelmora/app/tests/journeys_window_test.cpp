@@ -8,20 +8,28 @@
 
 #include "pelmora/cardeditor/contact_edit.h"
 #include "pelmora/cardeditor/entry_show.h"
+#include "pelmora/foundation/allgemein_mobfile.h"
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/languagetexts.h"
+#include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "platform/adodb/recordset.h"
+#include "platform/forms/msgbox_presenter.h"
 #include "platform/forms/testing/driver.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
-#include "platform/system/cp1252.h"
+#include "platform/resources/resources.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/testing/image_dump.h"
+#include "platform/system/cp1252.h"
+#include "platform/system/paths.h"
 
 #include "pelmora/logwindows/logsummaryform.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
@@ -164,7 +172,8 @@ protected:
     QList<QStringList> snapshot() const
     {
         QList<QStringList> lines;
-        const QString text = platform::fromCp1252(programs::bytes(QDir(home()).filePath(QStringLiteral("drive_c/MobFile.txt"))));
+        const QString text =
+            Allgemein::snapshotText(programs::bytes(QDir(home()).filePath(QStringLiteral("drive_c/MobFile.txt")))).text;
         for (const QString& line : QString(text).remove(u'"').split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             lines << line.split(u'\t');
         return lines;
@@ -438,7 +447,8 @@ TEST_F(WindowJourney, EditQueueSaveSurviveAFault)
     EXPECT_TRUE(told.startsWith(QStringLiteral("Description:Process communication has failed."))) << told.toStdString();
     EXPECT_TRUE(told.contains(QRegularExpression(QStringLiteral("\r\nWriting the contact \"[^\"]+\" to the mobile failed\\.\r\n"))))
         << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("choose Save again when the mobile is connected and switched on.")))
+    EXPECT_TRUE(told.contains(QStringLiteral("to the mobile failed.\r\nThe change stays in the list of changes to save.\r\n"
+                                             "Choose Save again when the mobile is connected and switched on.")))
         << told.toStdString();
     EXPECT_FALSE(forms::drive::grabBox(boxes.shown()[boxesBefore], QStringLiteral("journey_failed_save_box")).isEmpty());
     // The failure is the contact's failed transfer in the log, not a
@@ -595,7 +605,7 @@ TEST_F(WindowJourney, AFailedPhoneReadSaysWhichEntryAndWhatToTry)
         const char* picture;
     } const cases[] = {
         {"vCalView", "PLMReadMobileCal", "ReadCalendarEntry index=3 hr=ATC_E_PHONEFAILURE times=1",
-         "Reading calendar entry 3 of 100 (place 3) from the mobile failed: the mobile did not answer.",
+         "Reading calendar entry 3 of 100 (place 3) from the mobile failed.\r\n",
          "journey_failed_read_box"},
         {"vCardView", "PLMReadMobileCard", "OpenFile hr=ATC_E_PHONEFAILURE times=1",
          "Reading contact 1 of 20 (file ", "journey_failed_contact_read_box"},
@@ -615,12 +625,147 @@ TEST_F(WindowJourney, AFailedPhoneReadSaysWhichEntryAndWhatToTry)
         EXPECT_TRUE(told.startsWith(QStringLiteral("Description:"))) << told.toStdString();
         const qsizetype entry = told.indexOf(QString::fromLatin1(c.entry));
         EXPECT_GT(entry, told.indexOf(QStringLiteral("Automation error"))) << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral(
-            "Check that the mobile is connected and switched on, then read it again (Read mobile).")))
+        EXPECT_TRUE(told.contains(QStringLiteral("The mobile did not answer.\r\n"
+                                                 "Check that the mobile is connected and switched on, then read it "
+                                                 "again (Read mobile).")))
             << told.toStdString();
         EXPECT_FALSE(forms::drive::grabBox(boxes.shown()[before], QString::fromLatin1(c.picture)).isEmpty());
     }
     run("vCalView");
 }
 
+// A read that fails as a whole or in the middle because the phone is away:
+// the phone's folder gone from the start (a phone unplugged), or the phone
+// server going away after a few calls. The box says, under its own text,
+// what failed, then one cause and one advice: the error's own where it names
+// them, else that the mobile did not answer and to check it.
+TEST_F(WindowJourney, AReadWithoutThePhoneSaysWhatFailedWithOneCauseAndOneAdvice)
+{
+    start();
+    const QString noAnswer = QStringLiteral("The mobile did not answer.");
+    const QString checkIt =
+        QStringLiteral("Check that the mobile is connected and switched on, then read it again (Read mobile).");
+    const QString serverAway = QStringLiteral("Possible cause: COM-Server is not available.");
+    const QString restart =
+        QStringLiteral("Please restart Pelmora. If the problem still exists, please reinstall the RLX-Server software.");
+    struct Case {
+        const char* view;
+        const char* command;
+        bool folderGone; // else the server goes away after `after` calls
+        int after;
+        const char* failed;
+        QString cause, advice;
+        const char* picture;
+    } const cases[] = {
+        {"vCalView", "PLMReadMobileCal", true, 0, "Reading the calendar from the mobile failed.", noAnswer, checkIt,
+         "journey_read_without_phone_box"},
+        {"vCardView", "PLMReadMobileCard", true, 0, "Reading the contacts from the mobile failed.", noAnswer, checkIt,
+         "journey_contact_read_without_phone_box"},
+        {"vCalView", "PLMReadMobileCal", false, 6, "Reading calendar entry 4 of 100 (place 4) from the mobile failed.",
+         serverAway, restart, "journey_read_phone_gone_box"},
+        {"vCardView", "PLMReadMobileCard", false, 3, "Reading contact 3 of 20 (file 3.vcf) from the mobile failed.",
+         serverAway, restart, "journey_contact_read_phone_gone_box"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        run(c.view);
+        const QString away = phoneDir() + QStringLiteral(".away");
+        if (c.folderGone) {
+            ASSERT_TRUE(QDir().rename(phoneDir(), away));
+        } else {
+            const programs::Ran planted = programs::phoneimage(
+                {QStringLiteral("fault"), phoneDir(), QStringLiteral("add"), QStringLiteral("gone after=%1").arg(c.after)},
+                home());
+            ASSERT_EQ(planted.status, 0) << planted.err.toStdString();
+        }
+        expectBox(QStringLiteral("Description:"));
+        const size_t before = boxes.shown().size();
+        run(c.command);
+        if (c.folderGone) {
+            ASSERT_TRUE(QDir().rename(away, phoneDir()));
+        }
+        ASSERT_EQ(boxes.shown().size(), before + 1);
+        const QString told = boxes.shown()[before].prompt;
+        // The box's own text first, then what failed, the cause and the advice.
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Description:"))) << told.toStdString();
+        const qsizetype failed = told.indexOf(QStringLiteral("\r\n%1\r\n").arg(QString::fromLatin1(c.failed)));
+        EXPECT_GT(failed, told.indexOf(QStringLiteral("Number:"))) << told.toStdString();
+        for (const QString& said : {noAnswer, serverAway})
+            EXPECT_EQ(told.count(said), said == c.cause ? 1 : 0) << told.toStdString();
+        for (const QString& said : {checkIt, restart})
+            EXPECT_EQ(told.count(said), said == c.advice ? 1 : 0) << told.toStdString();
+        EXPECT_FALSE(forms::drive::grabBox(boxes.shown()[before], QString::fromLatin1(c.picture)).isEmpty());
+    }
+    EXPECT_TRUE(boxes.unexpected().empty());
+    // With the phone back the read goes through.
+    run("vCalView");
+    const size_t before = boxes.shown().size();
+    run("PLMReadMobileCal");
+    EXPECT_EQ(boxes.shown().size(), before);
+    EXPECT_TRUE(panel("MobileStatus").contains(QStringLiteral("Connected"))) << panel("MobileStatus").toStdString();
+}
+
+// German chosen in the options: the buttons of the boxes (the toolkit's
+// own texts) speak the language of the texts Pelmora shows. With the German
+// texts installed both are German; without them Pelmora says so and shows
+// English texts, and the buttons stay English: no box is half one language
+// and half the other.
+struct ShownLanguage {
+    const char* name;
+    bool installed;
+    const char* question;
+    QStringList answers;
+};
+void PrintTo(const ShownLanguage& c, std::ostream* os) { *os << c.name; }
+
+class LanguageJourney : public WindowJourney, public ::testing::WithParamInterface<ShownLanguage> {};
+
+TEST_P(LanguageJourney, TheBoxesButtonsSpeakTheLanguageOfTheTextsShown)
+{
+    const ShownLanguage& c = GetParam();
+    namespace reg = Registry_funktions;
+    ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
+    ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("Sprache"),
+                                   reg::RegVariant(QStringLiteral("0407"))));
+    if (c.installed) {
+        QHash<uint32_t, QString> german = LanguageTexts::english();
+        german[708] = QString::fromUtf8(c.question);
+        ASSERT_TRUE(platform::writeFileAtomically(platform::mapPath(QStringLiteral("c:\\Lng\\PLMRES0407.dll")),
+                                                  resources::writeStringTable(german)));
+    } else {
+        expectBox(QStringLiteral("are not installed"));
+    }
+    start();
+    EXPECT_EQ(boxes.pending(), 0u);
+    prog().SaveTyp = 2; // changes wait for Save
+    readPhone();
+    editText(QStringLiteral("Buy train tickets"), QStringLiteral("Buy ferry tickets"));
+    ASSERT_EQ(queued(), 1);
+    // A new read offers the queued change first; No keeps it.
+    expectBox(QString::fromUtf8(c.question), msgbox::vbNo);
+    const size_t before = boxes.shown().size();
+    run("PLMReadMobileCal");
+    ASSERT_GT(boxes.shown().size(), before);
+    const msgbox::Request& asked = boxes.shown()[before];
+    EXPECT_EQ(asked.prompt, QString::fromUtf8(c.question));
+    QStringList answers;
+    for (const auto& [button, answer] : forms::makeMessageBox(asked).buttons)
+        answers << button->text();
+    EXPECT_EQ(answers, c.answers);
+    EXPECT_FALSE(forms::drive::grabBox(asked, QStringLiteral("journey_language_") + QString::fromLatin1(c.installed ? "de" : "de_missing"))
+                     .isEmpty());
+    EXPECT_TRUE(boxes.unexpected().empty());
+    // The program's end asks about the kept change once more.
+    expectBox(QString::fromUtf8(c.question), msgbox::vbNo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GermanChosen, LanguageJourney,
+    ::testing::Values(ShownLanguage{"TextsInstalled", true, "\xC3\x84nderungen noch nicht \xC3\xBC" "bertragen. Jetzt \xC3\xBC" "bertragen?",
+                                    {QStringLiteral("&Ja"), QStringLiteral("&Nein")}},
+                      ShownLanguage{"TextsMissing", false, "Changes not yet transferred. Transfer now?",
+                                    {QStringLiteral("&Yes"), QStringLiteral("&No")}}),
+    [](const ::testing::TestParamInfo<ShownLanguage>& info) { return std::string(info.param.name); });
+
 } // namespace
+

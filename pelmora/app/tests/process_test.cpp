@@ -100,6 +100,22 @@ TEST_F(Instances, TheMainWindowLoadsNoImageFormatPlugIn)
     EXPECT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
 }
 
+// Started where the session gives no runtime folder (XDG_RUNTIME_DIR
+// unset), the main window's program writes nothing to its error output:
+// none of the window toolkit's notes, as in a silent run.
+TEST_F(Instances, TheMainWindowsStartSaysNothingOfTheToolkit)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const bool started = startFirst({QStringLiteral("CALLER=OL")});
+    const programs::Ran first = programs::untilEnded(m_first, [&] { second({QStringLiteral("KILL")}); });
+    if (!runtime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(first.status, Main_Modul::Ok);
+    EXPECT_EQ(first.err, QString());
+}
+
 // A launcher without the program beside it says so and fails.
 TEST_F(Instances, TheLauncherWithoutTheProgramSaysSo)
 {

@@ -7,12 +7,12 @@
 
 #include "pelmora/caleditor/mobileentry.h"
 #include "pelmora/cardeditor/contact_edit.h"
+#include "pelmora/foundation/allgemein_mobfile.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/mainwindow/grid_edit_state.h"
 #include "pelmora/options/einstellungen.h"
 #include "pelmora/startup/status_anzeige.h"
 #include "platform/forms/loaded_forms.h"
-#include "platform/system/cp1252.h"
 
 #include <QFile>
 #include <QSet>
@@ -45,7 +45,7 @@ protected:
         if (!file.open(QIODevice::ReadOnly))
             return {QStringLiteral("<no MobFile.txt>")};
         QStringList ids;
-        for (QString line : platform::fromCp1252(file.readAll()).split(QStringLiteral("\r\n"))) {
+        for (QString line : Allgemein::snapshotText(file.readAll()).text.split(QStringLiteral("\r\n"))) {
             if (line.startsWith(u'"'))
                 line.remove(0, 1);
             if (!line.isEmpty() && line != u"\"")

@@ -195,6 +195,43 @@ TEST_F(ErrorRoutine, ExtraTextFollowsOnItsOwnLine)
     EXPECT_EQ(trace->calls.back()[4], "\r\nLng\\PLMRES0407.dll");
 }
 
+// What the user was doing follows the box's own text; the supposed cause
+// and the advice only where the error's own text gives none: one cause and
+// one advice in every box. The log keeps the error's own text.
+TEST_F(ErrorRoutine, AUserActionAddsWhatFailedAndOnlyTheCauseAndAdviceTheErrorLacks)
+{
+    const QString what = "Reading the calendar from the mobile failed.";
+    const QString cause = "The mobile did not answer.";
+    const QString advice = "Check the mobile.";
+    struct Case {
+        int32_t number;
+        const char* modul;
+        QString added;
+    };
+    const Case cases[] = {
+        {hr(0x80042001), "ATC", what + "\r\n" + cause + "\r\n" + advice},   // a result's name alone
+        {hr(0x80042003), "ATC", what + "\r\n" + cause + "\r\n" + advice},   // communication failed
+        {hr(0x80070002), "Mobile", what + "\r\n" + advice},                  // its own cause
+        {hr(0x80004005), "RLX", what + "\r\n" + advice},                     // its own cause
+        {462, "ATC", what},                                                    // its own cause and advice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const ErrorsCode::UserAction doing(what, cause, advice);
+        expectBox("Description:");
+        ErrorsCode::ErrorHandler(vb::Error(c.number, "raised"), c.modul, "Proc");
+        ASSERT_FALSE(boxes.shown().empty());
+        const QString own = "Description:" + ErrorsCode::ErrorHandlerText(c.number, c.modul) + "\r\n\r\nNumber:" +
+                            QString::number(c.number) + "\r\nraised\r\n";
+        EXPECT_EQ(boxes.shown().back().prompt, own + "\r\n" + c.added + "\r\n");
+        EXPECT_FALSE(lastLogDesc().contains(what)) << lastLogDesc().toStdString();
+    }
+    // Without the action the box is the error's own.
+    expectBox("Description:");
+    ErrorsCode::ErrorHandler(vb::Error(462, "raised"), "ATC", "Proc");
+    EXPECT_FALSE(boxes.shown().back().prompt.contains(what));
+}
+
 TEST_F(ErrorRoutine, BoxSuppression)
 {
     struct Case {

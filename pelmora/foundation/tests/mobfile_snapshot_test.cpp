@@ -92,7 +92,7 @@ TEST_F(MobFileSnapshot, FixturePhoneBookWrittenByteForByteAndReadBack)
     Allgemein::WriteMobFileforall(contacts);
     EXPECT_EQ(
         fileBytes(),
-        QByteArray("\"1.vcf\tOL7\t1\t1\tM\xC3\xBCller\tJ\xC3\xB6rg\tACME\t+49 30 1\tHauptstr. 1\t10115\tBerlin\t1\t"
+        QByteArray("\xEF\xBB\xBF\"1.vcf\tOL7\t1\t1\tM\xC3\xBCller\tJ\xC3\xB6rg\tACME\t+49 30 1\tHauptstr. 1\t10115\tBerlin\t1\t"
                    "2\t3\t4\tj@x.de\tDE\thttp://x.de\r\n"
                    "2.vcf\t\t1\t0\tTab\\there \xC5\x81\\\\t\t\t\t\tLine 1\\r\\nLine 2\\n3\\r\t\t\t0\t\t\t\t\t\t\r\n"
                    "\"\r\n"));
@@ -124,12 +124,12 @@ TEST_F(MobFileSnapshot, FilesThatGiveNoUsableSnapshot)
          [&] {
              add({{"MobileID", Variant(QStringLiteral("9.vcf"))}, {"Mobile", Variant(false)}});
              Allgemein::WriteMobFileforall(contacts);
-             EXPECT_EQ(fileBytes(), QByteArray("\"\"\r\n"));
+             EXPECT_EQ(fileBytes(), QByteArray("\xEF\xBB\xBF\"\"\r\n"));
          }},
         {"emptied",
          [] {
              Allgemein::DeleteMobFile();
-             EXPECT_EQ(fileBytes(), QByteArray("\r\n"));
+             EXPECT_EQ(fileBytes(), QByteArray("\xEF\xBB\xBF\r\n"));
          }},
         {"a line of 17 fields",
          [] {
@@ -157,13 +157,37 @@ TEST_F(MobFileSnapshot, OnlyTheOpeningQuoteIsRemoved)
               (std::vector<QString>{QStringLiteral("\"1.vcf"), QStringLiteral("\"2.vcf")}));
 }
 
-// A snapshot an older version wrote in Windows-1252 is still read.
-TEST_F(MobFileSnapshot, AnOlderSnapshotInWindows1252IsRead)
+// A snapshot an older version wrote (Windows-1252, no mark, no escapes) is
+// read as it was written: a backslash in a field is a backslash, in a file
+// of plain ASCII as in one with accented letters. Only a marked file is
+// UTF-8 with escapes.
+TEST_F(MobFileSnapshot, AnOlderSnapshotIsReadAsItWasWritten)
 {
-    writeFile("\"1.vcf\t\t1\t0\tM\xFCller\t\t\t\t\t\t\t0\t\t\t\t\t\t\r\n\"\r\n");
-    Allgemein::ReadMobFile();
-    EXPECT_EQ(prog().MobFileValid, -1);
-    EXPECT_EQ(prog().MobFileFields[4], (std::vector<QString>{QStringLiteral("Müller")}));
+    struct Case {
+        const char* name;
+        bool marked;
+        QByteArray lastName, city; // the two fields' bytes in the file
+        QString readLastName, readCity;
+    };
+    const Case cases[] = {
+        {"older, Windows-1252", false, "M\xFCller", "Berlin", QStringLiteral("Müller"), QStringLiteral("Berlin")},
+        {"older, plain ASCII with backslashes", false, "C:\\temp", "\\\\srv\\new\\r1", QStringLiteral("C:\\temp"),
+         QStringLiteral("\\\\srv\\new\\r1")},
+        {"older, accented letters and backslashes", false, "J\xF6rg\\t", "K\xF6ln\\n", QStringLiteral("Jörg\\t"),
+         QStringLiteral("Köln\\n")},
+        {"this version's, UTF-8 with escapes", true, "C:\\\\temp", "K\xC3\xB6ln\\tNord", QStringLiteral("C:\\temp"),
+         QStringLiteral("Köln\tNord")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile((c.marked ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + "\"1.vcf\t\t1\t0\t" + c.lastName +
+                  "\t\t\t\t\t\t" + c.city + "\t0\t\t\t\t\t\t\r\n\"\r\n");
+        Allgemein::ReadMobFile();
+        ASSERT_EQ(prog().MobFileValid, -1);
+        EXPECT_EQ(prog().MobFileFields[0], std::vector<QString>{QStringLiteral("1.vcf")});
+        EXPECT_EQ(prog().MobFileFields[4], std::vector<QString>{c.readLastName});
+        EXPECT_EQ(prog().MobFileFields[10], std::vector<QString>{c.readCity});
+    }
 }
 
 TEST_F(MobFileSnapshot, AFailedWriteIsReportedAndLeavesTheOldFile)

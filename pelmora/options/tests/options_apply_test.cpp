@@ -3,6 +3,8 @@
 // main window's tools and font, and the port-list warning.
 
 #include "pelmora/options/tests/options_fixture.h"
+#include "platform/forms/testing/driver.h"
+#include "platform/registry/key.h"
 #include "platform/rlx/rlx.h"
 
 #include <QTimer>
@@ -31,7 +33,7 @@ TEST_F(OptionsApply, PortIsReplacedOnlyByAnotherListedPort)
     const Case cases[] = {
         {"same port in other letters", "com3", -1, "com3", false},
         {"another listed port", "COM3", 0, "COM1", true},
-        {"a port the list does not hold: the list's first is shown and taken", "COM7", -1, "COM1", true},
+        {"a port the list does not hold: the list's first is shown, the stored one kept", "COM7", -1, "COM7", false},
         {"a port the list does not hold, another chosen", "COM7", 1, "COM3", true},
     };
     for (const Case& c : cases) {
@@ -48,6 +50,45 @@ TEST_F(OptionsApply, PortIsReplacedOnlyByAnotherListedPort)
         d.cmdOK_Click();
         EXPECT_EQ(prog().PORT, QString::fromLatin1(c.portAfter));
         EXPECT_EQ(prog().RLXFileStore == nullptr, c.storeReleased);
+    }
+}
+
+// A user opens the options, perhaps picks a port with the keys, changes the
+// spare places and presses OK: the registry keeps a stored port the PC does
+// not list today (an adapter unplugged) unless another one was picked.
+TEST_F(OptionsApply, OkKeepsAStoredPortTheListDoesNotHoldUnlessAnotherIsPicked)
+{
+    struct Case {
+        const char* name;
+        const char* stored;
+        int downKeys; // presses of Down in the port list
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"not listed, untouched", "COM7", 0, "COM7"},
+        {"not listed, the next port picked", "COM7", 1, "COM3"},
+        {"not listed, picked away and back", "COM7", 2, "COM1"},
+        {"listed, untouched", "COM3", 0, "COM3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prog().PORT = QString::fromLatin1(c.stored);
+        Einstellungen& d = Einstellungen::instance();
+        const auto user = forms::drive::whenShownModally([&d]() -> forms::Form& { return d; }, [&] {
+            EXPECT_EQ(d.cboPort.Text(), QString::fromLatin1(c.stored) == u"COM7" ? "COM1" : c.stored);
+            for (int i = 0; i < c.downKeys; ++i)
+                forms::drive::pressKey(d.cboPort, forms::keyCodeFromQt(c.downKeys == 2 && i == 1 ? Qt::Key_Up
+                                                                                                  : Qt::Key_Down));
+            d.Puffer_Anzahl.setText(QStringLiteral("3"));
+            forms::drive::mouseClick(d.cmdok);
+        });
+        d.ShowModal(nullptr);
+        ASSERT_FALSE(d.isLoaded());
+        const registry::Key suite(registry::HKEY_LOCAL_MACHINE, registry::suiteKey(), registry::KEY_QUERY_VALUE);
+        EXPECT_EQ(suite.text(QStringLiteral("PORT"), 256).value_or(QStringLiteral("<none>")),
+                  QString::fromLatin1(c.saved));
+        EXPECT_EQ(prog().freeMobileEntries, 3);
+        prog().freeMobileEntries = 4;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "pelmora/logwindows/allgemein_window.h"
 #include "pelmora/options/tests/options_fixture.h"
+#include "platform/forms/app_style.h"
 #include "platform/forms/testing/driver.h"
 
 #include <QGroupBox>
@@ -108,7 +109,8 @@ TEST_F(OptionsLayoutTest, SpotValues)
     const float dateWidth = float(std::max(1215, d.von_date.widthForDates(Allgemein::toFormsFont(prog().UserFont))));
     for (const char* name : {"DTPicker1", "ab_kalender_auswahl", "von_date", "bis_date"})
         EXPECT_FLOAT_EQ(d.layoutTwips().at(QString::fromLatin1(name)).Width, dateWidth) << name;
-    EXPECT_FLOAT_EQ(d.layoutTwips().at(QStringLiteral("zeitraum_frame")).Width, std::max(3500.0f, 2250 + dateWidth + 35));
+    EXPECT_FLOAT_EQ(d.layoutTwips().at(QStringLiteral("zeitraum_frame")).Width,
+                    std::max(3500.0f, 2250 + dateWidth + 35 + forms::toTwips(forms::kFrameLinePixels)));
     EXPECT_FLOAT_EQ(d.layoutTwips().at(QStringLiteral("chinsimp_option")).Width, 2000);
     EXPECT_FLOAT_EQ(d.layoutTwips().at(QStringLiteral("chintra_option")).Height, 330);
     // The spare-places box measures "9999" in the user font.
@@ -272,6 +274,43 @@ TEST_F(OptionsLayoutTest, Pictures)
     Einstellungen& silent = dialog();
     silent.Show();
     forms::drive::grabWindow(silent, QStringLiteral("options_silent"));
+}
+
+// The range frame's etched line stands clear of its fields: the date
+// pickers' drop-down buttons and the unit list end a pixel or more before
+// it, in the user's formats and fonts of every width.
+TEST_F(OptionsLayoutTest, TheRangeFramesLineStandsClearOfItsFields)
+{
+    for (const char* profile : {"de-DE", "en-US", "ko-KR"}) {
+        SCOPED_TRACE(profile);
+        ASSERT_TRUE(locale::setProfile(QString::fromLatin1(profile)));
+        Registry_funktions::RegDateTimeFormatGet();
+        Einstellungen& d = dialog();
+        d.Show();
+        d.SSTab1.setTab(4);
+        d.Einträge_von_bis_Option.setValue(true);
+        forms::DoEvents();
+        QWidget* range = d.zeitraum_frame.widget();
+        const QImage picture = range->grab().toImage();
+        for (forms::Control* field : std::initializer_list<forms::Control*>{
+                 &d.ab_kalender_auswahl, &d.von_date, &d.bis_date, &d.auswahl}) {
+            SCOPED_TRACE(field->Name().toStdString());
+            const QRect place = field->widget()->geometry();
+            ASSERT_EQ(field->widget()->parentWidget(), range);
+            // Just above the field, clear of every control: the line is the
+            // run of pixels at the right unlike the frame's ground there.
+            const int y = place.top() - 2;
+            const QRgb ground = picture.pixel(place.left(), y);
+            int line = picture.width();
+            while (line > 0 && picture.pixel(line - 1, y) != ground)
+                --line;
+            ASSERT_LT(line, picture.width());
+            EXPECT_LT(place.right() + 1, line) << "the field reaches the frame's line at " << line;
+        }
+        if (QByteArray(profile) == "de-DE")
+            forms::drive::grabWindow(d, QStringLiteral("options_sync_range_frame"));
+        d.Unload();
+    }
 }
 
 } // namespace

@@ -295,9 +295,10 @@ TEST_F(PendingTransfers, ContactQueueSavedEndToEnd)
     // The snapshot holds the phone contacts of the grid.
     QFile snapshot(platform::mapPath(QStringLiteral("c:\\pelmora\\MobFile.txt")));
     ASSERT_TRUE(snapshot.open(QIODevice::ReadOnly));
-    const QByteArray bytes = snapshot.readAll();
-    EXPECT_TRUE(bytes.startsWith("\"1.vcf\t"));
-    EXPECT_TRUE(bytes.contains("2.vcf\t\t1\t0\tBerg\tOle\t"));
+    const Allgemein::SnapshotText written = Allgemein::snapshotText(snapshot.readAll());
+    EXPECT_TRUE(written.escaped);
+    EXPECT_TRUE(written.text.startsWith(QStringLiteral("\"1.vcf\t")));
+    EXPECT_TRUE(written.text.contains(QStringLiteral("2.vcf\t\t1\t0\tBerg\tOle\t")));
 }
 
 TEST_F(PendingTransfers, ContactPhoneFaultKeepsTheRestAndTheSnapshot)

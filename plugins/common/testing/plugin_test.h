@@ -12,10 +12,12 @@
 #include "platform/host/filedialog.h"
 #include "platform/host/plugin.h"
 #include "platform/host/services.h"
+#include "platform/host/suite_language.h"
 #include "platform/registry/key.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/testing/registry_values.h"
 #include "platform/resources/modules.h"
+#include "platform/resources/toolkit_language.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
 #include "platform/shell/shell.h"
@@ -67,6 +69,7 @@ protected:
     void TearDown() override
     {
         closePlugin();
+        resources::useToolkitLanguage(0);
         host::setFileDialogResponder({});
         shell::setLauncher({});
         rlx::unregisterServer();
@@ -110,6 +113,8 @@ protected:
     // and only then is the page shown (as the host's tab shows it).
     void openPlugin(const QString& phoneName, QSize pageSize)
     {
+        // The host's start: the toolkit's texts in the suite's language.
+        host::useSuiteLanguage();
         library = std::make_unique<QLibrary>(testsupport::buildPath(QStringLiteral(PLM_PLUGIN_PATH)));
         library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
         ASSERT_TRUE(library->load()) << library->errorString().toStdString();

@@ -3,6 +3,14 @@
 // picture; and the pictures of the dialog in English and German.
 
 #include "plugins/lumagraf/tests/editor_fixture.h"
+#include "platform/forms/msgbox_presenter.h"
+#include "platform/forms/testing/driver.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTreeView>
 
 #include <QScrollBar>
 
@@ -174,6 +182,78 @@ TEST_F(EditorCanvasTest, TheDialogAsAUserSeesItInEnglishAndGerman)
         click(IDC_ZOOM_IN);
         EXPECT_EQ(editor().zoomFactor(), 4);
         grab(QStringLiteral("lumagraf_black_white_zoom4_") + suffix);
+        closeEditor();
+    }
+}
+
+// What the window toolkit itself writes speaks the suite's language, as the
+// plug-in's own texts do: the open dialog's labels, buttons and columns, and
+// the buttons of the close question (pictures of both).
+TEST_F(EditorCanvasTest, TheToolkitsOwnTextsSpeakTheSuitesLanguage)
+{
+    struct Language {
+        uint32_t id;
+        const char* suffix;
+        QStringList labels;  // look in, file name, files of type
+        QStringList buttons; // the open dialog's
+        QStringList columns;
+        QStringList answers; // the close question's
+    };
+    const Language languages[] = {
+        {0x0409,
+         "en",
+         {QStringLiteral("Look in:"), QStringLiteral("File &name:"), QStringLiteral("Files of type:")},
+         {QStringLiteral("&Open"), QStringLiteral("Cancel")},
+         {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Date Modified")},
+         {QStringLiteral("&Yes"), QStringLiteral("&No")}},
+        {0x0407,
+         "de",
+         {QStringLiteral("Suchen in:"), QStringLiteral("Datei&name:"), QStringLiteral("Dateien des Typs:")},
+         {QStringLiteral("&Öffnen"), QStringLiteral("Abbrechen")},
+         {QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Typ"), QStringLiteral("Änderungsdatum")},
+         {QStringLiteral("&Ja"), QStringLiteral("&Nein")}},
+    };
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.suffix);
+        const QString suffix = QString::fromLatin1(l.suffix);
+        setLanguage(l.id);
+        openEditor();
+        // Open, looked at and cancelled.
+        QStringList labels, buttons, columns;
+        host::setFileDialogResponder([&](host::FileDialog& d) {
+            QFileDialog* shown = d.fileDialogWidget();
+            for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+                if (auto* label = shown->findChild<QLabel*>(QString::fromLatin1(name)))
+                    labels << label->text();
+            if (auto* box = shown->findChild<QDialogButtonBox*>())
+                for (QAbstractButton* b : box->buttons())
+                    buttons << b->text();
+            if (auto* tree = shown->findChild<QTreeView*>())
+                for (int c = 0; c < tree->model()->columnCount(); ++c)
+                    columns << tree->model()->headerData(c, Qt::Horizontal).toString();
+            shown->grab().save(testsupport::screenshotPath(QStringLiteral("lumagraf_toolkit_open_dialog_") + suffix));
+            return host::IDCANCEL;
+        });
+        click(IDC_OPEN);
+        host::setFileDialogResponder({});
+        EXPECT_EQ(labels, l.labels);
+        EXPECT_EQ(buttons, l.buttons);
+        EXPECT_EQ(columns, l.columns);
+
+        // A stroke drawn, then the host's close check asks; No keeps it.
+        openFile(writePhoto(QStringLiteral("photo.png")));
+        click(IDC_CUT);
+        click(IDC_DITHER);
+        click(IDC_PEN);
+        drag({at(5, 5), at(30, 20)});
+        expectBox({}, msgbox::vbNo);
+        EXPECT_EQ(plugin->CloseOK(), 0);
+        ASSERT_FALSE(boxes.shown().empty());
+        QStringList answers;
+        for (const auto& [button, answer] : forms::makeMessageBox(boxes.shown().back()).buttons)
+            answers << button->text();
+        EXPECT_EQ(answers, l.answers);
+        forms::drive::grabBox(boxes.shown().back(), QStringLiteral("lumagraf_toolkit_close_question_") + suffix);
         closeEditor();
     }
 }
