@@ -5,6 +5,7 @@
 
 #include "platform/com/hresult.h"
 #include "platform/rlx/imagefs_p.h"
+#include "platform/rlx/imagehandles_p.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/settings_p.h"
 
@@ -33,8 +34,9 @@ struct BookInfo {
 
 // The exclusive lock of one operation on an image, and access to its files.
 // A session that finds files of an operation cut off in the middle
-// (".tmp") counts the phone book again before anything else. A session that
-// staged files takes the emptied ".tmp" away, so most sessions find none.
+// (".tmp") counts the phone book again before anything else. What a session
+// wrote is made durable with the process's other pending writes, and the
+// emptied ".tmp" is taken away then.
 class ImageSession {
 public:
     explicit ImageSession(QString dir);
@@ -101,11 +103,12 @@ private:
     void recover();
 
     QString m_dir;
-    Fd m_root;
-    Fd m_lock;
+    ImageHandles m_handles;
+    int m_root = -1;
     bool m_locked = false;
     std::optional<bool> m_foundAtStart; // phone.ini there when the lock was taken
-    Staging m_staging{-1};
+    bool m_stagingClean = false;        // no leftovers in the staging folder at the start
+    Staging m_staging{-1, -1};
     std::optional<Settings> m_settings;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/system/paths.h"
 
+#include "platform/system/deferred_sync.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -58,6 +60,14 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
 bool writeFileAtomically(const QString& path, const std::function<void(const PieceWriter&)>& produce,
                          QString* error)
 {
+    // The file may record what earlier writes left for the disk to take in
+    // its own time: those reach the disk first, and a record of writes that
+    // did not is not written.
+    if (!flushDeferredWrites()) {
+        if (error)
+            *error = QStringLiteral("Files written before could not be saved to the disk.");
+        return false;
+    }
     const QFileInfo target(path);
     // A device or a pipe cannot be replaced by another file: it is written
     // as it is, and its own error (such as a full device) is the one told.

@@ -24,7 +24,8 @@ QString driveFolder(QChar letter);
 QString mapPath(const QString& windowsPath);
 
 // Write `data` so that a crash leaves the old or the new file, never a mix.
-// Creates missing parent folders. A device or pipe that stands at `path` is
+// Writes left pending (deferred_sync.h) are made durable first. Creates
+// missing parent folders. A device or pipe that stands at `path` is
 // written directly. False (with `error` set) on failure.
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
 // The same for content made in pieces, so that a large file is never held
