@@ -244,7 +244,7 @@ ImageSession::~ImageSession()
     if (!m_locked)
         return;
     if (m_staging.used())
-        syncImageLater(m_dir, m_root);
+        syncImageLater(m_dir, m_handles.id(), m_root);
     m_handles.stagingLeft(m_stagingClean && !m_staging.outstanding(), m_staging.changed());
     ::flock(m_handles.lock(), LOCK_UN);
     sessionClosed();
@@ -332,9 +332,9 @@ FsStatus ImageSession::write(const QString& relative, const QByteArray& bytes)
     });
 }
 
-FsStatus ImageSession::writeAt(int dir, const QString& name, const QByteArray& bytes)
+FsStatus ImageSession::writeAt(int dir, const QString& name, const QByteArray& bytes, bool missing)
 {
-    return detail::writeAt(m_staging, dir, name, bytes);
+    return detail::writeAt(m_staging, dir, name, bytes, missing);
 }
 
 FsStatus ImageSession::remove(const QString& relative)
@@ -424,20 +424,16 @@ void ImageSession::recover()
         m_staging.discard(name);
 }
 
-com::HRESULT ImageSession::changeBook(const BookInfo& info, const std::function<com::HRESULT()>& change,
+com::HRESULT ImageSession::changeBook(int book, const BookInfo& info, const std::function<com::HRESULT()>& change,
                                       const std::function<void()>& undo)
 {
-    FsStatus status = FsStatus::Failed;
-    const Fd book = folder(kBookFolder, &status);
-    if (status != FsStatus::Ok)
-        return resultOf(status, code::PHONEFAILURE);
     // info.log is rewritten in place: a change cut off before it is counted
     // again by whoever finds this process's marker without its holder.
-    if (!m_staging.holdMarker(m_dir))
+    if (!m_staging.holdMarker(m_dir, m_handles.id()))
         return code::PHONEFAILURE;
     if (const com::HRESULT r = change(); r != com::S_OK)
         return r;
-    if (const FsStatus written = rewriteAt(book.get(), kInfoName, bookInfoBytes(info)); written != FsStatus::Ok) {
+    if (const FsStatus written = rewriteAt(book, kInfoName, bookInfoBytes(info)); written != FsStatus::Ok) {
         undo();
         // info.log may hold part of its new text: a file left in the
         // staging folder has the next session count the book again.
@@ -457,15 +453,20 @@ com::HRESULT ImageSession::writeCalendar(int32_t index, const QString& text)
     for (const QChar c : text)
         if (platform::cp1252Byte(c) < 0 || isRefusedControl(c))
             return code::INVCHARINTEXT;
-    const QString file = calendarFile(index);
+    const auto [where, name] = splitPath(calendarFile(index));
+    FsStatus status = FsStatus::Failed;
+    const Fd calendar = folder(where, &status, true);
+    if (status != FsStatus::Ok)
+        return resultOf(status, code::PHONEFAILURE);
+    const FsStatus there = checkFileAt(calendar.get(), name);
     if (d.strict) {
-        const FsStatus there = check(file);
         if (there == FsStatus::Ok)
             return code::MEMORYFAILURE;
         if (there == FsStatus::Link)
             return com::E_ACCESSDENIED;
     }
-    return resultOf(write(file, platform::toCp1252(text)), code::PHONEFAILURE);
+    return resultOf(writeAt(calendar.get(), name, platform::toCp1252(text), there == FsStatus::Missing),
+                    code::PHONEFAILURE);
 }
 
 com::HRESULT ImageSession::writePicture(const std::optional<QByteArray>& bmp)
@@ -514,7 +515,7 @@ com::HRESULT ImageSession::storeNewCard(const QByteArray& bytes, QString* stored
     info.lastUsed = n;
     info.total += 1;
     const com::HRESULT r = changeBook(
-        info, [&] { return resultOf(writeAt(book.get(), name, bytes), code::PHONEFAILURE); },
+        book.get(), info, [&] { return resultOf(writeAt(book.get(), name, bytes, true), code::PHONEFAILURE); },
         [&] { removeAt(book.get(), name); });
     if (r == com::S_OK && storedName)
         *storedName = name;

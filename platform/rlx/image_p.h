@@ -71,18 +71,19 @@ public:
     FsStatus remove(const QString& relative);
     FsStatus check(const QString& relative) const;
     Fd folder(const QString& relative, FsStatus* status, bool create = false) const;
-    FsStatus writeAt(int dir, const QString& name, const QByteArray& bytes);
+    // `missing`: the name is known not to be there.
+    FsStatus writeAt(int dir, const QString& name, const QByteArray& bytes, bool missing = false);
 
     static QString calendarFile(int32_t index);
 
     // info.log; a count it can't be trusted with is taken from the folder.
     FsStatus readBookInfo(BookInfo* info);
     bool writeBookInfo(const BookInfo& info);
-    // A change of the phone book's cards together with info.log: info.log's
-    // new text is staged before `change` runs and put in place after it;
-    // when that fails, `undo` runs. A change cut off between the two leaves
-    // the staged file, so the next session counts again.
-    com::HRESULT changeBook(const BookInfo& info, const std::function<com::HRESULT()>& change,
+    // A change of the cards of the phone book open as `book`, together with
+    // info.log: `change` runs, then info.log is rewritten; when that fails,
+    // `undo` runs. A change cut off between the two is counted again by the
+    // next session (writebatch_p.h).
+    com::HRESULT changeBook(int book, const BookInfo& info, const std::function<com::HRESULT()>& change,
                             const std::function<void()>& undo);
 
     // The checks and effects of a calendar write.

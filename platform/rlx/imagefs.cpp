@@ -358,12 +358,14 @@ int Staging::folder(bool create)
 {
     // One look per session: a folder that was not there is only made when a
     // file is staged.
-    if (!m_folder.valid() && (!m_looked || create)) {
-        if (create)
-            changing();
-        FsStatus status = FsStatus::Failed;
-        m_folder = openFolder(m_root, QLatin1String(kStagingFolderName), &status, create);
+    FsStatus status = FsStatus::Failed;
+    if (!m_folder.valid() && !m_looked) {
+        m_folder = openFolder(m_root, QLatin1String(kStagingFolderName), &status);
         m_looked = true;
+    }
+    if (!m_folder.valid() && create) {
+        changing();
+        m_folder = openFolder(m_root, QLatin1String(kStagingFolderName), &status, true);
     }
     return m_folder.get();
 }
@@ -450,24 +452,53 @@ QStringList Staging::leftovers()
     return names;
 }
 
-bool Staging::holdMarker(const QString& dir)
+bool Staging::holdMarker(const QString& dir, ImageId id)
 {
-    const int staging = folder(true);
-    if (staging < 0 || !holdBookMarker(dir, m_root, staging, [this] { changing(); }))
-        return false;
+    if (!bookMarkerHeld(dir, id)) {
+        const int staging = folder(true);
+        if (staging < 0 || !holdBookMarker(dir, id, m_root, staging, [this] { changing(); }))
+            return false;
+    }
     m_used = true;
     return true;
 }
 
-FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes)
+namespace {
+
+enum class Created { Whole, There, Unavailable };
+
+// A new file `name` of `dir` made whole in one step: a file without a name
+// gets the bytes and is then linked under the name, which it never holds
+// half written. A name already there is left alone (There); a system
+// without such files (Unavailable) has the caller stage the file instead.
+Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes)
 {
-    struct stat st {};
+    const Fd fd(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (!fd.valid())
+        return Created::Unavailable;
+    if (!writeAll(fd.get(), bytes))
+        return Created::Unavailable;
+    // As for a staged file: the bytes are on their way before the name is.
+    ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
+    if (::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return Created::Whole;
+    return errno == EEXIST ? Created::There : Created::Unavailable;
+}
+
+} // namespace
+
+FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing)
+{
     const QByteArray encoded = QFile::encodeName(name);
     if (!plainName(encoded))
         return FsStatus::Failed;
-    // Refused before anything is staged.
-    if (const FsStatus kind = kindOf(dir, encoded, &st); kind == FsStatus::Link || kind == FsStatus::NotAFile)
-        return kind;
+    if (missing) {
+        staging.wroteElsewhere();
+        if (createWhole(dir, encoded, bytes) == Created::Whole)
+            return FsStatus::Ok;
+    }
+    // A link or a folder in the way is refused when the file is placed.
     const QString staged = staging.stage(bytes);
     if (staged.isEmpty())
         return FsStatus::Failed;

@@ -9,11 +9,19 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <sys/types.h>
 
 namespace rlx::detail {
 
 // The image's staging folder.
 inline constexpr char kStagingFolderName[] = ".tmp";
+
+// Which folder an image is: the same path may later lead to another.
+struct ImageId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const ImageId&) const = default;
+};
 
 // A file descriptor closed with its owner.
 class Fd {
@@ -94,9 +102,11 @@ public:
     QStringList leftovers();
     // This process holds a marker here for its changes to the book of the
     // image `dir` (see writebatch_p.h).
-    bool holdMarker(const QString& dir);
-    // A file was staged, or a marker held, through this object.
+    bool holdMarker(const QString& dir, ImageId id);
+    // A file was written (staged, or made in place) or a marker held
+    // through this object.
     bool used() const { return m_used; }
+    void wroteElsewhere() { m_used = true; }
     // The staging folder was changed through this object.
     bool changed() const { return m_changed; }
     // Files staged here and neither placed nor discarded.
@@ -116,8 +126,9 @@ private:
     QStringList m_staged;
 };
 
-// Writes bytes to `name` in `dir` through the staging folder.
-FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes);
+// Writes bytes to `name` in `dir` through the staging folder. A name known
+// to be `missing` gets its file made whole in place where the system can.
+FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing = false);
 // Writes bytes over the file `name` in `dir` in place (made when missing): no
 // new file, so a write cut off can leave a mix of old and new bytes. A link or
 // anything but a regular file is not written.

@@ -64,18 +64,17 @@ ImageHandles::ImageHandles(const QString& dir, bool keep)
         m_root = kept.root.get();
     } else {
         Fd root(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!root.valid() || !keep) {
-            m_ownRoot = std::move(root);
-            m_root = m_ownRoot.get();
-            if (m_root < 0)
-                return;
-        } else {
-            if (::fstat(root.get(), &st) != 0)
-                return;
+        if (!root.valid() || ::fstat(root.get(), &st) != 0)
+            return;
+        if (keep) {
             kept = KeptImage{dir, st.st_dev, st.st_ino, std::move(root), 0, 0, Fd(), std::nullopt};
             m_root = kept.root.get();
+        } else {
+            m_ownRoot = std::move(root);
+            m_root = m_ownRoot.get();
         }
     }
+    m_id = ImageId{st.st_dev, st.st_ino};
     m_kept = keep;
     if (!keep) {
         m_ownLock = openLock(m_root, &st);

@@ -37,6 +37,7 @@ public:
     ImageHandles& operator=(const ImageHandles&) = delete;
 
     int root() const { return m_root; }
+    ImageId id() const { return m_id; }
     // -1 when there is no lock file that can be used.
     int lock() const { return m_lock; }
 
@@ -54,6 +55,7 @@ private:
     Fd m_ownRoot;
     Fd m_ownLock;
     int m_root = -1;
+    ImageId m_id;
     int m_lock = -1;
     bool m_kept = false;
     StagingSeen m_seen;

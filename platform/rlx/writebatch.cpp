@@ -27,8 +27,7 @@ thread_local int openSessions = 0;
 
 // One image's pending writes in this process.
 struct PendingImage {
-    dev_t device = 0;
-    ino_t inode = 0;
+    ImageId id;
     Fd root;
     Fd staging;         // the staging folder the marker is in
     Fd marker;          // locked while held
@@ -105,20 +104,16 @@ bool flushPending(const QString& dir)
 // This process's pending writes to the image `dir` open as `root`, made when
 // there are none. A different image now at the same path has its
 // predecessor's writes flushed first. Called with the mutex held.
-PendingImage* pendingImage(const QString& dir, int root)
+PendingImage* pendingImage(const QString& dir, ImageId id, int root)
 {
-    struct stat st {};
-    if (::fstat(root, &st) != 0)
-        return nullptr;
     auto& slot = pending().images[dir];
-    if (slot && (slot->device != st.st_dev || slot->inode != st.st_ino)) {
+    if (slot && slot->id != id) {
         flushImage(*slot);
         slot.reset();
     }
     if (!slot) {
         auto image = std::make_unique<PendingImage>();
-        image->device = st.st_dev;
-        image->inode = st.st_ino;
+        image->id = id;
         image->root = duplicate(root);
         if (!image->root.valid())
             return nullptr;
@@ -130,10 +125,17 @@ PendingImage* pendingImage(const QString& dir, int root)
 
 } // namespace
 
-bool holdBookMarker(const QString& dir, int root, int staging, const std::function<void()>& changing)
+bool bookMarkerHeld(const QString& dir, ImageId id)
 {
     QMutexLocker guard(&pending().mutex);
-    PendingImage* image = pendingImage(dir, root);
+    const auto it = pending().images.find(dir);
+    return it != pending().images.end() && it->second->id == id && it->second->marker.valid();
+}
+
+bool holdBookMarker(const QString& dir, ImageId id, int root, int staging, const std::function<void()>& changing)
+{
+    QMutexLocker guard(&pending().mutex);
+    PendingImage* image = pendingImage(dir, id, root);
     if (!image)
         return false;
     if (image->marker.valid())
@@ -182,10 +184,10 @@ bool heldMarker(int staging, const QString& name)
     return ::flock(marker.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
-void syncImageLater(const QString& dir, int root)
+void syncImageLater(const QString& dir, ImageId id, int root)
 {
     QMutexLocker guard(&pending().mutex);
-    if (!pendingImage(dir, root))
+    if (!pendingImage(dir, id, root))
         ::syncfs(root);
 }
 

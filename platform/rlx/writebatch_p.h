@@ -14,6 +14,8 @@
 // process holds (its process was killed, or the system went down) makes the
 // session that finds it count the book again.
 
+#include "platform/rlx/imagefs_p.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,10 +25,12 @@ namespace rlx::detail {
 // Marker names in the staging folder begin with this letter.
 inline constexpr char kMarkerLetter = 'b';
 
+// This process holds a marker in the image `dir`.
+bool bookMarkerHeld(const QString& dir, ImageId id);
 // Makes sure this process holds a marker in the staging folder `staging` of
 // the image `dir` (open as `root`); `changing` runs before the folder is
 // changed. False when the marker can't be made durable.
-bool holdBookMarker(const QString& dir, int root, int staging, const std::function<void()>& changing);
+bool holdBookMarker(const QString& dir, ImageId id, int root, int staging, const std::function<void()>& changing);
 
 // The entry `name` of the staging folder is a marker a live process holds.
 bool heldMarker(int staging, const QString& name);
@@ -34,7 +38,7 @@ bool heldMarker(int staging, const QString& name);
 // After a session of the image `dir` (open as `root`) wrote files: they are
 // made durable with the process's other pending writes, which then also
 // removes this process's marker and takes the emptied staging folder away.
-void syncImageLater(const QString& dir, int root);
+void syncImageLater(const QString& dir, ImageId id, int root);
 
 // Sessions open on this thread: a flush run inside one does not wait for the
 // image's lock, which the thread already holds.
