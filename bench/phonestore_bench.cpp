@@ -2,7 +2,8 @@
 // book and reading every contact as Pelmora's phone-book read does, and
 // adding one contact to a phone book of a given size. The per_entry counter
 // of the read is the time for one contact; it should stay flat from 100 to
-// 2,000 contacts, and the time of one add from 100 to 10,000 contacts.
+// 2,000 contacts, and the time of one add from 100 to 10,000 contacts. A new
+// contact written as Pelmora writes one is set beside a plain file write.
 
 #include "pelmora/phone/rlx_link.h"
 #include "platform/rlx/phoneimage.h"
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -96,6 +98,66 @@ void BM_AddContact(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AddContact)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A new contact written as Pelmora writes one to a phone book of 1,000: the
+// card through the file store, then info.log read and the new card looked up
+// to learn its name. Real time: waiting for the disk counts.
+void BM_WriteNewContact(benchmark::State& state)
+{
+    QTemporaryDir home;
+    const QString dir = home.path() + QStringLiteral("/phone");
+    fillDirectly(dir, 1000);
+    rlx::registerServer(dir);
+    RLX::FileStoreRef store;
+    RLX::ObtainFileStore(store);
+    if (!store)
+        state.SkipWithError("no file store");
+    const QString folder = QStringLiteral("\\telecom\\pb\\");
+    const com::VARIANT card = com::variantFromBytes(kCard.toLatin1());
+    for (auto _ : state) {
+        if (!store)
+            break;
+        com::ComPtr<com::IStream> file;
+        QByteArray info;
+        com::VARIANT list;
+        if (com::Failed(store->WriteFile(folder + QStringLiteral("new.vcf"), card, 0)) ||
+            com::Failed(store->OpenFile(folder + QStringLiteral("info.log"), &file)) ||
+            com::Failed(com::readAllBytes(file.get(), &info)))
+            state.SkipWithError("write failed");
+        const qsizetype last = info.indexOf("LAST-USED-INDEX:");
+        const QByteArray number = info.mid(last + 16, info.indexOf('\r', last) - last - 16);
+        if (com::Failed(store->ListFiles(folder + QString::fromLatin1(number) + QStringLiteral(".vcf"), 0, &list)))
+            state.SkipWithError("look-up failed");
+    }
+    rlx::unregisterServer();
+}
+BENCHMARK(BM_WriteNewContact)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same bytes written as a program writes a file whole: into a new file
+// beside the folder of 1,000 files, then renamed into it.
+void BM_WritePlainFile(benchmark::State& state)
+{
+    QTemporaryDir home;
+    const QString dir = home.path() + QStringLiteral("/files/");
+    QDir().mkpath(dir);
+    for (int i = 1; i <= 1000; ++i) {
+        QFile file(dir + QStringLiteral("%1.vcf").arg(i));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(kCard.toLatin1());
+    }
+    const QByteArray bytes = kCard.toLatin1();
+    int n = 1000;
+    for (auto _ : state) {
+        const QString staged = home.path() + QStringLiteral("/staged");
+        QFile file(staged);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            state.SkipWithError("write failed");
+        file.close();
+        if (!QFile::rename(staged, dir + QStringLiteral("%1.vcf").arg(++n)))
+            state.SkipWithError("rename failed");
+    }
+}
+BENCHMARK(BM_WritePlainFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

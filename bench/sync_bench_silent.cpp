@@ -76,6 +76,24 @@ QByteArray cardsText()
     return cards;
 }
 
+// What a round starts from: the store's texts and the empty phone.
+struct Content {
+    QByteArray ics;
+    QByteArray vcf;
+    int appointments = 0;
+    int contacts = 0;
+    rlx::PhoneDescription phone;
+};
+
+Content userSize()
+{
+    Content c{calendarText(), cardsText(), kAppointments, kContacts, {}};
+    c.phone.calendarFirst = 1;
+    c.phone.calendarLast = 500;
+    c.phone.phonebookCapacity = 1000;
+    return c;
+}
+
 void copyTree(const QString& from, const QString& to)
 {
     QDir().mkpath(to);
@@ -152,7 +170,7 @@ double timedRun(outlook::PimStore& store, bool programLinks)
     return took.count();
 }
 
-void silentBothSync(benchmark::State& state, bool programLinks)
+void silentBothSync(benchmark::State& state, bool programLinks, const Content& content = userSize())
 {
     QTemporaryDir home;
     qputenv("CORVINA_HOME", home.path().toUtf8());
@@ -164,21 +182,18 @@ void silentBothSync(benchmark::State& state, bool programLinks)
     // The pristine phone and store, copied for each round.
     const QString pristine = home.path() + QStringLiteral("/pristine");
     {
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 500;
-        d.phonebookCapacity = 1000;
-        rlx::PhoneImage::create(pristine + QStringLiteral("/phone"), d);
+        rlx::PhoneImage::create(pristine + QStringLiteral("/phone"), content.phone);
         QFile ics(home.path() + QStringLiteral("/cal.ics")), vcf(home.path() + QStringLiteral("/cards.vcf"));
         ics.open(QIODevice::WriteOnly);
-        ics.write(calendarText());
+        ics.write(content.ics);
         ics.close();
         vcf.open(QIODevice::WriteOnly);
-        vcf.write(cardsText());
+        vcf.write(content.vcf);
         vcf.close();
         outlook::PimStore store(pristine + QStringLiteral("/pim.sqlite"), true);
         QString error;
-        if (store.importVcf(vcf.fileName(), &error) != kContacts || store.importIcs(ics.fileName(), &error) != kAppointments)
+        if ((content.contacts > 0 && store.importVcf(vcf.fileName(), &error) != content.contacts)
+            || (content.appointments > 0 && store.importIcs(ics.fileName(), &error) != content.appointments))
             state.SkipWithError("the store was not built");
     }
     double first = 1e9, rerun = 1e9;
@@ -249,5 +264,66 @@ void BM_ProgramSilentBothSync(benchmark::State& state)
 // decide the figures; a change of bytes in any round fails.
 BENCHMARK(BM_SilentBothSync)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProgramSilentBothSync)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Entries that share a start time or a name, against as many that do not:
+// 2,000 appointments or contacts, written to an empty phone with a place for
+// each, then the re-run with nothing to do (its time is the counter
+// rerun_ms), with the program's links, whose phone reads look each entry up
+// in the store.
+// SYNC_BENCH_GROUP=N sets another size, for a profiler.
+int groupSize()
+{
+    const int n = qEnvironmentVariableIntValue("SYNC_BENCH_GROUP");
+    return n > 0 ? n : 2000;
+}
+enum GroupKind { OrdinaryAppointments, AppointmentsAtOneStart, OrdinaryContacts, ContactsOfOneName };
+
+Content groupContent(GroupKind kind)
+{
+    const int kGroup = groupSize();
+    Content c;
+    c.phone.calendarFirst = 1;
+    c.phone.calendarLast = kGroup;
+    c.phone.phonebookCapacity = kGroup;
+    if (kind == OrdinaryAppointments || kind == AppointmentsAtOneStart) {
+        c.appointments = kGroup;
+        c.ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
+        for (int i = 0; i < kGroup; ++i) {
+            const bool one = kind == AppointmentsAtOneStart;
+            const QDate day = QDate(2026, 1, 5).addDays(one ? 5 : i % 20);
+            const QTime at = one ? QTime(10, 0) : QTime(8 + i / 20 % 10, i / 200 * 5);
+            const QByteArray start = (day.toString(QStringLiteral("yyyyMMdd")) + u'T'
+                                      + at.toString(QStringLiteral("hhmmss"))).toLatin1();
+            const QByteArray end = (day.toString(QStringLiteral("yyyyMMdd")) + u'T'
+                                    + at.addSecs(1800).toString(QStringLiteral("hhmmss"))).toLatin1();
+            c.ics += "BEGIN:VEVENT\r\nUID:group-" + QByteArray::number(i) + "\r\nDTSTAMP:20260101T000000Z\r\n";
+            c.ics += "DTSTART:" + start + "\r\nDTEND:" + end + "\r\nSUMMARY:Meeting " + QByteArray::number(i)
+                     + "\r\nEND:VEVENT\r\n";
+        }
+        c.ics += "END:VCALENDAR\r\n";
+    } else {
+        c.contacts = kGroup;
+        for (int i = 0; i < kGroup; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            const QByteArray name = kind == ContactsOfOneName ? "Smith;John" : "Name" + n + ";Given" + n;
+            c.vcf += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + name + ";;;\r\nFN:x\r\nTEL;TYPE=CELL:+49 171 " + n
+                     + "\r\nUID:group-" + n + "\r\nEND:VCARD\r\n";
+        }
+    }
+    return c;
+}
+
+void BM_GroupRerun(benchmark::State& state)
+{
+    silentBothSync(state, true, groupContent(GroupKind(state.range(0))));
+}
+BENCHMARK(BM_GroupRerun)
+    ->ArgName("kind")
+    ->Arg(OrdinaryAppointments)
+    ->Arg(AppointmentsAtOneStart)
+    ->Arg(OrdinaryContacts)
+    ->Arg(ContactsOfOneName)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/outlook/outlook_item_row.h"
+#include "pelmora/outlook/outlook_lookup_group.h"
 #include "pelmora/outlook/outlook_p.h"
 #include "pelmora/outlook/outlook_side_merge.h"
 #include "pelmora/sync/verwaltung.h"
@@ -54,17 +55,33 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
         if (candidates.RecordCount() > 0)
             candidates.DeleteAll();
         bool linked = false;
-        for (auto item = items->Find(filter); item && !linked; item = linked ? nullptr : items->FindNext()) {
-            auto appointment = std::dynamic_pointer_cast<outlook::AppointmentItem>(item);
-            if (!appointment)
+        // The candidates in the filter's order, each tested unless its last
+        // test in an earlier look-up still stands (a test here changes nothing
+        // unless it links).
+        LookupGroup& group = LookupGroup::take(filter, QString(), table, items, items->Find(filter));
+        for (size_t i = 0; !linked; ++i) {
+            LookupGroup::Entry* candidate = group.at(i);
+            if (!candidate)
+                break;
+            if (candidate->stands())
                 continue;
+            auto appointment = std::dynamic_pointer_cast<outlook::AppointmentItem>(candidate->item);
+            if (!appointment) {
+                candidate->settled = true;
+                continue;
+            }
+            const uint64_t changes = table.ChangeCount();
             PLMADODB::vCalCreateNewRecord(candidates);
             Verwaltung::InsertEntry(*appointment, candidates);
-            if (Verwaltung::vCalFindCompare(table, candidates) && !rowaccess::flag(table, "PIM")) {
+            std::vector<adodb::KeyWatch> watches;
+            if (Verwaltung::vCalFindCompare(table, candidates, &watches) && !rowaccess::flag(table, "PIM")) {
                 vCal::vCalSyncOutlookEntry(table, candidates);
                 rowaccess::set(table, "creafromMob", true);
                 table.Update();
                 linked = true;
+            } else if (!watches.empty() && table.ChangeCount() == changes && table.EditMode() == adodb::adEditNone) {
+                candidate->settled = true;
+                candidate->watches = std::move(watches);
             }
         }
         if (linked)

@@ -5,10 +5,13 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/outlook/outlook_item_row.h"
+#include "pelmora/outlook/outlook_lookup_group.h"
 #include "pelmora/outlook/outlook_p.h"
 #include "pelmora/outlook/outlook_side_merge.h"
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/plmadodb.h"
+
+#include <functional>
 
 using adodb::Recordset;
 
@@ -74,6 +77,13 @@ com::ComPtr<outlook::ContactItem> snapshotContact(const Recordset& table)
     return contact;
 }
 
+// Whether the snapshot names the UID on any line.
+bool inSnapshot(const QString& uid)
+{
+    const ProgramState& p = prog();
+    return p.MobFileFields.size() > 1 && std::find(p.MobFileFields[1].begin(), p.MobFileFields[1].end(), uid) != p.MobFileFields[1].end();
+}
+
 } // namespace
 
 void setSnapshotStep(SnapshotStep step)
@@ -109,40 +119,116 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
         Recordset hits;
         PLMADODB::vCardInitRS(hits);
         int32_t linked = 0;
-        // Without a filter every contact of the folder is a candidate.
-        int32_t j = 0;
-        auto next = [&]() -> com::ComPtr<outlook::ItemBase> {
-            if (!filter.isEmpty())
-                return j++ == 0 ? items->Find(filter) : items->FindNext();
-            return ++j <= items->Count() ? items->Item(j) : nullptr;
+        // What a test found for the hit, and the UID the hit went in with.
+        struct Tested {
+            bool found = false;
+            QString uid;
         };
-        QStringList seen;
-        const auto consider = [&](outlook::ContactItem& contact) {
-            seen << contact.EntryID();
+        const auto consider = [&](outlook::ContactItem& contact, std::vector<adodb::KeyWatch>* watches) {
+            Tested tested;
             PLMADODB::vCardCreateNewRecord(hits);
             Verwaltung::vCardInsertEntry(contact, hits);
-            if (Verwaltung::vCardFindCompare(table, hits)) {
+            tested.found = Verwaltung::vCardFindCompare(table, hits, watches);
+            if (tested.found) {
                 if (!rowaccess::flag(table, "PIM")) {
                     vCard::vCardSyncOutlookEntry(table, hits);
                     table.Update();
                     linked = 1;
                 }
             } else if (p.AutoSyncRunning) {
+                tested.uid = rowaccess::text(hits, "UID");
                 if (const SnapshotStep& step = snapshotStep())
                     step(hits, table);
             }
             hits.MoveFirst();
             hits.Delete();
+            return tested;
         };
-        // Once linked, the search ends without asking the store for another hit.
-        for (auto hit = next(); hit; hit = linked ? nullptr : next()) {
+        const auto isCandidate = [&](const com::ComPtr<outlook::ItemBase>& hit) {
             auto contact = std::dynamic_pointer_cast<outlook::ContactItem>(hit);
-            if (contact && sameName(last, contact->LastName()) && sameName(first, contact->FirstName()))
-                consider(*contact);
+            return contact && sameName(last, contact->LastName()) && sameName(first, contact->FirstName());
+        };
+        // The contact the snapshot links to the row, when the search did not
+        // link one and did not test it.
+        const auto considerSnapshot = [&](const std::function<bool(const QString&)>& tested) {
+            if (auto contact = snapshotContact(table); contact && !tested(contact->EntryID()))
+                consider(*contact, nullptr);
+        };
+        if (filter.isEmpty() || table.isEOF() || table.isBOF()) {
+            // Without a filter every contact of the folder is a candidate.
+            int32_t j = 0;
+            auto next = [&]() -> com::ComPtr<outlook::ItemBase> {
+                if (!filter.isEmpty())
+                    return j++ == 0 ? items->Find(filter) : items->FindNext();
+                return ++j <= items->Count() ? items->Item(j) : nullptr;
+            };
+            QStringList seen;
+            // Once linked, the search ends without asking the store for another hit.
+            for (auto hit = next(); hit; hit = linked ? nullptr : next())
+                if (isCandidate(hit)) {
+                    auto& contact = static_cast<outlook::ContactItem&>(*hit);
+                    seen << contact.EntryID();
+                    consider(contact, nullptr);
+                }
+            if (!linked)
+                considerSnapshot([&](const QString& id) { return seen.contains(id); });
+        } else {
+            // The hits in the filter's order, each tested unless its last test
+            // in an earlier look-up still stands; the table goes on from where
+            // the hit tested before left it, as it would after testing them all.
+            const QString context = last + u'\x1f' + first + u'\x1f'
+                                    + QString::number(p.AutoSyncRunning) + u'\x1f' + QString::number(p.MobFileValid)
+                                    + u'\x1f' + QString::number(p.MobFileFields.size() > 1 ? p.MobFileFields[1].size() : 0);
+            LookupGroup& group = LookupGroup::take(filter, context, table, items, items->Find(filter));
+            const adodb::BookmarkValue start = table.Bookmark();
+            std::optional<adodb::BookmarkValue> leftOn;
+            bool storeChanged = false;
+            for (size_t i = 0; !linked; ++i) {
+                LookupGroup::Entry* hit = group.at(i);
+                if (!hit)
+                    break;
+                if (!hit->candidate)
+                    hit->candidate = isCandidate(hit->item);
+                if (!*hit->candidate)
+                    continue;
+                if (!storeChanged && hit->stands()) {
+                    if (hit->leftOn)
+                        leftOn = hit->leftOn;
+                    continue;
+                }
+                auto contact = std::static_pointer_cast<outlook::ContactItem>(hit->item);
+                // After a write to the store the hits are read again, as the
+                // store now holds them.
+                if (storeChanged)
+                    contact = std::dynamic_pointer_cast<outlook::ContactItem>(
+                        mapi()->GetItemFromID(contact->EntryID()));
+                table.setBookmark(leftOn.value_or(start));
+                const uint64_t changes = table.ChangeCount();
+                std::vector<adodb::KeyWatch> watches;
+                const Tested tested = consider(*contact, &watches);
+                if (tested.found)
+                    leftOn = table.Bookmark();
+                storeChanged = storeChanged || items->ChangeStamp() != group.stamp();
+                // Settled only when nothing changed and the test would change
+                // nothing again wherever the table stood.
+                const bool inert = tested.found || tested.uid.isEmpty() || !p.MobFileValid || !snapshotStep()
+                                   || !inSnapshot(tested.uid);
+                if (!linked && !storeChanged && inert && !watches.empty() && table.ChangeCount() == changes
+                    && table.EditMode() == adodb::adEditNone) {
+                    hit->settled = true;
+                    hit->watches = std::move(watches);
+                    hit->leftOn = tested.found ? leftOn : std::nullopt;
+                } else {
+                    hit->settled = false;
+                }
+            }
+            if (!linked) {
+                table.setBookmark(leftOn.value_or(start));
+                considerSnapshot([&](const QString& id) { return group.hasCandidate(id); });
+            }
+            if (storeChanged)
+                LookupGroup::drop();
         }
-        if (!linked)
-            if (auto contact = snapshotContact(table); contact && !seen.contains(contact->EntryID()))
-                consider(*contact);
         p.PIMContactCount += linked;
         p.PIMContactsRead = p.PIMContactCount > 0 ? -1 : 0;
         if (!p.GlobalCommandSilent)

@@ -1,11 +1,14 @@
 #pragma once
 // The forward search the counterpart rules share: rows are found by one key
-// field through the table's index, from the first row on, and each is offered
-// to the caller's tests until one passes.
+// field through the table's index (or, in a large group of rows that share
+// it, by keys made from more of their fields), from the first row on, and each
+// is offered to the caller's tests until one passes.
 
 #include "platform/adodb/recordset.h"
 
 #include <QString>
+
+#include <vector>
 
 namespace Verwaltung::detail {
 
@@ -24,6 +27,54 @@ inline void restorePosition(adodb::Recordset& table, int position)
     if (position != adodb::adPosUnknown)
         table.setAbsolutePosition(position);
 }
+
+// Moves forward from the current row, `skip` rows on, to the nearest row that
+// holds one of `keys` of the key maker `index`; past the last row when none.
+inline void findNearestKey(adodb::Recordset& table, const adodb::RowKeys& index, const std::vector<QString>& keys,
+                           int skip)
+{
+    const int before = table.AbsolutePosition();
+    if (keys.size() == 1 || before < 1) {
+        table.FindKey(index, keys.front(), skip, adodb::adSearchForward);
+        return;
+    }
+    int nearest = -1;
+    for (const QString& key : keys) {
+        table.setAbsolutePosition(before);
+        table.FindKey(index, key, skip, adodb::adSearchForward);
+        if (!table.isEOF() && (nearest < 0 || table.AbsolutePosition() < nearest))
+            nearest = table.AbsolutePosition();
+    }
+    // Without a row found the last search stands past the last row.
+    if (nearest > 0)
+        table.setAbsolutePosition(nearest);
+}
+
+// A text's key for comparisons that ignore letter case: equal for any two
+// texts that QString::compare finds equal without regard to case (each
+// character folded as that comparison folds it).
+inline QString caseKey(const QString& text)
+{
+    QString folded;
+    folded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t code = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[i + 1]));
+            folded += QString::fromUcs4(&code, 1);
+            ++i;
+        } else {
+            const char32_t code = QChar::toCaseFolded(char32_t(c.unicode()));
+            folded += QString::fromUcs4(&code, 1);
+        }
+    }
+    return folded;
+}
+
+// Groups of rows that share a key field's value larger than this are
+// searched by keys that tell their rows apart; smaller ones row by row
+// (setKeyedSearchFrom).
+int keyedGroup();
 
 // From the first row, `next(table, skip)` finds the next candidate (skip 0
 // from the current row, 1 after it) and `accept()` tests the current one.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Verwaltung {
 
@@ -21,11 +22,24 @@ namespace Verwaltung {
 // where the error left it.
 //
 // A series row without a pattern start gets the date of its StartDate there.
+//
+// Among many rows with one key the search goes only to those that may hold
+// the counterpart (the same text, the same names and numbers). With
+// `watches`, it adds watches on those rows: while none sees a change (and
+// the row sought is the same), the same search finds the same. It adds none
+// when the search had no such rows to name (a small group).
 bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row);
+bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector<adodb::KeyWatch>* watches);
 // While an automatic sync runs, a contact row that is empty where the other
 // is filled is compared as if it held the other's value, and an accepted
 // pair is merged and written out (Allgemein::vCardMergePair).
 bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row);
+bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector<adodb::KeyWatch>* watches);
+// For tests: a group of rows of one key of at least `rows` rows is searched
+// by the keys that tell its rows apart, a smaller one row by row (1: every
+// group, a number beyond any table: none); prog().reset() sets the program's
+// choice again. Both find the same.
+void setKeyedSearchFrom(int rows);
 // Moves `table` forward from its current row, that row included, to the first
 // row whose LastName is `name` letter for letter and case for case (a Null
 // never is); past the last row when none is. Traps nothing.

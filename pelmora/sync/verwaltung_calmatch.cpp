@@ -2,13 +2,26 @@
 
 #include "pelmora/foundation/allgemein_textlimits.h"
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/sync/keyedsearch_p.h"
 #include "pelmora/sync/verwaltung.h"
+#include "platform/adodb/field_names.h"
+
+#include <algorithm>
 
 namespace Verwaltung {
 
 namespace {
+
+// The program's: a few rows are tested faster one by one than found by keys.
+constexpr int kKeyedGroup = 8;
+
+int& keyedGroupSetting()
+{
+    static int rows = kKeyedGroup;
+    return rows;
+}
 
 enum CalField {
     StartAsText,
@@ -110,9 +123,68 @@ bool counterparts(const adodb::Recordset& c, const CalFields::Ordinals& o, const
                                      r.entryId);
 }
 
+// The keys of a calendar row that tell the rows of one start (or pattern
+// start) apart, per key field ("S" StartAsText, "P" PimRecPattString): its
+// text as the phone holds it, "A" as any kind's (a row that is no phone
+// call), "B" as a phone call's, and "E" for an empty text. A row that the
+// rules take as a counterpart holds one of the keys its sought row asks for
+// (soughtKeys).
+enum KeyedField { kStartAsText, kPatternStart, kTyp, kText, kKeyedFields };
+const std::array<const char*, kKeyedFields> kKeyedNames{"StartAsText", "PimRecPattString", "Typ", "Text"};
+
+QString valueText(const vb::Variant& v)
+{
+    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+
+QString keyPrefix(char field, const QString& value)
+{
+    return QString(QLatin1Char(field)) + u'\x1f' + value + u'\x1f';
+}
+
+void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<QString>* keys)
+{
+    const QString text = valueText(*values[kText]);
+    const bool call = valueText(*values[kTyp]) == u"3";
+    const QString callKey = detail::caseKey(Allgemein::vcalHeldText(text, Allgemein::Phonecall_Len(text)));
+    const QString anyKey = call ? QString() : detail::caseKey(Allgemein::vcalHeldText(text, 32));
+    for (const auto& [field, tag] : {std::pair{kStartAsText, 'S'}, std::pair{kPatternStart, 'P'}}) {
+        const vb::Variant& v = *values[field];
+        // As the field's index keys it: rows without a value are not found.
+        if (v.isNull() || v.isEmpty())
+            continue;
+        const QString prefix = keyPrefix(tag, adodb::foldCase(v.toString()));
+        keys->push_back(prefix + u'B' + callKey);
+        if (!call)
+            keys->push_back(prefix + u'A' + anyKey);
+        if (text.isEmpty())
+            keys->push_back(prefix + u'E');
+    }
+}
+
+// The keys of the rows that may be counterparts of `r` among those whose
+// field (tag) holds `value`.
+std::vector<QString> soughtKeys(char tag, const QString& value, const SoughtRow& r)
+{
+    const QString prefix = keyPrefix(tag, adodb::foldCase(value));
+    std::vector<QString> keys{prefix + u'B' + detail::caseKey(r.heldCall)};
+    if (r.typ != u"3")
+        keys.push_back(prefix + u'A' + detail::caseKey(r.heldText));
+    if (r.text.isEmpty())
+        keys.push_back(prefix + u'E');
+    return keys;
+}
+
+adodb::RowKeys calendarKeys(const adodb::Recordset& table)
+{
+    static const rowaccess::FieldList<kKeyedFields> fields{kKeyedNames};
+    const auto o = fields.in(table);
+    return adodb::RowKeys{calendarRowKeys, std::vector<int>(o.begin(), o.end())};
+}
+
 } // namespace
 
-bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row)
+bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector<adodb::KeyWatch>* watches)
 {
     static const CalFields tableFields{kCalNames};
     static const CalFields rowFields{kCalNames};
@@ -135,10 +207,40 @@ bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row)
             key = rowaccess::text(row, o[StartAsText]);
         }
         const SoughtRow r(row, o);
-        return detail::firstAccepted(
-            table, [&](adodb::Recordset& rs, int skip) { detail::findForward(rs, field, key, skip); },
-            [&] { return counterparts(table, t, r); });
+        const auto accept = [&] { return counterparts(table, t, r); };
+        if (table.MatchCount(adodb::Criterion{field, vb::Variant(key)}) <= detail::keyedGroup())
+            return detail::firstAccepted(
+                table, [&](adodb::Recordset& rs, int skip) { detail::findForward(rs, field, key, skip); }, accept);
+        // Many rows of this start: only those that hold the text asked for.
+        const adodb::RowKeys index = calendarKeys(table);
+        const std::vector<QString> keys = soughtKeys(field == t[PimRecPattString] ? 'P' : 'S', key, r);
+        const bool found = detail::firstAccepted(
+            table, [&](adodb::Recordset& rs, int skip) { detail::findNearestKey(rs, index, keys, skip); }, accept);
+        if (watches)
+            for (const QString& k : keys)
+                watches->push_back(table.WatchKey(index, k));
+        return found;
     });
 }
+
+bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row)
+{
+    return vCalFindCompare(table, row, nullptr);
+}
+
+void setKeyedSearchFrom(int rows)
+{
+    static const ClearOnReset clear([] { keyedGroupSetting() = kKeyedGroup; });
+    keyedGroupSetting() = std::max(rows, 1) - 1;
+}
+
+namespace detail {
+
+int keyedGroup()
+{
+    return keyedGroupSetting();
+}
+
+} // namespace detail
 
 } // namespace Verwaltung

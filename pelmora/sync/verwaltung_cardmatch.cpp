@@ -8,6 +8,7 @@
 #include "pelmora/sync/keyedsearch_p.h"
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/vcard_phone.h"
+#include "platform/adodb/field_names.h"
 
 #include <vector>
 
@@ -69,9 +70,9 @@ struct CardValue {
     bool emptyText = false;
 
     CardValue() = default;
-    CardValue(const adodb::Recordset& rs, int ordinal)
+    CardValue(const adodb::Recordset& rs, int ordinal) : CardValue(rowaccess::value(rs, ordinal)) {}
+    explicit CardValue(const vb::Variant& v)
     {
-        const vb::Variant v = rowaccess::value(rs, ordinal);
         if (v.isText()) {
             text = v.stringValue();
             emptyText = text.isEmpty();
@@ -177,6 +178,101 @@ void findHeldName(adodb::Recordset& table, int ordinal, const QString& name, con
         table.setAbsolutePosition(nearest);
 }
 
+// The rows a search by `name` reaches (findHeldName): the name itself, its
+// kept form `key`, or a longer name the phone cut to it, compared as the
+// field's index compares them.
+bool reachedByName(const vb::Variant& lastName, const QString& name, const QString& key)
+{
+    if (lastName.isNull() || lastName.isEmpty())
+        return false;
+    const QString held = adodb::foldCase(lastName.toString());
+    const qsizetype cut = Allgemein::vCardMaxLength(PhoneField::LastName);
+    if (held == adodb::foldCase(name))
+        return true;
+    if (key.size() >= cut)
+        return held.startsWith(adodb::foldCase(key));
+    if (key.compare(name, Qt::CaseInsensitive) != 0 && held == adodb::foldCase(key))
+        return true;
+    return !key.isEmpty() && held.startsWith(adodb::foldCase(key + QString(cut - key.size(), u' ')));
+}
+
+// The keys of a contact row that tell the rows of one name apart: its names
+// as the rules compare them and, per number and e-mail field, its value as
+// the rules compare it ("=") and "*" for an empty text, which a merge fills
+// with the other's value. A row that the rules take as a counterpart holds
+// the keys its sought row asks for in one field (soughtCardKeys).
+enum KeyedCardField { kLast, kFirst, kKeyedPhone, kKeyedPhoneWork, kKeyedMobile, kKeyedFax, kKeyedMail, kKeyedCardFields };
+const std::array<const char*, kKeyedCardFields> kKeyedCardNames{"LastName", "FirstName", "Phone", "PhoneWork",
+                                                                "PhoneMobile", "Fax", "eMail"};
+// The tested field of each keyed field from kKeyedPhone on.
+constexpr CardField kKeyedTests[] = {Phone, PhoneWork, PhoneMobile, Fax, EMail};
+
+// A held value as its test compares it: a number by its digits, a text
+// without regard to case and to one blank at its end.
+QString compareKey(size_t test, const QString& value)
+{
+    const QString held = Allgemein::vCardHeldValue(kRules[test].field, value);
+    if (kRules[test].test == Test::Number)
+        return vCard::PhoneNumberDigits(held);
+    return detail::caseKey(held.endsWith(u' ') ? held.chopped(1) : held);
+}
+
+QString namesKey(const QString& heldLast, const QString& first)
+{
+    return detail::caseKey(heldLast) + u'\x1f' + compareKey(FirstName, first) + u'\x1f';
+}
+
+void contactRowKeys(const std::vector<const vb::Variant*>& values, std::vector<QString>* keys)
+{
+    const QString names = namesKey(Allgemein::vCardHeldValue(PhoneField::LastName, CardValue(*values[kLast]).text),
+                                   CardValue(*values[kFirst]).text);
+    keys->push_back(names + u'#');
+    for (int k = kKeyedPhone; k < kKeyedCardFields; ++k) {
+        const CardValue v(*values[size_t(k)]);
+        const QString field = names + QChar(u'a' + k);
+        keys->push_back(field + u'=' + compareKey(kKeyedTests[k - kKeyedPhone], v.text));
+        if (v.emptyText)
+            keys->push_back(field + u'*');
+    }
+}
+
+adodb::RowKeys contactKeys(const adodb::Recordset& table)
+{
+    static const rowaccess::FieldList<kKeyedCardFields> fields{kKeyedCardNames};
+    const auto o = fields.in(table);
+    return adodb::RowKeys{contactRowKeys, std::vector<int>(o.begin(), o.end())};
+}
+
+// The keys of the rows that may be counterparts of `r`, whose last name the
+// phone holds as `key`: those of the field that names the fewest rows, or
+// every row of the names where no field tells them apart.
+std::vector<QString> soughtCardKeys(adodb::Recordset& table, const adodb::RowKeys& index, const QString& key,
+                                    const SoughtRow& r, bool merging)
+{
+    const QString names = namesKey(key, r.values[FirstName].text);
+    std::vector<QString> best{names + u'#'};
+    int fewest = table.KeyCount(index, best.front());
+    for (int k = kKeyedPhone; k < kKeyedCardFields; ++k) {
+        const size_t test = kKeyedTests[k - kKeyedPhone];
+        const CardValue& v = r.values[test];
+        // Merged, an empty text takes any value.
+        if (merging && v.emptyText)
+            continue;
+        const QString field = names + QChar(u'a' + k);
+        std::vector<QString> keys{field + u'=' + compareKey(test, v.text)};
+        if (merging)
+            keys.push_back(field + u'*');
+        int rows = 0;
+        for (const QString& k2 : keys)
+            rows += table.KeyCount(index, k2);
+        if (rows < fewest) {
+            fewest = rows;
+            best = std::move(keys);
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 void FindLastNameScan(adodb::Recordset& table, const QString& name)
@@ -193,7 +289,7 @@ void FindLastNameScan(adodb::Recordset& table, const QString& name)
     }
 }
 
-bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row)
+bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector<adodb::KeyWatch>* watches)
 {
     static const CardFields tableFields{kCardNames};
     static const CardFields rowFields{kCardNames};
@@ -207,17 +303,35 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row)
         // A name with an apostrophe matches only with the same letters and case.
         const Qt::CaseSensitivity keyCase = name.contains(u'\'') ? Qt::CaseSensitive : Qt::CaseInsensitive;
         const bool merging = prog().AutoSyncRunning != 0;
-        const bool found = detail::firstAccepted(
-            table, [&](adodb::Recordset& rs, int skip) { findHeldName(rs, t[LastName], name, key, skip); },
-            [&] {
-                const QString held = Allgemein::vCardHeldValue(PhoneField::LastName,
-                                                               rowaccess::text(table, t[LastName]));
-                return held.compare(key, keyCase) == 0 && counterparts(table, t, r, merging);
-            });
+        const auto accept = [&] {
+            const QString held = Allgemein::vCardHeldValue(PhoneField::LastName, rowaccess::text(table, t[LastName]));
+            return held.compare(key, keyCase) == 0 && counterparts(table, t, r, merging);
+        };
+        bool found = false;
+        if (table.MatchCount(adodb::Criterion{t[LastName], vb::Variant(name)}) <= detail::keyedGroup()) {
+            found = detail::firstAccepted(
+                table, [&](adodb::Recordset& rs, int skip) { findHeldName(rs, t[LastName], name, key, skip); },
+                accept);
+        } else {
+            // Many rows of this name: only those that may hold its numbers.
+            const adodb::RowKeys index = contactKeys(table);
+            const std::vector<QString> keys = soughtCardKeys(table, index, key, r, merging);
+            found = detail::firstAccepted(
+                table, [&](adodb::Recordset& rs, int skip) { detail::findNearestKey(rs, index, keys, skip); },
+                [&] { return reachedByName(rowaccess::value(table, t[LastName]), name, key) && accept(); });
+            if (watches)
+                for (const QString& k : keys)
+                    watches->push_back(table.WatchKey(index, k));
+        }
         if (found && merging)
             Allgemein::vCardMergePair(table, row);
         return found;
     });
+}
+
+bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row)
+{
+    return vCardFindCompare(table, row, nullptr);
 }
 
 } // namespace Verwaltung

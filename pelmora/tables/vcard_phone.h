@@ -24,5 +24,8 @@ void vCardPreSetActEntryFields();
 // are the same number only when they are the same text; the empty text
 // equals any text without a digit.
 bool ComparePhoneNumbers(const QString& first, const QString& second);
+// The digits of a phone number in order: equal for any two numbers that
+// ComparePhoneNumbers takes as the same.
+QString PhoneNumberDigits(const QString& text);
 
 } // namespace vCard

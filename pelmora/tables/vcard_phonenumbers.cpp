@@ -4,9 +4,7 @@
 
 namespace vCard {
 
-namespace {
-
-QString digitsOf(const QString& text)
+QString PhoneNumberDigits(const QString& text)
 {
     QString digits;
     for (const QChar c : text)
@@ -15,14 +13,12 @@ QString digitsOf(const QString& text)
     return digits;
 }
 
-} // namespace
-
 bool ComparePhoneNumbers(const QString& first, const QString& second)
 {
     if (first.compare(second, Qt::CaseInsensitive) == 0)
         return true;
-    const QString a = digitsOf(first);
-    const QString b = digitsOf(second);
+    const QString a = PhoneNumberDigits(first);
+    const QString b = PhoneNumberDigits(second);
     if (first.isEmpty() || second.isEmpty())
         return a.size() == b.size();
     // Two different texts without a digit ("n/a", "Fax") are no common number.

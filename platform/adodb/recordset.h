@@ -37,6 +37,7 @@
 #include "platform/adodb/errors.h"
 #include "platform/adodb/field_names.h"
 #include "platform/adodb/field_types.h"
+#include "platform/adodb/key_index.h"
 #include "platform/adodb/variant.h"
 
 #include <QString>
@@ -194,6 +195,19 @@ public:
     // ordinal outside the fields raises 3001 as an unknown name does.
     void Find(const Criterion& criterion, int skipRecords = 0, int searchDirection = adSearchForward,
               std::optional<BookmarkValue> start = std::nullopt);
+    // How many rows Find with the criterion (not a prefix one) can stop on.
+    int MatchCount(const Criterion& criterion);
+    // As Find, by the keys a caller makes from the rows (key_index.h): from
+    // the current row `skipRecords` on, to the next row in the direction that
+    // holds `key`, or past the end. The rows are indexed by the first call.
+    void FindKey(const RowKeys& keys, const QString& key, int skipRecords = 0,
+                 int searchDirection = adSearchForward);
+    // How many rows hold `key`, and a watch on them.
+    int KeyCount(const RowKeys& keys, const QString& key);
+    KeyWatch WatchKey(const RowKeys& keys, const QString& key);
+    // Grows with every committed edit, deleted row and new order or content
+    // of the table (a pending edit counts once committed).
+    uint64_t ChangeCount() const;
 
     QString Filter() const;
     void setFilter(const QString& criteria);

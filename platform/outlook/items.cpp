@@ -111,6 +111,36 @@ std::string orderColumn(Prop p)
     return std::string("i.") + propInfo(p).column;
 }
 
+// What a Find's queries found, kept for the next Find with the same terms on
+// the same folder while the store has not changed: a group of phone entries
+// looked up one by one with one start (or one name) asks the same question
+// again and again.
+struct FoundMatches {
+    std::weak_ptr<detail::Session> session;
+    int64_t stamp = 0;
+    int64_t folder = 0;
+    std::vector<FilterTerm> terms;
+    Prop order = Prop::EntryID;
+    bool descending = false;
+    bool expand = false;
+    std::vector<int64_t> plainIds;
+    std::vector<Date> plainStarts;
+    std::vector<int64_t> seriesIds;
+
+    bool answers(const std::shared_ptr<detail::Session>& s, int64_t atStamp, int64_t inFolder,
+                 const std::vector<FilterTerm>& withTerms, Prop byOrder, bool down, bool expanded) const
+    {
+        return session.lock() == s && stamp == atStamp && folder == inFolder && terms == withTerms
+               && order == byOrder && descending == down && expand == expanded;
+    }
+};
+
+FoundMatches& lastFound()
+{
+    thread_local FoundMatches found;
+    return found;
+}
+
 } // namespace
 
 namespace detail {
@@ -303,23 +333,31 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
     const Prop order = expand ? Prop::Start : m_sortProp;
     state->descending = m_descending;
 
+    // The matches of the terms, as the last Find with them found them while
+    // the store has not changed since.
+    FoundMatches& found = lastFound();
+    const int64_t stamp = m_session->checkedStamp();
+    const bool known = found.answers(m_session, stamp, m_folderId, *terms, order, m_descending, expand);
+    if (!known)
+        found = FoundMatches{m_session, stamp, m_folderId, *terms, order, m_descending, expand, {}, {}, {}};
+
     // Items that are not series (or every item when series are not expanded).
-    std::vector<QVariant> binds;
-    std::string where = "i.folder = ?";
-    for (const FilterTerm& t : *terms)
-        where += " AND " + termSql(t, &binds);
-    std::string sql = "SELECT i.id, i.start FROM items i WHERE " + where + (expand ? " AND i.recurring = 0" : "");
-    // Orders by id or by start are put in place here, where the matches
-    // (mostly few) are sorted at once: SQLite would set up a sorter of its
-    // own for every Find.
-    const bool sortHere = order == Prop::EntryID || order == Prop::Start;
-    if (!sortHere) {
-        // The look-up goes through the index of the terms and the few
-        // matches are sorted: "+" keeps the planner from walking the whole
-        // folder in the sort column's index instead.
-        sql += " ORDER BY +" + orderColumn(order) + (m_descending ? " DESC, " : ", ") + "i.id";
-    }
-    {
+    if (!known) {
+        std::vector<QVariant> binds;
+        std::string where = "i.folder = ?";
+        for (const FilterTerm& t : *terms)
+            where += " AND " + termSql(t, &binds);
+        std::string sql = "SELECT i.id, i.start FROM items i WHERE " + where + (expand ? " AND i.recurring = 0" : "");
+        // Orders by id or by start are put in place here, where the matches
+        // (mostly few) are sorted at once: SQLite would set up a sorter of its
+        // own for every Find.
+        const bool sortHere = order == Prop::EntryID || order == Prop::Start;
+        if (!sortHere) {
+            // The look-up goes through the index of the terms and the few
+            // matches are sorted: "+" keeps the planner from walking the whole
+            // folder in the sort column's index instead.
+            sql += " ORDER BY +" + orderColumn(order) + (m_descending ? " DESC, " : ", ") + "i.id";
+        }
         struct Match {
             int64_t id;
             std::optional<Date> start;
@@ -341,13 +379,15 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
                 return a.id < b.id;
             });
         }
-        state->plainIds.reserve(matches.size());
-        state->plainStarts.reserve(matches.size());
+        found.plainIds.reserve(matches.size());
+        found.plainStarts.reserve(matches.size());
         for (const Match& m : matches) {
-            state->plainIds.push_back(m.id);
-            state->plainStarts.push_back(m.start.value_or(0));
+            found.plainIds.push_back(m.id);
+            found.plainStarts.push_back(m.start.value_or(0));
         }
     }
+    state->plainIds = found.plainIds;
+    state->plainStarts = found.plainStarts;
 
     if (expand) {
         // Series whose span meets the Start bounds; their other date terms
@@ -367,8 +407,10 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
             }
         }
         state->hi = hi;
-        std::vector<int64_t> ids;
-        if (sbinds.empty()) {
+        std::vector<int64_t>& ids = found.seriesIds;
+        if (known) {
+            // Found by the last Find.
+        } else if (sbinds.empty()) {
             // Only date terms: the folder's series as kept by the session.
             for (const auto& span : m_session->seriesSpans(m_folderId))
                 if ((!hi || span.patternStart <= *hi + 1) && (!lo || !span.bound || *span.bound >= *lo - kHalfSecond)
@@ -419,6 +461,11 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
     }
     m_find = std::move(state);
     return FindNext();
+}
+
+int64_t ItemList::ChangeStamp() const
+{
+    return m_session->checkedStamp();
 }
 
 com::ComPtr<ItemBase> ItemList::FindNext()

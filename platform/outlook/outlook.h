@@ -204,6 +204,9 @@ public:
     com::ComPtr<ItemBase> Find(const QString& filter);
     // The next match of the last Find, nullptr at the end (and after it).
     com::ComPtr<ItemBase> FindNext();
+    // The store's change stamp as the last call saw it: the items a Find gave
+    // are still the store's while the stamp stays the same.
+    int64_t ChangeStamp() const;
     // Count and Item list the folder once and again only after the store
     // has changed.
     int32_t Count();

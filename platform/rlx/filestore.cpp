@@ -4,6 +4,7 @@
 #include "platform/rlx/server_p.h"
 
 #include <limits>
+#include <vector>
 
 namespace rlx::detail {
 
@@ -105,7 +106,7 @@ public:
             if (const FsStatus read = s.readBookInfo(&info); read != FsStatus::Ok)
                 return resultOf(read, code::PHONEFAILURE);
             info.total = std::max(0, info.total - 1);
-            return s.changeBook(info, remove, [] {});
+            return s.changeBook(folder.get(), info, remove, [] {});
         });
     }
 
@@ -120,19 +121,33 @@ public:
                         if (const HRESULT r = locate(s, folderAndMask, true, &p, &folder); r != com::S_OK)
                             return r;
                         QStringList names;
+                        std::vector<int64_t> sizes;
                         if (!p.name.contains(u'*') && !p.name.contains(u'?')) {
                             // One name asked for: looked up, not listed, so
                             // that a check after each write stays cheap in a
                             // full phone book.
-                            const QString name = matchNameAt(folder.get(), p.name);
-                            if (!name.startsWith(u'.') && checkFileAt(folder.get(), name) == FsStatus::Ok)
+                            QString name = p.name;
+                            int64_t size = 0;
+                            FsStatus there = checkFileAt(folder.get(), name, &size);
+                            if (there == FsStatus::Missing) {
+                                name = matchNameAt(folder.get(), p.name);
+                                there = checkFileAt(folder.get(), name, &size);
+                            }
+                            if (!name.startsWith(u'.') && there == FsStatus::Ok) {
                                 names << name;
+                                sizes.push_back(size);
+                            }
                         } else {
-                            for (const QString& name : filesAt(folder.get()))
-                                if (wildcardMatch(p.name, name))
-                                    names << name;
+                            for (const QString& name : filesAt(folder.get())) {
+                                if (!wildcardMatch(p.name, name))
+                                    continue;
+                                int64_t size = 0;
+                                checkFileAt(folder.get(), name, &size);
+                                names << name;
+                                sizes.push_back(size);
+                            }
                         }
-                        return fillList(folder.get(), names, list);
+                        return fillList(names, sizes, list);
                     });
     }
 
@@ -184,7 +199,9 @@ public:
             if (there == FsStatus::Link || there == FsStatus::NotAFile)
                 return com::E_ACCESSDENIED;
             const auto write = [&] {
-                return s.writeAt(folder.get(), name, data) == FsStatus::Ok ? com::S_OK : com::E_ACCESSDENIED;
+                return s.writeAt(folder.get(), name, data, there == FsStatus::Missing) == FsStatus::Ok
+                           ? com::S_OK
+                           : com::E_ACCESSDENIED;
             };
             // A new card counts; replacing one needs no place.
             if (!isCard(p) || there == FsStatus::Ok)
@@ -195,7 +212,7 @@ public:
             if (info.total >= info.maximum)
                 return code::MEMORYFULL;
             info.total += 1;
-            return s.changeBook(info, write, [&] { removeAt(folder.get(), name); });
+            return s.changeBook(folder.get(), info, write, [&] { removeAt(folder.get(), name); });
         });
     }
 
@@ -203,15 +220,14 @@ private:
     static FaultCall fault(const QString& path) { return {std::nullopt, fileNameOf(path)}; }
 
     // Rows in dimension 1, the columns name and size in dimension 2.
-    static HRESULT fillList(int folder, const QStringList& names, com::VARIANT* list)
+    static HRESULT fillList(const QStringList& names, const std::vector<int64_t>& sizes, com::VARIANT* list)
     {
         const com::SAFEARRAYBOUND bounds[2] = {{static_cast<uint32_t>(names.size()), 0}, {2, 0}};
         com::SAFEARRAY* array = com::SafeArrayCreate(com::VT_VARIANT, 2, bounds);
         if (!array)
             return com::E_OUTOFMEMORY;
         for (int32_t row = 0; row < names.size(); ++row) {
-            int64_t size = 0;
-            checkFileAt(folder, names[row], &size);
+            const int64_t size = sizes[static_cast<size_t>(row)];
             const com::VARIANT name = com::variantFromBstr(names[row]);
             const com::VARIANT bytes = com::variantFromI4(
                 static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max())));

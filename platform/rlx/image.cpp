@@ -4,6 +4,7 @@
 #include "platform/rlx/image_p.h"
 #include "platform/com/errorinfo.h"
 #include "platform/rlx/rlx.h"
+#include "platform/rlx/writebatch_p.h"
 #include "platform/system/cp1252.h"
 
 #include <QFile>
@@ -213,27 +214,24 @@ bool wildcardMatch(const QString& mask, const QString& name)
 
 // ---- the session ------------------------------------------------------------
 
-ImageSession::ImageSession(QString dir) : m_dir(std::move(dir))
+ImageSession::ImageSession(QString dir)
+    : m_dir(std::move(dir)), m_handles(m_dir, !sessionOpenOnThisThread()), m_root(m_handles.root())
 {
-    m_root = Fd(::open(QFile::encodeName(m_dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!m_root.valid())
+    const int lock = m_handles.lock();
+    if (m_root < 0 || lock < 0)
         return;
-    m_staging = Staging(m_root.get());
-    m_lock =
-        Fd(::openat(m_root.get(), ".lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
-    struct stat st {};
-    if (!m_lock.valid() || ::fstat(m_lock.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return;
+    m_staging = Staging(m_root, lock);
     int locked = 0;
-    while ((locked = ::flock(m_lock.get(), LOCK_EX)) != 0 && errno == EINTR) {
+    while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
     }
     m_locked = locked == 0;
     if (!m_locked)
         return;
+    sessionOpened();
     // phone.ini is read with the lock taken: reading it tells whether it is
     // there, and nearly every session wants its settings.
     QByteArray ini;
-    const FsStatus found = readPhoneIni(m_root.get(), m_dir, &ini);
+    const FsStatus found = readPhoneIni(m_root, m_dir, &ini);
     if (found == FsStatus::Ok)
         m_settings = Settings::parse(ini);
     m_foundAtStart = found == FsStatus::Failed ? exists() : found == FsStatus::Ok;
@@ -245,13 +243,16 @@ ImageSession::~ImageSession()
 {
     if (!m_locked)
         return;
-    m_staging.removeIfEmpty();
-    ::flock(m_lock.get(), LOCK_UN);
+    if (m_staging.used())
+        syncImageLater(m_dir, m_handles.id(), m_root);
+    m_handles.stagingLeft(m_stagingClean && !m_staging.outstanding(), m_staging.changed());
+    ::flock(m_handles.lock(), LOCK_UN);
+    sessionClosed();
 }
 
 bool ImageSession::exists() const
 {
-    return m_root.valid() && checkFileAt(m_root.get(), kPhoneIni) == FsStatus::Ok;
+    return m_root >= 0 && checkFileAt(m_root, kPhoneIni) == FsStatus::Ok;
 }
 
 com::HRESULT ImageSession::ready()
@@ -294,18 +295,18 @@ PhoneDescription ImageSession::description()
 
 Fd ImageSession::folder(const QString& relative, FsStatus* status, bool create) const
 {
-    if (!m_root.valid()) {
+    if (m_root < 0) {
         *status = FsStatus::Missing;
         return Fd();
     }
-    return openFolder(m_root.get(), relative, status, create);
+    return openFolder(m_root, relative, status, create);
 }
 
 template <class Op> FsStatus ImageSession::inFolderOf(const QString& relative, bool create, Op op) const
 {
     const auto [where, name] = splitPath(relative);
     if (where.isEmpty())
-        return m_root.valid() ? op(m_root.get(), name) : FsStatus::Missing;
+        return m_root >= 0 ? op(m_root, name) : FsStatus::Missing;
     FsStatus status = FsStatus::Failed;
     const Fd dir = folder(where, &status, create);
     return status == FsStatus::Ok ? op(dir.get(), name) : status;
@@ -321,7 +322,7 @@ FsStatus ImageSession::read(const QString& relative, QByteArray* bytes) const
 
 bool ImageSession::readPlainFile(const QString& relative, QByteArray* bytes) const
 {
-    return m_root.valid() && readDirectly(m_root.get(), relative, bytes);
+    return m_root >= 0 && readDirectly(m_root, relative, bytes);
 }
 
 FsStatus ImageSession::write(const QString& relative, const QByteArray& bytes)
@@ -331,9 +332,9 @@ FsStatus ImageSession::write(const QString& relative, const QByteArray& bytes)
     });
 }
 
-FsStatus ImageSession::writeAt(int dir, const QString& name, const QByteArray& bytes)
+FsStatus ImageSession::writeAt(int dir, const QString& name, const QByteArray& bytes, bool missing)
 {
-    return detail::writeAt(m_staging, dir, name, bytes);
+    return detail::writeAt(m_staging, dir, name, bytes, missing);
 }
 
 FsStatus ImageSession::remove(const QString& relative)
@@ -397,7 +398,13 @@ bool ImageSession::writeBookInfo(const BookInfo& info)
 
 void ImageSession::recover()
 {
+    // Most sessions find the staging folder as this thread's last one left it.
+    if (m_handles.stagingUnchanged()) {
+        m_stagingClean = true;
+        return;
+    }
     const QStringList left = m_staging.leftovers();
+    m_stagingClean = true;
     if (left.isEmpty())
         return;
     BookInfo info;
@@ -409,32 +416,29 @@ void ImageSession::recover()
     }
     // A book that can't be counted now is counted when info.log can be
     // read again; only a failure that may pass keeps the files for next time.
-    if (status == FsStatus::Failed)
+    if (status == FsStatus::Failed) {
+        m_stagingClean = false;
         return;
+    }
     for (const QString& name : left)
         m_staging.discard(name);
 }
 
-com::HRESULT ImageSession::changeBook(const BookInfo& info, const std::function<com::HRESULT()>& change,
+com::HRESULT ImageSession::changeBook(int book, const BookInfo& info, const std::function<com::HRESULT()>& change,
                                       const std::function<void()>& undo)
 {
-    FsStatus status = FsStatus::Failed;
-    const Fd book = folder(kBookFolder, &status);
-    if (status != FsStatus::Ok)
-        return resultOf(status, code::PHONEFAILURE);
-    // info.log only counts the book's files: where a system crash loses its
-    // new bytes it reads as untrusted and the book is counted again, so its
-    // text does not wait for the disk (the card's does).
-    const QString staged = m_staging.stage(bookInfoBytes(info), false);
-    if (staged.isEmpty())
+    // info.log is rewritten in place: a change cut off before it is counted
+    // again by whoever finds this process's marker without its holder.
+    if (!m_staging.holdMarker(m_dir, m_handles.id()))
         return code::PHONEFAILURE;
-    if (const com::HRESULT r = change(); r != com::S_OK) {
-        m_staging.discard(staged);
+    if (const com::HRESULT r = change(); r != com::S_OK)
         return r;
-    }
-    if (const FsStatus placed = m_staging.place(staged, book.get(), kInfoName); placed != FsStatus::Ok) {
+    if (const FsStatus written = rewriteAt(book, kInfoName, bookInfoBytes(info)); written != FsStatus::Ok) {
         undo();
-        return resultOf(placed, code::PHONEFAILURE);
+        // info.log may hold part of its new text: a file left in the
+        // staging folder has the next session count the book again.
+        m_staging.stage(QByteArray());
+        return resultOf(written, code::PHONEFAILURE);
     }
     return com::S_OK;
 }
@@ -449,15 +453,20 @@ com::HRESULT ImageSession::writeCalendar(int32_t index, const QString& text)
     for (const QChar c : text)
         if (platform::cp1252Byte(c) < 0 || isRefusedControl(c))
             return code::INVCHARINTEXT;
-    const QString file = calendarFile(index);
+    const auto [where, name] = splitPath(calendarFile(index));
+    FsStatus status = FsStatus::Failed;
+    const Fd calendar = folder(where, &status, true);
+    if (status != FsStatus::Ok)
+        return resultOf(status, code::PHONEFAILURE);
+    const FsStatus there = checkFileAt(calendar.get(), name);
     if (d.strict) {
-        const FsStatus there = check(file);
         if (there == FsStatus::Ok)
             return code::MEMORYFAILURE;
         if (there == FsStatus::Link)
             return com::E_ACCESSDENIED;
     }
-    return resultOf(write(file, platform::toCp1252(text)), code::PHONEFAILURE);
+    return resultOf(writeAt(calendar.get(), name, platform::toCp1252(text), there == FsStatus::Missing),
+                    code::PHONEFAILURE);
 }
 
 com::HRESULT ImageSession::writePicture(const std::optional<QByteArray>& bmp)
@@ -506,7 +515,7 @@ com::HRESULT ImageSession::storeNewCard(const QByteArray& bytes, QString* stored
     info.lastUsed = n;
     info.total += 1;
     const com::HRESULT r = changeBook(
-        info, [&] { return resultOf(writeAt(book.get(), name, bytes), code::PHONEFAILURE); },
+        book.get(), info, [&] { return resultOf(writeAt(book.get(), name, bytes, true), code::PHONEFAILURE); },
         [&] { removeAt(book.get(), name); });
     if (r == com::S_OK && storedName)
         *storedName = name;

@@ -5,6 +5,7 @@
 
 #include "platform/com/hresult.h"
 #include "platform/rlx/imagefs_p.h"
+#include "platform/rlx/imagehandles_p.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/settings_p.h"
 
@@ -33,8 +34,9 @@ struct BookInfo {
 
 // The exclusive lock of one operation on an image, and access to its files.
 // A session that finds files of an operation cut off in the middle
-// (".tmp") counts the phone book again before anything else. A session that
-// staged files takes the emptied ".tmp" away, so most sessions find none.
+// (".tmp") counts the phone book again before anything else. What a session
+// wrote is made durable with the process's other pending writes, and the
+// emptied ".tmp" is taken away then.
 class ImageSession {
 public:
     explicit ImageSession(QString dir);
@@ -69,18 +71,19 @@ public:
     FsStatus remove(const QString& relative);
     FsStatus check(const QString& relative) const;
     Fd folder(const QString& relative, FsStatus* status, bool create = false) const;
-    FsStatus writeAt(int dir, const QString& name, const QByteArray& bytes);
+    // `missing`: the name is known not to be there.
+    FsStatus writeAt(int dir, const QString& name, const QByteArray& bytes, bool missing = false);
 
     static QString calendarFile(int32_t index);
 
     // info.log; a count it can't be trusted with is taken from the folder.
     FsStatus readBookInfo(BookInfo* info);
     bool writeBookInfo(const BookInfo& info);
-    // A change of the phone book's cards together with info.log: info.log's
-    // new text is staged before `change` runs and put in place after it;
-    // when that fails, `undo` runs. A change cut off between the two leaves
-    // the staged file, so the next session counts again.
-    com::HRESULT changeBook(const BookInfo& info, const std::function<com::HRESULT()>& change,
+    // A change of the cards of the phone book open as `book`, together with
+    // info.log: `change` runs, then info.log is rewritten; when that fails,
+    // `undo` runs. A change cut off between the two is counted again by the
+    // next session (writebatch_p.h).
+    com::HRESULT changeBook(int book, const BookInfo& info, const std::function<com::HRESULT()>& change,
                             const std::function<void()>& undo);
 
     // The checks and effects of a calendar write.
@@ -101,11 +104,12 @@ private:
     void recover();
 
     QString m_dir;
-    Fd m_root;
-    Fd m_lock;
+    ImageHandles m_handles;
+    int m_root = -1;
     bool m_locked = false;
     std::optional<bool> m_foundAtStart; // phone.ini there when the lock was taken
-    Staging m_staging{-1};
+    bool m_stagingClean = false;        // no leftovers in the staging folder at the start
+    Staging m_staging{-1, -1};
     std::optional<Settings> m_settings;
 };
 

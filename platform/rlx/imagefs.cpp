@@ -2,6 +2,9 @@
 
 #include "platform/rlx/imagefs_p.h"
 
+#include "platform/rlx/imagehandles_p.h"
+#include "platform/rlx/writebatch_p.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -18,8 +21,6 @@
 namespace rlx::detail {
 
 namespace {
-
-const char kStagingFolder[] = ".tmp";
 
 // A single name inside a folder: never a path, "." or "..".
 bool plainName(QByteArrayView name)
@@ -346,20 +347,35 @@ bool naturalLess(const QString& a, const QString& b)
 
 // ---- staging ----------------------------------------------------------------
 
+void Staging::changing()
+{
+    if (!m_changed && m_lock >= 0)
+        markStagingChanged(m_lock);
+    m_changed = true;
+}
+
 int Staging::folder(bool create)
 {
-    if (!m_folder.valid()) {
-        FsStatus status = FsStatus::Failed;
-        m_folder = openFolder(m_root, QLatin1String(kStagingFolder), &status, create);
+    // One look per session: a folder that was not there is only made when a
+    // file is staged.
+    FsStatus status = FsStatus::Failed;
+    if (!m_folder.valid() && !m_looked) {
+        m_folder = openFolder(m_root, QLatin1String(kStagingFolderName), &status);
+        m_looked = true;
+    }
+    if (!m_folder.valid() && create) {
+        changing();
+        m_folder = openFolder(m_root, QLatin1String(kStagingFolderName), &status, true);
     }
     return m_folder.get();
 }
 
-QString Staging::stage(const QByteArray& bytes, bool durable)
+QString Staging::stage(const QByteArray& bytes)
 {
     const int dir = folder(true);
     if (dir < 0)
         return {};
+    changing();
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray name = "w" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
         const Fd fd(
@@ -369,10 +385,16 @@ QString Staging::stage(const QByteArray& bytes, bool durable)
                 continue;
             return {};
         }
-        if (!writeAll(fd.get(), bytes) || (durable && ::fsync(fd.get()) != 0)) {
+        m_used = true;
+        if (!writeAll(fd.get(), bytes)) {
             ::unlinkat(dir, name.constData(), 0);
             return {};
         }
+        m_staged << QFile::decodeName(name);
+        // Starts the bytes on their way to the disk (without waiting for
+        // them), so that the file system has them before the rename that
+        // names them.
+        ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         return QFile::decodeName(name);
     }
     return {};
@@ -390,46 +412,93 @@ FsStatus Staging::place(const QString& staged, int dir, const QString& name)
         return kind;
     if (::renameat(from, QFile::encodeName(staged).constData(), dir, encoded.constData()) != 0)
         return FsStatus::Failed;
+    m_staged.removeOne(staged);
     return FsStatus::Ok;
 }
 
 void Staging::discard(const QString& staged)
 {
     const int dir = folder(false);
-    if (dir >= 0 && !staged.isEmpty())
-        ::unlinkat(dir, QFile::encodeName(staged).constData(), 0);
+    if (dir < 0 || staged.isEmpty())
+        return;
+    changing();
+    if (::unlinkat(dir, QFile::encodeName(staged).constData(), 0) == 0)
+        m_staged.removeOne(staged);
 }
 
 QStringList Staging::leftovers()
 {
-    // A listing of its own: a session that only reads never opens the
-    // folder otherwise.
+    // The folder stays open for the files this session stages.
     QStringList names;
-    const int owned = m_folder.valid()
-                          ? ::openat(m_folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                          : ::openat(m_root, kStagingFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    forEachEntryOf(owned, [&](const QByteArray& name, bool) { names << QFile::decodeName(name); });
+    const int dir = folder(false);
+    if (dir < 0 || ::lseek(dir, 0, SEEK_SET) != 0)
+        return names;
+    alignas(dirent64) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::getdents64(dir, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QString decoded = QFile::decodeName(name);
+            if (!name.startsWith(kMarkerLetter) || !heldMarker(dir, decoded))
+                names << decoded;
+        }
+    }
     return names;
 }
 
-void Staging::removeIfEmpty()
+bool Staging::holdMarker(const QString& dir, ImageId id)
 {
-    if (!m_folder.valid())
-        return;
-    m_folder = Fd();
-    // Fails while files are left in it (ENOTEMPTY), which keeps them.
-    ::unlinkat(m_root, kStagingFolder, AT_REMOVEDIR);
+    if (!bookMarkerHeld(dir, id)) {
+        const int staging = folder(true);
+        if (staging < 0 || !holdBookMarker(dir, id, m_root, staging, [this] { changing(); }))
+            return false;
+    }
+    m_used = true;
+    return true;
 }
 
-FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes)
+namespace {
+
+enum class Created { Whole, There, Unavailable };
+
+// A new file `name` of `dir` made whole in one step: a file without a name
+// gets the bytes and is then linked under the name, which it never holds
+// half written. A name already there is left alone (There); a system
+// without such files (Unavailable) has the caller stage the file instead.
+Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes)
 {
-    struct stat st {};
+    const Fd fd(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (!fd.valid())
+        return Created::Unavailable;
+    if (!writeAll(fd.get(), bytes))
+        return Created::Unavailable;
+    // As for a staged file: the bytes are on their way before the name is.
+    ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
+    if (::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return Created::Whole;
+    return errno == EEXIST ? Created::There : Created::Unavailable;
+}
+
+} // namespace
+
+FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing)
+{
     const QByteArray encoded = QFile::encodeName(name);
     if (!plainName(encoded))
         return FsStatus::Failed;
-    // Refused before anything is staged.
-    if (const FsStatus kind = kindOf(dir, encoded, &st); kind == FsStatus::Link || kind == FsStatus::NotAFile)
-        return kind;
+    if (missing) {
+        staging.wroteElsewhere();
+        if (createWhole(dir, encoded, bytes) == Created::Whole)
+            return FsStatus::Ok;
+    }
+    // A link or a folder in the way is refused when the file is placed.
     const QString staged = staging.stage(bytes);
     if (staged.isEmpty())
         return FsStatus::Failed;
@@ -437,6 +506,25 @@ FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArra
     if (placed != FsStatus::Ok)
         staging.discard(staged);
     return placed;
+}
+
+FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    if (!plainName(encoded))
+        return FsStatus::Failed;
+    // Non-blocking, so that a pipe placed in the image does not hang the open.
+    const Fd fd(::openat(dir, encoded.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!fd.valid())
+        return openFailure(dir, encoded, errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return FsStatus::Failed;
+    if (!S_ISREG(st.st_mode))
+        return FsStatus::NotAFile;
+    if (!writeAll(fd.get(), bytes) || (st.st_size > bytes.size() && ::ftruncate(fd.get(), bytes.size()) != 0))
+        return FsStatus::Failed;
+    return FsStatus::Ok;
 }
 
 } // namespace rlx::detail

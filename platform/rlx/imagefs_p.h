@@ -9,8 +9,19 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <sys/types.h>
 
 namespace rlx::detail {
+
+// The image's staging folder.
+inline constexpr char kStagingFolderName[] = ".tmp";
+
+// Which folder an image is: the same path may later lead to another.
+struct ImageId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const ImageId&) const = default;
+};
 
 // A file descriptor closed with its owner.
 class Fd {
@@ -68,34 +79,59 @@ bool naturalLess(const QString& a, const QString& b);
 // The staging folder ".tmp" of an image: a write puts its bytes into a file
 // there first and then renames it into place, so a write cut off leaves at
 // most a file in ".tmp", where no listing of the image looks.
+//
+// Nothing waits for the disk here (writebatch_p.h): a process cut off leaves
+// every placed file whole, and for a system crash a file's bytes are sent to
+// the disk before it is renamed, so that a file system that writes a file's
+// bytes before the names that lead to them never keeps the name without the
+// bytes.
 class Staging {
 public:
-    explicit Staging(int root) : m_root(root) {}
+    // `lock`: the image's lock file, which holds the staging folder's change
+    // mark (imagehandles_p.h).
+    Staging(int root, int lock) : m_root(root), m_lock(lock) {}
 
-    // The staged file's name, empty when the bytes can't be written. A
-    // durable file is on the disk before it can be placed: a system crash
-    // after the rename finds its whole new text; without, only a process
-    // cut off is covered (the rename still never shows a half file to
-    // another process).
-    QString stage(const QByteArray& bytes, bool durable = true);
+    // The staged file's name, empty when the bytes can't be written.
+    QString stage(const QByteArray& bytes);
     // Renames a staged file to `name` in `dir`; an entry that is a link or a
     // folder is not replaced.
     FsStatus place(const QString& staged, int dir, const QString& name);
     void discard(const QString& staged);
-    // The files left behind by operations that were cut off.
+    // The files left behind by operations that were cut off (a marker whose
+    // process is gone among them, see writebatch_p.h).
     QStringList leftovers();
-    // Takes the staging folder away when this object used it and it is
-    // empty now, so that a look for leftovers mostly finds no folder at all.
-    void removeIfEmpty();
+    // This process holds a marker here for its changes to the book of the
+    // image `dir` (see writebatch_p.h).
+    bool holdMarker(const QString& dir, ImageId id);
+    // A file was written (staged, or made in place) or a marker held
+    // through this object.
+    bool used() const { return m_used; }
+    void wroteElsewhere() { m_used = true; }
+    // The staging folder was changed through this object.
+    bool changed() const { return m_changed; }
+    // Files staged here and neither placed nor discarded.
+    bool outstanding() const { return !m_staged.isEmpty(); }
 
 private:
     int folder(bool create);
+    // Before the first change of the folder: a new change mark.
+    void changing();
 
     int m_root;
+    int m_lock;
     Fd m_folder;
+    bool m_looked = false; // m_folder is the folder when there is one
+    bool m_used = false;
+    bool m_changed = false;
+    QStringList m_staged;
 };
 
-// Writes bytes to `name` in `dir` through the staging folder.
-FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes);
+// Writes bytes to `name` in `dir` through the staging folder. A name known
+// to be `missing` gets its file made whole in place where the system can.
+FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing = false);
+// Writes bytes over the file `name` in `dir` in place (made when missing): no
+// new file, so a write cut off can leave a mix of old and new bytes. A link or
+// anything but a regular file is not written.
+FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes);
 
 } // namespace rlx::detail

@@ -8,7 +8,8 @@
 //   melody/<slot>.mid    the melody slots
 //   faults.txt           the fault plan
 //   .lock                locked for the whole of every operation
-//   .tmp/                files being written, renamed into place when whole
+//   .tmp/                files being written, renamed into place when whole, and
+//                        the marks of processes changing the phone book
 //
 // Every operation locks the image and reads its state from disk, so several
 // objects, threads and processes can share one image.

@@ -1,5 +1,6 @@
 #include "platform/system/paths.h"
 
+#include "platform/system/deferred_sync.h"
 #include "platform/system/private_folder.h"
 
 #include <QDir>
@@ -98,6 +99,14 @@ bool writeFileAtomically(const QString& path, const std::function<void(const Pie
     if (atLink == AtLink::Refuse && isLink(path)) {
         if (error)
             *error = linkRefused(path);
+        return false;
+    }
+    // The file may record what earlier writes left for the disk to take in
+    // its own time: those reach the disk first, and a record of writes that
+    // did not is not written.
+    if (!flushDeferredWrites()) {
+        if (error)
+            *error = QStringLiteral("Files written before could not be saved to the disk.");
         return false;
     }
     const QFileInfo target(path);

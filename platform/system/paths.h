@@ -37,9 +37,9 @@ QString stateFolderProblem();
 enum class AtLink { Refuse, Follow };
 
 // Write `data` so that a crash leaves the old or the new file, never a mix.
-// Creates missing parent folders. A device or pipe that stands at `path` is
-// written directly. False (with `error` set) on failure, a link refused
-// included.
+// Writes left pending (deferred_sync.h) are made durable first. Creates
+// missing parent folders. A device or pipe that stands at `path` is written
+// directly. False (with `error` set) on failure, a link refused included.
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
                          AtLink atLink = AtLink::Refuse);
 // The same for content made in pieces, so that a large file is never held

@@ -32,6 +32,8 @@
 #include "platform/system/clock.h"
 #include "platform/testsupport/testenv.h"
 
+#include "random_entries.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -237,6 +239,62 @@ protected:
     }
 
     com::ComPtr<outlook::NameSpace> ns() { return store->application()->GetNamespace(QStringLiteral("MAPI")); }
+    // A store and a phone filled at random from the seed
+    // (random_entries.h): 90 appointments and 80 contacts, 50 calendar
+    // entries and 40 cards.
+    void fillAtRandom(uint32_t seed)
+    {
+        randomentries::Rng r(seed);
+        const oledate::Date today = oledate::DateSerial(2026, 3, 2);
+        const auto& t = prog().LanguageTexts;
+        auto calendar = ns()->GetDefaultFolder(outlook::olFolderCalendar)->Items();
+        for (const randomentries::StoreAppointment& a :
+             randomentries::storeAppointments(r, 90, today, {t[525], t[961], t[960]}, t[526])) {
+            auto item = std::dynamic_pointer_cast<outlook::AppointmentItem>(calendar->Add());
+            item->setSubject(a.subject);
+            item->setStart(a.start);
+            item->setEnd(a.end);
+            item->setMeetingStatus(a.meetingStatus);
+            if (!a.categories.isEmpty())
+                item->setCategories(a.categories);
+            item->setAllDayEvent(a.allDay);
+            if (a.reminder >= 0) {
+                item->setReminderSet(true);
+                item->setReminderMinutesBeforeStart(a.reminder);
+            }
+            if (a.series) {
+                auto pattern = item->GetRecurrencePattern();
+                pattern->setRecurrenceType(a.pattern.type);
+                pattern->setInterval(a.pattern.interval);
+                if (a.pattern.dayOfWeekMask)
+                    pattern->setDayOfWeekMask(a.pattern.dayOfWeekMask);
+                if (a.pattern.dayOfMonth)
+                    pattern->setDayOfMonth(a.pattern.dayOfMonth);
+                if (a.pattern.monthOfYear)
+                    pattern->setMonthOfYear(a.pattern.monthOfYear);
+                pattern->setPatternStartDate(a.pattern.patternStart);
+                pattern->setStartTime(oledate::TimePart(a.start));
+                pattern->setDuration(int32_t(std::lround((a.end - a.start) * 1440)));
+                if (a.pattern.occurrences)
+                    pattern->setOccurrences(a.pattern.occurrences);
+                if (a.pattern.patternEnd)
+                    pattern->setPatternEndDate(*a.pattern.patternEnd);
+            }
+            item->Save();
+        }
+        auto contacts = ns()->GetDefaultFolder(outlook::olFolderContacts)->Items();
+        for (const randomentries::StoreContact& c : randomentries::storeContacts(r, 80)) {
+            auto item = contacts->Add();
+            for (const auto& [prop, value] : c.values)
+                item->set(prop, value);
+            item->Save();
+        }
+        int index = 0;
+        for (const QString& text : randomentries::phoneCalendar(r, 50, today))
+            ASSERT_EQ(image->addCalendarEntry(++index, text), com::S_OK) << text.toStdString();
+        for (const QString& text : randomentries::phoneCards(r, 40))
+            ASSERT_EQ(image->addCard(text), com::S_OK) << text.toStdString();
+    }
     QString addAppointment(const QString& subject, double start, int minutes = 60)
     {
         auto items = ns()->GetDefaultFolder(outlook::olFolderCalendar)->Items();

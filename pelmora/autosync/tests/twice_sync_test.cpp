@@ -153,59 +153,7 @@ protected:
         AutoSync::SilendAutoSyncBoth();
     }
 
-    void fill(uint32_t seed)
-    {
-        Rng r(seed);
-        const oledate::Date today = oledate::DateSerial(2026, 3, 2);
-        const auto& t = prog().LanguageTexts;
-        auto calendar = ns()->GetDefaultFolder(outlook::olFolderCalendar)->Items();
-        for (const StoreAppointment& a :
-             storeAppointments(r, 90, today, {t[525], t[961], t[960]}, t[526])) {
-            auto item = std::dynamic_pointer_cast<outlook::AppointmentItem>(calendar->Add());
-            item->setSubject(a.subject);
-            item->setStart(a.start);
-            item->setEnd(a.end);
-            item->setMeetingStatus(a.meetingStatus);
-            if (!a.categories.isEmpty())
-                item->setCategories(a.categories);
-            item->setAllDayEvent(a.allDay);
-            if (a.reminder >= 0) {
-                item->setReminderSet(true);
-                item->setReminderMinutesBeforeStart(a.reminder);
-            }
-            if (a.series) {
-                auto pattern = item->GetRecurrencePattern();
-                pattern->setRecurrenceType(a.pattern.type);
-                pattern->setInterval(a.pattern.interval);
-                if (a.pattern.dayOfWeekMask)
-                    pattern->setDayOfWeekMask(a.pattern.dayOfWeekMask);
-                if (a.pattern.dayOfMonth)
-                    pattern->setDayOfMonth(a.pattern.dayOfMonth);
-                if (a.pattern.monthOfYear)
-                    pattern->setMonthOfYear(a.pattern.monthOfYear);
-                pattern->setPatternStartDate(a.pattern.patternStart);
-                pattern->setStartTime(oledate::TimePart(a.start));
-                pattern->setDuration(int32_t(std::lround((a.end - a.start) * 1440)));
-                if (a.pattern.occurrences)
-                    pattern->setOccurrences(a.pattern.occurrences);
-                if (a.pattern.patternEnd)
-                    pattern->setPatternEndDate(*a.pattern.patternEnd);
-            }
-            item->Save();
-        }
-        auto contacts = ns()->GetDefaultFolder(outlook::olFolderContacts)->Items();
-        for (const StoreContact& c : storeContacts(r, 80)) {
-            auto item = contacts->Add();
-            for (const auto& [prop, value] : c.values)
-                item->set(prop, value);
-            item->Save();
-        }
-        int index = 0;
-        for (const QString& text : phoneCalendar(r, 50, today))
-            ASSERT_EQ(image->addCalendarEntry(++index, text), com::S_OK) << text.toStdString();
-        for (const QString& text : phoneCards(r, 40))
-            ASSERT_EQ(image->addCard(text), com::S_OK) << text.toStdString();
-    }
+    void fill(uint32_t seed) { fillAtRandom(seed); }
 
     // The tags of the store's appointments and contacts.
     QStringList storeTags(int32_t folder, outlook::Prop property)

@@ -5,6 +5,7 @@
 
 #include "platform/errors/vberror.h"
 #include "platform/rlx/tests/serverfixture.h"
+#include "platform/system/deferred_sync.h"
 
 #include <QDir>
 #include <QFile>
@@ -245,6 +246,8 @@ TEST_F(ImageFilesTest, WritesTakeTheEmptiedStagingFolderAway)
     const QString staging = m_dir + QStringLiteral("/.tmp");
     EXPECT_EQ(write(*store(), "\\telecom\\pb\\new.vcf", "card"), S_OK);
     EXPECT_EQ(m_image->addCalendarEntry(3, QStringLiteral("entry")), S_OK);
+    // The folder stays while the writes wait to be made durable together.
+    EXPECT_TRUE(platform::flushDeferredWrites());
     EXPECT_FALSE(QFileInfo::exists(staging));
     // Leftovers of a writer cut off afterwards are still found and mended.
     ASSERT_TRUE(QDir().mkpath(staging));
@@ -253,6 +256,7 @@ TEST_F(ImageFilesTest, WritesTakeTheEmptiedStagingFolderAway)
     putInImage(QStringLiteral("telecom/pb/info.log"), bookInfo(5, 5));
     EXPECT_EQ(list(*store(), "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
     EXPECT_EQ(info(), bookInfo(1, 1));
+    EXPECT_TRUE(platform::flushDeferredWrites());
     EXPECT_FALSE(QFileInfo::exists(staging));
 }
 

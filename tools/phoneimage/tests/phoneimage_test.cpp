@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -39,6 +40,8 @@ protected:
     }
 
     Result run(const QStringList& args) { return finish(*start(args)); }
+
+    void killAddersMidway(const std::function<void()>& meanwhile, int rounds);
 
     // One run of the tool: its exit status and a piece of its error output.
     struct RunCase {
@@ -201,15 +204,17 @@ TEST_F(PhoneImageToolTest, LinksInTheImageAreRefused)
 
 // Adders killed at different moments: the next run finds as many cards as
 // info.log counts, and no file but cards and info.log in the phone book.
-TEST_F(PhoneImageToolTest, AnAdderKilledMidwayLeavesAConsistentPhoneBook)
+// `meanwhile` runs while each adder adds, before it is killed.
+void PhoneImageToolTest::killAddersMidway(const std::function<void()>& meanwhile, int rounds)
 {
     const QStringList args = imageAndAdds(5000, 400);
-    for (int round = 1; round <= 12; ++round) {
+    for (int round = 1; round <= rounds; ++round) {
         SCOPED_TRACE(round);
         auto adder = start(args);
         int lines = 0;
-        while (lines < 3 * round && adder->waitForReadyRead(10000))
+        while (lines < 3 * (round % 12 + 1) && adder->waitForReadyRead(10000))
             lines += adder->readAllStandardOutput().count('\n');
+        meanwhile();
         // Somewhere inside one of the next adds.
         QThread::usleep(static_cast<unsigned long>(round * 7 % 12) * 170);
         adder->kill();
@@ -224,6 +229,22 @@ TEST_F(PhoneImageToolTest, AnAdderKilledMidwayLeavesAConsistentPhoneBook)
             << cards.size() << dump.out.right(120).toStdString();
         EXPECT_EQ(dump.out.count(QLatin1String("[telecom/pb/")), cards.size() + 1);
     }
+}
+
+TEST_F(PhoneImageToolTest, AnAdderKilledMidwayLeavesAConsistentPhoneBook)
+{
+    killAddersMidway([] {}, 12);
+}
+
+// Another process reads the phone book while the adder runs: it leaves the
+// live adder's mark of its unfinished changes alone, so that the adder killed
+// afterwards is still counted again.
+TEST_F(PhoneImageToolTest, AReaderBesideAnAdderKeepsWhatTheAddersKillNeeds)
+{
+    killAddersMidway([this] {
+        const Result beside = run({"dump", image()});
+        EXPECT_EQ(beside.status, 0) << beside.err.toStdString();
+    }, 36);
 }
 
 TEST_F(PhoneImageToolTest, TwoProcessesAddingAtOnceLoseNothing)

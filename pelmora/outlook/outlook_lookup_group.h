@@ -1,0 +1,77 @@
+#pragma once
+// The store entries that one look-up filter finds, kept from one phone
+// entry's look-up to the next while the store stays as it was, with the
+// outcome of each one's last test while that outcome must stand.
+//
+// The phone entries of a large group (many at one start, many of one name)
+// are looked up one after the other, and each look-up walks the same store
+// entries in the same order, testing each against the table read so far. An
+// entry whose test linked nothing and changed nothing (neither the table nor
+// the store) is not tested again while the rows its test drew on are as they
+// were (adodb::KeyWatch): the same test would find the same and again change
+// nothing. Where its test left the table goes with it, for the entries
+// tested after it.
+
+#include "platform/adodb/recordset.h"
+#include "platform/outlook/outlook.h"
+
+#include <QSet>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <deque>
+#include <vector>
+
+namespace MOSOutlook::detail {
+
+class LookupGroup {
+public:
+    struct Entry {
+        com::ComPtr<outlook::ItemBase> item;
+        // The last test linked nothing and changed nothing, and drew on the
+        // rows of `watches` (an entry that is no candidate at all has none
+        // and stands for good).
+        bool settled = false;
+        std::vector<adodb::KeyWatch> watches;
+        // Where the test left the table: on the row it found, or (none)
+        // where it was.
+        std::optional<adodb::BookmarkValue> leftOn;
+        // Whether the look-up tests it at all, once asked.
+        std::optional<bool> candidate;
+
+        bool stands() const;
+    };
+
+    // The group of the look-up that `filter` makes in `table` (`context`:
+    // whatever else its tests depend on), where `items` has just given
+    // `first` for the filter: the group kept from the look-up before while
+    // the store has not changed since, else a new one that goes on through
+    // `items`.
+    static LookupGroup& take(const QString& filter, const QString& context, const adodb::Recordset& table,
+                             const com::ComPtr<outlook::ItemList>& items, com::ComPtr<outlook::ItemBase> first);
+    // Forgets the kept group (the store changed under it, or a test run
+    // ends).
+    static void drop();
+
+    // The entry at `index` in the filter's order, read on when needed; null
+    // past the last.
+    Entry* at(size_t index);
+    // Whether an entry with this EntryID is among the candidates (all
+    // entries read).
+    bool hasCandidate(const QString& entryId);
+    // The store's change stamp the group was read at.
+    int64_t stamp() const { return m_stamp; }
+
+private:
+    QString m_filter;
+    QString m_context;
+    const adodb::Recordset* m_table = nullptr;
+    int64_t m_stamp = 0;
+    com::ComPtr<outlook::ItemList> m_items; // goes on past the entries read
+    bool m_complete = false;
+    std::deque<Entry> m_entries; // entries stay where they are as more are read
+    std::optional<QSet<QString>> m_candidateIds;
+};
+
+} // namespace MOSOutlook::detail

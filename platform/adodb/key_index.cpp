@@ -1,0 +1,163 @@
+#include "platform/adodb/key_index.h"
+
+#include <limits>
+
+namespace adodb {
+
+namespace {
+
+std::vector<const Variant*> valuesOf(const RowKeys& keys, const std::vector<Variant>& row)
+{
+    std::vector<const Variant*> values;
+    values.reserve(keys.fields.size());
+    for (const int field : keys.fields)
+        values.push_back(&row[size_t(field)]);
+    return values;
+}
+
+// The same value of the same kind: Null and Null too, Empty and the empty
+// text not.
+bool sameValue(const Variant& a, const Variant& b)
+{
+    if (a.type() != b.type())
+        return false;
+    return a.isNull() || a == b;
+}
+
+bool sameFields(const RowKeys& keys, const std::vector<Variant>& a, const std::vector<Variant>& b)
+{
+    for (const int field : keys.fields)
+        if (!sameValue(a[size_t(field)], b[size_t(field)]))
+            return false;
+    return true;
+}
+
+bool sameRow(const std::vector<Variant>& a, const std::vector<Variant>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!sameValue(a[i], b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void KeyIndex::clear()
+{
+    for (Entry& entry : m_entries)
+        for (auto& [key, bucket] : entry.buckets)
+            *bucket.version = std::numeric_limits<uint64_t>::max();
+    m_entries.clear();
+}
+
+KeyIndex::Entry* KeyIndex::entryOf(const RowKeys& keys)
+{
+    for (Entry& entry : m_entries)
+        if (entry.keys == keys)
+            return &entry;
+    return nullptr;
+}
+
+const KeyIndex::Entry* KeyIndex::entryOf(const RowKeys& keys) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.keys == keys)
+            return &entry;
+    return nullptr;
+}
+
+void KeyIndex::place(Entry& entry, const std::vector<Variant>& values, int slot)
+{
+    std::vector<QString> made;
+    entry.keys.make(valuesOf(entry.keys, values), &made);
+    if (entry.bySlot.size() <= size_t(slot))
+        entry.bySlot.resize(size_t(slot) + 1);
+    auto& in = entry.bySlot[size_t(slot)];
+    for (const QString& key : made) {
+        Bucket& bucket = entry.buckets[key];
+        if (bucket.held.insert(slot).second) {
+            in.push_back(&bucket);
+            touch(bucket);
+        }
+    }
+}
+
+void KeyIndex::leave(Entry& entry, int slot)
+{
+    if (entry.bySlot.size() <= size_t(slot))
+        return;
+    for (Bucket* bucket : entry.bySlot[size_t(slot)]) {
+        bucket->held.erase(slot);
+        touch(*bucket);
+    }
+    entry.bySlot[size_t(slot)].clear();
+}
+
+std::optional<int> KeyIndex::nearest(const RowKeys& keys, const QString& key, int from, bool forward) const
+{
+    const Entry* entry = entryOf(keys);
+    if (!entry)
+        return std::nullopt;
+    const auto found = entry->buckets.find(key);
+    if (found == entry->buckets.end())
+        return std::nullopt;
+    const std::set<int>& held = found->second.held;
+    if (forward) {
+        const auto it = held.lower_bound(from);
+        return it == held.end() ? std::nullopt : std::optional<int>(*it);
+    }
+    auto it = held.upper_bound(from);
+    return it == held.begin() ? std::nullopt : std::optional<int>(*--it);
+}
+
+int KeyIndex::count(const RowKeys& keys, const QString& key) const
+{
+    const Entry* entry = entryOf(keys);
+    if (!entry)
+        return 0;
+    const auto found = entry->buckets.find(key);
+    return found == entry->buckets.end() ? 0 : int(found->second.held.size());
+}
+
+KeyWatch KeyIndex::watch(const RowKeys& keys, const QString& key)
+{
+    Entry* entry = entryOf(keys);
+    if (!entry)
+        return KeyWatch();
+    // A key without rows gets its bucket now, so that a row entering later
+    // is seen.
+    return KeyWatch(entry->buckets[key].version);
+}
+
+void KeyIndex::update(const std::vector<Variant>& before, const std::vector<Variant>& after, int slot)
+{
+    for (Entry& entry : m_entries) {
+        if (before.empty()) {
+            place(entry, after, slot);
+            continue;
+        }
+        if (sameRow(before, after))
+            continue;
+        if (sameFields(entry.keys, before, after)) {
+            // Its keys stay; its rows changed.
+            if (entry.bySlot.size() > size_t(slot))
+                for (Bucket* bucket : entry.bySlot[size_t(slot)])
+                    touch(*bucket);
+            continue;
+        }
+        leave(entry, slot);
+        place(entry, after, slot);
+    }
+}
+
+void KeyIndex::erase(const std::vector<Variant>& values, int slot)
+{
+    if (values.empty())
+        return;
+    for (Entry& entry : m_entries)
+        leave(entry, slot);
+}
+
+} // namespace adodb

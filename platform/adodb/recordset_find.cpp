@@ -1,0 +1,143 @@
+// Searches of a record set: by a field's value (Find) and by the keys a
+// caller makes from a row (FindKey).
+
+#include "platform/adodb/recordset.h"
+
+#include "platform/adodb/recordset_p.h"
+
+namespace adodb {
+
+namespace {
+
+// The position a search starts at, included: the current row (or `start`)
+// moved `skip` rows in the direction; the pending edit is committed first.
+int searchStart(Recordset::Impl& d, int skip, bool forward, std::optional<BookmarkValue> start = std::nullopt)
+{
+    int from = 0;
+    if (start) {
+        Row* row = d.liveRow(*start);
+        if (!row)
+            raise(err::InvalidArgument);
+        d.commit();
+        from = d.positionOf(row);
+    } else {
+        d.commit();
+        if (d.where == Recordset::Impl::Where::Row && !d.cur->deleted)
+            from = d.positionOf(d.cur);
+        else if (d.where == Recordset::Impl::Where::Row)
+            from = forward ? d.positionAfter() : d.positionBefore();
+        else if (d.where == Recordset::Impl::Where::BOF)
+            from = forward ? 1 : 0;
+        else
+            from = forward ? d.tree.total() + 1 : d.tree.total();
+    }
+    return from + (forward ? skip : -skip);
+}
+
+// Ends a search on the row in `slot`, or past the end in the direction.
+void stopAt(Recordset::Impl& d, std::optional<int> slot, bool forward)
+{
+    if (!slot) {
+        d.goToPosition(forward ? d.tree.total() + 1 : 0);
+        return;
+    }
+    d.where = Recordset::Impl::Where::Row;
+    d.cur = d.view[size_t(*slot)];
+    d.maybeCompact();
+}
+
+void requireDirection(int searchDirection)
+{
+    if (searchDirection != adSearchForward && searchDirection != adSearchBackward)
+        raise(err::InvalidArgument);
+}
+
+} // namespace
+
+void Recordset::Find(const QString& criteria, int skipRecords, int searchDirection,
+                     std::optional<BookmarkValue> start)
+{
+    d->requireOpen();
+    requireDirection(searchDirection);
+    Find(parseCriterion(criteria, d->names), skipRecords, searchDirection, start);
+}
+
+void Recordset::Find(const Criterion& c, int skipRecords, int searchDirection, std::optional<BookmarkValue> start)
+{
+    d->requireOpen();
+    requireDirection(searchDirection);
+    if (c.field < 0 || c.field >= int(d->fields.size()))
+        raise(err::InvalidArgument);
+    const int type = d->fields[size_t(c.field)].type;
+    Variant wanted;
+    try {
+        wanted = coerce(type, c.literal);
+    } catch (const vb::Error&) {
+        raise(err::InvalidArgument);
+    }
+    const bool forward = searchDirection == adSearchForward;
+    const int from = searchStart(*d, skipRecords, forward, start);
+    const auto key = keyOf(type, wanted);
+    if (from < 1 || from > d->tree.total() || !key) {
+        stopAt(*d, std::nullopt, forward);
+        return;
+    }
+    // Only a text can begin with another.
+    const bool prefix = c.prefix && isTextType(type);
+    stopAt(*d, d->indexFor(c.field).nearest(c.field, *key, prefix, d->tree.kth(from), forward), forward);
+}
+
+
+void Recordset::FindKey(const RowKeys& keys, const QString& key, int skipRecords, int searchDirection)
+{
+    d->requireOpen();
+    requireDirection(searchDirection);
+    const bool forward = searchDirection == adSearchForward;
+    const int from = searchStart(*d, skipRecords, forward);
+    if (from < 1 || from > d->tree.total()) {
+        stopAt(*d, std::nullopt, forward);
+        return;
+    }
+    stopAt(*d, d->keyIndexFor(keys).nearest(keys, key, d->tree.kth(from), forward), forward);
+}
+
+int Recordset::KeyCount(const RowKeys& keys, const QString& key)
+{
+    d->requireOpen();
+    d->commit();
+    return d->keyIndexFor(keys).count(keys, key);
+}
+
+KeyWatch Recordset::WatchKey(const RowKeys& keys, const QString& key)
+{
+    d->requireOpen();
+    d->commit();
+    return d->keyIndexFor(keys).watch(keys, key);
+}
+
+int Recordset::MatchCount(const Criterion& c)
+{
+    d->requireOpen();
+    if (c.field < 0 || c.field >= int(d->fields.size()))
+        raise(err::InvalidArgument);
+    const int type = d->fields[size_t(c.field)].type;
+    Variant wanted;
+    try {
+        wanted = coerce(type, c.literal);
+    } catch (const vb::Error&) {
+        raise(err::InvalidArgument);
+    }
+    d->commit();
+    const auto key = keyOf(type, wanted);
+    if (!key)
+        return 0;
+    const FieldIndex::Slots* held = d->indexFor(c.field).find(c.field, *key);
+    return held ? int(held->size()) : 0;
+}
+
+uint64_t Recordset::ChangeCount() const
+{
+    return d->changes;
+}
+
+} // namespace adodb

@@ -1,0 +1,447 @@
+#pragma once
+// Inside a record set: its rows, its fields and the order, cursor, pending
+// edit and indexes of the table, shared by the files of the record set.
+
+#include "platform/adodb/criteria.h"
+#include "platform/adodb/field_index.h"
+#include "platform/adodb/key_index.h"
+#include "platform/adodb/position_tree.h"
+#include "platform/adodb/recordset.h"
+#include "platform/errors/vberror.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace adodb {
+
+// The layout id of a record set without fields.
+inline constexpr uint64_t kEmptyLayout = 1;
+
+struct Row {
+    BookmarkValue id = 0;
+    // None while the row is being added: its pending edit holds them until
+    // the first commit.
+    std::vector<Variant> values;
+    bool deleted = false;
+    int slot = -1; // place in the view, -1 when filtered out
+};
+
+struct FieldDef {
+    QString name;
+    int type = adEmpty;
+    int definedSize = 0;
+    int attributes = adFldUnspecified;
+};
+
+struct Recordset::Impl {
+    std::vector<FieldDef> fields;
+    FieldNames names;
+    uint64_t layoutId = kEmptyLayout;
+    bool open = false;
+
+    std::vector<std::unique_ptr<Row>> rows; // every row, in the order added
+    // Rows by id, from firstId on (null once a row has left); ids are handed
+    // out in order, so a bookmark is found by its place.
+    std::vector<Row*> byId;
+    BookmarkValue firstId = 1;
+    BookmarkValue nextId = 1;
+
+    std::vector<Row*> view; // slots of the current order
+    PositionTree tree;
+    int deadSlots = 0;
+
+    enum class Where { BOF, Row, EOF_ };
+    Where where = Where::BOF;
+    Row* cur = nullptr;
+
+    struct Pending {
+        bool active = false;
+        bool isNew = false;
+        std::vector<Variant> values;
+        Where prevWhere = Where::BOF;
+        Row* prevRow = nullptr;
+    } pending;
+    // The buffer of a deleted row, for the next new row: a table that gets a
+    // row and loses it again over and over allocates none.
+    std::vector<Variant> spareValues;
+
+    QString filterText;
+    std::optional<Criterion> filter;
+    QString sortText;
+    std::vector<SortKey> sortKeys;
+
+    FieldIndex indexes;
+    KeyIndex keyIndexes;
+    // Grows with every commit, removed row and new order.
+    uint64_t changes = 0;
+
+    std::vector<RecordsetListener*> listeners;
+
+    // --- helpers ---
+    void requireOpen() const
+    {
+        if (!open)
+            raise(err::ObjectClosed);
+    }
+
+    bool onLiveRow() const { return where == Where::Row && cur && !cur->deleted; }
+
+    Row& currentRow() const
+    {
+        requireOpen();
+        if (!onLiveRow())
+            raise(err::NoCurrentRecord);
+        return *cur;
+    }
+
+    int positionOf(const Row* row) const { return tree.prefix(row->slot); }
+
+    // The row a bookmark names while it is in the view; null otherwise.
+    Row* liveRow(BookmarkValue id) const
+    {
+        if (id < firstId || id >= firstId + BookmarkValue(byId.size()))
+            return nullptr;
+        Row* row = byId[size_t(id - firstId)];
+        return row && !row->deleted && row->slot >= 0 ? row : nullptr;
+    }
+
+    template <class F>
+    void notify(F&& f)
+    {
+        // A listener may add or remove listeners; those of the moment are told.
+        const QVarLengthArray<RecordsetListener*, 4> copy(listeners.begin(), listeners.end());
+        for (auto* l : copy)
+            f(*l);
+    }
+
+    // Indexes `field` for a search unless it is already.
+    FieldIndex& indexFor(int field)
+    {
+        indexes.cover(field, fields[size_t(field)].type, [&](auto&& add) {
+            for (int slot = 0; slot < int(view.size()); ++slot)
+                if (tree.alive(slot))
+                    add(slot, view[size_t(slot)]->values[size_t(field)]);
+        });
+        return indexes;
+    }
+
+    // Indexes the rows by `keys` unless they are already.
+    KeyIndex& keyIndexFor(const RowKeys& keys)
+    {
+        for (const int field : keys.fields)
+            if (field < 0 || field >= int(fields.size()))
+                raise(err::InvalidArgument);
+        keyIndexes.cover(keys, [&](auto&& add) {
+            for (int slot = 0; slot < int(view.size()); ++slot)
+                if (tree.alive(slot) && !view[size_t(slot)]->values.empty())
+                    add(slot, view[size_t(slot)]->values);
+        });
+        return keyIndexes;
+    }
+
+    // Editing ----------------------------------------------------------------
+    // A value into a field of the current row, converted to the field's type.
+    void write(int ordinal, const Variant& value)
+    {
+        writeQuietly(ordinal, value);
+        tellRowChanged();
+    }
+
+    void writeQuietly(int ordinal, const Variant& value)
+    {
+        currentRow();
+        Variant stored = coerce(fields[size_t(ordinal)].type, value);
+        beginEdit();
+        pending.values[size_t(ordinal)] = std::move(stored);
+    }
+
+    void tellRowChanged()
+    {
+        // Finding the position costs more than the write itself: only for a listener.
+        if (listeners.empty())
+            return;
+        const int position = positionOf(cur);
+        notify([&](RecordsetListener& l) { l.rowChanged(position); });
+    }
+
+    // Several writes to the current row: after the first the row and its
+    // pending edit stand, so the values go straight into the edit, and the
+    // listeners hear of the row once, when the run ends (also when a value
+    // in it is refused).
+    class WriteRun {
+    public:
+        explicit WriteRun(Impl& d) : m_d(d) {}
+        ~WriteRun()
+        {
+            if (m_written)
+                m_d.tellRowChanged();
+        }
+        WriteRun(const WriteRun&) = delete;
+        WriteRun& operator=(const WriteRun&) = delete;
+
+        void write(int ordinal, const Variant& value)
+        {
+            if (!m_written)
+                m_d.writeQuietly(ordinal, value);
+            else
+                m_d.pending.values[size_t(ordinal)] = coerce(m_d.fields[size_t(ordinal)].type, value);
+            m_written = true;
+        }
+
+        // A value as a field of `type` stores it (Null or of its stored
+        // kind): a field of the same type takes it as it is.
+        void writeStored(int ordinal, int type, const Variant& value)
+        {
+            if (!m_written || m_d.fields[size_t(ordinal)].type != type)
+                write(ordinal, value);
+            else
+                m_d.pending.values[size_t(ordinal)] = value;
+        }
+
+    private:
+        Impl& m_d;
+        bool m_written = false;
+    };
+
+    void commit()
+    {
+        if (!pending.active)
+            return;
+        Row& row = *cur;
+        ++changes;
+        indexes.update(row.values, pending.values, row.slot);
+        keyIndexes.update(row.values, pending.values, row.slot);
+        row.values.swap(pending.values);
+        endPending();
+    }
+
+    // Ends the pending edit; its buffer stays for the next one.
+    void endPending()
+    {
+        pending.active = false;
+        pending.isNew = false;
+        pending.values.clear();
+        pending.prevWhere = Where::BOF;
+        pending.prevRow = nullptr;
+    }
+
+    void beginEdit()
+    {
+        if (pending.active)
+            return;
+        pending.active = true;
+        pending.isNew = false;
+        pending.values.assign(cur->values.begin(), cur->values.end());
+    }
+
+    void discardPending()
+    {
+        if (!pending.active)
+            return;
+        if (!pending.isNew) {
+            endPending();
+            const int position = positionOf(cur);
+            notify([&](RecordsetListener& l) { l.rowChanged(position); });
+            return;
+        }
+        // A cancelled AddNew: the row leaves the table.
+        Row* row = cur;
+        const int position = positionOf(row);
+        const Where prevWhere = pending.prevWhere;
+        Row* prevRow = pending.prevRow;
+        endPending();
+        removeRow(*row);
+        notify([&](RecordsetListener& l) { l.rowDeleted(position); });
+        if (prevWhere == Where::Row && prevRow && !prevRow->deleted && prevRow->slot >= 0) {
+            where = Where::Row;
+            cur = prevRow;
+        } else if (prevWhere == Where::BOF) {
+            where = Where::BOF;
+            cur = nullptr;
+        } else {
+            where = Where::EOF_;
+            cur = nullptr;
+        }
+    }
+
+    void removeRow(Row& row)
+    {
+        ++changes;
+        indexes.erase(row.values, row.slot);
+        keyIndexes.erase(row.values, row.slot);
+        row.deleted = true;
+        // Nothing reads a deleted row's values again.
+        if (spareValues.capacity() < row.values.capacity()) {
+            spareValues.swap(row.values);
+            spareValues.clear();
+        }
+        tree.set(row.slot, false);
+        ++deadSlots;
+    }
+
+    // Navigation -------------------------------------------------------------
+    // MoveFirst and MoveLast: an empty table leaves the cursor at EOF.
+    void moveToEnd(bool last)
+    {
+        requireOpen();
+        commit();
+        if (tree.total() == 0) {
+            where = Where::EOF_;
+            cur = nullptr;
+            return;
+        }
+        goToPosition(last ? tree.total() : 1);
+    }
+
+    void goToPosition(int position)
+    {
+        if (position < 1) {
+            where = Where::BOF;
+            cur = nullptr;
+        } else if (position > tree.total()) {
+            where = Where::EOF_;
+            cur = nullptr;
+        } else {
+            where = Where::Row;
+            cur = view[size_t(tree.kth(position))];
+        }
+        maybeCompact();
+    }
+
+    // Positions of the rows before and after the current place.
+    int positionBefore() const
+    {
+        switch (where) {
+        case Where::BOF: return 0;
+        case Where::EOF_: return tree.total();
+        case Where::Row: return cur->slot > 0 ? tree.prefix(cur->slot - 1) : 0;
+        }
+        return 0;
+    }
+
+    int positionAfter() const
+    {
+        switch (where) {
+        case Where::BOF: return 1;
+        case Where::EOF_: return tree.total() + 1;
+        case Where::Row: return tree.prefix(cur->slot) + 1;
+        }
+        return 1;
+    }
+
+    // Rebuilding the order (filter, sort, dropping deleted rows) --------------
+    bool passesFilter(const Row& row) const
+    {
+        if (!filter)
+            return true;
+        const int type = fields[size_t(filter->field)].type;
+        const auto want = keyOf(type, coerce(type, filter->literal));
+        return want && keyOf(type, row.values[size_t(filter->field)]) == want;
+    }
+
+    void rebuildView()
+    {
+        dropDeletedRows();
+        for (auto& row : rows)
+            row->slot = -1;
+        std::vector<Row*> order;
+        order.reserve(rows.size());
+        for (auto& row : rows)
+            if (!row->deleted && passesFilter(*row))
+                order.push_back(row.get());
+        if (!sortKeys.empty())
+            sortView(order);
+        installView(std::move(order));
+    }
+
+    // Texts sort as the user's language orders them (Á beside A, Ø after
+    // O), without regard to case; each row's text keys are made once.
+    void sortView(std::vector<Row*>& order)
+    {
+        // The C locale orders by code points, which no reader expects: it
+        // sorts as the common order of the Latin letters does.
+        const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+        QCollator collator(locale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<size_t> textKey(sortKeys.size(), SIZE_MAX);
+        size_t texts = 0;
+        for (size_t k = 0; k < sortKeys.size(); ++k)
+            if (isTextType(fields[size_t(sortKeys[k].field)].type))
+                textKey[k] = texts++;
+        std::vector<size_t> index(order.size());
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(order.size() * texts);
+        for (size_t i = 0; i < order.size(); ++i) {
+            index[i] = i;
+            for (size_t k = 0; k < sortKeys.size(); ++k)
+                if (textKey[k] != SIZE_MAX)
+                    keys.push_back(collator.sortKey(order[i]->values[size_t(sortKeys[k].field)].stringValue()));
+        }
+        std::stable_sort(index.begin(), index.end(), [&](size_t ia, size_t ib) {
+            const Row* a = order[ia];
+            const Row* b = order[ib];
+            for (size_t k = 0; k < sortKeys.size(); ++k) {
+                const auto& key = sortKeys[k];
+                const Variant& x = a->values[size_t(key.field)];
+                const Variant& y = b->values[size_t(key.field)];
+                int c = compareStored(fields[size_t(key.field)].type, x, y);
+                const bool blank = x.isNull() || x.isEmpty() || y.isNull() || y.isEmpty();
+                if (textKey[k] != SIZE_MAX && !blank)
+                    c = keys[ia * texts + textKey[k]].compare(keys[ib * texts + textKey[k]]);
+                if (c != 0)
+                    return key.descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        std::vector<Row*> sorted;
+        sorted.reserve(order.size());
+        for (const size_t i : index)
+            sorted.push_back(order[i]);
+        order = std::move(sorted);
+    }
+
+    // The rows of the view in order; every slot live, indexes rebuilt on demand.
+    void installView(std::vector<Row*> order)
+    {
+        view = std::move(order);
+        tree.clear();
+        for (size_t i = 0; i < view.size(); ++i) {
+            view[i]->slot = int(i);
+            tree.pushBack(true);
+        }
+        deadSlots = 0;
+        ++changes;
+        indexes.clear();
+        keyIndexes.clear();
+    }
+
+    void dropDeletedRows()
+    {
+        std::erase_if(rows, [&](const std::unique_ptr<Row>& row) {
+            if (!row->deleted || row.get() == cur)
+                return false;
+            byId[size_t(row->id - firstId)] = nullptr;
+            return true;
+        });
+    }
+
+    // Deleted rows leave the slots once they outnumber the live ones.
+    void maybeCompact()
+    {
+        if (deadSlots <= std::max(1024, tree.total()) || (cur && cur->deleted))
+            return;
+        std::vector<Row*> order;
+        order.reserve(size_t(tree.total()));
+        for (Row* row : view)
+            if (!row->deleted)
+                order.push_back(row);
+        dropDeletedRows();
+        installView(std::move(order));
+    }
+};
+
+} // namespace adodb

@@ -1,0 +1,140 @@
+// The image's folder and lock file, kept per thread between sessions.
+
+#include "platform/rlx/imagehandles_p.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rlx::detail {
+
+namespace {
+
+// This thread's handles of the image it used last.
+struct KeptImage {
+    QString dir;
+    dev_t device = 0;
+    ino_t inode = 0;
+    Fd root;
+    dev_t lockDevice = 0;
+    ino_t lockInode = 0;
+    Fd lock;
+    // The staging folder as the last session left it without leftovers.
+    std::optional<StagingSeen> clean;
+};
+
+thread_local KeptImage keptImage;
+
+bool sameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The lock file `.lock` of the folder `root`, made when missing; invalid
+// when it can't be opened or is not a regular file.
+Fd openLock(int root, struct stat* st)
+{
+    Fd lock(::openat(root, ".lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    if (!lock.valid() || ::fstat(lock.get(), st) != 0 || !S_ISREG(st->st_mode))
+        return Fd();
+    return lock;
+}
+
+} // namespace
+
+bool StagingSeen::operator==(const StagingSeen& other) const
+{
+    if (there != other.there || mark != other.mark)
+        return false;
+    return !there || (device == other.device && inode == other.inode && sameTime(modified, other.modified)
+                      && sameTime(changed, other.changed));
+}
+
+ImageHandles::ImageHandles(const QString& dir, bool keep)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    KeptImage& kept = keptImage;
+    struct stat st {};
+    if (keep && kept.root.valid() && kept.dir == dir && ::stat(path.constData(), &st) == 0
+        && st.st_dev == kept.device && st.st_ino == kept.inode) {
+        m_root = kept.root.get();
+    } else {
+        Fd root(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!root.valid() || ::fstat(root.get(), &st) != 0)
+            return;
+        if (keep) {
+            kept = KeptImage{dir, st.st_dev, st.st_ino, std::move(root), 0, 0, Fd(), std::nullopt};
+            m_root = kept.root.get();
+        } else {
+            m_ownRoot = std::move(root);
+            m_root = m_ownRoot.get();
+        }
+    }
+    m_id = ImageId{st.st_dev, st.st_ino};
+    m_kept = keep;
+    if (!keep) {
+        m_ownLock = openLock(m_root, &st);
+        m_lock = m_ownLock.get();
+        return;
+    }
+    // The kept lock file while it is still the one at its name: a lock
+    // taken on another would not keep other processes out.
+    if (kept.lock.valid() && ::fstatat(m_root, ".lock", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+        && st.st_dev == kept.lockDevice && st.st_ino == kept.lockInode) {
+        m_lock = kept.lock.get();
+        return;
+    }
+    kept.lock = openLock(m_root, &st);
+    kept.lockDevice = st.st_dev;
+    kept.lockInode = st.st_ino;
+    kept.clean.reset();
+    m_lock = kept.lock.get();
+}
+
+StagingSeen ImageHandles::see() const
+{
+    StagingSeen seen;
+    if (::pread(m_lock, &seen.mark, sizeof seen.mark, 0) != static_cast<ssize_t>(sizeof seen.mark))
+        seen.mark = 0;
+    struct stat st {};
+    if (::fstatat(m_root, kStagingFolderName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        seen.there = true;
+        seen.device = st.st_dev;
+        seen.inode = st.st_ino;
+        seen.modified = st.st_mtim;
+        seen.changed = st.st_ctim;
+    }
+    return seen;
+}
+
+bool ImageHandles::stagingUnchanged()
+{
+    if (!m_kept || m_lock < 0)
+        return false;
+    m_seen = see();
+    m_seenValid = true;
+    return keptImage.clean && *keptImage.clean == m_seen;
+}
+
+void ImageHandles::stagingLeft(bool clean, bool changedBySession)
+{
+    if (!m_kept || m_lock < 0)
+        return;
+    if (!clean || (!m_seenValid && !changedBySession)) {
+        keptImage.clean.reset();
+        return;
+    }
+    keptImage.clean = changedBySession ? see() : m_seen;
+}
+
+void markStagingChanged(int lock)
+{
+    const uint64_t mark = QRandomGenerator::global()->generate64();
+    ::pwrite(lock, &mark, sizeof mark, 0);
+}
+
+} // namespace rlx::detail

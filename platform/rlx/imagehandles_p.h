@@ -1,0 +1,69 @@
+#pragma once
+// The image folder and its lock file as a session uses them, kept open by
+// each thread for its next session of the same image; and what that
+// thread's last session saw of the staging folder, so that most sessions
+// need not look into it for leftovers.
+
+#include "platform/rlx/imagefs_p.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <ctime>
+#include <sys/types.h>
+
+namespace rlx::detail {
+
+// The staging folder as a session sees it: whether it is there and which
+// entry it is, with its times, and the change mark in the lock file.
+struct StagingSeen {
+    bool there = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    uint64_t mark = 0;
+    bool operator==(const StagingSeen& other) const;
+};
+
+class ImageHandles {
+public:
+    // The handles of the image folder `dir`: this thread's kept ones while
+    // the folder and the lock file are still the entries at those names,
+    // else opened anew and kept for the thread's next session, unless `keep`
+    // is false (a session already open on this thread uses the kept ones).
+    ImageHandles(const QString& dir, bool keep);
+    ImageHandles(const ImageHandles&) = delete;
+    ImageHandles& operator=(const ImageHandles&) = delete;
+
+    int root() const { return m_root; }
+    ImageId id() const { return m_id; }
+    // -1 when there is no lock file that can be used.
+    int lock() const { return m_lock; }
+
+    // True when the staging folder is as this thread's last session of the
+    // image left it, holding no leftovers: the same folder with the same
+    // times, or still none, and the same change mark.
+    bool stagingUnchanged();
+    // At a session's end: whether the staging folder holds no leftovers now
+    // (false when that is not known), and whether the session changed it.
+    void stagingLeft(bool clean, bool changedBySession);
+
+private:
+    StagingSeen see() const;
+
+    Fd m_ownRoot;
+    Fd m_ownLock;
+    int m_root = -1;
+    ImageId m_id;
+    int m_lock = -1;
+    bool m_kept = false;
+    StagingSeen m_seen;
+    bool m_seenValid = false;
+};
+
+// Sets a new change mark of the staging folder in the lock file `lock`:
+// whoever changes the folder does, under the image's lock.
+void markStagingChanged(int lock);
+
+} // namespace rlx::detail

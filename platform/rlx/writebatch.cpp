@@ -1,0 +1,209 @@
+// A process's pending writes per phone image, and its book marker.
+
+#include "platform/rlx/writebatch_p.h"
+
+#include "platform/rlx/imagefs_p.h"
+#include "platform/rlx/imagehandles_p.h"
+#include "platform/system/deferred_sync.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rlx::detail {
+
+namespace {
+
+thread_local int openSessions = 0;
+
+// One image's pending writes in this process.
+struct PendingImage {
+    ImageId id;
+    Fd root;
+    Fd staging;         // the staging folder the marker is in
+    Fd marker;          // locked while held
+    QByteArray markerName;
+};
+
+struct Pending {
+    QMutex mutex;
+    std::map<QString, std::unique_ptr<PendingImage>> images;
+};
+
+Pending& pending()
+{
+    // Never destroyed: the flushes that run as the process ends use it.
+    static Pending* p = new Pending;
+    return *p;
+}
+
+QString flushKey(const QString& dir)
+{
+    return QStringLiteral("phone image ") + dir;
+}
+
+Fd duplicate(int fd)
+{
+    return Fd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+}
+
+// Puts the image's writes on the disk, then lets go of the marker and the
+// emptied staging folder, under the image's lock so that no session is half
+// way through a change meanwhile.
+bool flushImage(PendingImage& image)
+{
+    const Fd lock(::openat(image.root.get(), ".lock", O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    bool locked = lock.valid() && ::fstat(lock.get(), &st) == 0 && S_ISREG(st.st_mode);
+    if (locked) {
+        const int how = openSessions > 0 ? LOCK_EX | LOCK_NB : LOCK_EX;
+        int r = 0;
+        while ((r = ::flock(lock.get(), how)) != 0 && errno == EINTR) {
+        }
+        locked = r == 0;
+    }
+    if (lock.valid())
+        markStagingChanged(lock.get());
+    const bool synced = ::syncfs(image.root.get()) == 0;
+    // A marker whose writes did not reach the disk, or that a session may be
+    // relying on now, is left for a later session to find without its holder.
+    if (synced && locked && image.marker.valid())
+        ::unlinkat(image.staging.get(), image.markerName.constData(), 0);
+    image.marker = Fd();
+    if (locked) {
+        // Fails while files are left in it (ENOTEMPTY), which keeps them.
+        ::unlinkat(image.root.get(), kStagingFolderName, AT_REMOVEDIR);
+        ::flock(lock.get(), LOCK_UN);
+    }
+    return synced;
+}
+
+bool flushPending(const QString& dir)
+{
+    std::unique_ptr<PendingImage> image;
+    {
+        QMutexLocker guard(&pending().mutex);
+        const auto it = pending().images.find(dir);
+        if (it == pending().images.end())
+            return true;
+        image = std::move(it->second);
+        pending().images.erase(it);
+    }
+    return flushImage(*image);
+}
+
+// This process's pending writes to the image `dir` open as `root`, made when
+// there are none. A different image now at the same path has its
+// predecessor's writes flushed first. Called with the mutex held.
+PendingImage* pendingImage(const QString& dir, ImageId id, int root)
+{
+    auto& slot = pending().images[dir];
+    if (slot && slot->id != id) {
+        flushImage(*slot);
+        slot.reset();
+    }
+    if (!slot) {
+        auto image = std::make_unique<PendingImage>();
+        image->id = id;
+        image->root = duplicate(root);
+        if (!image->root.valid())
+            return nullptr;
+        slot = std::move(image);
+        platform::deferSync(flushKey(dir), [dir] { return flushPending(dir); });
+    }
+    return slot.get();
+}
+
+} // namespace
+
+bool bookMarkerHeld(const QString& dir, ImageId id)
+{
+    QMutexLocker guard(&pending().mutex);
+    const auto it = pending().images.find(dir);
+    return it != pending().images.end() && it->second->id == id && it->second->marker.valid();
+}
+
+bool holdBookMarker(const QString& dir, ImageId id, int root, int staging, const std::function<void()>& changing)
+{
+    QMutexLocker guard(&pending().mutex);
+    PendingImage* image = pendingImage(dir, id, root);
+    if (!image)
+        return false;
+    if (image->marker.valid())
+        return true;
+    Fd folder = duplicate(staging);
+    if (!folder.valid())
+        return false;
+    changing();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray name =
+            kMarkerLetter + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        Fd marker(::openat(staging, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!marker.valid()) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        // Held before it is on the disk: a session that finds it meanwhile
+        // sees a live process.
+        if (::flock(marker.get(), LOCK_EX | LOCK_NB) != 0 || ::fsync(marker.get()) != 0 ||
+            ::fsync(staging) != 0) {
+            ::unlinkat(staging, name.constData(), 0);
+            return false;
+        }
+        image->staging = std::move(folder);
+        image->marker = std::move(marker);
+        image->markerName = name;
+        return true;
+    }
+    return false;
+}
+
+bool heldMarker(int staging, const QString& name)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    {
+        QMutexLocker guard(&pending().mutex);
+        for (const auto& [dir, image] : pending().images)
+            if (image->marker.valid() && image->markerName == encoded)
+                return true;
+    }
+    const Fd marker(::openat(staging, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!marker.valid() || ::fstat(marker.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return ::flock(marker.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+void syncImageLater(const QString& dir, ImageId id, int root)
+{
+    QMutexLocker guard(&pending().mutex);
+    if (!pendingImage(dir, id, root))
+        ::syncfs(root);
+}
+
+void sessionOpened()
+{
+    ++openSessions;
+}
+
+void sessionClosed()
+{
+    --openSessions;
+}
+
+bool sessionOpenOnThisThread()
+{
+    return openSessions > 0;
+}
+
+} // namespace rlx::detail
