@@ -6,16 +6,30 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 namespace MOSOutlook::detail {
 
 namespace {
 
-std::unique_ptr<LookupGroup>& keptGroup()
+// The groups kept, by filter and context, all read at one store stamp for one
+// table. Phone entries of several crowded groups come in turns (a start
+// time, then another), so more than the last group is kept.
+struct KeptGroups {
+    const adodb::Recordset* table = nullptr;
+    int64_t stamp = 0;
+    std::unordered_map<QString, std::unique_ptr<LookupGroup>> groups;
+};
+
+// Beyond this many groups (look-ups of distinct filters that seldom come
+// again) the kept ones are let go and keeping starts afresh.
+constexpr size_t kKeptGroups = 4096;
+
+KeptGroups& keptGroups()
 {
     // Never destroyed: its items would outlive the store at the process's end.
-    static auto* kept = new std::unique_ptr<LookupGroup>;
-    static const ClearOnReset clear([] { kept->reset(); });
+    static auto* kept = new KeptGroups;
+    static const ClearOnReset clear([] { kept->groups.clear(); });
     return *kept;
 }
 
@@ -29,27 +43,31 @@ bool LookupGroup::Entry::stands() const
 LookupGroup& LookupGroup::take(const QString& filter, const QString& context, const adodb::Recordset& table,
                                const com::ComPtr<outlook::ItemList>& items, com::ComPtr<outlook::ItemBase> first)
 {
-    std::unique_ptr<LookupGroup>& kept = keptGroup();
+    KeptGroups& kept = keptGroups();
     const int64_t stamp = items->ChangeStamp();
-    if (kept && kept->m_filter == filter && kept->m_context == context && kept->m_table == &table
-        && kept->m_stamp == stamp)
-        return *kept;
-    kept = std::make_unique<LookupGroup>();
-    kept->m_filter = filter;
-    kept->m_context = context;
-    kept->m_table = &table;
-    kept->m_stamp = stamp;
-    kept->m_items = items;
+    if (kept.table != &table || kept.stamp != stamp || kept.groups.size() >= kKeptGroups) {
+        kept.groups.clear();
+        kept.table = &table;
+        kept.stamp = stamp;
+    }
+    std::unique_ptr<LookupGroup>& group = kept.groups[filter + u'\x1e' + context];
+    // A group not read to its end goes on through its own item list; one
+    // that was (or none yet) is taken as it stands or read anew.
+    if (group)
+        return *group;
+    group = std::make_unique<LookupGroup>();
+    group->m_stamp = stamp;
+    group->m_items = items;
     if (first)
-        kept->m_entries.push_back(Entry{std::move(first), false, {}, std::nullopt, std::nullopt});
+        group->m_entries.push_back(Entry{std::move(first), false, {}, std::nullopt, std::nullopt});
     else
-        kept->m_complete = true;
-    return *kept;
+        group->m_complete = true;
+    return *group;
 }
 
 void LookupGroup::drop()
 {
-    keptGroup().reset();
+    keptGroups().groups.clear();
 }
 
 LookupGroup::Entry* LookupGroup::at(size_t index)

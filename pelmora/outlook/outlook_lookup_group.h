@@ -45,9 +45,9 @@ public:
 
     // The group of the look-up that `filter` makes in `table` (`context`:
     // whatever else its tests depend on), where `items` has just given
-    // `first` for the filter: the group kept from the look-up before while
-    // the store has not changed since, else a new one that goes on through
-    // `items`.
+    // `first` for the filter: the group kept from an earlier look-up with the
+    // same filter and context in the same table while the store has not
+    // changed since, else a new one that goes on through `items`.
     static LookupGroup& take(const QString& filter, const QString& context, const adodb::Recordset& table,
                              const com::ComPtr<outlook::ItemList>& items, com::ComPtr<outlook::ItemBase> first);
     // Forgets the kept group (the store changed under it, or a test run
@@ -64,9 +64,6 @@ public:
     int64_t stamp() const { return m_stamp; }
 
 private:
-    QString m_filter;
-    QString m_context;
-    const adodb::Recordset* m_table = nullptr;
     int64_t m_stamp = 0;
     com::ComPtr<outlook::ItemList> m_items; // goes on past the entries read
     bool m_complete = false;

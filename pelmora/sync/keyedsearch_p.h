@@ -4,6 +4,7 @@
 // it, by keys made from more of their fields), from the first row on, and each
 // is offered to the caller's tests until one passes.
 
+#include "platform/adodb/field_names.h"
 #include "platform/adodb/recordset.h"
 
 #include <QString>
@@ -55,20 +56,7 @@ inline void findNearestKey(adodb::Recordset& table, const adodb::RowKeys& index,
 // character folded as that comparison folds it).
 inline QString caseKey(const QString& text)
 {
-    QString folded;
-    folded.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            const char32_t code = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[i + 1]));
-            folded += QString::fromUcs4(&code, 1);
-            ++i;
-        } else {
-            const char32_t code = QChar::toCaseFolded(char32_t(c.unicode()));
-            folded += QString::fromUcs4(&code, 1);
-        }
-    }
-    return folded;
+    return adodb::foldCase(text);
 }
 
 // Groups of rows that share a key field's value larger than this are
