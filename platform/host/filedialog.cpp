@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QTreeView>
 
 namespace host {
 
@@ -88,6 +90,16 @@ void FileDialog::enterFolder(const QString& folder)
     OnFolderChange();
 }
 
+void fitFileDialogColumns(QFileDialog& dialog)
+{
+    for (auto* tree : dialog.findChildren<QTreeView*>()) {
+        tree->header()->setStretchLastSection(false);
+        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    dialog.resize(760, 440);
+}
+
 int FileDialog::DoModal()
 {
     ensureApplication();
@@ -100,6 +112,7 @@ int FileDialog::DoModal()
     if (!m_defaultExt.isEmpty())
         dialog.setDefaultSuffix(m_defaultExt);
     dialog.setDirectory(QDir::currentPath());
+    fitFileDialogColumns(dialog);
     if (!m_fileName.isEmpty())
         dialog.selectFile(m_fileName);
     m_dialog = &dialog;

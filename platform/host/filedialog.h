@@ -23,6 +23,11 @@
 
 namespace host {
 
+// A file dialog's detail list keeps its size, type and date columns whole and
+// gives the name the rest, at a size where names show also where the
+// language's column titles are long.
+void fitFileDialogColumns(QFileDialog& dialog);
+
 // OFN_ flags the layer reads; the others are accepted and kept.
 inline constexpr uint32_t OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr uint32_t OFN_HIDEREADONLY = 0x00000004;

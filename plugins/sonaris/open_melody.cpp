@@ -1,15 +1,14 @@
 #include "plugins/sonaris/open_melody.h"
 
+#include "platform/host/filedialog.h"
 #include "platform/host/services.h"
 #include "plugins/sonaris/sonaris_ids.h"
 #include "plugins/sonaris/tone_icons.h"
 
 #include <QFile>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace sonaris;
@@ -59,13 +58,7 @@ COpenMelodyDlg::COpenMelodyDlg(QWidget* parent, const QString& filter, const std
     column->addStretch();
     if (auto* grid = qobject_cast<QGridLayout*>(m_dialog->layout()))
         grid->addWidget(box, 0, grid->columnCount(), grid->rowCount(), 1);
-    // The detail list's size, type and date whole; the name takes the rest.
-    for (auto* tree : m_dialog->findChildren<QTreeView*>()) {
-        tree->header()->setStretchLastSection(false);
-        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    }
-    m_dialog->resize(760, 440);
+    host::fitFileDialogColumns(*m_dialog);
     QObject::connect(m_play, &QPushButton::clicked, m_dialog, [this] { OnButtonPlay(); });
     QObject::connect(m_stop, &QPushButton::clicked, m_dialog, [this] { OnButtonStop(); });
     SetNotifyWindow(m_relay.get());

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QHeaderView>
 #include <QTreeView>
 
 #include <QScrollBar>
@@ -228,9 +229,13 @@ TEST_F(EditorCanvasTest, TheToolkitsOwnTextsSpeakTheSuitesLanguage)
             if (auto* box = shown->findChild<QDialogButtonBox*>())
                 for (QAbstractButton* b : box->buttons())
                     buttons << b->text();
-            if (auto* tree = shown->findChild<QTreeView*>())
+            if (auto* tree = shown->findChild<QTreeView*>()) {
                 for (int c = 0; c < tree->model()->columnCount(); ++c)
                     columns << tree->model()->headerData(c, Qt::Horizontal).toString();
+                // Long column titles leave the names room to be read.
+                for (int c = 1; c < tree->model()->columnCount(); ++c)
+                    EXPECT_GT(tree->header()->sectionSize(0), tree->header()->sectionSize(c)) << c;
+            }
             shown->grab().save(testsupport::screenshotPath(QStringLiteral("lumagraf_toolkit_open_dialog_") + suffix));
             return host::IDCANCEL;
         });
