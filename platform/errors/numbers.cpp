@@ -3,6 +3,8 @@
 #include "platform/errors/vberror.h"
 
 #include <cfenv>
+#include <cstdint>
+#include <string>
 #include <cmath>
 #include <limits>
 
@@ -121,7 +123,8 @@ bool readRadix(const QString& s, qsizetype& i, double& out, bool skipInnerBlanks
 // skipInnerBlanks, blanks anywhere inside are ignored (Val's rule).
 bool readDecimal(const QString& s, qsizetype& i, double& out, bool skipInnerBlanks)
 {
-    QByteArray buf;
+    // The text as the conversion reads it; short ones stay in place.
+    std::string buf;
     qsizetype j = i;
     auto skip = [&] {
         while (skipInnerBlanks && j < s.size() && isBlank(s[j]))
@@ -129,21 +132,25 @@ bool readDecimal(const QString& s, qsizetype& i, double& out, bool skipInnerBlan
     };
     skip();
     if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) {
-        buf.append(static_cast<char>(s[j].unicode()));
+        buf.push_back(static_cast<char>(s[j].unicode()));
         ++j;
     }
     int mantissaDigits = 0;
     bool point = false;
+    // A whole number of up to 15 digits is exact in a double: it is taken
+    // as it is read, without the text conversion.
+    uint64_t whole = 0;
     for (;; ++j) {
         skip();
         if (j >= s.size())
             break;
         const QChar c = s[j];
         if (c >= u'0' && c <= u'9') {
-            buf.append(static_cast<char>(c.unicode()));
+            buf.push_back(static_cast<char>(c.unicode()));
             ++mantissaDigits;
+            whole = whole * 10 + (c.unicode() - u'0');
         } else if (c == u'.' && !point) {
-            buf.append('.');
+            buf.push_back('.');
             point = true;
         } else {
             break;
@@ -154,12 +161,12 @@ bool readDecimal(const QString& s, qsizetype& i, double& out, bool skipInnerBlan
     // Optional exponent: E or D, sign, digits.
     qsizetype k = j;
     if (k < s.size() && (s[k].toUpper() == u'E' || s[k].toUpper() == u'D')) {
-        QByteArray exp("e");
+        std::string exp("e");
         ++k;
         while (skipInnerBlanks && k < s.size() && isBlank(s[k]))
             ++k;
         if (k < s.size() && (s[k] == u'+' || s[k] == u'-')) {
-            exp.append(static_cast<char>(s[k].unicode()));
+            exp.push_back(static_cast<char>(s[k].unicode()));
             ++k;
         }
         int expDigits = 0;
@@ -168,16 +175,21 @@ bool readDecimal(const QString& s, qsizetype& i, double& out, bool skipInnerBlan
                 continue;
             if (s[k] < u'0' || s[k] > u'9')
                 break;
-            exp.append(static_cast<char>(s[k].unicode()));
+            exp.push_back(static_cast<char>(s[k].unicode()));
             ++expDigits;
         }
         if (expDigits > 0) {
-            buf.append(exp);
+            buf += exp;
             j = k;
         }
     }
+    if (!point && mantissaDigits <= 15 && buf.find('e') == std::string::npos) {
+        out = buf.front() == '-' ? -double(whole) : double(whole);
+        i = j;
+        return true;
+    }
     bool ok = false;
-    out = buf.toDouble(&ok);
+    out = QByteArray(buf.data(), qsizetype(buf.size())).toDouble(&ok);
     if (!ok)
         return false;
     i = j;
