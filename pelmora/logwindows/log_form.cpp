@@ -190,8 +190,19 @@ void log_Form::bindLogTables(bool detach)
 
 void log_Form::rebindTransferLogs(adodb::Recordset& calendarLog, adodb::Recordset& contactLog)
 {
-    logAuflistung.setDataSource(&calendarLog);
-    logContact.setDataSource(&contactLog);
+    // Each entry logged rebinds both logs, and changes one: a grid still bound
+    // here to its log with no row committed, removed or reordered since (a
+    // value written into the row being added the grid follows as it comes)
+    // would be bound to the same again.
+    const auto rebind = [](forms::Grid& grid, adodb::Recordset& log, uint64_t& boundAt) {
+        const uint64_t now = log.ChangeCount();
+        if (grid.DataSource() == &log && boundAt == now && !grid.EditMode() && log.State() == adodb::adStateOpen)
+            return;
+        grid.setDataSource(&log);
+        boundAt = now;
+    };
+    rebind(logAuflistung, calendarLog, m_calendarLogBoundAt);
+    rebind(logContact, contactLog, m_contactLogBoundAt);
 }
 
 void log_Form::rebindErrorLog(adodb::Recordset& errorLog)

@@ -55,6 +55,10 @@ private:
     log_Form();
     void design() override;
     void closeButton_Click();
+
+    // The transfer logs' change counts when rebindTransferLogs last bound them.
+    uint64_t m_calendarLogBoundAt = 0;
+    uint64_t m_contactLogBoundAt = 0;
 };
 
 namespace logModul {
