@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -170,11 +171,15 @@ int64_t addFolderRow(Db& db, int64_t store, int64_t parent, const QString& name,
 
 QString Session::newId(QChar kind, int hexDigits)
 {
-    QString id(kind);
-    auto* rng = QRandomGenerator::system();
-    while (id.size() < hexDigits + 1)
-        id += QStringLiteral("%1").arg(rng->generate(), 8, 16, QLatin1Char('0')).toUpper();
-    id.truncate(hexDigits + 1);
+    // Upper-case hex digits of random 32-bit words, eight to a word.
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    std::vector<quint32> words(size_t(std::max(hexDigits, 0) + 7) / 8);
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    QString id(std::max(hexDigits, 0) + 1, Qt::Uninitialized);
+    QChar* out = id.data();
+    out[0] = kind;
+    for (int i = 0; i < hexDigits; ++i)
+        out[i + 1] = QChar(kHex[(words[size_t(i / 8)] >> (28 - 4 * (i % 8))) & 0xF]);
     return id;
 }
 
