@@ -164,7 +164,11 @@ void Grid::setDataSource(adodb::Recordset* table)
     m_rs = table;
     m_model->attach(table);
     syncColumns();
-    showCurrentRow();
+    // A hidden view takes the table's row when it is next painted: a table
+    // bound again and again while no one sees it (a log filled by a silent
+    // run) does not have its view's rows laid out each time.
+    if (m_view && m_view->isVisible())
+        showCurrentRow();
 }
 
 void Grid::ReBind(bool)
