@@ -512,8 +512,14 @@ TEST_F(OnADisplay, TheMainWindowKeepsItsGeometryAcrossStarts)
             testsupport::waitUntil([&] { return (shown = geometry(main)) == firstShown; },
                                    testsupport::kLongWaitMs, 100);
         EXPECT_FALSE(shown.isEmpty()) << "the main window's geometry";
+        // The geometry the window has when it is closed: once activated, the
+        // manager has done with placing and framing it (a first start may
+        // still be sized on its way to the screen when first looked at).
+        QString closing;
         const Ran ended = programs::untilEnded(program, [&] {
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
+            if (closing.isEmpty())
+                closing = geometry(main);
             xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
         });
         EXPECT_EQ(ended.status, Main_Modul::Ok) << ended.err.toStdString();
@@ -522,11 +528,13 @@ TEST_F(OnADisplay, TheMainWindowKeepsItsGeometryAcrossStarts)
             EXPECT_FALSE(value.isEmpty()) << now.join(u'|').toStdString();
         if (start == 0) {
             first = now;
-            firstShown = shown;
+            firstShown = closing;
+            EXPECT_FALSE(firstShown.isEmpty()) << "the main window's geometry when closed";
             continue;
         }
         EXPECT_EQ(now, first);
         EXPECT_EQ(shown, firstShown);
+        EXPECT_EQ(closing, firstShown);
     }
     manager.terminate();
     manager.waitForFinished(testsupport::kLongWaitMs);
