@@ -421,14 +421,20 @@ void Bar::rebuildWhenFree()
     if (!w || !m_dirty || m_rebuildQueued)
         return;
     m_rebuildQueued = true;
+    const std::weak_ptr<const bool> alive = m_alive;
     QMetaObject::invokeMethod(
         w,
-        [this, w] {
+        [this, w, alive] {
+            if (alive.expired())
+                return;
             m_rebuildQueued = false;
             if (!m_dirty || m_eventDepth > 0) // the event's end asks again
                 return;
             if (inUse()) { // a menu is still open: look again shortly
-                QTimer::singleShot(50, w, [this] { rebuildWhenFree(); });
+                QTimer::singleShot(50, w, [this, alive] {
+                    if (!alive.expired())
+                        rebuildWhenFree();
+                });
                 return;
             }
             rebuild();

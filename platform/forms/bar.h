@@ -210,6 +210,9 @@ private:
     bool m_dirty = false;
     int m_eventDepth = 0;
     bool m_rebuildQueued = false;
+    // Expires with the bar: a rebuild queued on its window, which is deleted
+    // later than the bar may be, finds it gone and does nothing.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     std::vector<QPointer<QMenu>> m_popups;
     QString m_title;
     QPointer<QLabel> m_titleLabel;

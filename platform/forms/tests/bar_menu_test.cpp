@@ -7,8 +7,12 @@
 #include "platform/testsupport/testenv.h"
 #include "platform/testsupport/waiting.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <memory>
 
 using namespace forms;
 
@@ -170,6 +174,29 @@ TEST_F(BarMenuTest, StateSetWhileAMenuOpensShowsInIt)
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(drive::chooseItem(menu, QStringLiteral("&Close"), drive::By::Mouse));
     EXPECT_EQ(w.clicks, QStringList{QStringLiteral("FileMenu.Close")});
+}
+
+// A rebuild waiting for an open menu to close is dropped with its bar: the
+// window's widgets are deleted later than the bar, and what the bar queued on
+// them must not reach it after it has gone.
+TEST_F(BarMenuTest, ARebuildWaitingForAMenuGoesWithItsBar)
+{
+    auto other = std::make_unique<MenuWindow>();
+    other->growOnOpen = true;
+    other->Show();
+    QMenu* menu = drive::openMenu(other->Bar1, QStringLiteral("Main"), QStringLiteral("mnuFile"), drive::By::Mouse);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(drive::openSubMenu(menu, QStringLiteral("&Recent"), drive::By::Keys), nullptr);
+    other->Unload();
+    other.reset();
+    // Events and timers run as a test's waiting for a window runs them: the
+    // unloaded window's widgets are not deleted meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    drive::escapeMenu();
+    drive::escapeMenu();
 }
 
 // A tool added while a menu opens, or by a command chosen in a menu, takes
