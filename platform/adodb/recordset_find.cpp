@@ -52,6 +52,24 @@ void requireDirection(int searchDirection)
         raise(err::InvalidArgument);
 }
 
+// The type of the field a criterion names; 3001 for a field the table lacks.
+int criterionType(const Recordset::Impl& d, const Criterion& c)
+{
+    if (c.field < 0 || c.field >= int(d.fields.size()))
+        raise(err::InvalidArgument);
+    return d.fields[size_t(c.field)].type;
+}
+
+// The criterion's literal as a value of the field's type; 3001 when it cannot be one.
+Variant criterionValue(int type, const Criterion& c)
+{
+    try {
+        return coerce(type, c.literal);
+    } catch (const vb::Error&) {
+        raise(err::InvalidArgument);
+    }
+}
+
 } // namespace
 
 void Recordset::Find(const QString& criteria, int skipRecords, int searchDirection,
@@ -66,15 +84,8 @@ void Recordset::Find(const Criterion& c, int skipRecords, int searchDirection, s
 {
     d->requireOpen();
     requireDirection(searchDirection);
-    if (c.field < 0 || c.field >= int(d->fields.size()))
-        raise(err::InvalidArgument);
-    const int type = d->fields[size_t(c.field)].type;
-    Variant wanted;
-    try {
-        wanted = coerce(type, c.literal);
-    } catch (const vb::Error&) {
-        raise(err::InvalidArgument);
-    }
+    const int type = criterionType(*d, c);
+    const Variant wanted = criterionValue(type, c);
     const bool forward = searchDirection == adSearchForward;
     const int from = searchStart(*d, skipRecords, forward, start);
     const auto key = keyOf(type, wanted);
@@ -86,7 +97,6 @@ void Recordset::Find(const Criterion& c, int skipRecords, int searchDirection, s
     const bool prefix = c.prefix && isTextType(type);
     stopAt(*d, d->indexFor(c.field).nearest(c.field, *key, prefix, d->tree.kth(from), forward), forward);
 }
-
 
 void Recordset::FindKey(const RowKeys& keys, const QString& key, int skipRecords, int searchDirection)
 {
@@ -118,15 +128,8 @@ KeyWatch Recordset::WatchKey(const RowKeys& keys, const QString& key)
 int Recordset::MatchCount(const Criterion& c)
 {
     d->requireOpen();
-    if (c.field < 0 || c.field >= int(d->fields.size()))
-        raise(err::InvalidArgument);
-    const int type = d->fields[size_t(c.field)].type;
-    Variant wanted;
-    try {
-        wanted = coerce(type, c.literal);
-    } catch (const vb::Error&) {
-        raise(err::InvalidArgument);
-    }
+    const int type = criterionType(*d, c);
+    const Variant wanted = criterionValue(type, c);
     d->commit();
     const auto key = keyOf(type, wanted);
     if (!key)

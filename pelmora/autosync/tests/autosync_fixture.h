@@ -184,12 +184,15 @@ protected:
         TestEnv::TearDown();
     }
 
-    virtual rlx::PhoneDescription description() const
+    virtual rlx::PhoneDescription description() const { return phoneWithRoom(12, 8); }
+    // A phone with calendar places 1 to `calendarPlaces` and room for
+    // `contacts` contacts.
+    static rlx::PhoneDescription phoneWithRoom(int calendarPlaces, int contacts)
     {
         rlx::PhoneDescription d;
         d.calendarFirst = 1;
-        d.calendarLast = 12;
-        d.phonebookCapacity = 8;
+        d.calendarLast = calendarPlaces;
+        d.phonebookCapacity = contacts;
         return d;
     }
 

@@ -20,14 +20,7 @@ using randomentries::Rng;
 
 class CrowdedGroups : public AutoSyncTest {
 protected:
-    rlx::PhoneDescription description() const override
-    {
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 300;
-        d.phonebookCapacity = 300;
-        return d;
-    }
+    rlx::PhoneDescription description() const override { return phoneWithRoom(300, 300); }
 
     // A text of the calendar's crowded starts.
     static QString entryText(Rng& r)

@@ -123,14 +123,7 @@ QStringList missing(const QStringList& wanted, const QStringList& held)
 
 class TwiceSync : public AutoSyncTest {
 protected:
-    rlx::PhoneDescription description() const override
-    {
-        rlx::PhoneDescription d;
-        d.calendarFirst = 1;
-        d.calendarLast = 400;
-        d.phonebookCapacity = 400;
-        return d;
-    }
+    rlx::PhoneDescription description() const override { return phoneWithRoom(400, 400); }
 
     // The complete sync, the store filling the phone or the phone filling
     // the store, over the next two weeks or the dates from today to a day
