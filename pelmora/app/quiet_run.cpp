@@ -1,0 +1,301 @@
+// The mark of a clean silent run and the test of a later run against it.
+
+#include "pelmora/app/quiet_run.h"
+
+#include "pelmora/foundation/program_state.h"
+#include "platform/oledate/oledate.h"
+#include "platform/system/paths.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace Main_Modul {
+
+namespace {
+
+const char kMarkName[] = "quietrun.mark";
+// The mark's first line says what it is; a file of another kind is no mark.
+const QByteArray kMarkHeader = QByteArrayLiteral("pelmora quiet run 1\n");
+
+struct QuietRunState {
+    bool used = false;
+    bool proven = false;
+    bool asked = false;
+};
+
+QuietRunState& state()
+{
+    static QuietRunState s;
+    static const ClearOnReset clear([] { s = QuietRunState{}; });
+    return s;
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Every piece goes in with its length, so that no two different inputs
+// hash alike by their pieces running into each other.
+void addPiece(QCryptographicHash& hash, QByteArrayView piece)
+{
+    const quint64 size = quint64(piece.size());
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
+    hash.addData(piece);
+}
+
+void addNumber(QCryptographicHash& hash, qint64 number)
+{
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&number), sizeof number));
+}
+
+// What the walk leaves out: the lock files of programs running on the
+// folder come and go with them; the run's own logs are written by every
+// run and read by none.
+struct Skipped {
+    std::vector<QByteArray> paths; // relative to the folder walked
+
+    bool operator()(const QByteArray& relative, bool top) const
+    {
+        if (top && (relative == kMarkName || relative.endsWith(".lock")))
+            return true;
+        return std::find(paths.begin(), paths.end(), relative) != paths.end();
+    }
+};
+
+bool addFileContents(QCryptographicHash& hash, int dir, const char* name)
+{
+    const Fd fd(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return false;
+    char buffer[65536];
+    qint64 total = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        hash.addData(QByteArrayView(buffer, got));
+        total += got;
+        // A plain file's read comes short only at its end.
+        if (got < ssize_t(sizeof buffer))
+            break;
+    }
+    addNumber(hash, total);
+    return true;
+}
+
+// The folder `dir` at `prefix` ("" or "a/b/"), its entries in the order of
+// their names.
+bool addFolder(QCryptographicHash& hash, int dir, const QByteArray& prefix, const Skipped& skipped)
+{
+    const int listed = ::dup(dir);
+    if (listed < 0)
+        return false;
+    DIR* stream = ::fdopendir(listed);
+    if (!stream) {
+        ::close(listed);
+        return false;
+    }
+    struct Entry {
+        QByteArray name;
+        unsigned char type;
+    };
+    std::vector<Entry> entries;
+    while (const dirent* e = ::readdir(stream)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        QByteArray name(e->d_name);
+        if (skipped(prefix + name, prefix.isEmpty()))
+            continue;
+        entries.push_back({std::move(name), e->d_type});
+    }
+    ::closedir(stream);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    for (Entry& e : entries) {
+        if (e.type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(dir, e.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return false;
+            e.type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+        }
+        addPiece(hash, e.name);
+        addNumber(hash, e.type);
+        if (e.type == DT_REG) {
+            if (!addFileContents(hash, dir, e.name.constData()))
+                return false;
+        } else if (e.type == DT_DIR) {
+            const Fd sub(::openat(dir, e.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!sub.valid() || !addFolder(hash, sub.get(), prefix + e.name + '/', skipped))
+                return false;
+        } else if (e.type == DT_LNK) {
+            char target[4096];
+            const ssize_t n = ::readlinkat(dir, e.name.constData(), target, sizeof target);
+            if (n < 0)
+                return false;
+            addPiece(hash, QByteArrayView(target, n));
+        }
+    }
+    return true;
+}
+
+// The program's own build: another build may carry entries otherwise.
+// (The libraries it links are the system's; the program's code is all in
+// its file.)
+void addProgram(QCryptographicHash& hash)
+{
+    struct stat st {};
+    if (::stat("/proc/self/exe", &st) == 0) {
+        addNumber(hash, qint64(st.st_dev));
+        addNumber(hash, qint64(st.st_ino));
+        addNumber(hash, qint64(st.st_size));
+        addNumber(hash, qint64(st.st_mtim.tv_sec));
+        addNumber(hash, qint64(st.st_mtim.tv_nsec));
+    }
+    addPiece(hash, qVersion());
+}
+
+// The variables that choose the folder, the zone and the language.
+void addEnvironment(QCryptographicHash& hash)
+{
+    QList<QByteArray> chosen;
+    for (char** v = environ; v && *v; ++v) {
+        const QByteArray entry(*v);
+        if (entry.startsWith("CORVINA_") || entry.startsWith("PLM_") || entry.startsWith("LC_")
+            || entry.startsWith("LANG") || entry.startsWith("TZ="))
+            chosen << entry;
+    }
+    std::sort(chosen.begin(), chosen.end());
+    for (const QByteArray& entry : chosen)
+        addPiece(hash, entry);
+}
+
+// The day and the zone: the sync's windows are counted in days from today,
+// its times are local.
+void addDayAndZone(QCryptographicHash& hash)
+{
+    const double today = oledate::Today();
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&today), sizeof today));
+    addPiece(hash, QTimeZone::systemTimeZoneId());
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int days : {-366, -183, 0, 183, 366})
+        addNumber(hash, now.addDays(days).offsetFromUtc());
+}
+
+// The logs a run leaves in the program's folder.
+QStringList runLogs()
+{
+    const QString& folder = prog().HomeDir;
+    return {platform::mapPath(folder + QStringLiteral("\\logFile.rtf")),
+            platform::mapPath(folder + QStringLiteral("\\PLMDebug.txt"))};
+}
+
+} // namespace
+
+QString quietRunMarkFile(const QString& home)
+{
+    return QDir(home).filePath(QString::fromLatin1(kMarkName));
+}
+
+QByteArray quietRunMark(const QString& home, const QStringList& logs)
+{
+    Skipped skipped;
+    const QDir folder(home);
+    for (const QString& log : logs) {
+        const QString relative = folder.relativeFilePath(log);
+        if (!relative.isEmpty() && !relative.startsWith(QStringLiteral("..")) && !QDir::isAbsolutePath(relative))
+            skipped.paths.push_back(QFile::encodeName(relative));
+    }
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    addPiece(hash, kMarkHeader);
+    for (const QString& word : QCoreApplication::arguments().mid(1))
+        addPiece(hash, word.toUtf8());
+    addEnvironment(hash);
+    addDayAndZone(hash);
+    addProgram(hash);
+    const Fd root(::open(QFile::encodeName(home).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid() || !addFolder(hash, root.get(), QByteArray(), skipped))
+        return {};
+    return kMarkHeader + hash.result().toHex() + '\n';
+}
+
+void setQuietRunMarks(bool used)
+{
+    state().used = used;
+}
+
+bool quietRunMarksUsed()
+{
+    return state().used;
+}
+
+bool quietRunProven()
+{
+    QuietRunState& s = state();
+    s.asked = true;
+    s.proven = false;
+    // A traced run shows every step.
+    if (!s.used || prog().GlobalCommandDebug != 0)
+        return false;
+    const QString home = platform::stateHome();
+    QFile file(quietRunMarkFile(home));
+    QByteArray left;
+    if (file.open(QIODevice::ReadOnly))
+        left = file.read(4096);
+    if (!left.startsWith(kMarkHeader))
+        return false;
+    const QByteArray now = quietRunMark(home, runLogs());
+    s.proven = !now.isEmpty() && now == left;
+    return s.proven;
+}
+
+bool quietRunTaken()
+{
+    return state().proven;
+}
+
+void leaveQuietRunMark(bool clean)
+{
+    QuietRunState& s = state();
+    if (!s.used || s.proven)
+        return;
+    const QString home = platform::stateHome();
+    const QString path = quietRunMarkFile(home);
+    const QByteArray mark = clean && s.asked ? quietRunMark(home, runLogs()) : QByteArray();
+    if (mark.isEmpty()) {
+        // A mark that no longer says what the folder holds must not stay.
+        ::unlink(QFile::encodeName(path).constData());
+        return;
+    }
+    platform::writeFileAtomically(path, mark);
+}
+
+} // namespace Main_Modul
