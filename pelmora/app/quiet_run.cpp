@@ -4,6 +4,8 @@
 
 #include "pelmora/foundation/program_state.h"
 #include "platform/oledate/oledate.h"
+#include "platform/outlook/outlook.h"
+#include "platform/rlx/rlx.h"
 #include "platform/system/paths.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,10 +35,18 @@ const char kMarkName[] = "quietrun.mark";
 // The mark's first line says what it is; a file of another kind is no mark.
 const QByteArray kMarkHeader = QByteArrayLiteral("pelmora quiet run 1\n");
 
+// What others had written to the phone and the store when the run began.
+struct OthersWrites {
+    std::optional<uint64_t> phone;
+    uint64_t phoneByUs = 0;
+    std::optional<int64_t> store;
+};
+
 struct QuietRunState {
     bool used = false;
     bool proven = false;
     bool asked = false;
+    OthersWrites atStart;
 };
 
 QuietRunState& state()
@@ -210,6 +221,28 @@ void addDayAndZone(QCryptographicHash& hash)
         addNumber(hash, now.addDays(days).offsetFromUtc());
 }
 
+OthersWrites othersWrites(const QString& home)
+{
+    OthersWrites now;
+    now.phone = rlx::imageChangeCount(QDir(home).filePath(QStringLiteral("phone")));
+    now.phoneByUs = rlx::imageChangesOfThisProcess();
+    try {
+        now.store = outlook::othersWritesMark(prog().OutlookApp);
+    } catch (...) {
+        now.store.reset();
+    }
+    return now;
+}
+
+// Whether nobody but this run wrote to the phone or the store since it
+// began: a change another program made while the run went on may not have
+// been seen by it, and the mark would pass it by.
+bool nobodyElseWrote(const OthersWrites& before, const OthersWrites& after)
+{
+    return before.phone && after.phone && before.store && after.store && *before.store == *after.store
+           && *after.phone - *before.phone == after.phoneByUs - before.phoneByUs;
+}
+
 // The logs a run leaves in the program's folder.
 QStringList runLogs()
 {
@@ -262,10 +295,13 @@ bool quietRunProven()
     QuietRunState& s = state();
     s.asked = true;
     s.proven = false;
-    // A traced run shows every step.
-    if (!s.used || prog().GlobalCommandDebug != 0)
+    if (!s.used)
         return false;
     const QString home = platform::stateHome();
+    s.atStart = othersWrites(home);
+    // A traced run shows every step.
+    if (prog().GlobalCommandDebug != 0)
+        return false;
     QFile file(quietRunMarkFile(home));
     QByteArray left;
     if (file.open(QIODevice::ReadOnly))
@@ -289,7 +325,10 @@ void leaveQuietRunMark(bool clean)
         return;
     const QString home = platform::stateHome();
     const QString path = quietRunMarkFile(home);
-    const QByteArray mark = clean && s.asked ? quietRunMark(home, runLogs()) : QByteArray();
+    QByteArray mark = clean && s.asked ? quietRunMark(home, runLogs()) : QByteArray();
+    // Asked after the mark is made: a write while it is made counts too.
+    if (!mark.isEmpty() && !nobodyElseWrote(s.atStart, othersWrites(home)))
+        mark.clear();
     if (mark.isEmpty()) {
         // A mark that no longer says what the folder holds must not stay.
         ::unlink(QFile::encodeName(path).constData());

@@ -175,6 +175,15 @@ void confirmReadable(const com::ComPtr<Application>& app)
         app->session()->db.exec("SELECT count(*) FROM sqlite_master");
 }
 
+std::optional<int64_t> othersWritesMark(const com::ComPtr<Application>& app)
+{
+    // SQLite's data version moves with every commit of another connection,
+    // never with this connection's own.
+    if (!app)
+        return std::nullopt;
+    return app->session()->db.dataVersion();
+}
+
 void registerOutlook(const QString& path)
 {
     com::registerResultName(code::PIM_E_NOTFOUND, QStringLiteral("PIM_E_NOTFOUND"));

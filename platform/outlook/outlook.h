@@ -303,6 +303,11 @@ private:
 // longer be read as a store (another program wrote over it): a run that
 // wrote to it ends by asking, so that it does not end as a success.
 void confirmReadable(const com::ComPtr<Application>& app);
+// A number that changes whenever another connection (another program, or
+// this file opened again) commits to the store of `app`: found the same at
+// the end of some work as at its start, nobody else wrote meanwhile. None
+// without a store.
+std::optional<int64_t> othersWritesMark(const com::ComPtr<Application>& app);
 
 class AppointmentItem : public ItemBase {
 public:

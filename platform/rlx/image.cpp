@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -214,8 +215,40 @@ bool wildcardMatch(const QString& mask, const QString& name)
 
 // ---- the session ------------------------------------------------------------
 
+namespace {
+
+// The change count's place in the lock file, after the staging folder's mark.
+constexpr off_t kChangeCountAt = 8;
+
+std::atomic<uint64_t>& countedChanges()
+{
+    static std::atomic<uint64_t> counted{0};
+    return counted;
+}
+
+uint64_t readChangeCount(int lock)
+{
+    uint64_t count = 0;
+    if (::pread(lock, &count, sizeof count, kChangeCountAt) != static_cast<ssize_t>(sizeof count))
+        count = 0;
+    return count;
+}
+
+} // namespace
+
+uint64_t changesCountedByThisProcess()
+{
+    return countedChanges().load();
+}
+
+uint64_t ImageSession::changeCount() const
+{
+    return m_locked ? readChangeCount(m_handles.lock()) : 0;
+}
+
 ImageSession::ImageSession(QString dir)
-    : m_dir(std::move(dir)), m_handles(m_dir, !sessionOpenOnThisThread()), m_root(m_handles.root())
+    : m_dir(std::move(dir)), m_handles(m_dir, !sessionOpenOnThisThread()), m_root(m_handles.root()),
+      m_threadChangesAtStart(imageChangesOnThisThread())
 {
     const int lock = m_handles.lock();
     if (m_root < 0 || lock < 0)
@@ -246,6 +279,11 @@ ImageSession::~ImageSession()
     if (m_staging.used())
         syncImageLater(m_dir, m_handles.id(), m_root);
     m_handles.stagingLeft(m_stagingClean && !m_staging.outstanding(), m_staging.changed());
+    if (imageChangesOnThisThread() != m_threadChangesAtStart) {
+        const uint64_t count = readChangeCount(m_handles.lock()) + 1;
+        if (::pwrite(m_handles.lock(), &count, sizeof count, kChangeCountAt) == static_cast<ssize_t>(sizeof count))
+            ++countedChanges();
+    }
     ::flock(m_handles.lock(), LOCK_UN);
     sessionClosed();
 }
@@ -523,3 +561,20 @@ com::HRESULT ImageSession::storeNewCard(const QByteArray& bytes, QString* stored
 }
 
 } // namespace rlx::detail
+
+namespace rlx {
+
+std::optional<uint64_t> imageChangeCount(const QString& dir)
+{
+    const detail::ImageSession session(dir);
+    if (!session.locked())
+        return std::nullopt;
+    return session.changeCount();
+}
+
+uint64_t imageChangesOfThisProcess()
+{
+    return detail::changesCountedByThisProcess();
+}
+
+} // namespace rlx

@@ -97,6 +97,11 @@ public:
     // A melody (a whole MIDI file) into a tone slot.
     com::HRESULT writeMelody(int32_t slot, const QByteArray& midi);
 
+    // How many sessions of any process have changed the image, as counted
+    // in its lock file (every session that changed a file adds one as it
+    // ends).
+    uint64_t changeCount() const;
+
 private:
     // op(folder, name) on the folder of a path in the image.
     template <class Op> FsStatus inFolderOf(const QString& relative, bool create, Op op) const;
@@ -111,7 +116,11 @@ private:
     bool m_stagingClean = false;        // no leftovers in the staging folder at the start
     Staging m_staging{-1, -1};
     std::optional<Settings> m_settings;
+    uint64_t m_threadChangesAtStart = 0;
 };
+
+// How many of the images' counted changes this process made.
+uint64_t changesCountedByThisProcess();
 
 // The result a file failure answers where the file is missing or not a
 // file: a link is refused with E_ACCESSDENIED, anything else PHONEFAILURE.

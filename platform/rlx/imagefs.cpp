@@ -21,6 +21,21 @@
 namespace rlx::detail {
 
 namespace {
+thread_local uint64_t changesOnThisThread = 0;
+} // namespace
+
+void noteImageChange()
+{
+    ++changesOnThisThread;
+}
+
+uint64_t imageChangesOnThisThread()
+{
+    return changesOnThisThread;
+}
+
+
+namespace {
 
 // A single name inside a folder: never a path, "." or "..".
 bool plainName(QByteArrayView name)
@@ -213,6 +228,7 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
         constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         int fd = ::openat(base, name.constData(), kFlags);
         if (fd < 0 && errno == ENOENT && create) {
+            noteImageChange();
             if (::mkdirat(base, name.constData(), 0777) != 0 && errno != EEXIST)
                 return fail(FsStatus::Failed);
             fd = ::openat(base, name.constData(), kFlags);
@@ -306,6 +322,7 @@ FsStatus removeAt(int dir, const QString& name)
     struct stat st {};
     if (const FsStatus kind = kindOf(dir, encoded, &st); kind != FsStatus::Ok)
         return kind;
+    noteImageChange();
     return ::unlinkat(dir, encoded.constData(), 0) == 0 ? FsStatus::Ok : FsStatus::Failed;
 }
 
@@ -493,6 +510,7 @@ FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArra
     const QByteArray encoded = QFile::encodeName(name);
     if (!plainName(encoded))
         return FsStatus::Failed;
+    noteImageChange();
     if (missing) {
         staging.wroteElsewhere();
         if (createWhole(dir, encoded, bytes) == Created::Whole)
@@ -513,6 +531,7 @@ FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes)
     const QByteArray encoded = QFile::encodeName(name);
     if (!plainName(encoded))
         return FsStatus::Failed;
+    noteImageChange();
     // Non-blocking, so that a pipe placed in the image does not hang the open.
     const Fd fd(::openat(dir, encoded.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.valid())

@@ -57,6 +57,11 @@ enum class FsStatus {
 
 // The folder `relative` ("telecom/pb") below the folder `root`; with
 // `create`, missing folders are made on the way.
+// Every change of an image's files goes through the functions here, which
+// count it for the thread: a session learns so whether it changed the image.
+void noteImageChange();
+uint64_t imageChangesOnThisThread();
+
 Fd openFolder(int root, const QString& relative, FsStatus* status, bool create = false);
 // The entry `name` of the folder `dir` is a regular file (Ok, with its size).
 FsStatus checkFileAt(int dir, const QString& name, int64_t* size = nullptr);

@@ -7,6 +7,9 @@
 #include "pelmora/app/main_modul.h"
 #include "pelmora/app/quiet_run.h"
 #include "pelmora/foundation/program_state.h"
+#include "platform/outlook/outlook.h"
+#include "platform/outlook/store.h"
+#include "platform/rlx/phoneimage.h"
 #include "platform/system/clock.h"
 
 #include <QDateTime>
@@ -218,6 +221,54 @@ TEST_F(QuietRun, ARunThatLeftContactsOffAFullPhoneLeavesNoMark)
         EXPECT_TRUE(ran.err.contains(QStringLiteral("Contacts not on the phone (phone book full):\t\t1")))
             << run << ": " << ran.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(mark())) << run;
+    }
+}
+
+// A write of another program while a run goes on may not have been seen by
+// the run: the run leaves no mark then. Its own writes do not count.
+TEST_F(QuietRun, AnotherProgramsWriteDuringTheRunLeavesNoMark)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QuietRun&)> write;
+        bool marked;
+    };
+    const std::vector<Case> cases = {
+        {"nobody's", [](QuietRun&) {}, true},
+        {"this run's own, to the phone",
+         [](QuietRun& t) {
+             EXPECT_EQ(rlx::PhoneImage(t.phone()).addCard(QStringLiteral("BEGIN:VCARD\r\nN:Own\r\nEND:VCARD\r\n")),
+                       com::S_OK);
+         },
+         true},
+        {"another program's, to the store",
+         [](QuietRun& t) {
+             programs::write(t.path("changed.vcf"), threeCards(QStringLiteral("+84 24 3826 9999")));
+             EXPECT_EQ(t.pimstore({QStringLiteral("import-vcf"), t.store(), t.path("changed.vcf")}).status, 0);
+         },
+         false},
+        {"another program's, to the phone",
+         [](QuietRun& t) {
+             programs::write(t.path("card.vcf"), "BEGIN:VCARD\r\nN:Other\r\nEND:VCARD\r\n");
+             EXPECT_EQ(programs::phoneimage({QStringLiteral("add-card"), t.phone(), t.path("card.vcf")}, t.home()).status, 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        m_dir = folder.path();
+        prepare();
+        prog().reset();
+        Main_Modul::setQuietRunMarks(true);
+        const auto store = std::make_unique<outlook::PimStore>(this->store());
+        prog().OutlookApp = store->application();
+        EXPECT_FALSE(Main_Modul::quietRunProven());
+        c.write(*this);
+        Main_Modul::leaveQuietRunMark(true);
+        EXPECT_EQ(QFileInfo::exists(mark()), c.marked);
+        prog().reset();
     }
 }
 
