@@ -1,7 +1,9 @@
 # The whole `pelmora BOTH` process (bench/whole_process.sh) at 10,000 and
 # 40,000 contacts, in one run: the first run and the re-run may each grow at
 # most 4.8 times, as 12 times from 10,000 to 100,000 contacts allows in
-# proportion. The processes' CPU times are compared: the waits for the disk
+# proportion. A full phone of 10,000 contacts and 200 appointments synced
+# into an empty store: the re-run, with nothing to do, may cost at most a
+# quarter of the first run. The processes' CPU times are compared: the waits for the disk
 # that the wall-clock times hold depend on what else the machine writes. A
 # round over the bound is measured again (bench_rounds).
 # Usage: cmake -DSCRIPT=<whole_process.sh> -DBUILD=<build folder> -P check_whole_process.cmake
@@ -9,9 +11,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/scaling_check.cmake)
 
 # Sets <prefix>_<figure> in the caller for every RESULT line of a run at
 # `contacts`.
+# Further arguments are NAME=VALUE settings of the script's environment.
 function(whole_process_run contacts prefix)
   execute_process(
-    COMMAND bash ${SCRIPT} ${BUILD} ${contacts} 2
+    COMMAND ${CMAKE_COMMAND} -E env ${ARGN} bash ${SCRIPT} ${BUILD} ${contacts} 2
     OUTPUT_VARIABLE out
     RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
@@ -38,5 +41,12 @@ function(whole_process_round)
     check_at_most(${small_${figure}} ${large_${figure}} 48 10
       "${figure}: 40000 contacts (${large_${figure}} ms) cost more than 4.8 times 10000 (${small_${figure}} ms)")
   endforeach()
+  whole_process_run(10000 phone PLM_WHOLE_ON_PHONE=1 PLM_WHOLE_APPOINTMENTS=200)
+  if(NOT DEFINED phone_first_cpu_ms OR NOT DEFINED phone_rerun_cpu_ms)
+    message(FATAL_ERROR "full phone: results missing")
+  endif()
+  message(STATUS "full phone into an empty store: first run ${phone_first_cpu_ms} ms, re-run ${phone_rerun_cpu_ms} ms")
+  check_at_most(${phone_first_cpu_ms} ${phone_rerun_cpu_ms} 1 4
+    "a re-run with nothing to do (${phone_rerun_cpu_ms} ms) cost more than a quarter of the first run (${phone_first_cpu_ms} ms)")
 endfunction()
 bench_rounds(whole_process_round)

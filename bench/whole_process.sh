@@ -19,7 +19,10 @@
 #   CONTACTS   contacts in the store (for example 10000)
 #   ROUNDS     rounds (default 3)
 # Environment: PLM_WHOLE_APPOINTMENTS, PLM_WHOLE_SERIES, PLM_WHOLE_PHONE_CONTACTS,
-# PLM_WHOLE_PHONE_CALENDAR change the sizes above; PLM_WHOLE_WORK names the
+# PLM_WHOLE_PHONE_CALENDAR change the sizes above; PLM_WHOLE_ON_PHONE=1 puts
+# the contacts and the single appointments on the phone instead (a user's
+# first sync of a full phone into an empty store; the phone gets room for
+# them all, no series); PLM_WHOLE_WORK names the
 # folder to work in (default: a new folder under $TMPDIR, removed at the end).
 # Output: one line per round, then RESULT lines (milliseconds):
 #   RESULT first_real_ms, first_cpu_ms, rerun_real_ms, rerun_cpu_ms
@@ -83,9 +86,33 @@ awk -v n="$contacts" 'BEGIN {
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export CORVINA_HOME=$pristine
 "$pimstore" create "$pristine/pim.sqlite" > /dev/null
-"$pimstore" import-ics "$pristine/pim.sqlite" "$work/calendar.ics" > /dev/null
-"$pimstore" import-vcf "$pristine/pim.sqlite" "$work/contacts.vcf" > /dev/null
-"$phoneimage" create "$pristine/phone" --range 1 "$phone_calendar" --capacity "$phone_contacts"
+if [ "${PLM_WHOLE_ON_PHONE:-0}" = 1 ]; then
+  "$phoneimage" create "$pristine/phone" --range 1 "$(( appointments > 0 ? appointments : 1 ))" \
+    --capacity "$(( contacts > 1000 ? contacts : 1000 ))"
+  # The phone's own texts: a card per file, an appointment per place.
+  mkdir -p "$work/cards" "$work/entries"
+  awk -v n="$contacts" -v dir="$work/cards" 'BEGIN {
+    for (i = 1; i <= n; i++)
+      printf "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nachname%d;Vorname%d\r\nTEL;HOME:+49 30 %d\r\nEND:VCARD\r\n", \
+             i, i, i > (dir "/" i ".vcf")
+  }'
+  (cd "$work/cards" && ls | sort -n | xargs "$phoneimage" add-card "$pristine/phone" > /dev/null)
+  awk -v n="$appointments" -v first="$first_day" -v dir="$work/entries" 'BEGIN {
+    for (i = 1; i <= n; i++) {
+      day = strftime("%Y%m%d", first + (i % 20) * 86400, 1)
+      hour = sprintf("%02d", 8 + i % 10)
+      printf "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\nDTSTART:%sT%s0000\r\n" \
+             "DTEND:%sT%s4500\r\nDESCRIPTION:Termin %d\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", \
+             day, hour, day, hour, i > (dir "/" i ".vcs")
+    }
+  }'
+  for ((i = 1; i <= appointments; i++)); do echo "$i"; done |
+    xargs -P 4 -I{} "$phoneimage" add-cal "$pristine/phone" {} "$work/entries/{}.vcs"
+else
+  "$pimstore" import-ics "$pristine/pim.sqlite" "$work/calendar.ics" > /dev/null
+  "$pimstore" import-vcf "$pristine/pim.sqlite" "$work/contacts.vcf" > /dev/null
+  "$phoneimage" create "$pristine/phone" --range 1 "$phone_calendar" --capacity "$phone_contacts"
+fi
 settings='HKLM\Software\Orvanta\Corvina 5.0\PLM\Settings'
 for value in "SyncTyp 4" "SyncTermine 64" "SyncZeitraum 4" "SyncTageWochenMonate 3" "SyncnaechstenAnzahl 1"; do
   set -- $value
@@ -132,7 +159,11 @@ for ((round = 1; round <= rounds; round++)); do
     exit 1
   fi
 done
-echo "contacts $contacts, appointments $appointments ($series series), phone places $phone_contacts contacts and $phone_calendar calendar; best of $rounds rounds"
+if [ "${PLM_WHOLE_ON_PHONE:-0}" = 1 ]; then
+  echo "contacts $contacts and appointments $appointments on the phone, the store empty; best of $rounds rounds"
+else
+  echo "contacts $contacts, appointments $appointments ($series series), phone places $phone_contacts contacts and $phone_calendar calendar; best of $rounds rounds"
+fi
 echo "RESULT first_real_ms $first_real"
 echo "RESULT first_cpu_ms $first_cpu"
 echo "RESULT rerun_real_ms $rerun_real"
