@@ -12,6 +12,8 @@
 
 #include <QApplication>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace logModul {
@@ -19,7 +21,7 @@ namespace logModul {
 namespace {
 
 struct Section {
-    adodb::Recordset* table;
+    std::shared_ptr<adodb::Recordset> table;
     std::vector<int> tabStops;
     std::vector<int> captions;
 };
@@ -31,6 +33,16 @@ QString valueText(const vb::Variant& v)
     if (v.type() == vb::VarType::Date)
         return oledate::CStr(v.toDate());
     return v.toString();
+}
+
+// A table read from its first row goes back to the row it was on, or to its
+// first row when it was on none.
+void keepPosition(adodb::Recordset& table, int position)
+{
+    if (position >= 1)
+        table.setAbsolutePosition(position);
+    else
+        table.MoveFirst();
 }
 
 void writeSection(forms::RichTextBox& box, const Section& s)
@@ -59,10 +71,58 @@ void writeSection(forms::RichTextBox& box, const Section& s)
             line += valueText(table.valueAt(row, f)) + tab;
         box.setSelText(line + crlf);
     }
-    if (position >= 1)
-        table.setAbsolutePosition(position);
-    else
-        table.MoveFirst();
+    keepPosition(table, position);
+}
+
+// The inputs a composition of the document reads, as they were when the box
+// was last composed. While they and the box are unchanged, the box holds what
+// composing again would give.
+struct ComposedInputs {
+    struct Table {
+        std::weak_ptr<adodb::Recordset> table;
+        uint64_t changes = 0;
+        uint64_t layout = 0;
+        bool operator==(const Table& o) const
+        {
+            return !table.owner_before(o.table) && !o.table.owner_before(table) && !table.expired() &&
+                   changes == o.changes && layout == o.layout;
+        }
+    };
+    bool summary = false;
+    QString summaryText;
+    std::vector<QString> texts;
+    QString formats; // a date and a number as the user's settings write them
+    std::vector<Table> tables;
+    uint64_t boxRevision = 0;
+    bool operator==(const ComposedInputs&) const = default;
+};
+
+std::optional<ComposedInputs>& lastComposed()
+{
+    static std::optional<ComposedInputs> last;
+    static const ClearOnReset clear([] { last.reset(); });
+    return last;
+}
+
+// The inputs of a composition now; none while a table is missing or has an
+// edit under way (whose values a composition reads but no change count shows).
+std::optional<ComposedInputs> composedInputs(bool summary, const Section* sections, std::size_t count)
+{
+    const ProgramState& p = prog();
+    ComposedInputs in;
+    in.summary = summary;
+    in.summaryText = p.SummaryPrintText;
+    in.texts.push_back(p.LanguageTexts[764]);
+    for (std::size_t i = 0; i < count; ++i) {
+        adodb::Recordset* table = sections[i].table.get();
+        if (!table || table->EditMode() != adodb::adEditNone)
+            return std::nullopt;
+        in.tables.push_back({sections[i].table, table->ChangeCount(), table->Fields().layoutId()});
+        for (int id : sections[i].captions)
+            in.texts.push_back(p.LanguageTexts[id]);
+    }
+    in.formats = valueText(vb::Variant::fromDate(oledate::Date(46000.75))) + u'|' + valueText(vb::Variant(1.5));
+    return in;
 }
 
 } // namespace
@@ -98,6 +158,28 @@ void logGridZusammensetzung(bool summary)
         const LanguageTextTable& t = p.LanguageTexts;
         forms::RichTextBox& box = CheckForm::instance().Printerausgabe;
         const QString crlf = QStringLiteral("\r\n");
+        const Section sections[] = {
+            {p.CalendarLogRecordset,
+             {1200, 2400, 3600, 4800, 6000, 7200, 8400, 9600},
+             {813, 783, 785, 787, 789, 791, 793, 795, 797}},
+            {p.ContactLogRecordset,
+             {1200, 2400, 3600, 4800, 6300, 8100},
+             {813, 783, 785, 494, 498, 795, 797}},
+            {p.ErrorLogRecordset, {1500, 3000, 10500, 12000}, {804, 806, 797, 808, 810}},
+        };
+        std::optional<ComposedInputs>& last = lastComposed();
+        if (std::optional<ComposedInputs> inputs = last ? composedInputs(summary, sections, std::size(sections))
+                                                        : std::nullopt) {
+            inputs->boxRevision = box.document().revision();
+            if (*last == *inputs) {
+                // Composing reads each table from its first row and leaves it as it found it.
+                for (const Section& s : sections)
+                    if (s.table->RecordCount() >= 1)
+                        keepPosition(*s.table, s.table->AbsolutePosition());
+                return;
+            }
+        }
+        last.reset();
         box.setText(QString());
         if (summary) {
             box.setSelBold(true);
@@ -108,15 +190,6 @@ void logGridZusammensetzung(bool summary)
                 vb::Raise(vb::err::InvalidProcedureCall, QStringLiteral("logModul"));
             box.setSelText(p.SummaryPrintText.mid(t[764].size()) + crlf + crlf);
         }
-        const Section sections[] = {
-            {p.CalendarLogRecordset.get(),
-             {1200, 2400, 3600, 4800, 6000, 7200, 8400, 9600},
-             {813, 783, 785, 787, 789, 791, 793, 795, 797}},
-            {p.ContactLogRecordset.get(),
-             {1200, 2400, 3600, 4800, 6300, 8100},
-             {813, 783, 785, 494, 498, 795, 797}},
-            {p.ErrorLogRecordset.get(), {1500, 3000, 10500, 12000}, {804, 806, 797, 808, 810}},
-        };
         for (int i = 0; i < 3; ++i) {
             const Section& s = sections[i];
             if (!s.table)
@@ -127,6 +200,10 @@ void logGridZusammensetzung(bool summary)
             if (i < 2)
                 box.setSelText(crlf + crlf);
         }
+        // As the tables are now: reading them committed any edit under way.
+        last = composedInputs(summary, sections, std::size(sections));
+        if (last)
+            last->boxRevision = box.document().revision();
     });
 }
 

@@ -1,6 +1,9 @@
 #include "platform/forms/richtext.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace forms {
 
@@ -21,11 +24,13 @@ void RichDocument::clear()
 {
     m_paragraphs.assign(1, RichParagraph());
     m_bold = false;
+    ++m_revision;
 }
 
 void RichDocument::setTabStops(std::vector<int> twips)
 {
     m_paragraphs.back().tabStops = std::move(twips);
+    ++m_revision;
 }
 
 void RichDocument::breakParagraph()
@@ -37,6 +42,9 @@ void RichDocument::breakParagraph()
 
 void RichDocument::append(const QString& text)
 {
+    if (text.isEmpty())
+        return;
+    ++m_revision;
     qsizetype from = 0;
     auto addRun = [&](qsizetype to) {
         if (to <= from)
@@ -77,55 +85,114 @@ bool RichDocument::isEmpty() const
     return m_paragraphs.size() == 1 && m_paragraphs.front().runs.empty();
 }
 
-QByteArray rtfEscaped(const QString& text)
+namespace {
+
+// The longest form of one UTF-16 unit: "\u-32768?".
+constexpr qsizetype kMaxEscapedUnit = 9;
+
+// Writes the units [from, to) as rtfEscaped does at `out`, which has room for
+// kMaxEscapedUnit bytes per unit; returns the end of what it wrote.
+char* writeEscaped(char* out, const QChar* from, const QChar* to)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\\' || u == u'{' || u == u'}') {
-            out += '\\';
-            out += char(u);
+    for (; from != to; ++from) {
+        const char16_t u = from->unicode();
+        if (u >= 0x20 && u < 0x7F) {
+            if (u == u'\\' || u == u'{' || u == u'}')
+                *out++ = '\\';
+            *out++ = char(u);
         } else if (u == u'\t') {
-            out += "\\tab ";
-        } else if (u == u'\r' || u == u'\n') {
-            continue;
-        } else if (u >= 0x20 && u < 0x7F) {
-            out += char(u);
-        } else {
-            out += "\\u" + QByteArray::number(int(int16_t(u))) + '?';
+            std::memcpy(out, "\\tab ", 5);
+            out += 5;
+        } else if (u != u'\r' && u != u'\n') {
+            *out++ = '\\';
+            *out++ = 'u';
+            out = std::to_chars(out, out + 6, int(int16_t(u))).ptr;
+            *out++ = '?';
         }
     }
     return out;
 }
 
+// The RTF bytes as they are written: room is made for each piece before it
+// is written in place, so that no piece is copied twice.
+class RtfBytes {
+public:
+    char* room(qsizetype n)
+    {
+        if (m_size + n > m_bytes.size())
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_size + n));
+        return m_bytes.data() + m_size;
+    }
+    void wrote(char* end) { m_size = end - m_bytes.data(); }
+    void add(const char* bytes, qsizetype n)
+    {
+        char* at = room(n);
+        std::memcpy(at, bytes, size_t(n));
+        wrote(at + n);
+    }
+    void add(const QByteArray& bytes) { add(bytes.constData(), bytes.size()); }
+    template <std::size_t N> void add(const char (&literal)[N]) { add(literal, qsizetype(N - 1)); }
+    void addEscaped(const QString& text)
+    {
+        wrote(writeEscaped(room(text.size() * kMaxEscapedUnit), text.constData(), text.constData() + text.size()));
+    }
+    QByteArray take()
+    {
+        m_bytes.truncate(m_size);
+        return std::move(m_bytes);
+    }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_size = 0;
+};
+
+} // namespace
+
+QByteArray rtfEscaped(const QString& text)
+{
+    RtfBytes out;
+    out.addEscaped(text);
+    return out.take();
+}
+
 QByteArray RichDocument::toRtf(const QString& fontName, double fontSize) const
 {
     const int halfPoints = int(std::lround(fontSize * 2));
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fnil\\fcharset0 " +
-                     rtfEscaped(fontName) + ";}}\r\n\\viewkind4\\uc1";
+    RtfBytes out;
+    out.add("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fnil\\fcharset0 ");
+    out.addEscaped(fontName);
+    out.add(";}}\r\n\\viewkind4\\uc1");
+    // A paragraph's opening: its stops and the font; the same for a run of
+    // paragraphs with the same stops, so made once for them.
+    QByteArray opening;
+    const std::vector<int>* openingStops = nullptr;
     // The open last paragraph has no paragraph end; when empty it adds nothing.
     for (std::size_t i = 0; i < m_paragraphs.size(); ++i) {
         const RichParagraph& p = m_paragraphs[i];
         const bool last = i + 1 == m_paragraphs.size();
         if (last && p.runs.empty())
             break;
-        out += "\\pard";
-        for (int stop : p.tabStops)
-            out += "\\tx" + QByteArray::number(stop);
-        out += "\\f0\\fs" + QByteArray::number(halfPoints) + ' ';
+        if (!openingStops || *openingStops != p.tabStops) {
+            opening = "\\pard";
+            for (int stop : p.tabStops)
+                opening += "\\tx" + QByteArray::number(stop);
+            opening += "\\f0\\fs" + QByteArray::number(halfPoints) + ' ';
+            openingStops = &p.tabStops;
+        }
+        out.add(opening);
         for (const RichRun& r : p.runs) {
             if (r.bold)
-                out += "\\b ";
-            out += rtfEscaped(r.text);
+                out.add("\\b ");
+            out.addEscaped(r.text);
             if (r.bold)
-                out += "\\b0 ";
+                out.add("\\b0 ");
         }
         if (!last)
-            out += "\\par\r\n";
+            out.add("\\par\r\n");
     }
-    out += "}\r\n";
-    return out;
+    out.add("}\r\n");
+    return out.take();
 }
 
 } // namespace forms

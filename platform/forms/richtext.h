@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace forms {
@@ -48,13 +49,19 @@ public:
     QString plainText() const;
     bool isEmpty() const;
 
-    // The RTF form with the given document font (face, size in points).
+    // The RTF form with the given document font (face, size in points), in
+    // one pass over the text.
     QByteArray toRtf(const QString& fontName, double fontSize) const;
+
+    // Grows with every change of the content (text, paragraphs, tab stops),
+    // never goes back: equal revisions of one document mean the same content.
+    uint64_t revision() const { return m_revision; }
 
 private:
     void breakParagraph();
     std::vector<RichParagraph> m_paragraphs;
     bool m_bold = false;
+    uint64_t m_revision = 0;
 };
 
 // One text as an RTF string: "\", "{", "}" escaped, TAB as \tab, CR and LF

@@ -76,13 +76,23 @@ QByteArray RichTextBox::TextRTF()
 
 void RichTextBox::SaveFile(const QString& windowsPath)
 {
-    const QByteArray rtf = TextRTF();
+    const forms::Font font = Font();
     const QString path = platform::mapPath(windowsPath);
+    if (m_saved && !path.isEmpty() && m_saved->path == path && m_saved->revision == m_doc.revision() &&
+        m_saved->fontName == font.Name && m_saved->fontSize == font.Size &&
+        m_saved->file == platform::fileIdentity(path))
+        return;
+    m_saved.reset();
+    const QByteArray rtf = m_doc.toRtf(font.Name, font.Size);
     QString error;
     if (path.isEmpty() || !platform::writeFileAtomically(path, rtf, &error))
         vb::Raise(vb::err::PathFileAccessError, Name(),
                   vb::standardDescription(vb::err::PathFileAccessError) + QStringLiteral(": ") + windowsPath +
                       (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+    // Only a plain file keeps what was written; a device or pipe takes each save.
+    const platform::FileIdentity written = platform::fileIdentity(path);
+    if (written.regular)
+        m_saved = Saved{path, m_doc.revision(), font.Name, font.Size, written};
 }
 
 void RichTextBox::SelPrint(Printer& printer)

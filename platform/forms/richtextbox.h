@@ -6,7 +6,9 @@
 
 #include "platform/forms/form.h"
 #include "platform/forms/richtext.h"
+#include "platform/system/regular_file.h"
 
+#include <optional>
 #include <vector>
 
 namespace forms {
@@ -32,7 +34,9 @@ public:
     const RichDocument& document();
     QByteArray TextRTF();
     // Saves the RTF to a Windows path (through the path mapper), replacing
-    // the file atomically; error 75 when it cannot be written.
+    // the file atomically; error 75 when it cannot be written. A file this
+    // box saved, unchanged since, that would get the same bytes again is
+    // left as it is.
     void SaveFile(const QString& windowsPath);
     // Prints the whole document on the printer.
     void SelPrint(Printer& printer);
@@ -42,8 +46,17 @@ protected:
     void release() override;
 
 private:
+    // What the last save wrote where.
+    struct Saved {
+        QString path;
+        uint64_t revision = 0;
+        QString fontName;
+        double fontSize = 0;
+        platform::FileIdentity file;
+    };
     RichDocument m_doc;
     double m_selFontSize = 8.25;
+    std::optional<Saved> m_saved;
 };
 
 } // namespace forms

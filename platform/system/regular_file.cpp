@@ -103,4 +103,20 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out
     return ReadStatus::Ok;
 }
 
+FileIdentity fileIdentity(const QString& path)
+{
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return id;
+    id.exists = true;
+    id.regular = S_ISREG(st.st_mode);
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.mtimeSec = qint64(st.st_mtim.tv_sec);
+    id.mtimeNsec = qint64(st.st_mtim.tv_nsec);
+    return id;
+}
+
 } // namespace platform

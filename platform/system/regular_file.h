@@ -30,4 +30,19 @@ ReadStatus openRegularFile(const QString& path, QFile& file, QString* error = nu
 // `maxBytes`; otherwise a status and, in `error`, the system's reason.
 ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out, QString* error = nullptr);
 
+// Which file stands at a path, and as last written: equal identities taken
+// at two moments mean that no one replaced or wrote the file in between. A
+// path where nothing stands has the identity of a missing file.
+struct FileIdentity {
+    bool exists = false;
+    bool regular = false; // a plain file, not a device, pipe or folder
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 mtimeSec = 0;
+    qint64 mtimeNsec = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity fileIdentity(const QString& path);
+
 } // namespace platform

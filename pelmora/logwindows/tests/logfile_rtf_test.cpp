@@ -4,8 +4,11 @@
 #include "pelmora/logwindows/logmodul_print.h"
 #include "pelmora/logwindows/tests/logrun_fixture.h"
 #include "platform/system/paths.h"
+#include "platform/system/regular_file.h"
 
 #include <QFile>
+
+#include <functional>
 
 namespace {
 
@@ -213,6 +216,58 @@ TEST_F(LogFile, SavingAgainReplacesTheFile)
     // The summary as the window composed it when it loaded.
     EXPECT_EQ(second[1].text, "Transfered data:\t\t0");
     EXPECT_TRUE(find(second, QStringLiteral("Mobile\tcreated\t12.12.2026 10:00:00\tBrandt\t1\tNo\t\t")));
+}
+
+// The log is written at the end of a run and again as the main window
+// closes: a log unchanged since, in a file no one touched, stays as it is;
+// any change of what the file shows, or of the file, writes it anew.
+TEST_F(LogFile, AnUnchangedLogIsLeftAsWrittenAndEveryChangeWritesItAgain)
+{
+    scriptedRun();
+    logModul::logWriteFile();
+    const platform::FileIdentity written = platform::fileIdentity(filePath());
+    ASSERT_TRUE(written.regular);
+    logModul::logWriteFile();
+    EXPECT_EQ(platform::fileIdentity(filePath()), written);
+    EXPECT_EQ(CheckForm::instance().Printerausgabe.Text().count(QStringLiteral("Brandt")), 1);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QString expected; // a paragraph the file shows after the change
+    };
+    const Case cases[] = {
+        {"a new log row",
+         [&] { logContact(QStringLiteral("Corvi"), QStringLiteral("77"), {}, QStringLiteral("created")); },
+         QStringLiteral("Mobile\tcreated\t12.12.2026 10:00:00\tCorvi\t77\tNo\t\t")},
+        {"a row's value edited",
+         [] {
+             adodb::Recordset& log = *prog().ContactLogRecordset;
+             log.MoveFirst();
+             log.Fields(3).setValue(QStringLiteral("Brandt-Ohm"));
+             log.Update();
+         },
+         QStringLiteral("Mobile\tcreated\t12.12.2026 10:00:00\tBrandt-Ohm\t+49 30 1234\tNo\t\t")},
+        {"the summary text",
+         [] { prog().SummaryPrintText = prog().LanguageTexts[764] + QStringLiteral("\r\nTransfered data:\t\t99"); },
+         QStringLiteral("Transfered data:\t\t99")},
+        {"a heading's text", [] { prog().LanguageTexts.set(813, QStringLiteral("Target")); },
+         QStringLiteral("Target\tAction\tTime of transfer\tEntry date\tEntry time\tDescription\tEntry "
+                        "type\tError\tError description\t")},
+        {"the file replaced by another program",
+         [&] { ASSERT_TRUE(platform::writeFileAtomically(filePath(), "{\\rtf1 other}")); },
+         QStringLiteral("Mobile\tcreated\t12.12.2026 10:00:00\tCorvi\t77\tNo\t\t")},
+        {"the file removed", [&] { ASSERT_TRUE(QFile::remove(filePath())); },
+         QStringLiteral("Mobile\tcreated\t12.12.2026 10:00:00\tCorvi\t77\tNo\t\t")},
+        {"the box composed for printing the logs alone", [] { logModul::logGridZusammensetzung(false); },
+         QStringLiteral("Summary")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        logModul::logWriteFile();
+        EXPECT_TRUE(find(paragraphs(), c.expected));
+    }
 }
 
 TEST_F(LogFile, AHomeDirEndingWithABackslashStillNamesTheProgramFolder)
