@@ -12,12 +12,11 @@ namespace MOSOutlook::detail {
 
 namespace {
 
-// The groups kept, by filter and context, all read at one store stamp for one
-// table. Phone entries of several crowded groups come in turns (a start
-// time, then another), so more than the last group is kept.
+// The groups kept, by filter and context, for one table. Phone entries of
+// several crowded groups come in turns (a start time, then another), so more
+// than the last group is kept.
 struct KeptGroups {
     const adodb::Recordset* table = nullptr;
-    int64_t stamp = 0;
     std::unordered_map<QString, std::unique_ptr<LookupGroup>> groups;
 };
 
@@ -45,24 +44,53 @@ LookupGroup& LookupGroup::take(const QString& filter, const QString& context, co
 {
     KeptGroups& kept = keptGroups();
     const int64_t stamp = items->ChangeStamp();
-    if (kept.table != &table || kept.stamp != stamp || kept.groups.size() >= kKeptGroups) {
+    if (kept.table != &table || kept.groups.size() >= kKeptGroups) {
         kept.groups.clear();
         kept.table = &table;
-        kept.stamp = stamp;
     }
     std::unique_ptr<LookupGroup>& group = kept.groups[filter + u'\x1e' + context];
     // A group not read to its end goes on through its own item list; one
     // that was (or none yet) is taken as it stands or read anew.
-    if (group)
+    if (group && group->m_stamp == stamp)
         return *group;
-    group = std::make_unique<LookupGroup>();
-    group->m_stamp = stamp;
-    group->m_items = items;
+    auto fresh = std::make_unique<LookupGroup>();
+    // The store changed since the group was read. When only this program's
+    // own writes changed it, an entry they did not save is as it was, and
+    // its last test stands as long as it did.
+    if (group && items->ChangedOnlyByOwnWritesSince(group->m_stamp)) {
+        for (Entry& entry : group->m_entries) {
+            const QString id = entry.item->EntryID();
+            if (items->LastOwnSave(id) > group->m_stamp)
+                continue;
+            // Occurrences of one series share their EntryID: none of them is told apart.
+            const auto [at, added] = fresh->m_carried.try_emplace(id, std::move(entry));
+            if (!added)
+                at->second.reset();
+        }
+    }
+    fresh->m_stamp = stamp;
+    fresh->m_items = items;
     if (first)
-        group->m_entries.push_back(Entry{std::move(first), false, {}, std::nullopt, std::nullopt});
+        fresh->add(std::move(first));
     else
-        group->m_complete = true;
+        fresh->m_complete = true;
+    group = std::move(fresh);
     return *group;
+}
+
+void LookupGroup::add(com::ComPtr<outlook::ItemBase> item)
+{
+    if (!m_carried.empty()) {
+        const auto it = m_carried.find(item->EntryID());
+        if (it != m_carried.end() && it->second) {
+            Entry entry = std::move(*it->second);
+            m_carried.erase(it);
+            entry.item = std::move(item);
+            m_entries.push_back(std::move(entry));
+            return;
+        }
+    }
+    m_entries.push_back(Entry{std::move(item), false, {}, std::nullopt, std::nullopt});
 }
 
 void LookupGroup::drop()
@@ -78,7 +106,7 @@ LookupGroup::Entry* LookupGroup::at(size_t index)
             m_complete = true;
             break;
         }
-        m_entries.push_back(Entry{std::move(next), false, {}, std::nullopt, std::nullopt});
+        add(std::move(next));
     }
     return index < m_entries.size() ? &m_entries[index] : nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The store entries that one look-up filter finds, kept from one phone
-// entry's look-up to the next while the store stays as it was, with the
-// outcome of each one's last test while that outcome must stand.
+// entry's look-up to the next while the store stays as it was (or changed
+// only by this program's own writes), with the outcome of each one's last
+// test while that outcome must stand.
 //
 // The phone entries of a large group (many at one start, many of one name)
 // are looked up one after the other, and each look-up walks the same store
@@ -19,8 +20,9 @@
 #include <QString>
 
 #include <cstddef>
-#include <optional>
 #include <deque>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace MOSOutlook::detail {
@@ -64,11 +66,18 @@ public:
     int64_t stamp() const { return m_stamp; }
 
 private:
+    // Appends the entry of `item`, with the state carried over for it.
+    void add(com::ComPtr<outlook::ItemBase> item);
+
     int64_t m_stamp = 0;
     com::ComPtr<outlook::ItemList> m_items; // goes on past the entries read
     bool m_complete = false;
     std::deque<Entry> m_entries; // entries stay where they are as more are read
     std::optional<QSet<QString>> m_candidateIds;
+    // The entries of the group as read before the store changed by this
+    // program's own writes, by EntryID, that stand as they were (none where
+    // the EntryID was there twice), until read again.
+    std::unordered_map<QString, std::optional<Entry>> m_carried;
 };
 
 } // namespace MOSOutlook::detail

@@ -370,9 +370,13 @@ void Db::endBatch() noexcept
 {
     if (m_batchDepth == 0 || --m_batchDepth > 0)
         return;
+    if (!m_batchLost.isEmpty())
+        ++m_undone;
     m_batchLost.clear();
-    if (!sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        ++m_undone;
+    }
 }
 
 void Db::beginWrite()
@@ -392,22 +396,27 @@ void Db::beginWrite()
 void Db::endWrite(bool keep)
 {
     if (m_batchDepth == 0) {
-        if (keep)
+        if (keep) {
             exec("COMMIT");
-        else
+        } else {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            ++m_undone;
+        }
         return;
     }
     if (sqlite3_get_autocommit(m_db)) {
         // SQLite rolled the whole batch back after a failure.
-        if (m_batchLost.isEmpty())
+        if (m_batchLost.isEmpty()) {
             m_batchLost = describeDbFailure(m_db);
+            ++m_undone;
+        }
         if (keep)
             raiseStore(m_batchLost);
         return;
     }
     if (!keep) {
         sqlite3_exec(m_db, "ROLLBACK TO item; RELEASE item", nullptr, nullptr, nullptr);
+        ++m_undone;
         return;
     }
     exec("RELEASE item");

@@ -468,6 +468,16 @@ int64_t ItemList::ChangeStamp() const
     return m_session->checkedStamp();
 }
 
+bool ItemList::ChangedOnlyByOwnWritesSince(int64_t since) const
+{
+    return m_session->changedOnlyByOwnWritesSince(since);
+}
+
+int64_t ItemList::LastOwnSave(const QString& entryId) const
+{
+    return m_session->lastOwnSave(entryId);
+}
+
 com::ComPtr<ItemBase> ItemList::FindNext()
 {
     m_session->check("FindNext");

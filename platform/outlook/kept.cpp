@@ -201,7 +201,7 @@ ImportTally Session::importItems(std::vector<ImportedItem>& items, const SameOut
     }
     t.commit();
     if (tally.added || tally.updated)
-        ++m_ownWrites;
+        noteOwnWrite(0);
     return tally;
 }
 

@@ -207,6 +207,14 @@ public:
     // The store's change stamp as the last call saw it: the items a Find gave
     // are still the store's while the stamp stays the same.
     int64_t ChangeStamp() const;
+    // Whether the store holds what it held at the stamp `since` (a
+    // ChangeStamp() value) but for what this program wrote through this
+    // store since: no other program wrote, nothing was imported and no
+    // write was undone.
+    bool ChangedOnlyByOwnWritesSince(int64_t since) const;
+    // The stamp at which this program last saved the item with `entryId`
+    // among those writes; 0 when it did not.
+    int64_t LastOwnSave(const QString& entryId) const;
     // Count and Item list the folder once and again only after the store
     // has changed.
     int32_t Count();

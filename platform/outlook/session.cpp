@@ -381,14 +381,23 @@ std::vector<std::unique_ptr<ItemRow>> Session::loadItems(const int64_t* ids, siz
 void Session::dropKeptWhenChanged()
 {
     const int64_t stamp = checkedStamp();
-    if (stamp != m_keptStamp) {
+    if (stamp == m_keptStamp)
+        return;
+    if (changedOnlyByOwnWritesSince(m_keptStamp)) {
+        // Only this session's own writes came since: what they wrote goes.
+        const auto from = std::upper_bound(m_own.stamps.begin(), m_own.stamps.end(), m_keptStamp);
+        for (auto i = size_t(from - m_own.stamps.begin()); i < m_own.ids.size(); ++i) {
+            m_items.erase(m_own.ids[i]);
+            m_series.erase(m_own.ids[i]);
+        }
+    } else {
         m_items.clear();
         m_series.clear();
-        m_spans.clear();
-        m_folders.clear();
-        m_defaults.clear();
-        m_keptStamp = stamp;
     }
+    m_spans.clear();
+    m_folders.clear();
+    m_defaults.clear();
+    m_keptStamp = stamp;
 }
 
 const std::vector<Session::SeriesSpan>& Session::seriesSpans(int64_t folder)
@@ -490,7 +499,38 @@ void Session::saveItem(ItemRow& row)
     Transaction t(db);
     writeItem(row);
     t.commit();
+    noteOwnWrite(row.id, row.values[static_cast<int>(Prop::EntryID)].toString());
+}
+
+void Session::noteOwnWrite(int64_t id, const QString& entryId)
+{
+    // Bounds what a long session keeps of its writes.
+    constexpr size_t kMaxOwnWrites = 1 << 16;
+    const bool told = id != 0 && m_own.undone == db.undoneWrites() && m_own.stamps.size() < kMaxOwnWrites;
+    if (!told || m_own.version != m_seenVersion) {
+        m_own = OwnWrites{m_seenVersion, db.undoneWrites(), {}, {}, {}};
+        // The store as last seen, before this write.
+        if (told) {
+            m_own.stamps.push_back(checkedStamp());
+            m_own.ids.push_back(0);
+        }
+    }
     ++m_ownWrites;
+    m_own.stamps.push_back(checkedStamp());
+    m_own.ids.push_back(id);
+    if (told && !entryId.isEmpty())
+        m_own.saved[entryId] = checkedStamp();
+}
+
+bool Session::changedOnlyByOwnWritesSince(int64_t since) const
+{
+    return ownWritesHold() && std::binary_search(m_own.stamps.begin(), m_own.stamps.end(), since);
+}
+
+int64_t Session::lastOwnSave(const QString& entryId) const
+{
+    const auto it = m_own.saved.find(entryId);
+    return it == m_own.saved.end() ? 0 : it->second;
 }
 
 void Session::writeItem(ItemRow& row)
@@ -599,7 +639,7 @@ void Session::deleteItem(int64_t id)
     if (sqlite3_changes(db.handle()) == 0)
         com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
     t.commit();
-    ++m_ownWrites;
+    noteOwnWrite(id);
 }
 
 } // namespace outlook::detail

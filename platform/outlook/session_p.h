@@ -92,6 +92,8 @@ public:
     // a savepoint inside one.
     void beginWrite();
     void endWrite(bool keep);
+    // Grows with every write or batch undone (a failed write, a lost batch).
+    uint64_t undoneWrites() const { return m_undone; }
 
 private:
     bool openWith(const QByteArray& name, int flags, const QString& path, QString* error);
@@ -111,6 +113,7 @@ private:
     std::chrono::steady_clock::time_point m_batchStart;
     // Why the batch's transaction was lost, once SQLite rolled it back.
     QString m_batchLost;
+    uint64_t m_undone = 0;
 };
 
 // One transaction (a savepoint within a batch): committed by commit(),
@@ -271,6 +274,13 @@ public:
     // The same as of the last check(), which every call makes first: no
     // second look at the store within one call.
     int64_t checkedStamp() const { return m_seenVersion + m_ownWrites; }
+    // Whether the store is as it was at the stamp `since` but for this
+    // session's own saves and deletes: no other connection wrote, nothing
+    // was imported and no write was undone since.
+    bool changedOnlyByOwnWritesSince(int64_t since) const;
+    // The stamp this session's last save of the item with `entryId` made,
+    // while changedOnlyByOwnWritesSince holds for it; 0 when none.
+    int64_t lastOwnSave(const QString& entryId) const;
 
     // Fault plan as written lines, and its replacement (validated first).
     QStringList faultPlan();
@@ -294,6 +304,21 @@ private:
     int64_t m_liveGeneration = 0; // the store's
     int64_t m_seenVersion = -1;
     int64_t m_ownWrites = 0;
+    // This session's writes since the store last changed in another way:
+    // the stamp each made, and the last save's stamp by EntryID.
+    struct OwnWrites {
+        int64_t version = -2; // m_seenVersion while they are all
+        uint64_t undone = 0;  // the database's undone writes then
+        std::vector<int64_t> stamps; // ascending, the first one where they start
+        std::vector<int64_t> ids;    // the item each wrote (0 for the start)
+        std::unordered_map<QString, int64_t> saved;
+    };
+    OwnWrites m_own;
+    bool ownWritesHold() const { return m_own.version == m_seenVersion && m_own.undone == db.undoneWrites(); }
+    // Counts one write of this session: the item it saved or deleted (its
+    // row id and EntryID); 0 for a write of many items, whose changes are
+    // not told one by one.
+    void noteOwnWrite(int64_t id, const QString& entryId = QString());
     std::vector<FaultRule> m_rules;
     // What is kept until the store changes.
     void dropKeptWhenChanged();
