@@ -65,11 +65,28 @@ void writeSection(forms::RichTextBox& box, const Section& s)
     const int fields = table.Fields().Count();
     const int count = table.RecordCount();
     table.MoveFirst();
+    // The rows of a run were mostly logged within the same second: the text
+    // of the last time written serves the rows that follow with the same one.
+    std::optional<oledate::Date> lastDate;
+    QString lastDateText;
+    QString line;
     for (int row = 1; row <= count; ++row) {
-        QString line;
-        for (int f = 0; f < fields; ++f)
-            line += valueText(table.valueAt(row, f)) + tab;
-        box.setSelText(line + crlf);
+        line.resize(0);
+        for (int f = 0; f < fields; ++f) {
+            const vb::Variant v = table.valueAt(row, f);
+            if (v.type() == vb::VarType::Date) {
+                if (lastDate != v.toDate()) {
+                    lastDate = v.toDate();
+                    lastDateText = valueText(v);
+                }
+                line += lastDateText;
+            } else {
+                line += valueText(v);
+            }
+            line += tab;
+        }
+        line += crlf;
+        box.setSelText(line);
     }
     keepPosition(table, position);
 }
