@@ -49,7 +49,9 @@ public:
     // whatever else its tests depend on), where `items` has just given
     // `first` for the filter: the group kept from an earlier look-up with the
     // same filter and context in the same table while the store has not
-    // changed since, else a new one that goes on through `items`.
+    // changed since, else a new one that goes on through `items` (taking
+    // over the tests of the kept group's entries that stand when only this
+    // program's own writes changed the store, and did not save them).
     static LookupGroup& take(const QString& filter, const QString& context, const adodb::Recordset& table,
                              const com::ComPtr<outlook::ItemList>& items, com::ComPtr<outlook::ItemBase> first);
     // Forgets the kept group (the store changed under it, or a test run
