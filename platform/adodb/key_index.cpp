@@ -46,9 +46,11 @@ bool sameRow(const std::vector<Variant>& a, const std::vector<Variant>& b)
 
 void KeyIndex::clear()
 {
-    for (Entry& entry : m_entries)
+    for (Entry& entry : m_entries) {
         for (auto& [key, bucket] : entry.buckets)
             *bucket.version = std::numeric_limits<uint64_t>::max();
+        *entry.left = std::numeric_limits<uint64_t>::max();
+    }
     m_entries.clear();
 }
 
@@ -91,6 +93,7 @@ void KeyIndex::leave(Entry& entry, int slot)
     for (Bucket* bucket : entry.bySlot[size_t(slot)]) {
         bucket->held.erase(slot);
         touch(*bucket);
+        *entry.left = m_clock;
     }
     entry.bySlot[size_t(slot)].clear();
 }
@@ -129,6 +132,12 @@ KeyWatch KeyIndex::watch(const RowKeys& keys, const QString& key)
     // A key without rows gets its bucket now, so that a row entering later
     // is seen.
     return KeyWatch(entry->buckets[key].version);
+}
+
+KeyWatch KeyIndex::watchLeaving(const RowKeys& keys)
+{
+    const Entry* entry = entryOf(keys);
+    return entry ? KeyWatch(entry->left) : KeyWatch();
 }
 
 void KeyIndex::update(const std::vector<Variant>& before, const std::vector<Variant>& after, int slot)

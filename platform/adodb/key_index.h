@@ -73,6 +73,10 @@ public:
     std::optional<int> nearest(const RowKeys& keys, const QString& key, int from, bool forward) const;
     int count(const RowKeys& keys, const QString& key) const;
     KeyWatch watch(const RowKeys& keys, const QString& key);
+    // A watch that sees a change once any row leaves any key of the index
+    // (deleted, or its values changed away from the key); rows entering a
+    // key are not seen.
+    KeyWatch watchLeaving(const RowKeys& keys);
 
     // A row's values changing, or leaving; no values before are those of a
     // row never committed.
@@ -88,6 +92,7 @@ private:
         RowKeys keys;
         std::unordered_map<QString, Bucket> buckets;
         std::vector<std::vector<Bucket*>> bySlot; // the buckets each slot's row is in
+        std::shared_ptr<uint64_t> left = std::make_shared<uint64_t>(0); // a row left a key
     };
 
     Entry* entryOf(const RowKeys& keys);

@@ -205,6 +205,9 @@ public:
     // How many rows hold `key`, and a watch on them.
     int KeyCount(const RowKeys& keys, const QString& key);
     KeyWatch WatchKey(const RowKeys& keys, const QString& key);
+    // A watch that sees a change once a row leaves any key of `keys`: it is
+    // deleted, or a value changes its keys (or the rows are indexed anew).
+    KeyWatch WatchKeysLeaving(const RowKeys& keys);
     // Grows with every committed edit, deleted row and new order or content
     // of the table (a pending edit counts once committed).
     uint64_t ChangeCount() const;

@@ -125,6 +125,13 @@ KeyWatch Recordset::WatchKey(const RowKeys& keys, const QString& key)
     return d->keyIndexFor(keys).watch(keys, key);
 }
 
+KeyWatch Recordset::WatchKeysLeaving(const RowKeys& keys)
+{
+    d->requireOpen();
+    d->commit();
+    return d->keyIndexFor(keys).watchLeaving(keys);
+}
+
 int Recordset::MatchCount(const Criterion& c)
 {
     d->requireOpen();

@@ -1,3 +1,4 @@
+#include "pelmora/foundation/rowaccess.h"
 #include "pelmora/sync/tests/sync_fixture.h"
 #include "pelmora/sync/verwaltung.h"
 
@@ -87,6 +88,49 @@ TEST_F(FreeIndex, TheTableKeepsItsPosition)
     EXPECT_TRUE(Verwaltung::GetFreeMobileEntryID(calendar(), index));
     EXPECT_EQ(index, 3);
     EXPECT_EQ(calendar().AbsolutePosition(), 3);
+}
+
+// Entries written one after another, with rows changing between the
+// searches as a sync and the user change them: each answer is the lowest
+// index no row uses at that moment.
+TEST_F(FreeIndex, EachSearchSeesTheRowsAsTheyAreNow)
+{
+    range(1, 20);
+    const auto take = [&] {
+        int16_t index = -1;
+        EXPECT_TRUE(Verwaltung::GetFreeMobileEntryID(calendar(), index));
+        addCalendar(calendar(), {{"EntryID", QString::number(index)}});
+        return index;
+    };
+    const auto rowOf = [&](const QString& id) {
+        calendar().MoveFirst();
+        calendar().Find(QStringLiteral("EntryID = '%1'").arg(id));
+        EXPECT_FALSE(calendar().isEOF()) << id.toStdString();
+    };
+    for (int16_t i = 1; i <= 5; ++i)
+        EXPECT_EQ(take(), i);
+    rowOf(QStringLiteral("2"));
+    calendar().Delete();
+    EXPECT_EQ(take(), 2) << "a deleted row's index is free again";
+    rowOf(QStringLiteral("3"));
+    rowaccess::set(calendar(), "EntryID", QStringLiteral("0000A3"));
+    calendar().Update();
+    EXPECT_EQ(take(), 3) << "a row that left the phone frees its index";
+    rowOf(QStringLiteral("4"));
+    rowaccess::set(calendar(), "EntryID", QStringLiteral("6"));
+    EXPECT_EQ(take(), 4) << "a pending edit counts as written";
+    EXPECT_EQ(take(), 7);
+    calendar().setFilter(QStringLiteral("EntryID = '1'"));
+    EXPECT_EQ(take(), 2) << "only the rows of the filter are seen";
+    calendar().setFilter(QString());
+    EXPECT_EQ(take(), 8);
+    const QSet<int> listed{9, 10, 12};
+    int16_t index = -1;
+    EXPECT_TRUE(Verwaltung::GetFreeMobileEntryID(calendar(), index, &listed));
+    EXPECT_EQ(index, 11);
+    EXPECT_EQ(take(), 9) << "the caller's list holds for its own search only";
+    range(1, 3);
+    EXPECT_FALSE(Verwaltung::GetFreeMobileEntryID(calendar(), index));
 }
 
 TEST_F(FreeIndex, ACallerStopsWhenThePhoneIsFull)
