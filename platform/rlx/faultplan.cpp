@@ -155,8 +155,15 @@ const QString kPlanFile = QStringLiteral("faults.txt");
 // after= and the first one due fires.
 template <class Matches> com::HRESULT evaluate(ImageSession& session, Matches matches)
 {
-    if (session.check(kPlanFile) != FsStatus::Ok)
+    // Most images have no plan: one look serves the sessions that follow
+    // while the image folder's entries stay as they were.
+    if (session.knownWithoutPlanFile())
         return com::S_OK;
+    if (const FsStatus plan = session.check(kPlanFile); plan != FsStatus::Ok) {
+        if (plan != FsStatus::Failed)
+            session.noPlanFile();
+        return com::S_OK;
+    }
     QStringList lines = readPlanLines(session);
     bool changed = false;
     bool gone = false;

@@ -193,7 +193,7 @@ public:
             if (p.name.compare(kInfoName, Qt::CaseInsensitive) == 0)
                 return com::E_ACCESSDENIED;
             if (p.folder == kBookFolder && p.name.compare(kNewCard, Qt::CaseInsensitive) == 0)
-                return s.storeNewCard(data, nullptr);
+                return s.storeNewCard(data, nullptr, folder.get());
             const QString name = matchNameAt(folder.get(), p.name);
             const FsStatus there = checkFileAt(folder.get(), name);
             if (there == FsStatus::Link || there == FsStatus::NotAFile)

@@ -528,17 +528,21 @@ com::HRESULT ImageSession::writeMelody(int32_t slot, const QByteArray& midi)
     return resultOf(write(QStringLiteral("melody/%1.mid").arg(slot), midi), code::PHONEFAILURE);
 }
 
-com::HRESULT ImageSession::storeNewCard(const QByteArray& bytes, QString* storedName)
+com::HRESULT ImageSession::storeNewCard(const QByteArray& bytes, QString* storedName, int book)
 {
     BookInfo info;
     if (const FsStatus status = readBookInfo(&info); status != FsStatus::Ok)
         return resultOf(status, code::PHONEFAILURE);
     if (info.total >= info.maximum)
         return code::MEMORYFULL;
-    FsStatus status = FsStatus::Failed;
-    const Fd book = folder(kBookFolder, &status);
-    if (status != FsStatus::Ok)
-        return resultOf(status, code::PHONEFAILURE);
+    Fd opened;
+    if (book < 0) {
+        FsStatus status = FsStatus::Failed;
+        opened = folder(kBookFolder, &status);
+        if (status != FsStatus::Ok)
+            return resultOf(status, code::PHONEFAILURE);
+        book = opened.get();
+    }
     // The next number after the last one used, skipping names in use; after
     // the largest number the phone starts again at 1.
     int32_t n = info.lastUsed;
@@ -546,15 +550,15 @@ com::HRESULT ImageSession::storeNewCard(const QByteArray& bytes, QString* stored
         if (tries >= kLastFileNumber)
             return code::MEMORYFULL;
         n = n >= kLastFileNumber || n < 0 ? 1 : n + 1;
-        if (!cardNumberInUse(book.get(), n))
+        if (!cardNumberInUse(book, n))
             break;
     }
     const QString name = QStringLiteral("%1.vcf").arg(n);
     info.lastUsed = n;
     info.total += 1;
     const com::HRESULT r = changeBook(
-        book.get(), info, [&] { return resultOf(writeAt(book.get(), name, bytes, true), code::PHONEFAILURE); },
-        [&] { removeAt(book.get(), name); });
+        book, info, [&] { return resultOf(writeAt(book, name, bytes, true), code::PHONEFAILURE); },
+        [&] { removeAt(book, name); });
     if (r == com::S_OK && storedName)
         *storedName = name;
     return r;

@@ -54,6 +54,12 @@ public:
     // locked session found it).
     com::HRESULT ready();
 
+    // No fault plan file in the image, as an earlier session found while
+    // the image folder's entries stay as they were; noPlanFile() tells that
+    // this session found none.
+    bool knownWithoutPlanFile() const { return m_handles.knownWithoutPlanFile(); }
+    void noPlanFile() { m_handles.noPlanFile(); }
+
     // phone.ini, read on first use within this session.
     Settings& settings();
     bool saveSettings();
@@ -89,8 +95,9 @@ public:
     // The checks and effects of a calendar write.
     com::HRESULT writeCalendar(int32_t index, const QString& text);
     // Stores a new phone-book file under the next free number; storedName
-    // gets "<n>.vcf".
-    com::HRESULT storeNewCard(const QByteArray& bytes, QString* storedName);
+    // gets "<n>.vcf". `book`: the phone book's folder where the caller has
+    // it open already.
+    com::HRESULT storeNewCard(const QByteArray& bytes, QString* storedName, int book = -1);
     // The phone's picture: BMP bytes store it, no bytes delete it.
     static QString pictureFile() { return QStringLiteral("picture.bmp"); }
     com::HRESULT writePicture(const std::optional<QByteArray>& bmp);

@@ -25,6 +25,12 @@ struct KeptImage {
     Fd lock;
     // The staging folder as the last session left it without leftovers.
     std::optional<StagingSeen> clean;
+    // The folder's times as last seen, and whether they had stood still
+    // then; what was learnt of its entries while they are the same.
+    timespec modified{};
+    timespec changed{};
+    bool still = false;
+    bool noPlanFile = false;
 };
 
 thread_local KeptImage keptImage;
@@ -32,6 +38,31 @@ thread_local KeptImage keptImage;
 bool sameTime(const timespec& a, const timespec& b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A folder whose entries last changed longer ago than this has times that
+// a later change moves on.
+constexpr long long kStillNs = 100'000'000;
+
+bool standsStill(const struct stat& st)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long ago = (now.tv_sec - st.st_ctim.tv_sec) * 1'000'000'000LL + (now.tv_nsec - st.st_ctim.tv_nsec);
+    return ago > kStillNs;
+}
+
+// Whether the image folder `st` has the entries `kept` last saw; `kept`
+// then knows its times as they are now.
+bool sameEntries(KeptImage& kept, const struct stat& st)
+{
+    if (kept.still && sameTime(kept.modified, st.st_mtim) && sameTime(kept.changed, st.st_ctim))
+        return true;
+    kept.modified = st.st_mtim;
+    kept.changed = st.st_ctim;
+    kept.still = standsStill(st);
+    kept.noPlanFile = false;
+    return false;
 }
 
 // The lock file `.lock` of the folder `root`, made when missing; invalid
@@ -62,12 +93,14 @@ ImageHandles::ImageHandles(const QString& dir, bool keep)
     if (keep && kept.root.valid() && kept.dir == dir && ::stat(path.constData(), &st) == 0
         && st.st_dev == kept.device && st.st_ino == kept.inode) {
         m_root = kept.root.get();
+        m_entriesUnchanged = sameEntries(kept, st);
     } else {
         Fd root(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!root.valid() || ::fstat(root.get(), &st) != 0)
             return;
         if (keep) {
             kept = KeptImage{dir, st.st_dev, st.st_ino, std::move(root), 0, 0, Fd(), std::nullopt};
+            sameEntries(kept, st);
             m_root = kept.root.get();
         } else {
             m_ownRoot = std::move(root);
@@ -82,9 +115,12 @@ ImageHandles::ImageHandles(const QString& dir, bool keep)
         return;
     }
     // The kept lock file while it is still the one at its name: a lock
-    // taken on another would not keep other processes out.
-    if (kept.lock.valid() && ::fstatat(m_root, ".lock", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-        && st.st_dev == kept.lockDevice && st.st_ino == kept.lockInode) {
+    // taken on another would not keep other processes out. Another file at
+    // that name would have changed the folder's entries.
+    if (kept.lock.valid()
+        && (m_entriesUnchanged
+            || (::fstatat(m_root, ".lock", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+                && st.st_dev == kept.lockDevice && st.st_ino == kept.lockInode))) {
         m_lock = kept.lock.get();
         return;
     }
@@ -93,6 +129,17 @@ ImageHandles::ImageHandles(const QString& dir, bool keep)
     kept.lockInode = st.st_ino;
     kept.clean.reset();
     m_lock = kept.lock.get();
+}
+
+bool ImageHandles::knownWithoutPlanFile() const
+{
+    return m_kept && m_entriesUnchanged && keptImage.noPlanFile;
+}
+
+void ImageHandles::noPlanFile()
+{
+    if (m_kept && keptImage.still)
+        keptImage.noPlanFile = true;
 }
 
 StagingSeen ImageHandles::see() const
