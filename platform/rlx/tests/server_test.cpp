@@ -2,12 +2,15 @@
 // objects made with CoCreateInstance on a phone image of the test's own.
 
 #include "platform/rlx/tests/serverfixture.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QDir>
 #include <QFile>
 #include <QThread>
 
+#include <sys/stat.h>
 #include <thread>
+#include <time.h>
 
 namespace {
 
@@ -442,6 +445,37 @@ TEST_F(RlxServerTest, FaultPlanFailsChosenCalls)
     int32_t count = 0;
     EXPECT_EQ(make<rlx::IRLXPorts>(rlx::CLSID_RLXPorts)->GetPortList(&text, 5, &count), E_OUTOFMEMORY);
     EXPECT_EQ(atc->GetPhoneName(&text), S_OK);
+}
+
+// Sessions of an image whose folder has stood still skip some looks at
+// its entries; a fault plan another program puts there, or takes away, is
+// still what the next call follows.
+TEST_F(RlxServerTest, APlanPutIntoAnImageThatStoodStillIsFollowedAtOnce)
+{
+    const auto stoodStill = [&] {
+        struct stat st {};
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return ::stat(QFile::encodeName(m_dir).constData(), &st) == 0
+               && (now.tv_sec - st.st_ctim.tv_sec) * 1000LL + (now.tv_nsec - st.st_ctim.tv_nsec) / 1'000'000 > 300;
+    };
+    auto atc = phone();
+    BSTR text;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(testsupport::waitUntil(stoodStill));
+        EXPECT_EQ(atc->GetPhoneName(&text), S_OK);
+        EXPECT_EQ(atc->GetPhoneName(&text), S_OK);
+        QFile plan(m_dir + QStringLiteral("/faults.txt"));
+        ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+        plan.write("GetPhoneName hr=E_FAIL\n");
+        plan.close();
+        EXPECT_EQ(atc->GetPhoneName(&text), E_FAIL);
+        ASSERT_TRUE(testsupport::waitUntil(stoodStill));
+        EXPECT_EQ(atc->GetPhoneName(&text), E_FAIL);
+        ASSERT_TRUE(QFile::remove(m_dir + QStringLiteral("/faults.txt")));
+        EXPECT_EQ(atc->GetPhoneName(&text), S_OK);
+    }
 }
 
 TEST_F(RlxServerTest, RulesAddedWhileCallsCountDownAreAllKept)
