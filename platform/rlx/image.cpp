@@ -79,15 +79,15 @@ bool isRefusedControl(QChar c)
 }
 
 // A number of info.log: decimal digits only, at most `limit`.
-std::optional<int32_t> infoNumber(const QString& text, int32_t limit)
+std::optional<int32_t> infoNumber(QByteArrayView text, int32_t limit)
 {
     if (text.isEmpty() || text.size() > 10)
         return std::nullopt;
     int64_t value = 0;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
+    for (const char c : text) {
+        if (c < '0' || c > '9')
             return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
+        value = value * 10 + (c - '0');
     }
     if (value > limit)
         return std::nullopt;
@@ -95,39 +95,47 @@ std::optional<int32_t> infoNumber(const QString& text, int32_t limit)
 }
 
 // Reads info.log's lines ("KEY:VALUE", split at the first colon, CR LF or
-// LF). True when its counts can be trusted: TOTAL-RECORDS and
-// LAST-USED-INDEX each once with a number in range, and no line that is not
-// "KEY:VALUE".
+// LF; keys without regard to case). True when its counts can be trusted:
+// TOTAL-RECORDS and LAST-USED-INDEX each once with a number in range, and no
+// line that is not "KEY:VALUE". Read as bytes: the keys are ASCII, and no
+// other character of the phone's code page is an ASCII letter in upper case.
 bool parseBookInfo(const QByteArray& bytes, BookInfo* info)
 {
     bool trusted = true;
     int totals = 0;
     int lasts = 0;
-    for (QString line : platform::fromCp1252(bytes).split(u'\n')) {
-        if (line.endsWith(u'\r'))
+    const QByteArrayView all(bytes);
+    for (qsizetype from = 0; from < all.size();) {
+        qsizetype end = all.indexOf('\n', from);
+        if (end < 0)
+            end = all.size();
+        QByteArrayView line = all.sliced(from, end - from);
+        from = end + 1;
+        if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
             continue;
-        const qsizetype colon = line.indexOf(u':');
+        const qsizetype colon = line.indexOf(':');
         if (colon <= 0) {
             trusted = false;
             continue;
         }
-        const QString key = line.left(colon).toUpper();
-        const QString value = line.mid(colon + 1);
-        if (key == u"MANU") {
-            info->manufacturer = value;
-        } else if (key == u"MOD") {
-            info->model = value;
-        } else if (key == u"MAXIMUM-RECORDS") {
+        const QByteArrayView key = line.first(colon);
+        const QByteArrayView value = line.sliced(colon + 1);
+        const auto is = [&](const char* name) { return key.compare(name, Qt::CaseInsensitive) == 0; };
+        if (is("MANU")) {
+            info->manufacturer = platform::fromCp1252(value.toByteArray());
+        } else if (is("MOD")) {
+            info->model = platform::fromCp1252(value.toByteArray());
+        } else if (is("MAXIMUM-RECORDS")) {
             if (const auto n = infoNumber(value, std::numeric_limits<int32_t>::max()))
                 info->maximum = *n;
-        } else if (key == u"TOTAL-RECORDS") {
+        } else if (is("TOTAL-RECORDS")) {
             ++totals;
             const auto n = infoNumber(value, std::numeric_limits<int32_t>::max() - 1);
             trusted = trusted && n;
             info->total = n.value_or(0);
-        } else if (key == u"LAST-USED-INDEX") {
+        } else if (is("LAST-USED-INDEX")) {
             ++lasts;
             const auto n = infoNumber(value, kLastFileNumber);
             trusted = trusted && n;
@@ -139,13 +147,20 @@ bool parseBookInfo(const QByteArray& bytes, BookInfo* info)
 
 QByteArray bookInfoBytes(const BookInfo& info)
 {
-    const QString text = QStringLiteral("MANU:%1\r\nMOD:%2\r\nMAXIMUM-RECORDS:%3\r\nTOTAL-RECORDS:%4\r\n"
-                                        "LAST-USED-INDEX:%5\r\n")
-                             .arg(info.manufacturer, info.model)
-                             .arg(info.maximum)
-                             .arg(info.total)
-                             .arg(info.lastUsed);
-    return platform::toCp1252(text);
+    QByteArray out;
+    out.reserve(96 + info.manufacturer.size() + info.model.size());
+    out += "MANU:";
+    out += platform::toCp1252(info.manufacturer);
+    out += "\r\nMOD:";
+    out += platform::toCp1252(info.model);
+    out += "\r\nMAXIMUM-RECORDS:";
+    out += QByteArray::number(info.maximum);
+    out += "\r\nTOTAL-RECORDS:";
+    out += QByteArray::number(info.total);
+    out += "\r\nLAST-USED-INDEX:";
+    out += QByteArray::number(info.lastUsed);
+    out += "\r\n";
+    return out;
 }
 
 // The number n is taken when "<n>.vcf" exists in any letter case: the

@@ -34,16 +34,25 @@ int cp1252Byte(QChar c)
 
 QByteArray toCp1252(const QString& text, char replacement)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+    // At most one byte per character, written in place: every phone text
+    // written passes here.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* to = out.data();
+    const QChar* from = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = from[i].unicode();
+        if (u < 0x80) {
+            *to++ = static_cast<char>(u);
+            continue;
+        }
         // A surrogate pair is one character: one replacement byte.
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        if (from[i].isHighSurrogate() && i + 1 < size && from[i + 1].isLowSurrogate())
             ++i;
-        const int b = cp1252Byte(c);
-        out.append(b < 0 ? replacement : static_cast<char>(b));
+        const int b = cp1252Byte(from[i]);
+        *to++ = b < 0 ? replacement : static_cast<char>(b);
     }
+    out.truncate(to - out.constData());
     return out;
 }
 
