@@ -187,6 +187,22 @@ template <class Visit> bool forEachEntry(int dir, Visit visit)
 
 } // namespace
 
+QByteArray fsName(const QString& name)
+{
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80)
+            return QFile::encodeName(name);
+    return name.toLatin1();
+}
+
+QString nameOf(const QByteArray& encoded)
+{
+    for (const char c : encoded)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QFile::decodeName(encoded);
+    return QString::fromLatin1(encoded);
+}
+
 Fd::~Fd()
 {
     if (m_fd >= 0)
@@ -209,18 +225,27 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
         *status = s;
         return Fd();
     };
+    // A folder that is there opens in one step; anything else takes the
+    // steps below, which make missing folders and tell why one can't open.
+    constexpr int kWholeFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const QByteArray encoded = fsName(relative);
+    if (plainPath(encoded)) {
+        if (Fd whole = openBeneath(root, encoded, kWholeFlags); whole.valid()) {
+            *status = FsStatus::Ok;
+            return whole;
+        }
+    }
     QList<QByteArray> names;
     for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
-        names << QFile::encodeName(part);
+        names << fsName(part);
         if (!plainName(names.last()))
             return fail(FsStatus::Failed);
     }
-    // A folder that is there opens in one step; anything else takes the
-    // steps below, which make missing folders and tell why one can't open.
-    if (Fd whole = openBeneath(root, names.join('/'), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        whole.valid()) {
-        *status = FsStatus::Ok;
-        return whole;
+    if (!plainPath(encoded)) {
+        if (Fd whole = openBeneath(root, names.join('/'), kWholeFlags); whole.valid()) {
+            *status = FsStatus::Ok;
+            return whole;
+        }
     }
     Fd current;
     for (const QByteArray& name : names) {
@@ -247,7 +272,7 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
 
 FsStatus checkFileAt(int dir, const QString& name, int64_t* size)
 {
-    const QByteArray encoded = QFile::encodeName(name);
+    const QByteArray encoded = fsName(name);
     if (!plainName(encoded))
         return FsStatus::Failed;
     struct stat st {};
@@ -296,7 +321,7 @@ FsStatus readOpened(const Fd& fd, QByteArray* bytes)
 
 FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
 {
-    const QByteArray encoded = QFile::encodeName(name);
+    const QByteArray encoded = fsName(name);
     if (!plainName(encoded))
         return FsStatus::Failed;
     const Fd fd(::openat(dir, encoded.constData(), kReadFlags));
@@ -307,7 +332,7 @@ FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
 
 bool readDirectly(int root, const QString& relative, QByteArray* bytes)
 {
-    const QByteArray path = QFile::encodeName(relative);
+    const QByteArray path = fsName(relative);
     if (!plainPath(path))
         return false;
     const Fd whole = openBeneath(root, path, kReadFlags);
@@ -316,7 +341,7 @@ bool readDirectly(int root, const QString& relative, QByteArray* bytes)
 
 FsStatus removeAt(int dir, const QString& name)
 {
-    const QByteArray encoded = QFile::encodeName(name);
+    const QByteArray encoded = fsName(name);
     if (!plainName(encoded))
         return FsStatus::Failed;
     struct stat st {};
@@ -331,7 +356,7 @@ QStringList filesAt(int dir, bool sorted)
     QStringList names;
     forEachEntry(dir, [&](const QByteArray& name, bool regular) {
         if (regular && !name.startsWith('.'))
-            names << QFile::decodeName(name);
+            names << nameOf(name);
     });
     if (sorted)
         std::sort(names.begin(), names.end(), naturalLess);
@@ -340,14 +365,14 @@ QStringList filesAt(int dir, bool sorted)
 
 QString matchNameAt(int dir, const QString& name)
 {
-    const QByteArray encoded = QFile::encodeName(name);
+    const QByteArray encoded = fsName(name);
     struct stat st {};
     if (!plainName(encoded) || kindOf(dir, encoded, &st) != FsStatus::Missing)
         return name;
     QString found = name;
     bool matched = false;
     forEachEntry(dir, [&](const QByteArray& entry, bool) {
-        const QString decoded = QFile::decodeName(entry);
+        const QString decoded = nameOf(entry);
         if (!matched && decoded.compare(name, Qt::CaseInsensitive) == 0) {
             found = decoded;
             matched = true;
@@ -407,19 +432,19 @@ QString Staging::stage(const QByteArray& bytes)
             ::unlinkat(dir, name.constData(), 0);
             return {};
         }
-        m_staged << QFile::decodeName(name);
+        m_staged << nameOf(name);
         // Starts the bytes on their way to the disk (without waiting for
         // them), so that the file system has them before the rename that
         // names them.
         ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-        return QFile::decodeName(name);
+        return nameOf(name);
     }
     return {};
 }
 
 FsStatus Staging::place(const QString& staged, int dir, const QString& name)
 {
-    const QByteArray encoded = QFile::encodeName(name);
+    const QByteArray encoded = fsName(name);
     const int from = folder(false);
     if (from < 0 || !plainName(encoded))
         return FsStatus::Failed;
@@ -427,7 +452,7 @@ FsStatus Staging::place(const QString& staged, int dir, const QString& name)
     const FsStatus kind = kindOf(dir, encoded, &st);
     if (kind == FsStatus::Link || kind == FsStatus::NotAFile || kind == FsStatus::Failed)
         return kind;
-    if (::renameat(from, QFile::encodeName(staged).constData(), dir, encoded.constData()) != 0)
+    if (::renameat(from, fsName(staged).constData(), dir, encoded.constData()) != 0)
         return FsStatus::Failed;
     m_staged.removeOne(staged);
     return FsStatus::Ok;
@@ -439,7 +464,7 @@ void Staging::discard(const QString& staged)
     if (dir < 0 || staged.isEmpty())
         return;
     changing();
-    if (::unlinkat(dir, QFile::encodeName(staged).constData(), 0) == 0)
+    if (::unlinkat(dir, fsName(staged).constData(), 0) == 0)
         m_staged.removeOne(staged);
 }
 
@@ -461,7 +486,7 @@ QStringList Staging::leftovers()
             const QByteArray name(entry->d_name);
             if (name == "." || name == "..")
                 continue;
-            const QString decoded = QFile::decodeName(name);
+            const QString decoded = nameOf(name);
             if (!name.startsWith(kMarkerLetter) || !heldMarker(dir, decoded))
                 names << decoded;
         }
@@ -507,7 +532,7 @@ Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes)
 
 FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing)
 {
-    const QByteArray encoded = QFile::encodeName(name);
+    const QByteArray encoded = fsName(name);
     if (!plainName(encoded))
         return FsStatus::Failed;
     noteImageChange();
@@ -528,7 +553,7 @@ FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArra
 
 FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes)
 {
-    const QByteArray encoded = QFile::encodeName(name);
+    const QByteArray encoded = fsName(name);
     if (!plainName(encoded))
         return FsStatus::Failed;
     noteImageChange();

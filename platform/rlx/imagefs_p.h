@@ -55,6 +55,12 @@ enum class FsStatus {
     Failed,   // any other failure
 };
 
+// A name or path as the file system takes it, and back: as QFile encodes
+// and decodes names, with ASCII (nearly every name of the image) converted
+// without the locale's converter.
+QByteArray fsName(const QString& name);
+QString nameOf(const QByteArray& encoded);
+
 // The folder `relative` ("telecom/pb") below the folder `root`; with
 // `create`, missing folders are made on the way.
 // Every change of an image's files goes through the functions here, which

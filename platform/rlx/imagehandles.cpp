@@ -87,7 +87,7 @@ bool StagingSeen::operator==(const StagingSeen& other) const
 
 ImageHandles::ImageHandles(const QString& dir, bool keep)
 {
-    const QByteArray path = QFile::encodeName(dir);
+    const QByteArray path = fsName(dir);
     KeptImage& kept = keptImage;
     struct stat st {};
     if (keep && kept.root.valid() && kept.dir == dir && ::stat(path.constData(), &st) == 0
