@@ -6,6 +6,7 @@
 #include "platform/oledate/oledate.h"
 #include "platform/outlook/outlook.h"
 #include "platform/rlx/rlx.h"
+#include "platform/system/fd.h"
 #include "platform/system/paths.h"
 
 #include <QCoreApplication>
@@ -49,29 +50,14 @@ struct QuietRunState {
     OthersWrites atStart;
 };
 
+using platform::Fd;
+
 QuietRunState& state()
 {
     static QuietRunState s;
     static const ClearOnReset clear([] { s = QuietRunState{}; });
     return s;
 }
-
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 // Every piece goes in with its length, so that no two different inputs
 // hash alike by their pieces running into each other.

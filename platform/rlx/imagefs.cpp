@@ -203,22 +203,6 @@ QString nameOf(const QByteArray& encoded)
     return QString::fromLatin1(encoded);
 }
 
-Fd::~Fd()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-Fd& Fd::operator=(Fd&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = other.release();
-    }
-    return *this;
-}
-
 Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
 {
     const auto fail = [&](FsStatus s) {

@@ -4,6 +4,8 @@
 // link, so a link placed in the image never leads outside it. Writes are
 // staged in the image's ".tmp" folder and renamed into place.
 
+#include "platform/system/fd.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -23,29 +25,7 @@ struct ImageId {
     bool operator==(const ImageId&) const = default;
 };
 
-// A file descriptor closed with its owner.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd();
-    Fd(Fd&& other) noexcept : m_fd(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd = -1;
-};
+using platform::Fd;
 
 enum class FsStatus {
     Ok,
