@@ -199,9 +199,10 @@ public:
             if (there == FsStatus::Link || there == FsStatus::NotAFile)
                 return com::E_ACCESSDENIED;
             const auto write = [&] {
-                return s.writeAt(folder.get(), name, data, there == FsStatus::Missing) == FsStatus::Ok
-                           ? com::S_OK
-                           : com::E_ACCESSDENIED;
+                const FsStatus written = there == FsStatus::Missing && isCard(p)
+                                             ? s.writeNewEntry(folder.get(), name, data)
+                                             : s.writeAt(folder.get(), name, data, there == FsStatus::Missing);
+                return written == FsStatus::Ok ? com::S_OK : com::E_ACCESSDENIED;
             };
             // A new card counts; replacing one needs no place.
             if (!isCard(p) || there == FsStatus::Ok)

@@ -390,6 +390,16 @@ FsStatus ImageSession::writeAt(int dir, const QString& name, const QByteArray& b
     return detail::writeAt(m_staging, dir, name, bytes, missing);
 }
 
+FsStatus ImageSession::writeNewEntry(int dir, const QString& name, const QByteArray& bytes)
+{
+    // A file of one block is on the disk whole or not at all once a power
+    // cut has come; a longer one could be cut after its first blocks, so
+    // its bytes are started on their way before its name is.
+    constexpr qsizetype kOneBlock = 4096;
+    const bool covered = bytes.size() <= kOneBlock && m_staging.holdMarker(m_dir, m_handles.id());
+    return detail::writeAt(m_staging, dir, name, bytes, true, covered);
+}
+
 FsStatus ImageSession::remove(const QString& relative)
 {
     return inFolderOf(relative, false, [](int dir, const QString& name) { return removeAt(dir, name); });
@@ -402,7 +412,7 @@ FsStatus ImageSession::check(const QString& relative) const
 
 QString ImageSession::calendarFile(int32_t index)
 {
-    return QStringLiteral("telecom/cal/%1.vcs").arg(index);
+    return kCalendarFolder + QStringLiteral("/%1.vcs").arg(index);
 }
 
 FsStatus ImageSession::countCards(BookInfo* info) const
@@ -460,6 +470,8 @@ void ImageSession::recover()
     m_stagingClean = true;
     if (left.isEmpty())
         return;
+    if (const auto since = m_staging.staleMarkerSince())
+        removeEmptyEntries(*since);
     BookInfo info;
     FsStatus status = readBookInfo(&info);
     if (status == FsStatus::Ok) {
@@ -475,6 +487,29 @@ void ImageSession::recover()
     }
     for (const QString& name : left)
         m_staging.discard(name);
+}
+
+void ImageSession::removeEmptyEntries(const timespec& since)
+{
+    const auto madeSince = [&](const struct stat& st) {
+        return st.st_ctim.tv_sec > since.tv_sec
+               || (st.st_ctim.tv_sec == since.tv_sec && st.st_ctim.tv_nsec >= since.tv_nsec);
+    };
+    for (const auto& [where, mask] : {std::pair{kBookFolder, QStringLiteral("*.vcf")},
+                                      std::pair{kCalendarFolder, QStringLiteral("*.vcs")}}) {
+        FsStatus status = FsStatus::Failed;
+        const Fd dir = folder(where, &status);
+        if (status != FsStatus::Ok)
+            continue;
+        for (const QString& name : filesAt(dir.get(), false)) {
+            struct stat st {};
+            if (!wildcardMatch(mask, name)
+                || ::fstatat(dir.get(), fsName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+                || !S_ISREG(st.st_mode) || st.st_size != 0 || !madeSince(st))
+                continue;
+            removeAt(dir.get(), name);
+        }
+    }
 }
 
 com::HRESULT ImageSession::changeBook(int book, const BookInfo& info, const std::function<com::HRESULT()>& change,
@@ -518,7 +553,9 @@ com::HRESULT ImageSession::writeCalendar(int32_t index, const QString& text)
         if (there == FsStatus::Link)
             return com::E_ACCESSDENIED;
     }
-    return resultOf(writeAt(calendar.get(), name, platform::toCp1252(text), there == FsStatus::Missing),
+    const QByteArray bytes = platform::toCp1252(text);
+    return resultOf(there == FsStatus::Missing ? writeNewEntry(calendar.get(), name, bytes)
+                                               : writeAt(calendar.get(), name, bytes),
                     code::PHONEFAILURE);
 }
 
@@ -572,7 +609,7 @@ com::HRESULT ImageSession::storeNewCard(const QByteArray& bytes, QString* stored
     info.lastUsed = n;
     info.total += 1;
     const com::HRESULT r = changeBook(
-        book, info, [&] { return resultOf(writeAt(book, name, bytes, true), code::PHONEFAILURE); },
+        book, info, [&] { return resultOf(writeNewEntry(book, name, bytes), code::PHONEFAILURE); },
         [&] { removeAt(book, name); });
     if (r == com::S_OK && storedName)
         *storedName = name;

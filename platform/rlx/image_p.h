@@ -21,6 +21,8 @@ namespace rlx::detail {
 
 // The phone book's folder in the image and its info file's name there.
 inline const QString kBookFolder = QStringLiteral("telecom/pb");
+// The calendar's folder.
+inline const QString kCalendarFolder = QStringLiteral("telecom/cal");
 inline const QString kInfoName = QStringLiteral("info.log");
 
 // The phone book's info.log.
@@ -79,6 +81,12 @@ public:
     Fd folder(const QString& relative, FsStatus* status, bool create = false) const;
     // `missing`: the name is known not to be there.
     FsStatus writeAt(int dir, const QString& name, const QByteArray& bytes, bool missing = false);
+    // A new card or calendar entry `name` of `dir` (the phone book's or the
+    // calendar's folder), known not to be there. It reaches the disk with
+    // the process's other writes, under this process's marker: a power cut
+    // before that leaves the file whole or empty, and the session that
+    // finds the marker without its holder takes an empty one away.
+    FsStatus writeNewEntry(int dir, const QString& name, const QByteArray& bytes);
 
     static QString calendarFile(int32_t index);
 
@@ -114,6 +122,9 @@ private:
     template <class Op> FsStatus inFolderOf(const QString& relative, bool create, Op op) const;
     FsStatus countCards(BookInfo* info) const;
     void recover();
+    // Takes away the empty entries a power cut may have left of new cards
+    // and calendar entries made since `since`.
+    void removeEmptyEntries(const timespec& since);
 
     QString m_dir;
     ImageHandles m_handles;

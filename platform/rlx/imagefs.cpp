@@ -471,11 +471,26 @@ QStringList Staging::leftovers()
             if (name == "." || name == "..")
                 continue;
             const QString decoded = nameOf(name);
-            if (!name.startsWith(kMarkerLetter) || !heldMarker(dir, decoded))
+            if (!name.startsWith(kMarkerLetter)) {
                 names << decoded;
+            } else if (!heldMarker(dir, decoded)) {
+                names << decoded;
+                noteStaleMarker(dir, name);
+            }
         }
     }
     return names;
+}
+
+void Staging::noteStaleMarker(int dir, const QByteArray& name)
+{
+    struct stat st {};
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    const timespec made = st.st_mtim;
+    if (!m_staleMarkerSince || made.tv_sec < m_staleMarkerSince->tv_sec
+        || (made.tv_sec == m_staleMarkerSince->tv_sec && made.tv_nsec < m_staleMarkerSince->tv_nsec))
+        m_staleMarkerSince = made;
 }
 
 bool Staging::holdMarker(const QString& dir, ImageId id)
@@ -497,15 +512,18 @@ enum class Created { Whole, There, Unavailable };
 // gets the bytes and is then linked under the name, which it never holds
 // half written. A name already there is left alone (There); a system
 // without such files (Unavailable) has the caller stage the file instead.
-Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes)
+Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes, bool covered)
 {
     const Fd fd(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (!fd.valid())
         return Created::Unavailable;
     if (!writeAll(fd.get(), bytes))
         return Created::Unavailable;
-    // As for a staged file: the bytes are on their way before the name is.
-    ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // As for a staged file: the bytes are on their way before the name is,
+    // unless a marker covers the file (a power cut then leaves it empty at
+    // worst, and the session that finds the marker takes it away).
+    if (!covered)
+        ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
     if (::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
         return Created::Whole;
@@ -514,7 +532,7 @@ Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes)
 
 } // namespace
 
-FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing)
+FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing, bool covered)
 {
     const QByteArray encoded = fsName(name);
     if (!plainName(encoded))
@@ -522,7 +540,7 @@ FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArra
     noteImageChange();
     if (missing) {
         staging.wroteElsewhere();
-        if (createWhole(dir, encoded, bytes) == Created::Whole)
+        if (createWhole(dir, encoded, bytes, covered) == Created::Whole)
             return FsStatus::Ok;
     }
     // A link or a folder in the way is refused when the file is placed.

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <sys/types.h>
 
 namespace rlx::detail {
@@ -91,6 +93,9 @@ public:
     // The files left behind by operations that were cut off (a marker whose
     // process is gone among them, see writebatch_p.h).
     QStringList leftovers();
+    // When the oldest marker among the leftovers whose process is gone was
+    // made; none when there is no such marker.
+    std::optional<timespec> staleMarkerSince() const { return m_staleMarkerSince; }
     // This process holds a marker here for its changes to the book of the
     // image `dir` (see writebatch_p.h).
     bool holdMarker(const QString& dir, ImageId id);
@@ -107,6 +112,7 @@ private:
     int folder(bool create);
     // Before the first change of the folder: a new change mark.
     void changing();
+    void noteStaleMarker(int dir, const QByteArray& name);
 
     int m_root;
     int m_lock;
@@ -115,11 +121,15 @@ private:
     bool m_used = false;
     bool m_changed = false;
     QStringList m_staged;
+    std::optional<timespec> m_staleMarkerSince;
 };
 
 // Writes bytes to `name` in `dir` through the staging folder. A name known
-// to be `missing` gets its file made whole in place where the system can.
-FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing = false);
+// to be `missing` gets its file made whole in place where the system can;
+// `covered`: a marker of this process covers that new file (writebatch_p.h),
+// so its bytes need not be on their way to the disk before its name is.
+FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing = false,
+                 bool covered = false);
 // Writes bytes over the file `name` in `dir` in place (made when missing): no
 // new file, so a write cut off can leave a mix of old and new bytes. A link or
 // anything but a regular file is not written.

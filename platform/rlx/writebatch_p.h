@@ -12,7 +12,9 @@
 // the staging folder that the process keeps locked, on the disk before the
 // first change it covers and removed once the changes are. A marker that no
 // process holds (its process was killed, or the system went down) makes the
-// session that finds it count the book again.
+// session that finds it count the book again. The marker also covers the new
+// cards and calendar entries whose bytes are not sent to the disk before
+// their names: that session takes away those a power cut left empty.
 
 #include "platform/rlx/imagefs_p.h"
 

@@ -7,6 +7,7 @@
 #include "platform/rlx/tests/serverfixture.h"
 #include "platform/system/deferred_sync.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -239,6 +240,47 @@ TEST_F(ImageFilesTest, AWriterCutOffLeavesNothingTheNextSessionDoesNotMend)
     EXPECT_EQ(m_image->addCard(QStringLiteral("three"), &name), S_OK);
     EXPECT_EQ(name, "3.vcf");
     EXPECT_EQ(info(), bookInfo(3, 3));
+}
+
+TEST_F(ImageFilesTest, EntriesAPowerCutLeftEmptyAreTakenAwayByTheNextSession)
+{
+    // What the disk may hold after a power cut that came before a writer's
+    // writes reached it: the writer's marker without its holder, and new
+    // entries whose names reached the disk without their bytes. An empty
+    // entry older than the marker is none of its writer's.
+    const struct {
+        const char* name;
+        int markerAgeSeconds;
+        QStringList cards;
+        QByteArray info;
+        bool emptyEntryKept;
+    } cases[] = {
+        {"made after the marker", 60, {"1.vcf", "2.vcf"}, bookInfo(2, 2), false},
+        {"older than the marker", -60, {"1.vcf", "2.vcf", "3.vcf"}, bookInfo(3, 3), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useImage(rlx::PhoneDescription{});
+        putInImage(QStringLiteral("telecom/pb/1.vcf"), "one");
+        putInImage(QStringLiteral("telecom/pb/2.vcf"), "two");
+        putInImage(QStringLiteral("telecom/pb/3.vcf"), "");
+        putInImage(QStringLiteral("telecom/cal/3.vcs"), "");
+        putInImage(QStringLiteral("telecom/pb/info.log"), bookInfo(3, 3));
+        ASSERT_TRUE(QDir().mkpath(m_dir + QStringLiteral("/.tmp")));
+        QFile marker(m_dir + QStringLiteral("/.tmp/b1f2e3d4"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(marker.setFileTime(QDateTime::currentDateTime().addSecs(-c.markerAgeSeconds),
+                                       QFileDevice::FileModificationTime));
+        marker.close();
+
+        EXPECT_EQ(list(*store(), "\\telecom\\pb\\*.vcf"), c.cards);
+        EXPECT_EQ(info(), c.info);
+        EXPECT_EQ(QFileInfo::exists(m_dir + QStringLiteral("/telecom/cal/3.vcs")), c.emptyEntryKept);
+        EXPECT_FALSE(QFileInfo::exists(marker.fileName()));
+        QString name;
+        EXPECT_EQ(m_image->addCard(QStringLiteral("next"), &name), S_OK);
+        EXPECT_EQ(name, QStringLiteral("%1.vcf").arg(c.cards.size() + 1));
+    }
 }
 
 TEST_F(ImageFilesTest, WritesTakeTheEmptiedStagingFolderAway)
