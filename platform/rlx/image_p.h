@@ -121,6 +121,16 @@ private:
     // op(folder, name) on the folder of a path in the image.
     template <class Op> FsStatus inFolderOf(const QString& relative, bool create, Op op) const;
     FsStatus countCards(BookInfo* info) const;
+    // The number n is taken in the phone book open as `book`.
+    bool cardNumberInUse(int book, int32_t n);
+    // Whether this thread knows which card numbers the book open as `book`
+    // has taken by names in another letter case (image.cpp); with `learn`,
+    // the book is listed where that is not known.
+    bool bookNamesKnown(int book, bool learn);
+    uint64_t countNow() const;
+    // At the end of a session that changed the image, counted as
+    // `countAfter`: what the thread knows of the book is kept or dropped.
+    void keepBookNames(uint64_t countAfter);
     void recover();
     // Takes away the empty entries a power cut may have left of new cards
     // and calendar entries made since `since`.
@@ -135,6 +145,8 @@ private:
     Staging m_staging{-1, -1};
     std::optional<Settings> m_settings;
     uint64_t m_threadChangesAtStart = 0;
+    uint64_t m_otherCaseNamesAtStart = 0;
+    bool m_bookNamesChecked = false; // what the thread knows of the book holds in this session
 };
 
 // How many of the images' counted changes this process made.

@@ -22,7 +22,20 @@ namespace rlx::detail {
 
 namespace {
 thread_local uint64_t changesOnThisThread = 0;
+thread_local uint64_t otherCaseCardNames = 0;
+
+// A name made in the image: one like "5.VCF" is counted.
+void madeName(QByteArrayView name)
+{
+    if (name.size() >= 4 && name.last(4).compare(".vcf", Qt::CaseInsensitive) == 0 && !name.endsWith(".vcf"))
+        ++otherCaseCardNames;
+}
 } // namespace
+
+uint64_t otherCaseCardNamesOnThisThread()
+{
+    return otherCaseCardNames;
+}
 
 void noteImageChange()
 {
@@ -238,6 +251,7 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
         int fd = ::openat(base, name.constData(), kFlags);
         if (fd < 0 && errno == ENOENT && create) {
             noteImageChange();
+            madeName(name);
             if (::mkdirat(base, name.constData(), 0777) != 0 && errno != EEXIST)
                 return fail(FsStatus::Failed);
             fd = ::openat(base, name.constData(), kFlags);
@@ -347,6 +361,11 @@ QStringList filesAt(int dir, bool sorted)
     return names;
 }
 
+bool entryNamesAt(int dir, QList<QByteArray>* names)
+{
+    return forEachEntry(dir, [&](const QByteArray& name, bool) { names->append(name); });
+}
+
 QString matchNameAt(int dir, const QString& name)
 {
     const QByteArray encoded = fsName(name);
@@ -436,6 +455,7 @@ FsStatus Staging::place(const QString& staged, int dir, const QString& name)
     const FsStatus kind = kindOf(dir, encoded, &st);
     if (kind == FsStatus::Link || kind == FsStatus::NotAFile || kind == FsStatus::Failed)
         return kind;
+    madeName(encoded);
     if (::renameat(from, fsName(staged).constData(), dir, encoded.constData()) != 0)
         return FsStatus::Failed;
     m_staged.removeOne(staged);
@@ -524,6 +544,7 @@ Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes, bo
     // worst, and the session that finds the marker takes it away).
     if (!covered)
         ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    madeName(name);
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
     if (::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
         return Created::Whole;
@@ -559,6 +580,7 @@ FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes)
     if (!plainName(encoded))
         return FsStatus::Failed;
     noteImageChange();
+    madeName(encoded);
     // Non-blocking, so that a pipe placed in the image does not hang the open.
     const Fd fd(::openat(dir, encoded.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.valid())

@@ -49,6 +49,9 @@ QString nameOf(const QByteArray& encoded);
 // count it for the thread: a session learns so whether it changed the image.
 void noteImageChange();
 uint64_t imageChangesOnThisThread();
+// How many names ending in ".vcf" in another letter case (".VCF", ".Vcf")
+// the thread has made: such a name takes a card number as "<n>.vcf" does.
+uint64_t otherCaseCardNamesOnThisThread();
 
 Fd openFolder(int root, const QString& relative, FsStatus* status, bool create = false);
 // The entry `name` of the folder `dir` is a regular file (Ok, with its size).
@@ -62,6 +65,9 @@ FsStatus removeAt(int dir, const QString& name);
 // The regular files of a folder, without hidden ones (".name"); sorted in
 // natural order when asked.
 QStringList filesAt(int dir, bool sorted = true);
+// The names of every entry of a folder (files, folders, links), as the file
+// system holds them; false when it can't be read.
+bool entryNamesAt(int dir, QList<QByteArray>* names);
 // The entry of `dir` whose name equals `name` ignoring case (the name itself
 // first), else `name`.
 QString matchNameAt(int dir, const QString& name);

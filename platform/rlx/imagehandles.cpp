@@ -145,8 +145,11 @@ void ImageHandles::noPlanFile()
 StagingSeen ImageHandles::see() const
 {
     StagingSeen seen;
-    if (::pread(m_lock, &seen.mark, sizeof seen.mark, 0) != static_cast<ssize_t>(sizeof seen.mark))
-        seen.mark = 0;
+    // The mark and after it the change count (image.cpp), in one read.
+    uint64_t words[2] = {0, 0};
+    const ssize_t got = ::pread(m_lock, words, sizeof words, 0);
+    seen.mark = got >= static_cast<ssize_t>(sizeof words[0]) ? words[0] : 0;
+    seen.count = got == static_cast<ssize_t>(sizeof words) ? words[1] : 0;
     struct stat st {};
     if (::fstatat(m_root, kStagingFolderName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         seen.there = true;

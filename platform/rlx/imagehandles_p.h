@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <ctime>
 #include <sys/types.h>
 
@@ -23,6 +24,8 @@ struct StagingSeen {
     timespec modified{};
     timespec changed{};
     uint64_t mark = 0;
+    // The image's change count, read with the mark (not compared).
+    uint64_t count = 0;
     bool operator==(const StagingSeen& other) const;
 };
 
@@ -56,6 +59,8 @@ public:
     // image left it, holding no leftovers: the same folder with the same
     // times, or still none, and the same change mark.
     bool stagingUnchanged();
+    // The image's change count as stagingUnchanged() read it.
+    std::optional<uint64_t> countSeen() const { return m_seenValid ? std::optional(m_seen.count) : std::nullopt; }
     // At a session's end: whether the staging folder holds no leftovers now
     // (false when that is not known), and whether the session changed it.
     void stagingLeft(bool clean, bool changedBySession);

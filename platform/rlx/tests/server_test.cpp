@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <functional>
 #include <thread>
 #include <time.h>
 
@@ -267,6 +269,43 @@ TEST_F(RlxServerTest, APhoneThatInvertsHandsBackItsOneBitPictureWithBlackAndWhit
         EXPECT_EQ(back, c.read);
     }
     EXPECT_TRUE(file("phone.ini").contains("picture-inverted=1\n"));
+}
+
+TEST_F(RlxServerTest, ANumberTakenInAnotherLetterCaseIsSkippedWhoeverTookIt)
+{
+    // After a few adds the phone knows its book; "4.VCF" then comes through
+    // the same store, from a session on another thread, or from a program
+    // that writes the folder itself, later.
+    const struct {
+        const char* name;
+        std::function<void()> take;
+    } cases[] = {
+        {"this store", [&] { EXPECT_EQ(write(*store(), "\\telecom\\pb\\4.VCF", "four"), S_OK); }},
+        {"another thread",
+         [&] { std::thread([&] { EXPECT_EQ(write(*store(), "\\telecom\\pb\\4.VCF", "four"), S_OK); }).join(); }},
+        {"a program writing the folder",
+         [&] {
+             const QString book = m_dir + QStringLiteral("/telecom/pb");
+             QFile card(book + QStringLiteral("/4.VCF"));
+             ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+             card.write("four");
+             card.close();
+             const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 2, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(book).constData(), later, 0), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useImage(rlx::PhoneDescription{});
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(m_image->addCard(QStringLiteral("card")), S_OK);
+        c.take();
+        QString name;
+        EXPECT_EQ(m_image->addCard(QStringLiteral("five"), &name), S_OK);
+        EXPECT_EQ(name, "5.vcf");
+        EXPECT_EQ(list(*store(), "\\telecom\\pb\\*.vcf"),
+                  QStringList({"1.vcf", "2.vcf", "3.vcf", "4.VCF", "5.vcf"}));
+    }
 }
 
 TEST_F(RlxServerTest, NewCardsTakeTheNextFreeNumberAndKeepInfoLog)
