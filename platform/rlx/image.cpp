@@ -345,7 +345,7 @@ ImageSession::~ImageSession()
         syncImageLater(m_dir, m_handles.id(), m_root);
     m_handles.stagingLeft(m_stagingClean && !m_staging.outstanding(), m_staging.changed());
     if (imageChangesOnThisThread() != m_threadChangesAtStart) {
-        const uint64_t count = readChangeCount(m_handles.lock()) + 1;
+        const uint64_t count = countNow() + 1;
         const bool counted =
             ::pwrite(m_handles.lock(), &count, sizeof count, kChangeCountAt) == static_cast<ssize_t>(sizeof count);
         if (counted)

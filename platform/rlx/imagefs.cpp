@@ -545,6 +545,18 @@ Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes, bo
     if (!covered)
         ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     madeName(name);
+    // The file itself is linked where the system lets its opener do so;
+    // else through its name in /proc.
+    static std::atomic<bool> byPathOnly = false;
+    if (!byPathOnly.load(std::memory_order_relaxed)) {
+        if (::linkat(fd.get(), "", dir, name.constData(), AT_EMPTY_PATH) == 0)
+            return Created::Whole;
+        if (errno == EEXIST)
+            return Created::There;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+            return Created::Unavailable;
+        byPathOnly = true;
+    }
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
     if (::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
         return Created::Whole;
