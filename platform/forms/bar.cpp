@@ -23,6 +23,13 @@ namespace {
     vb::Raise(35601, what, QStringLiteral("Element not found"));
 }
 
+// Keys match without regard to case; the comparison folds each character
+// alone, so keys of other lengths never match (and need no comparing).
+bool sameKey(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 // A combo tool's box: tells the bar before its list opens.
 class ToolCombo : public QComboBox {
 public:
@@ -210,7 +217,7 @@ void Band::setVisible(bool on)
 Tool& Band::Tools(const QString& key)
 {
     for (auto& t : m_tools)
-        if (t->m_key.compare(key, Qt::CaseInsensitive) == 0)
+        if (sameKey(t->m_key, key))
             return *t;
     notFound(m_key + u'.' + key);
 }
@@ -225,7 +232,7 @@ Tool& Band::Tools(int index)
 bool Band::hasTool(const QString& key) const
 {
     for (const auto& t : m_tools)
-        if (t->m_key.compare(key, Qt::CaseInsensitive) == 0)
+        if (sameKey(t->m_key, key))
             return true;
     return false;
 }
@@ -350,7 +357,7 @@ Band& Bar::AddBand(const QString& key, BandRole role)
 Band* Bar::findBand(const QString& key)
 {
     for (auto& b : m_bands)
-        if (b->m_key.compare(key, Qt::CaseInsensitive) == 0)
+        if (sameKey(b->m_key, key))
             return b.get();
     return nullptr;
 }
@@ -385,7 +392,7 @@ Tool& Bar::Tools(const QString& key)
 {
     widget();
     for (auto& t : m_tools)
-        if (t->m_key.compare(key, Qt::CaseInsensitive) == 0)
+        if (sameKey(t->m_key, key))
             return *t;
     notFound(key);
 }

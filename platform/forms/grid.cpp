@@ -194,6 +194,16 @@ void Grid::syncColumns()
         }
     }
     m_model->columnsChanged();
+    // A hidden view is given its columns as it is shown: a log bound again
+    // for every entry of a silent run does not resize its header each time.
+    m_columnsPending = m_view && !m_view->isVisible();
+    if (!m_columnsPending)
+        applyColumns();
+}
+
+void Grid::applyColumns()
+{
+    m_columnsPending = false;
     for (auto& c : m_columns)
         applyColumn(*c);
 }

@@ -212,6 +212,7 @@ private:
     friend class GridNavigator;
     void syncColumns();
     void applyColumn(GridColumn& c);
+    void applyColumns();
     void leaveRow();
     // Make the view's current row the table's (the table does not move);
     // `scroll` brings it into view.
@@ -243,6 +244,7 @@ private:
     bool m_rowDirty = false;
     int m_col = 1;
     int m_fitWide = 0; // columns fitted to their contents at each show
+    bool m_columnsPending = false; // the view is given its columns as it is shown
 };
 
 } // namespace forms

@@ -78,6 +78,8 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 // layout each row is a card headed by a band with its caption.
 void GridView::showEvent(QShowEvent* e)
 {
+    if (m_grid && m_grid->m_columnsPending)
+        m_grid->applyColumns();
     QTableView::showEvent(e);
     if (m_grid && m_grid->m_fitWide)
         m_grid->FitColumnsToContents(m_grid->m_fitWide);
