@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,7 +35,12 @@ namespace {
 
 const char kMarkName[] = "quietrun.mark";
 // The mark's first line says what it is; a file of another kind is no mark.
-const QByteArray kMarkHeader = QByteArrayLiteral("pelmora quiet run 1\n");
+const QByteArray kMarkHeader = QByteArrayLiteral("pelmora quiet run 2\n");
+
+// A file whose status last changed this long before the mark was begun is
+// taken by its size and times: any later change of it gets a later time
+// (times move in steps far shorter than this). A newer one is read.
+constexpr qint64 kSettledNs = 100'000'000;
 
 // What others had written to the phone and the store when the run began.
 struct OthersWrites {
@@ -110,9 +116,29 @@ bool addFileContents(QCryptographicHash& hash, int dir, const char* name)
     return true;
 }
 
+qint64 nanoseconds(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// A regular file: its contents, or where it has not changed for a while
+// before `since`, its identity, size and times.
+bool addFile(QCryptographicHash& hash, int dir, const char* name, qint64 since)
+{
+    struct stat st {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode) || nanoseconds(st.st_ctim) >= since - kSettledNs)
+        return addFileContents(hash, dir, name);
+    for (const qint64 n : {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+                           qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)})
+        addNumber(hash, n);
+    return true;
+}
+
 // The folder `dir` at `prefix` ("" or "a/b/"), its entries in the order of
 // their names.
-bool addFolder(QCryptographicHash& hash, int dir, const QByteArray& prefix, const Skipped& skipped)
+bool addFolder(QCryptographicHash& hash, int dir, const QByteArray& prefix, const Skipped& skipped, qint64 since)
 {
     const int listed = ::dup(dir);
     if (listed < 0)
@@ -147,11 +173,11 @@ bool addFolder(QCryptographicHash& hash, int dir, const QByteArray& prefix, cons
         addPiece(hash, e.name);
         addNumber(hash, e.type);
         if (e.type == DT_REG) {
-            if (!addFileContents(hash, dir, e.name.constData()))
+            if (!addFile(hash, dir, e.name.constData(), since))
                 return false;
         } else if (e.type == DT_DIR) {
             const Fd sub(::openat(dir, e.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!sub.valid() || !addFolder(hash, sub.get(), prefix + e.name + '/', skipped))
+            if (!sub.valid() || !addFolder(hash, sub.get(), prefix + e.name + '/', skipped, since))
                 return false;
         } else if (e.type == DT_LNK) {
             char target[4096];
@@ -244,8 +270,13 @@ QString quietRunMarkFile(const QString& home)
     return QDir(home).filePath(QString::fromLatin1(kMarkName));
 }
 
-QByteArray quietRunMark(const QString& home, const QStringList& logs)
+QByteArray quietRunMark(const QString& home, const QStringList& logs, std::optional<qint64> since)
 {
+    if (!since) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        since = nanoseconds(now);
+    }
     Skipped skipped;
     const QDir folder(home);
     for (const QString& log : logs) {
@@ -260,10 +291,22 @@ QByteArray quietRunMark(const QString& home, const QStringList& logs)
     addEnvironment(hash);
     addDayAndZone(hash);
     addProgram(hash);
+    addNumber(hash, *since);
     const Fd root(::open(QFile::encodeName(home).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root.valid() || !addFolder(hash, root.get(), QByteArray(), skipped))
+    if (!root.valid() || !addFolder(hash, root.get(), QByteArray(), skipped, *since))
         return {};
-    return kMarkHeader + hash.result().toHex() + '\n';
+    return kMarkHeader + "since " + QByteArray::number(*since) + '\n' + hash.result().toHex() + '\n';
+}
+
+std::optional<qint64> quietRunMarkSince(const QByteArray& mark)
+{
+    if (!mark.startsWith(kMarkHeader + "since "))
+        return std::nullopt;
+    const qsizetype from = kMarkHeader.size() + 6;
+    const qsizetype end = mark.indexOf('\n', from);
+    bool ok = false;
+    const qint64 since = end < 0 ? 0 : mark.mid(from, end - from).toLongLong(&ok);
+    return ok ? std::optional(since) : std::nullopt;
 }
 
 void setQuietRunMarks(bool used)
@@ -292,9 +335,11 @@ bool quietRunProven()
     QByteArray left;
     if (file.open(QIODevice::ReadOnly))
         left = file.read(4096);
-    if (!left.startsWith(kMarkHeader))
+    // The files are taken as the mark took them: by the same time.
+    const std::optional<qint64> since = quietRunMarkSince(left);
+    if (!since)
         return false;
-    const QByteArray now = quietRunMark(home, runLogs());
+    const QByteArray now = quietRunMark(home, runLogs(), since);
     s.proven = !now.isEmpty() && now == left;
     return s.proven;
 }

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace Main_Modul {
 
 // The mark of what a silent run of this command line reads now: a hash of
@@ -23,7 +25,12 @@ namespace Main_Modul {
 // followed), the day,
 // the time zone, the command line, the environment the program reads and
 // the files the program runs from. Empty when a part could not be read.
-QByteArray quietRunMark(const QString& home, const QStringList& logs);
+// A file that had not changed for a while `since` (nanoseconds since 1970;
+// by default now) counts by its identity, size and times, which any change
+// of it moves on; the mark names that time, and is tested by it.
+QByteArray quietRunMark(const QString& home, const QStringList& logs, std::optional<qint64> since = std::nullopt);
+// The time a mark was taken by.
+std::optional<qint64> quietRunMarkSince(const QByteArray& mark);
 
 // The mark file in `home`.
 QString quietRunMarkFile(const QString& home);

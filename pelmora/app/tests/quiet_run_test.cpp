@@ -11,6 +11,7 @@
 #include "platform/outlook/store.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/system/clock.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -284,13 +285,19 @@ public:
         programs::write(file("pim.sqlite"), QByteArray(5000, 'a'));
         QDir(m_home.path()).mkpath(QStringLiteral("drive_c"));
         programs::write(file("drive_c/logFile.rtf"), "{\\rtf1 }");
+        m_since = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
     }
     void TearDown() override { prog().reset(); }
 
     QString file(const char* name) const { return m_home.filePath(QString::fromLatin1(name)); }
-    QByteArray mark() const { return Main_Modul::quietRunMark(m_home.path(), {file("drive_c/logFile.rtf")}); }
+    // Marks compared are taken by one time, as a run tests the mark it finds.
+    QByteArray mark() const
+    {
+        return Main_Modul::quietRunMark(m_home.path(), {file("drive_c/logFile.rtf")}, m_since);
+    }
 
     QTemporaryDir m_home;
+    qint64 m_since = 0;
 };
 
 TEST_F(QuietRunMark, EveryByteNameAndDayCountsButTheLogsAndLocksDoNot)
@@ -332,6 +339,42 @@ TEST_F(QuietRunMark, EveryByteNameAndDayCountsButTheLogsAndLocksDoNot)
         ASSERT_FALSE(after.isEmpty());
         EXPECT_EQ(after != before, c.changesMark);
     }
+}
+
+TEST_F(QuietRunMark, IsTakenAgainByTheTimeItNames)
+{
+    const QByteArray taken = Main_Modul::quietRunMark(m_home.path(), {file("drive_c/logFile.rtf")});
+    const std::optional<qint64> since = Main_Modul::quietRunMarkSince(taken);
+    ASSERT_TRUE(since);
+    EXPECT_EQ(Main_Modul::quietRunMark(m_home.path(), {file("drive_c/logFile.rtf")}, since), taken);
+    EXPECT_FALSE(Main_Modul::quietRunMarkSince("pelmora quiet run 1\nabc\n"));
+}
+
+TEST_F(QuietRunMark, AFileThatStoodStillCountsByTimesThatAnyChangeMovesOn)
+{
+    // Taken by a time a day on, every file has stood still and is not read.
+    const qint64 dayOn = (QDateTime::currentMSecsSinceEpoch() + 86'400'000) * 1'000'000;
+    const auto markDayOn = [&] { return Main_Modul::quietRunMark(m_home.path(), {file("drive_c/logFile.rtf")}, dayOn); };
+    const QByteArray before = markDayOn();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_EQ(markDayOn(), before);
+    EXPECT_NE(markDayOn(), mark());
+    // One byte of a card, its size kept, once the file system's clock has
+    // moved past the card's time.
+    const auto changed = [](const QString& path) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return std::pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    };
+    const auto card = changed(file("phone/telecom/pb/1.vcf"));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        programs::write(file("drive_c/probe"), "x");
+        return changed(file("drive_c/probe")) > card;
+    }, 10000, 1));
+    QFile::remove(file("drive_c/probe"));
+    EXPECT_EQ(markDayOn(), before);
+    programs::write(file("phone/telecom/pb/1.vcf"), "BEGIN:VCARD\r\nN:Nguyen;Lam\r\nEND:VCARD\r\n");
+    EXPECT_NE(markDayOn(), before);
 }
 
 TEST_F(QuietRunMark, APipeOrALinkInTheFolderIsNamedNotOpened)
