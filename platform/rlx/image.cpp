@@ -231,6 +231,8 @@ bool wildcardMatch(const QString& mask, const QString& name)
 
 // ---- the phone book's names -------------------------------------------------
 
+namespace {
+
 // What this thread knows of the names in one image's phone book: the card
 // numbers taken by names that differ from "<n>.vcf" in letter case only
 // ("5.VCF"). Looking a number up in each of its eight letter cases costs
@@ -277,6 +279,18 @@ int32_t otherCaseNumber(QByteArrayView name)
     }
     return n <= kLastFileNumber ? n : 0;
 }
+
+// info.log as this thread last wrote it in place, with its stamp: read again
+// only when the file is no longer as the stamp says (a card's write reads it
+// and the writer then reads it once more to learn the card's name).
+struct KnownInfo {
+    std::optional<FileStamp> stamp;
+    QByteArray bytes;
+};
+
+thread_local KnownInfo knownInfo;
+
+} // namespace
 
 // ---- the session ------------------------------------------------------------
 
@@ -428,7 +442,14 @@ FsStatus ImageSession::read(const QString& relative, QByteArray* bytes) const
 
 bool ImageSession::readPlainFile(const QString& relative, QByteArray* bytes) const
 {
-    return m_root >= 0 && readDirectly(m_root, relative, bytes);
+    if (m_root < 0)
+        return false;
+    static const QByteArray kInfoPath = fsName(kInfoFile);
+    if (knownInfo.stamp && relative == kInfoFile && stampHolds(m_root, kInfoPath, *knownInfo.stamp)) {
+        *bytes = knownInfo.bytes;
+        return true;
+    }
+    return readDirectly(m_root, relative, bytes);
 }
 
 FsStatus ImageSession::write(const QString& relative, const QByteArray& bytes)
@@ -662,7 +683,10 @@ com::HRESULT ImageSession::changeBook(int book, const BookInfo& info, const std:
     bookNamesKnown(book, false);
     if (const com::HRESULT r = change(); r != com::S_OK)
         return r;
-    if (const FsStatus written = rewriteAt(book, kInfoName, bookInfoBytes(info)); written != FsStatus::Ok) {
+    const QByteArray text = bookInfoBytes(info);
+    const FsStatus written = rewriteAt(book, kInfoName, text, &knownInfo.stamp);
+    knownInfo.bytes = knownInfo.stamp ? text : QByteArray();
+    if (written != FsStatus::Ok) {
         undo();
         // info.log may hold part of its new text: a file left in the
         // staging folder has the next session count the book again.

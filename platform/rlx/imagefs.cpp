@@ -586,8 +586,10 @@ FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArra
     return placed;
 }
 
-FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes)
+FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::optional<FileStamp>* stamp)
 {
+    if (stamp)
+        stamp->reset();
     const QByteArray encoded = fsName(name);
     if (!plainName(encoded))
         return FsStatus::Failed;
@@ -604,7 +606,20 @@ FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes)
         return FsStatus::NotAFile;
     if (!writeAll(fd.get(), bytes) || (st.st_size > bytes.size() && ::ftruncate(fd.get(), bytes.size()) != 0))
         return FsStatus::Failed;
+    if (stamp) {
+        timespec times[2] = {{0, UTIME_OMIT}, {}};
+        if (::clock_gettime(CLOCK_REALTIME, &times[1]) == 0 && ::futimens(fd.get(), times) == 0)
+            *stamp = FileStamp{st.st_dev, st.st_ino, bytes.size(), times[1]};
+    }
     return FsStatus::Ok;
+}
+
+bool stampHolds(int root, const QByteArray& relative, const FileStamp& stamp)
+{
+    struct stat st {};
+    return ::fstatat(root, relative.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+           && st.st_dev == stamp.device && st.st_ino == stamp.inode && st.st_size == stamp.size
+           && st.st_mtim.tv_sec == stamp.modified.tv_sec && st.st_mtim.tv_nsec == stamp.modified.tv_nsec;
 }
 
 } // namespace rlx::detail

@@ -136,9 +136,22 @@ private:
 // so its bytes need not be on their way to the disk before its name is.
 FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing = false,
                  bool covered = false);
+// A file as a writer left it: which file, its size, and the time of its
+// last change, set by the writer from the fine clock so that a later change
+// by anyone (whose time the file system takes in coarser steps) moves it.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t size = 0;
+    timespec modified{};
+};
+
 // Writes bytes over the file `name` in `dir` in place (made when missing): no
 // new file, so a write cut off can leave a mix of old and new bytes. A link or
-// anything but a regular file is not written.
-FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes);
+// anything but a regular file is not written. With `stamp`, the file's time
+// is set from the fine clock and the stamp kept there (none when it can't be).
+FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::optional<FileStamp>* stamp = nullptr);
+// Whether the file `relative` below `root` (not a link) is still as `stamp` says.
+bool stampHolds(int root, const QByteArray& relative, const FileStamp& stamp);
 
 } // namespace rlx::detail

@@ -308,6 +308,29 @@ TEST_F(RlxServerTest, ANumberTakenInAnotherLetterCaseIsSkippedWhoeverTookIt)
     }
 }
 
+TEST_F(RlxServerTest, InfoLogChangedByAnotherProgramIsReadAsItIsNow)
+{
+    auto s = store();
+    const auto infoRead = [&] {
+        ComPtr<IStream> opened;
+        QByteArray bytes;
+        EXPECT_EQ(s->OpenFile("\\telecom\\pb\\info.log", &opened), S_OK);
+        EXPECT_EQ(readAllBytes(opened.get(), &bytes), S_OK);
+        return bytes;
+    };
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "one"), S_OK);
+    EXPECT_EQ(infoRead(), bookInfo(1, 1));
+    // Rewritten in place at once, to the same size.
+    QFile info(m_dir + QStringLiteral("/telecom/pb/info.log"));
+    ASSERT_TRUE(info.open(QIODevice::ReadWrite));
+    ASSERT_EQ(info.write(bookInfo(2, 2)), bookInfo(1, 1).size());
+    info.close();
+    EXPECT_EQ(infoRead(), bookInfo(2, 2));
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "three"), S_OK);
+    EXPECT_EQ(file("telecom/pb/3.vcf"), "three");
+    EXPECT_EQ(infoRead(), bookInfo(3, 3));
+}
+
 TEST_F(RlxServerTest, NewCardsTakeTheNextFreeNumberAndKeepInfoLog)
 {
     auto s = store();
