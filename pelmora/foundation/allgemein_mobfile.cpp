@@ -41,15 +41,22 @@ bool isFlag(int field)
 // read back compares equal to the one written.
 void appendText(QString& out, const QString& value)
 {
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case u'\\': out += QStringLiteral("\\\\"); break;
-        case u'\t': out += QStringLiteral("\\t"); break;
-        case u'\r': out += QStringLiteral("\\r"); break;
-        case u'\n': out += QStringLiteral("\\n"); break;
-        default: out += c;
+    // The plain characters between two escaped ones go in as one run.
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        QLatin1StringView escaped;
+        switch (value[i].unicode()) {
+        case u'\\': escaped = QLatin1StringView("\\\\"); break;
+        case u'\t': escaped = QLatin1StringView("\\t"); break;
+        case u'\r': escaped = QLatin1StringView("\\r"); break;
+        case u'\n': escaped = QLatin1StringView("\\n"); break;
+        default: continue;
         }
+        out += QStringView(value).sliced(from, i - from);
+        out += escaped;
+        from = i + 1;
     }
+    out += QStringView(value).sliced(from);
 }
 
 // The field's text as it was before appendText.

@@ -23,14 +23,18 @@ struct StorePath {
 // control characters. Wildcards only where a mask is expected. A name ending
 // in a dot or a blank is refused: the phone's file system drops them, so
 // "info.log." would reach info.log and "1.vcf " the card 1.vcf.
-bool validComponent(const QString& c, bool allowWildcards)
+bool validComponent(QStringView c, bool allowWildcards)
 {
-    if (c.isEmpty() || c == u"." || c.contains(QLatin1String("..")) || c.endsWith(u'.') || c.endsWith(u' '))
+    if (c.isEmpty() || c == u"." || c.contains(u"..") || c.endsWith(u'.') || c.endsWith(u' '))
         return false;
     for (const QChar ch : c) {
-        if (ch == u'/' || ch == u':' || ch.unicode() == 0 || ch.category() == QChar::Other_Control)
+        const char16_t u = ch.unicode();
+        if (u == u'/' || u == u':' || u == 0)
             return false;
-        if (!allowWildcards && (ch == u'*' || ch == u'?'))
+        // ASCII's control characters are those below the blank and DEL.
+        if (u < 0x80 ? u < 0x20 || u == 0x7f : ch.category() == QChar::Other_Control)
+            return false;
+        if (!allowWildcards && (u == u'*' || u == u'?'))
             return false;
     }
     return true;
@@ -40,15 +44,23 @@ std::optional<StorePath> parsePath(const QString& path, bool mask)
 {
     if (!path.startsWith(kRoot, Qt::CaseInsensitive))
         return std::nullopt;
-    const QStringList parts = path.mid(kRoot.size()).split(u'\\');
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        if (!validComponent(parts[i], mask && i == parts.size() - 1))
-            return std::nullopt;
+    const QStringView rest = QStringView(path).sliced(kRoot.size());
+    const qsizetype last = rest.lastIndexOf(u'\\');
     StorePath out;
     out.folder = QStringLiteral("telecom");
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i)
-        out.folder += u'/' + parts[i].toLower();
-    out.name = parts.last();
+    for (qsizetype from = 0; from <= last;) {
+        const qsizetype end = rest.indexOf(u'\\', from);
+        const QStringView part = rest.sliced(from, end - from);
+        if (!validComponent(part, false))
+            return std::nullopt;
+        out.folder += u'/';
+        out.folder += part.toString().toLower();
+        from = end + 1;
+    }
+    const QStringView name = rest.sliced(last + 1);
+    if (!validComponent(name, mask))
+        return std::nullopt;
+    out.name = name.toString();
     return out;
 }
 
