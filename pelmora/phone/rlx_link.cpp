@@ -157,13 +157,23 @@ bool getMobileRLXInfo(FileStoreRef& reference, QString& folder, const QString& f
 
         if (!text.contains(CRLF))
             return false;
-        const QStringList lines = text.split(CRLF);
-        table.assign(static_cast<size_t>(lines.size()), InfoRow{});
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (!lines[i].contains(QLatin1Char(':')))
+        // A row per line; a line with a colon gives the text before it and
+        // the text up to the next colon.
+        const QStringView all(text);
+        table.assign(static_cast<size_t>(all.count(CRLF) + 1), InfoRow{});
+        qsizetype from = 0;
+        for (InfoRow& row : table) {
+            qsizetype end = all.indexOf(CRLF, from);
+            if (end < 0)
+                end = all.size();
+            const QStringView line = all.sliced(from, end - from);
+            from = end + CRLF.size();
+            const qsizetype colon = line.indexOf(u':');
+            if (colon < 0)
                 continue;
-            const QStringList pieces = lines[i].split(QLatin1Char(':'));
-            table[static_cast<size_t>(i)] = InfoRow{pieces[0], pieces[1]};
+            const QStringView rest = line.sliced(colon + 1);
+            const qsizetype next = rest.indexOf(u':');
+            row = InfoRow{line.first(colon).toString(), (next < 0 ? rest : rest.first(next)).toString()};
         }
         return true;
     });

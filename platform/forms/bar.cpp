@@ -121,6 +121,9 @@ void Tool::setWidth(int twips)
 
 void Tool::setEnabled(bool on)
 {
+    // The same value again (a sync sets it at every entry) changes nothing.
+    if (on == m_enabled)
+        return;
     m_enabled = on;
     sync();
 }

@@ -309,6 +309,26 @@ TEST_F(PhoneLink, ListingAFolder)
     EXPECT_EQ(ErrorsCode::reports().size(), 1u);
 }
 
+TEST_F(PhoneLink, TheInfoFileGivesARowPerLineWithTheTextsAroundItsFirstColon)
+{
+    prog().GlobalCommandSilent = -1;
+    ASSERT_TRUE(ATC::InitPhoneLink());
+    QFile info(imageDir + QStringLiteral("/telecom/pb/info.log"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    info.write("MANU:Orvanta:x\r\nno colon\r\n:M62\r\nLAST-USED-INDEX:7\r\n");
+    info.close();
+    QString folder = prog().MobilePaths.ContactFolder;
+    RLX::InfoTable table;
+    ASSERT_TRUE(RLX::getMobileRLXInfo(prog().RLXFileStore, folder, QStringLiteral("info.log"), table));
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"MANU", "Orvanta"}, {"", ""}, {"", "M62"}, {"LAST-USED-INDEX", "7"}, {"", ""}};
+    ASSERT_EQ(table.size(), expected.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].key, expected[i].first) << i;
+        EXPECT_EQ(table[i].value, expected[i].second) << i;
+    }
+}
+
 TEST_F(PhoneLink, AfterTheServerWentAwayACopiedFileStoreReferenceIsRenewed)
 {
     // Callers work on a copy of the program's reference and copy it back.
