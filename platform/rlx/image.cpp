@@ -2,6 +2,7 @@
 // writes shared by the server objects and the tool.
 
 #include "platform/rlx/image_p.h"
+#include "platform/rlx/keptlock_p.h"
 #include "platform/com/errorinfo.h"
 #include "platform/rlx/rlx.h"
 #include "platform/rlx/writebatch_p.h"
@@ -333,10 +334,16 @@ ImageSession::ImageSession(QString dir)
     if (m_root < 0 || lock < 0)
         return;
     m_staging = Staging(m_root, lock);
-    int locked = 0;
-    while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
+    if (m_handles.kept() && lockStillHeld(lock)) {
+        m_locked = true;
+    } else {
+        int locked = 0;
+        while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        m_locked = locked == 0;
+        if (m_locked && m_handles.kept())
+            lockTaken(lock);
     }
-    m_locked = locked == 0;
     if (!m_locked)
         return;
     sessionOpened();
@@ -366,7 +373,8 @@ ImageSession::~ImageSession()
             ++countedChanges();
         keepBookNames(counted ? count : 0);
     }
-    ::flock(m_handles.lock(), LOCK_UN);
+    if (!m_handles.kept() || !keepLockAfterSession(m_handles.lock()))
+        ::flock(m_handles.lock(), LOCK_UN);
     sessionClosed();
 }
 

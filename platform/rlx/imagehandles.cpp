@@ -2,6 +2,8 @@
 
 #include "platform/rlx/imagehandles_p.h"
 
+#include "platform/rlx/keptlock_p.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -99,6 +101,8 @@ ImageHandles::ImageHandles(const QString& dir, bool keep)
         if (!root.valid() || ::fstat(root.get(), &st) != 0)
             return;
         if (keep) {
+            // The lock kept on the image the thread used before goes with it.
+            letGoOfKeptLock();
             kept = KeptImage{dir, st.st_dev, st.st_ino, std::move(root), 0, 0, Fd(), std::nullopt};
             sameEntries(kept, st);
             m_root = kept.root.get();
@@ -124,6 +128,7 @@ ImageHandles::ImageHandles(const QString& dir, bool keep)
         m_lock = kept.lock.get();
         return;
     }
+    letGoOfKeptLock();
     kept.lock = openLock(m_root, &st);
     kept.lockDevice = st.st_dev;
     kept.lockInode = st.st_ino;

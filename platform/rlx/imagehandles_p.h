@@ -40,6 +40,8 @@ public:
     ImageHandles& operator=(const ImageHandles&) = delete;
 
     int root() const { return m_root; }
+    // The handles are the thread's kept ones.
+    bool kept() const { return m_kept; }
     ImageId id() const { return m_id; }
     // -1 when there is no lock file that can be used.
     int lock() const { return m_lock; }

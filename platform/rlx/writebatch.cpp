@@ -4,6 +4,7 @@
 
 #include "platform/rlx/imagefs_p.h"
 #include "platform/rlx/imagehandles_p.h"
+#include "platform/rlx/keptlock_p.h"
 #include "platform/system/deferred_sync.h"
 
 #include <QFile>
@@ -61,6 +62,9 @@ Fd duplicate(int fd)
 // way through a change meanwhile.
 bool flushImage(PendingImage& image)
 {
+    // This thread's own kept lock would keep the flush waiting.
+    if (openSessions == 0)
+        letGoOfKeptLock();
     const Fd lock(::openat(image.root.get(), ".lock", O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     bool locked = lock.valid() && ::fstat(lock.get(), &st) == 0 && S_ISREG(st.st_mode);

@@ -9,7 +9,9 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <time.h>
@@ -329,6 +331,35 @@ TEST_F(RlxServerTest, InfoLogChangedByAnotherProgramIsReadAsItIsNow)
     EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "three"), S_OK);
     EXPECT_EQ(file("telecom/pb/3.vcf"), "three");
     EXPECT_EQ(infoRead(), bookInfo(3, 3));
+}
+
+TEST_F(RlxServerTest, OthersGetTheImageSoonAfterACallAndWhileCallsFollowEachOther)
+{
+    const QByteArray lockFile = QFile::encodeName(m_dir + QStringLiteral("/.lock"));
+    // Another program's try for the image's lock.
+    const auto otherGetsIt = [&] {
+        const int fd = ::open(lockFile.constData(), O_RDWR | O_CLOEXEC);
+        const bool got = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return got;
+    };
+    auto s = store();
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "one"), S_OK);
+    EXPECT_TRUE(testsupport::waitUntil(otherGetsIt, 10000, 1));
+    // Calls without a pause between them let the other in too.
+    std::atomic<bool> got{false};
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        while (!done && !got)
+            got = otherGetsIt();
+    });
+    for (int i = 0; i < 200000 && !got; ++i)
+        list(*s, "\\telecom\\pb\\1.vcf");
+    done = true;
+    other.join();
+    EXPECT_TRUE(got);
+    EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
 }
 
 TEST_F(RlxServerTest, NewCardsTakeTheNextFreeNumberAndKeepInfoLog)
