@@ -9,7 +9,6 @@
 #include "platform/system/cp1252.h"
 
 #include <QFile>
-#include <QSet>
 
 #include <atomic>
 #include <cerrno>
@@ -68,9 +67,6 @@ FsStatus readPhoneIni(int root, const QString& dir, QByteArray* bytes)
 }
 const QString kInfoFile = kBookFolder + u'/' + kInfoName;
 
-// The largest file number the phone uses: info.log's numbers are read as
-// 16-bit values by the phone's clients.
-constexpr int32_t kLastFileNumber = 32767;
 
 // Control characters the calendar refuses; CR, LF and TAB are text.
 bool isRefusedControl(QChar c)
@@ -165,22 +161,6 @@ QByteArray bookInfoBytes(const BookInfo& info)
     return out;
 }
 
-// The number n is taken when "<n>.vcf" exists in any letter case: the
-// phone's file system ignores case.
-bool inAnyCase(int book, int32_t n)
-{
-    const QString stem = QString::number(n) + u'.';
-    for (int variant = 0; variant < 8; ++variant) {
-        QString name = stem;
-        name += variant & 1 ? u'V' : u'v';
-        name += variant & 2 ? u'C' : u'c';
-        name += variant & 4 ? u'F' : u'f';
-        if (checkFileAt(book, name) != FsStatus::Missing)
-            return true;
-    }
-    return false;
-}
-
 // The folder part and the name of a path in the image.
 std::pair<QString, QString> splitPath(const QString& relative)
 {
@@ -230,56 +210,7 @@ bool wildcardMatch(const QString& mask, const QString& name)
     return m == mask.size();
 }
 
-// ---- the phone book's names -------------------------------------------------
-
 namespace {
-
-// What this thread knows of the names in one image's phone book: the card
-// numbers taken by names that differ from "<n>.vcf" in letter case only
-// ("5.VCF"). Looking a number up in each of its eight letter cases costs
-// more than the rest of a card's write; so those numbers are learnt from one
-// listing and kept while the book folder keeps the times it had as this
-// thread's last session ended and the image's change count shows that no
-// other session changed the image since.
-struct KnownBook {
-    bool valid = false;
-    ImageId image;
-    Fd folder;
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    timespec changed{};
-    uint64_t count = 0;
-    QSet<int32_t> otherCase;
-    // Numbers looked up in each case since the book was last listed.
-    int64_t lookups = 0;
-};
-
-// About 32 bytes of a folder's size per name, 64 names per look-up.
-constexpr int64_t kFolderBytesPerLookup = 2048;
-
-thread_local KnownBook knownBook;
-
-bool sameTimes(const struct stat& st, const KnownBook& known)
-{
-    return st.st_mtim.tv_sec == known.modified.tv_sec && st.st_mtim.tv_nsec == known.modified.tv_nsec
-           && st.st_ctim.tv_sec == known.changed.tv_sec && st.st_ctim.tv_nsec == known.changed.tv_nsec;
-}
-
-// n for a name "<n>.vcf" in another letter case, else 0.
-int32_t otherCaseNumber(QByteArrayView name)
-{
-    if (name.size() < 5 || name.size() > 9 || name.last(4).compare(".vcf", Qt::CaseInsensitive) != 0
-        || name.endsWith(".vcf") || name.front() == '0')
-        return 0;
-    int32_t n = 0;
-    for (const char c : name.first(name.size() - 4)) {
-        if (c < '0' || c > '9')
-            return 0;
-        n = n * 10 + (c - '0');
-    }
-    return n <= kLastFileNumber ? n : 0;
-}
 
 // info.log as this thread last wrote it in place, with its stamp: read again
 // only when the file is no longer as the stamp says (a card's write reads it
@@ -503,85 +434,6 @@ uint64_t ImageSession::countNow() const
     if (const auto seen = m_handles.countSeen())
         return *seen;
     return readChangeCount(m_handles.lock());
-}
-
-bool ImageSession::bookNamesKnown(int book, bool learn)
-{
-    if (m_bookNamesChecked)
-        return true;
-    KnownBook& known = knownBook;
-    struct stat st {};
-    if (::fstat(book, &st) != 0)
-        return false;
-    if (known.valid && known.image == m_handles.id() && st.st_dev == known.device && st.st_ino == known.inode
-        && sameTimes(st, known) && countNow() == known.count) {
-        m_bookNamesChecked = true;
-        return true;
-    }
-    known.valid = false;
-    if (!learn)
-        return false;
-    // A listing costs about as much as one look-up per 64 names: the book is
-    // listed again once that many numbers were looked up in each case, so
-    // that a book another program keeps changing costs no more than twice
-    // the look-ups (a folder's size grows with its names).
-    if (known.lookups < st.st_size / kFolderBytesPerLookup) {
-        ++known.lookups;
-        return false;
-    }
-    known.lookups = 0;
-    // The times are taken before the listing: a change while it runs makes
-    // the next session list the book again.
-    QList<QByteArray> names;
-    if (!entryNamesAt(book, &names))
-        return false;
-    known.otherCase.clear();
-    for (const QByteArray& name : names)
-        if (const int32_t n = otherCaseNumber(name))
-            known.otherCase.insert(n);
-    known.folder = Fd(::fcntl(book, F_DUPFD_CLOEXEC, 0));
-    if (!known.folder.valid())
-        return false;
-    known.image = m_handles.id();
-    known.device = st.st_dev;
-    known.inode = st.st_ino;
-    known.modified = st.st_mtim;
-    known.changed = st.st_ctim;
-    known.count = countNow();
-    known.valid = true;
-    m_bookNamesChecked = true;
-    return true;
-}
-
-void ImageSession::keepBookNames(uint64_t countAfter)
-{
-    KnownBook& known = knownBook;
-    if (!known.valid)
-        return;
-    // The session's own changes keep what is known unless it made a name in
-    // another case; a session that did not check the book may only have
-    // left it as it was.
-    struct stat st {};
-    const bool kept = countAfter != 0 && otherCaseCardNamesOnThisThread() == m_otherCaseNamesAtStart
-                      && known.image == m_handles.id() && ::fstat(known.folder.get(), &st) == 0
-                      && (m_bookNamesChecked || (sameTimes(st, known) && countAfter - 1 == known.count));
-    if (!kept) {
-        known.valid = false;
-        return;
-    }
-    known.modified = st.st_mtim;
-    known.changed = st.st_ctim;
-    known.count = countAfter;
-}
-
-bool ImageSession::cardNumberInUse(int book, int32_t n)
-{
-    if (!bookNamesKnown(book, true))
-        return inAnyCase(book, n);
-    if (checkFileAt(book, QString::number(n) + QStringLiteral(".vcf")) != FsStatus::Missing)
-        return true;
-    // A name in another case may have gone since the book was listed.
-    return knownBook.otherCase.contains(n) && inAnyCase(book, n);
 }
 
 FsStatus ImageSession::countCards(BookInfo* info) const

@@ -23,6 +23,9 @@ namespace rlx::detail {
 inline const QString kBookFolder = QStringLiteral("telecom/pb");
 // The calendar's folder.
 inline const QString kCalendarFolder = QStringLiteral("telecom/cal");
+// The largest file number the phone uses: info.log's numbers are read as
+// 16-bit values by the phone's clients.
+inline constexpr int32_t kLastFileNumber = 32767;
 inline const QString kInfoName = QStringLiteral("info.log");
 
 // The phone book's info.log.
