@@ -218,6 +218,7 @@ namespace {
 struct KnownInfo {
     std::optional<FileStamp> stamp;
     QByteArray bytes;
+    Fd file; // open for writing
 };
 
 thread_local KnownInfo knownInfo;
@@ -267,6 +268,7 @@ ImageSession::ImageSession(QString dir)
     m_staging = Staging(m_root, lock);
     if (m_handles.kept() && lockStillHeld(lock)) {
         m_locked = true;
+        m_lockKept = true;
     } else {
         int locked = 0;
         while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
@@ -295,15 +297,18 @@ ImageSession::~ImageSession()
         return;
     if (m_staging.used())
         syncImageLater(m_dir, m_handles.id(), m_root);
-    m_handles.stagingLeft(m_stagingClean && !m_staging.outstanding(), m_staging.changed());
     if (imageChangesOnThisThread() != m_threadChangesAtStart) {
         const uint64_t count = countNow() + 1;
         const bool counted =
             ::pwrite(m_handles.lock(), &count, sizeof count, kChangeCountAt) == static_cast<ssize_t>(sizeof count);
-        if (counted)
+        if (counted) {
             ++countedChanges();
+            m_handles.countLeft(count);
+        }
         keepBookNames(counted ? count : 0);
     }
+    // After the count: what the thread's next session finds starts from it.
+    m_handles.stagingLeft(m_stagingClean && !m_staging.outstanding(), m_staging.changed());
     if (!m_handles.kept() || !keepLockAfterSession(m_handles.lock()))
         ::flock(m_handles.lock(), LOCK_UN);
     sessionClosed();
@@ -386,6 +391,7 @@ bool ImageSession::readPlainFile(const QString& relative, QByteArray* bytes) con
     static const QByteArray kInfoPath = fsName(kInfoFile);
     if (knownInfo.stamp && relative == kInfoFile && stampHolds(m_root, kInfoPath, *knownInfo.stamp)) {
         *bytes = knownInfo.bytes;
+        m_infoAsStamped = true;
         return true;
     }
     return readDirectly(m_root, relative, bytes);
@@ -483,7 +489,7 @@ bool ImageSession::writeBookInfo(const BookInfo& info)
 void ImageSession::recover()
 {
     // Most sessions find the staging folder as this thread's last one left it.
-    if (m_handles.stagingUnchanged()) {
+    if (m_handles.stagingUnchanged(m_lockKept)) {
         m_stagingClean = true;
         return;
     }
@@ -543,8 +549,14 @@ com::HRESULT ImageSession::changeBook(int book, const BookInfo& info, const std:
     bookNamesKnown(book, false);
     if (const com::HRESULT r = change(); r != com::S_OK)
         return r;
+    // info.log as this session found it stamped is written through the file
+    // kept open.
     const QByteArray text = bookInfoBytes(info);
-    const FsStatus written = rewriteAt(book, kInfoName, text, &knownInfo.stamp);
+    const FsStatus written = m_infoAsStamped && knownInfo.stamp && knownInfo.file.valid()
+                                 ? rewriteStamped(knownInfo.file, text, &knownInfo.stamp)
+                                 : rewriteAt(book, kInfoName, text, &knownInfo.stamp, &knownInfo.file);
+    if (!knownInfo.stamp)
+        knownInfo.file = Fd();
     knownInfo.bytes = knownInfo.stamp ? text : QByteArray();
     if (written != FsStatus::Ok) {
         undo();

@@ -586,7 +586,33 @@ FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArra
     return placed;
 }
 
-FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::optional<FileStamp>* stamp)
+namespace {
+
+// Writes bytes over the regular file open as `fd`, `st` as it was before.
+FsStatus rewriteOpened(int fd, const struct stat& st, const QByteArray& bytes, std::optional<FileStamp>* stamp)
+{
+    const char* data = bytes.constData();
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, data + done, static_cast<size_t>(bytes.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return FsStatus::Failed;
+        done += n;
+    }
+    if (st.st_size > bytes.size() && ::ftruncate(fd, bytes.size()) != 0)
+        return FsStatus::Failed;
+    if (stamp) {
+        timespec times[2] = {{0, UTIME_OMIT}, {}};
+        if (::clock_gettime(CLOCK_REALTIME, &times[1]) == 0 && ::futimens(fd, times) == 0)
+            *stamp = FileStamp{st.st_dev, st.st_ino, bytes.size(), times[1]};
+    }
+    return FsStatus::Ok;
+}
+
+} // namespace
+
+FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::optional<FileStamp>* stamp, Fd* kept)
 {
     if (stamp)
         stamp->reset();
@@ -596,7 +622,7 @@ FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::o
     noteImageChange();
     madeName(encoded);
     // Non-blocking, so that a pipe placed in the image does not hang the open.
-    const Fd fd(::openat(dir, encoded.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    Fd fd(::openat(dir, encoded.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.valid())
         return openFailure(dir, encoded, errno);
     struct stat st {};
@@ -604,14 +630,22 @@ FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::o
         return FsStatus::Failed;
     if (!S_ISREG(st.st_mode))
         return FsStatus::NotAFile;
-    if (!writeAll(fd.get(), bytes) || (st.st_size > bytes.size() && ::ftruncate(fd.get(), bytes.size()) != 0))
-        return FsStatus::Failed;
-    if (stamp) {
-        timespec times[2] = {{0, UTIME_OMIT}, {}};
-        if (::clock_gettime(CLOCK_REALTIME, &times[1]) == 0 && ::futimens(fd.get(), times) == 0)
-            *stamp = FileStamp{st.st_dev, st.st_ino, bytes.size(), times[1]};
-    }
-    return FsStatus::Ok;
+    const FsStatus written = rewriteOpened(fd.get(), st, bytes, stamp);
+    if (kept && written == FsStatus::Ok)
+        *kept = std::move(fd);
+    return written;
+}
+
+FsStatus rewriteStamped(const Fd& file, const QByteArray& bytes, std::optional<FileStamp>* stamp)
+{
+    const FileStamp was = **stamp;
+    stamp->reset();
+    noteImageChange();
+    struct stat st {};
+    st.st_dev = was.device;
+    st.st_ino = was.inode;
+    st.st_size = was.size;
+    return rewriteOpened(file.get(), st, bytes, stamp);
 }
 
 bool stampHolds(int root, const QByteArray& relative, const FileStamp& stamp)

@@ -149,8 +149,13 @@ struct FileStamp {
 // Writes bytes over the file `name` in `dir` in place (made when missing): no
 // new file, so a write cut off can leave a mix of old and new bytes. A link or
 // anything but a regular file is not written. With `stamp`, the file's time
-// is set from the fine clock and the stamp kept there (none when it can't be).
-FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::optional<FileStamp>* stamp = nullptr);
+// is set from the fine clock and the stamp kept there (none when it can't be);
+// with `kept`, the file stays open there for rewriteStamped.
+FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::optional<FileStamp>* stamp = nullptr,
+                   Fd* kept = nullptr);
+// Writes bytes over the file open as `file`, which the caller found still
+// as its `stamp` (not empty) says, and stamps it again.
+FsStatus rewriteStamped(const Fd& file, const QByteArray& bytes, std::optional<FileStamp>* stamp);
 // Whether the file `relative` below `root` (not a link) is still as `stamp` says.
 bool stampHolds(int root, const QByteArray& relative, const FileStamp& stamp);
 

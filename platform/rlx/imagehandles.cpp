@@ -147,14 +147,19 @@ void ImageHandles::noPlanFile()
         keptImage.noPlanFile = true;
 }
 
-StagingSeen ImageHandles::see() const
+StagingSeen ImageHandles::see(const StagingSeen* marks) const
 {
     StagingSeen seen;
-    // The mark and after it the change count (image.cpp), in one read.
-    uint64_t words[2] = {0, 0};
-    const ssize_t got = ::pread(m_lock, words, sizeof words, 0);
-    seen.mark = got >= static_cast<ssize_t>(sizeof words[0]) ? words[0] : 0;
-    seen.count = got == static_cast<ssize_t>(sizeof words) ? words[1] : 0;
+    if (marks) {
+        seen.mark = marks->mark;
+        seen.count = marks->count;
+    } else {
+        // The mark and after it the change count (image.cpp), in one read.
+        uint64_t words[2] = {0, 0};
+        const ssize_t got = ::pread(m_lock, words, sizeof words, 0);
+        seen.mark = got >= static_cast<ssize_t>(sizeof words[0]) ? words[0] : 0;
+        seen.count = got == static_cast<ssize_t>(sizeof words) ? words[1] : 0;
+    }
     struct stat st {};
     if (::fstatat(m_root, kStagingFolderName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         seen.there = true;
@@ -166,11 +171,11 @@ StagingSeen ImageHandles::see() const
     return seen;
 }
 
-bool ImageHandles::stagingUnchanged()
+bool ImageHandles::stagingUnchanged(bool lockKept)
 {
     if (!m_kept || m_lock < 0)
         return false;
-    m_seen = see();
+    m_seen = see(lockKept && keptImage.clean ? &*keptImage.clean : nullptr);
     m_seenValid = true;
     return keptImage.clean && *keptImage.clean == m_seen;
 }

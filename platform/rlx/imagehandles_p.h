@@ -60,15 +60,20 @@ public:
     // True when the staging folder is as this thread's last session of the
     // image left it, holding no leftovers: the same folder with the same
     // times, or still none, and the same change mark.
-    bool stagingUnchanged();
-    // The image's change count as stagingUnchanged() read it.
+    // `lockKept`: the lock was held since that session, so that nobody else
+    // moved the mark or the count.
+    bool stagingUnchanged(bool lockKept = false);
+    // The image's change count as stagingUnchanged() read it, and as the
+    // session left it.
     std::optional<uint64_t> countSeen() const { return m_seenValid ? std::optional(m_seen.count) : std::nullopt; }
+    void countLeft(uint64_t count) { m_seen.count = count; }
     // At a session's end: whether the staging folder holds no leftovers now
     // (false when that is not known), and whether the session changed it.
     void stagingLeft(bool clean, bool changedBySession);
 
 private:
-    StagingSeen see() const;
+    // `marks`: the mark and count where they are known.
+    StagingSeen see(const StagingSeen* marks = nullptr) const;
 
     Fd m_ownRoot;
     Fd m_ownLock;

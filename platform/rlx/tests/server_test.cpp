@@ -362,6 +362,17 @@ TEST_F(RlxServerTest, OthersGetTheImageSoonAfterACallAndWhileCallsFollowEachOthe
     EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
 }
 
+TEST_F(RlxServerTest, EachCallThatChangesTheImageCountsOnceAlsoWhenCallsFollowEachOther)
+{
+    const std::optional<uint64_t> before = rlx::imageChangeCount(m_dir);
+    ASSERT_TRUE(before);
+    auto s = store();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "card"), S_OK);
+    EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf").size(), 5);
+    EXPECT_EQ(rlx::imageChangeCount(m_dir), *before + 5);
+}
+
 TEST_F(RlxServerTest, NewCardsTakeTheNextFreeNumberAndKeepInfoLog)
 {
     auto s = store();
