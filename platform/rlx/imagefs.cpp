@@ -588,8 +588,9 @@ FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArra
 
 namespace {
 
-// Writes bytes over the regular file open as `fd`, `st` as it was before.
-FsStatus rewriteOpened(int fd, const struct stat& st, const QByteArray& bytes, std::optional<FileStamp>* stamp)
+// Writes bytes over the regular file open as `fd`, `before` as it was (its
+// time aside).
+FsStatus rewriteOpened(int fd, const FileStamp& before, const QByteArray& bytes, std::optional<FileStamp>* stamp)
 {
     const char* data = bytes.constData();
     for (qsizetype done = 0; done < bytes.size();) {
@@ -600,12 +601,12 @@ FsStatus rewriteOpened(int fd, const struct stat& st, const QByteArray& bytes, s
             return FsStatus::Failed;
         done += n;
     }
-    if (st.st_size > bytes.size() && ::ftruncate(fd, bytes.size()) != 0)
+    if (before.size > bytes.size() && ::ftruncate(fd, bytes.size()) != 0)
         return FsStatus::Failed;
     if (stamp) {
         timespec times[2] = {{0, UTIME_OMIT}, {}};
         if (::clock_gettime(CLOCK_REALTIME, &times[1]) == 0 && ::futimens(fd, times) == 0)
-            *stamp = FileStamp{st.st_dev, st.st_ino, bytes.size(), times[1]};
+            *stamp = FileStamp{before.device, before.inode, bytes.size(), times[1]};
     }
     return FsStatus::Ok;
 }
@@ -630,7 +631,7 @@ FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::o
         return FsStatus::Failed;
     if (!S_ISREG(st.st_mode))
         return FsStatus::NotAFile;
-    const FsStatus written = rewriteOpened(fd.get(), st, bytes, stamp);
+    const FsStatus written = rewriteOpened(fd.get(), FileStamp{st.st_dev, st.st_ino, st.st_size, {}}, bytes, stamp);
     if (kept && written == FsStatus::Ok)
         *kept = std::move(fd);
     return written;
@@ -641,11 +642,7 @@ FsStatus rewriteStamped(const Fd& file, const QByteArray& bytes, std::optional<F
     const FileStamp was = **stamp;
     stamp->reset();
     noteImageChange();
-    struct stat st {};
-    st.st_dev = was.device;
-    st.st_ino = was.inode;
-    st.st_size = was.size;
-    return rewriteOpened(file.get(), st, bytes, stamp);
+    return rewriteOpened(file.get(), was, bytes, stamp);
 }
 
 bool stampHolds(int root, const QByteArray& relative, const FileStamp& stamp)
