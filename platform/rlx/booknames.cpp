@@ -49,8 +49,9 @@ struct KnownBook {
     int64_t lookups = 0;
 };
 
-// About 32 bytes of a folder's size per name, 64 names per look-up.
-constexpr int64_t kFolderBytesPerLookup = 2048;
+// About 32 bytes of a folder's size per name; a book is listed again after
+// one number was looked up in each case per 8 of its names.
+constexpr int64_t kFolderBytesPerLookup = 256;
 
 thread_local KnownBook knownBook;
 
@@ -93,9 +94,9 @@ bool ImageSession::bookNamesKnown(int book, bool learn)
     known.valid = false;
     if (!learn)
         return false;
-    // A listing costs about as much as one look-up per 64 names: the book is
-    // listed again once that many numbers were looked up in each case, so
-    // that a book another program keeps changing costs no more than twice
+    // A listing costs far less than one look-up in each case per 8 names:
+    // the book is listed again only after that many numbers were looked up
+    // so, and a book another program keeps changing costs little more than
     // the look-ups (a folder's size grows with its names).
     if (known.lookups < st.st_size / kFolderBytesPerLookup) {
         ++known.lookups;

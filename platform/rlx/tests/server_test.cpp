@@ -275,22 +275,22 @@ TEST_F(RlxServerTest, APhoneThatInvertsHandsBackItsOneBitPictureWithBlackAndWhit
 
 TEST_F(RlxServerTest, ANumberTakenInAnotherLetterCaseIsSkippedWhoeverTookIt)
 {
-    // After a few adds the phone knows its book; "4.VCF" then comes through
+    // After enough adds the phone knows its book; "41.VCF" then comes through
     // the same store, from a session on another thread, or from a program
     // that writes the folder itself, later.
     const struct {
         const char* name;
         std::function<void()> take;
     } cases[] = {
-        {"this store", [&] { EXPECT_EQ(write(*store(), "\\telecom\\pb\\4.VCF", "four"), S_OK); }},
+        {"this store", [&] { EXPECT_EQ(write(*store(), "\\telecom\\pb\\41.VCF", "forty-one"), S_OK); }},
         {"another thread",
-         [&] { std::thread([&] { EXPECT_EQ(write(*store(), "\\telecom\\pb\\4.VCF", "four"), S_OK); }).join(); }},
+         [&] { std::thread([&] { EXPECT_EQ(write(*store(), "\\telecom\\pb\\41.VCF", "forty-one"), S_OK); }).join(); }},
         {"a program writing the folder",
          [&] {
              const QString book = m_dir + QStringLiteral("/telecom/pb");
-             QFile card(book + QStringLiteral("/4.VCF"));
+             QFile card(book + QStringLiteral("/41.VCF"));
              ASSERT_TRUE(card.open(QIODevice::WriteOnly));
-             card.write("four");
+             card.write("forty-one");
              card.close();
              const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 2, 0}};
              ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(book).constData(), later, 0), 0);
@@ -299,14 +299,13 @@ TEST_F(RlxServerTest, ANumberTakenInAnotherLetterCaseIsSkippedWhoeverTookIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         useImage(rlx::PhoneDescription{});
-        for (int n = 1; n <= 3; ++n)
+        for (int n = 1; n <= 40; ++n)
             EXPECT_EQ(m_image->addCard(QStringLiteral("card")), S_OK);
         c.take();
         QString name;
-        EXPECT_EQ(m_image->addCard(QStringLiteral("five"), &name), S_OK);
-        EXPECT_EQ(name, "5.vcf");
-        EXPECT_EQ(list(*store(), "\\telecom\\pb\\*.vcf"),
-                  QStringList({"1.vcf", "2.vcf", "3.vcf", "4.VCF", "5.vcf"}));
+        EXPECT_EQ(m_image->addCard(QStringLiteral("forty-two"), &name), S_OK);
+        EXPECT_EQ(name, "42.vcf");
+        EXPECT_EQ(list(*store(), "\\telecom\\pb\\4?.vcf"), QStringList({"40.vcf", "41.VCF", "42.vcf"}));
     }
 }
 
