@@ -70,6 +70,14 @@ TEST_P(SonarisJourney, ReadChooseAndSendAClipToAUserDefinedTone)
     run({QStringLiteral("slide %1 1").arg(IDC_VOLUME)});
     EXPECT_EQ(stateValue(id(IDC_VOLUME), QStringLiteral("value")), QStringLiteral("1"));
     expectPhone(7, 1, rlx::SoundRingOn | rlx::SoundVibrationOn);
+    // A click on the track right of the thumb, then left of it: a step
+    // each, each sent at once.
+    run({QStringLiteral("click %1 190 15").arg(IDC_VOLUME)});
+    EXPECT_EQ(stateValue(id(IDC_VOLUME), QStringLiteral("value")), QStringLiteral("2"));
+    expectPhone(7, 2, rlx::SoundRingOn | rlx::SoundVibrationOn);
+    run({QStringLiteral("click %1 4 15").arg(IDC_VOLUME)});
+    EXPECT_EQ(stateValue(id(IDC_VOLUME), QStringLiteral("value")), QStringLiteral("1"));
+    expectPhone(7, 1, rlx::SoundRingOn | rlx::SoundVibrationOn);
     run({QStringLiteral("click ") + id(IDC_RING_BEEP)});
     expectPhone(7, 1, rlx::SoundBeep | rlx::SoundVibrationOn);
     run({QStringLiteral("click ") + id(IDC_VIBRATION)});

@@ -60,9 +60,6 @@ QWidget* SliderCtrl::makeWidget(QWidget* parent)
     QObject::connect(slider, &QAbstractSlider::sliderReleased, slider, [this] {
         notify(SB_THUMBPOSITION);
         notify(SB_ENDSCROLL);
-        NMHDR released;
-        released.code = NM_RELEASEDCAPTURE;
-        notifyParent(released);
     });
     return slider;
 }
@@ -125,6 +122,21 @@ int SliderCtrl::GetRangeMax() const
 LRESULT SliderCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_LBUTTONDOWN:
+        // The slider holds the mouse from a press anywhere on it, on the
+        // thumb or beside it on the track, until the button is let go.
+        m_captured = true;
+        return Window::DefWindowProc(message, wParam, lParam);
+    case WM_LBUTTONUP: {
+        const LRESULT result = Window::DefWindowProc(message, wParam, lParam);
+        if (m_captured) {
+            m_captured = false;
+            NMHDR released;
+            released.code = NM_RELEASEDCAPTURE;
+            notifyParent(released);
+        }
+        return result;
+    }
     case TBM_GETPOS: return GetPos();
     case TBM_SETPOS: SetPos(static_cast<int>(lParam)); return 0;
     case TBM_SETRANGE: SetRange(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)), wParam != 0); return 0;

@@ -37,7 +37,8 @@ inline constexpr unsigned SB_ENDSCROLL = 8;
 // A horizontal slider. What the user does with it (mouse, keys) reaches the
 // parent as WM_HSCROLL with the scroll code and the position in wParam and
 // the slider in lParam; SB_ENDSCROLL follows when the user lets it go, and
-// when the user lets go of the thumb WM_NOTIFY with NM_RELEASEDCAPTURE.
+// when the user lets go of the mouse button, after a drag of the thumb or a
+// click on the track beside it, WM_NOTIFY with NM_RELEASEDCAPTURE.
 class SliderCtrl : public Window {
 public:
     bool Create(const QRect& rect, Window* parent, int id) { return Create(TBS_HORZ, rect, parent, id); }
@@ -59,6 +60,8 @@ protected:
 private:
     void notify(unsigned code);
     UINT m_style = TBS_HORZ;
+    // The left button went down on the slider and is not yet let go.
+    bool m_captured = false;
 };
 
 // BM_ messages of check boxes.

@@ -162,7 +162,7 @@ TEST_F(HostControlsTest, ButtonsAndListsTellTheirParentWithTheStandardNotificati
                                                  {WM_NOTIFY, 16, TCN_SELCHANGE, 0}}));
 }
 
-TEST_F(HostControlsTest, TheSliderTellsEveryMoveAndTheReleaseOfItsThumb)
+TEST_F(HostControlsTest, TheSliderTellsEveryMoveAndTheReleaseOfTheMouse)
 {
     SliderCtrl slider;
     ASSERT_TRUE(slider.Create(TBS_AUTOTICKS, QRect(0, 0, 200, 36), &parent, 21));
@@ -194,6 +194,14 @@ TEST_F(HostControlsTest, TheSliderTellsEveryMoveAndTheReleaseOfItsThumb)
               (std::vector<HeardNotice>{{WM_HSCROLL, 21, SB_THUMBPOSITION, 4},
                                   {WM_HSCROLL, 21, SB_ENDSCROLL, 4},
                                   {WM_NOTIFY, 21, NM_RELEASEDCAPTURE, 0}}));
+
+    // A click on the track left of the thumb moves it a page; letting the
+    // button go releases the mouse as after a drag.
+    controlClick(s, QPoint(4, sliderHandle(s).y()));
+    EXPECT_EQ(slider.GetPos(), 3);
+    EXPECT_EQ(parent.take(), (std::vector<HeardNotice>{{WM_HSCROLL, 21, SB_PAGELEFT, 3},
+                                                 {WM_HSCROLL, 21, SB_ENDSCROLL, 3},
+                                                 {WM_NOTIFY, 21, NM_RELEASEDCAPTURE, 0}}));
 }
 
 } // namespace

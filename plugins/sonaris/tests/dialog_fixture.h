@@ -6,9 +6,13 @@
 #include "plugins/common/testing/plugin_test.h"
 #include "plugins/sonaris/sonaris_ids.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QMouseEvent>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -89,14 +93,51 @@ protected:
         host::processMessages();
     }
     QSlider* volumeSlider() { return qobject_cast<QSlider*>(item(IDC_VOLUME)->widget()); }
+    // The volume slider's thumb dragged with the mouse to a value and let go.
     void dragVolume(int to)
     {
         QSlider* s = volumeSlider();
         ASSERT_TRUE(s->isEnabled());
-        s->setSliderDown(true);
-        s->setSliderPosition(to);
-        s->setSliderDown(false);
+        const QPoint from = handleOf(s, s->sliderPosition());
+        const QPoint target = handleOf(s, to);
+        sliderMouse(s, QEvent::MouseButtonPress, from);
+        sliderMouse(s, QEvent::MouseMove, (from + target) / 2);
+        sliderMouse(s, QEvent::MouseMove, target);
+        sliderMouse(s, QEvent::MouseButtonRelease, target);
         host::processMessages();
+    }
+    // A click on the volume slider's track, beside its thumb: left of it
+    // (a page down) or right of it (a page up).
+    void clickVolumeTrack(bool left)
+    {
+        QSlider* s = volumeSlider();
+        ASSERT_TRUE(s->isEnabled());
+        const QPoint thumb = handleOf(s, s->sliderPosition());
+        const QPoint at(left ? 3 : s->width() - 3, thumb.y());
+        sliderMouse(s, QEvent::MouseButtonPress, at);
+        sliderMouse(s, QEvent::MouseButtonRelease, at);
+        host::processMessages();
+    }
+    // The middle of the slider's thumb where it stands at a value.
+    static QPoint handleOf(QSlider* s, int value)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(s);
+        option.orientation = s->orientation();
+        option.minimum = s->minimum();
+        option.maximum = s->maximum();
+        option.sliderPosition = value;
+        option.sliderValue = value;
+        option.tickPosition = s->tickPosition();
+        option.subControls = QStyle::SC_SliderHandle | QStyle::SC_SliderGroove;
+        return s->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, s).center();
+    }
+    static void sliderMouse(QSlider* s, QEvent::Type type, QPoint at)
+    {
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(at), QPointF(s->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(s, &e);
     }
     QComboBox* slotCombo() { return qobject_cast<QComboBox*>(item(IDC_SLOT)->widget()); }
     void chooseSlot(int index)

@@ -44,6 +44,14 @@ TEST_F(Road, VolumeRingModeAndVibrationReachThePhoneAndComeBack)
     dragVolume(1);
     EXPECT_EQ(phoneNow().volume, 1);
     EXPECT_EQ(phoneNow().tone, 5);
+    // A click on the track beside the thumb moves it a step, and the
+    // phone hears of it as of a drag.
+    clickVolumeTrack(false);
+    EXPECT_EQ(volumeSlider()->value(), 2);
+    EXPECT_EQ(phoneNow().volume, 2);
+    clickVolumeTrack(true);
+    EXPECT_EQ(volumeSlider()->value(), 1);
+    EXPECT_EQ(phoneNow().volume, 1);
     // Setting the tone turns the ring on in the page; the phone keeps its
     // own mode until the user writes one.
     click(IDC_RING_BEEP);
