@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using namespace synctest;
@@ -178,6 +181,35 @@ TEST_F(CalendarCounterpart, SeriesWithoutPatternStartIsFoundByTheDateOfItsStart)
           false);
     EXPECT_TRUE(Verwaltung::vCalFindCompare(calendar(), calendarWork()));
     EXPECT_EQ(text(calendarWork(), "PimRecPattString"), dateText);
+}
+
+// A search by keys that found no counterpart hands its caller watches on the
+// rows it drew on, which the caller relies on to keep that answer: a row of
+// the keys that becomes a counterpart by a value that is no key (its side)
+// shows in them; a row of another start does not.
+TEST_F(CalendarCounterpart, TheWatchesOfASearchByKeysSeeARowOfItsKeysChange)
+{
+    Verwaltung::setKeyedSearchFrom(1);
+    addCalendar(calendar(), with(kOutlook, {{"EntryType", 2}, {"UID", "other"}}));
+    addCalendar(calendar(), with(kOutlook, {{"EntryType", 2}, {"StartAsText", "05.03.2027 10:00"}}));
+    stage(calendarWork(), kPhone, false);
+    std::vector<adodb::KeyWatch> watches;
+    ASSERT_FALSE(Verwaltung::vCalFindCompare(calendar(), calendarWork(), &watches));
+    ASSERT_FALSE(watches.empty());
+    const auto seen = [&] {
+        return std::any_of(watches.begin(), watches.end(), [](const adodb::KeyWatch& w) { return w.changed(); });
+    };
+
+    calendar().MoveLast();
+    calendar().Fields("EntryType").setValue(1);
+    calendar().Update();
+    EXPECT_FALSE(seen()) << "a row of another start";
+
+    calendar().MoveFirst();
+    calendar().Fields("EntryType").setValue(1);
+    calendar().Update();
+    EXPECT_TRUE(seen());
+    EXPECT_TRUE(Verwaltung::vCalFindCompare(calendar(), calendarWork()));
 }
 
 } // namespace
