@@ -651,7 +651,7 @@ bool PimStore::exportIcs(const QString& file, QString* error) const
     for (const QString& tzid : zoneIds)
         out << zoneTexts.value(tzid).split(u'\n');
     out << events << QStringLiteral("END:VCALENDAR");
-    return detail::writeExport(file, out, error);
+    return detail::writeExport(file, out, m_session->path(), error);
 }
 
 } // namespace outlook

@@ -1,6 +1,7 @@
 #include "platform/outlook/session_p.h"
 
 #include "platform/outlook/recurrence.h"
+#include "platform/system/regular_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -193,8 +194,9 @@ std::shared_ptr<Session> Session::open(const QString& path, OpenMode mode)
             raiseStore(QStringLiteral("cannot open %1: no such folder").arg(path));
         if (mode != OpenMode::Create)
             raiseStore(QStringLiteral("cannot open %1: no such file").arg(path));
-    } else if (info.isDir()) {
-        raiseStore(QStringLiteral("cannot open %1: it is a folder").arg(path));
+    } else if (QString why; platform::checkRegularFile(path, &why) == platform::ReadStatus::NotRegular) {
+        // A pipe would keep the open waiting, a device has no end.
+        raiseStore(QStringLiteral("cannot open %1: %2").arg(path, why));
     }
     QString error;
     if (!s->db.open(path, mode, &error))

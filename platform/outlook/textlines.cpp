@@ -1,6 +1,7 @@
 #include "platform/outlook/textlines_p.h"
 
 #include "platform/system/paths.h"
+#include "platform/system/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,30 +11,14 @@
 
 namespace outlook::detail {
 
-QString openProblem(const QString& file)
-{
-    const QFileInfo info(file);
-    if (!info.exists())
-        return QStringLiteral("cannot open %1: %2")
-            .arg(file, info.absoluteDir().exists() ? QStringLiteral("no such file") : QStringLiteral("no such folder"));
-    if (info.isDir())
-        return QStringLiteral("cannot open %1: it is a folder").arg(file);
-    if (!info.isReadable())
-        return QStringLiteral("cannot open %1: permission denied").arg(file);
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot open %1: %2").arg(file, f.errorString());
-    return QString();
-}
-
 bool readContentLines(const QString& file, std::vector<ContentLine>* out, QString* error)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = openProblem(file);
+    QByteArray bytes;
+    QString why;
+    if (platform::readRegularFile(file, kMaxFileBytes, &bytes, &why) != platform::ReadStatus::Ok) {
+        *error = QStringLiteral("cannot open %1: %2").arg(file, why);
         return false;
     }
-    const QByteArray bytes = f.readAll();
     out->clear();
     // Physical lines, joined by folding: views into the file's bytes, a
     // folded line's parts copied once, when it is decoded.
@@ -253,8 +238,16 @@ QByteArray foldLine(const QString& line)
 
 namespace outlook::detail {
 
-bool writeExport(const QString& file, const QStringList& lines, QString* error)
+bool writeExport(const QString& file, const QStringList& lines, const QString& store, QString* error)
 {
+    // The same file by any name: a link, a hard link, another spelling.
+    const platform::FileIdentity target = platform::fileIdentity(file);
+    const platform::FileIdentity read = platform::fileIdentity(store);
+    if (target.exists && read.exists && target.device == read.device && target.inode == read.inode) {
+        *error = QStringLiteral("cannot write %1: it is the PIM store %2 that the export reads; name another file")
+                     .arg(file, store);
+        return false;
+    }
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += foldLine(line);

@@ -37,13 +37,16 @@ struct ContentLine {
     }
 };
 
-// False with "<file>: line <n>: <why>" when the file can't be read, is not
-// UTF-8 or holds a line that is not a content line.
-bool readContentLines(const QString& file, std::vector<ContentLine>* out, QString* error);
+// The largest file an import reads: its text is held once as read and
+// once as the entries' values.
+inline constexpr qint64 kMaxFileBytes = qint64(256) << 20;
 
-// Why a file can't be opened for reading, in words a user can act on
-// ("cannot open <file>: no such file").
-QString openProblem(const QString& file);
+// False with "<file>: line <n>: <why>" when the file is not UTF-8 or holds a
+// line that is not a content line, and with a reason a user can act on when
+// it can't be read ("cannot open <file>: no such file", "... it is a pipe",
+// "... it holds 300000000 bytes, more than the 268435456 bytes that are
+// read"): only a plain file of at most kMaxFileBytes is read.
+bool readContentLines(const QString& file, std::vector<ContentLine>* out, QString* error);
 
 // The values of a parameter ("TYPE=HOME,WORK;TYPE=pref" gives HOME, WORK,
 // PREF; a bare 3.0 parameter such as "HOME" counts as a TYPE), upper case.
@@ -67,7 +70,8 @@ QString printable(QString text);
 // ends it with CR LF.
 QByteArray foldLine(const QString& line);
 // Writes the lines, folded, to `file` so that a failure leaves the old file;
-// false with the reason ("disk full while writing <file>").
-bool writeExport(const QString& file, const QStringList& lines, QString* error);
+// false with the reason ("disk full while writing <file>"). The store the
+// export reads, `store`, is never written over, whatever name leads to it.
+bool writeExport(const QString& file, const QStringList& lines, const QString& store, QString* error);
 
 } // namespace outlook::detail

@@ -346,7 +346,7 @@ bool PimStore::exportVcf(const QString& file, QString* error) const
         const QString uid = detail::uidOf(*row, kept);
         out << cardLines(*row, kept, uid);
     }
-    return detail::writeExport(file, out, error);
+    return detail::writeExport(file, out, m_session->path(), error);
 }
 
 } // namespace outlook

@@ -86,6 +86,33 @@ bool isLink(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// Writes to the device or pipe at `path`. A pipe is opened without
+// waiting: with nothing reading from it, the open would wait for ever.
+bool writeDevice(const QString& path, const std::function<void(const PieceWriter&)>& produce, QString* error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = errno == ENXIO ? QStringLiteral("it is a pipe that nothing reads from")
+                                    : QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // Written as any file: a full pipe waits for its reader.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile device;
+    bool ok = device.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+    if (!ok)
+        ::close(fd);
+    produce([&](QByteArrayView piece) {
+        if (ok && device.write(piece.data(), piece.size()) != piece.size())
+            ok = false;
+    });
+    ok = ok && device.flush();
+    if (!ok && error)
+        *error = device.errorString();
+    return ok;
+}
+
 } // namespace
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error, AtLink atLink)
@@ -112,19 +139,16 @@ bool writeFileAtomically(const QString& path, const std::function<void(const Pie
     const QFileInfo target(path);
     // A device or a pipe cannot be replaced by another file: it is written
     // as it is, and its own error (such as a full device) is the one told.
-    if (target.exists() && !target.isFile() && !target.isDir()) {
-        QFile device(path);
-        bool ok = device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        produce([&](QByteArrayView piece) {
-            if (ok && device.write(piece.data(), piece.size()) != piece.size())
-                ok = false;
-        });
-        ok = ok && device.flush();
-        if (!ok && error)
-            *error = device.errorString();
-        return ok;
+    if (target.exists() && !target.isFile() && !target.isDir())
+        return writeDevice(path, produce, error);
+    if (atLink == AtLink::Refuse) {
+        QDir().mkpath(target.absolutePath());
+    } else if (const QFileInfo folder(target.absolutePath()); !folder.isDir()) {
+        if (error)
+            *error = folder.exists() ? QStringLiteral("%1 is not a folder").arg(folder.filePath())
+                                     : QStringLiteral("the folder %1 does not exist").arg(folder.filePath());
+        return false;
     }
-    QDir().mkpath(target.absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

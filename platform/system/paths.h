@@ -31,15 +31,19 @@ QString stateFolderProblem();
 
 // What a writer does where a link stands at the path. The program's own
 // files (those of the state folder) are never written through one: a link
-// planted there would make the program overwrite the file it points to. A
-// file the user names (an export, "Save as") may be a link of the user's
-// own, and its target is written.
+// planted there would make the program overwrite the file it points to, and
+// a missing folder of theirs is made. A file the user names (an export,
+// "Save as") may be a link of the user's own, and its target is written;
+// its folder must be there: no folder the user did not ask for is made.
 enum class AtLink { Refuse, Follow };
 
-// Write `data` so that a crash leaves the old or the new file, never a mix.
+// Write `data` so that a crash leaves the old or the new file, never a mix:
+// the new file is written beside the old one and renamed into its place.
 // Writes left pending (deferred_sync.h) are made durable first. Creates
-// missing parent folders. A device or pipe that stands at `path` is written
-// directly. False (with `error` set) on failure, a link refused included.
+// missing parent folders of the program's own files (AtLink::Refuse). A
+// device or pipe that stands at `path` is written directly (a pipe only
+// while something reads from it). False (with `error` set) on failure, a
+// link refused or a missing folder included.
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
                          AtLink atLink = AtLink::Refuse);
 // The same for content made in pieces, so that a large file is never held

@@ -1,6 +1,8 @@
 #include "platform/system/regular_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,11 +15,41 @@ namespace platform {
 
 namespace {
 
-ReadStatus failWith(ReadStatus status, int error, QString* text)
+ReadStatus failWith(ReadStatus status, const QString& reason, QString* text)
 {
     if (text)
-        *text = QString::fromLocal8Bit(std::strerror(error));
+        *text = reason;
     return status;
+}
+
+// Why `path` could not be opened with `error`.
+QString openFailure(const QString& path, int error)
+{
+    if (error == ENOENT)
+        return QFileInfo(path).absoluteDir().exists() ? QStringLiteral("no such file")
+                                                      : QStringLiteral("no such folder");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What stands at a path that is not a regular file.
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket");
+    return QStringLiteral("it is a device");
+}
+
+// A file over the limit: its size, or where it grew while read, that it
+// went beyond the limit.
+QString tooLarge(qint64 size, qint64 maxBytes, bool grew)
+{
+    if (grew)
+        return QStringLiteral("it holds more than the %1 bytes that are read").arg(maxBytes);
+    return QStringLiteral("it holds %1 bytes, more than the %2 bytes that are read").arg(size).arg(maxBytes);
 }
 
 // A descriptor of `path` open for reading when it is a regular file, with
@@ -25,19 +57,24 @@ ReadStatus failWith(ReadStatus status, int error, QString* text)
 int openRegular(const QString& path, qint64* size, ReadStatus* status, QString* error)
 {
     if (path.isEmpty()) {
-        *status = failWith(ReadStatus::NotFound, ENOENT, error);
+        *status = failWith(ReadStatus::NotFound, QStringLiteral("no such file"), error);
         return -1;
     }
     // Without blocking: opening a pipe would wait for a writer.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        *status = failWith(ReadStatus::NotFound, errno, error);
+        *status = failWith(ReadStatus::NotFound, openFailure(path, errno), error);
         return -1;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        *status = failWith(ReadStatus::Failed, QString::fromLocal8Bit(std::strerror(errno)), error);
         ::close(fd);
-        *status = failWith(ReadStatus::NotRegular, S_ISDIR(st.st_mode) ? EISDIR : ENODEV, error);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *status = failWith(ReadStatus::NotRegular, kindOf(st.st_mode), error);
         return -1;
     }
     // Reads of a regular file wait as usual.
@@ -73,6 +110,10 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out
     const int fd = openRegular(path, &size, &status, error);
     if (fd < 0)
         return status;
+    if (size > maxBytes) {
+        ::close(fd);
+        return failWith(ReadStatus::TooLarge, tooLarge(size, maxBytes, false), error);
+    }
     // The size is a hint only: the file may grow or shrink while it is read.
     QByteArray bytes;
     bytes.resize(static_cast<qsizetype>(std::min<qint64>(std::max<qint64>(size, 0), maxBytes) + 1));
@@ -89,7 +130,7 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out
         if (n < 0) {
             const int e = errno;
             ::close(fd);
-            return failWith(ReadStatus::Failed, e, error);
+            return failWith(ReadStatus::Failed, QString::fromLocal8Bit(std::strerror(e)), error);
         }
         if (n == 0)
             break;
@@ -97,10 +138,20 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out
     }
     ::close(fd);
     if (have > maxBytes)
-        return failWith(ReadStatus::TooLarge, EFBIG, error);
+        return failWith(ReadStatus::TooLarge, tooLarge(have, maxBytes, true), error);
     bytes.resize(static_cast<qsizetype>(have));
     *out = std::move(bytes);
     return ReadStatus::Ok;
+}
+
+ReadStatus checkRegularFile(const QString& path, QString* error)
+{
+    qint64 size = 0;
+    ReadStatus status = ReadStatus::Ok;
+    const int fd = openRegular(path, &size, &status, error);
+    if (fd >= 0)
+        ::close(fd);
+    return status;
 }
 
 FileIdentity fileIdentity(const QString& path)

@@ -20,6 +20,12 @@ enum class ReadStatus {
     Failed,      // a read failed
 };
 
+// The reason that comes with a status other than Ok, in words a user can
+// act on: "no such file", "no such folder" (the file's folder is missing),
+// "it is a folder", "it is a pipe", "it is a device", "it is a socket",
+// "it holds 300000000 bytes, more than the 268435456 bytes that are read",
+// or the system's reason ("Permission denied").
+
 // Opens `path` for reading into `file` (which must not be open) when it is a
 // regular file; otherwise NotFound or NotRegular and, in `error`, the
 // reason. The file read is the one checked, so a name that changes between
@@ -27,8 +33,13 @@ enum class ReadStatus {
 ReadStatus openRegularFile(const QString& path, QFile& file, QString* error = nullptr);
 
 // The bytes of `path` into `out` when it is a regular file of at most
-// `maxBytes`; otherwise a status and, in `error`, the system's reason.
+// `maxBytes`; otherwise a status and, in `error`, the reason. A file whose
+// size is over the limit is refused before anything is read.
 ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out, QString* error = nullptr);
+
+// Whether `path` is a regular file that can be opened for reading, for a
+// reader that opens it by its name itself (a database); the reason as above.
+ReadStatus checkRegularFile(const QString& path, QString* error = nullptr);
 
 // Which file stands at a path, and as last written: equal identities taken
 // at two moments mean that no one replaced or wrote the file in between. A
