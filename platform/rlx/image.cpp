@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <limits>
@@ -323,8 +324,10 @@ com::HRESULT ImageSession::ready()
 {
     if (!(m_foundAtStart ? *m_foundAtStart : exists()))
         return code::NOCONNECTION;
-    if (!m_locked)
+    if (!m_locked) {
+        com::SetErrorInfo(com::ErrorInfo{lockProblem(), QStringLiteral("RLX.ATCPhone")});
         return code::PHONEFAILURE;
+    }
     if (!descriptionFrom(settings())) {
         // The user can mend the file: its name and the value go with the
         // failure.
@@ -335,6 +338,25 @@ com::HRESULT ImageSession::ready()
         return code::PHONEFAILURE;
     }
     return com::S_OK;
+}
+
+QString ImageSession::lockProblem() const
+{
+    const QString lock = m_dir + QStringLiteral("/.lock");
+    if (m_root < 0)
+        return QStringLiteral("The phone image %1 cannot be opened.").arg(m_dir);
+    struct stat st {};
+    if (::fstatat(m_root, ".lock", &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+        return QStringLiteral("%1 is %2, not the phone's lock file: remove it, and the next use of the phone makes "
+                              "its lock file anew.")
+            .arg(lock, S_ISLNK(st.st_mode) ? QStringLiteral("a link") : QStringLiteral("no plain file"));
+    const Fd tried(::openat(m_root, ".lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    if (!tried.valid())
+        return QStringLiteral("The phone's lock file %1 cannot be written (%2), and every use of the phone, a "
+                              "look at it too, takes that lock: let this user write the phone image's folder "
+                              "and its files, or use a copy of it.")
+            .arg(lock, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("The phone image %1 cannot be locked.").arg(m_dir);
 }
 
 Settings& ImageSession::settings()

@@ -53,10 +53,14 @@ public:
     // phone.ini is there.
     bool exists() const;
     bool locked() const { return m_locked; }
+    // Why the image could not be locked, with what to do, in words a user
+    // can act on ("... .lock is a link, not the phone's lock file: ...").
+    QString lockProblem() const;
     // S_OK when the image can be used: NOCONNECTION without an image,
     // PHONEFAILURE when it can't be locked or its phone.ini does not hold a
-    // valid description. Asked at the session's start (phone.ini as the
-    // locked session found it).
+    // valid description (the reason set as the thread's error information).
+    // Asked at the session's start (phone.ini as the locked session found
+    // it).
     com::HRESULT ready();
 
     // No fault plan file in the image, as an earlier session found while

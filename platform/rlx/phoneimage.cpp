@@ -1,5 +1,6 @@
 #include "platform/rlx/phoneimage.h"
 
+#include "platform/com/errorinfo.h"
 #include "platform/errors/vberror.h"
 #include "platform/rlx/faultplan_p.h"
 #include "platform/rlx/image_p.h"
@@ -151,8 +152,10 @@ com::HRESULT PhoneImage::dump(QString* text) const
     ImageSession session(m_dir);
     if (!session.exists())
         return code::NOCONNECTION;
-    if (!session.locked())
+    if (!session.locked()) {
+        com::SetErrorInfo(com::ErrorInfo{session.lockProblem(), QStringLiteral("PhoneImage")});
         return code::PHONEFAILURE;
+    }
     QString out = QStringLiteral("[phone.ini]\n");
     for (const auto& [key, value] : session.settings().entries())
         out += printable(key) + u'=' + printable(value) + u'\n';
@@ -205,7 +208,7 @@ bool PhoneImage::writeFaultPlan(const QStringList& rules, bool append, QString* 
     ImageSession session(m_dir);
     if (!session.exists() || !session.locked()) {
         if (error)
-            *error = session.exists() ? QStringLiteral("cannot lock the phone image in %1").arg(m_dir)
+            *error = session.exists() ? session.lockProblem()
                                       : QStringLiteral("no phone image in %1").arg(m_dir);
         return false;
     }

@@ -1,12 +1,13 @@
 // phoneimage: creates, fills and shows a phone image of the simulated phone.
 
+#include "platform/com/errorinfo.h"
 #include "platform/errors/vberror.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
 #include "platform/system/cp1252.h"
+#include "platform/system/regular_file.h"
 #include "tools/common/tool_cli.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -31,6 +32,16 @@ const char* const kUsageText =
 
 int usage() { return toolcli::usage(kUsageText); }
 
+// A refusal by the phone: the result's name, and the phone's reason where
+// it gave one.
+int refused(com::HRESULT r)
+{
+    const auto info = com::GetErrorInfo();
+    if (info && !info->description.isEmpty())
+        return fail(kRefused, com::resultName(r) + QStringLiteral(": ") + info->description);
+    return fail(kRefused, com::resultName(r));
+}
+
 std::optional<int32_t> number(const QString& text)
 {
     bool ok = false;
@@ -38,18 +49,26 @@ std::optional<int32_t> number(const QString& text)
     return ok ? std::optional<int32_t>(n) : std::nullopt;
 }
 
-std::optional<QByteArray> readBytes(const QString& path)
+// The largest file the tool reads: an entry, a picture or a melody.
+constexpr qint64 kMaxFileBytes = qint64(16) << 20;
+
+// The bytes of a plain file; a pipe, a device, a folder or a file over the
+// limit is refused at once, with the reason in `error`.
+std::optional<QByteArray> readBytes(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString why;
+    if (platform::readRegularFile(path, kMaxFileBytes, &bytes, &why) != platform::ReadStatus::Ok) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, why);
         return std::nullopt;
-    return file.readAll();
+    }
+    return bytes;
 }
 
 // Entry files are Windows-1252 bytes.
-std::optional<QString> readText(const QString& path)
+std::optional<QString> readText(const QString& path, QString* error)
 {
-    const auto bytes = readBytes(path);
+    const auto bytes = readBytes(path, error);
     if (!bytes)
         return std::nullopt;
     return platform::fromCp1252(*bytes);
@@ -117,23 +136,25 @@ int run(const QStringList& args)
     if (command == u"add-cal") {
         if (args.size() != 4 || !number(args[2]))
             return usage();
-        const auto text = readText(args[3]);
+        QString error;
+        const auto text = readText(args[3], &error);
         if (!text)
-            return fail(kRefused, QStringLiteral("cannot read %1").arg(args[3]));
+            return fail(kRefused, error);
         const com::HRESULT r = image.addCalendarEntry(*number(args[2]), *text);
-        return com::Failed(r) ? fail(kRefused, com::resultName(r)) : 0;
+        return com::Failed(r) ? refused(r) : 0;
     }
     if (command == u"add-card") {
         if (args.size() < 3)
             return usage();
         for (const QString& path : args.mid(2)) {
-            const auto text = readText(path);
+            QString error;
+            const auto text = readText(path, &error);
             if (!text)
-                return fail(kRefused, QStringLiteral("cannot read %1").arg(path));
+                return fail(kRefused, error);
             QString stored;
             const com::HRESULT r = image.addCard(*text, &stored);
             if (com::Failed(r))
-                return fail(kRefused, com::resultName(r));
+                return refused(r);
             out(stored + u'\n');
             std::fflush(stdout);
         }
@@ -144,11 +165,12 @@ int run(const QStringList& args)
         if (args.size() != (picture ? 3 : 4) || (!picture && !number(args[2])))
             return usage();
         const QString& path = args.last();
-        const auto bytes = readBytes(path);
+        QString error;
+        const auto bytes = readBytes(path, &error);
         if (!bytes)
-            return fail(kRefused, QStringLiteral("cannot read %1").arg(path));
+            return fail(kRefused, error);
         const com::HRESULT r = picture ? image.setPicture(*bytes) : image.addMelody(*number(args[2]), *bytes);
-        return com::Failed(r) ? fail(kRefused, com::resultName(r)) : 0;
+        return com::Failed(r) ? refused(r) : 0;
     }
     if (command == u"dump") {
         if (args.size() != 2)
@@ -156,7 +178,7 @@ int run(const QStringList& args)
         QString text;
         const com::HRESULT r = image.dump(&text);
         if (com::Failed(r))
-            return fail(kRefused, com::resultName(r));
+            return refused(r);
         out(text);
         return 0;
     }
@@ -169,8 +191,10 @@ int run(const QStringList& args)
             out(rlx::printable(rule) + u'\n');
         return 0;
     }
-    if (action == u"clear" && args.size() == 3)
-        return image.setFaultPlan({}) ? 0 : fail(kRefused, QStringLiteral("cannot clear the fault plan"));
+    if (action == u"clear" && args.size() == 3) {
+        QString error;
+        return image.setFaultPlan({}, &error) ? 0 : fail(kRefused, error);
+    }
     if (action == u"add" && args.size() > 3) {
         QString error;
         if (!image.addFaultRules(args.mid(3), &error))
@@ -184,6 +208,9 @@ int run(const QStringList& args)
 
 int main(int argc, char** argv)
 {
-    const QStringList args = toolcli::arguments(argc, argv);
-    return run(args);
+    try {
+        return run(toolcli::arguments(argc, argv));
+    } catch (const vb::Error& e) {
+        return fail(kRefused, e.Description);
+    }
 }

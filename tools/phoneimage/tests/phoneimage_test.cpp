@@ -2,6 +2,7 @@
 // dump, and two processes filling one phone book at once.
 
 #include "platform/rlx/phoneimage.h"
+#include "platform/system/testing/plain_user.h"
 #include "platform/testsupport/testenv.h"
 
 #include <QDir>
@@ -12,6 +13,9 @@
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,9 +29,13 @@ class PhoneImageToolTest : public testsupport::TestEnv {
 protected:
     QString image() const { return home() + QStringLiteral("/phone"); }
 
-    std::unique_ptr<QProcess> start(const QStringList& args)
+    // `plainUser`: file modes count as for any user, also where the tests
+    // run as root.
+    std::unique_ptr<QProcess> start(const QStringList& args, bool plainUser = false)
     {
         auto p = std::make_unique<QProcess>();
+        if (plainUser)
+            systemtesting::startAsPlainUser(*p);
         p->start(testsupport::buildPath(QStringLiteral(PHONEIMAGE_PATH)), args);
         return p;
     }
@@ -39,7 +47,7 @@ protected:
                 QString::fromUtf8(p.readAllStandardError())};
     }
 
-    Result run(const QStringList& args) { return finish(*start(args)); }
+    Result run(const QStringList& args, bool plainUser = false) { return finish(*start(args, plainUser)); }
 
     void killAddersMidway(const std::function<void()>& meanwhile, int rounds);
 
@@ -200,6 +208,83 @@ TEST_F(PhoneImageToolTest, LinksInTheImageAreRefused)
     QFile kept(secret);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "secret");
+}
+
+// What the tool reads is a plain file it can hold: a pipe, a device, a
+// folder or a file over 16 MB is refused at once by its name, and the
+// phone stays as it was.
+TEST_F(PhoneImageToolTest, WhatIsReadIsAPlainFileOfASizeTheToolHolds)
+{
+    ASSERT_EQ(run({"create", image()}).status, 0);
+    const QString vcf = writeInput("a.vcf", "BEGIN:VCARD\r\nN:Kept\r\nEND:VCARD\r\n");
+    ASSERT_EQ(run({"add-card", image(), vcf}).status, 0);
+    const QString before = run({"dump", image()}).out;
+    const QString pipe = home() + "/pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString big = writeInput("big.mid", {});
+    ASSERT_TRUE(QFile::resize(big, (qint64(16) << 20) + 1));
+    const struct {
+        QString file;
+        QString why;
+    } inputs[] = {
+        {pipe, "it is a pipe"},
+        {"/dev/zero", "it is a device"},
+        {home(), "it is a folder"},
+        {big, "it holds 16777217 bytes, more than the 16777216 bytes that are read"},
+    };
+    for (const auto& input : inputs) {
+        for (const QStringList& words : {QStringList{"add-card", image(), input.file},
+                                         QStringList{"add-cal", image(), "1", input.file},
+                                         QStringList{"set-picture", image(), input.file},
+                                         QStringList{"add-melody", image(), "0", input.file}}) {
+            SCOPED_TRACE(words.join(u' ').toStdString());
+            const Result r = run(words);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, QStringLiteral("cannot read %1: %2\n").arg(input.file, input.why));
+        }
+    }
+    EXPECT_EQ(run({"dump", image()}).out, before);
+}
+
+// A phone the user may only read, and a link planted as its lock file: the
+// tool says what it found and what to do; the phone stays as it was.
+TEST_F(PhoneImageToolTest, AnUnusableLockFileIsToldWithWhatToDo)
+{
+    ASSERT_EQ(run({"create", image()}).status, 0);
+    const QString vcf = writeInput("a.vcf", "BEGIN:VCARD\r\nN:Kept\r\nEND:VCARD\r\n");
+    ASSERT_EQ(run({"add-card", image(), vcf}).status, 0);
+    const QString before = run({"dump", image()}).out;
+    const QString lock = image() + "/.lock";
+
+    ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0444), 0);
+    const Result readOnly = run({"dump", image()}, true);
+    EXPECT_EQ(readOnly.status, 1);
+    EXPECT_EQ(readOnly.err, QStringLiteral("ATC_E_PHONEFAILURE: The phone's lock file %1 cannot be written (Permission "
+                                           "denied), and every use of the phone, a look at it too, takes that lock: let "
+                                           "this user write the phone image's folder and its files, or use a copy of "
+                                           "it.\n")
+                                .arg(lock));
+    ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QFile::link(vcf, lock));
+    const QString linked = QStringLiteral("ATC_E_PHONEFAILURE: %1 is a link, not the phone's lock file: remove it, and "
+                                          "the next use of the phone makes its lock file anew.\n")
+                               .arg(lock);
+    for (const QStringList& words : {QStringList{"dump", image()}, QStringList{"add-card", image(), vcf}}) {
+        SCOPED_TRACE(words.join(u' ').toStdString());
+        const Result r = run(words);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, linked);
+    }
+    const Result fault = run({"fault", image(), "clear"});
+    EXPECT_EQ(fault.status, 1);
+    EXPECT_EQ(fault.err, linked.section(u' ', 1));
+    ASSERT_TRUE(QFile::remove(lock));
+    EXPECT_EQ(run({"dump", image()}).out, before);
+    QFile card(vcf);
+    ASSERT_TRUE(card.open(QIODevice::ReadOnly));
+    EXPECT_EQ(card.readAll(), "BEGIN:VCARD\r\nN:Kept\r\nEND:VCARD\r\n");
 }
 
 // Adders killed at different moments: the next run finds as many cards as
