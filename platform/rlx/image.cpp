@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace rlx::detail {
 
@@ -435,10 +437,13 @@ FsStatus ImageSession::writeNewEntry(int dir, const QString& name, const QByteAr
 {
     // A file of one block is on the disk whole or not at all once a power
     // cut has come; a longer one could be cut after its first blocks, so
-    // its bytes are started on their way before its name is.
+    // its bytes are started on their way before its name is. An empty one
+    // has nothing to lose, and is no file a power cut emptied.
     constexpr qsizetype kOneBlock = 4096;
-    const bool covered = bytes.size() <= kOneBlock && m_staging.holdMarker(m_dir, m_handles.id());
-    return detail::writeAt(m_staging, dir, name, bytes, true, covered);
+    Fd covered;
+    if (!bytes.isEmpty() && bytes.size() <= kOneBlock)
+        covered = m_staging.coveredNewFile(m_dir, m_handles.id());
+    return detail::writeAt(m_staging, dir, name, bytes, true, std::move(covered));
 }
 
 FsStatus ImageSession::remove(const QString& relative)
@@ -519,8 +524,8 @@ void ImageSession::recover()
     m_stagingClean = true;
     if (left.isEmpty())
         return;
-    if (const auto since = m_staging.staleMarkerSince())
-        removeEmptyEntries(*since);
+    if (!m_staging.coveredByDeadWriters().empty())
+        removeEmptyEntries(m_staging.coveredByDeadWriters());
     BookInfo info;
     FsStatus status = readBookInfo(&info);
     if (status == FsStatus::Ok) {
@@ -538,11 +543,22 @@ void ImageSession::recover()
         m_staging.discard(name);
 }
 
-void ImageSession::removeEmptyEntries(const timespec& since)
+void ImageSession::removeEmptyEntries(const std::vector<FileIdentity>& covered)
 {
-    const auto madeSince = [&](const struct stat& st) {
-        return st.st_ctim.tv_sec > since.tv_sec
-               || (st.st_ctim.tv_sec == since.tv_sec && st.st_ctim.tv_nsec >= since.tv_nsec);
+    std::unordered_map<ino_t, std::vector<uint32_t>> generations;
+    for (const FileIdentity& file : covered)
+        generations[file.inode].push_back(file.generation);
+    // Only a file the dead writer made: its inode with the generation it had.
+    const auto madeByDeadWriter = [&](int dir, const QString& name, const struct stat& st) {
+        const auto it = generations.find(st.st_ino);
+        if (it == generations.end())
+            return false;
+        const Fd file(::openat(dir, fsName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        const auto generation = file.valid() && ::fstat(file.get(), &opened) == 0 && opened.st_ino == st.st_ino
+                                    ? generationOf(file.get())
+                                    : std::nullopt;
+        return generation && std::find(it->second.begin(), it->second.end(), *generation) != it->second.end();
     };
     for (const auto& [where, mask] : {std::pair{kBookFolder, QStringLiteral("*.vcf")},
                                       std::pair{kCalendarFolder, QStringLiteral("*.vcs")}}) {
@@ -554,7 +570,7 @@ void ImageSession::removeEmptyEntries(const timespec& since)
             struct stat st {};
             if (!wildcardMatch(mask, name)
                 || ::fstatat(dir.get(), fsName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
-                || !S_ISREG(st.st_mode) || st.st_size != 0 || !madeSince(st))
+                || !S_ISREG(st.st_mode) || st.st_size != 0 || !madeByDeadWriter(dir.get(), name, st))
                 continue;
             removeAt(dir.get(), name);
         }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace rlx::detail {
 
@@ -92,7 +93,8 @@ public:
     // calendar's folder), known not to be there. It reaches the disk with
     // the process's other writes, under this process's marker: a power cut
     // before that leaves the file whole or empty, and the session that
-    // finds the marker without its holder takes an empty one away.
+    // finds the marker without its holder takes an empty one away (only a
+    // file the marker covers, writebatch_p.h).
     FsStatus writeNewEntry(int dir, const QString& name, const QByteArray& bytes);
 
     static QString calendarFile(int32_t index);
@@ -140,8 +142,8 @@ private:
     void keepBookNames(uint64_t countAfter);
     void recover();
     // Takes away the empty entries a power cut may have left of new cards
-    // and calendar entries made since `since`.
-    void removeEmptyEntries(const timespec& since);
+    // and calendar entries made of the `covered` files.
+    void removeEmptyEntries(const std::vector<FileIdentity>& covered);
 
     QString m_dir;
     ImageHandles m_handles;

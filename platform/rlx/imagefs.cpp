@@ -495,22 +495,20 @@ QStringList Staging::leftovers()
                 names << decoded;
             } else if (!heldMarker(dir, decoded)) {
                 names << decoded;
-                noteStaleMarker(dir, name);
+                noteDeadWriter(dir, name);
             }
         }
     }
     return names;
 }
 
-void Staging::noteStaleMarker(int dir, const QByteArray& name)
+void Staging::noteDeadWriter(int dir, const QByteArray& name)
 {
-    struct stat st {};
-    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    QByteArray bytes;
+    if (readAt(dir, nameOf(name), &bytes) != FsStatus::Ok)
         return;
-    const timespec made = st.st_mtim;
-    if (!m_staleMarkerSince || made.tv_sec < m_staleMarkerSince->tv_sec
-        || (made.tv_sec == m_staleMarkerSince->tv_sec && made.tv_nsec < m_staleMarkerSince->tv_nsec))
-        m_staleMarkerSince = made;
+    const std::vector<FileIdentity> files = coveredFilesOf(bytes);
+    m_deadWritersFiles.insert(m_deadWritersFiles.end(), files.begin(), files.end());
 }
 
 bool Staging::holdMarker(const QString& dir, ImageId id)
@@ -524,17 +522,24 @@ bool Staging::holdMarker(const QString& dir, ImageId id)
     return true;
 }
 
+Fd Staging::coveredNewFile(const QString& dir, ImageId id)
+{
+    return holdMarker(dir, id) ? detail::coveredNewFile(dir, id) : Fd();
+}
+
 namespace {
 
 enum class Created { Whole, There, Unavailable };
 
 // A new file `name` of `dir` made whole in one step: a file without a name
-// gets the bytes and is then linked under the name, which it never holds
-// half written. A name already there is left alone (There); a system
-// without such files (Unavailable) has the caller stage the file instead.
-Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes, bool covered)
+// (`covered` where given) gets the bytes and is then linked under the name,
+// which it never holds half written. A name already there is left alone
+// (There); a system without such files (Unavailable) has the caller stage
+// the file instead.
+Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes, Fd covered)
 {
-    const Fd fd(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    const bool isCovered = covered.valid();
+    const Fd fd = isCovered ? std::move(covered) : Fd(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (!fd.valid())
         return Created::Unavailable;
     if (!writeAll(fd.get(), bytes))
@@ -542,7 +547,7 @@ Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes, bo
     // As for a staged file: the bytes are on their way before the name is,
     // unless a marker covers the file (a power cut then leaves it empty at
     // worst, and the session that finds the marker takes it away).
-    if (!covered)
+    if (!isCovered)
         ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     madeName(name);
     // The file itself is linked where the system lets its opener do so;
@@ -565,7 +570,7 @@ Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes, bo
 
 } // namespace
 
-FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing, bool covered)
+FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing, Fd covered)
 {
     const QByteArray encoded = fsName(name);
     if (!plainName(encoded))
@@ -573,7 +578,7 @@ FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArra
     noteImageChange();
     if (missing) {
         staging.wroteElsewhere();
-        if (createWhole(dir, encoded, bytes, covered) == Created::Whole)
+        if (createWhole(dir, encoded, bytes, std::move(covered)) == Created::Whole)
             return FsStatus::Ok;
     }
     // A link or a folder in the way is refused when the file is placed.

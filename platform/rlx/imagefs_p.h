@@ -14,6 +14,7 @@
 #include <ctime>
 #include <optional>
 #include <sys/types.h>
+#include <vector>
 
 namespace rlx::detail {
 
@@ -25,6 +26,13 @@ struct ImageId {
     dev_t device = 0;
     ino_t inode = 0;
     bool operator==(const ImageId&) const = default;
+};
+
+// Which file a new entry is: its inode and the generation the file system
+// gave it (a number that changes when an inode is used again).
+struct FileIdentity {
+    ino_t inode = 0;
+    uint32_t generation = 0;
 };
 
 using platform::Fd;
@@ -99,12 +107,15 @@ public:
     // The files left behind by operations that were cut off (a marker whose
     // process is gone among them, see writebatch_p.h).
     QStringList leftovers();
-    // When the oldest marker among the leftovers whose process is gone was
-    // made; none when there is no such marker.
-    std::optional<timespec> staleMarkerSince() const { return m_staleMarkerSince; }
+    // The new entries that the markers among the leftovers whose process is
+    // gone cover (writebatch_p.h).
+    const std::vector<FileIdentity>& coveredByDeadWriters() const { return m_deadWritersFiles; }
     // This process holds a marker here for its changes to the book of the
     // image `dir` (see writebatch_p.h).
     bool holdMarker(const QString& dir, ImageId id);
+    // An unnamed new file for a new entry, covered by this process's marker
+    // for the image `dir`; invalid where it can't be (writebatch_p.h).
+    Fd coveredNewFile(const QString& dir, ImageId id);
     // A file was written (staged, or made in place) or a marker held
     // through this object.
     bool used() const { return m_used; }
@@ -118,7 +129,7 @@ private:
     int folder(bool create);
     // Before the first change of the folder: a new change mark.
     void changing();
-    void noteStaleMarker(int dir, const QByteArray& name);
+    void noteDeadWriter(int dir, const QByteArray& name);
 
     int m_root;
     int m_lock;
@@ -127,15 +138,16 @@ private:
     bool m_used = false;
     bool m_changed = false;
     QStringList m_staged;
-    std::optional<timespec> m_staleMarkerSince;
+    std::vector<FileIdentity> m_deadWritersFiles;
 };
 
 // Writes bytes to `name` in `dir` through the staging folder. A name known
-// to be `missing` gets its file made whole in place where the system can;
-// `covered`: a marker of this process covers that new file (writebatch_p.h),
-// so its bytes need not be on their way to the disk before its name is.
+// to be `missing` gets its file made whole in place where the system can,
+// of the unnamed file `covered` where one is given: a marker of this process
+// covers it (writebatch_p.h), so its bytes need not be on their way to the
+// disk before its name is.
 FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing = false,
-                 bool covered = false);
+                 Fd covered = Fd());
 // A file as a writer left it: which file, its size, and the time of its
 // last change, set by the writer from the fine clock so that a later change
 // by anyone (whose time the file system takes in coarser steps) moves it.

@@ -12,11 +12,14 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <map>
 #include <memory>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +29,12 @@ namespace {
 
 thread_local int openSessions = 0;
 
+// How many unnamed files a marker is given to cover at a time: a few at
+// first, more as a process goes on making entries (one wait for the disk
+// per batch).
+constexpr int kFirstBatch = 4;
+constexpr int kLargestBatch = 128;
+
 // One image's pending writes in this process.
 struct PendingImage {
     ImageId id;
@@ -33,6 +42,10 @@ struct PendingImage {
     Fd staging;         // the staging folder the marker is in
     Fd marker;          // locked while held
     QByteArray markerName;
+    int64_t markerSize = 0;   // the identities written into the marker
+    std::vector<Fd> covered;  // unnamed files it covers, not handed out yet
+    int nextBatch = kFirstBatch;
+    bool uncoverable = false; // the image's files can't be covered
 };
 
 struct Pending {
@@ -167,6 +180,8 @@ bool holdBookMarker(const QString& dir, ImageId id, int root, int staging, const
         image->staging = std::move(folder);
         image->marker = std::move(marker);
         image->markerName = name;
+        image->markerSize = 0;
+        image->covered.clear();
         return true;
     }
     return false;
@@ -186,6 +201,95 @@ bool heldMarker(int staging, const QString& name)
     if (!marker.valid() || ::fstat(marker.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     return ::flock(marker.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+std::optional<uint32_t> generationOf(int fd)
+{
+    // The kernel writes an int.
+    int generation = 0;
+    if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0)
+        return std::nullopt;
+    return static_cast<uint32_t>(generation);
+}
+
+namespace {
+
+bool writeAllAt(int fd, const QByteArray& bytes, int64_t at)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), at + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Makes the next batch of unnamed files, their identities written into the
+// marker ("inode generation" a line) and on the disk.
+bool coverMoreFiles(PendingImage& image)
+{
+    std::vector<Fd> files;
+    QByteArray lines;
+    for (int i = 0; i < image.nextBatch; ++i) {
+        Fd file(::openat(image.root.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        struct stat st {};
+        const auto generation =
+            file.valid() && ::fstat(file.get(), &st) == 0 ? generationOf(file.get()) : std::nullopt;
+        if (!generation)
+            break;
+        lines += QByteArray::number(static_cast<quint64>(st.st_ino)) + ' ' + QByteArray::number(*generation) + '\n';
+        files.push_back(std::move(file));
+    }
+    if (files.empty()) {
+        image.uncoverable = true;
+        return false;
+    }
+    if (!writeAllAt(image.marker.get(), lines, image.markerSize) || ::fdatasync(image.marker.get()) != 0)
+        return false;
+    image.markerSize += lines.size();
+    image.nextBatch = std::min(image.nextBatch * 2, kLargestBatch);
+    image.covered = std::move(files);
+    return true;
+}
+
+} // namespace
+
+Fd coveredNewFile(const QString& dir, ImageId id)
+{
+    QMutexLocker guard(&pending().mutex);
+    const auto it = pending().images.find(dir);
+    if (it == pending().images.end() || it->second->id != id || !it->second->marker.valid())
+        return Fd();
+    PendingImage& image = *it->second;
+    if (image.covered.empty() && (image.uncoverable || !coverMoreFiles(image)))
+        return Fd();
+    Fd file = std::move(image.covered.back());
+    image.covered.pop_back();
+    return file;
+}
+
+std::vector<FileIdentity> coveredFilesOf(const QByteArray& marker)
+{
+    std::vector<FileIdentity> files;
+    const QByteArrayView all(marker);
+    // Only whole lines: one cut off by the writer's end named no file it
+    // handed out.
+    for (qsizetype from = 0, end = 0; (end = all.indexOf('\n', from)) >= 0; from = end + 1) {
+        const QByteArrayView line = all.sliced(from, end - from);
+        const qsizetype space = line.indexOf(' ');
+        if (space <= 0)
+            continue;
+        bool inodeOk = false;
+        bool generationOk = false;
+        const qulonglong inode = line.first(space).toULongLong(&inodeOk);
+        const uint generation = line.sliced(space + 1).toUInt(&generationOk);
+        if (inodeOk && generationOk)
+            files.push_back(FileIdentity{static_cast<ino_t>(inode), generation});
+    }
+    return files;
 }
 
 void syncImageLater(const QString& dir, ImageId id, int root)

@@ -14,13 +14,20 @@
 // process holds (its process was killed, or the system went down) makes the
 // session that finds it count the book again. The marker also covers the new
 // cards and calendar entries whose bytes are not sent to the disk before
-// their names: that session takes away those a power cut left empty.
+// their names: it holds the identities of the unnamed files they are made
+// of, on the disk before any of them is named, and that session takes away
+// such a file that a power cut left empty. An entry any other process made
+// never has one of those identities, so it is left as it is.
 
 #include "platform/rlx/imagefs_p.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace rlx::detail {
 
@@ -36,6 +43,17 @@ bool holdBookMarker(const QString& dir, ImageId id, int root, int staging, const
 
 // The entry `name` of the staging folder is a marker a live process holds.
 bool heldMarker(int staging, const QString& name);
+
+// The generation of the file open as `fd`; none where the file system
+// does not tell it.
+std::optional<uint32_t> generationOf(int fd);
+// An unnamed new file of the image `dir` for a new card or calendar entry,
+// covered by this process's marker there: its identity is on the disk in the
+// marker before the file is handed out. Invalid where the process holds no
+// marker in the image or the file system can't tell a file's generation.
+Fd coveredNewFile(const QString& dir, ImageId id);
+// The identities of the files a marker's bytes say it covers.
+std::vector<FileIdentity> coveredFilesOf(const QByteArray& marker);
 
 // After a session of the image `dir` (open as `root`) wrote files: they are
 // made durable with the process's other pending writes, which then also

@@ -5,14 +5,16 @@
 
 #include "platform/errors/vberror.h"
 #include "platform/rlx/tests/serverfixture.h"
+#include "platform/rlx/writebatch_p.h"
 #include "platform/system/deferred_sync.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -245,18 +247,22 @@ TEST_F(ImageFilesTest, AWriterCutOffLeavesNothingTheNextSessionDoesNotMend)
 TEST_F(ImageFilesTest, EntriesAPowerCutLeftEmptyAreTakenAwayByTheNextSession)
 {
     // What the disk may hold after a power cut that came before a writer's
-    // writes reached it: the writer's marker without its holder, and new
+    // writes reached it: the writer's marker without its holder, with the
+    // identities of the files its new entries were made of, and such
     // entries whose names reached the disk without their bytes. An empty
-    // entry older than the marker is none of its writer's.
+    // entry the marker does not name (another program's), or names with
+    // another generation (its inode used again since), is kept.
+    enum class Named { Itself, Not, InAnotherGeneration };
     const struct {
         const char* name;
-        int markerAgeSeconds;
+        Named named;
         QStringList cards;
         QByteArray info;
         bool emptyEntryKept;
     } cases[] = {
-        {"made after the marker", 60, {"1.vcf", "2.vcf"}, bookInfo(2, 2), false},
-        {"older than the marker", -60, {"1.vcf", "2.vcf", "3.vcf"}, bookInfo(3, 3), true},
+        {"made by the marker's writer", Named::Itself, {"1.vcf", "2.vcf"}, bookInfo(2, 2), false},
+        {"made by another program", Named::Not, {"1.vcf", "2.vcf", "3.vcf"}, bookInfo(3, 3), true},
+        {"its inode used again", Named::InAnotherGeneration, {"1.vcf", "2.vcf", "3.vcf"}, bookInfo(3, 3), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,17 +272,27 @@ TEST_F(ImageFilesTest, EntriesAPowerCutLeftEmptyAreTakenAwayByTheNextSession)
         putInImage(QStringLiteral("telecom/pb/3.vcf"), "");
         putInImage(QStringLiteral("telecom/cal/3.vcs"), "");
         putInImage(QStringLiteral("telecom/pb/info.log"), bookInfo(3, 3));
+        // The marker names one file of no entry, then the two empty entries.
+        QByteArray marker = "1 1\n";
+        for (const char* entry : {"telecom/pb/3.vcf", "telecom/cal/3.vcs"}) {
+            const QByteArray path = QFile::encodeName(m_dir + u'/' + QLatin1String(entry));
+            const platform::Fd file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+            struct stat st {};
+            ASSERT_EQ(::fstat(file.get(), &st), 0);
+            const auto generation = rlx::detail::generationOf(file.get());
+            if (!generation)
+                GTEST_SKIP() << "the file system tells no file's generation";
+            if (c.named != Named::Not)
+                marker += QByteArray::number(static_cast<quint64>(st.st_ino)) + ' '
+                          + QByteArray::number(*generation + (c.named == Named::Itself ? 0U : 1U)) + '\n';
+        }
         ASSERT_TRUE(QDir().mkpath(m_dir + QStringLiteral("/.tmp")));
-        QFile marker(m_dir + QStringLiteral("/.tmp/b1f2e3d4"));
-        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(marker.setFileTime(QDateTime::currentDateTime().addSecs(-c.markerAgeSeconds),
-                                       QFileDevice::FileModificationTime));
-        marker.close();
+        putInImage(QStringLiteral(".tmp/b1f2e3d4"), marker);
 
         EXPECT_EQ(list(*store(), "\\telecom\\pb\\*.vcf"), c.cards);
         EXPECT_EQ(info(), c.info);
         EXPECT_EQ(QFileInfo::exists(m_dir + QStringLiteral("/telecom/cal/3.vcs")), c.emptyEntryKept);
-        EXPECT_FALSE(QFileInfo::exists(marker.fileName()));
+        EXPECT_FALSE(QFileInfo::exists(m_dir + QStringLiteral("/.tmp/b1f2e3d4")));
         QString name;
         EXPECT_EQ(m_image->addCard(QStringLiteral("next"), &name), S_OK);
         EXPECT_EQ(name, QStringLiteral("%1.vcf").arg(c.cards.size() + 1));

@@ -332,6 +332,54 @@ TEST_F(PhoneImageToolTest, AReaderBesideAnAdderKeepsWhatTheAddersKillNeeds)
     }, 36);
 }
 
+// A writer killed outright keeps its mark of unfinished changes, and with
+// it the files its new cards were made of. Another program's empty card and
+// calendar entry, added while the writer ran, are that program's own: the
+// next program to open the image, a read-only dump, keeps them, and takes
+// away only a card of the writer that a power cut left empty.
+TEST_F(PhoneImageToolTest, AKilledWriterTakesNoOtherProgramsEmptyEntryWithIt)
+{
+    const QString emptyCard = writeInput("empty.vcf", QByteArray());
+    const QString emptyEntry = writeInput("empty.vcs", QByteArray());
+    for (int attempt = 1, cards = 4000;; ++attempt, cards *= 2) {
+        SCOPED_TRACE(attempt);
+        QDir(image()).removeRecursively();
+        const QStringList args = imageAndAdds(cards + 10, cards);
+        auto writer = start(args);
+        for (int lines = 0; lines < 5 && writer->waitForReadyRead(10000);)
+            lines += writer->readAllStandardOutput().count('\n');
+        const Result card = run({"add-card", image(), emptyCard});
+        ASSERT_EQ(card.status, 0) << card.err.toStdString();
+        const QString cardName = card.out.trimmed();
+        const Result entry = run({"add-cal", image(), "1", emptyEntry});
+        ASSERT_EQ(entry.status, 0) << entry.err.toStdString();
+        const bool writing = writer->state() == QProcess::Running;
+        writer->kill();
+        writer->waitForFinished(10000);
+        const QStringList markers =
+            QDir(image() + "/.tmp").entryList({"b*"}, QDir::Files | QDir::Hidden | QDir::System);
+        // A writer that ended before the kill is tried again with more cards.
+        if (!writing || markers.isEmpty()) {
+            ASSERT_LT(attempt, 4) << "the writer always ended before it was killed";
+            continue;
+        }
+        // What a power cut leaves of a new card whose bytes had not reached
+        // the disk: its name, and no bytes.
+        const QString lost = image() + "/telecom/pb/1.vcf";
+        ASSERT_TRUE(QFile(lost).resize(0));
+
+        const Result dump = run({"dump", image()});
+        ASSERT_EQ(dump.status, 0) << dump.err.toStdString();
+        EXPECT_TRUE(QFile::exists(image() + "/telecom/pb/" + cardName)) << cardName.toStdString();
+        EXPECT_TRUE(dump.out.contains("[telecom/pb/" + cardName + "]\n[")) << cardName.toStdString();
+        EXPECT_TRUE(QFile::exists(image() + "/telecom/cal/1.vcs"));
+        EXPECT_FALSE(QFile::exists(lost));
+        const qsizetype left = QDir(image() + "/telecom/pb").entryList({"*.vcf"}, QDir::Files).size();
+        EXPECT_TRUE(dump.out.contains(QStringLiteral("TOTAL-RECORDS:%1\n").arg(left))) << left;
+        return;
+    }
+}
+
 TEST_F(PhoneImageToolTest, TwoProcessesAddingAtOnceLoseNothing)
 {
     const QStringList args = imageAndAdds(500, 50);
