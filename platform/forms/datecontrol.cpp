@@ -231,10 +231,10 @@ int DateControl::DropDownWidth()
     return m_dropDownWidth;
 }
 
-void DateControl::setDropDownWidth(int twips)
+void DateControl::setDropDownWidth(int pixels)
 {
     widget();
-    m_dropDownWidth = twips;
+    m_dropDownWidth = pixels;
 }
 
 int DateControl::Appearance()
@@ -301,8 +301,8 @@ void DateControl::dropDown()
         popup->close();
         pick(oledate::fromQDate(date));
     });
-    if (m_dropDownWidth > 0)
-        popup->setFixedWidth(toPixels(m_dropDownWidth));
+    // The width asked for widens the calendar; it never cuts it.
+    popup->setFixedWidth(std::max(m_dropDownWidth, popup->sizeHint().width()));
     popup->move(w->mapToGlobal(QPoint(0, w->height())));
     popup->show();
 }

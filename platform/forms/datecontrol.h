@@ -43,8 +43,10 @@ public:
     void setDisplayFormat(const QString& picture);
     QString WeekTitles();
     void setWeekTitles(const QString& titles);
+    // The drop-down calendar's width in pixels, as the control measures it
+    // (0: as wide as the calendar needs); never narrower than it needs.
     int DropDownWidth();
-    void setDropDownWidth(int twips);
+    void setDropDownWidth(int pixels);
     int Appearance();
     void setAppearance(int appearance);
     int BorderStyle();
