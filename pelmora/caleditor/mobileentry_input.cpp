@@ -52,6 +52,22 @@ void fillHalfHours(forms::ComboBox& box)
             break;
     }
 }
+
+// A time list about to open: the half hours, with the box's own time
+// selected when it is one of them. Opening the list changes no time: the
+// box keeps its text until the user picks an item, so a list left with
+// Escape or by a click elsewhere leaves the time as it was.
+void offerHalfHours(forms::ComboBox& box)
+{
+    const QString before = box.Text();
+    fillHalfHours(box);
+    for (int i = 0; i < box.ListCount(); ++i)
+        if (box.List(i) == before) {
+            box.setListIndex(i);
+            break;
+        }
+    box.setText(before);
+}
 } // namespace
 
 void MobileEntry::DTPickerDatum_Change()
@@ -118,21 +134,12 @@ void MobileEntry::DatePicker_LostFocus()
 
 void MobileEntry::EndTime_DropDown()
 {
-    // The list is offered with the current end time preselected when it is one
-    // of its items, so opening it does not change the end time.
-    const QString before = EndTime.Text();
-    fillHalfHours(EndTime);
-    for (int i = 0; i < EndTime.ListCount(); ++i)
-        if (EndTime.List(i) == before) {
-            EndTime.setListIndex(i);
-            break;
-        }
-    EndTime.setText(before);
+    offerHalfHours(EndTime);
 }
 
 void MobileEntry::StartTime_DropDown()
 {
-    fillHalfHours(StartTime);
+    offerHalfHours(StartTime);
 }
 
 void MobileEntry::EndTime_GotFocus()

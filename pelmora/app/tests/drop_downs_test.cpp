@@ -5,6 +5,7 @@
 
 #include "running_program.h"
 
+#include "pelmora/caleditor/mobileentry.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/options/einstellungen.h"
 #include "platform/forms/datecontrol.h"
@@ -96,6 +97,64 @@ protected:
         escape(popup);
     }
 };
+
+// The calendar editor's two time lists, opened by Alt+Down and by the
+// mouse and left with Escape, keep the times the entry has; a time picked
+// from the list is the one the entry is saved with.
+TEST_F(DropDowns, TheEditorsTimeListsChangeATimeOnlyWhenOneIsPicked)
+{
+    start();
+    run("PLMReadMobileCal");
+    // Before ten in the morning: the lists offer ten o'clock first.
+    setNow(QDateTime(QDate::currentDate(), QTime(9, 40)));
+    const QString entry = QStringLiteral("Call the insurance");
+    const int row = calendarRow(entry);
+    ASSERT_GT(row, 0);
+    const QString startBefore = rowaccess::text(*prog().CalendarGridRecordset, "StartTime");
+    ASSERT_NE(startBefore, QStringLiteral("10:00"));
+    main().GridEXCal.setRow(row);
+    QString picked, endBefore;
+    bool edited = false;
+    const auto editor = forms::drive::whenShownModally([]() -> forms::Form& { return MobileEntry::instance(); }, [&] {
+        edited = true;
+        MobileEntry& e = MobileEntry::instance();
+        e.window()->activateWindow();
+        endBefore = e.EndTime.Text();
+        ASSERT_EQ(e.StartTime.Text(), startBefore);
+        for (forms::ComboBox* box : {&e.StartTime, &e.EndTime}) {
+            for (By by : {By::Keys, By::Mouse}) {
+                SCOPED_TRACE(box->Name().toStdString() + (by == By::Keys ? " by Alt+Down" : " by the mouse"));
+                const QString before = box->Text();
+                QAbstractItemView* list = openList(*box, by);
+                ASSERT_NE(list, nullptr);
+                EXPECT_EQ(list->model()->rowCount(), 48);
+                EXPECT_EQ(box->Text(), before);
+                escape(list);
+                EXPECT_EQ(box->Text(), before);
+            }
+        }
+        // The start picked by the keys: the list stands on the entry's own
+        // time, the next half hour is one key down.
+        QAbstractItemView* list = openList(e.StartTime, By::Keys);
+        ASSERT_NE(list, nullptr);
+        picked = list->model()->index(list->currentIndex().row() + 1, 0).data().toString();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_TRUE(testsupport::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+        EXPECT_EQ(e.StartTime.Text(), picked);
+        forms::drive::grabWindow(e, QStringLiteral("caleditor_time_picked"));
+        ASSERT_TRUE(forms::drive::clickTool(e.ActiveBar21, QStringLiteral("EntryTools"), QStringLiteral("EntrySave")));
+    });
+    run("PLMOpenEntry");
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(picked, QTime::fromString(startBefore, QStringLiteral("hh:mm")).addSecs(30 * 60).toString(QStringLiteral("hh:mm")));
+    const int saved = calendarRow(entry);
+    ASSERT_GT(saved, 0);
+    EXPECT_EQ(rowaccess::text(*prog().CalendarGridRecordset, "StartTime"), picked);
+    EXPECT_TRUE(phoneDump().contains(QStringLiteral("T%1%200").arg(picked.left(2), picked.mid(3, 2))))
+        << phoneDump().toStdString();
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
 
 // Every date picker's drop-down calendar shows whole: the options' pages
 // and the main window's date range, each opened by a click on its arrow.
