@@ -10,6 +10,7 @@
 
 namespace forms {
 class Printer;
+enum class PrintChoice;
 }
 
 // A font object as the windows share it: face, size in points, bold and
@@ -44,7 +45,7 @@ struct LogWindowState {
     OptionsFontLink* OptionsFont = nullptr;
     // The program's current printer, made on first use.
     std::shared_ptr<forms::Printer> CurrentPrinter;
-    // Replaces the system's printer choice dialog (tests); true when a
-    // printer was chosen.
-    std::function<bool(forms::Printer&)> PrinterChoice;
+    // Replaces the system's printer choice dialog (tests), given what it
+    // is for; true when a printer was chosen.
+    std::function<bool(forms::Printer&, forms::PrintChoice)> PrinterChoice;
 };

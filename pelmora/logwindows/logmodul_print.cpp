@@ -3,7 +3,6 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/logwindows/checkform.h"
-#include "pelmora/logwindows/log_form.h"
 #include "pelmora/logwindows/logsummaryform.h"
 #include "platform/adodb/recordset.h"
 #include "platform/forms/printer.h"
@@ -152,20 +151,14 @@ forms::Printer& CurrentPrinter()
     return *p.CurrentPrinter;
 }
 
-bool ChoosePrinter(QWidget* over)
+bool ChoosePrinter(QWidget* over, forms::PrintChoice choice)
 {
     forms::Printer& printer = CurrentPrinter();
-    const auto& choice = prog().PrinterChoice;
-    const bool confirmed = choice ? choice(printer) : printer.ChoosePrinter(over);
-    if (confirmed)
-        printer.markChosen();
+    const auto& hook = prog().PrinterChoice;
+    const bool confirmed = hook ? hook(printer, choice)
+                                : printer.ChoosePrinter(over, choice, prog().LanguageTexts[776]);
     printer.EndDoc();
     return confirmed;
-}
-
-bool PrinterReady(QWidget* over)
-{
-    return CurrentPrinter().chosen() || ChoosePrinter(over);
 }
 
 void logGridZusammensetzung(bool summary)
@@ -231,19 +224,23 @@ void logPrint(const QString& mode)
         const bool all = mode == QLatin1String("all");
         logGridZusammensetzung(all);
         if (!all) {
-            // Nothing to print only when every log is empty.
-            log_Form& f = log_Form::instance();
-            if (f.logAuflistung.RowCount() == 0 && f.logContact.RowCount() == 0 &&
-                f.GridEXPLMFehler.RowCount() == 0) {
+            // Nothing to print only when every log is empty. The logs
+            // themselves say so: the details window that shows them may
+            // have been closed, its grids bound to nothing.
+            const auto empty = [](const std::shared_ptr<adodb::Recordset>& log) {
+                return !log || log->RecordCount() == 0;
+            };
+            if (empty(p.CalendarLogRecordset) && empty(p.ContactLogRecordset) && empty(p.ErrorLogRecordset)) {
                 msgbox::MsgBox(p.LanguageTexts[782], msgbox::vbOKOnly, p.AppTitle);
                 return;
             }
         }
         forms::RichTextBox& box = CheckForm::instance().Printerausgabe;
         box.setSelFontSize(12);
-        if (!PrinterReady(QApplication::activeWindow()))
+        if (!ChoosePrinter(QApplication::activeWindow(), forms::PrintChoice::ToPrint))
             return;
         forms::Printer& printer = CurrentPrinter();
+        printer.setJobTitle(p.LanguageTexts[all ? 815 : 780]);
         printer.FontName = QStringLiteral("Arial");
         printer.FontSize = 8;
         box.SelPrint(printer);

@@ -9,6 +9,7 @@ class QWidget;
 
 namespace forms {
 class Printer;
+enum class PrintChoice;
 }
 
 namespace logModul {
@@ -28,13 +29,10 @@ bool logWriteFile();
 // The program's current printer (made on first use).
 forms::Printer& CurrentPrinter();
 
-// The printer choice over the current printer (the desktop's print dialog,
-// which also names the PDF file where there is no printer); true when the
-// user confirmed it.
-bool ChoosePrinter(QWidget* over);
-
-// Ready to print on the current printer: the user chose the printer in this
-// run, or chooses it now; false when the choice was cancelled.
-bool PrinterReady(QWidget* over);
+// The printer choice over the current printer, the desktop's print dialog
+// (which also names the PDF file where there is no printer): before every
+// print, and as the printer settings, which only choose where the next
+// prints go. True when the user confirmed it.
+bool ChoosePrinter(QWidget* over, forms::PrintChoice choice);
 
 } // namespace logModul

@@ -170,7 +170,7 @@ void logSummaryForm::ActiveBarlog_ToolClick(forms::Tool& tool)
         ProgramState& p = prog();
         const QString key = tool.Key();
         if (key == kSettings) {
-            logModul::ChoosePrinter(window());
+            logModul::ChoosePrinter(window(), forms::PrintChoice::SetUp);
         } else if (key == kPrintAll) {
             logModul::logPrint(QStringLiteral("all"));
         } else if (key == kPrintDetails) {
@@ -182,8 +182,9 @@ void logSummaryForm::ActiveBarlog_ToolClick(forms::Tool& tool)
                 printer.FontName = p.OptionsFont->fontName();
                 printer.FontSize = vb::Val(p.OptionsFont->fontSizeText());
             }
-            if (!logModul::PrinterReady(window()))
+            if (!logModul::ChoosePrinter(window(), forms::PrintChoice::ToPrint))
                 return;
+            printer.setJobTitle(p.LanguageTexts[770]);
             forms::RichTextBox& box = CheckForm::instance().Printerausgabe;
             box.setText(p.SummaryPrintText);
             box.SelPrint(printer);

@@ -286,6 +286,9 @@ layOutForPrint(const RichDocument& document, const std::function<std::unique_ptr
             page.push_back({u.item, u.row, u.row + 1});
         y += height;
     }
+    // The empty lines that ended the document stay off a page of their own.
+    while (pages.size() > 1 && pages.back().empty())
+        pages.pop_back();
 
     std::vector<std::unique_ptr<QTextDocument>> out;
     for (const std::vector<Piece>& page : pages) {

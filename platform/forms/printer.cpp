@@ -5,14 +5,21 @@
 #include "platform/system/paths.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>
 
 namespace forms {
+
+namespace {
+constexpr double kMarginMm = 10;
+}
 
 Printer::Printer()
 {
@@ -20,10 +27,9 @@ Printer::Printer()
     const QPrinterInfo system = QPrinterInfo::defaultPrinter();
     m_printer = system.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
                                 : std::make_unique<QPrinter>(system, QPrinter::HighResolution);
-    // Only proposed: the printer choice shows it before the first print.
+    // Only proposed: the printer choice shows it before every print.
     if (system.isNull())
         setOutputFileName(QDir(platform::stateHome()).filePath(QStringLiteral("print.pdf")));
-    m_chosen = false;
 }
 
 Printer::~Printer()
@@ -42,7 +48,6 @@ void Printer::setOutputFileName(const QString& pdfPath)
     EndDoc();
     m_printer->setOutputFormat(QPrinter::PdfFormat);
     m_printer->setOutputFileName(pdfPath);
-    m_chosen = true;
 }
 
 QString Printer::outputFileName() const
@@ -55,6 +60,8 @@ void Printer::PrintDocument(const RichDocument& document, const Font& bodyFont)
     if (!m_painter) {
         if (m_printer->outputFormat() == QPrinter::PdfFormat)
             QDir().mkpath(QFileInfo(m_printer->outputFileName()).absolutePath());
+        m_printer->setDocName(m_title);
+        m_printer->setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
         m_painter = std::make_unique<QPainter>();
         if (!m_painter->begin(m_printer.get())) {
             m_painter.reset();
@@ -63,6 +70,13 @@ void Printer::PrintDocument(const RichDocument& document, const Font& bodyFont)
         m_pageOpen = false;
     }
     const QRectF page = m_printer->pageRect(QPrinter::DevicePixel);
+    // The head line: the title and the page's number, a rule under them.
+    QFont headFont = bodyFont.toQFont();
+    headFont.setBold(true);
+    const QFontMetricsF head(headFont, m_printer.get());
+    const double headLine = head.height();
+    const double headBand = headLine * 2;
+    const double height = page.height() - headBand;
     const auto newDocument = [&] {
         auto doc = std::make_unique<QTextDocument>();
         doc->documentLayout()->setPaintDevice(m_printer.get());
@@ -72,17 +86,29 @@ void Printer::PrintDocument(const RichDocument& document, const Font& bodyFont)
         return doc;
     };
     const double perTwip = m_printer->resolution() / 1440.0;
-    for (const auto& doc : layOutForPrint(document, newDocument, page.height(), page.width() / perTwip)) {
+    const auto parts = layOutForPrint(document, newDocument, height, page.width() / perTwip);
+    int total = 0;
+    for (const auto& doc : parts) {
         // Content taller than a page (one very tall row) goes on over pages.
-        doc->setPageSize(page.size());
+        doc->setPageSize(QSizeF(page.width(), height));
+        total += doc->pageCount();
+    }
+    int number = 0;
+    for (const auto& doc : parts) {
         const int pages = doc->pageCount();
-        const double height = page.height();
         for (int i = 0; i < pages; ++i) {
             if (m_pageOpen)
                 m_printer->newPage();
             m_pageOpen = true;
+            ++number;
             m_painter->save();
-            m_painter->translate(0, -i * height);
+            m_painter->setFont(headFont);
+            const QRectF line(0, 0, page.width(), headLine);
+            m_painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, m_title);
+            m_painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1 / %2").arg(number).arg(total));
+            m_painter->setPen(QPen(Qt::black, m_printer->resolution() / 144.0));
+            m_painter->drawLine(QPointF(0, headLine * 1.4), QPointF(page.width(), headLine * 1.4));
+            m_painter->translate(0, headBand - i * height);
             doc->drawContents(m_painter.get(), QRectF(0, i * height, page.width(), height));
             m_painter->restore();
             ++m_pages;
@@ -100,14 +126,27 @@ void Printer::EndDoc()
     ++m_jobs;
 }
 
-bool Printer::ChoosePrinter(QWidget* parent)
+bool Printer::ChoosePrinter(QWidget* parent, PrintChoice choice, const QString& title)
 {
     EndDoc();
     QPrintDialog dialog(m_printer.get(), parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    m_chosen = true;
-    return true;
+    if (choice == PrintChoice::SetUp) {
+        if (!title.isEmpty())
+            dialog.setWindowTitle(title);
+        // Its button confirms the choice (the toolkit's own OK, in the
+        // language of its other texts), and a PDF file named in it is only
+        // written, and its overwriting asked, when something is printed.
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+            if (QPushButton* confirm = buttons->button(QDialogButtonBox::Ok)) {
+                const QDialogButtonBox standard(QDialogButtonBox::Ok);
+                confirm->setText(standard.button(QDialogButtonBox::Ok)->text());
+                confirm->setIcon(QIcon());
+                QObject::disconnect(buttons, &QDialogButtonBox::accepted, nullptr, nullptr);
+                QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+            }
+        }
+    }
+    return dialog.exec() == QDialog::Accepted;
 }
 
 int Printer::PrinterCount()

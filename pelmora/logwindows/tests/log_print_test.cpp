@@ -7,8 +7,15 @@
 
 #include "platform/testsupport/testenv.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -27,6 +34,12 @@ protected:
         pdf = home() + QStringLiteral("/print/log.pdf");
         prog().CurrentPrinter = std::make_shared<forms::Printer>();
         printer().setOutputFileName(pdf);
+        // The user's answers to the printer choice, which is noted.
+        prog().PrinterChoice = [this](forms::Printer& p, forms::PrintChoice choice) {
+            EXPECT_EQ(&p, &printer());
+            asked.push_back(choice);
+            return confirm;
+        };
     }
     static forms::Printer& printer() { return *prog().CurrentPrinter; }
     static logSummaryForm& summary() { return logSummaryForm::instance(); }
@@ -66,7 +79,41 @@ protected:
         return QRegularExpression(QStringLiteral("(^|\n)[^\n]*") + pattern).match(page).hasMatch();
     }
 
+    // Text runs of the printed pages: their words and where they stand
+    // (points from the page's top left corner).
+    struct Word {
+        QString text;
+        double left, top, right, bottom;
+    };
+    std::vector<Word> pdfWords() const
+    {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        QProcess run;
+        run.start(tool, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(run.waitForFinished(60000));
+        std::vector<Word> words;
+        const QRegularExpression re(QStringLiteral(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        for (const auto& m : re.globalMatch(QString::fromUtf8(run.readAllStandardOutput())))
+            words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                             m.captured(3).toDouble(), m.captured(4).toDouble()});
+        return words;
+    }
+    // The PDF's own entry of that name (pdfinfo).
+    QString pdfInfo(const QString& name) const
+    {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+        EXPECT_FALSE(tool.isEmpty()) << "pdfinfo (poppler-utils) is not installed";
+        QProcess run;
+        run.start(tool, {pdf});
+        EXPECT_TRUE(run.waitForFinished(60000));
+        const QRegularExpression re(QStringLiteral("(?:^|\n)%1: *([^\n]*)").arg(name));
+        return re.match(QString::fromUtf8(run.readAllStandardOutput())).captured(1).trimmed();
+    }
+
     QString pdf;
+    std::vector<forms::PrintChoice> asked;
+    bool confirm = true;
 };
 
 // The summary's print commands are there whatever printers the system
@@ -102,6 +149,27 @@ TEST_F(LogPrint, PrintDetailsFromThePopupLeavesTheSummaryOut)
         forms::drive::clickTool(summary().ActiveBarlog, QStringLiteral("popPrint"), QStringLiteral("Printdetails")));
     EXPECT_TRUE(printed());
     EXPECT_TRUE(document().startsWith(QStringLiteral("Destination\tAction\t")));
+}
+
+// The details window opened from the summary and closed again: the logs
+// it showed are still there to print.
+TEST_F(LogPrint, PrintDetailsAfterTheDetailsWindowWasClosedPrintsTheLogs)
+{
+    scriptedRun();
+    summary().Show();
+    bool shown = false;
+    const auto close = forms::drive::whenShownModally([]() -> forms::Form& { return log_Form::instance(); }, [&] {
+        shown = true;
+        forms::drive::mouseClick(log_Form::instance().closeButton);
+    });
+    forms::drive::mouseClick(summary().detailButton);
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(log_Form::instance().isLoaded());
+    ASSERT_TRUE(forms::drive::clickTool(summary().ActiveBarlog, QStringLiteral("Band2"), QStringLiteral("Printdetails")));
+    EXPECT_TRUE(printed());
+    EXPECT_EQ(printer().jobsEnded(), 1);
+    EXPECT_TRUE(document().startsWith(QStringLiteral("Destination\tAction\t")));
+    EXPECT_TRUE(document().contains(QStringLiteral("\tZahnarzt {Müller}\t")));
 }
 
 TEST_F(LogPrint, DetailsWithOnlyProgramErrorsArePrinted)
@@ -146,19 +214,128 @@ TEST_F(LogPrint, PrintSummaryTakesTheOptionsFontAndPrintsTheSummaryText)
     EXPECT_EQ(printer().jobsEnded(), 1);
 }
 
-TEST_F(LogPrint, PrinterSettingsAskForThePrinter)
+// Every print asks where it goes (on the PDF printer: into which file,
+// whose overwriting the dialog asks), whichever print it is; the settings
+// ask too, and print nothing. A print the user cancels prints nothing.
+TEST_F(LogPrint, EveryPrintAsksForThePrinterAndTheSettingsOnlyChooseIt)
 {
-    int asked = 0;
-    prog().PrinterChoice = [&](forms::Printer& p) {
-        ++asked;
-        EXPECT_EQ(&p, &printer());
-        return true;
-    };
+    using forms::PrintChoice;
+    scriptedRun();
     summary().Show();
-    ASSERT_TRUE(forms::drive::clickTool(summary().ActiveBarlog, QStringLiteral("popPrint"),
-                                        QStringLiteral("PrinterEinstellungen")));
-    EXPECT_EQ(asked, 1);
+    const auto click = [&](const char* key) {
+        return forms::drive::clickTool(summary().ActiveBarlog, QStringLiteral("Band2"), QString::fromLatin1(key));
+    };
+    ASSERT_TRUE(click("PrinterEinstellungen"));
+    EXPECT_EQ(asked, std::vector<PrintChoice>{PrintChoice::SetUp});
     EXPECT_FALSE(printed());
+    for (const char* key : {"Printall", "Printsummary", "Printdetails", "Printall"}) {
+        SCOPED_TRACE(key);
+        asked.clear();
+        ASSERT_TRUE(click(key));
+        EXPECT_EQ(asked, std::vector<PrintChoice>{PrintChoice::ToPrint});
+    }
+    EXPECT_EQ(printer().jobsEnded(), 4);
+
+    confirm = false;
+    for (const char* key : {"Printall", "Printsummary", "Printdetails"}) {
+        SCOPED_TRACE(key);
+        asked.clear();
+        ASSERT_TRUE(click(key));
+        EXPECT_EQ(asked, std::vector<PrintChoice>{PrintChoice::ToPrint});
+    }
+    EXPECT_EQ(printer().jobsEnded(), 4);
+}
+
+// The printer settings are the desktop's print dialog as a choice: titled
+// so, confirmed by OK; a PDF file named in it is neither written nor asked
+// about, however it exists.
+TEST_F(LogPrint, ThePrinterSettingsDialogConfirmsWithOKAndWritesNothing)
+{
+    prog().PrinterChoice = nullptr;
+    QDir().mkpath(home() + QStringLiteral("/print"));
+    QFile earlier(pdf);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier print");
+    earlier.close();
+    summary().Show();
+    QString title;
+    QStringList buttons;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        answer.stop();
+        title = dialog->windowTitle();
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        dialog->grab().save(testsupport::screenshotPath(QStringLiteral("log_printer_settings")));
+        // Any box the OK would bring is answered No, so that it shows.
+        QTimer::singleShot(300, [] {
+            if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                question->button(QMessageBox::No)->click();
+        });
+        box->button(QDialogButtonBox::Ok)->click();
+    });
+    answer.start();
+    ASSERT_TRUE(forms::drive::clickTool(summary().ActiveBarlog, QStringLiteral("Band2"),
+                                        QStringLiteral("PrinterEinstellungen")));
+    EXPECT_EQ(title, QStringLiteral("Printer settings"));
+    const QString all = buttons.join(u'|').remove(u'&');
+    EXPECT_TRUE(buttons.join(u'|').remove(u'&').split(u'|').contains(QStringLiteral("OK"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Print"))) << all.toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("an earlier print"));
+    EXPECT_EQ(printer().jobsEnded(), 0);
+}
+
+// The printed log has a title, in the PDF and at the top of every page
+// beside the page's number, and keeps 10 mm from the paper's edges.
+TEST_F(LogPrint, ThePrintedPagesCarryTheirTitleAndNumberWithinMargins)
+{
+    scriptedRun();
+    prog().TransferRunning = -1;
+    for (int i = 0; i < 60; ++i)
+        logCalendar(QStringLiteral("Entry %1").arg(i), QStringLiteral("1"), 1 + i % 28, QStringLiteral("09:30"), {},
+                    prog().LanguageTexts[529]);
+    prog().TransferRunning = 0;
+    summary().Show();
+    struct Case {
+        const char* key;
+        QString title;
+    } const cases[] = {{"Printall", QStringLiteral("Pelmora log")},
+                       {"Printdetails", QStringLiteral("Pelmora log details")},
+                       {"Printsummary", QStringLiteral("Pelmora log summary")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        QFile::remove(pdf);
+        ASSERT_TRUE(forms::drive::clickTool(summary().ActiveBarlog, QStringLiteral("Band2"), QString::fromLatin1(c.key)));
+        ASSERT_TRUE(printed());
+        EXPECT_EQ(pdfInfo(QStringLiteral("Title")), c.title);
+        const QStringList pages = pdfPages();
+        ASSERT_FALSE(pages.isEmpty());
+        for (int p = 0; p < pages.size(); ++p) {
+            const QString first = pages[p].trimmed().section(u'\n', 0, 0);
+            EXPECT_TRUE(first.startsWith(c.title)) << first.toStdString();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral(" %1 ?/ ?%2$").arg(p + 1).arg(pages.size())).match(first).hasMatch())
+                << first.toStdString();
+        }
+        const double width = pdfInfo(QStringLiteral("Page size")).section(u' ', 0, 0).toDouble();
+        const double height = pdfInfo(QStringLiteral("Page size")).section(u' ', 2, 2).toDouble();
+        ASSERT_GT(width, 0);
+        const double margin = 10 / 25.4 * 72 - 1;
+        for (const Word& w : pdfWords()) {
+            EXPECT_GE(w.left, margin) << w.text.toStdString();
+            EXPECT_GE(w.top, margin) << w.text.toStdString();
+            EXPECT_LE(w.right, width - margin) << w.text.toStdString();
+            EXPECT_LE(w.bottom, height - margin) << w.text.toStdString();
+        }
+    }
+    saveFirstPage(QStringLiteral("log_printed_page_with_title"));
 }
 
 TEST_F(LogPrint, ALongLogPrintsItsTablesAsTablesOverPages)
@@ -189,30 +366,32 @@ TEST_F(LogPrint, ALongLogPrintsItsTablesAsTablesOverPages)
         {"summary value", QStringLiteral("Transfered data: +66 *\\n")},
         {"summary value", QStringLiteral("Transfer errors: +11 *\\n")},
         {"calendar headings", QStringLiteral("Destination +Action +Time of +Entry date +Entry time +"
-                                             "Description +Entry type +Error +Error description")},
+                                             "Description +Entry type +Error +Error *\n")},
         {"calendar row", QStringLiteral("Mobile +created +12.12.2026 +14.12.2026 +09:30:00 +Zahnarzt +"
                                         "Meeting +No")},
         {"failed row", QStringLiteral("Mobile +created +12.12.2026 +15.12.2026 +14:00:00 +C:.*Memo +Yes +"
-                                      "-2147213292: Phone")},
+                                      "-2147213292")},
     };
     for (const Line& l : lines)
         EXPECT_TRUE(hasLine(first, l.pattern)) << l.what << ": " << l.pattern.toStdString() << "\n"
                                                << first.toStdString();
     const QString& last = pages.back();
-    EXPECT_TRUE(hasLine(last, QStringLiteral("Destination +Action +Time of +Name +Phone number +Error")));
+    EXPECT_TRUE(hasLine(last, QStringLiteral("Destination +Action +Time of +Name +Phone number +Error"))) << last.toStdString();
     EXPECT_TRUE(hasLine(last, QStringLiteral("Mobile +changed +12.12.2026 +.*Co} +0301 555 +Yes +"
                                              "-2147213287: Invalid")));
     EXPECT_TRUE(hasLine(last, QStringLiteral("Time of +Error +Error description +Module +Function name")));
 
-    // Every page the calendar goes on to starts with its headings, and no
-    // row is cut: an entry's wrapped text ends on the page it starts on.
+    // Every page the calendar goes on to starts, under the page's head
+    // line, with its headings, and no row is cut: an entry's wrapped text
+    // ends on the page it starts on.
     int rows = 0;
     for (int p = 0; p < pages.size(); ++p) {
         const QString& page = pages[p];
         const int starts = int(page.count(QRegularExpression(QStringLiteral("Entry \\d+ with"))));
         EXPECT_EQ(starts, page.count(QStringLiteral("column"))) << "page " << p + 1 << "\n" << page.toStdString();
         if (p > 0 && starts > 0) {
-            EXPECT_TRUE(page.trimmed().startsWith(QStringLiteral("Destination"))) << "page " << p + 1;
+            const QString body = page.trimmed().section(u'\n', 1).trimmed();
+            EXPECT_TRUE(body.startsWith(QStringLiteral("Destination"))) << "page " << p + 1;
         }
         rows += starts;
     }
