@@ -226,8 +226,9 @@ void LogInitlogSummaryform(int16_t& TransferErrorCount, QString& TransferDateTex
         logSummaryForm& f = logSummaryForm::instance();
         if (!p.CalendarLogRecordset || !p.ContactLogRecordset || !f.SummaryRecordset)
             vb::Raise(vb::err::ObjectNotSet, QStringLiteral("logModul"));
-        const int16_t count = vb::checked16(static_cast<long long>(p.CalendarLogRecordset->RecordCount()) +
-                                            p.ContactLogRecordset->RecordCount());
+        // Counted wide: one run may carry more entries than 16 bits hold.
+        const long long count = static_cast<long long>(p.CalendarLogRecordset->RecordCount()) +
+                                p.ContactLogRecordset->RecordCount();
 
         std::vector<std::pair<QString, QString>> values = {
             {t[764], QString()},

@@ -26,7 +26,7 @@ inline const QString kBookFolder = QStringLiteral("telecom/pb");
 inline const QString kCalendarFolder = QStringLiteral("telecom/cal");
 // The largest file number the phone uses: info.log's numbers are read as
 // 16-bit values by the phone's clients.
-inline constexpr int32_t kLastFileNumber = 32767;
+inline constexpr int32_t kLastFileNumber = kLargestPhoneCount;
 inline const QString kInfoName = QStringLiteral("info.log");
 
 // The phone book's info.log.

@@ -222,6 +222,20 @@ QString descriptionFault(const PhoneDescription& d)
                           d.calendarTextLimit >= 0;
     if (!rangesOk)
         return QStringLiteral("a range out of order or negative");
+    if (d.phonebookCapacity > kLargestPhoneCount)
+        return QStringLiteral("phonebook-capacity is %1, more than the %2 cards the phone can count")
+            .arg(d.phonebookCapacity)
+            .arg(kLargestPhoneCount);
+    // The places are numbered by the indexes: one more than the last index
+    // where they start at 0.
+    const int64_t places = int64_t(d.calendarLast) + (d.calendarFirst == 0 ? 1 : 0);
+    if (places > kLargestPhoneCount)
+        return QStringLiteral("calendar-first %1 and calendar-last %2 make %3 calendar places, more than the %4 "
+                              "the phone can count")
+            .arg(d.calendarFirst)
+            .arg(d.calendarLast)
+            .arg(places)
+            .arg(kLargestPhoneCount);
     for (const auto& k : kTextKeys)
         if (!keepsAsLine(d.*k.member))
             return QStringLiteral("%1 holds a control character or a character without a Windows-1252 "

@@ -14,6 +14,11 @@
 
 namespace rlx::detail {
 
+// The largest count or number the phone serves: its clients read the
+// phone book's capacity, the calendar's places and the card numbers as
+// 16-bit values.
+inline constexpr int32_t kLargestPhoneCount = 32767;
+
 // Ordered lines; lines that are not "key=value" and unknown keys are kept
 // when it is written back.
 class Settings {
@@ -56,9 +61,10 @@ Settings settingsFrom(const PhoneDescription& d);
 // The description held by phone.ini; nullopt when a value is not a number
 // where one belongs or the description breaks the rules of validDescription.
 std::optional<PhoneDescription> descriptionFrom(const Settings& s);
-// Empty when the description is one a phone can have: its ranges in order
-// and its texts such that phone.ini and info.log give them back unchanged;
-// else what is wrong.
+// Empty when the description is one a phone can have: its ranges in order,
+// no more cards or calendar places than its clients can count, and its texts
+// such that phone.ini and info.log give them back unchanged; else what is
+// wrong.
 QString descriptionFault(const PhoneDescription& d);
 
 } // namespace rlx::detail

@@ -71,6 +71,23 @@ TEST_F(LogWindows, SummaryAfterAScriptedRunShowsItsSevenRows)
     forms::drive::grabWindow(summary(), QStringLiteral("LogWindows_Summary"));
 }
 
+// A run may carry more entries than 16 bits count: the summary counts all
+// of them and reports no error.
+TEST_F(LogWindows, SummaryCountsARunOfMoreEntriesThanSixteenBitsHold)
+{
+    scriptedRun();
+    adodb::Recordset& logged = *prog().ContactLogRecordset;
+    while (logged.RecordCount() + prog().CalendarLogRecordset->RecordCount() < 32768) {
+        logged.AddNew();
+        logged.Fields("Name").setValue(QStringLiteral("Brandt"));
+        logged.Update();
+    }
+    summary().Load();
+    EXPECT_EQ(row(2), QStringList({"Transfered data:", "32768"}));
+    EXPECT_TRUE(prog().SummaryPrintText.contains("Transfered data:\t\t32768\r\n"));
+    EXPECT_EQ(prog().ProgramErrorCount, 2);
+}
+
 TEST_F(LogWindows, DetailWindowShowsTheThreeLogs)
 {
     scriptedRun();

@@ -364,6 +364,8 @@ TEST_F(ImageFilesTest, PhoneIniIsCheckedAsCreateChecksIt)
         {"calendar range reversed", "calendar-last=0"},
         {"not a number", "calendar-last=many"},
         {"negative capacity", "phonebook-capacity=-1"},
+        {"more cards than the phone counts", "phonebook-capacity=40000"},
+        {"more calendar places than the phone counts", "calendar-last=32768"},
         {"tones reversed", "tone-first=43"},
     };
     for (const auto& c : cases) {

@@ -135,6 +135,18 @@ TEST_F(PhoneImageToolTest, ExitStatusesForUsageErrorsAndRefusals)
          {"create", home() + "/other", "--model", "K9\ncalendar-first=-5"},
          1,
          "Invalid phone description"},
+        {"more cards than the phone counts",
+         {"create", home() + "/other", "--capacity", "40000"},
+         1,
+         "phonebook-capacity is 40000, more than the 32767 cards the phone can count"},
+        {"more calendar places than the phone counts",
+         {"create", home() + "/other", "--range", "0", "32767"},
+         1,
+         "make 32768 calendar places, more than the 32767 the phone can count"},
+        {"as many as the phone counts",
+         {"create", home() + "/largest", "--range", "0", "32766", "--capacity", "32767"},
+         0,
+         ""},
     };
     expectRuns(cases);
 }
