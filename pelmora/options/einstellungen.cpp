@@ -111,6 +111,10 @@ void Einstellungen::design()
     setFixedBorder(true);
     setMinMaxButtons(false, false);
     Move(0, 0, 7200, 6700);
+    // The tab control draws each page's frame; the page frames only hold
+    // their groups, which stand at and on their edges.
+    for (forms::Frame* page : {&Allgemein_Frame, &Autodelete_Frame, &Sprachen_Frame, &Sync_Frame})
+        page->setBorderStyle(0);
     cmdok.Move(0, 0, 1335, 375);
     cmdcancel.Move(0, 0, 1335, 375);
     cmdok.setCaption(QStringLiteral("OK"));

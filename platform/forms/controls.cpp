@@ -441,9 +441,38 @@ void OptionButton::select(bool raiseClick)
 
 // ---- Frame ----
 
+namespace {
+
+// A group box that draws nothing while it has no border: it only holds its
+// controls, as a tab's page does.
+class FrameBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+    bool bordered = true;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (bordered)
+            QGroupBox::paintEvent(e);
+    }
+};
+
+} // namespace
+
 QWidget* Frame::create(QWidget* parent)
 {
-    return new QGroupBox(parent);
+    return new FrameBox(parent);
+}
+
+int Frame::BorderStyle() { return widget() && !static_cast<FrameBox*>(existing())->bordered ? 0 : 1; }
+void Frame::setBorderStyle(int style)
+{
+    if (!widget())
+        return;
+    auto* box = static_cast<FrameBox*>(existing());
+    box->bordered = style != 0;
+    box->update();
 }
 
 QString Frame::Caption() { return widget() ? static_cast<QGroupBox*>(existing())->title() : QString(); }

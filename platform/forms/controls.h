@@ -173,6 +173,10 @@ public:
     using Control::Control;
     QString Caption();
     void setCaption(const QString& caption);
+    // 1 (the default): a line with the caption around the frame; 0: no line
+    // and no caption, the frame only holds its controls.
+    int BorderStyle();
+    void setBorderStyle(int style);
 
 protected:
     QWidget* create(QWidget* parent) override;

@@ -398,7 +398,10 @@ void Form::Load()
 
 void Form::applyFlags()
 {
-    Qt::WindowFlags f = Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+    // A window of fixed size without minimise and maximise buttons is a
+    // dialog: the window manager then offers neither.
+    const bool dialog = m_fixedBorder && !m_minButton && !m_maxButton;
+    Qt::WindowFlags f = (dialog ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
     if (m_controlBox) {
         f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         if (m_minButton)

@@ -251,6 +251,62 @@ TEST_F(OptionsLayoutTest, NoControlStandsOnItsFramesLine)
     d.Unload();
 }
 
+// The tab control draws each page's frame: a page frame draws no line of
+// its own for its groups to stand on. Along every edge of a page, where no
+// control stands, the page looks as it does a few pixels inside. The dialog
+// is a dialog to the window manager: of fixed size, with neither a
+// minimise nor a maximise button.
+TEST_F(OptionsLayoutTest, APageIsOneFrameAndTheDialogNeitherMinimisesNorMaximises)
+{
+    Einstellungen& d = dialog();
+    d.autodel_check.setValue(1);
+    d.sync_check.setValue(1);
+    d.Show();
+    const struct {
+        int tab;
+        forms::Frame* page;
+    } pages[] = {{0, &d.Allgemein_Frame}, {1, &d.Autodelete_Frame}, {4, &d.Sync_Frame}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page->Name().toStdString());
+        d.SSTab1.setTab(p.tab);
+        forms::DoEvents();
+        QWidget* page = p.page->widget();
+        ASSERT_TRUE(page->isVisible());
+        const QImage picture = page->grab().toImage();
+        const QRect all = picture.rect();
+        const auto free = [&](QPoint at) {
+            QWidget* child = page->childAt(at);
+            return !child || child == page;
+        };
+        int looked = 0;
+        QStringList lines; // edge points unlike the page inside them
+        const auto look = [&](QPoint edge, QPoint inward) {
+            const QPoint inside = edge + inward * 4;
+            if (!free(edge) || !free(inside) || !all.contains(inside))
+                return;
+            ++looked;
+            if (picture.pixel(edge) != picture.pixel(inside))
+                lines << QStringLiteral("%1,%2").arg(edge.x()).arg(edge.y());
+        };
+        for (int x = 0; x < all.width(); x += 7) {
+            look({x, 0}, {0, 1});
+            look({x, all.height() - 1}, {0, -1});
+        }
+        for (int y = 0; y < all.height(); y += 7) {
+            look({0, y}, {1, 0});
+            look({all.width() - 1, y}, {-1, 0});
+        }
+        EXPECT_GT(looked, 20);
+        EXPECT_TRUE(lines.isEmpty()) << lines.size() << " points of a line, at " << lines.mid(0, 5).join(u' ').toStdString();
+    }
+    const Qt::WindowFlags flags = d.window()->windowFlags();
+    EXPECT_EQ(d.window()->windowType(), Qt::Dialog);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(d.window()->minimumSize(), d.window()->maximumSize());
+    d.Unload();
+}
+
 // Pictures of the dialog as a person sees it.
 TEST_F(OptionsLayoutTest, Pictures)
 {
