@@ -160,6 +160,10 @@ void Einstellungen::wireEvents()
     cboPort.Click = [this] { m_portShownInstead = false; };
     von_date.Change = [this] { von_date_Change(); };
     bis_date.Change = [this] { bis_date_Change(); };
+    for (forms::DateControl* field : {&von_date, &bis_date}) {
+        field->LostFocus = [this, field] { date_Entered(*field); };
+        field->Click = [this, field] { date_Picked(*field); };
+    }
 
     static const char* syncProcs[] = {"notiz_check_Click",      "treffen_check_Click",    "geburtstage_check_Click",
                                       "nummer_check_Click",     "aniversity_check_Click", "important_check_Click",

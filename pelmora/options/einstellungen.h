@@ -184,12 +184,24 @@ private:
     void wireEvents();
     void syncTypeEnable(bool alarmEnabled);
     void dateGuard(forms::DateControl& changed, oledate::Date& remembered);
+    // The user's entry in a range field: the flag that it waits to be
+    // checked, the reason it cannot be taken (empty when it can), taking it
+    // (false, and a box with the reason, when it cannot be taken).
+    bool& entered(const forms::DateControl& field);
+    QString dateProblem(forms::DateControl& field);
+    bool dateTaken(forms::DateControl& field);
+    void date_Entered(forms::DateControl& field);
+    void date_Picked(forms::DateControl& field);
+    // OK's check of the range in use; false (the reason told) to stay open.
+    bool rangeTaken();
     void applyLayout();
 
     bool m_openingToShow = false;
     // The stored port is not in the list: its first entry is shown in its
     // place, and OK keeps the stored port unless the user picks another.
     bool m_portShownInstead = false;
+    bool m_fromEntered = false;
+    bool m_toEntered = false;
     OptionsLayout m_layout;
     QString SavedTimeOutText;
     QString SavedIrDADelayText;

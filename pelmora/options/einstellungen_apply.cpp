@@ -61,6 +61,9 @@ double numberOf(const QString& text)
 
 void Einstellungen::cmdOK_Click()
 {
+    // A range that cannot be taken keeps the dialog open, its reason told.
+    if (!rangeTaken())
+        return;
     ProgramState& p = prog();
     const bool silent = p.GlobalCommandSilent != 0;
     const QString transferNow = p.LanguageTexts[708];

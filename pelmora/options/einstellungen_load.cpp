@@ -72,6 +72,7 @@ QStringList portList()
 
 void Einstellungen::Form_Load()
 {
+    m_fromEntered = m_toEntered = false;
     ProgramState& p = prog();
     const bool silent = p.GlobalCommandSilent != 0;
     try {

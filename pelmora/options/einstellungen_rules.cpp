@@ -1,6 +1,7 @@
 // The options dialog's control rules: enabling by sync type, range mode and
 // removal rule, the count and date limits, the OK check, the folder list's
-// first drop-down, the font marks and the hidden port tab.
+// first drop-down, the font marks and the hidden port tab. The range's date
+// fields are einstellungen_dates.cpp.
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
@@ -8,8 +9,6 @@
 #include "pelmora/options/einstellungen.h"
 #include "pelmora/options/options_languages.h"
 #include "platform/errors/numbers.h"
-#include "platform/oledate/conversions.h"
-#include "platform/oledate/format.h"
 
 #include <QLocale>
 
@@ -185,44 +184,6 @@ void Einstellungen::auswahl_Click()
             nächsten_anzahl.setText(QString::number(cap));
     });
 }
-
-void Einstellungen::dateGuard(forms::DateControl& changed, oledate::Date& remembered)
-{
-    const ProgramState& p = prog();
-    const auto inverted = [&] {
-        return von_date.ValueIsDate() && bis_date.ValueIsDate() && bis_date.DateValue() < von_date.DateValue();
-    };
-    try {
-        if (inverted()) {
-            if (remembered != 0) {
-                changed.setValue(remembered);
-            } else if (p.SyncEintraegevonbis.size() >= 2) {
-                const QString& range = p.SyncEintraegevonbis;
-                const int tab = range.indexOf(QLatin1Char('\t'));
-                if (&changed == &von_date)
-                    von_date.setValue(oledate::Format(range.left(tab < 0 ? range.size() : tab), p.ShortDateFormat));
-                else
-                    bis_date.setValue(tab < 0 ? QString() : range.mid(tab + 1));
-            }
-            // What was put back may itself be inverted against the other
-            // field (or there was nothing to put back): the changed field
-            // then takes the other field's date, so no inverted range stays.
-            if (inverted()) {
-                forms::DateControl& other = &changed == &von_date ? bis_date : von_date;
-                changed.setValue(other.DateValue());
-            }
-        }
-    } catch (...) {
-    }
-    try {
-        if (changed.ValueIsDate())
-            remembered = changed.DateValue();
-    } catch (...) {
-    }
-}
-
-void Einstellungen::von_date_Change() { dateGuard(von_date, prog().LastValidFromDate); }
-void Einstellungen::bis_date_Change() { dateGuard(bis_date, prog().LastValidToDate); }
 
 void Einstellungen::cmdOkCheck()
 {

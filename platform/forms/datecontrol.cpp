@@ -18,6 +18,20 @@
 
 namespace forms {
 
+// Runs a step that changes the value for the user (ChangedByUser() true).
+template <class Step> void DateControl::changedByUser(Step&& step)
+{
+    const bool outer = m_byUser;
+    m_byUser = true;
+    try {
+        step();
+    } catch (...) {
+        m_byUser = outer;
+        throw;
+    }
+    m_byUser = outer;
+}
+
 QWidget* DateControl::create(QWidget* parent)
 {
     m_format = QStringLiteral("dd.mm.yyyy");
@@ -48,7 +62,7 @@ QWidget* DateControl::create(QWidget* parent)
     QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString& text) {
         m_raw = text;
         m_date.reset();
-        changed();
+        changedByUser([this] { changed(); });
     });
     QObject::connect(e, &QLineEdit::editingFinished, e, [this] { showText(); });
     QObject::connect(b, &QToolButton::clicked, b, [this] { dropDown(); });
@@ -268,7 +282,7 @@ void DateControl::setBorderStyle(int style)
 void DateControl::pick(oledate::Date date)
 {
     // A person picks a day; the time of day stays the control's.
-    setValue(atTimeOf(oledate::DatePart(date), m_time));
+    changedByUser([&] { setValue(atTimeOf(oledate::DatePart(date), m_time)); });
     raise(Click);
 }
 

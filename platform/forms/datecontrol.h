@@ -54,6 +54,9 @@ public:
 
     // Change: the value changed (typed or set); Click: a date picked from the calendar.
     std::function<void()> Change;
+    // While Change runs: the user changed the value, by a key typed or a date
+    // picked (an entry may be unfinished); false for a value set by code.
+    bool ChangedByUser() const { return m_byUser; }
 
     // The width (twips) that shows every date of the display format whole
     // in `font`.
@@ -68,6 +71,7 @@ protected:
 private:
     QLineEdit* edit();
     void changed();
+    template <class Step> void changedByUser(Step&& step);
     void showText();
     void dropDown();
     std::optional<oledate::Date> date() const;
@@ -82,6 +86,7 @@ private:
     int m_appearance = 1;
     int m_borderStyle = 1;
     bool m_internal = false;
+    bool m_byUser = false;
 };
 
 } // namespace forms

@@ -3,6 +3,11 @@
 // the folder list's first drop-down and the hidden port tab.
 
 #include "pelmora/options/tests/options_fixture.h"
+#include "platform/forms/testing/driver.h"
+#include "platform/oledate/format.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -271,6 +276,90 @@ TEST_F(OptionsRules, DateGuardNeverKeepsAnInvertedRange)
         EXPECT_EQ(oledate::DatePart(c.changeTo ? prog().LastValidToDate : prog().LastValidFromDate),
                   c.changeTo ? c.toAfter : c.fromAfter);
         d.Unload();
+    }
+}
+
+// The sync range's first day typed by the keys, as a person types it: the
+// text is never put back while typing, even where a part of it already
+// reads as a date past the last day. Leaving the field, and OK, name a
+// refused date and the reason, keep it in its field and keep the dialog
+// open; Cancel leaves without a word. In the user's formats of two
+// countries.
+TEST_F(OptionsRules, ARangeDateIsCheckedWhenItsEntryIsCompleteAndARefusalSaysWhy)
+{
+    for (const char* profile : {"de-DE", "en-GB"}) {
+        SCOPED_TRACE(profile);
+        ASSERT_TRUE(locale::setProfile(QString::fromLatin1(profile)));
+        Registry_funktions::RegDateTimeFormatGet();
+        ProgramState& p = prog();
+        const auto day = [&](int d, int m) { return oledate::Format(oledate::DateSerial(2026, m, d), p.ShortDateFormat); };
+        const auto range = [](int firstDay, int lastDay) {
+            return oledate::CStr(oledate::DateSerial(2026, 12, firstDay)) + u'\t' +
+                   oledate::CStr(oledate::DateSerial(2026, 12, lastDay) + oledate::TimeSerial(23, 59, 59));
+        };
+        p.SyncTyp = 2; // the PIM loads the phone: the range is in use
+        p.SyncZeitraum = 3;
+        p.SyncEintraegevonbis = range(15, 20);
+        p.LastValidFromDate = p.LastValidToDate = 0;
+
+        Einstellungen& d = dialog();
+        d.Show();
+        d.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.window()));
+        d.SSTab1.setTab(4);
+        ASSERT_TRUE(d.Einträge_von_bis_Option.Value());
+        ASSERT_TRUE(d.von_date.Enabled() && d.bis_date.Enabled());
+        const auto edit = [](forms::DateControl& field) {
+            return field.widget()->findChild<QLineEdit*>(QStringLiteral("edit"));
+        };
+        // Typed over the field's text; then, with `leave`, a click into the
+        // range's other field.
+        const auto typeInto = [&](forms::DateControl& field, const QString& text, bool leave = true) {
+            Einstellungen& shown = Einstellungen::instance();
+            QLineEdit* e = edit(field);
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, text);
+            EXPECT_EQ(e->text(), text) << "put back while typed";
+            if (leave)
+                QTest::mouseClick(edit(&field == &shown.von_date ? shown.bis_date : shown.von_date), Qt::LeftButton);
+        };
+        const QString later = day(24, 12);
+        const QString refused = QStringLiteral("The first day of the range, %1, comes after its last day, %2.")
+                                    .arg(later, day(20, 12));
+        expectBox(refused);
+        typeInto(d.von_date, later);
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(d.von_date.Text(), later);
+        ASSERT_FALSE(boxes.shown().empty());
+        forms::drive::grabBox(boxes.shown().back(), QStringLiteral("options_range_refused_") + QString::fromLatin1(profile));
+        // OK says it again and stays.
+        expectBox(refused);
+        QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+        EXPECT_EQ(boxes.pending(), 0u);
+        ASSERT_TRUE(d.isLoaded() && d.Visible());
+        EXPECT_EQ(p.SyncEintraegevonbis, range(15, 20));
+        // A later last day makes the range whole; OK takes it.
+        typeInto(d.bis_date, day(31, 12));
+        QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+        EXPECT_FALSE(d.isLoaded());
+        EXPECT_EQ(p.SyncEintraegevonbis, range(24, 31));
+
+        // What is no date is named; Cancel goes without a word.
+        Einstellungen& again = dialog();
+        again.Show();
+        again.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(again.window()));
+        again.SSTab1.setTab(4);
+        const QString noDate = later.left(3) + QStringLiteral("13") + later.mid(5);
+        expectBox(QStringLiteral("\"%1\" is not a date. Enter a date such as").arg(noDate));
+        typeInto(again.von_date, noDate);
+        EXPECT_EQ(boxes.pending(), 0u);
+        typeInto(again.von_date, noDate.left(4), false);
+        QTest::mouseClick(again.cmdcancel.widget(), Qt::LeftButton);
+        EXPECT_FALSE(again.isLoaded());
+        EXPECT_EQ(p.SyncEintraegevonbis, range(24, 31));
+        EXPECT_TRUE(boxes.unexpected().empty()) << boxes.unexpected().front().prompt.toStdString();
     }
 }
 
