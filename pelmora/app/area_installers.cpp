@@ -3,7 +3,6 @@
 
 #include "pelmora/app/product_links.h"
 
-#include "pelmora/app/quiet_run.h"
 #include "pelmora/app/silent_sync.h"
 #include "pelmora/windowlinks/autosync_operations.h"
 #include "pelmora/autosync/autosync_run.h"
@@ -65,7 +64,6 @@ void installAutoSync(Main_Form&)
 {
     AutoSync::installOperations();
     setSilentSyncRuns({AutoSync::SilendAutoSyncBoth, AutoSync::SilentAutoSyncvCal, AutoSync::SilentAutoSyncvCard});
-    setQuietRunMarks(true);
 }
 
 template <void (*Run)()>
@@ -100,7 +98,6 @@ const std::vector<ProductHook>& areaHooks()
              return isRun<AutoSync::SilendAutoSyncBoth>(runs.Both) && isRun<AutoSync::SilentAutoSyncvCal>(runs.VCal) &&
                     isRun<AutoSync::SilentAutoSyncvCard>(runs.VCard);
          }},
-        {"quiet run marks", [] { return quietRunMarksUsed(); }},
     };
     return hooks;
 }

@@ -1,7 +1,6 @@
 // The program entry and the ordered initialisation.
 
 #include "pelmora/app/main_modul_p.h"
-#include "pelmora/app/quiet_run.h"
 
 #include "pelmora/foundation/allgemein_forms.h"
 #include "pelmora/foundation/allgemein_language.h"
@@ -114,15 +113,6 @@ bool errorsReported()
     return p.ProgramErrorCount > notCounted || p.TransferErrorCount > 0;
 }
 
-// A run after which a second one would carry nothing and say nothing: no
-// error, no notice, no entry left off the phone.
-bool cleanRun()
-{
-    const auto& p = prog();
-    return runStatus() == Ok && p.ProgramErrorCount == 0 && p.TransferErrorCount == 0 && p.ReadErrorCount == 0
-           && p.ContactsLeftOffPhone == 0;
-}
-
 } // namespace
 
 int Main()
@@ -182,8 +172,6 @@ int Main()
     }();
     if (!forms::loaded::names().contains(QStringLiteral("Main_Form")) && p.DebugFile)
         p.DebugFile.reset();
-    if (silent() && p.GlobalCommandOptions == 0)
-        leaveQuietRunMark(cleanRun());
     return runStatus();
 }
 

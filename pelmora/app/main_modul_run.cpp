@@ -1,7 +1,6 @@
 // After the initialisation: the silent run or the interactive set-up.
 
 #include "pelmora/app/main_modul_p.h"
-#include "pelmora/app/quiet_run.h"
 #include "pelmora/app/silent_sync.h"
 
 #include "pelmora/foundation/errorscode.h"
@@ -111,15 +110,12 @@ void SilentAutoSync()
         status.Abbrechen.setVisible(true);
         status.SetText(p.LanguageTexts[885]);
         const SilentSyncRuns& runs = silentSyncRuns();
-        // Everything as a clean run left it: the walks would carry nothing.
-        if (!quietRunProven()) {
-            if (p.GlobalCommandBoth)
-                runs.Both();
-            else if (p.GlobalCommandVCal)
-                runs.VCal();
-            else if (p.GlobalCommandVCard)
-                runs.VCard();
-        }
+        if (p.GlobalCommandBoth)
+            runs.Both();
+        else if (p.GlobalCommandVCal)
+            runs.VCal();
+        else if (p.GlobalCommandVCard)
+            runs.VCard();
         logSummaryForm& summary = logSummaryForm::instance();
         if (summary.isLoaded())
             summary.Unload(forms::vbFormCode);
