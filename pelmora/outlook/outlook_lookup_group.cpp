@@ -17,6 +17,8 @@ namespace {
 // than the last group is kept.
 struct KeptGroups {
     const adodb::Recordset* table = nullptr;
+    // The store the groups were read from.
+    std::weak_ptr<const void> store;
     std::unordered_map<QString, std::unique_ptr<LookupGroup>> groups;
 };
 
@@ -28,7 +30,10 @@ KeptGroups& keptGroups()
 {
     // Never destroyed: its items would outlive the store at the process's end.
     static auto* kept = new KeptGroups;
-    static const ClearOnReset clear([] { kept->groups.clear(); });
+    static const ClearOnReset clear([] {
+        kept->groups.clear();
+        kept->store.reset();
+    });
     return *kept;
 }
 
@@ -44,9 +49,12 @@ LookupGroup& LookupGroup::take(const QString& filter, const QString& context, co
 {
     KeptGroups& kept = keptGroups();
     const int64_t stamp = items->ChangeStamp();
-    if (kept.table != &table || kept.groups.size() >= kKeptGroups) {
+    const std::weak_ptr<const void> store = items->Store();
+    const bool sameStore = !kept.store.owner_before(store) && !store.owner_before(kept.store);
+    if (kept.table != &table || !sameStore || kept.groups.size() >= kKeptGroups) {
         kept.groups.clear();
         kept.table = &table;
+        kept.store = store;
     }
     std::unique_ptr<LookupGroup>& group = kept.groups[filter + u'\x1e' + context];
     // A group not read to its end goes on through its own item list; one

@@ -215,6 +215,9 @@ public:
     // The stamp at which this program last saved the item with `entryId`
     // among those writes; 0 when it did not.
     int64_t LastOwnSave(const QString& entryId) const;
+    // The open store the list belongs to: stamps of two stores are not
+    // comparable, and another store opened later may repeat them.
+    std::weak_ptr<const void> Store() const { return m_session; }
     // Count and Item list the folder once and again only after the store
     // has changed.
     int32_t Count();

@@ -48,6 +48,28 @@ TEST_F(CalendarLookupTest, SingleEntryAtExactlyItsStart)
     }
 }
 
+// A second store opened in the same process starts with the same change
+// stamp as the first had: what was looked up in the first is not taken for
+// the second's.
+TEST_F(CalendarLookupTest, AnotherStoreOpenedLaterIsLookedUpInItself)
+{
+    const QString first = addAppointment(QStringLiteral("Zahnarzt"), at(2026, 3, 1, 10));
+    phoneRow(at(2026, 3, 1, 10), false);
+    MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
+    ASSERT_EQ(text(calendar(), "UID"), first);
+
+    PLMADODB::ClearRecordSet(calendar());
+    prog().PIMCalendarCount = 0;
+    auto second = std::make_unique<outlook::PimStore>(home() + QStringLiteral("/other.sqlite"), true);
+    prog().OutlookApp = second->application();
+    std::swap(store, second);
+    const QString other = addAppointment(QStringLiteral("Zahnarzt"), at(2026, 3, 1, 10));
+    ASSERT_NE(other, first);
+    phoneRow(at(2026, 3, 1, 10), false);
+    MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
+    EXPECT_EQ(text(calendar(), "UID"), other);
+}
+
 TEST_F(CalendarLookupTest, OutlookNotInUseChangesNothing)
 {
     addAppointment(QStringLiteral("Zahnarzt"), at(2026, 3, 1, 10));
