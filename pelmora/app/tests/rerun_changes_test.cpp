@@ -1,0 +1,133 @@
+// A silent run after a clean one carries every change made since, however
+// it was made: through a phone folder that is a link into another state
+// folder, or by another program while the clean run itself was reading.
+
+#include "program_processes.h"
+
+#include "pelmora/app/demo_data.h"
+#include "pelmora/app/main_modul.h"
+#include "pelmora/foundation/registry_funktions.h"
+#include "platform/outlook/store.h"
+#include "platform/rlx/phoneimage.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+using programs::Ran;
+
+QString phoneCard(int i, const QString& home = QString())
+{
+    return QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:Name%1;Given%1\r\nTEL;CELL:+49 171 %2\r\n%3END:VCARD\r\n")
+        .arg(i)
+        .arg(1000000 + i)
+        .arg(home.isEmpty() ? QString() : QStringLiteral("TEL;HOME:%1\r\n").arg(home));
+}
+
+class ReRun : public programs::StateFolderTest {
+protected:
+    QString at(const QString& home, const char* name) const { return home + u'/' + QLatin1String(name); }
+
+    // A state folder with an empty store, whose phone holds `cards` cards
+    // (none when `phone` is false: the caller puts one there), set to the
+    // complete sync.
+    void prepare(const QString& home, int cards, bool phone = true)
+    {
+        qputenv("CORVINA_HOME", QFile::encodeName(home));
+        Main_Modul::ensureDemoData(home, QDate::currentDate());
+        QDir(at(home, "phone")).removeRecursively();
+        QFile::remove(at(home, "pim.sqlite"));
+        outlook::PimStore store(at(home, "pim.sqlite"), true);
+        if (phone) {
+            rlx::PhoneDescription d;
+            d.phonebookCapacity = 2000;
+            rlx::PhoneImage image = rlx::PhoneImage::create(at(home, "phone"), d);
+            for (int i = 0; i < cards; ++i)
+                ASSERT_EQ(image.addCard(phoneCard(i)), com::S_OK);
+        }
+        namespace reg = Registry_funktions;
+        ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
+        ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncTyp"),
+                                       reg::RegVariant(int32_t(4))));
+    }
+
+    static Ran both(const QString& home)
+    {
+        return programs::run(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")}, home,
+                             testsupport::kLongWaitMs, programs::Screen::None);
+    }
+    static QString storeText(const QString& home)
+    {
+        return outlook::PimStore(home + QStringLiteral("/pim.sqlite"), outlook::OpenMode::ReadOnly).dump(false);
+    }
+};
+
+TEST_F(ReRun, ACardAddedThroughAPhoneFolderThatIsALinkArrives)
+{
+    // Two state folders share one phone: the second one's phone folder is a
+    // link to the first one's.
+    const QString owner = at(m_home.path(), "owner");
+    const QString sharer = at(m_home.path(), "sharer");
+    prepare(owner, 3);
+    prepare(sharer, 0, false);
+    ASSERT_TRUE(QFile::link(at(owner, "phone"), at(sharer, "phone")));
+
+    const Ran first = both(sharer);
+    ASSERT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
+    ASSERT_TRUE(storeText(sharer).contains(QStringLiteral("Name2")));
+    const Ran again = both(sharer);
+    ASSERT_EQ(again.status, Main_Modul::Ok) << again.err.toStdString();
+
+    programs::write(at(m_home.path(), "new.vcf"), phoneCard(7).toLatin1());
+    const Ran added = programs::phoneimage({QStringLiteral("add-card"), at(sharer, "phone"), at(m_home.path(), "new.vcf")},
+                                           sharer);
+    ASSERT_EQ(added.status, 0) << added.err.toStdString();
+    const Ran next = both(sharer);
+    EXPECT_EQ(next.status, Main_Modul::Ok) << next.err.toStdString();
+    EXPECT_TRUE(storeText(sharer).contains(QStringLiteral("Name7"))) << storeText(sharer).toStdString();
+}
+
+TEST_F(ReRun, ACardChangedByAnotherProgramWhileARunGoesOnArrivesWithTheNextRun)
+{
+    const QString home = at(m_home.path(), "state");
+    prepare(home, 300);
+    const Ran first = both(home);
+    ASSERT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
+
+    // A change for the next run to carry; that run is watched reading
+    // another card, and as soon as it has, another program writes that card
+    // anew.
+    programs::write(at(home, "phone/telecom/pb/1.vcf"), phoneCard(0, QStringLiteral("+49 30 5555555")).toLatin1());
+    const QString card = at(home, "phone/telecom/pb/300.vcf");
+    ASSERT_TRUE(QFile::exists(card));
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(card).constData(), IN_CLOSE_NOWRITE), 0);
+    QProcess run;
+    programs::prepare(run, home, programs::Screen::None);
+    run.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")});
+    ASSERT_TRUE(run.waitForStarted(testsupport::kLongWaitMs));
+    pollfd read{watch, POLLIN, 0};
+    const bool seen = ::poll(&read, 1, testsupport::kLongWaitMs) == 1;
+    ::close(watch);
+    ASSERT_TRUE(seen) << "the run never read the card";
+    programs::write(card + QStringLiteral(".new"), phoneCard(299, QStringLiteral("+49 30 7777777")).toLatin1());
+    ASSERT_EQ(::rename(QFile::encodeName(card + QStringLiteral(".new")).constData(), QFile::encodeName(card).constData()),
+              0);
+    const Ran during = programs::finish(run);
+    ASSERT_EQ(during.status, Main_Modul::Ok) << during.err.toStdString();
+    ASSERT_TRUE(storeText(home).contains(QStringLiteral("5555555")));
+
+    const Ran next = both(home);
+    EXPECT_EQ(next.status, Main_Modul::Ok) << next.err.toStdString();
+    EXPECT_TRUE(storeText(home).contains(QStringLiteral("7777777"))) << storeText(home).toStdString();
+}
+
+} // namespace
