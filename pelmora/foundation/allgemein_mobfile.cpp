@@ -96,11 +96,14 @@ constexpr char kSnapshotMark[] = "\xEF\xBB\xBF";
 // The snapshot is written in UTF-8: the names and fields it compares hold
 // characters that Windows-1252 has no form for, and a "?" in their place
 // would make every such contact count as changed.
-void writeSnapshot(const QString& text)
+void writeSnapshot(QString text)
 {
+    QByteArray bytes = text.toUtf8();
+    text = QString();
+    bytes.prepend(kSnapshotMark);
     QString error;
     const QString path = snapshotPath();
-    if (path.isEmpty() || !platform::writeFileAtomically(path, QByteArray(kSnapshotMark) + text.toUtf8(), &error))
+    if (path.isEmpty() || !platform::writeFileAtomically(path, bytes, &error))
         vb::Raise(vb::err::PathFileAccessError, QStringLiteral("Allgemein"), error);
 }
 
@@ -144,9 +147,10 @@ void setMobFileString(Recordset& table, QString& text)
 void WriteMobFileforall(Recordset& table)
 {
     trappedVoid("Allgemein", "WriteMobFileforall", [&] {
-        QString text;
+        QString text(1, u'"');
         setMobFileString(table, text);
-        writeSnapshot(u'"' + text + QStringLiteral("\"\r\n"));
+        text += QStringLiteral("\"\r\n");
+        writeSnapshot(std::move(text));
     });
 }
 
@@ -172,41 +176,48 @@ void ReadMobFile()
         file.close();
         const QString& all = snapshot.text;
 
-        // CR LF or CR ends a line.
-        std::vector<QString> lines;
-        qsizetype from = 0;
-        auto keep = [&](QString line) {
-            if (lines.empty() && line.startsWith(u'"'))
-                line.remove(0, 1);
+        // CR LF or CR ends a line; each line's fields go straight into their
+        // columns, which are given their room once.
+        std::vector<std::vector<QString>> fields(kFieldCount);
+        const qsizetype lineCount = all.count(u'\r') + 1;
+        for (auto& column : fields)
+            column.reserve(static_cast<size_t>(lineCount));
+        bool any = false;
+        const auto take = [&](QStringView line) {
+            if (!any && line.startsWith(u'"'))
+                line = line.sliced(1);
             if (line.isEmpty() || line == u"\"")
-                return;
-            lines.push_back(std::move(line));
-        };
-        while (from < all.size()) {
-            const qsizetype cr = all.indexOf(u'\r', from);
-            if (cr < 0) {
-                keep(all.mid(from));
-                break;
+                return true;
+            any = true;
+            qsizetype from = 0;
+            for (int i = 0; i < kFieldCount; ++i) {
+                const qsizetype tab = line.indexOf(u'\t', from);
+                if ((tab < 0) != (i == kFieldCount - 1))
+                    return false;
+                const QString part = line.sliced(from, (tab < 0 ? line.size() : tab) - from).toString();
+                fields[static_cast<size_t>(i)].push_back(snapshot.escaped ? unescaped(part) : part);
+                from = tab + 1;
             }
-            keep(all.mid(from, cr - from));
+            return true;
+        };
+        bool whole = true;
+        for (qsizetype from = 0; whole && from < all.size();) {
+            qsizetype cr = all.indexOf(u'\r', from);
+            if (cr < 0)
+                cr = all.size();
+            whole = take(QStringView(all).sliced(from, cr - from));
             from = cr + 1;
             if (from < all.size() && all[from] == u'\n')
                 ++from;
         }
-        if (lines.empty()) {
+        if (!any) {
             p.MobFileValid = 0;
             return;
         }
-        auto& fields = p.MobFileFields;
-        fields.assign(kFieldCount, {});
-        for (const QString& line : lines) {
-            const QStringList parts = line.split(u'\t');
-            if (parts.size() != kFieldCount) {
-                p.MobFileValid = 0;
-                return;
-            }
-            for (int i = 0; i < kFieldCount; ++i)
-                fields[static_cast<size_t>(i)].push_back(snapshot.escaped ? unescaped(parts[i]) : parts[i]);
+        p.MobFileFields = std::move(fields);
+        if (!whole) {
+            p.MobFileValid = 0;
+            return;
         }
     });
     if (!ok)

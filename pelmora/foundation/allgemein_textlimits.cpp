@@ -116,8 +116,40 @@ QString vCardLimited(CardField field, const QString& value)
     return cutAt(value, max > 0 ? max : vCardPhoneNumber_Len(value, 40, 41));
 }
 
+namespace {
+
+// Whether the phone holds the value as it is: no control character, no
+// blank at either end, within the field's length, and no character the
+// phone's code page lacks (a value kept as bytes) or no "\" at its end
+// (one kept as text). Most values are; they need none of the steps below.
+bool heldAsItIs(CardField field, const QString& value)
+{
+    if (value.isEmpty())
+        return true;
+    if (value.front() == u' ' || value.back() == u' ')
+        return false;
+    const auto max = vCardMaxLength(field);
+    if (value.size() > (max > 0 ? max : vCardPhoneNumber_Len(value, 40, 41)))
+        return false;
+    const bool bytes = keptAsBytes(field);
+    if (!bytes && value.back() == u'\\')
+        return false;
+    for (const QChar ch : value) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || c == 0x7F)
+            return false;
+        if (c >= 0x80 && bytes && platform::cp1252Byte(ch) < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString vCardHeldValue(CardField field, const QString& value)
 {
+    if (heldAsItIs(field, value))
+        return value;
     const QString kept = platform::withoutControlCharacters(value);
     QString held = RemoveCTRLCharactersFromString(vCardLimited(field, RemoveCTRLCharactersFromString(kept)));
     if (keptAsBytes(field)) {

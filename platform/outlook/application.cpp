@@ -67,7 +67,7 @@ com::ComPtr<MAPIFolder> NameSpace::GetFolderFromID(const QString& entryId, const
 com::ComPtr<ItemBase> NameSpace::GetItemFromID(const QString& entryId, const QString& storeId)
 {
     m_session->check("GetItemFromID");
-    return m_session->makeItem(m_session->loadItem(m_session->itemByEntryId(entryId, storeId)));
+    return m_session->makeItem(detail::ItemValues(m_session->loadItem(m_session->itemByEntryId(entryId, storeId))));
 }
 
 FolderList::FolderList(std::shared_ptr<detail::Session> session, std::vector<int64_t> ids)

@@ -36,7 +36,27 @@ void detail::makeStorable(ItemRow& row)
     }
 }
 
-ItemBase::ItemBase(std::shared_ptr<detail::Session> session, std::unique_ptr<detail::ItemRow> row)
+namespace detail {
+
+ItemValues::ItemValues(std::unique_ptr<ItemRow> own) : m_own(std::move(own)) {}
+ItemValues::ItemValues(std::shared_ptr<const ItemRow> shared) : m_shared(std::move(shared)) {}
+ItemValues::ItemValues(ItemValues&&) noexcept = default;
+ItemValues::~ItemValues() = default;
+
+const ItemRow* ItemValues::get() const { return m_own ? m_own.get() : m_shared.get(); }
+
+ItemRow& ItemValues::change()
+{
+    if (!m_own) {
+        m_own = std::make_unique<ItemRow>(*m_shared);
+        m_shared.reset();
+    }
+    return *m_own;
+}
+
+} // namespace detail
+
+ItemBase::ItemBase(std::shared_ptr<detail::Session> session, detail::ItemValues row)
     : m_session(std::move(session)), m_row(std::move(row))
 {
 }
@@ -102,7 +122,7 @@ void ItemBase::Save()
         m_row->values[static_cast<int>(Prop::Start)] = start;
         m_row->values[static_cast<int>(Prop::End)] = addMinutes(start, p.duration);
     }
-    m_session->saveItem(*m_row);
+    m_session->saveItem(m_row.change());
 }
 
 void ItemBase::Delete()
@@ -122,8 +142,10 @@ bool AppointmentItem::IsRecurring() const
         // The store marks its series: a single item's pattern needs no look-up.
         if (m_row->single)
             return false;
-        m_row->pattern = m_session->loadPattern(m_row->id);
-        m_row->patternLoaded = true;
+        // The pattern is read when first asked for.
+        detail::ItemRow& row = const_cast<detail::ItemValues&>(m_row).change();
+        row.pattern = m_session->loadPattern(row.id);
+        row.patternLoaded = true;
     }
     return m_row->pattern.has_value();
 }
@@ -155,7 +177,7 @@ void AppointmentItem::ClearRecurrencePattern()
 
 RecurrencePattern::RecurrencePattern(std::shared_ptr<ItemBase> item) : m_item(std::move(item)) {}
 
-const PatternData& RecurrencePattern::data() const { return *m_item->m_row->pattern; }
+const PatternData& RecurrencePattern::data() const { return *std::as_const(m_item->m_row)->pattern; }
 
 PatternData& RecurrencePattern::edit()
 {

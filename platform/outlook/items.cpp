@@ -1,5 +1,6 @@
 #include "platform/com/errorinfo.h"
 #include "platform/outlook/filter.h"
+#include "platform/outlook/folderrows_p.h"
 #include "platform/outlook/recurrence.h"
 #include "platform/outlook/session_p.h"
 
@@ -36,57 +37,11 @@ const char* sqlOp(FilterOp op)
     return " = ?";
 }
 
-bool matchesDate(FilterOp op, Date value, Date wanted)
+// The SQL condition of a name term, its value added to `binds`.
+std::string nameTermSql(const FilterTerm& t, std::vector<QVariant>* binds)
 {
-    switch (op) {
-    case FilterOp::Equal:
-        return std::abs(value - wanted) <= kHalfSecond;
-    case FilterOp::NotEqual:
-        return std::abs(value - wanted) > kHalfSecond;
-    case FilterOp::Less:
-        return value < wanted - kHalfSecond;
-    case FilterOp::LessEqual:
-        return value <= wanted + kHalfSecond;
-    case FilterOp::Greater:
-        return value > wanted + kHalfSecond;
-    case FilterOp::GreaterEqual:
-        return value >= wanted - kHalfSecond;
-    }
-    return false;
-}
-
-// The SQL condition of one term, its values added to `binds`. Date terms get
-// a half-second tolerance; an equal date is a range, which the start index
-// answers.
-std::string termSql(const FilterTerm& t, std::vector<QVariant>* binds)
-{
-    const PropInfo& info = propInfo(t.prop);
-    std::string col = "i.";
-    if (info.kind == PropKind::Date) {
-        col += info.column;
-        double v = t.value.toDouble();
-        switch (t.op) {
-        case FilterOp::Equal:
-            binds->emplace_back(v - kHalfSecond);
-            binds->emplace_back(v + kHalfSecond);
-            return col + " BETWEEN ? AND ?";
-        case FilterOp::NotEqual:
-            binds->emplace_back(v);
-            return "abs(" + col + " - ?) > " + std::to_string(kHalfSecond);
-        case FilterOp::Less:
-        case FilterOp::GreaterEqual:
-            v -= kHalfSecond;
-            break;
-        default:
-            v += kHalfSecond;
-            break;
-        }
-        binds->emplace_back(v);
-        return col + sqlOp(t.op);
-    }
-    col += detail::keyColumn(t.prop);
     binds->push_back(t.value);
-    return col + sqlOp(t.op);
+    return std::string("i.") + detail::keyColumn(t.prop) + sqlOp(t.op);
 }
 
 // False when no day's start at the time of day `time` lies in [from, to]: a
@@ -111,34 +66,27 @@ std::string orderColumn(Prop p)
     return std::string("i.") + propInfo(p).column;
 }
 
-// What a Find's queries found, kept for the next Find with the same terms on
-// the same folder while the store has not changed: a group of phone entries
-// looked up one by one with one start (or one name) asks the same question
-// again and again.
-struct FoundMatches {
-    std::weak_ptr<detail::Session> session;
-    int64_t stamp = 0;
-    int64_t folder = 0;
-    std::vector<FilterTerm> terms;
-    Prop order = Prop::EntryID;
-    bool descending = false;
-    bool expand = false;
-    std::vector<int64_t> plainIds;
-    std::vector<Date> plainStarts;
-    std::vector<int64_t> seriesIds;
-
-    bool answers(const std::shared_ptr<detail::Session>& s, int64_t atStamp, int64_t inFolder,
-                 const std::vector<FilterTerm>& withTerms, Prop byOrder, bool down, bool expanded) const
-    {
-        return session.lock() == s && stamp == atStamp && folder == inFolder && terms == withTerms
-               && order == byOrder && descending == down && expand == expanded;
-    }
-};
-
-FoundMatches& lastFound()
+// Orders two items of a folder as the store orders them by `order` (then
+// by id): the folded names by their bytes, other texts with the ASCII
+// letters in one case, numbers and dates by value, an empty value first.
+bool orderedBefore(const detail::FolderRow& a, const detail::FolderRow& b, Prop order, bool descending)
 {
-    thread_local FoundMatches found;
-    return found;
+    int c = 0;
+    if (const int key = detail::FolderRows::keyIndex(order); key >= 0) {
+        c = detail::compareStoredText(a.keys[static_cast<size_t>(key)], b.keys[static_cast<size_t>(key)], false);
+    } else {
+        const QVariant& x = a.row->values[static_cast<int>(order)];
+        const QVariant& y = b.row->values[static_cast<int>(order)];
+        if (x.isNull() || y.isNull())
+            c = x.isNull() == y.isNull() ? 0 : x.isNull() ? -1 : 1;
+        else if (propInfo(order).kind == PropKind::Text)
+            c = detail::compareStoredText(x.toString(), y.toString(), true);
+        else
+            c = x.toDouble() < y.toDouble() ? -1 : x.toDouble() > y.toDouble() ? 1 : 0;
+    }
+    if (c != 0)
+        return descending ? c > 0 : c < 0;
+    return a.row->id < b.row->id;
 }
 
 } // namespace
@@ -246,7 +194,6 @@ void ItemList::loadIds()
     const int64_t stamp = m_session->checkedStamp();
     if (m_idsLoaded && stamp == m_idsStamp)
         return;
-    m_rows.clear();
     m_idsStamp = stamp;
     std::string sql = "SELECT i.id FROM items i WHERE i.folder = ? ORDER BY ";
     if (m_sortProp != Prop::EntryID)
@@ -273,20 +220,7 @@ com::ComPtr<ItemBase> ItemList::Item(int32_t index)
     loadIds();
     if (index < 1 || index > static_cast<int32_t>(m_ids.size()))
         com::raise(com::DISP_E_BADINDEX, detail::kErrorSource);
-    const auto at = static_cast<size_t>(index - 1);
-    if (m_rows.size() != m_ids.size())
-        m_rows.resize(m_ids.size());
-    if (!m_rows[at]) {
-        // The items that follow are read with it: callers walk the list.
-        const size_t count = std::min(detail::Session::kBatchRows, m_ids.size() - at);
-        auto rows = m_session->loadItems(m_ids.data() + at, count);
-        for (size_t i = 0; i < count; ++i)
-            if (!m_rows[at + i])
-                m_rows[at + i] = std::move(rows[i]);
-        if (!m_rows[at])
-            com::raise(code::PIM_E_NOTFOUND, detail::kErrorSource);
-    }
-    return m_session->makeItem(std::move(m_rows[at]));
+    return m_session->makeItem(detail::ItemValues(m_session->folderItem(m_folderId, m_ids[static_cast<size_t>(index - 1)])));
 }
 
 com::ComPtr<ItemBase> ItemList::Add()
@@ -314,7 +248,7 @@ com::ComPtr<ItemBase> ItemList::Add()
     const int32_t type = m_session->folderInfo(m_folderId).itemType;
     row->values[static_cast<int>(Prop::Class)] = type == olAppointmentItem ? olAppointment : olContact;
     row->patternLoaded = true; // a new item has no pattern until it gets one
-    return m_session->makeItem(std::move(row));
+    return m_session->makeItem(detail::ItemValues(std::move(row)));
 }
 
 com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
@@ -333,61 +267,41 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
     const Prop order = expand ? Prop::Start : m_sortProp;
     state->descending = m_descending;
 
-    // The matches of the terms, as the last Find with them found them while
-    // the store has not changed since.
-    FoundMatches& found = lastFound();
-    const int64_t stamp = m_session->checkedStamp();
-    const bool known = found.answers(m_session, stamp, m_folderId, *terms, order, m_descending, expand);
-    if (!known)
-        found = FoundMatches{m_session, stamp, m_folderId, *terms, order, m_descending, expand, {}, {}, {}};
-
-    // Items that are not series (or every item when series are not expanded).
-    if (!known) {
-        std::vector<QVariant> binds;
-        std::string where = "i.folder = ?";
-        for (const FilterTerm& t : *terms)
-            where += " AND " + termSql(t, &binds);
-        std::string sql = "SELECT i.id, i.start FROM items i WHERE " + where + (expand ? " AND i.recurring = 0" : "");
-        // Orders by id or by start are put in place here, where the matches
-        // (mostly few) are sorted at once: SQLite would set up a sorter of its
-        // own for every Find.
-        const bool sortHere = order == Prop::EntryID || order == Prop::Start;
-        if (!sortHere) {
-            // The look-up goes through the index of the terms and the few
-            // matches are sorted: "+" keeps the planner from walking the whole
-            // folder in the sort column's index instead.
-            sql += " ORDER BY +" + orderColumn(order) + (m_descending ? " DESC, " : ", ") + "i.id";
-        }
-        struct Match {
-            int64_t id;
-            std::optional<Date> start;
-        };
-        std::vector<Match> matches;
-        auto s = m_session->db.prepare(sql);
-        s.bind(1, m_folderId);
-        for (size_t i = 0; i < binds.size(); ++i)
-            s.bind(static_cast<int>(i) + 2, binds[i]);
-        while (s.step())
-            matches.push_back({s.int64(0), s.isNull(1) ? std::nullopt : std::optional<Date>(s.real(1))});
-        if (sortHere) {
-            // As SQLite orders: no start before any start, then by id.
+    // Items that are not series (or every item when series are not
+    // expanded), from the folder as read.
+    {
+        const detail::FolderRows& rows = m_session->folderRows(m_folderId);
+        std::vector<const detail::FolderRow*> matches;
+        for (const int64_t id : rows.matches(*terms, expand))
+            matches.push_back(rows.find(id));
+        const bool descending = m_descending;
+        if (order == Prop::EntryID || order == Prop::Start) {
+            // No start before any start, then by id.
             const bool byStart = order == Prop::Start;
-            const bool descending = m_descending;
-            std::sort(matches.begin(), matches.end(), [&](const Match& a, const Match& b) {
-                if (byStart && a.start != b.start)
-                    return descending ? b.start < a.start : a.start < b.start;
-                return a.id < b.id;
+            std::sort(matches.begin(), matches.end(), [&](const detail::FolderRow* a, const detail::FolderRow* b) {
+                if (byStart) {
+                    const QVariant& x = a->row->values[static_cast<int>(Prop::Start)];
+                    const QVariant& y = b->row->values[static_cast<int>(Prop::Start)];
+                    const auto sx = x.isNull() ? std::nullopt : std::optional<Date>(x.toDouble());
+                    const auto sy = y.isNull() ? std::nullopt : std::optional<Date>(y.toDouble());
+                    if (sx != sy)
+                        return descending ? sy < sx : sx < sy;
+                }
+                return a->row->id < b->row->id;
+            });
+        } else {
+            std::sort(matches.begin(), matches.end(), [&](const detail::FolderRow* a, const detail::FolderRow* b) {
+                return orderedBefore(*a, *b, order, descending);
             });
         }
-        found.plainIds.reserve(matches.size());
-        found.plainStarts.reserve(matches.size());
-        for (const Match& m : matches) {
-            found.plainIds.push_back(m.id);
-            found.plainStarts.push_back(m.start.value_or(0));
+        state->plainIds.reserve(matches.size());
+        state->plainStarts.reserve(matches.size());
+        for (const detail::FolderRow* m : matches) {
+            state->plainIds.push_back(m->row->id);
+            const QVariant& start = m->row->values[static_cast<int>(Prop::Start)];
+            state->plainStarts.push_back(start.isNull() ? 0 : start.toDouble());
         }
     }
-    state->plainIds = found.plainIds;
-    state->plainStarts = found.plainStarts;
 
     if (expand) {
         // Series whose span meets the Start bounds; their other date terms
@@ -397,7 +311,7 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
         std::vector<QVariant> sbinds;
         for (const FilterTerm& t : *terms) {
             if (propInfo(t.prop).kind != PropKind::Date) {
-                swhere += " AND " + termSql(t, &sbinds);
+                swhere += " AND " + nameTermSql(t, &sbinds);
             } else if (t.prop == Prop::Start) {
                 const Date v = t.value.toDouble();
                 if (t.op == FilterOp::Equal || t.op == FilterOp::GreaterEqual || t.op == FilterOp::Greater)
@@ -407,10 +321,8 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
             }
         }
         state->hi = hi;
-        std::vector<int64_t>& ids = found.seriesIds;
-        if (known) {
-            // Found by the last Find.
-        } else if (sbinds.empty()) {
+        std::vector<int64_t> ids;
+        if (sbinds.empty()) {
             // Only date terms: the folder's series as kept by the session.
             for (const auto& span : m_session->seriesSpans(m_folderId))
                 if ((!hi || span.patternStart <= *hi + 1) && (!lo || !span.bound || *span.bound >= *lo - kHalfSecond)
@@ -495,7 +407,7 @@ com::ComPtr<ItemBase> ItemList::FindNext()
     }
     if (takePlain) {
         const size_t at = f.plainPos++;
-        return m_session->makeItem(m_session->keptItem(f.plainIds.data() + at, f.plainIds.size() - at));
+        return m_session->makeItem(detail::ItemValues(m_session->folderItem(m_folderId, f.plainIds[at])));
     }
     const auto [start, index] = *occurrence;
     f.popOccurrence();
@@ -504,7 +416,7 @@ com::ComPtr<ItemBase> ItemList::FindNext()
     row->values[static_cast<int>(Prop::Start)] = start;
     row->values[static_cast<int>(Prop::End)] = oledate::DateAdd(QStringLiteral("n"), series.pattern.duration, start);
     row->occurrence = true;
-    return m_session->makeItem(std::move(row));
+    return m_session->makeItem(detail::ItemValues(std::move(row)));
 }
 
 } // namespace outlook

@@ -117,6 +117,26 @@ namespace detail {
 class Session;
 struct ItemRow;
 struct FindState;
+
+// An item's values: those of the folder as read, shared, until the item
+// changes them, when it takes a copy of its own.
+class ItemValues {
+public:
+    explicit ItemValues(std::unique_ptr<ItemRow> own);
+    explicit ItemValues(std::shared_ptr<const ItemRow> shared);
+    ItemValues(ItemValues&&) noexcept;
+    ~ItemValues();
+    const ItemRow* operator->() const { return get(); }
+    const ItemRow& operator*() const { return *get(); }
+    // The values to change (copied from the shared ones first).
+    ItemRow* operator->() { return &change(); }
+    ItemRow& change();
+
+private:
+    const ItemRow* get() const;
+    std::shared_ptr<const ItemRow> m_shared;
+    std::unique_ptr<ItemRow> m_own;
+};
 } // namespace detail
 
 class NameSpace;
@@ -238,8 +258,6 @@ private:
     bool m_idsLoaded = false;
     int64_t m_idsStamp = 0; // the store's change stamp when m_ids was listed
     std::vector<int64_t> m_ids;
-    // Items of m_ids read ahead in batches and not yet given out.
-    std::vector<std::unique_ptr<detail::ItemRow>> m_rows;
     std::unique_ptr<detail::FindState> m_find;
 };
 
@@ -261,7 +279,7 @@ struct PatternData {
 
 class ItemBase : public com::IUnknown, public std::enable_shared_from_this<ItemBase> {
 public:
-    ItemBase(std::shared_ptr<detail::Session> session, std::unique_ptr<detail::ItemRow> row);
+    ItemBase(std::shared_ptr<detail::Session> session, detail::ItemValues row);
     ~ItemBase() override;
 
     // Any property by position; a property the fault plan rejects raises.
@@ -287,7 +305,7 @@ public:
 
 protected:
     std::shared_ptr<detail::Session> m_session;
-    std::unique_ptr<detail::ItemRow> m_row;
+    detail::ItemValues m_row;
     friend class RecurrencePattern;
 };
 

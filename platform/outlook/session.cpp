@@ -1,5 +1,6 @@
 #include "platform/outlook/session_p.h"
 
+#include "platform/outlook/folderrows_p.h"
 #include "platform/outlook/recurrence.h"
 #include "platform/system/regular_file.h"
 
@@ -349,57 +350,93 @@ std::unique_ptr<ItemRow> Session::loadItem(int64_t id)
     return rowFrom(s, id, 0);
 }
 
-std::vector<std::unique_ptr<ItemRow>> Session::loadItems(const int64_t* ids, size_t count)
-{
-    // The ids go in as one JSON array whose rows lead the join: each finds
-    // its item by id, and the array's position says where the row goes. A
-    // list of ids ("id IN (...)") would make SQLite build a table of its own
-    // for the list on every call, which costs more than the look-ups.
-    static const std::string sql = [] {
-        std::string text = "SELECT j.key, i.folder, i.recurring";
-        for (int i = 0; i < PropCount; ++i)
-            text += std::string(", i.") + kProps[i].column;
-        return text + " FROM json_each(?) j CROSS JOIN items i ON i.id = j.value";
-    }();
-    count = std::min(count, kBatchRows);
-    QString list = QStringLiteral("[");
-    for (size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            list += u',';
-        list += QString::number(ids[i]);
-    }
-    list += u']';
-    auto s = db.prepare(sql);
-    s.bind(1, list);
-    std::vector<std::unique_ptr<ItemRow>> rows(count);
-    while (s.step()) {
-        const int64_t at = s.int64(0);
-        if (at >= 0 && static_cast<size_t>(at) < count && !rows[static_cast<size_t>(at)])
-            rows[static_cast<size_t>(at)] = rowFrom(s, ids[at], 1);
-    }
-    return rows;
-}
-
 void Session::dropKeptWhenChanged()
 {
     const int64_t stamp = checkedStamp();
-    if (stamp == m_keptStamp)
+    if (stamp == m_keptStamp && db.undoneWrites() == m_keptUndone)
         return;
-    if (changedOnlyByOwnWritesSince(m_keptStamp)) {
-        // Only this session's own writes came since: what they wrote goes.
+    if (changedOnlyByOwnWritesSince(m_keptStamp) && db.undoneWrites() == m_keptUndone) {
+        // Only this session's own writes came since: the folders read follow
+        // them already; what else they wrote goes.
         const auto from = std::upper_bound(m_own.stamps.begin(), m_own.stamps.end(), m_keptStamp);
-        for (auto i = size_t(from - m_own.stamps.begin()); i < m_own.ids.size(); ++i) {
-            m_items.erase(m_own.ids[i]);
+        for (auto i = size_t(from - m_own.stamps.begin()); i < m_own.ids.size(); ++i)
             m_series.erase(m_own.ids[i]);
-        }
     } else {
-        m_items.clear();
+        m_folderRows.clear();
         m_series.clear();
     }
     m_spans.clear();
     m_folders.clear();
     m_defaults.clear();
     m_keptStamp = stamp;
+    m_keptUndone = db.undoneWrites();
+}
+
+namespace {
+
+// The columns of a folder's rows: "id, folder, recurring, <item columns>"
+// and the folded names.
+const std::string& folderRowColumns()
+{
+    static const std::string columns =
+        "id, folder, recurring, " + itemColumns() + ", first_name_key, last_name_key, file_as_key";
+    return columns;
+}
+
+FolderRow folderRowFrom(const Statement& s)
+{
+    FolderRow r;
+    r.row = rowFrom(s, s.int64(0), 1);
+    for (int k = 0; k < 3; ++k)
+        r.keys[static_cast<size_t>(k)] = s.text(3 + PropCount + k);
+    return r;
+}
+
+} // namespace
+
+const FolderRows& Session::folderRows(int64_t folder)
+{
+    dropKeptWhenChanged();
+    std::unique_ptr<FolderRows>& rows = m_folderRows[folder];
+    if (!rows) {
+        auto read = std::make_unique<FolderRows>();
+        static const std::string sql = "SELECT " + folderRowColumns() + " FROM items WHERE folder = ?";
+        auto s = db.prepare(sql);
+        s.bind(1, folder);
+        while (s.step())
+            read->put(folderRowFrom(s));
+        rows = std::move(read);
+    }
+    return *rows;
+}
+
+std::shared_ptr<const ItemRow> Session::folderItem(int64_t folder, int64_t id)
+{
+    const FolderRow* r = folderRows(folder).find(id);
+    if (!r)
+        com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
+    return r->row;
+}
+
+void Session::followOwnWrite(int64_t id, bool deleted)
+{
+    if (m_folderRows.empty())
+        return;
+    for (auto& [folder, rows] : m_folderRows)
+        if (rows)
+            rows->remove(id);
+    if (deleted)
+        return;
+    // The row as the store now holds it, as a read of the folder gives it.
+    static const std::string sql = "SELECT " + folderRowColumns() + " FROM items WHERE id = ?";
+    auto s = db.prepare(sql);
+    s.bind(1, id);
+    if (!s.step())
+        return;
+    FolderRow row = folderRowFrom(s);
+    const auto it = m_folderRows.find(row.row->folder);
+    if (it != m_folderRows.end() && it->second)
+        it->second->put(std::move(row));
 }
 
 const std::vector<Session::SeriesSpan>& Session::seriesSpans(int64_t folder)
@@ -415,31 +452,6 @@ const std::vector<Session::SeriesSpan>& Session::seriesSpans(int64_t folder)
                 {s.int64(0), s.real(1), s.isNull(2) ? std::nullopt : std::optional(s.real(2)), s.real(3)});
     }
     return it->second;
-}
-
-std::unique_ptr<ItemRow> Session::keptItem(const int64_t* ids, size_t count)
-{
-    // Bounds what a long unchanged session keeps (each row is about 1 KB).
-    constexpr size_t kMaxKeptItems = 4096;
-    dropKeptWhenChanged();
-    auto it = m_items.find(ids[0]);
-    if (it == m_items.end()) {
-        if (m_items.size() + kBatchRows > kMaxKeptItems)
-            m_items.clear();
-        std::array<int64_t, kBatchRows> missing;
-        size_t n = 0;
-        for (size_t i = 0; i < count && n < kBatchRows; ++i)
-            if (!m_items.contains(ids[i]))
-                missing[n++] = ids[i];
-        auto rows = loadItems(missing.data(), n);
-        for (size_t i = 0; i < n; ++i)
-            if (rows[i])
-                m_items.emplace(missing[i], std::move(rows[i]));
-        it = m_items.find(ids[0]);
-        if (it == m_items.end())
-            com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
-    }
-    return std::make_unique<ItemRow>(*it->second);
 }
 
 std::shared_ptr<const ItemRow> Session::seriesItem(int64_t id)
@@ -488,9 +500,9 @@ std::optional<PatternData> Session::loadPattern(int64_t id)
     return p;
 }
 
-com::ComPtr<ItemBase> Session::makeItem(std::unique_ptr<ItemRow> row)
+com::ComPtr<ItemBase> Session::makeItem(ItemValues row)
 {
-    const int32_t cls = row->values[static_cast<int>(Prop::Class)].toInt();
+    const int32_t cls = std::as_const(row)->values[static_cast<int>(Prop::Class)].toInt();
     if (cls == olAppointment)
         return std::make_shared<AppointmentItem>(shared_from_this(), std::move(row));
     return std::make_shared<ContactItem>(shared_from_this(), std::move(row));
@@ -502,6 +514,7 @@ void Session::saveItem(ItemRow& row)
     writeItem(row);
     t.commit();
     noteOwnWrite(row.id, row.values[static_cast<int>(Prop::EntryID)].toString());
+    followOwnWrite(row.id, false);
 }
 
 void Session::noteOwnWrite(int64_t id, const QString& entryId)
@@ -642,6 +655,7 @@ void Session::deleteItem(int64_t id)
         com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
     t.commit();
     noteOwnWrite(id);
+    followOwnWrite(id, true);
 }
 
 } // namespace outlook::detail

@@ -194,6 +194,8 @@ struct ImportTally {
     int unchanged = 0;
 };
 
+class FolderRows;
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
     // Opens the store at `path`; raises E_FAIL with the reason, naming the
@@ -226,16 +228,13 @@ public:
     FolderInfo folderInfo(int64_t folder);
 
     std::unique_ptr<ItemRow> loadItem(int64_t id);
-    // The items of `ids` (distinct, at most kBatchRows) in one query, in the
-    // order of `ids`; an id no longer there gives nullptr.
-    static constexpr size_t kBatchRows = 64;
-    std::vector<std::unique_ptr<ItemRow>> loadItems(const int64_t* ids, size_t count);
-    // A copy of the item `ids[0]` as kept until the store changes (as seen
-    // by the call's check()); when it is not kept, it and the following ids
-    // not kept (distinct, at most kBatchRows in all) are read in one query
-    // and kept: a Find's matches are read in batches and once, not once per
-    // Find. Raises PIM_E_NOTFOUND when `ids[0]` is gone.
-    std::unique_ptr<ItemRow> keptItem(const int64_t* ids, size_t count);
+    // The items of `folder` as read in one query, kept until the store
+    // changes (as seen by the call's check()) in another way than by this
+    // session's own saves and deletes, which they follow.
+    const FolderRows& folderRows(int64_t folder);
+    // The item `id` of `folder` as folderRows() holds it; raises
+    // PIM_E_NOTFOUND when it is gone.
+    std::shared_ptr<const ItemRow> folderItem(int64_t folder, int64_t id);
     // A series' item with its pattern, kept until the store changes (as seen
     // by the call's check()): a Find over series reads each of them once,
     // not once per Find.
@@ -251,7 +250,7 @@ public:
     const std::vector<SeriesSpan>& seriesSpans(int64_t folder);
     int64_t itemByEntryId(const QString& entryId, const QString& storeId);
     std::optional<PatternData> loadPattern(int64_t id);
-    com::ComPtr<ItemBase> makeItem(std::unique_ptr<ItemRow> row);
+    com::ComPtr<ItemBase> makeItem(ItemValues row);
     // Writes one item (and its pattern) in one transaction.
     void saveItem(ItemRow& row);
     void deleteItem(int64_t id);
@@ -322,7 +321,10 @@ private:
     std::vector<FaultRule> m_rules;
     // What is kept until the store changes.
     void dropKeptWhenChanged();
-    std::unordered_map<int64_t, std::unique_ptr<const ItemRow>> m_items;
+    std::unordered_map<int64_t, std::unique_ptr<FolderRows>> m_folderRows;
+    // Brings the folders read up to date with an item this session has just
+    // written (gone when `deleted`).
+    void followOwnWrite(int64_t id, bool deleted);
     std::unordered_map<int64_t, std::shared_ptr<const ItemRow>> m_series;
     std::unordered_map<int64_t, std::vector<SeriesSpan>> m_spans;
     // Folders by id and the default folders by kind, as a walk asks for
@@ -330,6 +332,7 @@ private:
     std::unordered_map<int64_t, FolderInfo> m_folders;
     std::unordered_map<int32_t, int64_t> m_defaults;
     int64_t m_keptStamp = -1;
+    uint64_t m_keptUndone = 0;
 };
 
 // Columns of the items table in property order ("entry_id, class, ...").

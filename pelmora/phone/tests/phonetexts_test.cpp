@@ -653,6 +653,12 @@ TEST_F(PhoneTextsTest, ThePhoneGivesBackTheHeldForm)
         QStringLiteral("+49 (0) 228 / 123-456 789 012 345 678 901 234 567"),
         QString(70, u'u'),
         QStringLiteral("http://") + QString(60, u'h'),
+        QStringLiteral("plain"),
+        QString::fromUtf8("Müller"),
+        QString::fromUtf8("中文"),
+        QStringLiteral("ends in \\"),
+        QString(16, u'x'),
+        QString(17, u'x'),
     };
     auto throughPhone = [](const QString& text) { return platform::fromCp1252(platform::toCp1252(text)); };
     for (const QString& value : values) {

@@ -57,19 +57,19 @@ struct FullDisk {
         }
         return rc;
     }
+    // Installed once for the test program: the store's own file layer
+    // keeps the system's file system it found first.
     static void install()
     {
+        if (real)
+            return;
         real = sqlite3_vfs_find(nullptr);
         vfs = *real;
         vfs.zName = "fulldisk";
         vfs.xOpen = &FullDisk::open;
         sqlite3_vfs_register(&vfs, 1);
     }
-    static void remove()
-    {
-        sqlite3_vfs_unregister(&vfs);
-        full = false;
-    }
+    static void remove() { full = false; }
 };
 
 class DiskFullTest : public test::FileTest {};
@@ -97,6 +97,36 @@ TEST_F(DiskFullTest, AFullDiskIsNamedAndTheStoreKeepsWhatItHad)
     }
     FullDisk::remove();
     EXPECT_EQ(PimStore(store, OpenMode::ReadOnly).dump(false), before);
+}
+
+// The items a list finds are the store's: a write of a batch that the disk
+// could not keep is not found afterwards, as it is not in the file.
+TEST_F(DiskFullTest, AWriteOfABatchTheDiskCouldNotKeepIsNotFound)
+{
+    FullDisk::install();
+    {
+        PimStore s(path("pim.sqlite"), true);
+        auto items = s.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(olFolderContacts)->Items();
+        const auto add = [&](const QString& name) {
+            auto c = std::dynamic_pointer_cast<ContactItem>(items->Add());
+            c->setLastName(name);
+            c->Save();
+        };
+        add(QStringLiteral("Kept"));
+        ASSERT_TRUE(items->Find(QStringLiteral("[LastName]=\"Kept\"")));
+        {
+            WriteBatch batch(s.application());
+            add(QStringLiteral("Ghost"));
+            ASSERT_TRUE(items->Find(QStringLiteral("[LastName]=\"Ghost\"")));
+            FullDisk::full = true;
+            EXPECT_ANY_THROW(batch.commit());
+            FullDisk::full = false;
+        }
+        EXPECT_FALSE(items->Find(QStringLiteral("[LastName]=\"Ghost\"")));
+        EXPECT_TRUE(items->Find(QStringLiteral("[LastName]=\"Kept\"")));
+        EXPECT_EQ(items->Count(), 1);
+    }
+    FullDisk::remove();
 }
 
 } // namespace

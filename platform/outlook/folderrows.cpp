@@ -1,0 +1,186 @@
+#include "platform/outlook/folderrows_p.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace outlook::detail {
+
+namespace {
+
+// Dates compare to the second: stored values and filter values may differ in
+// the last bits of their fraction.
+constexpr double kHalfSecond = 0.5 / 86400.0;
+
+std::optional<Date> startOf(const ItemRow& row)
+{
+    const QVariant& v = row.values[static_cast<int>(Prop::Start)];
+    return v.isNull() ? std::nullopt : std::optional<Date>(v.toDouble());
+}
+
+bool meets(const FolderRow& r, const FilterTerm& t)
+{
+    if (const int key = FolderRows::keyIndex(t.prop); key >= 0) {
+        const int order = compareStoredText(r.keys[static_cast<size_t>(key)], t.value.toString(), false);
+        switch (t.op) {
+        case FilterOp::Equal: return order == 0;
+        case FilterOp::NotEqual: return order != 0;
+        case FilterOp::Less: return order < 0;
+        case FilterOp::LessEqual: return order <= 0;
+        case FilterOp::Greater: return order > 0;
+        case FilterOp::GreaterEqual: return order >= 0;
+        }
+        return false;
+    }
+    // A date the store holds none for meets no term.
+    const QVariant& v = r.row->values[static_cast<int>(t.prop)];
+    return !v.isNull() && matchesDate(t.op, v.toDouble(), t.value.toDouble());
+}
+
+} // namespace
+
+bool matchesDate(FilterOp op, Date value, Date wanted)
+{
+    switch (op) {
+    case FilterOp::Equal:
+        return std::abs(value - wanted) <= kHalfSecond;
+    case FilterOp::NotEqual:
+        return std::abs(value - wanted) > kHalfSecond;
+    case FilterOp::Less:
+        return value < wanted - kHalfSecond;
+    case FilterOp::LessEqual:
+        return value <= wanted + kHalfSecond;
+    case FilterOp::Greater:
+        return value > wanted + kHalfSecond;
+    case FilterOp::GreaterEqual:
+        return value >= wanted - kHalfSecond;
+    }
+    return false;
+}
+
+int compareStoredText(const QString& a, const QString& b, bool noCase)
+{
+    // UTF-16 orders as UTF-8 does but for the characters above U+FFFF
+    // (surrogates) against those from U+E000: those go by their UTF-8.
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (noCase) {
+            if (x >= u'A' && x <= u'Z')
+                x = char16_t(x + 32);
+            if (y >= u'A' && y <= u'Z')
+                y = char16_t(y + 32);
+            if (x == y)
+                continue;
+        }
+        const bool xs = x >= 0xD800 && x <= 0xDFFF, ys = y >= 0xD800 && y <= 0xDFFF;
+        if (xs != ys && (x >= 0xE000 || y >= 0xE000))
+            return xs ? 1 : -1;
+        return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+int FolderRows::keyIndex(Prop p)
+{
+    switch (p) {
+    case Prop::FirstName: return 0;
+    case Prop::LastName: return 1;
+    case Prop::FileAs: return 2;
+    default: return -1;
+    }
+}
+
+void FolderRows::unindex(const FolderRow& row)
+{
+    const int64_t id = row.row->id;
+    for (size_t k = 0; k < row.keys.size(); ++k) {
+        auto [from, to] = m_byKey[k].equal_range(row.keys[k]);
+        for (auto it = from; it != to; ++it)
+            if (it->second == id) {
+                m_byKey[k].erase(it);
+                break;
+            }
+    }
+    if (const auto start = startOf(*row.row)) {
+        auto [from, to] = m_byStart.equal_range(*start);
+        for (auto it = from; it != to; ++it)
+            if (it->second == id) {
+                m_byStart.erase(it);
+                break;
+            }
+    }
+}
+
+void FolderRows::put(FolderRow row)
+{
+    const int64_t id = row.row->id;
+    remove(id);
+    for (size_t k = 0; k < row.keys.size(); ++k)
+        m_byKey[k].emplace(row.keys[k], id);
+    if (const auto start = startOf(*row.row))
+        m_byStart.emplace(*start, id);
+    m_rows.emplace(id, std::move(row));
+}
+
+void FolderRows::remove(int64_t id)
+{
+    const auto it = m_rows.find(id);
+    if (it == m_rows.end())
+        return;
+    unindex(it->second);
+    m_rows.erase(it);
+}
+
+const FolderRow* FolderRows::find(int64_t id) const
+{
+    const auto it = m_rows.find(id);
+    return it == m_rows.end() ? nullptr : &it->second;
+}
+
+std::vector<int64_t> FolderRows::matches(const std::vector<FilterTerm>& terms, bool singlesOnly) const
+{
+    std::vector<int64_t> out;
+    const auto take = [&](int64_t id) {
+        const FolderRow& r = m_rows.at(id);
+        if (singlesOnly && !r.row->single)
+            return;
+        if (std::all_of(terms.begin(), terms.end(), [&](const FilterTerm& t) { return meets(r, t); }))
+            out.push_back(id);
+    };
+    // The narrowest index a term gives: an equal name, else the span of
+    // starts the Start terms leave.
+    for (const FilterTerm& t : terms) {
+        const int key = keyIndex(t.prop);
+        if (key < 0 || t.op != FilterOp::Equal)
+            continue;
+        auto [from, to] = m_byKey[static_cast<size_t>(key)].equal_range(t.value.toString());
+        for (auto it = from; it != to; ++it)
+            take(it->second);
+        return out;
+    }
+    Date lo = -std::numeric_limits<Date>::infinity(), hi = std::numeric_limits<Date>::infinity();
+    bool bounded = false;
+    for (const FilterTerm& t : terms) {
+        if (t.prop != Prop::Start || t.op == FilterOp::NotEqual)
+            continue;
+        const Date v = t.value.toDouble();
+        if (t.op == FilterOp::Equal || t.op == FilterOp::GreaterEqual || t.op == FilterOp::Greater)
+            lo = std::max(lo, v - kHalfSecond);
+        if (t.op == FilterOp::Equal || t.op == FilterOp::LessEqual || t.op == FilterOp::Less)
+            hi = std::min(hi, v + kHalfSecond);
+        bounded = true;
+    }
+    if (bounded) {
+        for (auto it = m_byStart.lower_bound(lo); it != m_byStart.end() && it->first <= hi; ++it)
+            take(it->second);
+        return out;
+    }
+    for (const auto& [id, row] : m_rows)
+        take(id);
+    return out;
+}
+
+} // namespace outlook::detail

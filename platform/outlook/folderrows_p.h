@@ -1,0 +1,58 @@
+#pragma once
+// The items of one folder as read from the store in one query, and the
+// matches of a Find's terms among them. A walk that looks up entry after
+// entry (a phone entry's counterpart by its names or its start) asks the
+// rows it read once, not the file per entry.
+
+#include "platform/outlook/filter.h"
+#include "platform/outlook/session_p.h"
+
+#include <QString>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace outlook::detail {
+
+// One item of the folder, with the folded names its filters and orders use
+// as the store keeps them.
+struct FolderRow {
+    std::shared_ptr<const ItemRow> row;
+    std::array<QString, 3> keys; // first name, last name, file as
+};
+
+class FolderRows {
+public:
+    // Puts in or replaces the item `row.row->id`.
+    void put(FolderRow row);
+    void remove(int64_t id);
+    const FolderRow* find(int64_t id) const;
+    size_t size() const { return m_rows.size(); }
+
+    // The ids of the items that match every term, in no particular order;
+    // with `singlesOnly`, of the items that are no series.
+    std::vector<int64_t> matches(const std::vector<FilterTerm>& terms, bool singlesOnly) const;
+
+    // The index of a key property in FolderRow::keys, or -1.
+    static int keyIndex(Prop p);
+
+private:
+    std::unordered_map<int64_t, FolderRow> m_rows;
+    // Folded name (first, last, file as) to the items that have it.
+    std::array<std::unordered_multimap<QString, int64_t>, 3> m_byKey;
+    // The items by their start (none for a start the store holds no date for).
+    std::multimap<Date, int64_t> m_byStart;
+
+    void unindex(const FolderRow& row);
+};
+
+// Whether a stored date meets a date term (to the second).
+bool matchesDate(FilterOp op, Date value, Date wanted);
+// How SQLite orders two texts in a column (BINARY: by their UTF-8 bytes; with
+// `noCase` the ASCII letters compared as lower case): < 0, 0 or > 0.
+int compareStoredText(const QString& a, const QString& b, bool noCase);
+
+} // namespace outlook::detail
