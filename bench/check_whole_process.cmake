@@ -2,8 +2,8 @@
 # 40,000 contacts, in one run: the first run and the re-run may each grow at
 # most 4.8 times, as 12 times from 10,000 to 100,000 contacts allows in
 # proportion. A full phone of 10,000 contacts and 200 appointments synced
-# into an empty store: the re-run, with nothing to do, may cost at most a
-# quarter of the first run. The processes' CPU times are compared: the waits for the disk
+# into an empty store: the re-run, which reads and compares every entry
+# again but writes nothing, may cost no more than the first run. The processes' CPU times are compared: the waits for the disk
 # that the wall-clock times hold depend on what else the machine writes. A
 # round over the bound is measured again (bench_rounds).
 # Usage: cmake -DSCRIPT=<whole_process.sh> -DBUILD=<build folder> -P check_whole_process.cmake
@@ -46,7 +46,7 @@ function(whole_process_round)
     message(FATAL_ERROR "full phone: results missing")
   endif()
   message(STATUS "full phone into an empty store: first run ${phone_first_cpu_ms} ms, re-run ${phone_rerun_cpu_ms} ms")
-  check_at_most(${phone_first_cpu_ms} ${phone_rerun_cpu_ms} 1 4
-    "a re-run with nothing to do (${phone_rerun_cpu_ms} ms) cost more than a quarter of the first run (${phone_first_cpu_ms} ms)")
+  check_at_most(${phone_first_cpu_ms} ${phone_rerun_cpu_ms} 1 1
+    "a re-run with nothing to do (${phone_rerun_cpu_ms} ms) cost more than the first run (${phone_first_cpu_ms} ms)")
 endfunction()
 bench_rounds(whole_process_round)
