@@ -362,8 +362,14 @@ void Db::commitBatch()
         return;
     if (!m_batchLost.isEmpty())
         raiseStore(std::exchange(m_batchLost, QString()));
-    if (!sqlite3_get_autocommit(m_db))
-        exec("COMMIT");
+    if (!sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // Not kept: none of the batch stays.
+        const QString why = describeDbFailure(m_db);
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        ++m_undone;
+        raiseStore(why);
+    }
 }
 
 void Db::endBatch() noexcept
