@@ -89,6 +89,37 @@ bool orderedBefore(const detail::FolderRow& a, const detail::FolderRow& b, Prop 
     return a.row->id < b.row->id;
 }
 
+// What a Find found, kept for the next Find with the same terms on the same
+// folder while the store has not changed: a group of phone entries looked up
+// one by one with one start (or one name) asks the same question again and
+// again, and sorting its many matches each time would cost the group's size
+// squared.
+struct FoundMatches {
+    std::weak_ptr<detail::Session> session;
+    int64_t stamp = 0;
+    int64_t folder = 0;
+    std::vector<FilterTerm> terms;
+    Prop order = Prop::EntryID;
+    bool descending = false;
+    bool expand = false;
+    std::vector<int64_t> plainIds;
+    std::vector<Date> plainStarts;
+    std::vector<int64_t> seriesIds;
+
+    bool answers(const std::shared_ptr<detail::Session>& s, int64_t atStamp, int64_t inFolder,
+                 const std::vector<FilterTerm>& withTerms, Prop byOrder, bool down, bool expanded) const
+    {
+        return session.lock() == s && stamp == atStamp && folder == inFolder && terms == withTerms
+               && order == byOrder && descending == down && expand == expanded;
+    }
+};
+
+FoundMatches& lastFound()
+{
+    thread_local FoundMatches found;
+    return found;
+}
+
 } // namespace
 
 namespace detail {
@@ -267,41 +298,49 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
     const Prop order = expand ? Prop::Start : m_sortProp;
     state->descending = m_descending;
 
-    // Items that are not series (or every item when series are not
-    // expanded), from the folder as read.
-    {
+    // The matches of the terms, as the last Find with them found them while
+    // the store has not changed since.
+    FoundMatches& found = lastFound();
+    const int64_t stamp = m_session->checkedStamp();
+    const bool known = found.answers(m_session, stamp, m_folderId, *terms, order, m_descending, expand);
+    if (!known) {
+        found = FoundMatches{m_session, stamp, m_folderId, *terms, order, m_descending, expand, {}, {}, {}};
+        // Items that are not series (or every item when series are not
+        // expanded), from the folder as read.
         const detail::FolderRows& rows = m_session->folderRows(m_folderId);
-        std::vector<const detail::FolderRow*> matches;
-        for (const int64_t id : rows.matches(*terms, expand))
-            matches.push_back(rows.find(id));
+        struct Match {
+            const detail::FolderRow* row;
+            std::optional<Date> start;
+        };
+        std::vector<Match> matches;
+        for (const int64_t id : rows.matches(*terms, expand)) {
+            const detail::FolderRow* row = rows.find(id);
+            const QVariant& start = row->row->values[static_cast<int>(Prop::Start)];
+            matches.push_back({row, start.isNull() ? std::nullopt : std::optional<Date>(start.toDouble())});
+        }
         const bool descending = m_descending;
         if (order == Prop::EntryID || order == Prop::Start) {
             // No start before any start, then by id.
             const bool byStart = order == Prop::Start;
-            std::sort(matches.begin(), matches.end(), [&](const detail::FolderRow* a, const detail::FolderRow* b) {
-                if (byStart) {
-                    const QVariant& x = a->row->values[static_cast<int>(Prop::Start)];
-                    const QVariant& y = b->row->values[static_cast<int>(Prop::Start)];
-                    const auto sx = x.isNull() ? std::nullopt : std::optional<Date>(x.toDouble());
-                    const auto sy = y.isNull() ? std::nullopt : std::optional<Date>(y.toDouble());
-                    if (sx != sy)
-                        return descending ? sy < sx : sx < sy;
-                }
-                return a->row->id < b->row->id;
+            std::sort(matches.begin(), matches.end(), [&](const Match& a, const Match& b) {
+                if (byStart && a.start != b.start)
+                    return descending ? b.start < a.start : a.start < b.start;
+                return a.row->row->id < b.row->row->id;
             });
         } else {
-            std::sort(matches.begin(), matches.end(), [&](const detail::FolderRow* a, const detail::FolderRow* b) {
-                return orderedBefore(*a, *b, order, descending);
+            std::sort(matches.begin(), matches.end(), [&](const Match& a, const Match& b) {
+                return orderedBefore(*a.row, *b.row, order, descending);
             });
         }
-        state->plainIds.reserve(matches.size());
-        state->plainStarts.reserve(matches.size());
-        for (const detail::FolderRow* m : matches) {
-            state->plainIds.push_back(m->row->id);
-            const QVariant& start = m->row->values[static_cast<int>(Prop::Start)];
-            state->plainStarts.push_back(start.isNull() ? 0 : start.toDouble());
+        found.plainIds.reserve(matches.size());
+        found.plainStarts.reserve(matches.size());
+        for (const Match& m : matches) {
+            found.plainIds.push_back(m.row->row->id);
+            found.plainStarts.push_back(m.start.value_or(0));
         }
     }
+    state->plainIds = found.plainIds;
+    state->plainStarts = found.plainStarts;
 
     if (expand) {
         // Series whose span meets the Start bounds; their other date terms
@@ -321,8 +360,10 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
             }
         }
         state->hi = hi;
-        std::vector<int64_t> ids;
-        if (sbinds.empty()) {
+        std::vector<int64_t>& ids = found.seriesIds;
+        if (known) {
+            // Found by the last Find.
+        } else if (sbinds.empty()) {
             // Only date terms: the folder's series as kept by the session.
             for (const auto& span : m_session->seriesSpans(m_folderId))
                 if ((!hi || span.patternStart <= *hi + 1) && (!lo || !span.bound || *span.bound >= *lo - kHalfSecond)
