@@ -353,9 +353,9 @@ std::unique_ptr<ItemRow> Session::loadItem(int64_t id)
 void Session::dropKeptWhenChanged()
 {
     const int64_t stamp = checkedStamp();
-    if (stamp == m_keptStamp && db.undoneWrites() == m_keptUndone)
+    if (stamp == m_keptStamp)
         return;
-    if (changedOnlyByOwnWritesSince(m_keptStamp) && db.undoneWrites() == m_keptUndone) {
+    if (changedOnlyByOwnWritesSince(m_keptStamp)) {
         // Only this session's own writes came since: the folders read follow
         // them already; what else they wrote goes.
         const auto from = std::upper_bound(m_own.stamps.begin(), m_own.stamps.end(), m_keptStamp);
@@ -369,7 +369,6 @@ void Session::dropKeptWhenChanged()
     m_folders.clear();
     m_defaults.clear();
     m_keptStamp = stamp;
-    m_keptUndone = db.undoneWrites();
 }
 
 namespace {

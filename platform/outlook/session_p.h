@@ -269,10 +269,11 @@ public:
 
     // Grows with every write to the store, from this or another connection:
     // collections list their items anew when it has changed.
-    int64_t changeStamp() { return db.dataVersion() + m_ownWrites; }
+    // A write undone (a batch the store could not keep) moves it too.
+    int64_t changeStamp() { return db.dataVersion() + m_ownWrites + int64_t(db.undoneWrites()); }
     // The same as of the last check(), which every call makes first: no
     // second look at the store within one call.
-    int64_t checkedStamp() const { return m_seenVersion + m_ownWrites; }
+    int64_t checkedStamp() const { return m_seenVersion + m_ownWrites + int64_t(db.undoneWrites()); }
     // Whether the store is as it was at the stamp `since` but for this
     // session's own saves and deletes: no other connection wrote, nothing
     // was imported and no write was undone since.
@@ -332,7 +333,6 @@ private:
     std::unordered_map<int64_t, FolderInfo> m_folders;
     std::unordered_map<int32_t, int64_t> m_defaults;
     int64_t m_keptStamp = -1;
-    uint64_t m_keptUndone = 0;
 };
 
 // Columns of the items table in property order ("entry_id, class, ...").
