@@ -3,6 +3,7 @@
 #include "pelmora/foundation/allgemein_mobfile.h"
 
 #include "pelmora/foundation/contact_data_fields.h"
+#include "pelmora/foundation/contact_snapshot.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
@@ -34,54 +35,6 @@ const rowaccess::FieldList<kSnapFields> snapFields{ContactData::join(
 bool isFlag(int field)
 {
     return field == Mobile || field == PIM || field == int(kSnapHead) + int(ContactData::Categories);
-}
-
-// A field's text with TAB, CR and LF written as \t, \r and \n (and a
-// backslash doubled), so that a line keeps its 18 fields and the contact
-// read back compares equal to the one written.
-void appendText(QString& out, const QString& value)
-{
-    // The plain characters between two escaped ones go in as one run.
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        QLatin1StringView escaped;
-        switch (value[i].unicode()) {
-        case u'\\': escaped = QLatin1StringView("\\\\"); break;
-        case u'\t': escaped = QLatin1StringView("\\t"); break;
-        case u'\r': escaped = QLatin1StringView("\\r"); break;
-        case u'\n': escaped = QLatin1StringView("\\n"); break;
-        default: continue;
-        }
-        out += QStringView(value).sliced(from, i - from);
-        out += escaped;
-        from = i + 1;
-    }
-    out += QStringView(value).sliced(from);
-}
-
-// The field's text as it was before appendText.
-QString unescaped(const QString& field)
-{
-    if (!field.contains(u'\\'))
-        return field;
-    QString out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const QChar c = field[i];
-        if (c != u'\\' || i + 1 == field.size()) {
-            out += c;
-            continue;
-        }
-        switch (field[i + 1].unicode()) {
-        case u'\\': out += u'\\'; break;
-        case u't': out += u'\t'; break;
-        case u'r': out += u'\r'; break;
-        case u'n': out += u'\n'; break;
-        default: out += c; continue;
-        }
-        ++i;
-    }
-    return out;
 }
 
 QString snapshotPath()
@@ -134,7 +87,7 @@ void setMobFileString(Recordset& table, QString& text)
                     if (isFlag(i))
                         text += rowaccess::flag(table, ordinal) ? u'1' : u'0';
                     else
-                        appendText(text, rowaccess::text(table, ordinal));
+                        appendSnapshotText(text, rowaccess::text(table, ordinal));
                 }
                 text += QStringLiteral("\r\n");
             }
@@ -174,51 +127,15 @@ void ReadMobFile()
             vb::Raise(vb::err::PathFileAccessError, QStringLiteral("Allgemein"));
         const SnapshotText snapshot = snapshotText(file.readAll());
         file.close();
-        const QString& all = snapshot.text;
-
-        // CR LF or CR ends a line; each line's fields go straight into their
-        // columns, which are given their room once.
-        std::vector<std::vector<QString>> fields(kFieldCount);
-        const qsizetype lineCount = all.count(u'\r') + 1;
-        for (auto& column : fields)
-            column.reserve(static_cast<size_t>(lineCount));
-        bool any = false;
-        const auto take = [&](QStringView line) {
-            if (!any && line.startsWith(u'"'))
-                line = line.sliced(1);
-            if (line.isEmpty() || line == u"\"")
-                return true;
-            any = true;
-            qsizetype from = 0;
-            for (int i = 0; i < kFieldCount; ++i) {
-                const qsizetype tab = line.indexOf(u'\t', from);
-                if ((tab < 0) != (i == kFieldCount - 1))
-                    return false;
-                const QString part = line.sliced(from, (tab < 0 ? line.size() : tab) - from).toString();
-                fields[static_cast<size_t>(i)].push_back(snapshot.escaped ? unescaped(part) : part);
-                from = tab + 1;
-            }
-            return true;
-        };
         bool whole = true;
-        for (qsizetype from = 0; whole && from < all.size();) {
-            qsizetype cr = all.indexOf(u'\r', from);
-            if (cr < 0)
-                cr = all.size();
-            whole = take(QStringView(all).sliced(from, cr - from));
-            from = cr + 1;
-            if (from < all.size() && all[from] == u'\n')
-                ++from;
-        }
-        if (!any) {
+        auto read = ContactSnapshot::read(snapshot.text, snapshot.escaped, &whole);
+        if (!read) {
             p.MobFileValid = 0;
             return;
         }
-        p.MobFileFields = std::move(fields);
-        if (!whole) {
+        p.MobFileFields = std::move(*read);
+        if (!whole)
             p.MobFileValid = 0;
-            return;
-        }
     });
     if (!ok)
         p.MobFileValid = 0;

@@ -3,6 +3,7 @@
 // Every module reaches them through prog(); tests call prog().reset().
 
 #include "pelmora/foundation/caleditor_state.h"
+#include "pelmora/foundation/contact_snapshot.h"
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/logwindow_state.h"
 #include "pelmora/foundation/mainwindow_state.h"
@@ -128,7 +129,7 @@ struct TableState {
     std::shared_ptr<adodb::Recordset> ContactWorkRecordset;
     std::shared_ptr<adodb::Recordset> CalendarPendingRecordset;
     std::shared_ptr<adodb::Recordset> ContactPendingRecordset;
-    std::vector<std::vector<QString>> MobFileFields;
+    Allgemein::ContactSnapshot MobFileFields;
     int16_t MobFileValid = 0;
 };
 

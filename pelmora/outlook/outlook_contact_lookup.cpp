@@ -47,14 +47,13 @@ SnapshotStep& snapshotStep()
 com::ComPtr<outlook::ContactItem> snapshotContact(const Recordset& table)
 {
     const ProgramState& p = prog();
-    if (!p.AutoSyncRunning || !p.MobFileValid || p.MobFileFields.size() < 2 || !p.OutlookApp)
+    if (!p.AutoSyncRunning || !p.MobFileValid || p.MobFileFields.empty() || !p.OutlookApp)
         return nullptr;
     const QString file = rowaccess::text(table, "MobileID");
-    const auto& files = p.MobFileFields[0];
-    const auto line = std::find(files.begin(), files.end(), file);
-    if (file.isEmpty() || line == files.end())
+    const auto line = file.isEmpty() ? std::nullopt : p.MobFileFields.firstLineOf(file);
+    if (!line)
         return nullptr;
-    const QString& uid = p.MobFileFields[1][size_t(line - files.begin())];
+    const QString uid = p.MobFileFields.field(1, *line);
     if (uid.isEmpty())
         return nullptr;
     com::ComPtr<outlook::ContactItem> contact;
@@ -81,7 +80,7 @@ com::ComPtr<outlook::ContactItem> snapshotContact(const Recordset& table)
 bool inSnapshot(const QString& uid)
 {
     const ProgramState& p = prog();
-    return p.MobFileFields.size() > 1 && std::find(p.MobFileFields[1].begin(), p.MobFileFields[1].end(), uid) != p.MobFileFields[1].end();
+    return p.MobFileFields.namesUid(uid);
 }
 
 } // namespace
@@ -178,7 +177,7 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
             // the hit tested before left it, as it would after testing them all.
             const QString context = last + u'\x1f' + first + u'\x1f'
                                     + QString::number(p.AutoSyncRunning) + u'\x1f' + QString::number(p.MobFileValid)
-                                    + u'\x1f' + QString::number(p.MobFileFields.size() > 1 ? p.MobFileFields[1].size() : 0);
+                                    + u'\x1f' + QString::number(p.MobFileFields.lines());
             LookupGroup& group = LookupGroup::take(filter, context, table, items, items->Find(filter));
             const adodb::BookmarkValue start = table.Bookmark();
             std::optional<adodb::BookmarkValue> leftOn;

@@ -22,14 +22,8 @@ namespace {
 // The first snapshot line of the phone file name, or -1.
 int firstLineOf(const QString& mobileID)
 {
-    const auto& fields = prog().MobFileFields;
-    if (fields.empty())
-        return -1;
-    const auto& names = fields[0];
-    for (size_t line = 0; line < names.size(); ++line)
-        if (names[line] == mobileID)
-            return int(line);
-    return -1;
+    const auto line = prog().MobFileFields.firstLineOf(mobileID);
+    return line ? int(*line) : -1;
 }
 
 void noteBothChanged(Recordset& phone)
@@ -92,7 +86,7 @@ void MobFileAuswertung(Recordset& outlook, Recordset& phone)
         const int line = firstLineOf(mobileID);
         // Linked last time only when the first line of the file name names
         // this Outlook contact.
-        if (line < 0 || p.MobFileFields[1][size_t(line)] != uid)
+        if (line < 0 || p.MobFileFields.field(1, size_t(line)) != uid)
             return;
         if (p.SyncTyp == 3)
             MobFileWriteOutlook(phone, uid);

@@ -6,8 +6,7 @@ using vb::Variant;
 
 namespace vCard {
 
-void vCardFromMobFileLine(adodb::Recordset& table, const std::vector<std::vector<QString>>& mobFileFields,
-                          int16_t& line)
+void vCardFromMobFileLine(adodb::Recordset& table, const Allgemein::ContactSnapshot& mobFileFields, int16_t& line)
 {
     table.Fields(QStringLiteral("Mobile")).setValue(true);
     table.Fields(QStringLiteral("EntryType")).setValue(int16_t(3));
@@ -20,10 +19,9 @@ void vCardFromMobFileLine(adodb::Recordset& table, const std::vector<std::vector
                    {10, "City"},      {11, "Categories"}, {12, "PhoneWork"}, {13, "PhoneMobile"},
                    {14, "Fax"},       {15, "eMail"},  {16, "Country"},   {17, "URL"}};
     for (const auto& f : kFields) {
-        if (size_t(f.index) >= mobFileFields.size() || line < 0 ||
-            size_t(line) >= mobFileFields[size_t(f.index)].size())
+        if (line < 0)
             vb::Raise(vb::err::SubscriptOutOfRange);
-        const QString& text = mobFileFields[size_t(f.index)][size_t(line)];
+        const QString text = mobFileFields.field(f.index, size_t(line));
         if (text.isEmpty())
             continue;
         if (f.index == 11)

@@ -6,20 +6,19 @@
 // 9 ZipCode, 10 City, 11 Categories ("0"/"1"), 12 PhoneWork, 13 PhoneMobile,
 // 14 Fax, 15 eMail, 16 Country, 17 URL.
 
+#include "pelmora/foundation/contact_snapshot.h"
 #include "platform/adodb/recordset.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <vector>
 
 namespace vCard {
 
-// Fills the current row of a contact table from line `line` of the snapshot
-// fields (indexed [field][line]): Mobile True, EntryType 3, then every
-// non-empty field but 2 and 3. Nothing is committed; errors (a line outside
-// the array raises 9) pass to the caller.
-void vCardFromMobFileLine(adodb::Recordset& table, const std::vector<std::vector<QString>>& mobFileFields,
-                          int16_t& line);
+// Fills the current row of a contact table from line `line` of the
+// snapshot: Mobile True, EntryType 3, then every non-empty field but 2 and
+// 3. Nothing is committed; errors (a line outside the snapshot raises 9)
+// pass to the caller.
+void vCardFromMobFileLine(adodb::Recordset& table, const Allgemein::ContactSnapshot& mobFileFields, int16_t& line);
 
 } // namespace vCard

@@ -102,14 +102,13 @@ TEST_F(MobFileSnapshot, FixturePhoneBookWrittenByteForByteAndReadBack)
     Allgemein::ReadMobFile();
     EXPECT_EQ(prog().MobFileValid, -1);
     const auto& f = prog().MobFileFields;
-    ASSERT_EQ(f.size(), 18u);
-    ASSERT_EQ(f[0].size(), 2u);
-    EXPECT_EQ(f[0][0], QStringLiteral("1.vcf"));
-    EXPECT_EQ(f[4][0], QStringLiteral("Müller"));
-    EXPECT_EQ(f[17][0], QStringLiteral("http://x.de"));
-    EXPECT_EQ(f[4][1], QStringLiteral("Tab\there \u0141\\t"));
-    EXPECT_EQ(f[8][1], QStringLiteral("Line 1\r\nLine 2\n3\r"));
-    EXPECT_EQ(f[3][1], QStringLiteral("0"));
+    ASSERT_EQ(f.lines(), 2u);
+    EXPECT_EQ(f.field(0, 0), QStringLiteral("1.vcf"));
+    EXPECT_EQ(f.field(4, 0), QStringLiteral("Müller"));
+    EXPECT_EQ(f.field(17, 0), QStringLiteral("http://x.de"));
+    EXPECT_EQ(f.field(4, 1), QStringLiteral("Tab\there \u0141\\t"));
+    EXPECT_EQ(f.field(8, 1), QStringLiteral("Line 1\r\nLine 2\n3\r"));
+    EXPECT_EQ(f.field(3, 1), QStringLiteral("0"));
 }
 
 TEST_F(MobFileSnapshot, FilesThatGiveNoUsableSnapshot)
@@ -153,7 +152,7 @@ TEST_F(MobFileSnapshot, OnlyTheOpeningQuoteIsRemoved)
               "vcf\t\t1\t0\tb\t\t\t\t\t\t\t0\t\t\t\t\t\t\r\n\"\r\n");
     Allgemein::ReadMobFile();
     EXPECT_EQ(prog().MobFileValid, -1);
-    EXPECT_EQ(prog().MobFileFields[0],
+    EXPECT_EQ(prog().MobFileFields.column(0),
               (std::vector<QString>{QStringLiteral("\"1.vcf"), QStringLiteral("\"2.vcf")}));
 }
 
@@ -184,9 +183,9 @@ TEST_F(MobFileSnapshot, AnOlderSnapshotIsReadAsItWasWritten)
                   "\t\t\t\t\t\t" + c.city + "\t0\t\t\t\t\t\t\r\n\"\r\n");
         Allgemein::ReadMobFile();
         ASSERT_EQ(prog().MobFileValid, -1);
-        EXPECT_EQ(prog().MobFileFields[0], std::vector<QString>{QStringLiteral("1.vcf")});
-        EXPECT_EQ(prog().MobFileFields[4], std::vector<QString>{c.readLastName});
-        EXPECT_EQ(prog().MobFileFields[10], std::vector<QString>{c.readCity});
+        EXPECT_EQ(prog().MobFileFields.column(0), std::vector<QString>{QStringLiteral("1.vcf")});
+        EXPECT_EQ(prog().MobFileFields.column(4), std::vector<QString>{c.readLastName});
+        EXPECT_EQ(prog().MobFileFields.column(10), std::vector<QString>{c.readCity});
     }
 }
 

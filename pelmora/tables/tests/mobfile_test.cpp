@@ -12,15 +12,22 @@ using adodb::Recordset;
 
 namespace {
 
-using Fields = std::vector<std::vector<QString>>;
+using Fields = Allgemein::ContactSnapshot;
 
-// A snapshot of one line, [field][0].
+// A snapshot of one line of these fields, the rest empty.
 Fields line(const std::vector<QString>& values)
 {
-    Fields out(18, std::vector<QString>(1));
-    for (size_t i = 0; i < values.size(); ++i)
-        out[i][0] = values[i];
-    return out;
+    QString text;
+    for (int i = 0; i < Fields::kFields; ++i) {
+        if (i > 0)
+            text += u'\t';
+        if (size_t(i) < values.size())
+            text += values[size_t(i)];
+    }
+    bool whole = false;
+    auto snapshot = Fields::read(text + QStringLiteral("\r\n"), false, &whole);
+    EXPECT_TRUE(snapshot && whole);
+    return *snapshot;
 }
 
 } // namespace

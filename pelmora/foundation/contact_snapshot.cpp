@@ -1,0 +1,170 @@
+#include "pelmora/foundation/contact_snapshot.h"
+
+#include "platform/errors/numbers.h"
+#include "platform/errors/vberror.h"
+
+#include <QHash>
+
+#include <limits>
+
+namespace Allgemein {
+
+namespace {
+
+// The field's text as it was before it was written with escapes.
+QString unescaped(QStringView field)
+{
+    if (!field.contains(u'\\'))
+        return field.toString();
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field[i];
+        if (c != u'\\' || i + 1 == field.size()) {
+            out += c;
+            continue;
+        }
+        switch (field[i + 1].unicode()) {
+        case u'\\': out += u'\\'; break;
+        case u't': out += u'\t'; break;
+        case u'r': out += u'\r'; break;
+        case u'n': out += u'\n'; break;
+        default: out += c; continue;
+        }
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+void appendSnapshotText(QString& out, const QString& value)
+{
+    // The plain characters between two escaped ones go in as one run.
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        QLatin1StringView escaped;
+        switch (value[i].unicode()) {
+        case u'\\': escaped = QLatin1StringView("\\\\"); break;
+        case u'\t': escaped = QLatin1StringView("\\t"); break;
+        case u'\r': escaped = QLatin1StringView("\\r"); break;
+        case u'\n': escaped = QLatin1StringView("\\n"); break;
+        default: continue;
+        }
+        out += QStringView(value).sliced(from, i - from);
+        out += escaped;
+        from = i + 1;
+    }
+    out += QStringView(value).sliced(from);
+}
+
+std::optional<ContactSnapshot> ContactSnapshot::read(QString text, bool escaped, bool* whole)
+{
+    *whole = true;
+    if (text.size() >= qsizetype(std::numeric_limits<uint32_t>::max()))
+        return std::nullopt;
+    ContactSnapshot s;
+    s.m_escaped = escaped;
+    bool any = false;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype end = text.indexOf(u'\r', from);
+        if (end < 0)
+            end = text.size();
+        qsizetype start = from;
+        if (!any && start < end && text[start] == u'"')
+            ++start;
+        const QStringView line = QStringView(text).sliced(start, end - start);
+        if (!line.isEmpty() && line != u"\"") {
+            any = true;
+            const size_t first = s.m_starts.size();
+            qsizetype at = start;
+            for (int i = 0; i < kFields; ++i) {
+                s.m_starts.push_back(uint32_t(at));
+                const qsizetype tab = text.indexOf(u'\t', at);
+                const bool last = i == kFields - 1;
+                if (last ? tab >= 0 && tab < end : tab < 0 || tab >= end) {
+                    s.m_starts.resize(first);
+                    *whole = false;
+                    break;
+                }
+                at = last ? end : tab + 1;
+            }
+            if (!*whole)
+                break;
+            s.m_starts.push_back(uint32_t(end));
+        }
+        from = end + 1;
+        if (from < text.size() && text[from] == u'\n')
+            ++from;
+    }
+    if (!any)
+        return std::nullopt;
+    s.m_text = std::move(text);
+    return s;
+}
+
+QStringView ContactSnapshot::raw(int field, size_t line) const
+{
+    if (field < 0 || field >= kFields || line >= lines())
+        vb::Raise(vb::err::SubscriptOutOfRange);
+    const size_t at = line * (kFields + 1) + size_t(field);
+    const uint32_t start = m_starts[at];
+    const uint32_t end = field + 1 < kFields ? m_starts[at + 1] - 1 : m_starts[at + 1];
+    return QStringView(m_text).sliced(start, end - start);
+}
+
+QString ContactSnapshot::field(int field, size_t line) const
+{
+    const QStringView text = raw(field, line);
+    return m_escaped ? unescaped(text) : text.toString();
+}
+
+std::vector<QString> ContactSnapshot::column(int field) const
+{
+    std::vector<QString> out;
+    for (size_t line = 0; line < lines(); ++line)
+        out.push_back(this->field(field, line));
+    return out;
+}
+
+QString ContactSnapshot::written(const QString& value) const
+{
+    if (!m_escaped)
+        return value;
+    QString out;
+    appendSnapshotText(out, value);
+    return out;
+}
+
+size_t ContactSnapshot::ViewHash::operator()(QStringView v) const noexcept
+{
+    return qHash(v);
+}
+
+const ContactSnapshot::Index& ContactSnapshot::index(int field) const
+{
+    std::optional<Index>& index = field == 0 ? m_files : m_uids;
+    if (!index) {
+        index.emplace();
+        index->reserve(lines());
+        for (size_t line = 0; line < lines(); ++line)
+            index->try_emplace(raw(field, line), uint32_t(line));
+    }
+    return *index;
+}
+
+std::optional<size_t> ContactSnapshot::firstLineOf(const QString& file) const
+{
+    const QString key = written(file);
+    const Index& files = index(0);
+    const auto it = files.find(QStringView(key));
+    return it == files.end() ? std::nullopt : std::optional<size_t>(it->second);
+}
+
+bool ContactSnapshot::namesUid(const QString& uid) const
+{
+    const QString key = written(uid);
+    return index(1).contains(QStringView(key));
+}
+
+} // namespace Allgemein

@@ -1,0 +1,65 @@
+#pragma once
+// The contact snapshot as read back from MobFile.txt: its lines of 18
+// fields each. The text read is kept whole with where each field lies in
+// it, not as a text per field: a snapshot of tens of thousands of contacts
+// would otherwise cost a kilobyte each for the whole run. A field is handed
+// out as a text of its own; the lines of a phone file name and the UIDs are
+// found through an index made when first asked for.
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace Allgemein {
+
+// Appends a field's text with TAB, CR and LF written as \t, \r and \n (and a
+// backslash doubled), so that a line keeps its 18 fields.
+void appendSnapshotText(QString& out, const QString& value);
+
+class ContactSnapshot {
+public:
+    static constexpr int kFields = 18;
+
+    // The lines of `text` (CR LF or CR ends a line; an opening quote before
+    // the first line and lines that are empty or a lone quote are passed
+    // over); `escaped`: the fields hold \t, \r, \n and \\ for what they
+    // stand for. Nothing when no line has a field. Stops at the first line
+    // that has not 18 fields, with the lines before it; `whole` says
+    // whether every line had them.
+    static std::optional<ContactSnapshot> read(QString text, bool escaped, bool* whole);
+
+    bool empty() const { return lines() == 0; }
+    size_t lines() const { return m_starts.size() / (kFields + 1); }
+    // The field's text (unescaped); raises the runtime's error 9 for a field
+    // or line outside the snapshot.
+    QString field(int field, size_t line) const;
+    // Every line's text of one field (for tests).
+    std::vector<QString> column(int field) const;
+    // The first line whose phone file name (field 0) is `file`.
+    std::optional<size_t> firstLineOf(const QString& file) const;
+    // Whether a line names `uid` (field 1).
+    bool namesUid(const QString& uid) const;
+
+private:
+    QStringView raw(int field, size_t line) const;
+    // The form `value` has in the text.
+    QString written(const QString& value) const;
+
+    struct ViewHash {
+        size_t operator()(QStringView v) const noexcept;
+    };
+    using Index = std::unordered_map<QStringView, uint32_t, ViewHash>;
+    const Index& index(int field) const;
+
+    QString m_text;
+    bool m_escaped = false;
+    // Per line, where each field starts and where the line ends.
+    std::vector<uint32_t> m_starts;
+    mutable std::optional<Index> m_files, m_uids;
+};
+
+} // namespace Allgemein
