@@ -65,6 +65,64 @@ QSize jpegRequest(QSize stored, const Reading& reading)
 }
 
 
+// Whether the JPEG reader must hold the coefficients of the whole picture
+// before it gives its first row: a progressive or lossless file, or one whose
+// first scan leaves components to later scans. Reading such a file reduced
+// saves nothing: a few bytes could ask for gigabytes. A header that cannot be
+// followed to its first scan counts as such a file. The device is left where
+// it was.
+bool jpegHoldsWholePicture(QIODevice* device)
+{
+    if (!device || device->isSequential())
+        return true;
+    const qint64 at = device->pos();
+    const auto holdsWhole = [&]() -> bool {
+        if (!device->seek(0) || device->read(2) != QByteArray("\xFF\xD8", 2))
+            return true;
+        bool wholeFrame = false;
+        int components = 0;
+        for (;;) {
+            char byte = 0;
+            // A marker is 0xFF (any number of them) and its code.
+            if (!device->getChar(&byte) || uchar(byte) != 0xFF)
+                return true;
+            while (uchar(byte) == 0xFF)
+                if (!device->getChar(&byte))
+                    return true;
+            const uchar code = uchar(byte);
+            if (code == 0x01 || (code >= 0xD0 && code <= 0xD8))
+                continue; // markers without a length
+            const QByteArray length = device->read(2);
+            if (length.size() != 2)
+                return true;
+            const int payload = qFromBigEndian<quint16>(length.constData()) - 2;
+            if (payload < 0)
+                return true;
+            const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+            if (frame || code == 0xDA) {
+                const QByteArray head = device->peek(qMin(payload, 6));
+                if (frame) {
+                    if (head.size() < 6)
+                        return true;
+                    // Only a baseline or extended sequential frame (SOF0, SOF1,
+                    // SOF9) is decoded row by row.
+                    wholeFrame = code != 0xC0 && code != 0xC1 && code != 0xC9;
+                    components = uchar(head[5]);
+                } else {
+                    if (head.isEmpty() || components == 0)
+                        return true;
+                    return wholeFrame || uchar(head[0]) < components;
+                }
+            }
+            if (!device->seek(device->pos() + payload))
+                return true;
+        }
+    };
+    const bool whole = holdsWhole();
+    device->seek(at);
+    return whole;
+}
+
 // The bytes an uncompressed BMP needs for the size its header gives: the
 // pixels' offset plus the padded rows. Zero when that cannot be told from
 // the header (run-length or embedded compression, an unknown header).
@@ -139,15 +197,20 @@ Decoded decodeWith(QImageReader& reader, const QString& what, CBmp& bmp, int bit
         QSize reading = size;
         if (!withinLimits(size.width(), size.height())) {
             // Only the JPEG reader reduces while it decodes, which keeps the
-            // memory within the limits; the others (PNG among them) would
-            // first take the whole picture.
-            const std::optional<Reading> fitting =
-                reader.format() == "jpeg" ? readingFor(size) : std::nullopt;
+            // memory within the limits, and only for a file it decodes row by
+            // row; the others (PNG among them) would first take the whole
+            // picture.
+            const bool rowByRow = reader.format() == "jpeg" && !jpegHoldsWholePicture(reader.device());
+            const std::optional<Reading> fitting = rowByRow ? readingFor(size) : std::nullopt;
             if (!fitting) {
                 // checkSize refuses any size beyond the limits with its reason.
                 try {
                     checkSize(size.width(), size.height());
                 } catch (const CTextException& e) {
+                    if (reader.format() == "jpeg" && readingFor(size))
+                        throw fail(e.GetText() +
+                                   QStringLiteral(" This JPEG is stored progressively (or in separate scans), "
+                                                  "which is read whole before it can be reduced."));
                     throw fail(e.GetText());
                 }
                 throw fail(QStringLiteral("the picture is too large"));

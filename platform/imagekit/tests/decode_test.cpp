@@ -242,6 +242,42 @@ TEST(DecodeTest, AReducedPhotoStandsAsShotAndTellsItsSizeAsItStands)
     EXPECT_EQ(bmp.GetHeight(), 30000);
 }
 
+// A JPEG stored progressively is decoded whole before it can be reduced:
+// beyond the limits it is refused at once, however few its bytes, and the
+// picture in the window stays; within them it reads as any other.
+TEST(DecodeTest, AProgressiveJpegIsReadReducedNeverBeyondTheLimits)
+{
+    const auto progressive = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(90);
+        writer.setProgressiveScanWrite(true);
+        EXPECT_TRUE(writer.write(image));
+        return bytes;
+    };
+    // 37 bytes asking for 65000 x 65000 pixels in progressive scans.
+    const QByteArray tiny = QByteArray::fromBase64("/9j/wgARCP3o/egDAREAAhEAAxEA/9oADAMBAAIRAxEAPwD/2Q==");
+    for (const QByteArray& bytes : {progressive(panorama(40000, 16)), tiny}) {
+        CWinBmp bmp;
+        bmp.Create(3, 2, 32);
+        const QImage before = bmp.image();
+        try {
+            imagekit::decodeBytes(bytes, bmp);
+            ADD_FAILURE() << "decoded";
+        } catch (const CTextException& e) {
+            EXPECT_TRUE(e.GetText().contains(QLatin1String("stored progressively"))) << e.what();
+        }
+        EXPECT_EQ(bmp.image(), before);
+    }
+    CWinBmp bmp;
+    const imagekit::Decoded small = imagekit::decodeBytes(progressive(panorama(300, 40)), bmp);
+    EXPECT_FALSE(small.reduced());
+    EXPECT_EQ(bmp.GetWidth(), 300);
+    EXPECT_EQ(bmp.GetHeight(), 40);
+}
+
 // Peak memory of this process so far, in MB.
 long peakMegabytes()
 {
