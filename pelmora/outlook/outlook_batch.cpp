@@ -2,6 +2,7 @@
 // check that the store is still readable when a run ends.
 
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/program_state.h"
 #include "pelmora/outlook/outlook_p.h"
 #include "platform/outlook/outlook.h"
 
@@ -9,6 +10,8 @@ namespace MOSOutlook {
 
 namespace {
 WalkBatch* walkUnderWay = nullptr;
+// The store's waits as a test set them go with the program's state.
+const ClearOnReset resetWaits([] { outlook::resetStoreWaits(); });
 } // namespace
 
 WalkBatch::WalkBatch(const char* proc) : m_proc(QString::fromLatin1(proc)), m_outer(walkUnderWay)

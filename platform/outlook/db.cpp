@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <thread>
 #include <utility>
 
 namespace outlook::detail {
@@ -23,6 +25,12 @@ QString fileOf(sqlite3* db)
 {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
     return file && *file ? QString::fromUtf8(file) : QStringLiteral("the PIM store");
+}
+
+StoreWaits& waits()
+{
+    static StoreWaits w;
+    return w;
 }
 
 // Commits of every connection of this process: another connection's look at
@@ -56,6 +64,17 @@ QString systemReason(int error)
 }
 
 } // namespace
+
+} // namespace outlook::detail
+
+namespace outlook {
+
+void setStoreWaits(const StoreWaits& w) { detail::waits() = w; }
+void resetStoreWaits() { detail::waits() = StoreWaits(); }
+
+} // namespace outlook
+
+namespace outlook::detail {
 
 QString describeDbFailure(sqlite3* db, const QString& path)
 {
@@ -266,7 +285,7 @@ bool Db::openWith(const QByteArray& name, int flags, const QString& path, QStrin
         return false;
     }
     // Several processes may use one store; wait for each other's writes.
-    sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_busy_handler(m_db, &Db::onBusy, this);
     sqlite3_commit_hook(
         m_db,
         [](void*) {
@@ -298,9 +317,11 @@ void Db::useRollbackJournal()
     }
 }
 
+int Db::run(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+
 void Db::exec(const char* sql)
 {
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (run(sql) != SQLITE_OK)
         raiseDb(m_db, "exec");
 }
 
@@ -347,11 +368,51 @@ int64_t Db::recentDataVersion()
     return dataVersion();
 }
 
+int Db::onBusy(void* self, int count)
+{
+    // SQLite's own pauses between tries, growing to a tenth of a second.
+    static constexpr int kPauseMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    using namespace std::chrono;
+    auto& db = *static_cast<Db*>(self);
+    const auto now = steady_clock::now();
+    if (count == 0)
+        db.m_busySince = now;
+    const auto left = waits().busy - (now - db.m_busySince);
+    if (left <= steady_clock::duration::zero())
+        return 0;
+    const milliseconds pause(kPauseMs[std::min(size_t(count), std::size(kPauseMs) - 1)]);
+    std::this_thread::sleep_for(std::min<steady_clock::duration>(pause, left));
+    return 1;
+}
+
+void Db::takeWriteLock()
+{
+    exec("BEGIN IMMEDIATE");
+    m_batchStart = std::chrono::steady_clock::now();
+}
+
+void Db::noteBatchLost()
+{
+    if (m_batchLost.isEmpty()) {
+        m_batchLost = describeDbFailure(m_db);
+        ++m_undone;
+    }
+}
+
+bool Db::writing() const { return sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE; }
+
 void Db::beginBatch()
 {
-    if (m_batchDepth++ > 0)
+    if (m_batchDepth > 0) {
+        ++m_batchDepth;
         return;
-    exec("BEGIN IMMEDIATE");
+    }
+    // Deferred: the batch takes the store's write lock at its first write,
+    // so that a batch that only reads keeps no other program from writing,
+    // and a store another program holds fails that write alone.
+    exec("BEGIN");
+    m_batchDepth = 1;
+    m_writes = 0;
     m_batchLost.clear();
     m_batchStart = std::chrono::steady_clock::now();
 }
@@ -360,13 +421,17 @@ void Db::commitBatch()
 {
     if (m_batchDepth == 0 || --m_batchDepth > 0)
         return;
+    m_writes = 0;
     if (!m_batchLost.isEmpty())
         raiseStore(std::exchange(m_batchLost, QString()));
-    if (!sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        // Not kept: none of the batch stays.
+    if (sqlite3_get_autocommit(m_db))
+        return;
+    if (run("COMMIT") != SQLITE_OK) {
+        // Not kept (readers held the store past the busy time-out, or
+        // SQLite gave the transaction up): none of it stays.
         const QString why = describeDbFailure(m_db);
         if (!sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            run("ROLLBACK");
         ++m_undone;
         raiseStore(why);
     }
@@ -376,19 +441,48 @@ void Db::endBatch() noexcept
 {
     if (m_batchDepth == 0 || --m_batchDepth > 0)
         return;
+    m_writes = 0;
     if (!m_batchLost.isEmpty())
         ++m_undone;
     m_batchLost.clear();
-    if (!sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(m_db))
+        return;
+    if (run("COMMIT") != SQLITE_OK) {
+        run("ROLLBACK");
         ++m_undone;
     }
+}
+
+void Db::commitWhenDue()
+{
+    using namespace std::chrono;
+    if (sqlite3_get_autocommit(m_db) || steady_clock::now() - m_batchStart < waits().batchHold)
+        return;
+    if (run("COMMIT") != SQLITE_OK) {
+        // Kept from writing by readers past the busy time-out, the
+        // transaction stays open, to be committed a hold later; one that
+        // SQLite gave up (a full disk, an I/O error) is lost.
+        if (sqlite3_get_autocommit(m_db))
+            noteBatchLost();
+        m_batchStart = steady_clock::now();
+    }
+}
+
+void Db::atCall()
+{
+    if (m_batchDepth == 0 || m_writes > 0)
+        return;
+    commitWhenDue();
+    // The batch's reads share one transaction (one look at the store's
+    // lock), begun again after a commit.
+    if (sqlite3_get_autocommit(m_db) && m_batchLost.isEmpty() && run("BEGIN") == SQLITE_OK)
+        m_batchStart = std::chrono::steady_clock::now();
 }
 
 void Db::beginWrite()
 {
     if (m_batchDepth == 0) {
-        exec("BEGIN IMMEDIATE");
+        takeWriteLock();
         return;
     }
     // A batch whose transaction SQLite gave up (a full disk, an I/O error)
@@ -396,7 +490,16 @@ void Db::beginWrite()
     // the batch are not.
     if (!m_batchLost.isEmpty())
         raiseStore(m_batchLost);
+    if (m_writes == 0 && !writing()) {
+        // The reads' transaction ends first: SQLite does not wait to turn it
+        // into a writing one. Where the lock is not to be had, the write
+        // raises with nothing of it in the store.
+        if (!sqlite3_get_autocommit(m_db))
+            run("COMMIT");
+        takeWriteLock();
+    }
     exec("SAVEPOINT item");
+    ++m_writes;
 }
 
 void Db::endWrite(bool keep)
@@ -405,34 +508,32 @@ void Db::endWrite(bool keep)
         if (keep) {
             exec("COMMIT");
         } else {
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            run("ROLLBACK");
             ++m_undone;
         }
         return;
     }
+    if (m_writes > 0)
+        --m_writes;
     if (sqlite3_get_autocommit(m_db)) {
         // SQLite rolled the whole batch back after a failure.
-        if (m_batchLost.isEmpty()) {
-            m_batchLost = describeDbFailure(m_db);
-            ++m_undone;
-        }
+        noteBatchLost();
         if (keep)
             raiseStore(m_batchLost);
         return;
     }
     if (!keep) {
-        sqlite3_exec(m_db, "ROLLBACK TO item; RELEASE item", nullptr, nullptr, nullptr);
+        run("ROLLBACK TO item; RELEASE item");
         ++m_undone;
         return;
     }
     exec("RELEASE item");
-    // A long batch is committed now and then: another program waits for
-    // the store no longer than that.
-    using namespace std::chrono_literals;
-    if (std::chrono::steady_clock::now() - m_batchStart >= 1s) {
-        exec("COMMIT");
-        exec("BEGIN IMMEDIATE");
-        m_batchStart = std::chrono::steady_clock::now();
+    // A long batch is committed now and then. The write is in the store
+    // unless that commit lost the batch.
+    if (m_writes == 0) {
+        commitWhenDue();
+        if (!m_batchLost.isEmpty())
+            raiseStore(m_batchLost);
     }
 }
 

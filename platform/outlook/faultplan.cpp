@@ -141,6 +141,7 @@ void Session::refresh()
 
 bool Session::check(const char* method, const char* property)
 {
+    db.atCall();
     refresh();
     if (m_generation != m_liveGeneration)
         com::raise(com::RPC_S_SERVER_UNAVAILABLE, QStringLiteral("Outlook"));

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -309,13 +310,25 @@ protected:
     friend class RecurrencePattern;
 };
 
+// How long a call waits for another program's hold on the store before it
+// fails, and how long a batch holds the store before it commits. Tests
+// shorten them; resetStoreWaits() puts the program's own back.
+struct StoreWaits {
+    std::chrono::milliseconds busy{10000};
+    std::chrono::milliseconds batchHold{1000};
+};
+void setStoreWaits(const StoreWaits& waits);
+void resetStoreWaits();
+
 // Saves and deletions made over `app` while a batch is open reach the file
 // together when it commits (and every second while it stays open): a walk
-// that writes many items pays for one commit, not one each. Whatever relies
-// on them (a file that names them, the phone's side) is written only after
-// commit() has returned; commit() raises, naming the cause, when the batch
-// could not be kept, and then none of it is in the store. A batch closed
-// without commit() (as on an error) commits what it can. Batches nest.
+// that writes many items pays for one commit, not one each. Whatever relies on
+// them (a file that names them, the phone's side) is written only after
+// commit() has returned; commit() raises, naming the cause, when the writes
+// since the last commit could not be kept, and then none of them is in the
+// store. A Save raises only when its item is not in the store. A batch
+// closed without commit() (as on an error) commits what it can. Batches
+// nest.
 class WriteBatch {
 public:
     explicit WriteBatch(const com::ComPtr<Application>& app);

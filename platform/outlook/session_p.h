@@ -80,14 +80,19 @@ public:
     sqlite3* handle() const { return m_db; }
 
     // A batch: the writes made while one is open (their Transactions) go to
-    // the file together at commitBatch(), or every second while it stays
-    // open. A batch within a batch is part of it. commitBatch() raises when
-    // the batch could not be kept (nothing of it is then in the store);
-    // endBatch() commits what it can without raising (as a batch is left on
-    // a failure).
+    // the file together at commitBatch(), and at the end of a write or the
+    // start of a call (atCall) once the batch's transaction has been open a
+    // second. A batch within a batch is part of it. A write in a batch raises
+    // only when its row is not in the store; commitBatch() raises when the
+    // writes since the last commit could not be kept (none of them is then
+    // in the store); endBatch() commits what it can without raising (as a
+    // batch is left on a failure).
     void beginBatch();
     void commitBatch();
     void endBatch() noexcept;
+    // Where every call of the store's objects starts: within a batch, the
+    // point to commit when due, and the reads' transaction.
+    void atCall();
     // The frame of one Transaction: the transaction itself outside a batch,
     // a savepoint inside one.
     void beginWrite();
@@ -98,6 +103,18 @@ public:
 private:
     bool openWith(const QByteArray& name, int flags, const QString& path, QString* error);
     void closeConnection();
+    // SQLite's busy handler: tries again after the pauses SQLite's own
+    // handler makes, up to the store's busy time-out (StoreWaits).
+    static int onBusy(void* self, int count);
+    // Runs `sql`, its result code the answer.
+    int run(const char* sql);
+    // BEGIN IMMEDIATE.
+    void takeWriteLock();
+    // Whether the transaction holds the write lock.
+    bool writing() const;
+    // Commits the batch's transaction when it has been open long enough.
+    void commitWhenDue();
+    void noteBatchLost();
 
     sqlite3* m_db = nullptr;
     QString m_path;
@@ -109,7 +126,12 @@ private:
     int64_t m_lastVersion = -1;
     uint64_t m_lastCommits = 0;
     std::chrono::steady_clock::time_point m_lastLook;
+    std::chrono::steady_clock::time_point m_busySince;
+    // Batches open, each counted once its start succeeded.
     int m_batchDepth = 0;
+    // Transactions open within the batch (their savepoints).
+    int m_writes = 0;
+    // When the batch's transaction began.
     std::chrono::steady_clock::time_point m_batchStart;
     // Why the batch's transaction was lost, once SQLite rolled it back.
     QString m_batchLost;

@@ -1,0 +1,258 @@
+// A sync beside other programs that use the store. One that holds the
+// store's write lock past the sync's wait: the entries the walk could not
+// write are told as failed transfers, no entry it wrote is, the next run
+// writes the rest, each once, and the store is sound.
+
+#include "autosync_fixture.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace autosynctest {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The progress window; each of its checks, between two entries of a walk,
+// runs `between` first.
+struct SteppingProgress : Progress {
+    std::function<void()> between;
+    bool GetState() override
+    {
+        if (between)
+            between();
+        return Progress::GetState();
+    }
+};
+
+// A look at the store through SQLite alone.
+class Watcher {
+public:
+    explicit Watcher(const QString& path)
+    {
+        EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    }
+    ~Watcher() { sqlite3_close(m_db); }
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+    // Moves with every commit of another connection.
+    int64_t othersCommits() { return single("PRAGMA data_version").toLongLong(); }
+    QString integrity() { return single("PRAGMA integrity_check"); }
+
+private:
+    QString single(const char* sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        QString out;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return out;
+    }
+
+    sqlite3* m_db = nullptr;
+};
+
+// Another program writing to the store through SQLite alone, on a thread of
+// its own: it waits for the write lock with SQLite's busy handler (10 s),
+// holds it until let go, and commits.
+class OtherWriter {
+public:
+    explicit OtherWriter(const QString& path) : m_path(path.toUtf8()) {}
+    ~OtherWriter()
+    {
+        letGo();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    OtherWriter(const OtherWriter&) = delete;
+    OtherWriter& operator=(const OtherWriter&) = delete;
+
+    void startWaiting()
+    {
+        m_thread = std::thread([this] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                sqlite3_busy_timeout(db, 10000);
+                if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                    notify(m_holds);
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return m_release.load(); });
+                    lock.unlock();
+                    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+                }
+            }
+            sqlite3_close(db);
+            notify(m_ended);
+        });
+    }
+    // Waits until it holds the lock, or has given up.
+    bool waitUntilHolding()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_holds.load() || m_ended.load(); });
+        return m_holds;
+    }
+    bool holds() const { return m_holds && !m_ended; }
+    void letGo() { notify(m_release); }
+    // Whether it held the lock and has let it go.
+    bool done()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_holds && m_ended;
+    }
+
+private:
+    void notify(std::atomic<bool>& flag)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            flag = true;
+        }
+        m_changed.notify_all();
+    }
+
+    QByteArray m_path;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::atomic<bool> m_holds{false};
+    std::atomic<bool> m_ended{false};
+    std::atomic<bool> m_release{false};
+};
+
+class StoreBesideOthers : public AutoSyncTest {
+protected:
+    rlx::PhoneDescription description() const override { return phoneWithRoom(4, 1000); }
+
+    // The store of the last fresh(name).
+    QString storePath() const { return home() + u'/' + m_name + QStringLiteral("/pim.sqlite"); }
+    void freshAs(const QString& name)
+    {
+        m_name = name;
+        fresh(name);
+    }
+
+    void addPhoneCards(const QString& name, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(image->addCard(card(QStringLiteral("%1%2").arg(name).arg(i), QStringLiteral("P"),
+                                          QStringLiteral("0171 %1").arg(i))),
+                      com::S_OK);
+    }
+
+    // How many contacts of the store have a last name of `name` and a number,
+    // and how many of those names are there more than once.
+    struct Count {
+        int contacts = 0;
+        int twice = 0;
+    };
+    Count inStore(const QString& name) const
+    {
+        const QRegularExpression line(QStringLiteral("^  LastName: (%1\\d+)$").arg(name),
+                                      QRegularExpression::MultilineOption);
+        QSet<QString> seen;
+        Count count;
+        for (auto it = line.globalMatch(storeDump()); it.hasNext();) {
+            const QString found = it.next().captured(1);
+            ++count.contacts;
+            count.twice += seen.contains(found) ? 1 : 0;
+            seen.insert(found);
+        }
+        return count;
+    }
+
+    // A silent contacts run that writes the phone's cards the store lacks,
+    // with the store's waits as `waits` and `between` at each check of its
+    // progress.
+    void syncContacts(const outlook::StoreWaits& waits, const std::function<void()>& between)
+    {
+        reopen();
+        outlook::setStoreWaits(waits);
+        prog().SyncTyp = 4;
+        stepping.between = between;
+        Mobile::setProgressWindow(&stepping);
+        AutoSync::SilentAutoSyncvCard();
+    }
+
+    // The transfer log of the run, a line per row.
+    static QString transferLog()
+    {
+        QString log;
+        for (adodb::Recordset* table : {prog().CalendarLogRecordset.get(), prog().ContactLogRecordset.get()})
+            for (int row = 1; row <= table->RecordCount(); ++row) {
+                for (int field = 0; field < table->Fields().Count(); ++field)
+                    log += table->valueAt(row, field).toString() + u'|';
+                log += u'\n';
+            }
+        return log;
+    }
+
+    SteppingProgress stepping;
+    QString m_name = QStringLiteral("run");
+};
+
+TEST_F(StoreBesideOthers, AProgramHoldingTheStorePastTheWaitFailsOnlyTheEntriesNotWritten)
+{
+    struct Case {
+        const char* name;
+        bool fromTheStart; // else it starts waiting once the walk has committed
+    };
+    const Case cases[] = {{"held from before the run", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshAs(QString::fromLatin1(c.name).replace(u' ', u'-'));
+        addPhoneCards(QStringLiteral("Phone"), 200);
+        Watcher watcher(storePath());
+        OtherWriter other(storePath());
+        if (c.fromTheStart) {
+            other.startWaiting();
+            ASSERT_TRUE(other.waitUntilHolding());
+        }
+        const int64_t before = watcher.othersCommits();
+        bool waiting = c.fromTheStart;
+        // It lets go once two of the walk's writes have failed for it. The
+        // walk waits 50 ms for the lock, and commits every 5 ms.
+        syncContacts({50ms, 5ms}, [&] {
+            if (!waiting && watcher.othersCommits() != before) {
+                other.startWaiting();
+                waiting = true;
+            }
+            if (other.holds() && prog().TransferErrorCount >= 2)
+                other.letGo();
+        });
+        other.letGo();
+        ASSERT_TRUE(other.done()) << "the other program never had the store";
+
+        // Each card is in the store or told as a failed transfer, never both.
+        const Count written = inStore(QStringLiteral("Phone"));
+        const QString log = transferLog();
+        EXPECT_EQ(written.twice, 0);
+        EXPECT_EQ(written.contacts + prog().TransferErrorCount, 200) << log.toStdString();
+        EXPECT_GE(prog().TransferErrorCount, 2);
+        EXPECT_FALSE(log.contains(QStringLiteral("cannot commit"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("is in use by another program"))) << log.toStdString();
+        EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+        EXPECT_EQ(watcher.integrity(), QStringLiteral("ok"));
+
+        // The next run writes the rest, each once.
+        syncContacts({}, {});
+        EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+        EXPECT_EQ(prog().TransferErrorCount, 0) << transferLog().toStdString();
+        const Count all = inStore(QStringLiteral("Phone"));
+        EXPECT_EQ(all.contacts, 200);
+        EXPECT_EQ(all.twice, 0);
+    }
+}
+
+} // namespace
+} // namespace autosynctest
