@@ -387,8 +387,28 @@ int Db::onBusy(void* self, int count)
 
 void Db::takeWriteLock()
 {
+    using namespace std::chrono;
+    // After a second of holding the lock, the store stays free for a turn:
+    // a program waiting to write takes it meanwhile (it tries at least every
+    // tenth of a second), and this write then waits for it.
+    if (m_turnOwed) {
+        const auto until = m_letGo + waits().turn;
+        if (steady_clock::now() < until)
+            std::this_thread::sleep_until(until);
+        m_turnOwed = false;
+    }
     exec("BEGIN IMMEDIATE");
-    m_batchStart = std::chrono::steady_clock::now();
+    const auto now = steady_clock::now();
+    if (now - m_letGo >= waits().turn)
+        m_holdingSince = now;
+    m_batchStart = now;
+}
+
+void Db::letGo()
+{
+    m_letGo = std::chrono::steady_clock::now();
+    if (m_letGo - m_holdingSince >= waits().batchHold)
+        m_turnOwed = true;
 }
 
 void Db::noteBatchLost()
@@ -426,6 +446,7 @@ void Db::commitBatch()
         raiseStore(std::exchange(m_batchLost, QString()));
     if (sqlite3_get_autocommit(m_db))
         return;
+    const bool wrote = writing();
     if (run("COMMIT") != SQLITE_OK) {
         // Not kept (readers held the store past the busy time-out, or
         // SQLite gave the transaction up): none of it stays.
@@ -433,8 +454,12 @@ void Db::commitBatch()
         if (!sqlite3_get_autocommit(m_db))
             run("ROLLBACK");
         ++m_undone;
+        if (wrote)
+            letGo();
         raiseStore(why);
     }
+    if (wrote)
+        letGo();
 }
 
 void Db::endBatch() noexcept
@@ -447,10 +472,13 @@ void Db::endBatch() noexcept
     m_batchLost.clear();
     if (sqlite3_get_autocommit(m_db))
         return;
+    const bool wrote = writing();
     if (run("COMMIT") != SQLITE_OK) {
         run("ROLLBACK");
         ++m_undone;
     }
+    if (wrote)
+        letGo();
 }
 
 void Db::commitWhenDue()
@@ -458,14 +486,21 @@ void Db::commitWhenDue()
     using namespace std::chrono;
     if (sqlite3_get_autocommit(m_db) || steady_clock::now() - m_batchStart < waits().batchHold)
         return;
+    const bool wrote = writing();
     if (run("COMMIT") != SQLITE_OK) {
         // Kept from writing by readers past the busy time-out, the
         // transaction stays open, to be committed a hold later; one that
         // SQLite gave up (a full disk, an I/O error) is lost.
-        if (sqlite3_get_autocommit(m_db))
+        if (sqlite3_get_autocommit(m_db)) {
             noteBatchLost();
+            if (wrote)
+                letGo();
+        }
         m_batchStart = steady_clock::now();
+        return;
     }
+    if (wrote)
+        letGo();
 }
 
 void Db::atCall()
@@ -511,6 +546,7 @@ void Db::endWrite(bool keep)
             run("ROLLBACK");
             ++m_undone;
         }
+        letGo();
         return;
     }
     if (m_writes > 0)
@@ -518,6 +554,7 @@ void Db::endWrite(bool keep)
     if (sqlite3_get_autocommit(m_db)) {
         // SQLite rolled the whole batch back after a failure.
         noteBatchLost();
+        letGo();
         if (keep)
             raiseStore(m_batchLost);
         return;

@@ -311,18 +311,24 @@ protected:
 };
 
 // How long a call waits for another program's hold on the store before it
-// fails, and how long a batch holds the store before it commits. Tests
-// shorten them; resetStoreWaits() puts the program's own back.
+// fails; how long a batch holds the store before it commits; and how long a
+// connection that has held the store's write lock that long (a batch, or
+// saves one after another) leaves it free before it writes again: longer
+// than SQLite's own busy handler waits between two tries, so that any
+// program waiting to write gets its turn. Tests shorten them;
+// resetStoreWaits() puts the program's own back.
 struct StoreWaits {
     std::chrono::milliseconds busy{10000};
     std::chrono::milliseconds batchHold{1000};
+    std::chrono::milliseconds turn{120};
 };
 void setStoreWaits(const StoreWaits& waits);
 void resetStoreWaits();
 
 // Saves and deletions made over `app` while a batch is open reach the file
-// together when it commits (and every second while it stays open): a walk
-// that writes many items pays for one commit, not one each. Whatever relies on
+// together when it commits (and every second while it stays open, leaving
+// the store free for a moment to a program waiting to write): a walk that
+// writes many items pays for one commit, not one each. Whatever relies on
 // them (a file that names them, the phone's side) is written only after
 // commit() has returned; commit() raises, naming the cause, when the writes
 // since the last commit could not be kept, and then none of them is in the

@@ -82,7 +82,9 @@ public:
     // A batch: the writes made while one is open (their Transactions) go to
     // the file together at commitBatch(), and at the end of a write or the
     // start of a call (atCall) once the batch's transaction has been open a
-    // second. A batch within a batch is part of it. A write in a batch raises
+    // second. Having held the store's write lock that long, the connection
+    // leaves it free for a turn before it writes again (StoreWaits), for a
+    // program waiting to write. A batch within a batch is part of it. A write in a batch raises
     // only when its row is not in the store; commitBatch() raises when the
     // writes since the last commit could not be kept (none of them is then
     // in the store); endBatch() commits what it can without raising (as a
@@ -108,8 +110,10 @@ private:
     static int onBusy(void* self, int count);
     // Runs `sql`, its result code the answer.
     int run(const char* sql);
-    // BEGIN IMMEDIATE.
+    // BEGIN IMMEDIATE, after the turn a waiting program is owed.
     void takeWriteLock();
+    // After a transaction that held the write lock ended (committed or not).
+    void letGo();
     // Whether the transaction holds the write lock.
     bool writing() const;
     // Commits the batch's transaction when it has been open long enough.
@@ -133,6 +137,12 @@ private:
     int m_writes = 0;
     // When the batch's transaction began.
     std::chrono::steady_clock::time_point m_batchStart;
+    // Since when this connection has held the write lock without leaving it
+    // free for a turn; when it last let it go; and whether the next write
+    // leaves it free first.
+    std::chrono::steady_clock::time_point m_holdingSince;
+    std::chrono::steady_clock::time_point m_letGo;
+    bool m_turnOwed = false;
     // Why the batch's transaction was lost, once SQLite rolled it back.
     QString m_batchLost;
     uint64_t m_undone = 0;

@@ -1,10 +1,15 @@
 // A sync beside other programs that use the store. One that holds the
-// store's write lock past the sync's wait: the entries the walk could not
-// write are told as failed transfers, no entry it wrote is, the next run
-// writes the rest, each once, and the store is sound.
+// store's write lock past the sync's wait, from before the run or taken as
+// it waits (SQLite's own way) while the walk writes: the entries the walk
+// could not write are told as failed transfers, no entry it wrote is, the
+// next run writes the rest, each once, and the store is sound. One that
+// writes while a long sync writes (the store tool's import, a process of its
+// own with its usual wait) has its turn while the sync goes on.
 
 #include "autosync_fixture.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -37,7 +42,7 @@ class Watcher {
 public:
     explicit Watcher(const QString& path)
     {
-        EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     }
     ~Watcher() { sqlite3_close(m_db); }
     Watcher(const Watcher&) = delete;
@@ -46,6 +51,15 @@ public:
     // Moves with every commit of another connection.
     int64_t othersCommits() { return single("PRAGMA data_version").toLongLong(); }
     QString integrity() { return single("PRAGMA integrity_check"); }
+    // Whether another connection holds the write lock now (it is taken and
+    // let go at once when free).
+    bool writeLockHeld()
+    {
+        if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return true;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
 
 private:
     QString single(const char* sql)
@@ -207,11 +221,11 @@ TEST_F(StoreBesideOthers, AProgramHoldingTheStorePastTheWaitFailsOnlyTheEntriesN
         const char* name;
         bool fromTheStart; // else it starts waiting once the walk has committed
     };
-    const Case cases[] = {{"held from before the run", true}};
+    const Case cases[] = {{"held from before the run", true}, {"taken as the walk writes", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshAs(QString::fromLatin1(c.name).replace(u' ', u'-'));
-        addPhoneCards(QStringLiteral("Phone"), 200);
+        addPhoneCards(QStringLiteral("Phone"), 100);
         Watcher watcher(storePath());
         OtherWriter other(storePath());
         if (c.fromTheStart) {
@@ -221,8 +235,9 @@ TEST_F(StoreBesideOthers, AProgramHoldingTheStorePastTheWaitFailsOnlyTheEntriesN
         const int64_t before = watcher.othersCommits();
         bool waiting = c.fromTheStart;
         // It lets go once two of the walk's writes have failed for it. The
-        // walk waits 50 ms for the lock, and commits every 5 ms.
-        syncContacts({50ms, 5ms}, [&] {
+        // walk waits 50 ms for the lock, commits every millisecond and leaves
+        // the store free for 10 ms as it does every second.
+        syncContacts({50ms, 1ms, 10ms}, [&] {
             if (!waiting && watcher.othersCommits() != before) {
                 other.startWaiting();
                 waiting = true;
@@ -237,7 +252,7 @@ TEST_F(StoreBesideOthers, AProgramHoldingTheStorePastTheWaitFailsOnlyTheEntriesN
         const Count written = inStore(QStringLiteral("Phone"));
         const QString log = transferLog();
         EXPECT_EQ(written.twice, 0);
-        EXPECT_EQ(written.contacts + prog().TransferErrorCount, 200) << log.toStdString();
+        EXPECT_EQ(written.contacts + prog().TransferErrorCount, 100) << log.toStdString();
         EXPECT_GE(prog().TransferErrorCount, 2);
         EXPECT_FALSE(log.contains(QStringLiteral("cannot commit"))) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("is in use by another program"))) << log.toStdString();
@@ -249,9 +264,63 @@ TEST_F(StoreBesideOthers, AProgramHoldingTheStorePastTheWaitFailsOnlyTheEntriesN
         EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
         EXPECT_EQ(prog().TransferErrorCount, 0) << transferLog().toStdString();
         const Count all = inStore(QStringLiteral("Phone"));
-        EXPECT_EQ(all.contacts, 200);
+        EXPECT_EQ(all.contacts, 100);
         EXPECT_EQ(all.twice, 0);
     }
+}
+
+TEST_F(StoreBesideOthers, AnotherProgramsImportDuringALongSyncHasItsTurn)
+{
+    addPhoneCards(QStringLiteral("Phone"), 400);
+    QByteArray cards;
+    for (int i = 0; i < 3; ++i)
+        cards += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Imported%1;I;;;\r\nFN:I Imported%1\r\nEND:VCARD\r\n")
+                     .arg(i)
+                     .toUtf8();
+    const QString file = home() + QStringLiteral("/cards.vcf");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(cards);
+    }
+    Watcher watcher(storePath());
+    const int64_t before = watcher.othersCommits();
+    QProcess import;
+    QElapsedTimer waited;
+    qint64 importMs = -1;
+    int leftToWrite = 0; // of the phone's cards, when the import had ended
+    // The import starts once the walk has committed. While it runs, the
+    // walk lasts: each step between its entries that finds the walk holding
+    // the store's write lock waits a little for the import (so that the
+    // store is never left free by the test). The walk commits every 5 ms,
+    // and leaves the store free for a turn as it does every second.
+    syncContacts({10000ms, 5ms, 120ms}, [&] {
+        if (!waited.isValid()) {
+            if (watcher.othersCommits() != before) {
+                import.start(testsupport::buildPath(QStringLiteral(PIMSTORE_PATH)),
+                             {QStringLiteral("import-vcf"), storePath(), file});
+                waited.start();
+            }
+            return;
+        }
+        if (importMs < 0 && import.waitForFinished(watcher.writeLockHeld() ? 10 : 0)) {
+            importMs = waited.elapsed();
+            leftToWrite = 400 - inStore(QStringLiteral("Phone")).contacts;
+        }
+    });
+    ASSERT_TRUE(waited.isValid()) << "the walk never committed";
+    if (importMs < 0)
+        import.waitForFinished(60000);
+    EXPECT_GT(leftToWrite, 0) << "the import ended only after the walk, " << waited.elapsed() << " ms after its start";
+    EXPECT_EQ(import.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
+    RecordProperty("import_ms", int(importMs));
+
+    EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+    EXPECT_EQ(prog().TransferErrorCount, 0) << transferLog().toStdString();
+    EXPECT_EQ(inStore(QStringLiteral("Phone")).contacts, 400);
+    EXPECT_EQ(inStore(QStringLiteral("Imported")).contacts, 3);
+    EXPECT_EQ(watcher.integrity(), QStringLiteral("ok"));
 }
 
 } // namespace

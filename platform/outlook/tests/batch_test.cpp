@@ -1,5 +1,6 @@
 // A batch beside other programs: one that only reads keeps no other
-// process from writing; a batch whose commit cannot be made keeps none of
+// process from writing, and one that writes lets another process's write
+// in between its commits; a batch whose commit cannot be made keeps none of
 // its writes and leaves the store to the next write.
 
 #include "platform/errors/vberror.h"
@@ -43,14 +44,15 @@ protected:
 };
 
 // Another process saves one contact with the store's usual wait while a
-// batch here goes on reading until that process has ended.
+// batch here goes on reading, or saving, until that process has ended; both
+// with the program's own waits.
 TEST_F(BatchTest, AnotherProcessWritesWhileABatchGoesOn)
 {
     struct Case {
         const char* name;
         bool writes;
     };
-    for (const Case c : {Case{"a batch that reads", false}}) {
+    for (const Case c : {Case{"a batch that reads", false}, Case{"a batch that writes", true}}) {
         SCOPED_TRACE(c.name);
         QFile::remove(path());
         PimStore store(path(), true);
@@ -77,8 +79,6 @@ TEST_F(BatchTest, AnotherProcessWritesWhileABatchGoesOn)
             }
         }
         close(go[0]);
-        // Here: a commit at least every 5 ms.
-        setStoreWaits({10000ms, 5ms});
         WriteBatch batch(store.application());
         contacts(store)->Count();
         ASSERT_EQ(write(go[1], "x", 1), 1);
