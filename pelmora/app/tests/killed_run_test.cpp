@@ -3,7 +3,8 @@
 // that was never interrupted does: nothing lost, nothing twice. Both ways:
 // a full phone into an empty store, and a full store onto an empty phone.
 // PLM_KILL_MOMENTS sets how many moments each way is killed at (2 by
-// default).
+// default); the moments come from PLM_KILL_SEED, or a random seed that is
+// printed, so a failing run can be replayed.
 
 #include "program_processes.h"
 
@@ -21,6 +22,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <iostream>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -137,7 +139,11 @@ TEST_F(KilledRun, TheNextRunEndsWhereAnUninterruptedOneDoes)
 {
     const int moments = qEnvironmentVariableIsSet("PLM_KILL_MOMENTS") ? qEnvironmentVariableIntValue("PLM_KILL_MOMENTS")
                                                                        : 2;
-    std::mt19937 random(std::random_device{}());
+    const unsigned seed = qEnvironmentVariableIsSet("PLM_KILL_SEED") ? qgetenv("PLM_KILL_SEED").toUInt()
+                                                                      : std::random_device{}();
+    std::cerr << "killed-run: PLM_KILL_SEED=" << seed << " replays these moments\n";
+    SCOPED_TRACE(QStringLiteral("PLM_KILL_SEED=%1 replays these moments").arg(seed).toStdString());
+    std::mt19937 random(seed);
     for (const bool phoneFull : {true, false}) {
         SCOPED_TRACE(phoneFull ? "phone into the store" : "store onto the phone");
         const QString model = m_home.path() + QStringLiteral("/model");
@@ -160,7 +166,9 @@ TEST_F(KilledRun, TheNextRunEndsWhereAnUninterruptedOneDoes)
         ASSERT_TRUE(expected.contains(QStringLiteral("Name%1").arg(kContacts - 1)));
 
         for (int k = 0; k < moments; ++k) {
-            const int delay = std::uniform_int_distribution<int>(0, static_cast<int>(length))(random);
+            // A share of the run's length, so a replay on a faster or slower
+            // machine kills at the same stage of the run.
+            const int delay = static_cast<int>(std::uniform_real_distribution<double>(0, 1)(random) * length);
             SCOPED_TRACE(QStringLiteral("killed after %1 of %2 ms").arg(delay).arg(length).toStdString());
             const QString home = m_home.path() + QStringLiteral("/killed");
             QDir(home).removeRecursively();
