@@ -173,7 +173,21 @@ void Grid::setDataSource(adodb::Recordset* table)
 
 void Grid::ReBind(bool)
 {
+    // The table is shown afresh in the grid's order: rows a reader appended
+    // take their places among the others.
+    if (m_rs && !m_sortKeys.empty())
+        applySortKeys();
     setDataSource(m_rs);
+}
+
+void Grid::applySortKeys()
+{
+    QStringList keys;
+    for (const auto& [col, order] : m_sortKeys)
+        if (col >= 1 && col <= int(m_columns.size()))
+            keys << m_columns[std::size_t(col - 1)]->m_dataField + (order < 0 ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    if (m_rs->State() == adodb::adStateOpen)
+        m_rs->setSort(keys.join(QStringLiteral(", ")));
 }
 
 void Grid::syncColumns()
@@ -290,12 +304,7 @@ void Grid::Refresh()
     if (m_editing)
         EndEdit();
     leaveRow();
-    QStringList keys;
-    for (const auto& [col, order] : m_sortKeys)
-        if (col >= 1 && col <= int(m_columns.size()))
-            keys << m_columns[std::size_t(col - 1)]->m_dataField + (order < 0 ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
-    if (m_rs->State() == adodb::adStateOpen)
-        m_rs->setSort(keys.join(QStringLiteral(", ")));
+    applySortKeys();
     m_model->reset();
 }
 

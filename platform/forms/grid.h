@@ -106,7 +106,8 @@ public:
     // Bind to a table (null detaches); the grid follows its changes.
     void setDataSource(adodb::Recordset* table);
     adodb::Recordset* DataSource() const { return m_rs; }
-    // Show the bound table afresh (columns kept when the fields are the same).
+    // Show the bound table afresh in the order of the sort keys (columns
+    // kept when the fields are the same).
     void ReBind(bool keepColumns = true);
     // Re-read the rows; Refresh also applies the sort keys.
     void Refetch();
@@ -213,6 +214,8 @@ private:
     void syncColumns();
     void applyColumn(GridColumn& c);
     void applyColumns();
+    // The table's sort order from the sort keys.
+    void applySortKeys();
     void leaveRow();
     // Make the view's current row the table's (the table does not move);
     // `scroll` brings it into view.
