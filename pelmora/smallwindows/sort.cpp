@@ -44,16 +44,18 @@ void Sort::design()
 {
     setFixedBorder(true);
     setMinMaxButtons(false, false);
-    Move(0, 0, 6000, 3120);
+    Move(0, 0, 6000, 3420);
+    // Each frame holds its level's list, centred in its height, and the
+    // pair of options beside it, clear of the frame's line.
     for (int k = 0; k < Levels; ++k) {
-        const int top = 120 + k * 720;
-        Frame1(k).Move(120, top, 4230, 630);
+        const int top = 120 + k * 810;
+        Frame1(k).Move(120, top, 4230, 750);
         SortCombo(k).setContainer(&Frame1(k));
-        SortCombo(k).Move(120, 195, 2220, 315);
+        SortCombo(k).Move(150, 240, 2220, 315);
         auto& options = Options(k + 1);
         for (int o = 0; o < 2; ++o) {
             options(o).setContainer(&Frame1(k));
-            options(o).Move(2460, 90 + o * 255, 1680, 255);
+            options(o).Move(2490, 135 + o * 255, 1650, 255);
         }
     }
     SortOK.Move(4560, 195, 1215, 375);

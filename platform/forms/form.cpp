@@ -383,12 +383,7 @@ void Form::Load()
     for (Control* c : m_controls)
         c->build(m_window);
     for (Control* c : m_controls)
-        if (c->m_container && c->m_container->existing() && c->existing()) {
-            const QRect g = c->existing()->geometry();
-            c->existing()->setParent(c->m_container->childHost(c->m_containerPage));
-            c->existing()->setGeometry(g);
-            c->existing()->show();
-        }
+        c->enterContainer();
     loaded::noteLoaded(this, m_name);
     design();
     applyFlags();
@@ -794,6 +789,28 @@ void Form::setFont(const forms::Font& font)
 }
 
 // ---- Control ----
+
+void Control::setContainer(Control* container, int page)
+{
+    m_container = container;
+    m_containerPage = page;
+    enterContainer();
+}
+
+void Control::enterContainer()
+{
+    if (!m_container || !m_container->existing() || !m_widget)
+        return;
+    QWidget* host = m_container->childHost(m_containerPage);
+    if (!host || m_widget->parentWidget() == host)
+        return;
+    const QRect g = m_widget->geometry();
+    const bool hidden = m_widget->isHidden();
+    m_widget->setParent(host);
+    m_widget->setGeometry(g);
+    if (!hidden)
+        m_widget->show();
+}
 
 Control::Control(Form* form, QString name) : m_form(form), m_name(std::move(name))
 {

@@ -203,13 +203,11 @@ public:
 
     const QString& Name() const { return m_name; }
     Form& Parent() const { return *m_form; }
-    // Put this control inside another (a frame or a tab page); design time.
+    // Put this control inside another (a frame or a tab page); design time:
+    // before the window is loaded, or in its design step, where its place
+    // given then is inside the container.
     Control* container() const { return m_container; }
-    void setContainer(Control* container, int page = 0)
-    {
-        m_container = container;
-        m_containerPage = page;
-    }
+    void setContainer(Control* container, int page = 0);
 
     int Left();
     int Top();
@@ -274,6 +272,8 @@ private:
     friend class FormWindow;
     void build(QWidget* windowWidget);
     void drop();
+    // Moves the widget into its container's, where both exist.
+    void enterContainer();
 
     Form* m_form;
     QString m_name;

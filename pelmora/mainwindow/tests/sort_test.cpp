@@ -5,6 +5,7 @@
 #include "pelmora/smallwindows/sort.h"
 #include "platform/forms/testing/driver.h"
 
+#include <QGroupBox>
 #include <QTimer>
 
 #include <functional>
@@ -123,6 +124,35 @@ TEST_F(SortTest, OKGivesTheGridTheChosenKeysInLevelOrder)
         EXPECT_FALSE(w().Visible());
         w().Unload();
     }
+}
+
+// Each level's list and its two options stand inside the level's own
+// frame, clear of its edges, and the four frames one under the other.
+TEST_F(SortTest, EachLevelStandsInItsOwnFrame)
+{
+    whileShown([&] {
+        forms::drive::grabWindow(w(), QStringLiteral("SortTest_Levels"));
+        QRect above;
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k + 1);
+            auto* frame = qobject_cast<QGroupBox*>(w().Frame1(k).widget());
+            ASSERT_NE(frame, nullptr);
+            EXPECT_TRUE(frame->isVisible());
+            EXPECT_FALSE(frame->geometry().intersects(above));
+            above = frame->geometry();
+            // Inside the frame's line, with room to spare.
+            const QRect inside = frame->contentsRect().adjusted(2, 2, -2, -2);
+            for (QWidget* c : {w().SortCombo(k).widget(), w().Options(k + 1)(0).widget(), w().Options(k + 1)(1).widget()}) {
+                EXPECT_EQ(c->parentWidget(), frame) << c->objectName().toStdString();
+                EXPECT_TRUE(c->isVisible()) << c->objectName().toStdString();
+                const QRect g = c->geometry();
+                EXPECT_TRUE(inside.contains(g)) << c->objectName().toStdString() << " at " << g.x() << ',' << g.y()
+                                                << ' ' << g.width() << 'x' << g.height() << " in " << inside.x() << ','
+                                                << inside.y() << ' ' << inside.width() << 'x' << inside.height();
+            }
+        }
+        forms::drive::mouseClick(w().SortCancel);
+    });
 }
 
 TEST_F(SortTest, ReopeningAfterOKShowsTheChoicesAndAfterCancelStartsAfresh)
