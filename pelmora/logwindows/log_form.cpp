@@ -103,6 +103,8 @@ void log_Form::design()
     GridEXPLMFehler.Move(360, 4920, 5295, 375);
     GridEXPLMFehler.setVisible(false);
     closeButton.Move(2400, 5280, 1455, 375);
+    // Esc closes the window, as its close button does.
+    closeButton.setCancel(true);
     // Narrow columns show the start of their captions.
     for (forms::Grid* g : {&logAuflistung, &logContact, &GridEXPLMFehler})
         g->view()->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -99,6 +99,9 @@ void Find::design()
     Label2.Move(435, 2565, 3600, 255);
     SearchOK.Move(4200, 375, 1215, 375);
     SearchCancel.Move(4200, 855, 1215, 375);
+    // Esc closes the window, as Cancel does, except where the text box
+    // takes it to empty its text.
+    SearchCancel.setCancel(true);
 }
 
 void Find::Form_Load()
@@ -185,8 +188,9 @@ void Find::ComboSearchText_KeyDown(int16_t& KeyCode, int16_t /*Shift*/)
         if (KeyCode == 13) {
             if (!ComboSearchText.Text().isEmpty())
                 SearchOK_Click();
-        } else if (KeyCode == 27) {
+        } else if (KeyCode == 27 && !ComboSearchText.Text().isEmpty()) {
             ComboSearchText.setText(QString());
+            KeyCode = 0;
         }
     });
 }

@@ -60,6 +60,8 @@ void Sort::design()
     }
     SortOK.Move(4560, 195, 1215, 375);
     SortCancel.Move(4560, 675, 1215, 375);
+    // Esc closes the window, as Cancel does.
+    SortCancel.setCancel(true);
 }
 
 void Sort::Form_Load()

@@ -456,8 +456,10 @@ void Form::Show(int style, Form* owner)
         m_shown = true;
     }
     if (style != vbModal) {
+        // A window shown comes to the front and takes the keys.
         m_window->show();
         m_window->raise();
+        m_window->activateWindow();
         return;
     }
     if (m_modalLoop)

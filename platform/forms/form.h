@@ -80,8 +80,9 @@ public:
     void Load();
     bool isLoaded() const { return m_window != nullptr; }
     bool isMainWindow() const { return m_mainWindow; }
-    // Modeless returns at once; modal runs a nested loop until the window
-    // is hidden or unloaded. The first time after its load, a window that
+    // Modeless returns at once, the window in front as the active one (its
+    // first control takes the keys); modal runs a nested loop until the
+    // window is hidden or unloaded. The first time after its load, a window that
     // code has not placed opens centred over its owner (without one, over
     // the main window, or else on the screen), and every window but the
     // main one opens inside the screen's available area.

@@ -7,6 +7,7 @@
 #include "running_program.h"
 
 #include "pelmora/logwindows/logsummaryform.h"
+#include "pelmora/smallwindows/find.h"
 #include "platform/testsupport/waiting.h"
 
 #include <QAbstractItemView>
@@ -215,6 +216,29 @@ TEST_F(OnTheXServer, ARefusedCellEditNeverOpens)
     key("F2");
     EXPECT_NE(editor(grid), nullptr);
     key("Escape");
+}
+
+// The search window opens with the keys in its text box: what the user
+// types at once lands there. Esc empties the text, and then closes it.
+TEST_F(OnTheXServer, SearchTakesTheKeysAtOnceAndEscapeClosesIt)
+{
+    start();
+    run("PLMReadOrganizerCal");
+    activate();
+    run("PLMFindEntry");
+    Find& search = Find::instance();
+    ASSERT_TRUE(search.Visible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(search.window(), testsupport::kLongWaitMs));
+    type(QStringLiteral("Lunch"));
+    EXPECT_EQ(search.ComboSearchText.Text(), QStringLiteral("Lunch"));
+    EXPECT_TRUE(search.SearchOK.Enabled());
+    const QString picture = testsupport::screenshotPath(QStringLiteral("x_server_search_typed"));
+    search.window()->grab().save(picture, "PNG");
+    key("Escape");
+    EXPECT_TRUE(search.isLoaded());
+    EXPECT_EQ(search.ComboSearchText.Text(), QString());
+    key("Escape");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !search.isLoaded(); }));
 }
 
 // Print all of the log summary: the desktop's print dialog opens first and

@@ -158,6 +158,35 @@ TEST_F(LogWindows, DetailsButtonShowsTheWindowModallyAndCloseReturns)
     EXPECT_TRUE(summary().Visible());
 }
 
+// Esc closes the details, from the logs' rows as from the close button,
+// and the summary stays.
+TEST_F(LogWindows, EscapeClosesTheDetails)
+{
+    scriptedRun();
+    summary().Show();
+    for (forms::Control* focus : {static_cast<forms::Control*>(&details().logAuflistung),
+                                  static_cast<forms::Control*>(&details().closeButton)}) {
+        SCOPED_TRACE(focus->Name().toStdString());
+        // A key that closed nothing leaves the window to this guard.
+        bool stuck = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            stuck = true;
+            details().Hide();
+        });
+        const auto press = forms::drive::whenShownModally([]() -> forms::Form& { return details(); }, [&] {
+            focus->SetFocus();
+            guard.start(testsupport::kLongWaitMs);
+            QTest::keyClick(details().window()->windowHandle(), Qt::Key_Escape);
+        });
+        forms::drive::mouseClick(summary().detailButton);
+        EXPECT_FALSE(stuck);
+        EXPECT_FALSE(details().isLoaded());
+        EXPECT_TRUE(summary().Visible());
+    }
+}
+
 TEST_F(LogWindows, EmptyRunDisablesDetailsAndTheMenusPrintAllAndDetails)
 {
     summary().Load();

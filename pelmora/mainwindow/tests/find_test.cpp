@@ -301,6 +301,29 @@ TEST_F(FindTest, EnterSearchesOnlyWithATextAndEscapeEmptiesIt)
     EXPECT_FALSE(w().SearchOK.Enabled());
 }
 
+// Esc in the text box empties it first; with the box empty, or from any
+// other control, Esc closes the window as Cancel does.
+TEST_F(FindTest, EscapeEmptiesTheTextThenClosesTheWindow)
+{
+    addCalendarRows({"alpha"});
+    Find::GridexFindInColStart();
+    w().ComboSearchText.SetFocus();
+    forms::drive::typeText(w(), QStringLiteral("alp"));
+    EXPECT_EQ(w().ComboSearchText.Text(), QStringLiteral("alp"));
+    forms::drive::typeKey(w(), Qt::Key_Escape);
+    EXPECT_TRUE(w().isLoaded());
+    EXPECT_EQ(w().ComboSearchText.Text(), QString());
+    forms::drive::typeKey(w(), Qt::Key_Escape);
+    EXPECT_FALSE(w().isLoaded());
+
+    Find::GridexFindInColStart();
+    w().ComboSearchText.setText(QStringLiteral("alpha"));
+    w().SearchCombo.SetFocus();
+    forms::drive::typeKey(w(), Qt::Key_Escape);
+    EXPECT_FALSE(w().isLoaded());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(FindTest, OKInAnEmptyGridDoesNothing)
 {
     w().Load();

@@ -155,6 +155,30 @@ TEST_F(SortTest, EachLevelStandsInItsOwnFrame)
     });
 }
 
+// Esc closes the window as Cancel does, wherever the focus is.
+TEST_F(SortTest, EscapeClosesTheWindowAndLeavesTheGrid)
+{
+    addCalendarRows({"b", "a"});
+    const int keys = cal().SortKeyCount();
+    // A key that closed nothing leaves the window to this guard.
+    bool stuck = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        stuck = true;
+        w().Unload();
+    });
+    whileShown([&] {
+        w().SortCombo(0).setListIndex(6);
+        w().SortCombo(0).SetFocus();
+        guard.start(testsupport::kLongWaitMs);
+        forms::drive::typeKey(w(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(stuck);
+    EXPECT_FALSE(w().isLoaded());
+    EXPECT_EQ(cal().SortKeyCount(), keys);
+}
+
 TEST_F(SortTest, ReopeningAfterOKShowsTheChoicesAndAfterCancelStartsAfresh)
 {
     addCalendarRows({"b", "a"});
