@@ -32,6 +32,10 @@ int Main();
 bool StateFolderUsable();
 
 void PLMCommandLine();
+// The end of the parse at a word too long to be cut off, reported once the
+// run's log exists (so that it is in the log and counts as an error of the
+// run); nothing when every word was read.
+void ReportUnreadCommandLine();
 // Whether the command line asks for a silent run (BOTH, VCAL, VCARD or
 // OPTIONS), before it is parsed.
 bool SilentCommandLine();

@@ -77,12 +77,30 @@ void openDebugFile()
     p.DebugFile = std::move(file);
 }
 
-// Each word of the command line, upper-cased, in order.
-template <class F> void forEachWord(F&& take)
+// The longest word the parse cuts off: a blank beyond the 16-bit
+// position is not found.
+constexpr qsizetype kLongestWord = 32766;
+
+// Each word of the command line, upper-cased, in order. A word longer than
+// the parse can cut off ends it: the answer is then what was left unread,
+// that word first; empty when every word was taken.
+template <class F> QString forEachWord(F&& take)
 {
     QString rest = forms::App().Command.toUpper() + u' ';
-    while (!rest.isEmpty())
+    while (!rest.isEmpty()) {
+        if (rest.indexOf(u' ') > kLongestWord)
+            return rest;
         take(Globals::HolTeilstring(rest, QStringLiteral(" ")));
+    }
+    return {};
+}
+
+// What the last parse left unread: a word too long to be cut off and the
+// words after it.
+QString& unreadWords()
+{
+    static QString unread;
+    return unread;
 }
 
 bool isSilentWord(const QString& word)
@@ -121,8 +139,9 @@ void PLMCommandLine()
     p.GlobalCommandCaller.clear();
     p.GlobalCommandTimer = 0;
     pendingWarnings().clear();
+    unreadWords().clear();
     trappedVoid("Main_Modul", "PLMCommandLine", [&] {
-        forEachWord([&](const QString& word) {
+        const QString unread = forEachWord([&](const QString& word) {
             if (word == u"D") {
                 p.GlobalCommandDump = -1;
             } else if (word == u"KILL") {
@@ -150,6 +169,7 @@ void PLMCommandLine()
             enterSilentMode();
         for (const QString& warning : pendingWarnings())
             msgbox::MsgBox(warning, msgbox::vbExclamation | msgbox::vbOKOnly, p.AppTitle);
+        unreadWords() = unread;
         if (p.GlobalCommandDebug) {
             openDebugFile();
             const QString text =
@@ -157,6 +177,22 @@ void PLMCommandLine()
             DebugTrace(text, text);
         }
     });
+}
+
+void ReportUnreadCommandLine()
+{
+    const QString& unread = unreadWords();
+    if (unread.isEmpty())
+        return;
+    const qsizetype length = unread.indexOf(u' ');
+    const QString description =
+        QStringLiteral("%1: the command line word beginning \"%2...\" has %3 characters, more than the %4 a word may "
+                       "have; it and the words after it were not read.")
+            .arg(vb::standardDescription(vb::err::Overflow), unread.left(20))
+            .arg(length)
+            .arg(kLongestWord);
+    ErrorsCode::ErrorHandler(vb::Error(vb::err::Overflow, description, QStringLiteral("PLMCommandLine")),
+                             QStringLiteral("Main_Modul"), QStringLiteral("PLMCommandLine"));
 }
 
 } // namespace Main_Modul

@@ -224,6 +224,7 @@ bool PLMInitialize()
 
         if (!PLMADODB::CreateInitAndSetAllRS())
             return false;
+        ReportUnreadCommandLine();
         if (!stillWanted())
             return false;
 
