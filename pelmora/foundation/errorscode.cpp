@@ -24,6 +24,7 @@ struct State {
     bool routine = false;
     MainWindowLink* mainWindow = nullptr;
     UserAction* action = nullptr;
+    ReportSubject* subject = nullptr;
 };
 
 State& st()
@@ -210,12 +211,13 @@ void report(const vb::Error& error, const QString& modul, const QString& proc, c
     if (error.Number == 0)
         return;
     guarded([&] {
-        Report r{error, modul, proc, extra};
+        const QString& told = extra.isEmpty() && st().subject ? st().subject->text() : extra;
+        Report r{error, modul, proc, told};
         st().reports.push_back(r);
         if (st().reports.size() > kKeptReports)
             st().reports.pop_front();
         if (st().routine)
-            runRoutine(error, modul, proc, extra, box);
+            runRoutine(error, modul, proc, told, box);
         if (st().sink)
             st().sink(r);
     });
@@ -250,6 +252,16 @@ UserAction::UserAction(QString what, QString cause, QString advice)
 UserAction::~UserAction()
 {
     st().action = m_outer;
+}
+
+ReportSubject::ReportSubject(QString text) : m_text(std::move(text)), m_outer(st().subject)
+{
+    st().subject = this;
+}
+
+ReportSubject::~ReportSubject()
+{
+    st().subject = m_outer;
 }
 
 QString userActionText(bool causeNamed, bool adviceGiven)

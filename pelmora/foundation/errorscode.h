@@ -85,6 +85,24 @@ private:
 // an action.
 QString userActionText(bool causeNamed, bool adviceGiven);
 
+// What a report made while a step runs is about, when the procedure that
+// reports does not know it (a reader given a text, not the phone's file it
+// came from): a report without an extra text of its own takes this one, in
+// the box, the trace, the error log and the error output alike. Scoped; the
+// innermost one counts.
+class ReportSubject {
+public:
+    explicit ReportSubject(QString text);
+    ~ReportSubject();
+    ReportSubject(const ReportSubject&) = delete;
+    ReportSubject& operator=(const ReportSubject&) = delete;
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+    ReportSubject* m_outer;
+};
+
 // Switches the full error routine on or off.
 void installErrorRoutine(bool on = true);
 

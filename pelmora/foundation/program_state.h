@@ -16,6 +16,7 @@
 #include "pelmora/foundation/contact_compare_state.h"
 #include "platform/oledate/oledate.h"
 
+#include <QStringList>
 #include <QString>
 
 #include <cstdint>
@@ -177,6 +178,9 @@ struct RunLogState {
     // Contacts the last contact sync would have written to the phone but
     // left off because the phone book was full (the summary shows them).
     int32_t ContactsLeftOffPhone = 0;
+    // The phone's entries (their files) a silent read could not take, each
+    // named with its reason in the error log; the summary names them.
+    QStringList PhoneEntriesNotRead;
     // The transfer text ("PIM" or "Mobile") the callers of the transfer log
     // share: a writer sets it before its call, the calendar reader passes it
     // on as it stands.

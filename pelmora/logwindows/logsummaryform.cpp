@@ -26,6 +26,17 @@ const QString kPrintAll = QStringLiteral("Printall");
 const QString kPrintSummary = QStringLiteral("Printsummary");
 const QString kPrintDetails = QStringLiteral("Printdetails");
 const QString kLeftOffPhone = QStringLiteral("Contacts not on the phone (phone book full):");
+const QString kNotRead = QStringLiteral("Phone entries not read (see the log):");
+
+// The files of the entries a read left on the phone unread: the first
+// three by name, the others counted.
+QString notReadText(const QStringList& files)
+{
+    QStringList shown = files.mid(0, 3);
+    if (files.size() > 3)
+        shown << QStringLiteral("%1 more").arg(files.size() - 3);
+    return shown.join(QStringLiteral(", "));
+}
 
 } // namespace
 
@@ -243,6 +254,8 @@ void LogInitlogSummaryform(int16_t& TransferErrorCount, QString& TransferDateTex
         // it left in the store only.
         if (p.ContactsLeftOffPhone > 0)
             values.emplace_back(kLeftOffPhone, QString::number(p.ContactsLeftOffPhone));
+        if (!p.PhoneEntriesNotRead.isEmpty())
+            values.emplace_back(kNotRead, notReadText(p.PhoneEntriesNotRead));
         const int shown = int(values.size());
 
         adodb::Recordset& rows = *f.SummaryRecordset;

@@ -100,7 +100,9 @@ bool SilentGetMobileEntries()
             if (text.isEmpty())
                 continue;
             PLMADODB::vCalCreateNewRecord(work);
-            if (!vCal::ParsEntryFromMobile(work, text)) {
+            // A rejected entry leaves the read incomplete: its place would
+            // otherwise look free to the sync.
+            if (!phoneread::readRefusable(folder, name, false, [&] { return vCal::ParsEntryFromMobile(work, text); })) {
                 phoneread::emptyWork(work);
                 continue;
             }

@@ -85,6 +85,10 @@ inline QString deletingText(int counter, int total)
 
 namespace phoneread {
 
+// A phone entry a silent read went on without: a notice in the run's log
+// (the reader's report gave the reason), and its file for the summary.
+void noteNotRead(const QString& file);
+
 // The entry that stands for a place or file that could not be read.
 inline QString placeholderEntry()
 {
@@ -114,6 +118,23 @@ bool toleratedReadFailure(com::HRESULT result, const QString& modul, const QStri
 // number of listed files (-1 when the listing failed); `lastAnswer` is the
 // progress window's last answer.
 int16_t readContactFiles(bool skipRejected, bool& lastAnswer);
+
+// Reads the phone's entry `name` of `folder` with `read` (a reader given
+// its text): a failure the reader reports names the entry. With `goingOn`
+// the read goes on without an entry the reader refused: the run's log says
+// so, and the summary names it.
+template <class Read> bool readRefusable(const QString& folder, const QString& name, bool goingOn, Read&& read)
+{
+    const QString file = folder + name;
+    bool taken = false;
+    {
+        const ErrorsCode::ReportSubject subject(QStringLiteral("phone entry %1").arg(file));
+        taken = read();
+    }
+    if (!taken && goingOn)
+        noteNotRead(file);
+    return taken;
+}
 
 // Removes every row of a work table (a row the reader rejected stays
 // behind otherwise).

@@ -80,6 +80,19 @@ void takeContactRow(adodb::Recordset& grid, adodb::Recordset& work)
     emptyWork(work);
 }
 
+void noteNotRead(const QString& file)
+{
+    ProgramState& p = prog();
+    p.PhoneEntriesNotRead << file;
+    const QString note = QStringLiteral("The phone's entry %1 was not read and stays on the phone as it is; the other "
+                                        "entries were read. Check that entry on the phone.")
+                             .arg(file);
+    // A notice: the reader's report is the error.
+    int16_t notCounted = 0;
+    logModul::LogErrorRecord(vb::Error(0, note, QStringLiteral("Mobile")), QString(), notCounted,
+                             QStringLiteral("Mobile"), QStringLiteral("ReadMobileEntry"));
+}
+
 void setContactFile(adodb::Recordset& work, const QString& folder, const QString& name)
 {
     const auto f = contactFileFields.in(work);
@@ -136,10 +149,12 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
         if (text.isEmpty())
             continue;
         PLMADODB::vCardCreateNewRecord(work);
-        if (!vCard::vCardParsEntryFromMobile(work, text)) {
+        if (!readRefusable(folder, name, skipRejected, [&] { return vCard::vCardParsEntryFromMobile(work, text); })) {
             if (!skipRejected)
                 break;
+            // The card stays on the phone and takes its place there.
             emptyWork(work);
+            p.MobileContactCount = vb::checked16(p.MobileContactCount + 1);
             continue;
         }
         setContactFile(work, folder, name);

@@ -77,11 +77,17 @@ using Ordinals = rowaccess::FieldList<kContactFields>::Ordinals;
 // The parameters of a line: the property name first.
 using Parameters = QVarLengthArray<QStringView, 8>;
 
-// Lines, parameters and components are counted in 16 bits.
-void checkCount(qsizetype count)
+// Lines, parameters and components are counted in 16 bits: more is the
+// overflow, told with what there was too much of ("lines", "parameters of
+// a line", "components of a value").
+void checkCount(qsizetype count, const char* what)
 {
     if (count > 32767)
-        vb::Raise(vb::err::Overflow);
+        vb::Raise(vb::err::Overflow, QStringLiteral("vCard"),
+                  QStringLiteral("%1: the contact's text holds %2 %3, more than the 32767 that are read")
+                      .arg(vb::standardDescription(vb::err::Overflow))
+                      .arg(count)
+                      .arg(QLatin1String(what)));
 }
 
 // A plain value with the writer's escape of ";" taken back, so that it
@@ -151,7 +157,7 @@ private:
     static Allgemein::ESCElements components(const QString& value)
     {
         Allgemein::ESCElements parts(value);
-        checkCount(parts.size());
+        checkCount(parts.size(), "components in one value");
         return parts;
     }
 
@@ -265,7 +271,7 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
             qsizetype lines = 0;
             for (qsizetype at = phoneText::lineEnd(text); at >= 0; at = phoneText::lineEnd(text, at + 2))
                 ++lines;
-            checkCount(lines);
+            checkCount(lines, "lines");
         }
         const Ordinals f = contactFields.in(table);
         Line line(table, f);
@@ -296,7 +302,7 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
             parameters.clear();
             for (const QStringView p : name.tokenize(u';'))
                 parameters.append(p);
-            checkCount(parameters.size());
+            checkCount(parameters.size(), "parameters on one line");
             line.read(parameters, value);
         }
         set(table, f[Mobile], true);

@@ -7,6 +7,8 @@
 
 #include "pelmora/app/demo_data.h"
 #include "pelmora/app/main_modul.h"
+#include "pelmora/foundation/registry_funktions.h"
+#include "platform/outlook/store.h"
 
 #include <QDate>
 
@@ -68,6 +70,79 @@ TEST_F(RefusedInput, ArgumentsOfAnyLengthEndInAMessageOrARun)
         EXPECT_EQ(programs::files(phone()), phoneFiles);
         EXPECT_EQ(programs::bytes(store()), storeBytes);
     }
+}
+
+// A card of the phone too large for the reader (more lines than its 16-bit
+// count) and an appointment with a text too long to cut off: the card is
+// refused by its file with the reason, in the error output, the log and the
+// summary, and stays on the phone as it is; the appointment's report names
+// its file too. Every other card and appointment of the run is taken, and a
+// second run takes nothing twice.
+TEST_F(RefusedInput, OneBadPhoneEntryCostsNoOther)
+{
+    ASSERT_EQ(programs::phoneimage({QStringLiteral("create"), phone()}, m_home.path()).status, 0);
+    QStringList words{QStringLiteral("add-card"), phone()};
+    const QByteArray cards[] = {
+        "BEGIN:VCARD\r\nVERSION:1.0\r\nN:Alpha;Ann\r\nTEL;HOME:+491111\r\nEND:VCARD\r\n",
+        "BEGIN:VCARD\r\nVERSION:1.0\r\nN:Big;Bert\r\n" + QByteArray("NOTE:x\r\n").repeated(33000) + "END:VCARD\r\n",
+        "BEGIN:VCARD\r\nVERSION:1.0\r\nN:Gamma;Carl\r\nTEL;HOME:+493333\r\nEND:VCARD\r\n",
+    };
+    for (const QByteArray& card : cards) {
+        words << path("card") + QString::number(words.size()) + QStringLiteral(".vcf");
+        programs::write(words.last(), card);
+    }
+    ASSERT_EQ(programs::phoneimage(words, m_home.path()).status, 0);
+    // Appointments as another program leaves them in the phone's folder.
+    const QByteArray day = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    const auto appointment = [&](const QByteArray& text) {
+        return "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:" + day + "T100000\r\nDESCRIPTION:" + text +
+               "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    };
+    programs::write(path("phone/telecom/cal/1.vcs"), appointment("Dentist"));
+    programs::write(path("phone/telecom/cal/2.vcs"), appointment(QByteArray(40000, 'x')));
+    programs::write(path("phone/telecom/cal/3.vcs"), appointment("Dinner"));
+    ASSERT_EQ(programs::pimstore({QStringLiteral("create"), store()}, m_home.path()).status, 0);
+    // The complete sync: the phone's entries go into the store.
+    namespace reg = Registry_funktions;
+    ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
+    ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncTyp"),
+                                   reg::RegVariant(int32_t(4))));
+    const QByteArray bigCard = programs::bytes(path("phone/telecom/pb/2.vcf"));
+    ASSERT_EQ(bigCard, cards[1]);
+
+    const Ran ran = pelmora({QStringLiteral("BOTH")});
+    ASSERT_NE(ran.status, -1) << "the run did not end by itself";
+    EXPECT_EQ(ran.status, Main_Modul::RunErrors) << ran.err.toStdString();
+    const QString refused = QStringLiteral("Overflow: the contact's text holds 33004 lines, more than the 32767 that "
+                                           "are read");
+    EXPECT_TRUE(ran.err.contains(QStringLiteral("pelmora: vCard.vCardParsEntryFromMobile: error 6: %1 (phone entry "
+                                                "\\telecom\\pb\\2.vcf)\n")
+                                     .arg(refused)))
+        << ran.err.toStdString();
+    EXPECT_TRUE(ran.err.contains(QStringLiteral("error 6: Overflow (phone entry \\telecom\\cal\\2.vcs)\n")))
+        << ran.err.toStdString();
+    EXPECT_TRUE(ran.err.contains(QStringLiteral("Phone entries not read (see the log):\t\t\\telecom\\pb\\2.vcf\n")))
+        << ran.err.toStdString();
+    QString logged = log();
+    logged.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    EXPECT_TRUE(logged.contains(QStringLiteral("phone entry \\telecom\\pb\\2.vcf : %1").arg(refused)));
+    EXPECT_TRUE(logged.contains(QStringLiteral("The phone's entry \\telecom\\pb\\2.vcf was not read and stays on "
+                                               "the phone as it is; the other entries were read. Check that entry on "
+                                               "the phone.")));
+
+    const QString taken = outlook::PimStore(store()).dump(false);
+    for (const char* text : {"LastName: Alpha", "LastName: Gamma", "Subject: Dentist", "Subject: Dinner"})
+        EXPECT_EQ(taken.count(QString::fromLatin1(text)), 1) << text << "\n" << taken.toStdString();
+    EXPECT_FALSE(taken.contains(QStringLiteral("Big")));
+    EXPECT_EQ(programs::bytes(path("phone/telecom/pb/2.vcf")), bigCard);
+
+    // Once more: what was taken is not taken again.
+    const Ran again = pelmora({QStringLiteral("BOTH")});
+    EXPECT_EQ(again.status, Main_Modul::RunErrors) << again.err.toStdString();
+    const QString second = outlook::PimStore(store()).dump(false);
+    for (const char* text : {"LastName: Alpha", "LastName: Gamma", "Subject: Dentist", "Subject: Dinner"})
+        EXPECT_EQ(second.count(QString::fromLatin1(text)), 1) << text;
+    EXPECT_EQ(programs::bytes(path("phone/telecom/pb/2.vcf")), bigCard);
 }
 
 } // namespace
