@@ -52,6 +52,8 @@ int main(int argc, char* argv[])
     // file included) is a folder of its own.
     const registry::StoreLock instanceLock(QDir(home).filePath(QStringLiteral("pelmora.lock")),
                                            std::chrono::milliseconds(0));
+    if (!Main_Modul::InstanceLockUsable(instanceLock))
+        return Main_Modul::InitFailed;
     forms::App().PrevInstance = !instanceLock.locked();
 
     Main_Modul::installProductLinks(Main_Form::instance());

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+namespace registry {
+class StoreLock;
+}
+
 namespace Main_Modul {
 
 // How a run ended, as the program's exit status. Interactive runs end with
@@ -30,6 +34,11 @@ int Main();
 // refused before anything is written there, with the reason in a box, or on
 // the error output for a silent run.
 bool StateFolderUsable();
+
+// Whether the lock file of the one running program says who runs: taken,
+// or held by another Pelmora. Something else in its place ends the start,
+// with what it is and what to do, in a box or on the error output.
+bool InstanceLockUsable(const registry::StoreLock& lock);
 
 void PLMCommandLine();
 // The end of the parse at a word too long to be cut off, reported once the

@@ -10,6 +10,7 @@
 #include "platform/forms/activation.h"
 #include "platform/forms/screen.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/registry/registry_lock.h"
 #include "platform/system/paths.h"
 
 #include <cstdio>
@@ -39,15 +40,36 @@ void reportAlreadyRunning()
 
 } // namespace
 
+namespace {
+
+// A start that cannot go on: why, in a box, or on the error output for a
+// silent run.
+void tellStartProblem(const QString& text)
+{
+    if (SilentCommandLine())
+        std::fputs(QStringLiteral("pelmora: %1\n").arg(text).toLocal8Bit().constData(), stderr);
+    else
+        msgbox::MsgBox(text, msgbox::vbCritical | msgbox::vbOKOnly, prog().AppTitle);
+}
+
+} // namespace
+
 bool StateFolderUsable()
 {
     const QString unsafe = platform::stateFolderProblem();
     if (unsafe.isEmpty())
         return true;
-    if (SilentCommandLine())
-        std::fputs(QStringLiteral("pelmora: %1\n").arg(unsafe).toLocal8Bit().constData(), stderr);
-    else
-        msgbox::MsgBox(unsafe, msgbox::vbCritical | msgbox::vbOKOnly, prog().AppTitle);
+    tellStartProblem(unsafe);
+    return false;
+}
+
+bool InstanceLockUsable(const registry::StoreLock& lock)
+{
+    if (lock.locked() || lock.heldByAnother())
+        return true;
+    tellStartProblem(QStringLiteral("Pelmora cannot tell whether another Pelmora runs on this state folder: %1, and "
+                                    "start Pelmora again.")
+                         .arg(lock.problem()));
     return false;
 }
 

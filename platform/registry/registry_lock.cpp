@@ -39,6 +39,13 @@ QString holderOf(const QByteArray& path)
         .arg(QString::fromUtf8(lines[0]), QString::fromUtf8(lines[1]), QString::fromUtf8(lines[2]));
 }
 
+// Something else at the lock file's name, which no lock is taken on: what
+// it is and what to do.
+QString inTheWay(const QString& path, const QString& what)
+{
+    return QStringLiteral("%1 is in the way of the lock file: it is %2, not a file; remove it").arg(path, what);
+}
+
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 } // namespace
@@ -52,7 +59,7 @@ StoreLock::StoreLock(const QString& path, std::chrono::milliseconds wait) : m_pa
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) {
             m_problem = errno == EISDIR || errno == ELOOP
-                            ? QStringLiteral("%1 is in the way of the lock file: it is not a file").arg(path)
+                            ? inTheWay(path, errno == ELOOP ? QStringLiteral("a link") : QStringLiteral("a folder"))
                             : QStringLiteral("cannot create the lock file %1: %2")
                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
             return;
@@ -60,7 +67,7 @@ StoreLock::StoreLock(const QString& path, std::chrono::milliseconds wait) : m_pa
         struct stat opened {};
         if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             ::close(fd);
-            m_problem = QStringLiteral("%1 is in the way of the lock file: it is not a file").arg(path);
+            m_problem = inTheWay(path, QStringLiteral("no plain file"));
             return;
         }
         int rc;
@@ -90,6 +97,7 @@ StoreLock::StoreLock(const QString& path, std::chrono::milliseconds wait) : m_pa
             return;
         }
         if (clock.elapsed() >= wait.count()) {
+            m_held = true;
             m_problem = QStringLiteral("the registry stays locked by %1; lock file %2").arg(holderOf(native), path);
             return;
         }

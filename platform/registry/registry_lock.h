@@ -26,12 +26,16 @@ public:
     ~StoreLock();
 
     bool locked() const { return m_fd >= 0; }
+    // Another holder kept the lock for the whole wait; false when the lock
+    // was taken or could not be tried (see problem()).
+    bool heldByAnother() const { return m_held; }
     // Why the lock was not taken; empty when it was.
     const QString& problem() const { return m_problem; }
 
 private:
     QString m_path;
     int m_fd = -1;
+    bool m_held = false;
     QString m_problem;
 };
 

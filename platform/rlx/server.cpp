@@ -4,8 +4,11 @@
 #include "platform/rlx/server_p.h"
 #include "platform/system/paths.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+
+#include <sys/statvfs.h>
 
 namespace rlx {
 
@@ -102,6 +105,30 @@ com::ClassFactory factory(const Served& served, const QString& className, Maker 
 }
 
 } // namespace
+
+void tellFullDisk(const QString& dir, com::HRESULT result)
+{
+    // A write that failed: the phone's own failure, or a file refused.
+    if (result != code::PHONEFAILURE && result != com::E_ACCESSDENIED)
+        return;
+    if (auto info = com::GetErrorInfo()) {
+        com::SetErrorInfo(std::move(info));
+        return;
+    }
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(dir).constData(), &disk) != 0)
+        return;
+    // Less than a file of the phone's needs is a full disk.
+    const quint64 free = quint64(disk.f_bavail) * disk.f_frsize;
+    if (free >= 64 * 1024)
+        return;
+    com::SetErrorInfo(com::ErrorInfo{
+        QStringLiteral("The disk that holds the phone image %1 is full (%2 bytes free): what was to be written did "
+                       "not fit. Free some space on it, then sync again.")
+            .arg(dir)
+            .arg(free),
+        QStringLiteral("RLX")});
+}
 
 void logCall(int position, const char* method, const QString& arguments, com::HRESULT result)
 {

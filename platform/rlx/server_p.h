@@ -50,6 +50,11 @@ com::ComPtr<com::IUnknown> newFileStore(const Served& served, std::optional<int3
 // method: a name with static storage (kept until the log is read).
 void logCall(int position, const char* method, const QString& arguments, com::HRESULT result);
 
+// After a call of the image `dir` failed with `result`: where the disk
+// that holds the image is full and the call set no error information, the
+// full disk is the reason it gets, with what to do.
+void tellFullDisk(const QString& dir, com::HRESULT result);
+
 // Argument texts of the call log.
 QString quoted(const QString& text);
 QString describe(const com::VARIANT& v);
@@ -101,7 +106,9 @@ private:
             const com::HRESULT planned = checkCallFaults(session, fault);
             if (planned != com::S_OK)
                 return planned;
-            return body(session);
+            const com::HRESULT result = body(session);
+            tellFullDisk(m_dir, result);
+            return result;
         } catch (const std::bad_alloc&) {
             return com::E_OUTOFMEMORY;
         } catch (...) {

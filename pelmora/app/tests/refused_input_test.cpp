@@ -11,6 +11,7 @@
 #include "platform/outlook/store.h"
 
 #include <QDate>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,98 @@ TEST_F(RefusedInput, OneBadPhoneEntryCostsNoOther)
     for (const char* text : {"LastName: Alpha", "LastName: Gamma", "Subject: Dentist", "Subject: Dinner"})
         EXPECT_EQ(second.count(QString::fromLatin1(text)), 1) << text;
     EXPECT_EQ(programs::bytes(path("phone/telecom/pb/2.vcf")), bigCard);
+}
+
+// A link planted in the place of the program's lock file or the phone's:
+// the run says what it found and what to do (after the phone's own result
+// name), instead of "already running" or a bare "Automation error"; the
+// file the link points to, the store and the phone stay as they were.
+TEST_F(RefusedInput, APlantedLockLinkIsToldAsWhatItIs)
+{
+    syncedDemo();
+    const auto phoneFiles = programs::files(phone());
+    const QByteArray storeBytes = programs::bytes(store());
+    programs::write(path("mine.txt"), "mine");
+    const struct {
+        const char* name;
+        const char* lock;
+        int status;
+        QString said;
+    } cases[] = {
+        {"the program's lock", "pelmora.lock", Main_Modul::InitFailed,
+         QStringLiteral("pelmora: Pelmora cannot tell whether another Pelmora runs on this state folder: %1 is in the way "
+                        "of the lock file: it is a link, not a file; remove it, and start Pelmora again.\n")
+             .arg(path("pelmora.lock"))},
+        {"the phone's lock", "phone/.lock", Main_Modul::PhoneInfoFailed,
+         QStringLiteral("pelmora: ATC.SetATCPort: error -2147213312: %1 is a link, not the phone's lock file: remove it, "
+                        "and the next use of the phone makes its lock file anew.\n")
+             .arg(path("phone/.lock"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path(c.lock));
+        ASSERT_TRUE(QFile::link(path("mine.txt"), path(c.lock)));
+        const Ran ran = pelmora({QStringLiteral("BOTH")});
+        ASSERT_NE(ran.status, -1) << "the run did not end by itself";
+        EXPECT_EQ(ran.status, c.status) << ran.err.toStdString();
+        EXPECT_TRUE(ran.err.contains(c.said)) << ran.err.toStdString();
+        EXPECT_FALSE(ran.err.contains(QStringLiteral("already running"))) << ran.err.toStdString();
+        // The log keeps the phone's result name first.
+        if (QString(c.lock) == u"phone/.lock") {
+            QString logged = log();
+            logged.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+            EXPECT_TRUE(logged.contains(QStringLiteral("ATC_E_PHONEFAILURE : ") + c.said.section(u' ', 4).trimmed()))
+                << logged.toStdString();
+        }
+        EXPECT_EQ(programs::bytes(path("mine.txt")), "mine");
+        ASSERT_TRUE(QFile::remove(path(c.lock)));
+        EXPECT_EQ(programs::bytes(store()), storeBytes);
+        auto now = programs::files(phone());
+        now.remove(QStringLiteral(".lock"));
+        auto before = phoneFiles;
+        before.remove(QStringLiteral(".lock"));
+        EXPECT_EQ(now, before);
+    }
+    // With the links gone, a run is a run again.
+    EXPECT_EQ(pelmora({QStringLiteral("BOTH")}).status, Main_Modul::Ok);
+}
+
+// The disk that holds the phone fills up: the write that does not fit says
+// so and what to do; the phone keeps its cards whole and the store the
+// contact that was to be written. The phone lies on a small file system of
+// its own, mounted for the run alone (in a mount namespace of its own).
+TEST_F(RefusedInput, AFullDiskDuringPhoneWritesIsToldAsSuch)
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "needs a mount namespace of its own (unshare -rm)";
+    syncedDemo();
+    programs::write(path("new.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Neu;Nora;;;\r\nFN:Nora Neu\r\n"
+                                     "TEL;TYPE=HOME:+495555\r\nEND:VCARD\r\n");
+    ASSERT_EQ(programs::pimstore({QStringLiteral("import-vcf"), store(), path("new.vcf")}, m_home.path()).status, 0);
+    const QByteArray storeBefore = programs::bytes(store());
+    const auto cardsBefore = programs::files(path("phone/telecom"));
+    // The phone copied onto a file system of 1 MB, which a file then fills;
+    // the run, and a copy of the phone as the run left it.
+    const QString script = QStringLiteral(
+        "set -e; cd \"$1\"; cp -a phone phone.saved; mount -t tmpfs -o size=1m tmpfs phone; "
+        "cp -a phone.saved/. phone/; dd if=/dev/zero of=phone/.filler bs=4k 2>/dev/null || true; "
+        "set +e; \"$2\" BOTH; status=$?; rm -f phone/.filler; cp -a phone/telecom phone.after; exit $status");
+    QProcess process;
+    programs::prepare(process, m_home.path());
+    process.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                              QStringLiteral("sh"), m_home.path(),
+                                              testsupport::buildPath(QStringLiteral(PELMORA_PATH))});
+    const Ran ran = programs::finish(process, 60000);
+    ASSERT_NE(ran.status, -1) << "the run did not end by itself";
+    EXPECT_EQ(ran.status, Main_Modul::RunErrors) << ran.err.toStdString();
+    EXPECT_TRUE(ran.err.contains(QStringLiteral("The disk that holds the phone image %1 is full").arg(phone())))
+        << ran.err.toStdString();
+    EXPECT_TRUE(ran.err.contains(QStringLiteral("what was to be written did not fit. Free some space on it, then sync "
+                                                "again.")))
+        << ran.err.toStdString();
+    EXPECT_EQ(programs::files(path("phone.after")), cardsBefore);
+    EXPECT_EQ(programs::bytes(store()), storeBefore);
+    EXPECT_TRUE(outlook::PimStore(store()).dump(false).contains(QStringLiteral("LastName: Neu")));
 }
 
 } // namespace

@@ -132,15 +132,21 @@ TEST_F(SilentRead, PhoneBookWithoutAFileStoreIsNotRead)
     EXPECT_FALSE(prog().MobileContactsRead);
 }
 
-TEST_F(SilentRead, PhoneBookWithASkippedFileIsNotRead)
+// A card the reader refuses costs no other: the read takes the rest and is
+// whole; the refused card keeps its place on the phone and is named.
+TEST_F(SilentRead, PhoneBookWithARefusedFileTakesTheOthers)
 {
     for (int i = 0; i < 9; ++i)
         addCard(card(QStringLiteral("Name%1").arg(i), QStringLiteral("F"), QStringLiteral("1")));
     writeImageFile(QStringLiteral("telecom/pb/10.vcf"), QByteArray("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
     prog().GlobalCommandSilent = -1;
-    EXPECT_FALSE(Mobile::SilentvCardReadMobile());
-    EXPECT_FALSE(prog().MobileContactsRead);
+    EXPECT_TRUE(Mobile::SilentvCardReadMobile());
+    EXPECT_TRUE(prog().MobileContactsRead);
     EXPECT_EQ(contacts().RecordCount(), 9);
+    EXPECT_EQ(prog().MobileContactCount, 10);
+    EXPECT_EQ(prog().PhoneEntriesNotRead, QStringList{QStringLiteral("\\telecom\\pb\\10.vcf")});
+    ASSERT_FALSE(ErrorsCode::reports().empty());
+    EXPECT_EQ(ErrorsCode::reports().front().extra, QStringLiteral("phone entry \\telecom\\pb\\10.vcf"));
     ErrorsCode::clearReports();
 }
 
