@@ -191,16 +191,19 @@ QString escapeText(const QString& text, bool separators)
         const char16_t c = text[i].unicode();
         if (c != u'\r' && c != u'\n' && c != u'\\' && !(separators && (c == u';' || c == u',')))
             continue;
-        if (c == u'\r' && !(i + 1 < text.size() && text[i + 1] == u'\n'))
-            continue; // a lone carriage return goes out as it is
         if (out.isNull())
             out.reserve(text.size() + text.size() / 16);
         out += QStringView(text).sliced(run, i - run);
         run = i + 1;
-        if (c == u'\n')
-            out += QLatin1String("\\n");
-        else if (c != u'\r')
+        // A carriage return before a line feed is part of its line break;
+        // one alone is a line break of its own.
+        const bool lineBreak = c == u'\n' || !(i + 1 < text.size() && text[i + 1] == u'\n');
+        if (c == u'\n' || c == u'\r') {
+            if (lineBreak)
+                out += QLatin1String("\\n");
+        } else {
             out.append(QChar(u'\\')).append(QChar(c));
+        }
     }
     if (run == 0)
         return text;

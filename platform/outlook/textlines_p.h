@@ -60,8 +60,8 @@ QString paramValue(const QString& params, const QString& name);
 // splits nothing.
 QStringList splitText(const QString& value, QChar separator);
 QString unescapeText(const QString& value);
-// The escaped form of a text value; line feeds (alone or after a carriage
-// return) become "\n". `separators` also escapes ';' and ','.
+// The escaped form of a text value; line breaks (a line feed, alone or
+// after a carriage return, and a carriage return alone) become "\n". `separators` also escapes ';' and ','.
 QString escapeText(const QString& text, bool separators = true);
 // The text with its control characters shown as '?', for messages.
 QString printable(QString text);

@@ -6,8 +6,7 @@ QString withoutControlCharacters(const QString& text)
 {
     auto kept = [&](qsizetype i) {
         const char16_t c = text[i].unicode();
-        return (c >= 0x20 && c != 0x7F) || c == u'\t' || c == u'\n'
-               || (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n');
+        return (c >= 0x20 && c != 0x7F) || c == u'\t' || c == u'\n' || c == u'\r';
     };
     qsizetype first = 0;
     while (first < text.size() && kept(first))

@@ -1,10 +1,10 @@
 #pragma once
 // The one rule for control characters in the texts the PIM store keeps,
 // wherever they come from (a phone's entry, a file, a window): a text keeps
-// its tabs and line breaks (LF, or CR LF), which the store's files carry (a
-// tab as it is, a line break as "\n"), and loses every other control
-// character (U+0000 to U+001F, U+007F): none of them is text, and a file or a
-// terminal can't take them.
+// its tabs and line breaks (LF, CR LF, or CR alone as older systems end a
+// line), which the store's files carry (a tab as it is, a line break as
+// "\n"), and loses every other control character (U+0000 to U+001F,
+// U+007F): none of them is text, and a file or a terminal can't take them.
 
 #include <QString>
 

@@ -107,6 +107,31 @@ TEST_F(PhoneTexts, ControlCharactersStayOutOfTheStoreAndItsFiles)
     expectSecondRunChangesNothing();
 }
 
+// A phone appointment's text with every kind of line break and a tab: the
+// reader turns each CR LF and each tab into a blank, as it always has; a
+// lone CR and a lone LF stay, and the store keeps them as line breaks, its
+// file writes them as such, and the next run finds nothing to carry.
+TEST_F(PhoneTexts, ACalendarTextKeepsTheBreaksThePhonesReaderLeaves)
+{
+    const QByteArray tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    prepare({"BEGIN:VCARD\r\nVERSION:2.1\r\nN:Card;One\r\nTEL;CELL:+4911\r\nEND:VCARD\r\n"},
+            {"BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\nDTSTART:" + tomorrow
+                 + "T080000\r\nDTEND:" + tomorrow
+                 + "T090000\r\nDESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Line1=0DLine2=0D=0ALine3=0ALine4=09tab"
+                   "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"});
+    const Ran sync = pelmora({QStringLiteral("BOTH")});
+    ASSERT_EQ(sync.status, Main_Modul::Ok) << sync.err.toStdString();
+
+    const QString dump = outlook::PimStore(store()).dump(false);
+    EXPECT_TRUE(dump.contains(QStringLiteral("  Subject: Line1\\rLine2 Line3\\nLine4 tab\n"))) << dump.toStdString();
+    const Ran exported = pimstore({QStringLiteral("export-ics"), store(), path("out.ics")});
+    ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+    EXPECT_TRUE(programs::bytes(path("out.ics")).contains("SUMMARY:Line1\\nLine2 Line3\\nLine4 tab\r\n"))
+        << programs::bytes(path("out.ics")).toStdString();
+
+    expectSecondRunChangesNothing();
+}
+
 // A coded value whose last line ends in "=" (a soft line break) ends where
 // the card or the appointment does; where the line after a card's value is
 // taken into it, the run's log names the card. A name coded over two lines

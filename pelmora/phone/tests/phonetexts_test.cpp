@@ -282,7 +282,8 @@ TEST_F(PhoneTextsTest, CalendarLinesOfKindsRulesAndTexts)
          {{"Summary", QStringLiteral("Ä;b")}, {"UTF8Flag", true}},
          "SUMMARY;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=84\\;b"},
         {"plain line break", {{"Description", "one\r\ntwo"}}, "DESCRIPTION:one two"},
-        {"a lone CR is left out", {{"Description", "a\rb\r\r\nc;d\r"}}, "DESCRIPTION:ab c\\;d"},
+        {"a lone CR stays, a line break of its own", {{"Description", "a\rb\r\r\nc;d\r"}},
+         "DESCRIPTION:a\rb\r c\\;d\r"},
         {"empty description", {}, "DESCRIPTION:"},
     };
     for (const auto& c : cases) {

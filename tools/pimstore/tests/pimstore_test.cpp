@@ -222,8 +222,9 @@ TEST_F(PimStoreToolTest, AnExportIsRefusedRatherThanWrittenWrong)
     }
 }
 
-// The texts an entry takes keep tabs and line breaks and lose every other
-// control character, as a sync writes them; an entry a store holds from
+// The texts an entry takes keep tabs and line breaks (a carriage return
+// alone is one) and lose every other control character, as a sync writes
+// them; an entry a store holds from
 // before, with such characters in its texts, still goes out (without them),
 // its file reads in again, and the dump shows each character as an escape.
 TEST_F(PimStoreToolTest, TextsKeepNoControlCharactersAndEveryEntryExports)
@@ -245,7 +246,7 @@ TEST_F(PimStoreToolTest, TextsKeepNoControlCharactersAndEveryEntryExports)
         older->set(outlook::Prop::LastName, QStringLiteral("Older"));
         older->Save();
     }
-    EXPECT_TRUE(contentDump(a).contains(QStringLiteral("Subject: ab\\tc\\r\\nde[31m\n"))) << contentDump(a).toStdString();
+    EXPECT_TRUE(contentDump(a).contains(QStringLiteral("Subject: ab\\tc\\r\\nd\\re[31m\n"))) << contentDump(a).toStdString();
     EXPECT_TRUE(contentDump(a).contains(QStringLiteral("FirstName: Zero\n")));
     // What a store from before the rule holds in its file.
     {
@@ -274,7 +275,7 @@ TEST_F(PimStoreToolTest, TextsKeepNoControlCharactersAndEveryEntryExports)
         EXPECT_EQ(imported.status, 0) << imported.err.toStdString();
     }
     const QString copied = contentDump(copy);
-    for (const char* text : {"Subject: ab\\tc\\nde[31m\n", "LastName: Ctl[31mx\n", "FirstName: Zero\n"})
+    for (const char* text : {"Subject: ab\\tc\\nd\\ne[31m\n", "LastName: Ctl[31mx\n", "FirstName: Zero\n"})
         EXPECT_TRUE(copied.contains(QString::fromUtf8(text))) << text << "\n" << copied.toStdString();
 }
 
