@@ -13,7 +13,10 @@
 # bytes with the BMP writer's way back. Then the PIM store's iCalendar and
 # vCard imports (each file taken exported and read back), from the store
 # tool's test files and the seeds in fuzz/seeds (nested parts, time zone
-# rules), for PLM_FUZZ_IMPORT_SECONDS each (default 20). Last Dravick's
+# rules), for PLM_FUZZ_IMPORT_SECONDS each (default 20). Then the command
+# lines of the store's tool and the phone image tool over files of every
+# kind (pipes, devices, folders, links to their own files; seeds in
+# fuzz/seeds), for PLM_FUZZ_CLI_SECONDS each (default 20). Last Dravick's
 # VARIANT conversions for PLM_FUZZ_VARIANT_SECONDS (default 20). The runs go
 # side by side, as many at a time as there are cores and as the available
 # memory holds.
@@ -30,7 +33,7 @@ CC=clang CXX=clang++ plm_stage "fuzz configure" cmake -S . -B build-fuzz -G Ninj
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLM_FUZZ=ON -DPLM_BENCH=OFF
 plm_stage "fuzz build" cmake --build build-fuzz --target vcard_fuzz vcal_fuzz midi_fuzz mci_open_fuzz \
   imagekit_decode_fuzz \
-  imagekit_bmp_fuzz ics_import_fuzz vcf_import_fuzz variant_fuzz
+  imagekit_bmp_fuzz ics_import_fuzz vcf_import_fuzz pimstore_cli_fuzz phoneimage_cli_fuzz variant_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
@@ -192,6 +195,17 @@ for ext in ics vcf; do
   mkdir -p "$work/corpus" "$work/artifacts"
   cp tools/pimstore/tests/data/*."$ext" fuzz/seeds/"$ext"/*."$ext" "$work/corpus/"
   queue_target "$name" "$work/corpus" "$import_seconds" "$work" -max_len=65536
+done
+
+# The tools' command lines: the seeds name their commands over each kind of
+# file; the tools' own output is left out of the logs.
+cli_seconds=${PLM_FUZZ_CLI_SECONDS:-20}
+for name in pimstore_cli phoneimage_cli; do
+  work=build-fuzz/fuzz/run-$name
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  cp fuzz/seeds/"$name"/* "$work/corpus/"
+  queue_target "$name" "$work/corpus" "$cli_seconds" "$work" -max_len=512 -close_fd_mask=3
 done
 
 # The VARIANT conversions: a phone-book list of two rows, a byte array with

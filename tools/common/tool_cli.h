@@ -1,6 +1,9 @@
 #pragma once
 // What the command-line tools share: their exit codes, their output on
-// stdout and stderr, and their arguments as texts.
+// stdout and stderr, a command refused for the error it raises, and their
+// arguments as texts.
+
+#include "platform/errors/vberror.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +35,17 @@ inline int usage(const char* text)
 {
     std::fputs(text, stderr);
     return kUsage;
+}
+
+// Runs a command (`run` answers its status); an error it raises refuses
+// the command with the error's description.
+template <class Run> int refusingErrors(Run&& run)
+{
+    try {
+        return run();
+    } catch (const vb::Error& e) {
+        return fail(kRefused, e.Description);
+    }
 }
 
 // The program's arguments without its name.
