@@ -1,6 +1,7 @@
 // A silent run after a clean one carries every change made since, however
 // it was made: through a phone folder that is a link into another state
-// folder, or by another program while the clean run itself was reading.
+// folder, by another program while the clean run itself was reading, or in
+// place within the file system's time step.
 
 #include "program_processes.h"
 
@@ -11,6 +12,7 @@
 #include "platform/rlx/phoneimage.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -128,6 +130,75 @@ TEST_F(ReRun, ACardChangedByAnotherProgramWhileARunGoesOnArrivesWithTheNextRun)
     const Ran next = both(home);
     EXPECT_EQ(next.status, Main_Modul::Ok) << next.err.toStdString();
     EXPECT_TRUE(storeText(home).contains(QStringLiteral("7777777"))) << storeText(home).toStdString();
+}
+
+// Sets a variable of the environment the programs started from here get,
+// and puts it back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_was(qgetenv(name)), m_set(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_set)
+            qputenv(m_name, m_was);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_was;
+    bool m_set;
+};
+
+TEST_F(ReRun, TwoEditsOfACardInOneStepOfAFileSystemsCoarseTimesBothArrive)
+{
+    // The programs see file times in whole hours, as a file system with
+    // whole-second times shows them within one second: a card edited, synced
+    // and edited again to the same size within that step looks to them as it
+    // was after the first edit.
+    const QString home = at(m_home.path(), "state");
+    prepare(home, 5);
+    ASSERT_EQ(both(home).status, Main_Modul::Ok);
+    const ScopedEnv preload("LD_PRELOAD", QFile::encodeName(testsupport::buildPath(QStringLiteral(WHOLE_SECOND_TIMES_PATH))));
+    const ScopedEnv step("PLM_FILE_TIME_STEP", "3600");
+    const ScopedEnv asan("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    const QString card = at(home, "phone/telecom/pb/3.vcf");
+    // Each edit gives the card's mobile number another seven digits of the
+    // same length.
+    const auto edit = [&](int number) {
+        QFile file(card);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray text = file.readAll();
+        const qsizetype at = text.indexOf("+49 171 ");
+        EXPECT_GE(at, 0) << text.constData();
+        text.replace(at + 8, 7, QByteArray::number(number));
+        file.seek(0);
+        file.write(text);
+    };
+    const auto hour = [] { return QDateTime::currentSecsSinceEpoch() / 3600; };
+    int inOneStep = 0;
+    for (int attempt = 0; attempt < 3 && inOneStep < 1; ++attempt) {
+        const int first = 7000000 + attempt * 2;
+        const qint64 started = hour();
+        edit(first);
+        const Ran synced = both(home);
+        ASSERT_EQ(synced.status, Main_Modul::Ok) << synced.err.toStdString();
+        ASSERT_TRUE(storeText(home).contains(QString::number(first)));
+        edit(first + 1);
+        if (hour() == started)
+            ++inOneStep;
+        const Ran next = both(home);
+        ASSERT_EQ(next.status, Main_Modul::Ok) << next.err.toStdString();
+        ASSERT_TRUE(storeText(home).contains(QString::number(first + 1)))
+            << "attempt " << attempt << ": " << storeText(home).toStdString();
+    }
+    EXPECT_GE(inOneStep, 1) << "no two edits fell into one step";
 }
 
 } // namespace
