@@ -86,6 +86,9 @@ void logSummaryForm::design()
     view->verticalHeader()->hide();
     view->setShowGrid(false);
     view->setSelectionMode(QAbstractItemView::NoSelection);
+    // A list to read: it takes no focus, so no cell shows a focus frame and
+    // the keys stay with the buttons.
+    view->setFocusPolicy(Qt::NoFocus);
     Zusammenfassung.BeforeColEdit = [](int16_t, int16_t& Cancel) { Cancel = -1; };
     OKButton.Move(1080, 3000, 1215, 375);
     // OK is the window's only answer: Enter and Esc give it, as in any dialog.

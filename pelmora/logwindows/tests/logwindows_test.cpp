@@ -276,6 +276,28 @@ TEST_F(LogWindows, EnterAndEscGiveOkWhereverTheFocusIs)
     }
 }
 
+// The summary is a list to read: shown modally, the keys go to OK, and no
+// row carries the frame of a current cell, also after a click on the rows.
+TEST_F(LogWindows, TheSummaryRowsShowNoCurrentCell)
+{
+    scriptedRun();
+    summary().Load();
+    QWidget* focused = nullptr;
+    QWidget* focusedAfterClick = nullptr;
+    const auto look = forms::drive::whenShownModally([]() -> forms::Form& { return summary(); }, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(summary().window()));
+        focused = QApplication::focusWidget();
+        forms::drive::mouseClick(summary().Zusammenfassung);
+        focusedAfterClick = QApplication::focusWidget();
+        forms::drive::grabWindow(summary(), QStringLiteral("LogWindows_Summary_modal"));
+        summary().Hide();
+    });
+    summary().Show(forms::vbModal);
+    EXPECT_EQ(focused, summary().OKButton.widget());
+    EXPECT_EQ(focusedAfterClick, summary().OKButton.widget());
+    summary().Unload();
+}
+
 TEST_F(LogWindows, ReloadedSummaryShowsTheCurrentCounters)
 {
     setNow(QDateTime(QDate(2026, 12, 12), QTime(9, 0, 0)));
