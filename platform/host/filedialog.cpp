@@ -100,6 +100,17 @@ void fitFileDialogColumns(QFileDialog& dialog)
     dialog.resize(760, 440);
 }
 
+QString fileDialogStartFolder()
+{
+    return QDir::currentPath();
+}
+
+void keepChosenFolder(const QString& chosenFile)
+{
+    if (!chosenFile.isEmpty())
+        QDir::setCurrent(QFileInfo(chosenFile).absolutePath());
+}
+
 int FileDialog::DoModal()
 {
     ensureApplication();
@@ -111,7 +122,7 @@ int FileDialog::DoModal()
     dialog.setNameFilters(nameFilters(m_filter));
     if (!m_defaultExt.isEmpty())
         dialog.setDefaultSuffix(m_defaultExt);
-    dialog.setDirectory(QDir::currentPath());
+    dialog.setDirectory(fileDialogStartFolder());
     fitFileDialogColumns(dialog);
     if (!m_fileName.isEmpty())
         dialog.selectFile(m_fileName);
@@ -145,6 +156,8 @@ int FileDialog::DoModal()
         result = IDCANCEL;
     if (result == IDOK && m_path.isEmpty())
         result = IDCANCEL;
+    if (result == IDOK)
+        keepChosenFolder(m_path);
     DestroyWindow();
     m_dialog = nullptr;
     return result;

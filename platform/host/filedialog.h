@@ -28,6 +28,12 @@ namespace host {
 // language's column titles are long.
 void fitFileDialogColumns(QFileDialog& dialog);
 
+// The folder a file dialog opens in: the process's current folder, which a
+// file chosen with OK makes its own folder, so the next dialog starts where
+// the user last chose a file.
+QString fileDialogStartFolder();
+void keepChosenFolder(const QString& chosenFile);
+
 // OFN_ flags the layer reads; the others are accepted and kept.
 inline constexpr uint32_t OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr uint32_t OFN_HIDEREADONLY = 0x00000004;

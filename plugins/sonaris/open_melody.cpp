@@ -37,6 +37,7 @@ COpenMelodyDlg::COpenMelodyDlg(QWidget* parent, const QString& filter, const std
     m_dialog->setFileMode(QFileDialog::ExistingFile);
     m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
     m_dialog->setNameFilters(nameFilters(filter));
+    m_dialog->setDirectory(host::fileDialogStartFolder());
     m_dialog->setWindowTitle(m_strings.LoadString(IDS_OPEN_MELODY));
 
     auto* box = new QWidget(m_dialog);
@@ -74,10 +75,12 @@ COpenMelodyDlg::~COpenMelodyDlg()
 
 bool COpenMelodyDlg::DoModal()
 {
-    const bool ok = m_dialog->exec() == QDialog::Accepted;
+    const bool ok = m_dialog->exec() == QDialog::Accepted && !GetPathName().isEmpty();
     Stop();
     EnablePlay(1);
-    return ok && !GetPathName().isEmpty();
+    if (ok)
+        host::keepChosenFolder(GetPathName());
+    return ok;
 }
 
 QString COpenMelodyDlg::GetPathName() const

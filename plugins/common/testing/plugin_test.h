@@ -44,6 +44,8 @@ protected:
     {
         TestEnv::SetUp();
         host::ensureApplication();
+        // A file chosen in a dialog moves the current folder.
+        m_oldCwd = QDir::currentPath();
         // The temporary folder of this test alone.
         m_oldTmp = qgetenv("TMPDIR");
         tmpDir = home() + QStringLiteral("/tmp");
@@ -77,6 +79,7 @@ protected:
             qunsetenv("TMPDIR");
         else
             qputenv("TMPDIR", m_oldTmp);
+        QDir::setCurrent(m_oldCwd);
         TestEnv::TearDown();
     }
 
@@ -174,6 +177,7 @@ protected:
 
 private:
     QByteArray m_oldTmp;
+    QString m_oldCwd;
 };
 
 } // namespace plugins::testing

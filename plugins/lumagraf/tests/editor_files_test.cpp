@@ -55,6 +55,41 @@ TEST_F(EditorFilesTest, TheStartPictureOpensWhenItDecodesAndLeavesTheEditorEmpty
     }
 }
 
+// Each open or save dialog starts in the folder of the file last chosen in
+// either of them.
+TEST_F(EditorFilesTest, TheFileDialogsStartWhereTheLastFileWasChosen)
+{
+    const QString pictures = home() + QStringLiteral("/pictures");
+    const QString saved = home() + QStringLiteral("/saved");
+    ASSERT_TRUE(QDir().mkpath(pictures) && QDir().mkpath(saved));
+    const QString photo = writePhoto(QStringLiteral("pictures/photo.png"), 64, 48);
+    struct Step {
+        int button;
+        QString chosen;
+        QString startsIn;
+    };
+    const Step steps[] = {
+        {IDC_OPEN, photo, QDir::currentPath()},
+        {IDC_SAVE, saved + QStringLiteral("/phone.bmp"), pictures},
+        {IDC_OPEN, photo, saved},
+        {IDC_SAVE, saved + QStringLiteral("/again.bmp"), pictures},
+    };
+    openEditor();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.chosen.toStdString());
+        QString startedIn;
+        host::setFileDialogResponder([&](host::FileDialog& d) {
+            startedIn = d.fileDialogWidget() ? d.fileDialogWidget()->directory().absolutePath() : QString();
+            d.selectFile(step.chosen);
+            return host::IDOK;
+        });
+        click(step.button);
+        host::setFileDialogResponder({});
+        EXPECT_EQ(startedIn, QDir(step.startsIn).absolutePath());
+        EXPECT_TRUE(QFile::exists(step.chosen));
+    }
+}
+
 TEST_F(EditorFilesTest, SaveWritesTheCurrentPictureAtItsOwnDepthAndClearsTheUnsavedWork)
 {
     openEditor();

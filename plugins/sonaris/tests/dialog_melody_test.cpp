@@ -174,6 +174,44 @@ TEST_F(Melody, AFileThatIsNoMelodyKeepsThePreviousOne)
     EXPECT_EQ(item(IDC_CURRENT_FILE)->GetWindowText(), QStringLiteral("melody.mid"));
 }
 
+// The open dialog starts in the folder of the melody last chosen; a
+// cancelled dialog moves nothing.
+TEST_F(Melody, TheOpenDialogStartsWhereTheLastMelodyWasChosen)
+{
+    readAndGoToMelodies();
+    const QString tunes = home() + QStringLiteral("/tunes");
+    ASSERT_TRUE(QDir().mkpath(tunes));
+    const QString copy = tunes + QStringLiteral("/copy.mid");
+    ASSERT_TRUE(QFile::copy(melody, copy));
+    struct Step {
+        QString chosen;
+        bool ok;
+        QString startsIn;
+    };
+    const Step steps[] = {
+        {melody, true, QDir::currentPath()},
+        {copy, true, QFileInfo(melody).absolutePath()},
+        {melody, false, tunes},
+        {melody, true, tunes},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.chosen.toStdString());
+        QString startedIn;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            startedIn = d->directory().absolutePath();
+            d->selectFile(step.chosen);
+            if (step.ok)
+                static_cast<QDialog*>(d)->accept();
+            else
+                d->reject();
+        });
+        click(in(melodiesPage(), IDC_OPEN));
+        EXPECT_EQ(startedIn, QDir(step.startsIn).absolutePath());
+    }
+}
+
 TEST_F(Melody, AFailedWriteTellsTheUserAndRestoresTheSoundMode)
 {
     readAndGoToMelodies();
