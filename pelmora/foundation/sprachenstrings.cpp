@@ -53,9 +53,16 @@ bool tellNotInstalled(const QString& path)
 
 QString notInstalledText(const QString& code, const QString& path)
 {
-    return QStringLiteral("The texts for the language %1 are not installed (%2 is missing), so Pelmora shows "
-                          "its texts in English.")
-        .arg(code, path);
+    // The language by its name where it has one; the path on a line of its
+    // own, so that the box never breaks it.
+    bool isNumber = false;
+    const QString name = resources::languageName(code.toUShort(&isNumber, 16));
+    const QString language = isNumber && !name.isEmpty()
+                                 ? QStringLiteral("The %1 texts (language %2)").arg(name, code)
+                                 : QStringLiteral("The texts for the language %1").arg(code);
+    return language + QStringLiteral(" are not installed, so Pelmora shows its texts in English. This file is "
+                                     "missing:\n") +
+           path;
 }
 
 void setHelpSetter(HelpSetter setter)

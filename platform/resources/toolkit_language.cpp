@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QString>
 #include <QTranslator>
 
@@ -81,6 +82,14 @@ bool useToolkitLanguage(uint16_t langId)
     QCoreApplication::installTranslator(translator.get());
     current = std::move(translator);
     return true;
+}
+
+QString languageName(uint16_t langId)
+{
+    if ((langId & 0x3FF) == 0x09)
+        return QLocale::languageToString(QLocale::English);
+    const QString name = toolkitName(langId);
+    return name.isEmpty() ? QString() : QLocale::languageToString(QLocale(name).language());
 }
 
 } // namespace resources

@@ -4,6 +4,8 @@
 // program's texts, from the translations the system installs with the
 // toolkit.
 
+#include <QString>
+
 #include <cstdint>
 
 namespace resources {
@@ -14,5 +16,9 @@ namespace resources {
 // given before; without an application nothing changes. True when a
 // translation was loaded.
 bool useToolkitLanguage(uint16_t langId);
+
+// The English name of the language of a language identifier ("German" for
+// 0x0407); empty for one the toolkit does not know.
+QString languageName(uint16_t langId);
 
 } // namespace resources

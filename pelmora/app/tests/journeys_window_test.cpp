@@ -29,6 +29,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTableView>
@@ -737,6 +738,24 @@ TEST_P(LanguageJourney, TheBoxesButtonsSpeakTheLanguageOfTheTextsShown)
     }
     start();
     EXPECT_EQ(boxes.pending(), 0u);
+    if (!c.installed) {
+        // The notice names the language, and its box shows the missing
+        // file's path whole on one line.
+        ASSERT_FALSE(boxes.shown().empty());
+        const QString notice = boxes.shown().front().prompt;
+        EXPECT_TRUE(notice.startsWith(QStringLiteral("The German texts"))) << notice.toStdString();
+        const QString path = notice.section(u'\n', -1);
+        EXPECT_TRUE(path.endsWith(QStringLiteral("PLMRES0407.dll"))) << notice.toStdString();
+        const forms::MessageBox box = forms::makeMessageBox(boxes.shown().front());
+        box.box->show();
+        forms::DoEvents();
+        const auto labels = box.box->findChildren<QLabel*>();
+        const auto text = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == notice; });
+        ASSERT_NE(text, labels.end());
+        EXPECT_LE((*text)->fontMetrics().horizontalAdvance(path), (*text)->contentsRect().width());
+        box.box->hide();
+        forms::drive::grabBox(boxes.shown().front(), QStringLiteral("journey_language_missing_notice"));
+    }
     prog().SaveTyp = 2; // changes wait for Save
     readPhone();
     editText(QStringLiteral("Buy train tickets"), QStringLiteral("Buy ferry tickets"));

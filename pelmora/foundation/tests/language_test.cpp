@@ -135,9 +135,11 @@ TEST_F(LanguageTest, StartLanguageAndFallbackCases)
 TEST_F(LanguageTest, MissingLibraryIsReportedOnceAndEnglishIsSaved)
 {
     const QString path = QStringLiteral("c:\\Lng\\PLMRES0407.dll");
-    // The user reads one plain sentence, in English as the texts will be.
-    const QString told = QStringLiteral("The texts for the language 0407 are not installed (") + path +
-                         QStringLiteral(" is missing), so Pelmora shows its texts in English.");
+    // The user reads one plain sentence, in English as the texts will be,
+    // naming the language, and the missing file on a line of its own.
+    const QString told = QStringLiteral("The German texts (language 0407) are not installed, so Pelmora shows its "
+                                        "texts in English. This file is missing:\n") +
+                         path;
     expectBox(told);
     prog().Sprache = QStringLiteral("0407");
     Allgemein::setStartLanguage();
