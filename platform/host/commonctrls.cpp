@@ -2,6 +2,8 @@
 
 #include "platform/host/widgets_p.h"
 
+#include <algorithm>
+
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QLabel>
@@ -215,15 +217,18 @@ QString Edit::GetText() const
 bool IconStatic::Create(const QIcon& icon, const QRect& rect, Window* parent, int id)
 {
     m_icon = icon;
+    m_rect = rect;
     return createControl(parent, rect, id);
 }
 
 QWidget* IconStatic::makeWidget(QWidget* parent)
 {
     auto* label = new detail::NativeWidget<QLabel>(this, parent);
-    label->setFrameShape(QFrame::Box);
     label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(m_icon.pixmap(16, 16));
+    // As large as the place allows, up to 32 x 32.
+    const QSize place = m_rect.size();
+    const int side = std::max(16, std::min({place.width(), place.height(), 32}));
+    label->setPixmap(m_icon.pixmap(side, side));
     return label;
 }
 

@@ -108,7 +108,8 @@ protected:
     QWidget* makeWidget(QWidget* parent) override;
 };
 
-// An icon shown in the middle of a framed box.
+// A picture: an icon in the middle of its place, as large as the place
+// allows up to 32 x 32, without a frame (nothing that looks like a button).
 class IconStatic : public Window {
 public:
     bool Create(const QIcon& icon, const QRect& rect, Window* parent, int id = -1);
@@ -118,6 +119,7 @@ protected:
 
 private:
     QIcon m_icon;
+    QRect m_rect;
 };
 
 } // namespace host

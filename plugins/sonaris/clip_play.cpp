@@ -52,7 +52,7 @@ bool CClipPlayDlg::OnInitDialog()
 {
     // The parent places the panel at 70 x 76 pixels: the picture and the
     // buttons show, what lies right of them does not.
-    m_picture.Create(moduleIcon(IDI_PLAY), QRect(4, 2, 60, 34), this);
+    m_picture.Create(pcPlayPicture(), QRect(4, 2, 60, 34), this);
     CreatePlayStopButtons(m_play, m_stop, this, m_strings);
     m_from.Create(QRect(80, 4, 40, 22), this, IDC_CLIP_FROM);
     m_to.Create(QRect(80, 30, 40, 22), this, IDC_CLIP_TO);

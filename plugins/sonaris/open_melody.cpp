@@ -44,7 +44,7 @@ COpenMelodyDlg::COpenMelodyDlg(QWidget* parent, const QString& filter, const std
     auto* column = new QVBoxLayout(box);
     auto* picture = new QLabel(box);
     picture->setFrameShape(QFrame::Box);
-    picture->setPixmap(moduleIcon(IDI_PLAY).pixmap(16, 16));
+    picture->setPixmap(pcPlayPicture().pixmap(32, 32));
     picture->setAlignment(Qt::AlignCenter);
     picture->setMinimumSize(44, 36);
     column->addWidget(picture);

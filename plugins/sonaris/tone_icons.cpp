@@ -24,6 +24,30 @@ QIcon toneIcon(bool active)
     return QIcon(pixmap);
 }
 
+QIcon pcPlayPicture()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The screen in its case, on a foot.
+    p.setPen(QPen(QColor(70, 70, 80), 1.5));
+    p.setBrush(QColor(200, 205, 215));
+    p.drawRoundedRect(QRectF(2.5, 3.5, 27, 20), 2, 2);
+    p.setBrush(QColor(40, 90, 160));
+    p.drawRect(QRectF(5.5, 6.5, 21, 14));
+    p.setBrush(QColor(120, 120, 130));
+    p.drawRect(QRectF(13.5, 23.5, 5, 3));
+    p.drawRoundedRect(QRectF(8.5, 26.5, 15, 3), 1, 1);
+    // A note on the screen.
+    p.setPen(QPen(Qt::white, 1.4));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(11, 14.5, 4.5, 3.5));
+    p.drawLine(QPointF(15.3, 16), QPointF(15.3, 8.5));
+    p.drawLine(QPointF(15.3, 8.5), QPointF(20, 10.5));
+    return QIcon(pixmap);
+}
+
 QIcon moduleIcon(unsigned id)
 {
     return QIcon(QPixmap::fromImage(

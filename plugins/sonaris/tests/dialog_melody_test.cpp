@@ -3,14 +3,17 @@
 // user-defined slot with the phone's sound mode kept, and the phone's faults.
 
 #include "platform/host/filedialog.h"
+#include "platform/host/services.h"
 #include "platform/mci/mci.h"
 #include "platform/mci/testing/midi_bytes.h"
+#include "platform/resources/modules.h"
 #include "platform/testsupport/waiting.h"
 #include "plugins/sonaris/tests/dialog_fixture.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -283,6 +286,47 @@ TEST_F(Melody, ATrackPreviewedOnThePcEndsAndTellsItsStatus)
     click(play);
     click(in(melodiesPage(), IDC_BACK));
     EXPECT_EQ(mci::openDeviceCount(), 0);
+}
+
+// The picture over the panels that play on the PC shows a screen with a
+// note, not the Play button's arrow; on the edit sheet it stands without a
+// frame, nothing that looks like a button.
+TEST_F(Melody, ThePictureOverThePcsPlayPanelsIsNoPlayButton)
+{
+    const QImage arrow = host::LoadIconImage(resources::GetModuleHandle(kModuleName), IDI_PLAY, 16, 16);
+    ASSERT_FALSE(arrow.isNull());
+    const auto pictureIn = [](const QWidget& w) -> QLabel* {
+        for (QLabel* label : w.findChildren<QLabel*>())
+            if (!label->pixmap().isNull())
+                return label;
+        return nullptr;
+    };
+    const auto expectNoArrow = [&](QLabel* picture) {
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->isVisible());
+        EXPECT_EQ(picture->focusPolicy(), Qt::NoFocus);
+        const QImage shown = picture->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_NE(shown.scaled(arrow.size()), arrow.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_GE(shown.width(), 32);
+    };
+
+    readAndGoToMelodies();
+    // The open dialog's preview box.
+    openMelody(melody, [&](QFileDialog& d) {
+        SCOPED_TRACE("open dialog");
+        expectNoArrow(pictureIn(d));
+    });
+    // The edit sheet's play panel.
+    click(in(melodiesPage(), IDC_EDIT_MELODY));
+    QLabel* picture = nullptr;
+    for (host::Window* child : item(IDC_TRACKS)->GetParent()->children())
+        if (child->GetDlgCtrlID() == IDD_CLIPPLAY)
+            picture = pictureIn(*child->widget());
+    SCOPED_TRACE("edit sheet");
+    ASSERT_NE(picture, nullptr);
+    expectNoArrow(picture);
+    EXPECT_EQ(picture->frameShape(), QFrame::NoFrame);
+    grab(QStringLiteral("sonaris_melodies_pc_play_panel"));
 }
 
 TEST_F(Melody, ClosingWhileAPreviewPlaysStopsItFirst)
