@@ -102,6 +102,11 @@ TEST_P(LumagrafJourney, OpenCutDitherDrawSendReadAndDelete)
     run({QStringLiteral("click ") + id(IDC_PEN), QStringLiteral("drag %1 225 165 310 185").arg(IDC_CANVAS)});
     EXPECT_TRUE(enabled(id(IDC_UNDO_DRAW)));
     picture(shot("7_drawn"));
+    // Closing now asks about the drawing first, in the picture editor's
+    // name; No keeps the host open and asks nothing more.
+    const QString asked = run({QStringLiteral("answer 7"), QStringLiteral("close")});
+    EXPECT_EQ(asked.count(QStringLiteral("box:")), 1) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral(" (Lumagraf)] "))) << asked.toStdString();
 
     // Send: the phone holds a 1-bit BMP of its picture size.
     run({QStringLiteral("click ") + id(IDC_TRANSMIT)});
