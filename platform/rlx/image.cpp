@@ -298,8 +298,8 @@ ImageSession::~ImageSession()
 {
     if (!m_locked)
         return;
-    if (ChangedFiles changed = takeChangesOnThisThread(); m_staging.used() || !changed.empty())
-        syncImageLater(m_dir, m_handles.id(), m_root, std::move(changed));
+    if (m_staging.used())
+        syncImageLater(m_dir, m_handles.id(), m_root);
     if (imageChangesOnThisThread() != m_threadChangesAtStart) {
         const uint64_t count = countNow() + 1;
         const bool counted =

@@ -14,11 +14,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <set>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <utility>
 
 namespace rlx::detail {
 
@@ -47,49 +45,6 @@ void noteImageChange()
 uint64_t imageChangesOnThisThread()
 {
     return changesOnThisThread;
-}
-
-namespace {
-
-// What the thread changed, with the identities of the files and folders in
-// it, so that each is held once.
-struct ThreadChanges {
-    ChangedFiles files;
-    std::set<std::pair<dev_t, ino_t>> held;
-};
-thread_local ThreadChanges threadChanges;
-
-void noteChanged(int fd, std::vector<Fd> ChangedFiles::*list)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !threadChanges.held.insert({st.st_dev, st.st_ino}).second)
-        return;
-    Fd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    if (copy.valid())
-        (threadChanges.files.*list).push_back(std::move(copy));
-}
-
-void noteNamedFile(int fd)
-{
-    noteChanged(fd, &ChangedFiles::named);
-}
-
-void noteRewrittenFile(int fd)
-{
-    noteChanged(fd, &ChangedFiles::rewritten);
-}
-
-void noteChangedFolder(int dir)
-{
-    noteChanged(dir, &ChangedFiles::folders);
-}
-
-} // namespace
-
-ChangedFiles takeChangesOnThisThread()
-{
-    threadChanges.held.clear();
-    return std::exchange(threadChanges.files, ChangedFiles());
 }
 
 
@@ -299,7 +254,6 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
             madeName(name);
             if (::mkdirat(base, name.constData(), 0777) != 0 && errno != EEXIST)
                 return fail(FsStatus::Failed);
-            noteChangedFolder(base);
             fd = ::openat(base, name.constData(), kFlags);
         }
         if (fd < 0)
@@ -392,10 +346,7 @@ FsStatus removeAt(int dir, const QString& name)
     if (const FsStatus kind = kindOf(dir, encoded, &st); kind != FsStatus::Ok)
         return kind;
     noteImageChange();
-    if (::unlinkat(dir, encoded.constData(), 0) != 0)
-        return FsStatus::Failed;
-    noteChangedFolder(dir);
-    return FsStatus::Ok;
+    return ::unlinkat(dir, encoded.constData(), 0) == 0 ? FsStatus::Ok : FsStatus::Failed;
 }
 
 QStringList filesAt(int dir, bool sorted)
@@ -485,7 +436,6 @@ QString Staging::stage(const QByteArray& bytes)
             return {};
         }
         m_staged << nameOf(name);
-        noteNamedFile(fd.get());
         // Starts the bytes on their way to the disk (without waiting for
         // them), so that the file system has them before the rename that
         // names them.
@@ -508,7 +458,6 @@ FsStatus Staging::place(const QString& staged, int dir, const QString& name)
     madeName(encoded);
     if (::renameat(from, fsName(staged).constData(), dir, encoded.constData()) != 0)
         return FsStatus::Failed;
-    noteChangedFolder(dir);
     m_staged.removeOne(staged);
     return FsStatus::Ok;
 }
@@ -604,25 +553,19 @@ Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes, Fd
     // The file itself is linked where the system lets its opener do so;
     // else through its name in /proc.
     static std::atomic<bool> byPathOnly = false;
-    bool linked = false;
     if (!byPathOnly.load(std::memory_order_relaxed)) {
-        linked = ::linkat(fd.get(), "", dir, name.constData(), AT_EMPTY_PATH) == 0;
-        if (!linked && errno == EEXIST)
+        if (::linkat(fd.get(), "", dir, name.constData(), AT_EMPTY_PATH) == 0)
+            return Created::Whole;
+        if (errno == EEXIST)
             return Created::There;
-        if (!linked && errno != ENOENT && errno != EPERM && errno != EINVAL)
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
             return Created::Unavailable;
-        if (!linked)
-            byPathOnly = true;
+        byPathOnly = true;
     }
-    if (!linked) {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
-        linked = ::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0;
-        if (!linked)
-            return errno == EEXIST ? Created::There : Created::Unavailable;
-    }
-    noteNamedFile(fd.get());
-    noteChangedFolder(dir);
-    return Created::Whole;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
+    if (::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return Created::Whole;
+    return errno == EEXIST ? Created::There : Created::Unavailable;
 }
 
 } // namespace
@@ -665,7 +608,6 @@ FsStatus rewriteOpened(int fd, const FileStamp& before, const QByteArray& bytes,
     }
     if (before.size > bytes.size() && ::ftruncate(fd, bytes.size()) != 0)
         return FsStatus::Failed;
-    noteRewrittenFile(fd);
     if (stamp) {
         timespec times[2] = {{0, UTIME_OMIT}, {}};
         if (::clock_gettime(CLOCK_REALTIME, &times[1]) == 0 && ::futimens(fd, times) == 0)
@@ -694,7 +636,6 @@ FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::o
         return FsStatus::Failed;
     if (!S_ISREG(st.st_mode))
         return FsStatus::NotAFile;
-    noteChangedFolder(dir);
     const FsStatus written = rewriteOpened(fd.get(), FileStamp{st.st_dev, st.st_ino, st.st_size, {}}, bytes, stamp);
     if (kept && written == FsStatus::Ok)
         *kept = std::move(fd);

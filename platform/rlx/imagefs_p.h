@@ -61,17 +61,6 @@ uint64_t imageChangesOnThisThread();
 // the thread has made: such a name takes a card number as "<n>.vcf" does.
 uint64_t otherCaseCardNamesOnThisThread();
 
-// The files and folders a thread changed in images, for the flush that
-// makes them durable (writebatch_p.h), each once.
-struct ChangedFiles {
-    std::vector<Fd> named;     // new files, given their name in a folder below
-    std::vector<Fd> rewritten; // files written over in place
-    std::vector<Fd> folders;   // folders whose names were made, replaced or removed
-    bool empty() const { return named.empty() && rewritten.empty() && folders.empty(); }
-};
-// Takes what this thread changed since it last took it.
-ChangedFiles takeChangesOnThisThread();
-
 Fd openFolder(int root, const QString& relative, FsStatus* status, bool create = false);
 // The entry `name` of the folder `dir` is a regular file (Ok, with its size).
 FsStatus checkFileAt(int dir, const QString& name, int64_t* size = nullptr);

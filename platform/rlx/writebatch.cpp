@@ -18,12 +18,10 @@
 #include <linux/fs.h>
 #include <map>
 #include <memory>
-#include <set>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace rlx::detail {
 
@@ -48,14 +46,7 @@ struct PendingImage {
     std::vector<Fd> covered;  // unnamed files it covers, not handed out yet
     int nextBatch = kFirstBatch;
     bool uncoverable = false; // the image's files can't be covered
-    ChangedFiles changed;     // what the flush makes durable
-    std::set<std::pair<dev_t, ino_t>> held; // which files and folders `changed` holds
 };
-
-// How many new files an image's pending writes hold open at most: beyond
-// it, their bytes are written out at once and only their folders are left
-// for the flush.
-constexpr size_t kMostNamedFilesHeld = 256;
 
 struct Pending {
     QMutex mutex;
@@ -79,58 +70,6 @@ Fd duplicate(int fd)
     return Fd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
 }
 
-// Writes the bytes of new files out and waits for them, without the
-// device's cache: the flush of their folders, which holds their names,
-// commits them together.
-bool writeOut(std::vector<Fd>& files)
-{
-    bool written = true;
-    for (const Fd& file : files)
-        written = ::sync_file_range(file.get(), 0, 0,
-                                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
-                          == 0
-                  && written;
-    files.clear();
-    return written;
-}
-
-// Makes the files a process changed durable: the new files' bytes, then
-// each file written over in place and each folder that names a new file or
-// lost one. Nothing else of the file system is waited for.
-bool makeDurable(ChangedFiles& changed)
-{
-    bool durable = writeOut(changed.named);
-    for (const auto* list : {&changed.rewritten, &changed.folders})
-        for (const Fd& fd : *list)
-            durable = ::fsync(fd.get()) == 0 && durable;
-    changed = ChangedFiles();
-    return durable;
-}
-
-// Adds what a session changed to the image's pending writes, each file and
-// folder once.
-void addChanges(PendingImage& image, ChangedFiles changed)
-{
-    const auto add = [&](std::vector<Fd>& from, std::vector<Fd>& to) {
-        for (Fd& fd : from) {
-            struct stat st {};
-            if (::fstat(fd.get(), &st) == 0 && image.held.insert({st.st_dev, st.st_ino}).second)
-                to.push_back(std::move(fd));
-        }
-    };
-    add(changed.named, image.changed.named);
-    add(changed.rewritten, image.changed.rewritten);
-    add(changed.folders, image.changed.folders);
-    if (image.changed.named.size() > kMostNamedFilesHeld) {
-        for (const Fd& file : image.changed.named) {
-            struct stat st {};
-            if (::fstat(file.get(), &st) == 0)
-                image.held.erase({st.st_dev, st.st_ino});
-        }
-        writeOut(image.changed.named);
-    }
-}
-
 // Puts the image's writes on the disk, then lets go of the marker and the
 // emptied staging folder, under the image's lock so that no session is half
 // way through a change meanwhile.
@@ -151,11 +90,7 @@ bool flushImage(PendingImage& image)
     }
     if (lock.valid())
         markStagingChanged(lock.get());
-    // A flush inside a session covers what that session changed so far.
-    if (openSessions > 0)
-        addChanges(image, takeChangesOnThisThread());
-    const bool synced = makeDurable(image.changed);
-    image.held.clear();
+    const bool synced = ::syncfs(image.root.get()) == 0;
     // A marker whose writes did not reach the disk, or that a session may be
     // relying on now, is left for a later session to find without its holder.
     if (synced && locked && image.marker.valid())
@@ -357,13 +292,11 @@ std::vector<FileIdentity> coveredFilesOf(const QByteArray& marker)
     return files;
 }
 
-void syncImageLater(const QString& dir, ImageId id, int root, ChangedFiles changed)
+void syncImageLater(const QString& dir, ImageId id, int root)
 {
     QMutexLocker guard(&pending().mutex);
-    if (PendingImage* image = pendingImage(dir, id, root))
-        addChanges(*image, std::move(changed));
-    else
-        makeDurable(changed);
+    if (!pendingImage(dir, id, root))
+        ::syncfs(root);
 }
 
 void sessionOpened()

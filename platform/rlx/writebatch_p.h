@@ -55,10 +55,10 @@ Fd coveredNewFile(const QString& dir, ImageId id);
 // The identities of the files a marker's bytes say it covers.
 std::vector<FileIdentity> coveredFilesOf(const QByteArray& marker);
 
-// After a session of the image `dir` (open as `root`) changed files: they are
+// After a session of the image `dir` (open as `root`) wrote files: they are
 // made durable with the process's other pending writes, which then also
 // removes this process's marker and takes the emptied staging folder away.
-void syncImageLater(const QString& dir, ImageId id, int root, ChangedFiles changed);
+void syncImageLater(const QString& dir, ImageId id, int root);
 
 // Sessions open on this thread: a flush run inside one does not wait for the
 // image's lock, which the thread already holds.
