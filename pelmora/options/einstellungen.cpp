@@ -243,7 +243,12 @@ void SilentOptionForm()
 {
     trappedVoid("Main_Modul", "SilentOptionForm", [] {
         Einstellungen& dialog = Einstellungen::instance();
-        Status_Anzeige::instance().setLeft(-forms::Screen::Width());
+        // The progress window of the start stays open but out of sight: moved
+        // off the screen and hidden, since a window manager keeps part of a
+        // window that is moved off the screen on it.
+        Status_Anzeige& status = Status_Anzeige::instance();
+        status.setLeft(-forms::Screen::Width());
+        status.setVisible(false);
         dialog.ShowModal(nullptr);
     });
 }

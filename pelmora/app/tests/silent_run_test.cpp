@@ -6,8 +6,10 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/options/einstellungen.h"
 #include "platform/outlook/store.h"
+#include "platform/forms/testing/driver.h"
 #include "platform/rlx/phoneimage.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -111,6 +113,27 @@ TEST_F(SilentRun, WordsAgainstFolderFailures)
         EXPECT_FALSE(mainLoaded());
         EXPECT_TRUE(boxes.unexpected().empty());
     }
+}
+
+// The options run shows its dialog alone: the progress window of the start
+// stays open out of sight, not as a strip at the screen's edge.
+TEST_F(SilentRun, TheOptionsRunShowsItsDialogAlone)
+{
+    commandLine(QStringLiteral("OPTIONS"));
+    QStringList shown;
+    QString picture;
+    const auto closer = forms::drive::whenShownModally([]() -> forms::Form& { return Einstellungen::instance(); }, [&] {
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow() && w->windowType() != Qt::ToolTip)
+                shown << w->objectName();
+        picture = forms::drive::grabWindow(Einstellungen::instance(), QStringLiteral("options_run_dialog_alone"));
+        Einstellungen::instance().Unload();
+    });
+    EXPECT_EQ(Main(), Ok);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Einstellungen")});
+    EXPECT_FALSE(picture.isEmpty());
+    EXPECT_FALSE(mainLoaded());
+    EXPECT_TRUE(boxes.unexpected().empty());
 }
 
 TEST_F(SilentRun, APhoneThatDoesNotAnswerEndsTheRun)
