@@ -3,6 +3,7 @@
 #include "pelmora/foundation/allgemein_trace.h"
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
+#include "platform/com/hresult.h"
 #include "platform/com/phone_results.h"
 #include "platform/msgbox/msgbox.h"
 
@@ -25,6 +26,9 @@ struct State {
     MainWindowLink* mainWindow = nullptr;
     UserAction* action = nullptr;
     ReportSubject* subject = nullptr;
+    // Open OneErrorBox scopes, and whether a box was shown within them.
+    int oneBoxScopes = 0;
+    bool boxShownInScope = false;
 };
 
 State& st()
@@ -113,6 +117,16 @@ Explanation shownExplanation(int32_t number, const QString& modul)
 // The code that the server names by its own number.
 constexpr uint32_t kUnnamedAtcCode = 0x80042229;
 
+// Whether the error's description is its raiser's own words (a phone that
+// is not there, a port the PC lacks), which name the cause, rather than a
+// text the runtime gives every error of its number.
+bool describedByRaiser(const vb::Error& error)
+{
+    const QString& d = error.Description;
+    return !d.isEmpty() && d != QLatin1String("Automation error") && d != vb::standardDescription(error.Number) &&
+           d != com::systemMessage(error.Number);
+}
+
 template <class T> void releasePhone(std::shared_ptr<T>& ref) noexcept
 {
     ref.reset();
@@ -165,14 +179,17 @@ void runRoutine(const vb::Error& error, const QString& modul, const QString& pro
     if (p.GlobalCanBeUnload == 0)
         p.GlobalCanBeUnload = -1;
 
-    if (box != Box::Told && p.GlobalCommandSilent == 0 && !error.Description.contains(u'~') &&
+    const bool toldInScope = st().oneBoxScopes > 0 && st().boxShownInScope;
+    if (box != Box::Told && !toldInScope && p.GlobalCommandSilent == 0 && !error.Description.contains(u'~') &&
         p.ErrorBoxSuppressCount == 0) {
+        st().boxShownInScope = st().oneBoxScopes > 0;
         // A box that cannot be shown must not keep the error out of the trace and the log.
         guarded([&] {
             const QString crlf = QStringLiteral("\r\n");
             QString message = p.LanguageTexts[480] + text + crlf + crlf + p.LanguageTexts[482] + numberText + crlf +
                               error.Description + crlf;
-            if (const QString action = userActionText(shown.tells.cause, shown.tells.advice); !action.isEmpty())
+            const bool causeNamed = shown.tells.cause || describedByRaiser(error);
+            if (const QString action = userActionText(causeNamed, shown.tells.advice); !action.isEmpty())
                 message += crlf + action + crlf;
             msgbox::MsgBox(message, msgbox::vbOKOnly | msgbox::vbExclamation, p.LanguageTexts[449]);
             if (MainWindowLink* link = st().mainWindow; link && link->isVisibleAndEnabled())
@@ -262,6 +279,17 @@ ReportSubject::ReportSubject(QString text) : m_text(std::move(text)), m_outer(st
 ReportSubject::~ReportSubject()
 {
     st().subject = m_outer;
+}
+
+OneErrorBox::OneErrorBox()
+{
+    if (st().oneBoxScopes++ == 0)
+        st().boxShownInScope = false;
+}
+
+OneErrorBox::~OneErrorBox()
+{
+    --st().oneBoxScopes;
 }
 
 QString userActionText(bool causeNamed, bool adviceGiven)

@@ -103,6 +103,17 @@ private:
     ReportSubject* m_outer;
 };
 
+// Within its scope an error box is shown for the first error only: a
+// command that goes on after a failure (a read of both kinds) tells the
+// user once. The later errors are traced and logged as ever. Scoped.
+class OneErrorBox {
+public:
+    OneErrorBox();
+    ~OneErrorBox();
+    OneErrorBox(const OneErrorBox&) = delete;
+    OneErrorBox& operator=(const OneErrorBox&) = delete;
+};
+
 // Switches the full error routine on or off.
 void installErrorRoutine(bool on = true);
 

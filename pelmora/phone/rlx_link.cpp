@@ -103,6 +103,9 @@ bool RLXInfoAll(FileStoreRef&, MobilePathRecord&)
             prog().MobileInfoRead = -1;
             Mobile::SetAutoSyncTools(prog().SaveTyp != 2);
         } else {
+            // The phone did not answer: it is offline now, whatever an
+            // earlier answer said, and the status bar says so.
+            Mobile::SetPhoneConnected(false);
             Mobile::SetAutoSyncTools(false);
         }
         Mobile::SetClearMobileCalTool(prog().MobileEntryCount > 0);

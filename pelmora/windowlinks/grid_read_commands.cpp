@@ -14,6 +14,9 @@ namespace WindowLinks {
 // nothing was read.
 void GridCommands::readOutlook(bool ask, Sides sides, bool view)
 {
+    // The second side is read also after the first failed; the user is told
+    // of the failure once.
+    const ErrorsCode::OneErrorBox once;
     const Offer offer = offerTransfer(ask, sides, view);
     if (offer == Offer::Failed) {
         if (!view)
@@ -42,6 +45,7 @@ void GridCommands::readOutlook(bool ask, Sides sides, bool view)
 // The phone readers redraw their grids themselves.
 void GridCommands::readPhone(bool ask, Sides sides, bool view)
 {
+    const ErrorsCode::OneErrorBox once;
     if (offerTransfer(ask, sides, view) == Offer::Failed)
         return;
     if (covers(sides, Sides::Calendar))

@@ -249,8 +249,13 @@ private:
     HRESULT connected(ImageSession& s) const
     {
         const QString phonePort = s.settings().text(QStringLiteral("port"), QStringLiteral("COM1")).trimmed();
-        if (m_port.isEmpty() || m_port.compare(phonePort, Qt::CaseInsensitive) != 0)
+        if (m_port.isEmpty() || m_port.compare(phonePort, Qt::CaseInsensitive) != 0) {
+            com::SetErrorInfo(com::ErrorInfo{
+                m_port.isEmpty() ? QStringLiteral("No port is set for the mobile.")
+                                 : QStringLiteral("No mobile answers on %1.").arg(m_port),
+                QStringLiteral("RLX.ATCPhone")});
             return code::NOCONNECTION;
+        }
         return com::S_OK;
     }
 

@@ -324,8 +324,10 @@ bool ImageSession::exists() const
 
 com::HRESULT ImageSession::ready()
 {
-    if (!(m_foundAtStart ? *m_foundAtStart : exists()))
+    if (!(m_foundAtStart ? *m_foundAtStart : exists())) {
+        com::SetErrorInfo(com::ErrorInfo{QStringLiteral("No mobile is connected to the PC."), QStringLiteral("RLX")});
         return code::NOCONNECTION;
+    }
     if (!m_locked) {
         com::SetErrorInfo(com::ErrorInfo{lockProblem(), QStringLiteral("RLX.ATCPhone")});
         return code::PHONEFAILURE;

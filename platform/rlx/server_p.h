@@ -78,7 +78,9 @@ protected:
     {
         fault.method = QLatin1String(method);
         // Each call starts without error information; the server sets it
-        // only for a phone.ini it cannot use.
+        // where it can say in words what stands in the way: no mobile, a
+        // port it does not have or that no mobile answers on, a phone.ini
+        // it cannot use.
         com::SetErrorInfo(std::nullopt);
         const com::HRESULT result = run(fault, body);
         logCall(position, method, arguments, result);

@@ -637,13 +637,16 @@ TEST_F(WindowJourney, AFailedPhoneReadSaysWhichEntryAndWhatToTry)
 
 // A read that fails as a whole or in the middle because the phone is away:
 // the phone's folder gone from the start (a phone unplugged), or the phone
-// server going away after a few calls. The box says, under its own text,
-// what failed, then one cause and one advice: the error's own where it names
-// them, else that the mobile did not answer and to check it.
+// server going away after a few calls. One box per command, also for the
+// read of both kinds, which reads the contacts after the calendar failed.
+// The box says, under its own text, what failed, then one cause in words
+// and one advice: the error's own where it names them, else that the mobile
+// did not answer and to check it. The status bar shows the phone offline.
 TEST_F(WindowJourney, AReadWithoutThePhoneSaysWhatFailedWithOneCauseAndOneAdvice)
 {
     start();
     const QString noAnswer = QStringLiteral("The mobile did not answer.");
+    const QString notConnected = QStringLiteral("No mobile is connected to the PC.");
     const QString checkIt =
         QStringLiteral("Check that the mobile is connected and switched on, then read it again (Read mobile).");
     const QString serverAway = QStringLiteral("Possible cause: COM-Server is not available.");
@@ -658,10 +661,12 @@ TEST_F(WindowJourney, AReadWithoutThePhoneSaysWhatFailedWithOneCauseAndOneAdvice
         QString cause, advice;
         const char* picture;
     } const cases[] = {
-        {"vCalView", "PLMReadMobileCal", true, 0, "Reading the calendar from the mobile failed.", noAnswer, checkIt,
-         "journey_read_without_phone_box"},
-        {"vCardView", "PLMReadMobileCard", true, 0, "Reading the contacts from the mobile failed.", noAnswer, checkIt,
-         "journey_contact_read_without_phone_box"},
+        {"vCalView", "PLMReadMobileCal", true, 0, "Reading the calendar from the mobile failed.", notConnected,
+         checkIt, "journey_read_without_phone_box"},
+        {"vCardView", "PLMReadMobileCard", true, 0, "Reading the contacts from the mobile failed.", notConnected,
+         checkIt, "journey_contact_read_without_phone_box"},
+        {"vCalView", "PLMReadMobileBoth", true, 0, "Reading the calendar from the mobile failed.", notConnected,
+         checkIt, "journey_read_both_without_phone_box"},
         {"vCalView", "PLMReadMobileCal", false, 6, "Reading calendar entry 4 of 100 (place 4) from the mobile failed.",
          serverAway, restart, "journey_read_phone_gone_box"},
         {"vCardView", "PLMReadMobileCard", false, 3, "Reading contact 3 of 20 (file 3.vcf) from the mobile failed.",
@@ -691,12 +696,17 @@ TEST_F(WindowJourney, AReadWithoutThePhoneSaysWhatFailedWithOneCauseAndOneAdvice
         EXPECT_TRUE(told.startsWith(QStringLiteral("Description:"))) << told.toStdString();
         const qsizetype failed = told.indexOf(QStringLiteral("\r\n%1\r\n").arg(QString::fromLatin1(c.failed)));
         EXPECT_GT(failed, told.indexOf(QStringLiteral("Number:"))) << told.toStdString();
-        for (const QString& said : {noAnswer, serverAway})
+        for (const QString& said : {noAnswer, notConnected, serverAway})
             EXPECT_EQ(told.count(said), said == c.cause ? 1 : 0) << told.toStdString();
         for (const QString& said : {checkIt, restart})
             EXPECT_EQ(told.count(said), said == c.advice ? 1 : 0) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("Automation error"))) << told.toStdString();
         EXPECT_FALSE(forms::drive::grabBox(boxes.shown()[before], QString::fromLatin1(c.picture)).isEmpty());
+        EXPECT_EQ(panel("MobileStatus").trimmed(), QStringLiteral("Offline"));
+        EXPECT_EQ(panel("Mobile").trimmed(), QStringLiteral("No mobile"));
     }
+    main().Move(0, 0, 15000, 9000);
+    EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("journey_read_without_phone_offline")).isEmpty());
     EXPECT_TRUE(boxes.unexpected().empty());
     // With the phone back the read goes through.
     run("vCalView");

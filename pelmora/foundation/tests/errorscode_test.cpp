@@ -206,23 +206,27 @@ TEST_F(ErrorRoutine, AUserActionAddsWhatFailedAndOnlyTheCauseAndAdviceTheErrorLa
     struct Case {
         int32_t number;
         const char* modul;
+        QString description;
         QString added;
     };
+    const QString generic = "Automation error";
     const Case cases[] = {
-        {hr(0x80042001), "ATC", what + "\r\n" + cause + "\r\n" + advice},   // a result's name alone
-        {hr(0x80042003), "ATC", what + "\r\n" + cause + "\r\n" + advice},   // communication failed
-        {hr(0x80070002), "Mobile", what + "\r\n" + advice},                  // its own cause
-        {hr(0x80004005), "RLX", what + "\r\n" + advice},                     // its own cause
-        {462, "ATC", what},                                                    // its own cause and advice
+        {hr(0x80042001), "ATC", generic, what + "\r\n" + cause + "\r\n" + advice}, // a result's name alone
+        {hr(0x80042003), "ATC", generic, what + "\r\n" + cause + "\r\n" + advice}, // communication failed
+        // The raiser's own words name the cause.
+        {hr(0x80042001), "ATC", "No mobile is connected to the PC.", what + "\r\n" + advice},
+        {hr(0x80070002), "Mobile", "raised", what + "\r\n" + advice}, // its own cause
+        {hr(0x80004005), "RLX", "raised", what + "\r\n" + advice},    // its own cause
+        {462, "ATC", "raised", what},                                    // its own cause and advice
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.number);
+        SCOPED_TRACE(c.description.toStdString() + " " + std::to_string(c.number));
         const ErrorsCode::UserAction doing(what, cause, advice);
         expectBox("Description:");
-        ErrorsCode::ErrorHandler(vb::Error(c.number, "raised"), c.modul, "Proc");
+        ErrorsCode::ErrorHandler(vb::Error(c.number, c.description), c.modul, "Proc");
         ASSERT_FALSE(boxes.shown().empty());
         const QString own = "Description:" + ErrorsCode::ErrorHandlerText(c.number, c.modul) + "\r\n\r\nNumber:" +
-                            QString::number(c.number) + "\r\nraised\r\n";
+                            QString::number(c.number) + "\r\n" + c.description + "\r\n";
         EXPECT_EQ(boxes.shown().back().prompt, own + "\r\n" + c.added + "\r\n");
         EXPECT_FALSE(lastLogDesc().contains(what)) << lastLogDesc().toStdString();
     }
