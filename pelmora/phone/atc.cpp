@@ -2,8 +2,10 @@
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/registry_funktions_settings.h"
 #include "pelmora/phone/rlx_link.h"
+#include "platform/com/hresult.h"
 #include "platform/errors/numbers.h"
 
 namespace ATC {
@@ -76,7 +78,23 @@ bool SetATCPort()
         // Made first: a new object forgets the port the old one had.
         const auto atc = ATCObject();
         if (refreshed && p.Port != p.ATCPortActive) {
-            com::check(atc->SetPort(p.Port));
+            const com::HRESULT set = atc->SetPort(p.Port);
+            if (set == com::E_INVALIDARG) {
+                // A port the PC does not have: the box names it and where
+                // the port is set.
+                const ErrorsCode::UserAction port(
+                    QStringLiteral("The mobile's port %1 cannot be used.").arg(p.Port), {},
+                    QStringLiteral("The port is the registry value Port of HKEY_LOCAL_MACHINE\\%1: set it to the "
+                                   "port the mobile is on (with regtool), then choose Test mobile.")
+                        .arg(Registry_funktions::SuiteKey));
+                try {
+                    com::raise(set);
+                } catch (const vb::Error& refused) {
+                    ErrorsCode::ErrorHandler(refused, QStringLiteral("ATC"), QStringLiteral("SetATCPort"));
+                }
+                return false;
+            }
+            com::check(set);
             p.ATCPortActive = p.Port;
         }
         return true;

@@ -39,12 +39,17 @@ public:
     {
         return call(7, "SetPort", quoted(port), {}, [&](ImageSession& s) {
             const QString wanted = port.trimmed();
-            const QStringList ports = s.settings().text(QStringLiteral("ports")).split(u';');
-            for (const QString& known : ports)
+            const QString portList = s.settings().text(QStringLiteral("ports"));
+            for (const QString& known : portList.split(u';'))
                 if (!wanted.isEmpty() && known.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
                     m_port = wanted;
                     return com::S_OK;
                 }
+            const QString ports = QString(portList).replace(u';', QStringLiteral(", "));
+            com::SetErrorInfo(com::ErrorInfo{
+                wanted.isEmpty() ? QStringLiteral("No port is named for the mobile; the PC's ports are %1.").arg(ports)
+                                 : QStringLiteral("This PC has no port %1; its ports are %2.").arg(wanted, ports),
+                QStringLiteral("RLX.ATCPhone")});
             return com::E_INVALIDARG;
         });
     }

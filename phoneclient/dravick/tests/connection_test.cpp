@@ -127,7 +127,7 @@ TEST_F(DravickTest, TheFirstServerFailureEndsTheSettingsWithTheErrorBox)
     // Without the suite key the calls still go out, with an empty port the
     // phone refuses.
     QFile::remove(registry::storePath());
-    expectBox(QStringLiteral("Error -2147024809 (0x80070057):\nThe parameter is incorrect."));
+    expectBox(QStringLiteral("Error -2147024809 (0x80070057):\nNo port is named for the mobile; the PC's ports are COM1"));
     rlx::clearCallLog();
     EXPECT_EQ(connection.bSetSettings(), 0);
     EXPECT_EQ(rlx::callLog(), (QStringList{QStringLiteral("48 SetLanguage 2057 -> S_OK"),
