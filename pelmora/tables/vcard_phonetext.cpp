@@ -137,12 +137,18 @@ public:
         } else if (is(name, u"EMAIL")) {
             setTwin(EMail, value);
         } else if (is(name, u"VERSION")) {
+            // The version goes into the VERSION line of every card written
+            // after it: one line of it, without control characters.
+            qsizetype end = 0;
+            while (end < value.size() && value[end] != u'\r' && value[end] != u'\n')
+                ++end;
+            const QString version = Allgemein::RemoveCTRLCharactersFromString(value.left(end));
             QString& current = prog().CurrentVCardVersion;
-            if (value != current) {
+            if (version != current) {
                 // Through the box service: a silent run logs it and goes on.
-                msgbox::MsgBox(QStringLiteral("Version conflict in vCard! Version: ") + value,
+                msgbox::MsgBox(QStringLiteral("Version conflict in vCard! Version: ") + version,
                                msgbox::vbInformation, prog().LanguageTexts[449]);
-                current = value;
+                current = version;
             }
         } else if (is(name, u"CATEGORIES")) {
             set(m_rs, m_f[CategoriesText], value);

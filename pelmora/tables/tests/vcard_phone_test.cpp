@@ -212,6 +212,19 @@ TEST_F(VCardReaderTest, AnotherVersionIsShownOnceAndBecomesCurrent)
     EXPECT_EQ(prog().VCardLinePrefixes.VERSION, QStringLiteral("VERSION:2.1"));
 }
 
+TEST_F(VCardReaderTest, AVersionIsOneLineWithoutControlCharacters)
+{
+    // A version holding a line break would put a line of the card's text
+    // into every card written after it.
+    msgbox::setSilent(true, [](const msgbox::Request&) {});
+    const QString text = QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r") + QChar(0) + QChar(3) +
+                         QStringLiteral("\nBEGIN:") + QChar(6) + QStringLiteral("X\r\nN:Doe\r\nEND:VCARD\r\n");
+    vCard::vCardParsEntryFromMobile(table, text);
+    EXPECT_EQ(prog().CurrentVCardVersion, QStringLiteral("2.1"));
+    vCard::vCardPreSetActEntryFields();
+    EXPECT_EQ(prog().VCardLinePrefixes.VERSION, QStringLiteral("VERSION:2.1"));
+}
+
 TEST_F(VCardReaderTest, VersionBoxOfASilentRunGoesToTheLogWithoutWaiting)
 {
     std::vector<msgbox::Request> logged;
