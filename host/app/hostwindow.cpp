@@ -30,6 +30,7 @@ HostWindow::HostWindow(const HostTexts& texts, QString phoneDir)
     setWindowTitle(m_texts.text(Title));
     m_tabs = new QTabWidget(this);
     setCentralWidget(m_tabs);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) { showPluginOf(tab); });
     m_status = new QLabel(this);
     statusBar()->addWidget(m_status);
     QMenu* menu = menuBar()->addMenu(m_texts.text(PhoneMenu));
@@ -46,7 +47,9 @@ HostWindow::HostWindow(const HostTexts& texts, QString phoneDir)
 
 HostWindow::~HostWindow()
 {
-    // The plug-ins go while the application and their host still exist.
+    // The plug-ins go while the application and their host still exist; a
+    // page that goes changes the tab in front, which shows no plug-in now.
+    disconnect(m_tabs, nullptr, this, nullptr);
     m_plugins.clear();
 }
 
@@ -59,15 +62,29 @@ void HostWindow::loadPlugins(const QStringList& files)
             continue;
         }
         LoadedPlugin& plugin = *loaded.plugin;
+        host::Window* dialog = plugin.object->DialogWindow();
         // The page holds the plug-in's whole dialog.
-        if (host::Window* dialog = plugin.object->DialogWindow(); dialog && dialog->widget())
+        if (dialog && dialog->widget())
             plugin.page->widget()->setMinimumSize(dialog->widget()->size());
         m_tabs->addTab(plugin.page->widget(), plugin.name);
+        // Only the plug-in on the tab in front is shown: one behind another
+        // tab tells nothing until its tab is chosen.
+        if (dialog && dialog->widget())
+            dialog->widget()->setVisible(m_tabs->currentWidget() == plugin.page->widget());
         m_plugins.push_back(std::move(loaded.plugin));
-        // The first name by the direct call; later ones by WM_NEW_PHONE.
-        plugin.object->NewPhone(m_phoneName);
+        // Every name by WM_NEW_PHONE: a hidden plug-in keeps only a name that
+        // came so and takes it up when its tab is chosen; one given by the
+        // direct call is forgotten then.
+        host::sendNewPhone(dialog, m_phoneName);
     }
     resize(size().expandedTo(minimumSizeHint()));
+}
+
+void HostWindow::showPluginOf(int tab)
+{
+    for (const auto& plugin : m_plugins)
+        if (host::Window* dialog = plugin->object->DialogWindow(); dialog && dialog->widget())
+            dialog->widget()->setVisible(m_tabs->widget(tab) == plugin->page->widget());
 }
 
 host::Window* HostWindow::currentPage() const

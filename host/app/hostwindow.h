@@ -43,6 +43,8 @@ protected:
 private:
     void sendPhoneName();
     void askForPhone();
+    // Shows the plug-in of the tab and hides the others.
+    void showPluginOf(int tab);
 
     const HostTexts& m_texts;
     QString m_phoneDir;

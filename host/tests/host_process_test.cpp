@@ -95,7 +95,7 @@ TEST_F(HostProcessTest, TheHostDrivesThePluginAndStaysUpWithTheOthers)
                           QStringLiteral("\" could not be started: the phone server could not be reached "
                                          "(CConnectMobileException)"),
                       QStringLiteral("testplugin: constructed; host strings \"CVN 5.0\" and \"No phone\""),
-                      QStringLiteral("testplugin: NewPhone M62"),
+                      QStringLiteral("testplugin: WM_NEW_PHONE M62"),
                       QStringLiteral("box: [CVN 5.0] The plug-in \"") + broken +
                           QStringLiteral("\" could not be loaded: "),
                       QStringLiteral("box: [CVN 5.0] The plug-in \"") + missing +
@@ -152,7 +152,7 @@ TEST_F(HostProcessTest, TheHostsTextsInTheConfiguredLanguage)
     EXPECT_EQ(status, 0);
     expectInOrder(output,
                   {QStringLiteral("testplugin: constructed; host strings \"CVN 5.0\" and \"Kein Telefon\""),
-                   QStringLiteral("testplugin: NewPhone M62"),
+                   QStringLiteral("testplugin: WM_NEW_PHONE M62"),
                    QStringLiteral("testplugin: WM_NEW_PHONE Kein Telefon"),
                    QStringLiteral("testplugin: CloseOK 1"), QStringLiteral("testplugin: destroyed")});
     EXPECT_FALSE(output.contains(QStringLiteral("box:")));

@@ -8,6 +8,7 @@
 #include "host/tests/host_journey.h"
 #include "platform/system/testing/waiting_pipe.h"
 #include "plugins/lumagraf/lumagraf.h"
+#include "plugins/sonaris/sonaris_ids.h"
 
 #include <QImage>
 #include <QPainter>
@@ -200,6 +201,37 @@ TEST_F(LumagrafAnyScreen, APipeAsTheStartPictureLeavesTheEditorEmptyAndTheHostSt
     EXPECT_FALSE(enabled(control(IDC_CUT)));
     EXPECT_EQ(closeHost({6, 6}), 0);
 }
+
+// A plug-in behind another tab is hidden: the ring-tone editor, hidden at
+// the start, takes up the phone's name when its tab is chosen; the picture
+// editor speaks only on its own tab: the phone gone while another plug-in's
+// tab is in front gives no picture message there; the message comes when the
+// editor's tab is chosen, in the suite's language.
+class EditorBehindATab : public hostjourney::HostJourney,
+                         public ::testing::WithParamInterface<hostjourney::Language> {
+protected:
+    EditorBehindATab() : HostJourney(true) {}
+};
+
+TEST_P(EditorBehindATab, TakesThePhoneAndSaysNothingUntilItsTabIsChosen)
+{
+    const hostjourney::Language& language = GetParam();
+    const QString message = language.id == 0x0407 ? QStringLiteral("Bitte schließen Sie das Telefon an")
+                                                   : QStringLiteral("Please connect the phone");
+    startHost(language.id);
+    EXPECT_FALSE(run({QStringLiteral("tab 1")}).contains(QStringLiteral("box:")));
+    EXPECT_TRUE(state(QString::number(sonaris::IDC_READ)).startsWith(QStringLiteral("enabled")));
+    const QString gone = run({QStringLiteral("nophone")});
+    EXPECT_FALSE(gone.contains(QStringLiteral("box:"))) << gone.toStdString();
+    EXPECT_TRUE(state(QString::number(sonaris::IDC_READ)).startsWith(QStringLiteral("disabled")));
+    const QString chosen = run({QStringLiteral("tab 0")});
+    EXPECT_EQ(chosen.count(QStringLiteral("box:")), 1) << chosen.toStdString();
+    EXPECT_TRUE(chosen.contains(message)) << chosen.toStdString();
+    EXPECT_EQ(closeHost(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EditorBehindATab, ::testing::ValuesIn(hostjourney::kLanguages),
+                         hostjourney::languageName);
 
 INSTANTIATE_TEST_SUITE_P(Languages, LumagrafJourney, ::testing::ValuesIn(hostjourney::kLanguages),
                          hostjourney::languageName);
