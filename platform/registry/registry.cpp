@@ -3,6 +3,7 @@
 #include "platform/registry/registry_format.h"
 #include "platform/registry/registry_lock.h"
 #include "platform/system/paths.h"
+#include "platform/system/regular_file.h"
 
 #include <QFile>
 #include <QHash>
@@ -60,14 +61,7 @@ struct Handle {
     quint64 generation = 0;
 };
 
-struct FileIdentity {
-    bool exists = false;
-    ino_t inode = 0;
-    qint64 size = 0;
-    qint64 mtimeSec = 0;
-    long mtimeNsec = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
+using platform::FileIdentity;
 
 struct Fault {
     Operation operation;
@@ -125,21 +119,6 @@ struct Store {
         }
     }
 
-    static FileIdentity identityOf(const QString& file)
-    {
-        FileIdentity id;
-        struct stat st {};
-        const QByteArray native = QFile::encodeName(file);
-        if (::stat(native.constData(), &st) != 0)
-            return id;
-        id.exists = true;
-        id.inode = st.st_ino;
-        id.size = st.st_size;
-        id.mtimeSec = st.st_mtim.tv_sec;
-        id.mtimeNsec = st.st_mtim.tv_nsec;
-        return id;
-    }
-
     // Adopt a changed state folder, or re-read a file another process wrote.
     void sync()
     {
@@ -152,7 +131,7 @@ struct Store {
             load();
             return;
         }
-        if (identityOf(path) != identity)
+        if (platform::fileIdentity(path) != identity)
             load();
     }
 
@@ -160,7 +139,7 @@ struct Store {
     {
         clear();
         damage.clear();
-        identity = identityOf(path);
+        identity = platform::fileIdentity(path);
         if (!identity.exists)
             return;
         KeyId last = kNoKey;
@@ -223,7 +202,7 @@ struct Store {
             load(); // the file still holds the old state
             return code;
         }
-        identity = identityOf(path);
+        identity = platform::fileIdentity(path);
         return ERROR_SUCCESS;
     }
 

@@ -2,6 +2,7 @@
 // case, looked up once per number where the book's other names are known.
 
 #include "platform/rlx/image_p.h"
+#include "platform/system/regular_file.h"
 
 #include <QSet>
 
@@ -39,10 +40,7 @@ struct KnownBook {
     bool valid = false;
     ImageId image;
     Fd folder;
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    timespec changed{};
+    platform::FileIdentity identity; // the book folder's
     uint64_t count = 0;
     QSet<int32_t> otherCase;
     // Numbers looked up in each case since the book was last listed.
@@ -54,12 +52,6 @@ struct KnownBook {
 constexpr int64_t kFolderBytesPerLookup = 256;
 
 thread_local KnownBook knownBook;
-
-bool sameTimes(const struct stat& st, const KnownBook& known)
-{
-    return st.st_mtim.tv_sec == known.modified.tv_sec && st.st_mtim.tv_nsec == known.modified.tv_nsec
-           && st.st_ctim.tv_sec == known.changed.tv_sec && st.st_ctim.tv_nsec == known.changed.tv_nsec;
-}
 
 // n for a name "<n>.vcf" in another letter case, else 0.
 int32_t otherCaseNumber(QByteArrayView name)
@@ -86,8 +78,8 @@ bool ImageSession::bookNamesKnown(int book, bool learn)
     struct stat st {};
     if (::fstat(book, &st) != 0)
         return false;
-    if (known.valid && known.image == m_handles.id() && st.st_dev == known.device && st.st_ino == known.inode
-        && sameTimes(st, known) && countNow() == known.count) {
+    const platform::FileIdentity identity = platform::fileIdentity(st);
+    if (known.valid && known.image == m_handles.id() && identity == known.identity && countNow() == known.count) {
         m_bookNamesChecked = true;
         return true;
     }
@@ -116,10 +108,7 @@ bool ImageSession::bookNamesKnown(int book, bool learn)
     if (!known.folder.valid())
         return false;
     known.image = m_handles.id();
-    known.device = st.st_dev;
-    known.inode = st.st_ino;
-    known.modified = st.st_mtim;
-    known.changed = st.st_ctim;
+    known.identity = identity;
     known.count = countNow();
     known.valid = true;
     m_bookNamesChecked = true;
@@ -137,13 +126,12 @@ void ImageSession::keepBookNames(uint64_t countAfter)
     struct stat st {};
     const bool kept = countAfter != 0 && otherCaseCardNamesOnThisThread() == m_otherCaseNamesAtStart
                       && known.image == m_handles.id() && ::fstat(known.folder.get(), &st) == 0
-                      && (m_bookNamesChecked || (sameTimes(st, known) && countAfter - 1 == known.count));
+                      && (m_bookNamesChecked || (platform::fileIdentity(st) == known.identity && countAfter - 1 == known.count));
     if (!kept) {
         known.valid = false;
         return;
     }
-    known.modified = st.st_mtim;
-    known.changed = st.st_ctim;
+    known.identity = platform::fileIdentity(st);
     known.count = countAfter;
 }
 

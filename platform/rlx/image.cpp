@@ -7,6 +7,7 @@
 #include "platform/rlx/rlx.h"
 #include "platform/rlx/writebatch_p.h"
 #include "platform/system/cp1252.h"
+#include "platform/system/regular_file.h"
 
 #include <QFile>
 
@@ -29,41 +30,28 @@ namespace {
 const QString kPhoneIni = QStringLiteral("phone.ini");
 
 // phone.ini as this thread last read it. Every call of the server reads it
-// and it hardly ever changes: the same file with the same size and times
-// holds the same bytes. A file's times move in coarse steps, so one changed
-// a moment ago could change again without a new time: such a file is read
-// every time until it has stood still for a while.
-constexpr long kSettledNs = 100'000'000;
-
+// and it hardly ever changes: the same file, settled and with the same
+// identity, holds the same bytes.
 struct KnownPhoneIni {
     QString dir;
-    struct stat st {};
+    platform::FileIdentity identity;
     QByteArray bytes;
 };
-
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
-           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
-           && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
 
 FsStatus readPhoneIni(int root, const QString& dir, QByteArray* bytes)
 {
     thread_local KnownPhoneIni known;
     struct stat st {};
     const bool seen = ::fstatat(root, "phone.ini", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    if (seen && known.dir == dir && sameFile(st, known.st)) {
+    const platform::FileIdentity identity = seen ? platform::fileIdentity(st) : platform::FileIdentity{};
+    if (seen && known.dir == dir && identity == known.identity) {
         *bytes = known.bytes;
         return FsStatus::Ok;
     }
     const FsStatus read = readAt(root, kPhoneIni, bytes);
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const long long changedNsAgo = (now.tv_sec - st.st_ctim.tv_sec) * 1'000'000'000LL + (now.tv_nsec - st.st_ctim.tv_nsec);
-    if (seen && read == FsStatus::Ok && changedNsAgo > kSettledNs) {
+    if (seen && read == FsStatus::Ok && platform::settled(identity)) {
         known.dir = dir;
-        known.st = st;
+        known.identity = identity;
         known.bytes = *bytes;
     }
     return read;

@@ -477,28 +477,17 @@ QStringList Staging::leftovers()
     // The folder stays open for the files this session stages.
     QStringList names;
     const int dir = folder(false);
-    if (dir < 0 || ::lseek(dir, 0, SEEK_SET) != 0)
+    if (dir < 0)
         return names;
-    alignas(dirent64) char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::getdents64(dir, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        for (ssize_t at = 0; at < n;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            const QString decoded = nameOf(name);
-            if (!name.startsWith(kMarkerLetter)) {
-                names << decoded;
-            } else if (!heldMarker(dir, decoded)) {
-                names << decoded;
-                noteDeadWriter(dir, name);
-            }
+    forEachEntry(dir, [&](const QByteArray& name, bool) {
+        const QString decoded = nameOf(name);
+        if (!name.startsWith(kMarkerLetter)) {
+            names << decoded;
+        } else if (!heldMarker(dir, decoded)) {
+            names << decoded;
+            noteDeadWriter(dir, name);
         }
-    }
+    });
     return names;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/rlx/imagehandles_p.h"
 
 #include "platform/rlx/keptlock_p.h"
+#include "platform/system/regular_file.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -27,42 +28,24 @@ struct KeptImage {
     Fd lock;
     // The staging folder as the last session left it without leftovers.
     std::optional<StagingSeen> clean;
-    // The folder's times as last seen, and whether they had stood still
-    // then; what was learnt of its entries while they are the same.
-    timespec modified{};
-    timespec changed{};
+    // The folder as last seen, and whether it had settled then; what was
+    // learnt of its entries holds while it is the same.
+    platform::FileIdentity folder;
     bool still = false;
     bool noPlanFile = false;
 };
 
 thread_local KeptImage keptImage;
 
-bool sameTime(const timespec& a, const timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// A folder whose entries last changed longer ago than this has times that
-// a later change moves on.
-constexpr long long kStillNs = 100'000'000;
-
-bool standsStill(const struct stat& st)
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const long long ago = (now.tv_sec - st.st_ctim.tv_sec) * 1'000'000'000LL + (now.tv_nsec - st.st_ctim.tv_nsec);
-    return ago > kStillNs;
-}
-
 // Whether the image folder `st` has the entries `kept` last saw; `kept`
-// then knows its times as they are now.
+// then knows the folder as it is now.
 bool sameEntries(KeptImage& kept, const struct stat& st)
 {
-    if (kept.still && sameTime(kept.modified, st.st_mtim) && sameTime(kept.changed, st.st_ctim))
+    const platform::FileIdentity folder = platform::fileIdentity(st);
+    if (kept.still && folder == kept.folder)
         return true;
-    kept.modified = st.st_mtim;
-    kept.changed = st.st_ctim;
-    kept.still = standsStill(st);
+    kept.folder = folder;
+    kept.still = platform::settled(folder);
     kept.noPlanFile = false;
     return false;
 }
@@ -81,10 +64,7 @@ Fd openLock(int root, struct stat* st)
 
 bool StagingSeen::operator==(const StagingSeen& other) const
 {
-    if (there != other.there || mark != other.mark)
-        return false;
-    return !there || (device == other.device && inode == other.inode && sameTime(modified, other.modified)
-                      && sameTime(changed, other.changed));
+    return mark == other.mark && folder == other.folder;
 }
 
 ImageHandles::ImageHandles(const QString& dir, bool keep)
@@ -103,7 +83,11 @@ ImageHandles::ImageHandles(const QString& dir, bool keep)
         if (keep) {
             // The lock kept on the image the thread used before goes with it.
             letGoOfKeptLock();
-            kept = KeptImage{dir, st.st_dev, st.st_ino, std::move(root), 0, 0, Fd(), std::nullopt};
+            kept = KeptImage();
+            kept.dir = dir;
+            kept.device = st.st_dev;
+            kept.inode = st.st_ino;
+            kept.root = std::move(root);
             sameEntries(kept, st);
             m_root = kept.root.get();
         } else {
@@ -161,13 +145,8 @@ StagingSeen ImageHandles::see(const StagingSeen* marks) const
         seen.count = got == static_cast<ssize_t>(sizeof words) ? words[1] : 0;
     }
     struct stat st {};
-    if (::fstatat(m_root, kStagingFolderName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        seen.there = true;
-        seen.device = st.st_dev;
-        seen.inode = st.st_ino;
-        seen.modified = st.st_mtim;
-        seen.changed = st.st_ctim;
-    }
+    if (::fstatat(m_root, kStagingFolderName, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        seen.folder = platform::fileIdentity(st);
     return seen;
 }
 

@@ -5,6 +5,7 @@
 // need not look into it for leftovers.
 
 #include "platform/rlx/imagefs_p.h"
+#include "platform/system/regular_file.h"
 
 #include <QString>
 
@@ -15,14 +16,10 @@
 
 namespace rlx::detail {
 
-// The staging folder as a session sees it: whether it is there and which
-// entry it is, with its times, and the change mark in the lock file.
+// The staging folder as a session sees it (none when it is not there), and
+// the change mark in the lock file.
 struct StagingSeen {
-    bool there = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    timespec changed{};
+    platform::FileIdentity folder;
     uint64_t mark = 0;
     // The image's change count, read with the mark (not compared).
     uint64_t count = 0;

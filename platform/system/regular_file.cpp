@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -156,10 +157,15 @@ ReadStatus checkRegularFile(const QString& path, QString* error)
 
 FileIdentity fileIdentity(const QString& path)
 {
-    FileIdentity id;
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return id;
+        return FileIdentity{};
+    return fileIdentity(st);
+}
+
+FileIdentity fileIdentity(const struct stat& st)
+{
+    FileIdentity id;
     id.exists = true;
     id.regular = S_ISREG(st.st_mode);
     id.device = quint64(st.st_dev);
@@ -167,7 +173,19 @@ FileIdentity fileIdentity(const QString& path)
     id.size = qint64(st.st_size);
     id.mtimeSec = qint64(st.st_mtim.tv_sec);
     id.mtimeNsec = qint64(st.st_mtim.tv_nsec);
+    id.ctimeSec = qint64(st.st_ctim.tv_sec);
+    id.ctimeNsec = qint64(st.st_ctim.tv_nsec);
     return id;
+}
+
+bool settled(const FileIdentity& id)
+{
+    // Well beyond the clock's step.
+    constexpr qint64 kSettledNs = 100'000'000;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 ago = (qint64(now.tv_sec) - id.ctimeSec) * 1'000'000'000LL + (qint64(now.tv_nsec) - id.ctimeNsec);
+    return id.exists && ago > kSettledNs;
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QFile;
+struct stat;
 
 namespace platform {
 
@@ -42,8 +43,10 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out
 ReadStatus checkRegularFile(const QString& path, QString* error = nullptr);
 
 // Which file stands at a path, and as last written: equal identities taken
-// at two moments mean that no one replaced or wrote the file in between. A
-// path where nothing stands has the identity of a missing file.
+// at two moments mean that no one replaced or wrote the file in between
+// (for a folder: that no name in it was made, replaced or removed), once
+// the file has settled (below). A path where nothing stands has the
+// identity of a missing file.
 struct FileIdentity {
     bool exists = false;
     bool regular = false; // a plain file, not a device, pipe or folder
@@ -52,8 +55,19 @@ struct FileIdentity {
     qint64 size = 0;
     qint64 mtimeSec = 0;
     qint64 mtimeNsec = 0;
+    qint64 ctimeSec = 0; // the last change of the file or its entry
+    qint64 ctimeNsec = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 FileIdentity fileIdentity(const QString& path);
+// The identity of the file `st` describes (from stat, fstat or fstatat).
+FileIdentity fileIdentity(const struct stat& st);
+
+// Whether the file last changed long enough ago that a change now would
+// give it other times. The kernel stamps files from a clock that moves in
+// steps of some milliseconds, so a file changed a moment after it was looked
+// at can keep the times it had then; what is learnt from a file that has not
+// settled holds only for that look.
+bool settled(const FileIdentity& id);
 
 } // namespace platform
