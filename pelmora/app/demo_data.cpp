@@ -3,6 +3,7 @@
 #include "platform/errors/vberror.h"
 #include "platform/outlook/store.h"
 #include "platform/rlx/phoneimage.h"
+#include "platform/rlx/rlx.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -256,7 +257,7 @@ void ensureDemoData(const QString& home, const QDate& today)
                                                     : QStringLiteral("its lock file cannot be made")
                                               : probe.errorString()));
     }
-    const QString phone = QDir(home).filePath(QStringLiteral("phone"));
+    const QString phone = rlx::imageDirIn(home);
     if (!rlx::PhoneImage(phone).exists())
         makePhone(phone, today);
     const QString store = QDir(home).filePath(QStringLiteral("pim.sqlite"));

@@ -52,7 +52,7 @@ bool g_installed = false;
 
 void registerServers(const QString& home)
 {
-    rlx::registerServer(QDir(home).filePath(QStringLiteral("phone")));
+    rlx::registerServer(rlx::imageDirIn(home));
     outlook::registerOutlook(QDir(home).filePath(QStringLiteral("pim.sqlite")));
 }
 

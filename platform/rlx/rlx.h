@@ -134,7 +134,9 @@ void clearServerProgramRuns();
 // Removes the registrations: creating the classes then fails as for a server
 // that is not installed.
 void unregisterServer();
-// $CORVINA_HOME/phone
+// The phone image of the state folder `home` ("<home>/phone").
+QString imageDirIn(const QString& home);
+// The phone image of the state folder in use ($CORVINA_HOME/phone).
 QString defaultImageDir();
 
 // How many times sessions of any process have changed the phone image in

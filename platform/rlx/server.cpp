@@ -4,6 +4,7 @@
 #include "platform/rlx/server_p.h"
 #include "platform/system/paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -203,9 +204,14 @@ void unregisterServer()
     com::RevokeClassObject(CLSID_RLXFileStore);
 }
 
+QString imageDirIn(const QString& home)
+{
+    return QDir(home).filePath(QStringLiteral("phone"));
+}
+
 QString defaultImageDir()
 {
-    return platform::stateHome() + QStringLiteral("/phone");
+    return imageDirIn(platform::stateHome());
 }
 
 QStringList callLog()
