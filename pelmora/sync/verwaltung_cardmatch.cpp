@@ -10,6 +10,7 @@
 #include "pelmora/tables/vcard_phone.h"
 #include "platform/adodb/field_names.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Verwaltung {
@@ -143,23 +144,38 @@ bool counterparts(const adodb::Recordset& c, const CardFields::Ordinals& o, cons
            sameNonEmpty(rowaccess::text(c, o[MobileID]), r.mobileId);
 }
 
-// Moves forward from the current row, `skip` rows on, to the next row whose
-// field at `ordinal` may hold `name` as the phone keeps it (`key`), without
-// regard to case: the name itself, its kept form, or a longer name the phone
-// cut to it (the key's letters, then blanks up to the cut). Past the last
-// row when none.
-void findHeldName(adodb::Recordset& table, int ordinal, const QString& name, const QString& key, int skip)
+// What a row's field may hold to be one of `name` as the phone keeps it
+// (`key`), without regard to case: the name itself, its kept form, or a
+// longer name the phone cut to it (the key's letters, then blanks up to the
+// cut). `prefix`: the field begins with `value`.
+struct HeldNameRule {
+    QString value;
+    bool prefix = false;
+};
+
+std::vector<HeldNameRule> heldNameRules(const QString& name, const QString& key)
 {
     const qsizetype cut = Allgemein::vCardMaxLength(PhoneField::LastName);
-    std::vector<adodb::Criterion> wanted{{ordinal, vb::Variant(name)}};
+    std::vector<HeldNameRule> rules{{name}};
     if (key.size() >= cut) {
-        wanted.push_back({ordinal, vb::Variant(key), true});
+        rules.push_back({key, true});
     } else {
         if (key.compare(name, Qt::CaseInsensitive) != 0)
-            wanted.push_back({ordinal, vb::Variant(key)});
+            rules.push_back({key});
         if (!key.isEmpty())
-            wanted.push_back({ordinal, vb::Variant(key + QString(cut - key.size(), u' ')), true});
+            rules.push_back({key + QString(cut - key.size(), u' '), true});
     }
+    return rules;
+}
+
+// Moves forward from the current row, `skip` rows on, to the next row whose
+// field at `ordinal` follows one of heldNameRules. Past the last row when
+// none.
+void findHeldName(adodb::Recordset& table, int ordinal, const QString& name, const QString& key, int skip)
+{
+    std::vector<adodb::Criterion> wanted;
+    for (const HeldNameRule& rule : heldNameRules(name, key))
+        wanted.push_back({ordinal, vb::Variant(rule.value), rule.prefix});
     const int before = table.AbsolutePosition();
     if (wanted.size() == 1 || before < 1) {
         table.Find(wanted.front(), skip, adodb::adSearchForward);
@@ -178,22 +194,18 @@ void findHeldName(adodb::Recordset& table, int ordinal, const QString& name, con
         table.setAbsolutePosition(nearest);
 }
 
-// The rows a search by `name` reaches (findHeldName): the name itself, its
-// kept form `key`, or a longer name the phone cut to it, compared as the
+// The rows a search by `name` reaches (findHeldName), compared as the
 // field's index compares them.
 bool reachedByName(const vb::Variant& lastName, const QString& name, const QString& key)
 {
     if (lastName.isNull() || lastName.isEmpty())
         return false;
     const QString held = adodb::foldCase(lastName.toString());
-    const qsizetype cut = Allgemein::vCardMaxLength(PhoneField::LastName);
-    if (held == adodb::foldCase(name))
-        return true;
-    if (key.size() >= cut)
-        return held.startsWith(adodb::foldCase(key));
-    if (key.compare(name, Qt::CaseInsensitive) != 0 && held == adodb::foldCase(key))
-        return true;
-    return !key.isEmpty() && held.startsWith(adodb::foldCase(key + QString(cut - key.size(), u' ')));
+    const std::vector<HeldNameRule> rules = heldNameRules(name, key);
+    return std::any_of(rules.begin(), rules.end(), [&](const HeldNameRule& rule) {
+        const QString value = adodb::foldCase(rule.value);
+        return rule.prefix ? held.startsWith(value) : held == value;
+    });
 }
 
 // The keys of a contact row that tell the rows of one name apart: its names
