@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <functional>
 
 using adodb::Recordset;
 
@@ -70,40 +71,65 @@ SnapshotText snapshotText(const QByteArray& bytes)
     return {QString::fromUtf8(bytes.constData() + markSize, bytes.size() - markSize), true};
 }
 
+namespace {
+
+// Hands the snapshot line of every row whose Mobile is True, in table order,
+// to `take`, and returns the table to its row.
+void eachSnapshotLine(Recordset& table, const std::function<void(const QString& line)>& take)
+{
+    const auto f = snapFields.in(table);
+    const bool onRow = !table.isEOF() && !table.isBOF();
+    const adodb::BookmarkValue mark = onRow ? table.Bookmark() : 0;
+    QString line;
+    if (table.RecordCount() > 0) {
+        for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
+            if (!rowaccess::flag(table, f[Mobile]))
+                continue;
+            line.clear();
+            for (int i = 0; i < kFieldCount; ++i) {
+                if (i > 0)
+                    line += u'\t';
+                const int ordinal = f[static_cast<size_t>(i)];
+                if (isFlag(i))
+                    line += rowaccess::flag(table, ordinal) ? u'1' : u'0';
+                else
+                    appendSnapshotText(line, rowaccess::text(table, ordinal));
+            }
+            line += QStringLiteral("\r\n");
+            take(line);
+        }
+    }
+    if (onRow)
+        table.setBookmark(mark);
+}
+
+} // namespace
+
 void setMobFileString(Recordset& table, QString& text)
 {
-    trappedVoid("Allgemein", "setMobFileString", [&] {
-        const auto f = snapFields.in(table);
-        const bool onRow = !table.isEOF() && !table.isBOF();
-        const adodb::BookmarkValue mark = onRow ? table.Bookmark() : 0;
-        if (table.RecordCount() > 0) {
-            for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
-                if (!rowaccess::flag(table, f[Mobile]))
-                    continue;
-                for (int i = 0; i < kFieldCount; ++i) {
-                    if (i > 0)
-                        text += u'\t';
-                    const int ordinal = f[static_cast<size_t>(i)];
-                    if (isFlag(i))
-                        text += rowaccess::flag(table, ordinal) ? u'1' : u'0';
-                    else
-                        appendSnapshotText(text, rowaccess::text(table, ordinal));
-                }
-                text += QStringLiteral("\r\n");
-            }
-        }
-        if (onRow)
-            table.setBookmark(mark);
-    });
+    trappedVoid("Allgemein", "setMobFileString",
+                [&] { eachSnapshotLine(table, [&](const QString& line) { text += line; }); });
 }
 
 void WriteMobFileforall(Recordset& table)
 {
     trappedVoid("Allgemein", "WriteMobFileforall", [&] {
-        QString text(1, u'"');
-        setMobFileString(table, text);
-        text += QStringLiteral("\"\r\n");
-        writeSnapshot(std::move(text));
+        // Written line by line: the snapshot of a large phone book is never
+        // held whole beside the table it is made of.
+        QString error;
+        const QString path = snapshotPath();
+        const bool written = !path.isEmpty() && platform::writeFileAtomically(path, [&](const platform::PieceWriter& put) {
+            put(QByteArrayView(kSnapshotMark));
+            put("\"");
+            QByteArray bytes;
+            eachSnapshotLine(table, [&](const QString& line) {
+                bytes = line.toUtf8();
+                put(bytes);
+            });
+            put("\"\r\n");
+        }, &error);
+        if (!written)
+            vb::Raise(vb::err::PathFileAccessError, QStringLiteral("Allgemein"), error);
     });
 }
 

@@ -66,7 +66,8 @@ LookupGroup& LookupGroup::take(const QString& filter, const QString& context, co
     // own writes changed it, an entry they did not save is as it was, and
     // its last test stands as long as it did.
     if (group && items->ChangedOnlyByOwnWritesSince(group->m_stamp)) {
-        for (Entry& entry : group->m_entries) {
+        for (auto& kept : group->m_entries) {
+            Entry& entry = *kept;
             const QString id = entry.item->EntryID();
             if (items->LastOwnSave(id) > group->m_stamp)
                 continue;
@@ -94,11 +95,11 @@ void LookupGroup::add(com::ComPtr<outlook::ItemBase> item)
             Entry entry = std::move(*it->second);
             m_carried.erase(it);
             entry.item = std::move(item);
-            m_entries.push_back(std::move(entry));
+            m_entries.push_back(std::make_unique<Entry>(std::move(entry)));
             return;
         }
     }
-    m_entries.push_back(Entry{std::move(item), false, {}, std::nullopt, std::nullopt});
+    m_entries.push_back(std::make_unique<Entry>(Entry{std::move(item), false, {}, std::nullopt, std::nullopt}));
 }
 
 void LookupGroup::drop()
@@ -116,7 +117,7 @@ LookupGroup::Entry* LookupGroup::at(size_t index)
         }
         add(std::move(next));
     }
-    return index < m_entries.size() ? &m_entries[index] : nullptr;
+    return index < m_entries.size() ? m_entries[index].get() : nullptr;
 }
 
 bool LookupGroup::hasCandidate(const QString& entryId)

@@ -20,7 +20,7 @@
 #include <QString>
 
 #include <cstddef>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -74,7 +74,9 @@ private:
     int64_t m_stamp = 0;
     com::ComPtr<outlook::ItemList> m_items; // goes on past the entries read
     bool m_complete = false;
-    std::deque<Entry> m_entries; // entries stay where they are as more are read
+    // Each entry stays where it is as more are read; most groups hold one
+    // entry, so a group costs little more than its entries.
+    std::vector<std::unique_ptr<Entry>> m_entries;
     std::optional<QSet<QString>> m_candidateIds;
     // The entries of the group as read before the store changed by this
     // program's own writes, by EntryID, that stand as they were (none where
