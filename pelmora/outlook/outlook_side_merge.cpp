@@ -12,6 +12,8 @@ using adodb::Recordset;
 
 namespace {
 
+const rowaccess::FieldList<1> entryTypeField{{"EntryType"}};
+
 // Copies the listed fields in order; EntryType becomes 3 right after the
 // field at `entryTypeAfter`.
 template <std::size_t N>
@@ -20,7 +22,7 @@ void copySide(Recordset& target, Recordset& source, const rowaccess::FieldList<N
 {
     const auto t = fields.in(target);
     const auto s = fields.in(source);
-    const int entryType = target.Fields().indexOf(QStringLiteral("EntryType"));
+    const int entryType = entryTypeField.in(target)[0];
     for (std::size_t i = 0; i < N; ++i) {
         rowaccess::set(target, t[i], rowaccess::value(source, s[i]));
         if (i == entryTypeAfter)
