@@ -268,19 +268,32 @@ void Grid::FitColumnsToContents(int wideColumn)
     // The texts of the rows in sight count.
     v->horizontalHeader()->setResizeContentsPrecision(100);
     const int room = v->viewport()->width();
+    QHeaderView* header = v->horizontalHeader();
     std::vector<GridColumn*> shown;
-    std::vector<int> need;
+    // What each column's cells need, and what its caption needs beyond that.
+    std::vector<int> texts;
+    std::vector<int> captions;
     for (auto& c : m_columns) {
         if (!c->m_visible)
             continue;
         const int i = c->m_index - 1;
         shown.push_back(c.get());
-        need.push_back(std::max(v->horizontalHeader()->sectionSizeHint(i),
-                                static_cast<QAbstractItemView*>(v)->sizeHintForColumn(i)));
+        const int cells =
+            std::max(static_cast<QAbstractItemView*>(v)->sizeHintForColumn(i), header->minimumSectionSize());
+        texts.push_back(cells);
+        captions.push_back(std::max(header->sectionSizeHint(i) - cells, 0));
     }
     if (shown.empty())
         return;
-    std::vector<int> width = evenShares(need, room);
+    // The texts come first: a caption, which its tool tip also tells, gets
+    // only the room the texts leave.
+    const int textsRoom = room - std::accumulate(texts.begin(), texts.end(), 0);
+    std::vector<int> width = textsRoom < 0 ? evenShares(texts, room) : texts;
+    if (textsRoom >= 0) {
+        const std::vector<int> extra = evenShares(captions, textsRoom);
+        for (size_t k = 0; k < width.size(); ++k)
+            width[k] += extra[k];
+    }
     const int used = std::accumulate(width.begin(), width.end(), 0);
     auto wide = std::find_if(shown.begin(), shown.end(), [&](GridColumn* c) { return c->m_index == wideColumn; });
     width[size_t(wide == shown.end() ? shown.size() - 1 : wide - shown.begin())] += std::max(room - used, 0);

@@ -6,14 +6,17 @@
 
 #include "running_program.h"
 
+#include "pelmora/logwindows/log_form.h"
 #include "pelmora/logwindows/logsummaryform.h"
 #include "pelmora/smallwindows/find.h"
+#include "platform/forms/testing/layout_check.h"
 #include "platform/testsupport/waiting.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
@@ -283,6 +286,38 @@ TEST_F(OnTheXServer, PrintingTheLogAsksWhereAndWritesThere)
     QFile pdf(target);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << target.toStdString();
     EXPECT_EQ(pdf.read(5), QByteArray("%PDF-"));
+}
+
+// The log's details, opened from the summary on the screen: each log's
+// columns fill its width, and no text is cut while another column has room
+// to give (a caption gets only the room its column's texts leave).
+TEST_F(OnTheXServer, LogDetailsCutNoTextWhileAnotherColumnHasRoom)
+{
+    start();
+    run("PLMReadMobileCal");
+    typeInto(main().GridEXCal, calendarRow(QStringLiteral("Buy train tickets")), 7, QStringLiteral("Buy ferry tickets"));
+    bool shown = false;
+    const auto details = forms::drive::whenShownModally([]() -> forms::Form& { return log_Form::instance(); }, [&] {
+        shown = true;
+        log_Form& form = log_Form::instance();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.window(), testsupport::kLongWaitMs));
+        forms::drive::grabWindow(form, QStringLiteral("x_server_log_details"));
+        EXPECT_TRUE(form.logAuflistung.Visible());
+        for (forms::Grid* grid : {&form.logAuflistung, &form.logContact, &form.GridEXPLMFehler}) {
+            if (!grid->Visible())
+                continue;
+            QTableView* view = grid->view();
+            EXPECT_EQ(view->horizontalHeader()->length(), view->viewport()->width()) << grid->Name().toStdString();
+            EXPECT_EQ(forms::drive::columnsCutBesideRoom(*grid), QStringList()) << grid->Name().toStdString();
+        }
+        form.Unload();
+    });
+    const auto summary = forms::drive::whenShownModally([]() -> forms::Form& { return logSummaryForm::instance(); }, [] {
+        forms::drive::mouseClick(logSummaryForm::instance().detailButton);
+        logSummaryForm::instance().Unload();
+    });
+    run("PLMLog");
+    EXPECT_TRUE(shown) << "the details were shown";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "pelmora/logwindows/tests/logrun_fixture.h"
 #include "platform/forms/testing/driver.h"
+#include "platform/forms/testing/layout_check.h"
 #include "platform/testsupport/waiting.h"
 
 #include <QAction>
@@ -113,28 +114,32 @@ TEST_F(LogWindows, DetailWindowShowsTheThreeLogs)
     EXPECT_EQ(details().GridEXPLMFehler.Columns(5).Caption(), "Function name");
     EXPECT_EQ(details().logContact.DataSource()->valueAt(1, 3).toString(), "Brandt");
     // Each log's columns fill its width: nothing to scroll to, no room lost.
-    // A column whose texts need less than an even share shows them whole.
-    const forms::Grid* grids[] = {&details().logAuflistung, &details().logContact, &details().GridEXPLMFehler};
+    // A column whose texts need less than an even share shows them whole;
+    // no text is cut while a column has room to give: a caption gets only
+    // the room the texts leave (its tool tip tells it whole).
+    forms::Grid* grids[] = {&details().logAuflistung, &details().logContact, &details().GridEXPLMFehler};
     const auto fillTheirGrids = [&] {
-        for (const forms::Grid* g : grids) {
-            QTableView* v = const_cast<forms::Grid*>(g)->view();
+        for (forms::Grid* g : grids) {
+            QTableView* v = g->view();
             EXPECT_EQ(v->horizontalHeader()->length(), v->viewport()->width()) << g->Name().toStdString();
+            EXPECT_EQ(forms::drive::columnsCutBesideRoom(*g), QStringList()) << g->Name().toStdString();
         }
     };
     fillTheirGrids();
     const QFontMetrics metrics = details().logContact.view()->fontMetrics();
     EXPECT_GT(forms::toPixels(details().logContact.Columns(4).Width()), metrics.horizontalAdvance(QStringLiteral("Ngô Bảo")));
-    EXPECT_GT(forms::toPixels(details().GridEXPLMFehler.Columns(4).Width()),
-              metrics.horizontalAdvance(QStringLiteral("Module name")));
     forms::drive::grabWindow(details(), QStringLiteral("LogWindows_Details"));
 
-    // Wider, every text is whole, and the error description takes the rest.
+    // Wider, every text and caption is whole, and the error description
+    // takes the rest.
     details().setWidth(forms::toTwips(1100));
     forms::DoEvents();
     fillTheirGrids();
     forms::Grid& errors = details().GridEXPLMFehler;
     for (int col = 1; col <= 5; ++col) {
         EXPECT_GE(errors.Columns(3).Width(), errors.Columns(col).Width());
+        EXPECT_GT(forms::toPixels(errors.Columns(col).Width()), metrics.horizontalAdvance(errors.Columns(col).Caption()))
+            << errors.Columns(col).Caption().toStdString();
         for (int row = 1; row <= errors.RowCount(); ++row) {
             const QString text = errors.view()->model()->index(row - 1, col - 1).data().toString();
             EXPECT_GT(forms::toPixels(errors.Columns(col).Width()), metrics.horizontalAdvance(text)) << text.toStdString();

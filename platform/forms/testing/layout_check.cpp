@@ -1,6 +1,10 @@
 #include "platform/forms/testing/layout_check.h"
 
+#include <QHeaderView>
+#include <QTableView>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace forms::drive {
 
@@ -42,6 +46,36 @@ QStringList layoutFaults(Form& form, const std::vector<Placed>& parts)
                 faults << QStringLiteral("%1 %2 overlaps %3 %4")
                               .arg(parts[i].name, text(parts[i].rect), parts[j].name, text(parts[j].rect));
     return faults;
+}
+
+QStringList columnsCutBesideRoom(Grid& grid)
+{
+    QTableView* view = grid.view();
+    if (!view || !view->model())
+        return {};
+    QHeaderView* header = view->horizontalHeader();
+    QStringList cut;
+    int unused = 0;
+    int shown = 0;
+    for (int col = 0; col < view->model()->columnCount(); ++col) {
+        if (view->isColumnHidden(col))
+            continue;
+        ++shown;
+        const int texts = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(col);
+        const int width = view->columnWidth(col);
+        unused += std::max(width - std::max(texts, header->minimumSectionSize()), 0);
+        if (width < texts)
+            cut << QStringLiteral("%1 (%2 of %3 pixels)")
+                       .arg(view->model()->headerData(col, Qt::Horizontal).toString())
+                       .arg(width)
+                       .arg(texts);
+    }
+    // A pixel a column is lost to rounding.
+    if (unused <= shown)
+        return {};
+    for (QString& line : cut)
+        line += QStringLiteral(" beside %1 unused pixels").arg(unused);
+    return cut;
 }
 
 } // namespace forms::drive

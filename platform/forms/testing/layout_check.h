@@ -4,6 +4,7 @@
 // inside the window's client area and overlap none of the others.
 
 #include "platform/forms/form.h"
+#include "platform/forms/grid.h"
 
 #include <QRect>
 #include <QString>
@@ -26,5 +27,12 @@ Placed placed(QWidget* widget, const QString& name);
 // One line per fault: a part outside the client area, or two parts that
 // overlap; empty when the layout is sound. Hidden controls are not given.
 QStringList layoutFaults(Form& form, const std::vector<Placed>& parts);
+
+// The shown columns of a grid that cut a text of the rows in sight while
+// other columns are wider than their texts need (a column is never
+// narrower than the header's least section): one line per such column,
+// with the room the others leave unused; empty when every text is whole or
+// no column has room to give.
+QStringList columnsCutBesideRoom(Grid& grid);
 
 } // namespace forms::drive
