@@ -12,10 +12,10 @@ namespace Allgemein {
 namespace {
 
 // The field's text as it was before it was written with escapes.
-QString unescaped(QStringView field)
+QString unescaped(const QString& field)
 {
     if (!field.contains(u'\\'))
-        return field.toString();
+        return field;
     QString out;
     out.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -61,26 +61,30 @@ void appendSnapshotText(QString& out, const QString& value)
 std::optional<ContactSnapshot> ContactSnapshot::read(QString text, bool escaped, bool* whole)
 {
     *whole = true;
-    if (text.size() >= qsizetype(std::numeric_limits<uint32_t>::max()))
+    // The characters that part lines and fields are ASCII and never part of
+    // another character's UTF-8 bytes.
+    QByteArray bytes = text.toUtf8();
+    text = QString();
+    if (bytes.size() >= qsizetype(std::numeric_limits<uint32_t>::max()))
         return std::nullopt;
     ContactSnapshot s;
     s.m_escaped = escaped;
     bool any = false;
-    for (qsizetype from = 0; from < text.size();) {
-        qsizetype end = text.indexOf(u'\r', from);
+    for (qsizetype from = 0; from < bytes.size();) {
+        qsizetype end = bytes.indexOf('\r', from);
         if (end < 0)
-            end = text.size();
+            end = bytes.size();
         qsizetype start = from;
-        if (!any && start < end && text[start] == u'"')
+        if (!any && start < end && bytes.at(start) == '"')
             ++start;
-        const QStringView line = QStringView(text).sliced(start, end - start);
-        if (!line.isEmpty() && line != u"\"") {
+        const QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
+        if (!line.isEmpty() && line != "\"") {
             any = true;
             const size_t first = s.m_starts.size();
             qsizetype at = start;
             for (int i = 0; i < kFields; ++i) {
                 s.m_starts.push_back(uint32_t(at));
-                const qsizetype tab = text.indexOf(u'\t', at);
+                const qsizetype tab = bytes.indexOf('\t', at);
                 const bool last = i == kFields - 1;
                 if (last ? tab >= 0 && tab < end : tab < 0 || tab >= end) {
                     s.m_starts.resize(first);
@@ -94,29 +98,31 @@ std::optional<ContactSnapshot> ContactSnapshot::read(QString text, bool escaped,
             s.m_starts.push_back(uint32_t(end));
         }
         from = end + 1;
-        if (from < text.size() && text[from] == u'\n')
+        if (from < bytes.size() && bytes.at(from) == '\n')
             ++from;
     }
     if (!any)
         return std::nullopt;
-    s.m_text = std::move(text);
+    s.m_starts.shrink_to_fit();
+    bytes.squeeze();
+    s.m_text = std::move(bytes);
     return s;
 }
 
-QStringView ContactSnapshot::raw(int field, size_t line) const
+QByteArrayView ContactSnapshot::raw(int field, size_t line) const
 {
     if (field < 0 || field >= kFields || line >= lines())
         vb::Raise(vb::err::SubscriptOutOfRange);
     const size_t at = line * (kFields + 1) + size_t(field);
     const uint32_t start = m_starts[at];
     const uint32_t end = field + 1 < kFields ? m_starts[at + 1] - 1 : m_starts[at + 1];
-    return QStringView(m_text).sliced(start, end - start);
+    return QByteArrayView(m_text).sliced(start, end - start);
 }
 
 QString ContactSnapshot::field(int field, size_t line) const
 {
-    const QStringView text = raw(field, line);
-    return m_escaped ? unescaped(text) : text.toString();
+    const QString text = QString::fromUtf8(raw(field, line));
+    return m_escaped ? unescaped(text) : text;
 }
 
 std::vector<QString> ContactSnapshot::column(int field) const
@@ -127,16 +133,16 @@ std::vector<QString> ContactSnapshot::column(int field) const
     return out;
 }
 
-QString ContactSnapshot::written(const QString& value) const
+QByteArray ContactSnapshot::written(const QString& value) const
 {
     if (!m_escaped)
-        return value;
+        return value.toUtf8();
     QString out;
     appendSnapshotText(out, value);
-    return out;
+    return out.toUtf8();
 }
 
-size_t ContactSnapshot::ViewHash::operator()(QStringView v) const noexcept
+size_t ContactSnapshot::ViewHash::operator()(QByteArrayView v) const noexcept
 {
     return qHash(v);
 }
@@ -155,16 +161,16 @@ const ContactSnapshot::Index& ContactSnapshot::index(int field) const
 
 std::optional<size_t> ContactSnapshot::firstLineOf(const QString& file) const
 {
-    const QString key = written(file);
+    const QByteArray key = written(file);
     const Index& files = index(0);
-    const auto it = files.find(QStringView(key));
+    const auto it = files.find(QByteArrayView(key));
     return it == files.end() ? std::nullopt : std::optional<size_t>(it->second);
 }
 
 bool ContactSnapshot::namesUid(const QString& uid) const
 {
-    const QString key = written(uid);
-    return index(1).contains(QStringView(key));
+    const QByteArray key = written(uid);
+    return index(1).contains(QByteArrayView(key));
 }
 
 } // namespace Allgemein

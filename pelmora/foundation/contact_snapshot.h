@@ -1,13 +1,14 @@
 #pragma once
 // The contact snapshot as read back from MobFile.txt: its lines of 18
-// fields each. The text read is kept whole with where each field lies in
-// it, not as a text per field: a snapshot of tens of thousands of contacts
+// fields each. The text read is kept whole, in UTF-8 as the file holds it,
+// with where each field lies in it, not as a text per field: a snapshot of tens of thousands of contacts
 // would otherwise cost a kilobyte each for the whole run. A field is handed
 // out as a text of its own; the lines of a phone file name and the UIDs are
 // found through an index made when first asked for.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include <QStringView>
 
 #include <cstdint>
 #include <optional>
@@ -45,17 +46,17 @@ public:
     bool namesUid(const QString& uid) const;
 
 private:
-    QStringView raw(int field, size_t line) const;
+    QByteArrayView raw(int field, size_t line) const;
     // The form `value` has in the text.
-    QString written(const QString& value) const;
+    QByteArray written(const QString& value) const;
 
     struct ViewHash {
-        size_t operator()(QStringView v) const noexcept;
+        size_t operator()(QByteArrayView v) const noexcept;
     };
-    using Index = std::unordered_map<QStringView, uint32_t, ViewHash>;
+    using Index = std::unordered_map<QByteArrayView, uint32_t, ViewHash>;
     const Index& index(int field) const;
 
-    QString m_text;
+    QByteArray m_text;
     bool m_escaped = false;
     // Per line, where each field starts and where the line ends.
     std::vector<uint32_t> m_starts;
