@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTreeView>
 
@@ -90,8 +93,31 @@ void FileDialog::enterFolder(const QString& folder)
     OnFolderChange();
 }
 
+namespace {
+
+// The list's column of the time a file was changed.
+constexpr int kChangedColumn = 3;
+
+// The list as the file system model gives it, but the times written as the
+// default locale writes them, as the rest of the dialog is: the model
+// writes them in the system's.
+class ChangedInLocale : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (index.column() == kChangedColumn && role == Qt::DisplayRole)
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+} // namespace
+
 void fitFileDialogColumns(QFileDialog& dialog)
 {
+    dialog.setProxyModel(new ChangedInLocale(&dialog));
     for (auto* tree : dialog.findChildren<QTreeView*>()) {
         tree->header()->setStretchLastSection(false);
         tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -73,6 +73,7 @@ bool useToolkitLanguage(uint16_t langId)
         QCoreApplication::removeTranslator(current.get());
         current.reset();
     }
+    QLocale::setDefault(QLocale::system());
     const QString name = toolkitName(langId);
     if (name.isEmpty())
         return false;
@@ -81,6 +82,9 @@ bool useToolkitLanguage(uint16_t langId)
         return false;
     QCoreApplication::installTranslator(translator.get());
     current = std::move(translator);
+    // The names the toolkit takes from the locale (a file's type, a month)
+    // follow too.
+    QLocale::setDefault(QLocale(name));
     return true;
 }
 

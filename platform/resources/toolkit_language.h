@@ -12,9 +12,10 @@ namespace resources {
 
 // Shows the toolkit's texts in the language of a language identifier
 // (0x0407 German, 0x0C0A Spanish): its translations where they are
-// installed, else English, as for 0 and for English. Replaces the language
-// given before; without an application nothing changes. True when a
-// translation was loaded.
+// installed, with the language's locale as the default one (file types,
+// month names), else English and the system's locale, as for 0 and for
+// English. Replaces the language given before; without an application
+// nothing changes. True when a translation was loaded.
 bool useToolkitLanguage(uint16_t langId);
 
 // The English name of the language of a language identifier ("German" for

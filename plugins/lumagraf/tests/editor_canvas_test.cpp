@@ -5,6 +5,7 @@
 #include "plugins/lumagraf/tests/editor_fixture.h"
 #include "platform/forms/msgbox_presenter.h"
 #include "platform/forms/testing/driver.h"
+#include "platform/testsupport/waiting.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -188,8 +189,9 @@ TEST_F(EditorCanvasTest, TheDialogAsAUserSeesItInEnglishAndGerman)
 }
 
 // What the window toolkit itself writes speaks the suite's language, as the
-// plug-in's own texts do: the open dialog's labels, buttons and columns, and
-// the buttons of the close question (pictures of both).
+// plug-in's own texts do: the open dialog's labels, buttons and columns, a
+// picture's type and the time it was changed in the list, and the buttons
+// of the close question (pictures of both).
 TEST_F(EditorCanvasTest, TheToolkitsOwnTextsSpeakTheSuitesLanguage)
 {
     struct Language {
@@ -198,6 +200,8 @@ TEST_F(EditorCanvasTest, TheToolkitsOwnTextsSpeakTheSuitesLanguage)
         QStringList labels;  // look in, file name, files of type
         QStringList buttons; // the open dialog's
         QStringList columns;
+        QString jpegType;
+        QLocale timesIn;
         QStringList answers; // the close question's
     };
     const Language languages[] = {
@@ -206,14 +210,29 @@ TEST_F(EditorCanvasTest, TheToolkitsOwnTextsSpeakTheSuitesLanguage)
          {QStringLiteral("Look in:"), QStringLiteral("File &name:"), QStringLiteral("Files of type:")},
          {QStringLiteral("&Open"), QStringLiteral("Cancel")},
          {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"), QStringLiteral("Date Modified")},
+         QStringLiteral("JPEG image"),
+         QLocale::system(),
          {QStringLiteral("&Yes"), QStringLiteral("&No")}},
         {0x0407,
          "de",
          {QStringLiteral("Suchen in:"), QStringLiteral("Datei&name:"), QStringLiteral("Dateien des Typs:")},
          {QStringLiteral("&Öffnen"), QStringLiteral("Abbrechen")},
          {QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Typ"), QStringLiteral("Änderungsdatum")},
+         QStringLiteral("JPEG-Bild"),
+         QLocale(QLocale::German),
          {QStringLiteral("&Ja"), QStringLiteral("&Nein")}},
     };
+    // A folder with a photo, changed on a known day.
+    const QString folder = home() + QStringLiteral("/Urlaub");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString photoName = QStringLiteral("Strand bei Ahrenshoop.jpg");
+    ASSERT_TRUE(QFile::copy(writePhoto(QStringLiteral("photo.jpg")), folder + u'/' + photoName));
+    const QDateTime changed(QDate(2026, 3, 14), QTime(9, 26));
+    {
+        QFile photo(folder + u'/' + photoName);
+        ASSERT_TRUE(photo.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(photo.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
     for (const Language& l : languages) {
         SCOPED_TRACE(l.suffix);
         const QString suffix = QString::fromLatin1(l.suffix);
@@ -221,8 +240,10 @@ TEST_F(EditorCanvasTest, TheToolkitsOwnTextsSpeakTheSuitesLanguage)
         openEditor();
         // Open, looked at and cancelled.
         QStringList labels, buttons, columns;
+        QString type, time;
         host::setFileDialogResponder([&](host::FileDialog& d) {
             QFileDialog* shown = d.fileDialogWidget();
+            d.enterFolder(folder);
             for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
                 if (auto* label = shown->findChild<QLabel*>(QString::fromLatin1(name)))
                     labels << label->text();
@@ -235,6 +256,19 @@ TEST_F(EditorCanvasTest, TheToolkitsOwnTextsSpeakTheSuitesLanguage)
                 // Long column titles leave the names room to be read.
                 for (int c = 1; c < tree->model()->columnCount(); ++c)
                     EXPECT_GT(tree->header()->sectionSize(0), tree->header()->sectionSize(c)) << c;
+                // The photo's row, once the folder is read.
+                const auto row = [&] {
+                    const QModelIndex root = tree->rootIndex();
+                    for (int r = 0; r < tree->model()->rowCount(root); ++r)
+                        if (tree->model()->index(r, 0, root).data().toString() == photoName)
+                            return r;
+                    return -1;
+                };
+                EXPECT_TRUE(testsupport::waitUntil([&] { return row() >= 0; })) << "the photo is not listed";
+                if (row() >= 0) {
+                    type = tree->model()->index(row(), 2, tree->rootIndex()).data().toString();
+                    time = tree->model()->index(row(), 3, tree->rootIndex()).data().toString();
+                }
             }
             shown->grab().save(testsupport::screenshotPath(QStringLiteral("lumagraf_toolkit_open_dialog_") + suffix));
             return host::IDCANCEL;
@@ -244,6 +278,8 @@ TEST_F(EditorCanvasTest, TheToolkitsOwnTextsSpeakTheSuitesLanguage)
         EXPECT_EQ(labels, l.labels);
         EXPECT_EQ(buttons, l.buttons);
         EXPECT_EQ(columns, l.columns);
+        EXPECT_EQ(type, l.jpegType);
+        EXPECT_EQ(time, l.timesIn.toString(changed, QLocale::ShortFormat));
 
         // A stroke drawn, then the host's close check asks; No keeps it.
         openFile(writePhoto(QStringLiteral("photo.png")));
