@@ -43,6 +43,7 @@ void BM_ReadPhoneBook(benchmark::State& state)
         std::vector<QString> names;
         if (RLX::DirMobileEntryFiles(store, folder, QStringLiteral("*.vcf"), names) != contacts)
             state.SkipWithError("listing failed");
+        const rlx::ImageWalk walk;
         for (const QString& name : names) {
             com::ComPtr<com::IStream> file;
             QByteArray bytes;

@@ -16,6 +16,7 @@
 #include "pelmora/tables/vcal.h"
 #include "platform/errors/numbers.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/rlx/rlx.h"
 
 namespace ATC {
 
@@ -65,6 +66,7 @@ bool ATCGetMobileEntries()
         // start at 0, as the capacity counts them.
         int32_t place = first <= 0 ? first + 1 : first;
         const QString total = QString::number(p.MobileCapacity);
+        const rlx::ImageWalk walk;
         for (int32_t index = first; index <= last; ++index, ++place) {
             lastAnswer = phoneread::progressGoOn();
             if (!lastAnswer)

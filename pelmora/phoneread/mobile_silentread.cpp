@@ -11,6 +11,7 @@
 #include "pelmora/tables/vcard_phone.h"
 #include "platform/errors/numbers.h"
 #include "platform/system/cp1252.h"
+#include "platform/rlx/rlx.h"
 
 namespace RLX {
 
@@ -82,6 +83,7 @@ bool SilentGetMobileEntries()
         const QString folder = p.MobilePaths.CalendarFolder;
         std::vector<QString> names;
         const int16_t n = RLX::DirMobileEntryFiles(p.RLXFileStore, folder, QStringLiteral("*.vcs"), names);
+        const rlx::ImageWalk walk;
         for (int16_t i = 0; i < n; ++i) {
             position = i;
             lastAnswer = phoneread::progressGoOn();

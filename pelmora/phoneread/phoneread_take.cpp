@@ -13,6 +13,7 @@
 #include "pelmora/tables/plmadodb.h"
 #include "pelmora/tables/vcard_phone.h"
 #include "platform/errors/numbers.h"
+#include "platform/rlx/rlx.h"
 
 namespace phoneread {
 
@@ -135,6 +136,7 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
     const QString folder = p.MobilePaths.ContactFolder;
     std::vector<QString> names;
     const int16_t n = RLX::DirMobileEntryFiles(p.RLXFileStore, folder, QStringLiteral("*.vcf"), names);
+    const rlx::ImageWalk walk;
     for (int16_t i = 0; i < n; ++i) {
         lastAnswer = progressGoOn();
         if (!lastAnswer)

@@ -2,7 +2,7 @@
 // writes shared by the server objects and the tool.
 
 #include "platform/rlx/image_p.h"
-#include "platform/rlx/keptlock_p.h"
+#include "platform/rlx/walklock_p.h"
 #include "platform/com/errorinfo.h"
 #include "platform/rlx/rlx.h"
 #include "platform/rlx/writebatch_p.h"
@@ -257,9 +257,9 @@ ImageSession::ImageSession(QString dir)
     if (m_root < 0 || lock < 0)
         return;
     m_staging = Staging(m_root, lock);
-    if (m_handles.kept() && lockStillHeld(lock)) {
+    if (m_handles.kept() && walkHoldsLock(lock)) {
         m_locked = true;
-        m_lockKept = true;
+        m_heldByWalk = true;
     } else {
         int locked = 0;
         while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
@@ -300,7 +300,9 @@ ImageSession::~ImageSession()
     }
     // After the count: what the thread's next session finds starts from it.
     m_handles.stagingLeft(m_stagingClean && !m_staging.outstanding(), m_staging.changed());
-    if (!m_handles.kept() || !keepLockAfterSession(m_handles.lock()))
+    if (m_handles.kept())
+        sessionEnds(m_handles.lock());
+    else
         ::flock(m_handles.lock(), LOCK_UN);
     sessionClosed();
 }
@@ -506,7 +508,7 @@ bool ImageSession::writeBookInfo(const BookInfo& info)
 void ImageSession::recover()
 {
     // Most sessions find the staging folder as this thread's last one left it.
-    if (m_handles.stagingUnchanged(m_lockKept)) {
+    if (m_handles.stagingUnchanged(m_heldByWalk)) {
         m_stagingClean = true;
         return;
     }

@@ -157,7 +157,7 @@ private:
     uint64_t m_otherCaseNamesAtStart = 0;
     bool m_bookNamesChecked = false; // what the thread knows of the book holds in this session
     mutable bool m_infoAsStamped = false; // info.log was found as this thread last wrote it
-    bool m_lockKept = false;              // the lock was kept since the thread's last session
+    bool m_heldByWalk = false; // the thread's walk held the lock since its last session
 };
 
 // How many of the images' counted changes this process made.

@@ -2,7 +2,7 @@
 
 #include "platform/rlx/imagehandles_p.h"
 
-#include "platform/rlx/keptlock_p.h"
+#include "platform/rlx/walklock_p.h"
 #include "platform/system/regular_file.h"
 
 #include <QFile>
@@ -19,6 +19,9 @@ namespace {
 
 // This thread's handles of the image it used last.
 struct KeptImage {
+    // The process that opened them: a process forked from it shares their
+    // open files, the lock's included, and opens its own.
+    pid_t process = 0;
     QString dir;
     dev_t device = 0;
     ino_t inode = 0;
@@ -72,7 +75,7 @@ ImageHandles::ImageHandles(const QString& dir, bool keep)
     const QByteArray path = fsName(dir);
     KeptImage& kept = keptImage;
     struct stat st {};
-    if (keep && kept.root.valid() && kept.dir == dir && ::stat(path.constData(), &st) == 0
+    if (keep && kept.root.valid() && kept.process == ::getpid() && kept.dir == dir && ::stat(path.constData(), &st) == 0
         && st.st_dev == kept.device && st.st_ino == kept.inode) {
         m_root = kept.root.get();
         m_entriesUnchanged = sameEntries(kept, st);
@@ -82,8 +85,9 @@ ImageHandles::ImageHandles(const QString& dir, bool keep)
             return;
         if (keep) {
             // The lock kept on the image the thread used before goes with it.
-            letGoOfKeptLock();
+            letGoOfWalkLock();
             kept = KeptImage();
+            kept.process = ::getpid();
             kept.dir = dir;
             kept.device = st.st_dev;
             kept.inode = st.st_ino;
@@ -112,7 +116,7 @@ ImageHandles::ImageHandles(const QString& dir, bool keep)
         m_lock = kept.lock.get();
         return;
     }
-    letGoOfKeptLock();
+    letGoOfWalkLock();
     kept.lock = openLock(m_root, &st);
     kept.lockDevice = st.st_dev;
     kept.lockInode = st.st_ino;

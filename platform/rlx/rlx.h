@@ -139,6 +139,19 @@ QString imageDirIn(const QString& home);
 // The phone image of the state folder in use ($CORVINA_HOME/phone).
 QString defaultImageDir();
 
+// A walk over many entries of a phone image by this thread, while the
+// object lives: the thread's calls keep the image's lock between them
+// while they follow each other, so that each need not take it anew. The
+// lock is let go at least every 20 ms and when the walk ends, so another
+// program waits no longer than that for the image.
+class ImageWalk {
+public:
+    ImageWalk();
+    ~ImageWalk();
+    ImageWalk(const ImageWalk&) = delete;
+    ImageWalk& operator=(const ImageWalk&) = delete;
+};
+
 // How many times sessions of any process have changed the phone image in
 // `dir` (none when it can't be locked), and how many of those changes this
 // process made: over a span in which the two grew alike, nobody else

@@ -4,7 +4,7 @@
 
 #include "platform/rlx/imagefs_p.h"
 #include "platform/rlx/imagehandles_p.h"
-#include "platform/rlx/keptlock_p.h"
+#include "platform/rlx/walklock_p.h"
 #include "platform/system/deferred_sync.h"
 
 #include <QFile>
@@ -51,12 +51,20 @@ struct PendingImage {
 struct Pending {
     QMutex mutex;
     std::map<QString, std::unique_ptr<PendingImage>> images;
+    pid_t process = ::getpid(); // whose writes they are
 };
 
+// This process's pending writes. A process forked from the one that made
+// them starts without: their marker and files are its parent's to use and
+// to let go of (its copies are closed, which unlocks nothing).
 Pending& pending()
 {
     // Never destroyed: the flushes that run as the process ends use it.
     static Pending* p = new Pending;
+    if (p->process != ::getpid()) {
+        p->images.clear();
+        p->process = ::getpid();
+    }
     return *p;
 }
 
@@ -77,7 +85,7 @@ bool flushImage(PendingImage& image)
 {
     // This thread's own kept lock would keep the flush waiting.
     if (openSessions == 0)
-        letGoOfKeptLock();
+        letGoOfWalkLock();
     const Fd lock(::openat(image.root.get(), ".lock", O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     bool locked = lock.valid() && ::fstat(lock.get(), &st) == 0 && S_ISREG(st.st_mode);

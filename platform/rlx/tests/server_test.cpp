@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -21,6 +23,34 @@ namespace {
 using namespace com;
 
 using rlxtest::RlxServerTest;
+
+// Another program's try for the lock of the image in `dir`: a lock file
+// of its own, let go at once.
+bool otherProgramGetsLock(const QString& dir)
+{
+    const QByteArray lockFile = QFile::encodeName(dir + QStringLiteral("/.lock"));
+    const int fd = ::open(lockFile.constData(), O_RDWR | O_CLOEXEC);
+    const bool got = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return got;
+}
+
+// Whether the process `pid` waits for a file lock, as the kernel lists it.
+bool waitsForFileLock(pid_t pid)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        // "<n>: -> FLOCK ADVISORY WRITE <pid> ...": a request not yet granted.
+        if (words.size() > 5 && words[1] == "->" && words[2] == "FLOCK" && words[5] == QByteArray::number(pid))
+            return true;
+    }
+    return false;
+}
+
 
 TEST_F(RlxServerTest, CalendarPlaces)
 {
@@ -332,33 +362,83 @@ TEST_F(RlxServerTest, InfoLogChangedByAnotherProgramIsReadAsItIsNow)
     EXPECT_EQ(infoRead(), bookInfo(3, 3));
 }
 
-TEST_F(RlxServerTest, OthersGetTheImageSoonAfterACallAndWhileCallsFollowEachOther)
+TEST_F(RlxServerTest, OthersGetTheImageAsACallEndsAndWhileAWalkGoesOn)
 {
-    const QByteArray lockFile = QFile::encodeName(m_dir + QStringLiteral("/.lock"));
-    // Another program's try for the image's lock.
-    const auto otherGetsIt = [&] {
-        const int fd = ::open(lockFile.constData(), O_RDWR | O_CLOEXEC);
-        const bool got = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        return got;
-    };
+    const auto otherGetsIt = [&] { return otherProgramGetsLock(m_dir); };
     auto s = store();
+    // Outside a walk each call lets the lock go as it ends.
     EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "one"), S_OK);
-    EXPECT_TRUE(testsupport::waitUntil(otherGetsIt, 10000, 1));
-    // Calls without a pause between them let the other in too.
-    std::atomic<bool> got{false};
-    std::atomic<bool> done{false};
-    std::thread other([&] {
-        while (!done && !got)
-            got = otherGetsIt();
-    });
-    for (int i = 0; i < 200000 && !got; ++i)
-        list(*s, "\\telecom\\pb\\1.vcf");
-    done = true;
-    other.join();
-    EXPECT_TRUE(got);
+    EXPECT_TRUE(otherGetsIt());
     EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
+    EXPECT_TRUE(otherGetsIt());
+    {
+        rlx::ImageWalk walk;
+        // The walk keeps the lock between its calls...
+        bool keptOut = false;
+        for (int i = 0; i < 1000 && !keptOut; ++i) {
+            list(*s, "\\telecom\\pb\\1.vcf");
+            keptOut = !otherGetsIt();
+        }
+        EXPECT_TRUE(keptOut);
+        // ...and lets the other in while its calls follow each other.
+        std::atomic<bool> got{false};
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            while (!done && !got)
+                got = otherGetsIt();
+        });
+        for (int i = 0; i < 200000 && !got; ++i)
+            list(*s, "\\telecom\\pb\\1.vcf");
+        done = true;
+        other.join();
+        EXPECT_TRUE(got);
+        EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
+    }
+    // Its end lets the lock go.
+    EXPECT_TRUE(otherGetsIt());
+}
+
+TEST_F(RlxServerTest, AProcessForkedDuringAWalkWaitsForTheImageAndWritesItsOwnFiles)
+{
+    const auto otherGetsIt = [&] { return otherProgramGetsLock(m_dir); };
+    auto s = store();
+    pid_t child = -1;
+    {
+        rlx::ImageWalk walk;
+        // The parent's first card leaves it files made ahead for the next.
+        EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "parent 1"), S_OK);
+        bool held = false;
+        for (int i = 0; i < 1000 && !held; ++i) {
+            list(*s, "\\telecom\\pb\\1.vcf");
+            held = !otherGetsIt();
+        }
+        ASSERT_TRUE(held);
+        child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The child inherits the walk and the parent's open files, not
+            // the hold: its call waits for the parent's walk to let go.
+            ::_exit(write(*s, "\\telecom\\pb\\new.vcf", "child") == S_OK ? 0 : 1);
+        }
+        // The child waits for the lock (the kernel lists its request), or
+        // it has ended: it took the image the walk holds.
+        int status = 0;
+        bool ended = false;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            ended = ended || ::waitpid(child, &status, WNOHANG) == child;
+            return ended || waitsForFileLock(child);
+        }));
+        EXPECT_FALSE(ended) << "the forked process wrote to the image while the walk held it";
+        if (ended)
+            return;
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "parent 2"), S_OK);
+    EXPECT_EQ(file("telecom/pb/1.vcf"), "parent 1");
+    EXPECT_EQ(file("telecom/pb/2.vcf"), "child");
+    EXPECT_EQ(file("telecom/pb/3.vcf"), "parent 2");
 }
 
 TEST_F(RlxServerTest, EachCallThatChangesTheImageCountsOnceAlsoWhenCallsFollowEachOther)

@@ -1,0 +1,82 @@
+// Another program's wait for the phone image while a walk reads it: the walk
+// lets the lock go at least every 20 ms, so the other's wait stays well below
+// 50 ms at the median. Runs alone (slow label); a round over the bound is
+// measured again.
+
+#include "platform/rlx/tests/serverfixture.h"
+#include "platform/testsupport/timing.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace com;
+using rlxtest::RlxServerTest;
+
+using Clock = std::chrono::steady_clock;
+
+TEST_F(RlxServerTest, AnotherProgramWaitsForTheImageLittleWhileAWalkReadsIt)
+{
+    constexpr int kCards = 2000;
+    constexpr int kTries = 40;
+    constexpr double kBoundMs = 50;
+    rlx::PhoneDescription big;
+    big.phonebookCapacity = kCards;
+    useImage(big);
+    for (int i = 0; i < kCards; ++i)
+        ASSERT_EQ(m_image->addCard(QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Name%1;Given\r\nTEL;CELL:%1\r\n"
+                                                  "END:VCARD\r\n")
+                                       .arg(i)),
+                  S_OK);
+    auto s = store();
+    const QByteArray lockFile = QFile::encodeName(m_dir + QStringLiteral("/.lock"));
+    const double ratio = testsupport::lowestRatio(1.0, [&] {
+        // The other program: a lock file of its own, taken and let go again
+        // now and then while the walk goes on.
+        std::vector<double> waitsMs;
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            while (int(waitsMs.size()) < kTries) {
+                const int fd = ::open(lockFile.constData(), O_RDWR | O_CLOEXEC);
+                const Clock::time_point asked = Clock::now();
+                ::flock(fd, LOCK_EX);
+                waitsMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+                ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+            done = true;
+        });
+        {
+            rlx::ImageWalk walk;
+            for (int round = 0; !done; ++round) {
+                for (int i = 1; i <= kCards && !done; ++i) {
+                    ComPtr<IStream> card;
+                    QByteArray bytes;
+                    if (s->OpenFile(QStringLiteral("\\telecom\\pb\\%1.vcf").arg(i), &card) == S_OK)
+                        readAllBytes(card.get(), &bytes);
+                }
+            }
+        }
+        other.join();
+        std::sort(waitsMs.begin(), waitsMs.end());
+        const double median = waitsMs[waitsMs.size() / 2];
+        std::printf("another program's wait for the image during a walk over %d cards: median %.2f ms, "
+                    "longest %.2f ms (median at most %.0f ms)\n",
+                    kCards, median, waitsMs.back(), kBoundMs);
+        return median / kBoundMs;
+    });
+    EXPECT_LE(ratio, 1.0);
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// The image's lock held between the sessions of a walk, by the walking
+// thread alone.
+
+#include "platform/rlx/walklock_p.h"
+
+#include "platform/rlx/rlx.h"
+
+#include <chrono>
+#include <cstdint>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace rlx::detail {
+
+namespace {
+
+// A session ending later than this after the lock was taken lets it go, and
+// so does one whose start followed the thread's previous session by more
+// than the pause: the lock is never held more than about the two together
+// at a time while the calls follow each other.
+constexpr int64_t kLongestNs = 18'000'000;
+constexpr int64_t kPauseNs = 2'000'000;
+constexpr int kStandAsideUs = 1000;
+
+int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+struct Walk {
+    int depth = 0;     // ImageWalk objects alive on this thread
+    pid_t process = 0; // the process that took the lock
+    int lock = -1;     // the lock file held between sessions, else -1
+    bool owned = false; // a session of the walk holds the lock now
+    int64_t takenNs = 0;
+    int64_t endedNs = 0; // the end of the walk's last session
+    bool paused = false; // the present session followed a pause
+};
+
+thread_local Walk walk;
+
+// Forgets a hold that a process forked from this one inherited: the lock
+// belongs to the open file the parent shares, so the child must neither use
+// nor let go of it.
+void forgetInheritedHold()
+{
+    if (walk.lock >= 0 && walk.process != ::getpid()) {
+        walk.lock = -1;
+        walk.owned = false;
+    }
+}
+
+} // namespace
+
+bool walkHoldsLock(int lock)
+{
+    forgetInheritedHold();
+    if (walk.depth == 0 || walk.lock != lock || walk.owned)
+        return false;
+    walk.owned = true;
+    walk.paused = nowNs() - walk.endedNs > kPauseNs;
+    return true;
+}
+
+void lockTaken(int lock)
+{
+    forgetInheritedHold();
+    if (walk.depth == 0)
+        return;
+    walk.process = ::getpid();
+    walk.lock = lock;
+    walk.owned = true;
+    walk.takenNs = nowNs();
+    walk.paused = false;
+}
+
+void sessionEnds(int lock)
+{
+    forgetInheritedHold();
+    if (walk.depth == 0 || walk.lock != lock || !walk.owned) {
+        ::flock(lock, LOCK_UN);
+        return;
+    }
+    walk.owned = false;
+    const int64_t now = nowNs();
+    if (walk.paused || now - walk.takenNs >= kLongestNs) {
+        walk.lock = -1;
+        ::flock(lock, LOCK_UN);
+        // A program waiting for the lock is woken now, but the walk's next
+        // call would take it again before that program runs: the walk
+        // stands aside for a moment.
+        if (!walk.paused)
+            std::this_thread::sleep_for(std::chrono::microseconds(kStandAsideUs));
+        return;
+    }
+    walk.endedNs = now;
+}
+
+void letGoOfWalkLock()
+{
+    forgetInheritedHold();
+    if (walk.lock >= 0 && !walk.owned)
+        ::flock(walk.lock, LOCK_UN);
+    if (!walk.owned)
+        walk.lock = -1;
+}
+
+} // namespace rlx::detail
+
+namespace rlx {
+
+ImageWalk::ImageWalk()
+{
+    ++detail::walk.depth;
+}
+
+ImageWalk::~ImageWalk()
+{
+    if (--detail::walk.depth == 0)
+        detail::letGoOfWalkLock();
+}
+
+} // namespace rlx

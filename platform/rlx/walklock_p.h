@@ -1,0 +1,26 @@
+#pragma once
+// The image's lock held between the sessions of a walk (rlx::ImageWalk). A
+// walk over many entries makes several calls per entry, each a session of
+// its own; while the thread's calls follow each other, its next session
+// finds the lock still taken and need not take it again. The lock is let go
+// at a session's end once it has been held for a while, or when the calls
+// stop following each other, and at the walk's end: no other thread or
+// timer is involved, so nothing else holds it.
+
+namespace rlx::detail {
+
+// At the start of a session of this thread on its kept lock file `lock`:
+// true when the thread's walk still holds the lock (it then stays held for
+// this session).
+bool walkHoldsLock(int lock);
+// At the start of a session that took `lock` itself.
+void lockTaken(int lock);
+// At the end of a session of this thread holding its kept lock file
+// `lock`: the thread's walk keeps the lock for its next session, or it is
+// let go now.
+void sessionEnds(int lock);
+// Lets go of the lock this thread's walk holds, if any (before its lock
+// file is closed or another is opened, and before a flush waits for it).
+void letGoOfWalkLock();
+
+} // namespace rlx::detail
