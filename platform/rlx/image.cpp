@@ -257,7 +257,7 @@ ImageSession::ImageSession(QString dir)
     if (m_root < 0 || lock < 0)
         return;
     m_staging = Staging(m_root, lock);
-    if (m_handles.kept() && walkHoldsLock(lock)) {
+    if (m_handles.ofThread() && walkHoldsLock(lock)) {
         m_locked = true;
         m_heldByWalk = true;
     } else {
@@ -265,7 +265,7 @@ ImageSession::ImageSession(QString dir)
         while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
         }
         m_locked = locked == 0;
-        if (m_locked && m_handles.kept())
+        if (m_locked && m_handles.ofThread())
             lockTaken(lock);
     }
     if (!m_locked)
@@ -300,7 +300,7 @@ ImageSession::~ImageSession()
     }
     // After the count: what the thread's next session finds starts from it.
     m_handles.stagingLeft(m_stagingClean && !m_staging.outstanding(), m_staging.changed());
-    if (m_handles.kept())
+    if (m_handles.ofThread())
         sessionEnds(m_handles.lock());
     else
         ::flock(m_handles.lock(), LOCK_UN);

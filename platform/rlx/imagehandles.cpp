@@ -1,4 +1,4 @@
-// The image's folder and lock file, kept per thread between sessions.
+// The image's folder and lock file, held open per thread between sessions.
 
 #include "platform/rlx/imagehandles_p.h"
 
@@ -18,7 +18,7 @@ namespace rlx::detail {
 namespace {
 
 // This thread's handles of the image it used last.
-struct KeptImage {
+struct ThreadImage {
     // The process that opened them: a process forked from it shares their
     // open files, the lock's included, and opens its own.
     pid_t process = 0;
@@ -38,18 +38,18 @@ struct KeptImage {
     bool noPlanFile = false;
 };
 
-thread_local KeptImage keptImage;
+thread_local ThreadImage threadImage;
 
-// Whether the image folder `st` has the entries `kept` last saw; `kept`
+// Whether the image folder `st` has the entries `mine` last saw; `mine`
 // then knows the folder as it is now.
-bool sameEntries(KeptImage& kept, const struct stat& st)
+bool sameEntries(ThreadImage& mine, const struct stat& st)
 {
     const platform::FileIdentity folder = platform::fileIdentity(st);
-    if (kept.still && folder == kept.folder)
+    if (mine.still && folder == mine.folder)
         return true;
-    kept.folder = folder;
-    kept.still = platform::settled(folder);
-    kept.noPlanFile = false;
+    mine.folder = folder;
+    mine.still = platform::settled(folder);
+    mine.noPlanFile = false;
     return false;
 }
 
@@ -70,69 +70,70 @@ bool StagingSeen::operator==(const StagingSeen& other) const
     return mark == other.mark && folder == other.folder;
 }
 
-ImageHandles::ImageHandles(const QString& dir, bool keep)
+ImageHandles::ImageHandles(const QString& dir, bool ofThread)
 {
     const QByteArray path = fsName(dir);
-    KeptImage& kept = keptImage;
+    ThreadImage& mine = threadImage;
     struct stat st {};
-    if (keep && kept.root.valid() && kept.process == ::getpid() && kept.dir == dir && ::stat(path.constData(), &st) == 0
-        && st.st_dev == kept.device && st.st_ino == kept.inode) {
-        m_root = kept.root.get();
-        m_entriesUnchanged = sameEntries(kept, st);
+    if (ofThread && mine.root.valid() && mine.process == ::getpid() && mine.dir == dir && ::stat(path.constData(), &st) == 0
+        && st.st_dev == mine.device && st.st_ino == mine.inode) {
+        m_root = mine.root.get();
+        m_entriesUnchanged = sameEntries(mine, st);
     } else {
         Fd root(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!root.valid() || ::fstat(root.get(), &st) != 0)
             return;
-        if (keep) {
-            // The lock kept on the image the thread used before goes with it.
+        if (ofThread) {
+            // The lock the thread's walk holds on the image it used before goes
+            // with it.
             letGoOfWalkLock();
-            kept = KeptImage();
-            kept.process = ::getpid();
-            kept.dir = dir;
-            kept.device = st.st_dev;
-            kept.inode = st.st_ino;
-            kept.root = std::move(root);
-            sameEntries(kept, st);
-            m_root = kept.root.get();
+            mine = ThreadImage();
+            mine.process = ::getpid();
+            mine.dir = dir;
+            mine.device = st.st_dev;
+            mine.inode = st.st_ino;
+            mine.root = std::move(root);
+            sameEntries(mine, st);
+            m_root = mine.root.get();
         } else {
             m_ownRoot = std::move(root);
             m_root = m_ownRoot.get();
         }
     }
     m_id = ImageId{st.st_dev, st.st_ino};
-    m_kept = keep;
-    if (!keep) {
+    m_ofThread = ofThread;
+    if (!ofThread) {
         m_ownLock = openLock(m_root, &st);
         m_lock = m_ownLock.get();
         return;
     }
-    // The kept lock file while it is still the one at its name: a lock
+    // The thread's lock file while it is still the one at its name: a lock
     // taken on another would not keep other processes out. Another file at
     // that name would have changed the folder's entries.
-    if (kept.lock.valid()
+    if (mine.lock.valid()
         && (m_entriesUnchanged
             || (::fstatat(m_root, ".lock", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-                && st.st_dev == kept.lockDevice && st.st_ino == kept.lockInode))) {
-        m_lock = kept.lock.get();
+                && st.st_dev == mine.lockDevice && st.st_ino == mine.lockInode))) {
+        m_lock = mine.lock.get();
         return;
     }
     letGoOfWalkLock();
-    kept.lock = openLock(m_root, &st);
-    kept.lockDevice = st.st_dev;
-    kept.lockInode = st.st_ino;
-    kept.clean.reset();
-    m_lock = kept.lock.get();
+    mine.lock = openLock(m_root, &st);
+    mine.lockDevice = st.st_dev;
+    mine.lockInode = st.st_ino;
+    mine.clean.reset();
+    m_lock = mine.lock.get();
 }
 
 bool ImageHandles::knownWithoutPlanFile() const
 {
-    return m_kept && m_entriesUnchanged && keptImage.noPlanFile;
+    return m_ofThread && m_entriesUnchanged && threadImage.noPlanFile;
 }
 
 void ImageHandles::noPlanFile()
 {
-    if (m_kept && keptImage.still)
-        keptImage.noPlanFile = true;
+    if (m_ofThread && threadImage.still)
+        threadImage.noPlanFile = true;
 }
 
 StagingSeen ImageHandles::see(const StagingSeen* marks) const
@@ -154,24 +155,24 @@ StagingSeen ImageHandles::see(const StagingSeen* marks) const
     return seen;
 }
 
-bool ImageHandles::stagingUnchanged(bool lockKept)
+bool ImageHandles::stagingUnchanged(bool heldByWalk)
 {
-    if (!m_kept || m_lock < 0)
+    if (!m_ofThread || m_lock < 0)
         return false;
-    m_seen = see(lockKept && keptImage.clean ? &*keptImage.clean : nullptr);
+    m_seen = see(heldByWalk && threadImage.clean ? &*threadImage.clean : nullptr);
     m_seenValid = true;
-    return keptImage.clean && *keptImage.clean == m_seen;
+    return threadImage.clean && *threadImage.clean == m_seen;
 }
 
 void ImageHandles::stagingLeft(bool clean, bool changedBySession)
 {
-    if (!m_kept || m_lock < 0)
+    if (!m_ofThread || m_lock < 0)
         return;
     if (!clean || (!m_seenValid && !changedBySession)) {
-        keptImage.clean.reset();
+        threadImage.clean.reset();
         return;
     }
-    keptImage.clean = changedBySession ? see() : m_seen;
+    threadImage.clean = changedBySession ? see() : m_seen;
 }
 
 void markStagingChanged(int lock)

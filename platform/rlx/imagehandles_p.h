@@ -1,5 +1,5 @@
 #pragma once
-// The image folder and its lock file as a session uses them, kept open by
+// The image folder and its lock file as a session uses them, held open by
 // each thread for its next session of the same image; and what that
 // thread's last session saw of the staging folder, so that most sessions
 // need not look into it for leftovers.
@@ -28,17 +28,18 @@ struct StagingSeen {
 
 class ImageHandles {
 public:
-    // The handles of the image folder `dir`: this thread's kept ones while
+    // The handles of the image folder `dir`: this thread's own ones while
     // the folder and the lock file are still the entries at those names,
-    // else opened anew and kept for the thread's next session, unless `keep`
-    // is false (a session already open on this thread uses the kept ones).
-    ImageHandles(const QString& dir, bool keep);
+    // else opened anew and held for the thread's next session, unless
+    // `ofThread` is false (a session already open on this thread uses the
+    // thread's).
+    ImageHandles(const QString& dir, bool ofThread);
     ImageHandles(const ImageHandles&) = delete;
     ImageHandles& operator=(const ImageHandles&) = delete;
 
     int root() const { return m_root; }
-    // The handles are the thread's kept ones.
-    bool kept() const { return m_kept; }
+    // The handles are the thread's own, held between its sessions.
+    bool ofThread() const { return m_ofThread; }
     ImageId id() const { return m_id; }
     // -1 when there is no lock file that can be used.
     int lock() const { return m_lock; }
@@ -57,9 +58,9 @@ public:
     // True when the staging folder is as this thread's last session of the
     // image left it, holding no leftovers: the same folder with the same
     // times, or still none, and the same change mark.
-    // `lockKept`: the lock was held since that session, so that nobody else
-    // moved the mark or the count.
-    bool stagingUnchanged(bool lockKept = false);
+    // `heldByWalk`: the thread's walk held the lock since that session, so
+    // that nobody else moved the mark or the count.
+    bool stagingUnchanged(bool heldByWalk = false);
     // The image's change count as stagingUnchanged() read it, and as the
     // session left it.
     std::optional<uint64_t> countSeen() const { return m_seenValid ? std::optional(m_seen.count) : std::nullopt; }
@@ -77,7 +78,7 @@ private:
     int m_root = -1;
     ImageId m_id;
     int m_lock = -1;
-    bool m_kept = false;
+    bool m_ofThread = false;
     bool m_entriesUnchanged = false;
     StagingSeen m_seen;
     bool m_seenValid = false;

@@ -9,13 +9,13 @@
 
 namespace rlx::detail {
 
-// At the start of a session of this thread on its kept lock file `lock`:
+// At the start of a session of this thread on its own lock file `lock`:
 // true when the thread's walk still holds the lock (it then stays held for
 // this session).
 bool walkHoldsLock(int lock);
 // At the start of a session that took `lock` itself.
 void lockTaken(int lock);
-// At the end of a session of this thread holding its kept lock file
+// At the end of a session of this thread holding its own lock file
 // `lock`: the thread's walk keeps the lock for its next session, or it is
 // let go now.
 void sessionEnds(int lock);

@@ -83,7 +83,7 @@ Fd duplicate(int fd)
 // way through a change meanwhile.
 bool flushImage(PendingImage& image)
 {
-    // This thread's own kept lock would keep the flush waiting.
+    // The lock this thread's walk holds would keep the flush waiting.
     if (openSessions == 0)
         letGoOfWalkLock();
     const Fd lock(::openat(image.root.get(), ".lock", O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
