@@ -15,7 +15,7 @@ namespace {
 // The groups kept, by filter and context, for one table. Phone entries of
 // several crowded groups come in turns (a start time, then another), so more
 // than the last group is kept.
-struct KeptGroups {
+struct GroupCache {
     const adodb::Recordset* table = nullptr;
     // The store the groups were read from.
     std::weak_ptr<const void> store;
@@ -24,17 +24,17 @@ struct KeptGroups {
 
 // Beyond this many groups (look-ups of distinct filters that seldom come
 // again) the kept ones are let go and keeping starts afresh.
-constexpr size_t kKeptGroups = 4096;
+constexpr size_t kMostGroups = 4096;
 
-KeptGroups& keptGroups()
+GroupCache& groupCache()
 {
     // Never destroyed: its items would outlive the store at the process's end.
-    static auto* kept = new KeptGroups;
+    static auto* cache = new GroupCache;
     static const ClearOnReset clear([] {
-        kept->groups.clear();
-        kept->store.reset();
+        cache->groups.clear();
+        cache->store.reset();
     });
-    return *kept;
+    return *cache;
 }
 
 } // namespace
@@ -47,16 +47,16 @@ bool LookupGroup::Entry::stands() const
 LookupGroup& LookupGroup::take(const QString& filter, const QString& context, const adodb::Recordset& table,
                                const com::ComPtr<outlook::ItemList>& items, com::ComPtr<outlook::ItemBase> first)
 {
-    KeptGroups& kept = keptGroups();
+    GroupCache& cache = groupCache();
     const int64_t stamp = items->ChangeStamp();
     const std::weak_ptr<const void> store = items->Store();
-    const bool sameStore = !kept.store.owner_before(store) && !store.owner_before(kept.store);
-    if (kept.table != &table || !sameStore || kept.groups.size() >= kKeptGroups) {
-        kept.groups.clear();
-        kept.table = &table;
-        kept.store = store;
+    const bool sameStore = !cache.store.owner_before(store) && !store.owner_before(cache.store);
+    if (cache.table != &table || !sameStore || cache.groups.size() >= kMostGroups) {
+        cache.groups.clear();
+        cache.table = &table;
+        cache.store = store;
     }
-    std::unique_ptr<LookupGroup>& group = kept.groups[filter + u'\x1e' + context];
+    std::unique_ptr<LookupGroup>& group = cache.groups[filter + u'\x1e' + context];
     // A group not read to its end goes on through its own item list; one
     // that was (or none yet) is taken as it stands or read anew.
     if (group && group->m_stamp == stamp)
@@ -104,7 +104,7 @@ void LookupGroup::add(com::ComPtr<outlook::ItemBase> item)
 
 void LookupGroup::drop()
 {
-    keptGroups().groups.clear();
+    groupCache().groups.clear();
 }
 
 LookupGroup::Entry* LookupGroup::at(size_t index)
