@@ -6,12 +6,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace host {
 
@@ -113,6 +117,49 @@ public:
     }
 };
 
+// Widens the dialog, within its screen, until the names in sight are whole:
+// once it is shown and whenever a folder's names are known.
+class NamesWhole : public QObject {
+public:
+    NamesWhole(QFileDialog& dialog, QTreeView& tree) : QObject(&dialog), m_dialog(dialog), m_tree(tree)
+    {
+        tree.installEventFilter(this);
+        if (auto* files = dialog.findChild<QFileSystemModel*>())
+            connect(files, &QFileSystemModel::directoryLoaded, this, &NamesWhole::widen, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_tree && event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, &NamesWhole::widen, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void widen()
+    {
+        if (!m_tree.isVisible())
+            return;
+        m_tree.doItemsLayout();
+        const int lacking =
+            static_cast<QAbstractItemView&>(m_tree).sizeHintForColumn(0) - m_tree.header()->sectionSize(0);
+        if (lacking <= 0)
+            return;
+        QScreen* screen = m_dialog.screen() ? m_dialog.screen() : QGuiApplication::primaryScreen();
+        const QRect room = screen->availableGeometry();
+        const int width = std::min(m_dialog.width() + lacking, room.width() * 9 / 10);
+        if (width <= m_dialog.width())
+            return;
+        m_dialog.resize(width, m_dialog.height());
+        if (m_dialog.frameGeometry().right() > room.right())
+            m_dialog.move(std::max(room.left(), room.right() - m_dialog.frameGeometry().width()), m_dialog.y());
+    }
+
+    QFileDialog& m_dialog;
+    QTreeView& m_tree;
+};
+
 } // namespace
 
 void fitFileDialogColumns(QFileDialog& dialog)
@@ -122,6 +169,7 @@ void fitFileDialogColumns(QFileDialog& dialog)
         tree->header()->setStretchLastSection(false);
         tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        new NamesWhole(dialog, *tree);
     }
     dialog.resize(760, 440);
 }

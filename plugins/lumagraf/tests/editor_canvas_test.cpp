@@ -8,7 +8,9 @@
 #include "platform/testsupport/waiting.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QHeaderView>
@@ -297,6 +299,51 @@ TEST_F(EditorCanvasTest, TheToolkitsOwnTextsSpeakTheSuitesLanguage)
         forms::drive::grabBox(boxes.shown().back(), QStringLiteral("lumagraf_toolkit_close_question_") + suffix);
         closeEditor();
     }
+}
+
+// A long name in the open dialog's list shows whole at the dialog's first
+// size where the screen has room for it: the dialog widens to the name and
+// stays on the screen.
+TEST_F(EditorCanvasTest, ALongNameShowsWholeInTheOpenDialog)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (screen.width() < 1100)
+        GTEST_SKIP() << "needs a screen with room for the name (the X server's run)";
+    const QString folder = home() + QStringLiteral("/Urlaub");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = QStringLiteral("Sommerurlaub an der Ostsee mit der ganzen Familie, Strand bei Ahrenshoop.jpg");
+    ASSERT_TRUE(QFile::copy(writePhoto(QStringLiteral("photo.jpg")), folder + u'/' + name));
+    setLanguage(0x0407);
+    openEditor();
+    bool listed = false;
+    bool whole = false;
+    host::setFileDialogResponder([&](host::FileDialog& d) {
+        QFileDialog* shown = d.fileDialogWidget();
+        d.enterFolder(folder);
+        auto* tree = shown->findChild<QTreeView*>();
+        if (!tree)
+            return host::IDCANCEL;
+        const auto nameColumn = [&] {
+            const QModelIndex root = tree->rootIndex();
+            for (int r = 0; r < tree->model()->rowCount(root); ++r)
+                if (tree->model()->index(r, 0, root).data().toString() == name)
+                    return tree->visualRect(tree->model()->index(r, 0, root));
+            return QRect();
+        };
+        listed = testsupport::waitUntil([&] { return !nameColumn().isEmpty(); });
+        const auto nameWhole = [&] {
+            return tree->header()->sectionSize(0) >= static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0);
+        };
+        whole = testsupport::waitUntil(nameWhole);
+        EXPECT_TRUE(screen.contains(shown->frameGeometry())) << "the dialog left the screen";
+        shown->grab().save(testsupport::screenshotPath(QStringLiteral("lumagraf_open_dialog_long_name")));
+        return host::IDCANCEL;
+    });
+    click(IDC_OPEN);
+    host::setFileDialogResponder({});
+    EXPECT_TRUE(listed) << "the photo is not listed";
+    EXPECT_TRUE(whole) << "the long name is cut";
+    closeEditor();
 }
 
 } // namespace
