@@ -1,4 +1,5 @@
 #include "platform/outlook/session_p.h"
+#include "platform/com/errorinfo.h"
 #include "platform/errors/vberror.h"
 #include "platform/outlook/store.h"
 
