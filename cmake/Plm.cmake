@@ -83,20 +83,31 @@ function(plm_library name)
   plm_moc_if_needed(${name})
 endfunction()
 
-# The sources of `target` compiled in batches of up to eight: each batch is
-# one generated file that includes its sources by their paths below the
-# source folder, so that the headers they share are read once per batch and
-# the compiler cache serves a clone in any folder. The sources stay in the
-# target, not compiled on their own. Names local to a source file must
-# therefore differ from those of the other sources of its target. A source
-# that two targets of a folder compile is in a batch of each (a source is
-# compiled on its own in none). A source with flags of its own is compiled on
-# its own (set its properties before its target is made), as is one that
-# names its table's fields in an unscoped enum of its own at file level:
-# its neighbours name the same fields alike. With PLM_BATCH off every source
-# compiles on its own, so that compile_commands.json names each source with
-# its flags (for editors' tooling).
-option(PLM_BATCH "Compile the sources in batches of up to eight" ON)
+# The sources of `target` compiled in batches of up to PLM_BATCH_SIZE,
+# spread evenly over as few batches as that allows: each batch is one
+# generated file that includes its sources by their paths below the source
+# folder, so that the headers they share are read, and the inline functions
+# and templates they share are compiled, once per batch, and the compiler
+# cache serves a clone in any folder. The sources stay in the target, not
+# compiled on their own. Names local to a source file must therefore differ
+# from those of the other sources of its target. A source that two targets
+# of a folder compile is in a batch of each (a source is compiled on its own
+# in none). A source with flags of its own is compiled on its own (set its
+# properties before its target is made), as is one that names its table's
+# fields in an unscoped enum of its own at file level: its neighbours name
+# the same fields alike. With PLM_BATCH off every source compiles on its
+# own, so that compile_commands.json names each source with its flags (for
+# editors' tooling).
+# Large batches make a build from nothing faster (CI's, on a new machine:
+# .ci/run sets PLM_BATCH_SIZE=24 in the environment), but an edit recompiles
+# its whole batch; a working build keeps batches of eight.
+option(PLM_BATCH "Compile the sources in batches" ON)
+if(DEFINED ENV{PLM_BATCH_SIZE})
+  set(plm_batch_size_default $ENV{PLM_BATCH_SIZE})
+else()
+  set(plm_batch_size_default 8)
+endif()
+set(PLM_BATCH_SIZE ${plm_batch_size_default} CACHE STRING "The most sources one batch compiles")
 function(plm_batches target)
   if(NOT PLM_BATCH)
     return()
@@ -121,28 +132,31 @@ function(plm_batches target)
     set_source_files_properties(${src} PROPERTIES HEADER_FILE_ONLY ON)
     list(APPEND cpp ${abs})
   endforeach()
-  set(text "")
-  set(count 0)
-  set(batch 0)
+  list(LENGTH cpp total)
+  if(total EQUAL 0)
+    return()
+  endif()
+  math(EXPR count "(${total} + ${PLM_BATCH_SIZE} - 1) / ${PLM_BATCH_SIZE}")
   set(batches)
-  foreach(abs ${cpp})
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
-    string(APPEND text "#include \"${rel}\"\n")
-    math(EXPR count "${count} + 1")
-    if(count EQUAL 8)
-      set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_batch${batch}.cpp)
-      file(GENERATE OUTPUT ${file} CONTENT "${text}")
-      list(APPEND batches ${file})
-      math(EXPR batch "${batch} + 1")
-      set(count 0)
-      set(text "")
-    endif()
-  endforeach()
-  if(count GREATER 0)
-    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_batch${batch}.cpp)
+  set(first 0)
+  foreach(batch RANGE 1 ${count})
+    # Batch `batch` ends where its even share of the sources does.
+    math(EXPR end "${total} * ${batch} / ${count}")
+    set(text "")
+    foreach(i RANGE ${first} ${end})
+      if(i EQUAL end)
+        break()
+      endif()
+      list(GET cpp ${i} abs)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+      string(APPEND text "#include \"${rel}\"\n")
+    endforeach()
+    math(EXPR index "${batch} - 1")
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_batch${index}.cpp)
     file(GENERATE OUTPUT ${file} CONTENT "${text}")
     list(APPEND batches ${file})
-  endif()
+    set(first ${end})
+  endforeach()
   target_sources(${target} PRIVATE ${batches})
 endfunction()
 
