@@ -190,6 +190,12 @@ function(plm_test name)
   plm_moc_if_needed(${name})
   set(labels unit ${A_LABELS})
   set(env QT_QPA_PLATFORM=offscreen PLM_SCREENS_DIR=${PROJECT_BINARY_DIR}/screens)
+  if(PLM_SANITIZE AND "slow" IN_LIST A_LABELS)
+    # The sanitizer stage runs no slow test (they ran in the normal build):
+    # a program of slow tests only is not built there unless asked for.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   if(PLM_SANITIZE)
     # Under the sanitizers a process costs about a second to start and end
     # (relocations, the leak check), more than most tests take: the program
