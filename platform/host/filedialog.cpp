@@ -99,20 +99,26 @@ void FileDialog::enterFolder(const QString& folder)
 
 namespace {
 
-// The list's column of the time a file was changed.
+// The list's columns of a file's size and of the time it was changed.
+constexpr int kSizeColumn = 1;
 constexpr int kChangedColumn = 3;
 
-// The list as the file system model gives it, but the times written as the
-// default locale writes them, as the rest of the dialog is: the model
-// writes them in the system's.
+// The list as the file system model gives it, but the sizes and times
+// written as the default locale writes them, as the rest of the dialog is:
+// the model writes them in the system's.
 class ChangedInLocale : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (index.column() == kChangedColumn && role == Qt::DisplayRole)
-            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
-                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        if (role == Qt::DisplayRole)
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+                const QModelIndex file = mapToSource(index);
+                if (index.column() == kChangedColumn)
+                    return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+                if (index.column() == kSizeColumn && !files->isDir(file))
+                    return QLocale().formattedDataSize(files->size(file));
+            }
         return QIdentityProxyModel::data(index, role);
     }
 };

@@ -26,8 +26,8 @@ namespace host {
 // A file dialog's detail list keeps its size, type and date columns whole and
 // gives the name the rest, at a size where names show also where the
 // language's column titles are long; the dialog widens, within its screen,
-// until the names in sight are whole. The times are written as the default
-// locale writes them, as the types are named.
+// until the names in sight are whole. The sizes and times are written as the
+// default locale writes them, as the types are named.
 void fitFileDialogColumns(QFileDialog& dialog);
 
 // The folder a file dialog opens in: the process's current folder, which a

@@ -203,7 +203,7 @@ TEST_F(EditorCanvasTest, TheToolkitsOwnTextsSpeakTheSuitesLanguage)
         QStringList buttons; // the open dialog's
         QStringList columns;
         QString jpegType;
-        QLocale timesIn;
+        QLocale timesIn; // and sizes
         QStringList answers; // the close question's
     };
     const Language languages[] = {
@@ -242,7 +242,7 @@ TEST_F(EditorCanvasTest, TheToolkitsOwnTextsSpeakTheSuitesLanguage)
         openEditor();
         // Open, looked at and cancelled.
         QStringList labels, buttons, columns;
-        QString type, time;
+        QString size, type, time;
         host::setFileDialogResponder([&](host::FileDialog& d) {
             QFileDialog* shown = d.fileDialogWidget();
             d.enterFolder(folder);
@@ -268,6 +268,7 @@ TEST_F(EditorCanvasTest, TheToolkitsOwnTextsSpeakTheSuitesLanguage)
                 };
                 EXPECT_TRUE(testsupport::waitUntil([&] { return row() >= 0; })) << "the photo is not listed";
                 if (row() >= 0) {
+                    size = tree->model()->index(row(), 1, tree->rootIndex()).data().toString();
                     type = tree->model()->index(row(), 2, tree->rootIndex()).data().toString();
                     time = tree->model()->index(row(), 3, tree->rootIndex()).data().toString();
                 }
@@ -280,6 +281,7 @@ TEST_F(EditorCanvasTest, TheToolkitsOwnTextsSpeakTheSuitesLanguage)
         EXPECT_EQ(labels, l.labels);
         EXPECT_EQ(buttons, l.buttons);
         EXPECT_EQ(columns, l.columns);
+        EXPECT_EQ(size, l.timesIn.formattedDataSize(QFileInfo(folder + u'/' + photoName).size()));
         EXPECT_EQ(type, l.jpegType);
         EXPECT_EQ(time, l.timesIn.toString(changed, QLocale::ShortFormat));
 
