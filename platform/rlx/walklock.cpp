@@ -7,7 +7,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -41,6 +47,40 @@ struct Walk {
 };
 
 thread_local Walk walk;
+
+// Whether another program waits for the lock of `lock`'s file, as the kernel
+// lists it; yes when that cannot be told.
+bool othersWaitFor(int lock)
+{
+    struct stat st {};
+    if (::fstat(lock, &st) != 0)
+        return true;
+    // A request not yet granted: "<n>: -> FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF".
+    char file[64];
+    std::snprintf(file, sizeof file, " %02x:%02x:%llu ", ::major(st.st_dev), ::minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    std::string text;
+    char buffer[8192];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(got));
+    ::close(fd);
+    if (got < 0)
+        return true;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line(text.data() + at, end - at);
+        if (line.find(" -> ") != std::string_view::npos && line.find(file) != std::string_view::npos)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
 
 // Forgets a hold that a process forked from this one inherited: the lock
 // belongs to the open file the parent shares, so the child must neither use
@@ -87,12 +127,14 @@ void sessionEnds(int lock)
     walk.owned = false;
     const int64_t now = nowNs();
     if (walk.paused || now - walk.takenNs >= kLongestNs) {
+        // A program waiting for the lock is woken as it is let go, but the
+        // walk's next call would take it again before that program runs:
+        // the walk stands aside for a moment when one waits (told while the
+        // lock is still held, as the kernel lists a waiter until it wakes it).
+        const bool standAside = !walk.paused && othersWaitFor(lock);
         walk.lock = -1;
         ::flock(lock, LOCK_UN);
-        // A program waiting for the lock is woken now, but the walk's next
-        // call would take it again before that program runs: the walk
-        // stands aside for a moment.
-        if (!walk.paused)
+        if (standAside)
             std::this_thread::sleep_for(std::chrono::microseconds(kStandAsideUs));
         return;
     }
