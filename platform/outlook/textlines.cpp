@@ -94,18 +94,21 @@ bool readContentLines(const QString& file, std::vector<ContentLine>* out, QStrin
             *error = QStringLiteral("%1: line %2: not UTF-8 text").arg(file).arg(l.number);
             return false;
         }
-        if (colon <= 0) {
+        // A line needs a name before its colon (a byte order mark the decoder
+        // leaves out is none).
+        const qsizetype semi = line.head.indexOf(u';');
+        QString name = semi < 0 ? line.head : line.head.left(semi);
+        if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0)
+            name = name.mid(dot + 1);
+        name = name.trimmed();
+        if (colon <= 0 || name.isEmpty()) {
             *error = QStringLiteral("%1: line %2: not a property line (\"%3\")")
                          .arg(file)
                          .arg(l.number)
                          .arg((colon < 0 ? line.head : line.text()).left(40));
             return false;
         }
-        const qsizetype semi = line.head.indexOf(u';');
-        QString name = semi < 0 ? line.head : line.head.left(semi);
-        if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0)
-            name = name.mid(dot + 1);
-        line.name = name.trimmed().toUpper();
+        line.name = name.toUpper();
         line.params = semi < 0 ? QString() : line.head.mid(semi + 1);
         out->push_back(std::move(line));
     }

@@ -149,6 +149,11 @@ TEST_F(PimStoreToolTest, EachEntryIsKeptAsGivenOrRefusedWithItsLine)
          "line 3: a control character (U+0000)", {}},
         {"lone CR in a card", "import-vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:x\r\nNOTE:a\rb\r\nEND:VCARD\r\n",
          "line 4: a control character (U+000d)", {}},
+        // A byte order mark is no name: the line would go out as ":VCARD", which reads nowhere.
+        {"a line named by a byte order mark", "import-vcf",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:x\r\n\xEF\xBB\xBF:VCARD\r\nEND:VCARD\r\n",
+         "line 4: not a property line", {}},
+        {"a line without a name", "import-ics", calendar("UID:a\r\n;X=1:value\r\n"), "line 6: not a property line", {}},
         {"second mobile number, a line break and a name's other parts", "import-vcf",
          "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:urn:uuid:1\r\nN:Wu;Li;Ming;Dr.;\r\nFN:Dr. Li Ming Wu\r\n"
          "TEL;TYPE=cell:+1 1\r\nTEL;TYPE=cell:+1 2\r\nADR;TYPE=home:;;Weg 1\\nHof 2;Ort;Land;1;DE\r\n"
