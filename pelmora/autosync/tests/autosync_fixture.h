@@ -36,7 +36,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <map>
 #include <memory>
@@ -355,8 +354,7 @@ protected:
     // Compares `text` with the golden file `name` in the tests' data folder.
     static void golden(const QString& name, const QString& text)
     {
-        testsupport::expectGolden(
-            QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + name, text);
+        testsupport::expectGolden(testsupport::sourcePath(QStringLiteral(PLM_GOLDEN_DIR "/")) + name, text);
     }
 
     std::unique_ptr<rlx::PhoneImage> image;
