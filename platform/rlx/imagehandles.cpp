@@ -3,6 +3,7 @@
 #include "platform/rlx/imagehandles_p.h"
 
 #include "platform/rlx/walklock_p.h"
+#include "platform/system/forked.h"
 #include "platform/system/regular_file.h"
 
 #include <QFile>
@@ -20,8 +21,9 @@ namespace {
 // This thread's handles of the image it used last.
 struct ThreadImage {
     // The process that opened them: a process forked from it shares their
-    // open files, the lock's included, and opens its own.
-    pid_t process = 0;
+    // open files, the lock's included, and opens its own (its fork
+    // generation).
+    uint64_t process = 0;
     QString dir;
     dev_t device = 0;
     ino_t inode = 0;
@@ -75,7 +77,7 @@ ImageHandles::ImageHandles(const QString& dir, bool ofThread)
     const QByteArray path = fsName(dir);
     ThreadImage& mine = threadImage;
     struct stat st {};
-    if (ofThread && mine.root.valid() && mine.process == ::getpid() && mine.dir == dir && ::stat(path.constData(), &st) == 0
+    if (ofThread && mine.root.valid() && mine.process == platform::forkGeneration() && mine.dir == dir && ::stat(path.constData(), &st) == 0
         && st.st_dev == mine.device && st.st_ino == mine.inode) {
         m_root = mine.root.get();
         m_entriesUnchanged = sameEntries(mine, st);
@@ -88,7 +90,7 @@ ImageHandles::ImageHandles(const QString& dir, bool ofThread)
             // with it.
             letGoOfWalkLock();
             mine = ThreadImage();
-            mine.process = ::getpid();
+            mine.process = platform::forkGeneration();
             mine.dir = dir;
             mine.device = st.st_dev;
             mine.inode = st.st_ino;

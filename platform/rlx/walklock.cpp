@@ -4,6 +4,7 @@
 #include "platform/rlx/walklock_p.h"
 
 #include "platform/rlx/rlx.h"
+#include "platform/system/forked.h"
 
 #include <chrono>
 #include <cstdint>
@@ -38,7 +39,7 @@ int64_t nowNs()
 
 struct Walk {
     int depth = 0;     // ImageWalk objects alive on this thread
-    pid_t process = 0; // the process that took the lock
+    uint64_t process = 0; // the fork generation of the process that took the lock
     int lock = -1;     // the lock file held between sessions, else -1
     bool owned = false; // a session of the walk holds the lock now
     int64_t takenNs = 0;
@@ -87,7 +88,7 @@ bool othersWaitFor(int lock)
 // nor let go of it.
 void forgetInheritedHold()
 {
-    if (walk.lock >= 0 && walk.process != ::getpid()) {
+    if (walk.lock >= 0 && walk.process != platform::forkGeneration()) {
         walk.lock = -1;
         walk.owned = false;
     }
@@ -110,7 +111,7 @@ void lockTaken(int lock)
     forgetInheritedHold();
     if (walk.depth == 0)
         return;
-    walk.process = ::getpid();
+    walk.process = platform::forkGeneration();
     walk.lock = lock;
     walk.owned = true;
     walk.takenNs = nowNs();

@@ -6,6 +6,7 @@
 #include "platform/rlx/imagehandles_p.h"
 #include "platform/rlx/walklock_p.h"
 #include "platform/system/deferred_sync.h"
+#include "platform/system/forked.h"
 
 #include <QFile>
 #include <QMutex>
@@ -51,7 +52,7 @@ struct PendingImage {
 struct Pending {
     QMutex mutex;
     std::map<QString, std::unique_ptr<PendingImage>> images;
-    pid_t process = ::getpid(); // whose writes they are
+    uint64_t process = platform::forkGeneration(); // whose writes they are
 };
 
 // This process's pending writes. A process forked from the one that made
@@ -61,9 +62,9 @@ Pending& pending()
 {
     // Never destroyed: the flushes that run as the process ends use it.
     static Pending* p = new Pending;
-    if (p->process != ::getpid()) {
+    if (p->process != platform::forkGeneration()) {
         p->images.clear();
-        p->process = ::getpid();
+        p->process = platform::forkGeneration();
     }
     return *p;
 }

@@ -1,5 +1,6 @@
 #include "platform/system/clock.h"
 #include "platform/system/cp1252.h"
+#include "platform/system/forked.h"
 #include "platform/system/paths.h"
 
 #include "platform/system/testing/state_folder.h"
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +33,40 @@ TEST(Cp1252, RoundTripAndReplacement)
     for (int b = 0; b < 256; ++b)
         EXPECT_EQ(read[b], platform::cp1252Char(static_cast<unsigned char>(b))) << b;
     EXPECT_TRUE(platform::fromCp1252(QByteArray()).isEmpty());
+}
+
+// The number a process remembers with its state tells its own state from
+// the parent's in a forked child and in the child's child, and stays as it
+// was in the parent.
+TEST(ForkGeneration, DiffersInEveryForkedProcessAndStaysInTheParent)
+{
+    const uint64_t parent = platform::forkGeneration();
+    EXPECT_NE(parent, 0u);
+    // The child's answer, and its own child's, as its exit status.
+    const auto childStatus = [](const auto& inChild) {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(inChild());
+        int status = -1;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(childStatus([parent] {
+                  const uint64_t child = platform::forkGeneration();
+                  if (child == parent || child == 0 || platform::forkGeneration() != child)
+                      return 1;
+                  const pid_t grandchild = ::fork();
+                  if (grandchild == 0) {
+                      const uint64_t own = platform::forkGeneration();
+                      ::_exit(own != parent && own != child ? 0 : 2);
+                  }
+                  int status = -1;
+                  if (::waitpid(grandchild, &status, 0) != grandchild || !WIFEXITED(status))
+                      return 3;
+                  return WEXITSTATUS(status) != 0 ? WEXITSTATUS(status) : platform::forkGeneration() == child ? 0 : 4;
+              }),
+              0);
+    EXPECT_EQ(platform::forkGeneration(), parent);
 }
 
 // The layer below the shared fixture: a state folder of the test's own,
