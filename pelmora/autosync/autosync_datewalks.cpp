@@ -14,8 +14,11 @@
 #include "platform/errors/numbers.h"
 #include "platform/errors/vberror.h"
 #include "platform/oledate/conversions.h"
+#include "platform/rlx/rlx.h"
 
 #include <QSet>
+
+#include <optional>
 
 namespace AutoSync {
 
@@ -124,6 +127,8 @@ bool walk(Recordset& table, Window kind)
         if (!table.isEOF())
             table.MoveNext();
     };
+    // One hold of the phone's lock serves many entries.
+    std::optional<rlx::ImageWalk> phoneWalk(std::in_place);
     while (counter <= n) {
         if (table.isEOF()) {
             if (kind == Window::FromTo)
@@ -174,6 +179,7 @@ bool walk(Recordset& table, Window kind)
             break;
         counter = vb::add16(counter, 1);
     }
+    phoneWalk.reset();
     if (!batch.finish())
         noteOutlookWriteFailed();
     rebuildOutlookAfterWalk(table);

@@ -13,6 +13,9 @@
 #include "pelmora/phone/rlx_link.h"
 #include "pelmora/sync/verwaltung.h"
 #include "platform/errors/numbers.h"
+#include "platform/rlx/rlx.h"
+
+#include <optional>
 
 namespace AutoSync {
 
@@ -190,6 +193,8 @@ bool PIMwriteMobile(Recordset& table)
         int written = 1;
         if (table.RecordCount() > 0)
             table.MoveFirst();
+        // One hold of the phone's lock serves many contacts.
+        std::optional<rlx::ImageWalk> phoneWalk(std::in_place);
         while (counter <= limit && !table.isEOF()) {
             if (rowaccess::number(table, f[EntryType]) != 1) {
                 counter = vb::sub16(counter, 1);
@@ -206,6 +211,7 @@ bool PIMwriteMobile(Recordset& table)
             progressState();
             counter = vb::add16(counter, 1);
         }
+        phoneWalk.reset();
         const bool result = table.isEOF() || counter > limit;
         countContactsLeftOff(table, f);
         return result;
@@ -226,6 +232,7 @@ bool CompleteSyncvCard(Recordset& table)
             table.MoveFirst();
         // Every contact held on one side only is visited; a contact goes to
         // the phone only while the phone book has a free place.
+        std::optional<rlx::ImageWalk> phoneWalk(std::in_place);
         while (!table.isEOF()) {
             const auto type = rowaccess::number(table, f[EntryType]);
             if (type == 1 && p.MobileContactCount < p.MobileContactCapacity) {
@@ -239,6 +246,7 @@ bool CompleteSyncvCard(Recordset& table)
             if (!progressState())
                 return false;
         }
+        phoneWalk.reset();
         if (!batch.finish()) {
             MOSOutlook::ClearOutlookFromGrid(table, 0);
             return false;

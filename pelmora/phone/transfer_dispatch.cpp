@@ -9,6 +9,7 @@
 #include "pelmora/phone/pending_lists.h"
 #include "pelmora/phone/rlx_link.h"
 #include "pelmora/phone/transfer_links.h"
+#include "platform/rlx/rlx.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -161,6 +162,8 @@ ListExit RunPendingList(Recordset& pending, int heading, const char* proc,
             windows->progressStart(t[449]);
         // The total of the start: rows leave the list as they are carried out.
         const QString total = QString::number(pending.RecordCount());
+        // One hold of the phone's lock serves many rows.
+        const rlx::ImageWalk phoneWalk;
         pending.MoveFirst();
         int n = 0;
         while (!pending.isEOF()) {
