@@ -33,9 +33,12 @@ bool inAnyCase(int book, int32_t n)
 // numbers taken by names that differ from "<n>.vcf" in letter case only
 // ("5.VCF"). Looking a number up in each of its eight letter cases costs
 // more than the rest of a card's write; so those numbers are learnt from one
-// listing and kept while the book folder keeps the times it had as this
-// thread's last session ended and the image's change count shows that no
-// other session changed the image since.
+// listing. Stale once anyone else adds or removes a name in the book: a
+// session of this system, on any thread or in any process, raises the
+// image's change count past the one kept; another program changes the book
+// folder's identity (its times) from the one kept as this thread's last
+// session ended. This thread's own new name in another letter case drops it
+// too.
 struct KnownBook {
     bool valid = false;
     ImageId image;

@@ -156,7 +156,10 @@ const QString kPlanFile = QStringLiteral("faults.txt");
 template <class Matches> com::HRESULT evaluate(ImageSession& session, Matches matches)
 {
     // Most images have no plan: one look serves the sessions that follow
-    // while the image folder's entries stay as they were.
+    // on this thread. Stale once anyone makes the plan file: a new entry
+    // moves the image folder's times from the ones kept, which are trusted
+    // only where the folder had already stood still when looked at (an
+    // entry made within the clock's step could leave them as they were).
     if (session.knownWithoutPlanFile())
         return com::S_OK;
     if (const FsStatus plan = session.check(kPlanFile); plan != FsStatus::Ok) {

@@ -30,8 +30,11 @@ namespace {
 const QString kPhoneIni = QStringLiteral("phone.ini");
 
 // phone.ini as this thread last read it. Every call of the server reads it
-// and it hardly ever changes: the same file, settled and with the same
-// identity, holds the same bytes.
+// and it hardly ever changes. Stale once anyone writes or replaces the file:
+// seen by its identity (device, inode, size, change and modification
+// times) differing from the one kept. A write within the clock's step after
+// a read can leave those times as they were, so only a file that had
+// already stood still (settled) when read is kept.
 struct KnownPhoneIni {
     QString dir;
     platform::FileIdentity identity;
@@ -203,9 +206,12 @@ bool wildcardMatch(const QString& mask, const QString& name)
 
 namespace {
 
-// info.log as this thread last wrote it in place, with its stamp: read again
-// only when the file is no longer as the stamp says (a card's write reads it
-// and the writer then reads it once more to learn the card's name).
+// info.log as this thread last wrote it in place, with its stamp (a card's
+// write reads it and the writer then reads it once more to learn the card's
+// name). Stale once anyone else writes or replaces the file: seen by its
+// device, inode, size or modification time differing from the stamp. That
+// time was set by this thread from the fine clock, which another writer's
+// time, taken by the file system in coarser steps, does not meet.
 struct KnownInfo {
     std::optional<FileStamp> stamp;
     QByteArray bytes;

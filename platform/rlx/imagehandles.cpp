@@ -32,6 +32,9 @@ struct ThreadImage {
     ino_t lockInode = 0;
     Fd lock;
     // The staging folder as the last session left it without leftovers.
+    // Stale once anyone changes the folder: every writer of this system
+    // sets a new change mark in the lock file first, and another program's
+    // change moves the folder's identity (made, removed, or its times).
     std::optional<StagingSeen> clean;
     // The folder as last seen, and whether it had settled then; what was
     // learnt of its entries holds while it is the same.
