@@ -318,6 +318,38 @@ TEST_F(ImageFilesTest, WritesTakeTheEmptiedStagingFolderAway)
     EXPECT_FALSE(QFileInfo::exists(staging));
 }
 
+// A leftover another program puts into the staging folder after this
+// thread's last call found it empty is mended by the next call: put into
+// the folder that call saw (its change mark as it was), or into one made
+// anew after the last was taken away.
+TEST_F(ImageFilesTest, ALeftoverPutAfterTheLastCallIsMendedByTheNext)
+{
+    const struct {
+        const char* name;
+        bool takenAway;
+    } cases[] = {
+        {"into the folder the last call saw", false},
+        {"into a folder made anew", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useImage(rlx::PhoneDescription{});
+        const QString staging = m_dir + QStringLiteral("/.tmp");
+        EXPECT_EQ(write(*store(), "\\telecom\\pb\\new.vcf", "card"), S_OK);
+        if (c.takenAway) {
+            EXPECT_TRUE(platform::flushDeferredWrites());
+            EXPECT_FALSE(QFileInfo::exists(staging));
+        }
+        EXPECT_EQ(list(*store(), "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
+        ASSERT_TRUE(QDir().mkpath(staging));
+        putInImage(QStringLiteral(".tmp/w1f2e3d4"), bookInfo(7, 7));
+        putInImage(QStringLiteral("telecom/pb/info.log"), bookInfo(5, 5));
+        EXPECT_EQ(list(*store(), "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
+        EXPECT_EQ(info(), bookInfo(1, 1));
+        EXPECT_FALSE(QFileInfo::exists(staging + QStringLiteral("/w1f2e3d4")));
+    }
+}
+
 TEST_F(ImageFilesTest, AFailedAddLeavesNothingBehind)
 {
     ASSERT_TRUE(QFile::remove(m_dir + QStringLiteral("/telecom/pb/info.log")));
