@@ -130,6 +130,44 @@ TEST_F(RlxServerTest, AnotherPhoneOnTheServerIsWhatItsObjectsReach)
     EXPECT_EQ(name, QStringLiteral("M62"));
 }
 
+// Another image put at the image's path between two calls, the old one
+// moved aside or taken away: the next call reaches the new image, never the
+// folder the thread's last call had open.
+TEST_F(RlxServerTest, AnImagePutAtTheSamePathIsWhatTheNextCallReaches)
+{
+    const struct {
+        const char* name;
+        bool movedAside;
+    } cases[] = {
+        {"the old image moved aside", true},
+        {"the old image taken away", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useImage(rlx::PhoneDescription{});
+        auto s = store();
+        auto atc = phone();
+        EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "old phone"), S_OK);
+        const QString aside = m_dir + QStringLiteral(".old");
+        if (c.movedAside)
+            ASSERT_TRUE(QDir().rename(m_dir, aside));
+        else
+            ASSERT_TRUE(QDir(m_dir).removeRecursively());
+        rlx::PhoneDescription other;
+        other.model = QStringLiteral("Z88");
+        rlx::PhoneImage::create(m_dir, other);
+        BSTR name;
+        ASSERT_EQ(atc->GetPhoneName(&name), S_OK);
+        EXPECT_EQ(name, QStringLiteral("Z88"));
+        EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "new phone"), S_OK);
+        EXPECT_EQ(file("telecom/pb/1.vcf"), "new phone");
+        if (c.movedAside) {
+            EXPECT_EQ(QDir(aside + QStringLiteral("/telecom/pb")).entryList({QStringLiteral("*.vcf")}),
+                      QStringList({"1.vcf"}));
+        }
+    }
+}
+
 TEST_F(RlxServerTest, PortRules)
 {
     auto atc = make<rlx::IATC>(rlx::CLSID_ATCPhone);
