@@ -18,7 +18,10 @@ namespace rlx::detail {
 
 namespace {
 
-// This thread's handles of the image it used last.
+// This thread's handles of the image it used last. Stale once the path
+// leads to another folder (another device and inode; the folder held open
+// keeps its inode from being given to a new one) or another file stands at
+// ".lock" (looked at unless the folder's entries are as last seen).
 struct ThreadImage {
     // The process that opened them: a process forked from it shares their
     // open files, the lock's included, and opens its own (its fork
