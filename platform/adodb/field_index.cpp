@@ -19,10 +19,10 @@ void FieldIndex::Entry::add(const vb::Variant& value, int slot)
     auto key = keyOf(type, value);
     if (!key)
         return;
-    Slots& held = holders[*key];
-    if (held.empty() && ordered)
-        keys.insert(*key);
-    held.insert(slot);
+    const auto [it, added] = holders.try_emplace(std::move(*key));
+    if (added && ordered)
+        keys.insert(&it->first);
+    it->second.insert(slot);
 }
 
 void FieldIndex::Entry::remove(const vb::Variant& value, int slot)
@@ -36,7 +36,7 @@ void FieldIndex::Entry::remove(const vb::Variant& value, int slot)
     it->second.erase(slot);
     if (it->second.empty()) {
         if (ordered)
-            keys.erase(*key);
+            keys.erase(&it->first);
         holders.erase(it);
     }
 }
@@ -50,21 +50,6 @@ const FieldIndex::Slots* FieldIndex::find(int field, const QString& key) const
     return found == entry->second.holders.end() ? nullptr : &found->second;
 }
 
-namespace {
-
-// The slot of `held` nearest to `from` in the direction; none when none.
-std::optional<int> nearestIn(const FieldIndex::Slots& held, int from, bool forward)
-{
-    if (forward) {
-        const auto it = held.lower_bound(from);
-        return it == held.end() ? std::nullopt : std::optional<int>(*it);
-    }
-    auto it = held.upper_bound(from);
-    return it == held.begin() ? std::nullopt : std::optional<int>(*--it);
-}
-
-} // namespace
-
 std::optional<int> FieldIndex::nearest(int field, const QString& key, bool prefix, int from, bool forward)
 {
     const auto found = m_fields.find(field);
@@ -73,17 +58,17 @@ std::optional<int> FieldIndex::nearest(int field, const QString& key, bool prefi
     Entry& entry = found->second;
     if (!prefix) {
         const auto held = entry.holders.find(key);
-        return held == entry.holders.end() ? std::nullopt : nearestIn(held->second, from, forward);
+        return held == entry.holders.end() ? std::nullopt : held->second.nearest(from, forward);
     }
     if (!entry.ordered) {
         for (const auto& holder : entry.holders)
-            entry.keys.insert(holder.first);
+            entry.keys.insert(&holder.first);
         entry.ordered = true;
     }
     // The keys that begin with `key` follow each other in order.
     std::optional<int> best;
-    for (auto it = entry.keys.lower_bound(key); it != entry.keys.end() && it->startsWith(key); ++it) {
-        const auto slot = nearestIn(entry.holders.at(*it), from, forward);
+    for (auto it = entry.keys.lower_bound(key); it != entry.keys.end() && (*it)->startsWith(key); ++it) {
+        const auto slot = entry.holders.at(**it).nearest(from, forward);
         if (slot && (!best || (forward ? *slot < *best : *slot > *best)))
             best = slot;
     }

@@ -3,6 +3,7 @@
 // field's first search and kept current on every commit, so a Find costs the
 // same on a large table as on a small one.
 
+#include "platform/adodb/slot_list.h"
 #include "platform/adodb/variant.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ std::optional<QString> keyOf(int type, const vb::Variant& stored);
 
 class FieldIndex {
 public:
-    using Slots = std::set<int>;
+    using Slots = SlotList;
 
     void clear() { m_fields.clear(); }
     bool covers(int field) const { return m_fields.count(field) != 0; }
@@ -54,9 +55,17 @@ private:
     struct Entry {
         int type = 0;
         std::unordered_map<QString, Slots> holders;
-        // The keys in order, for prefix searches; kept once `ordered` is set.
+        // The keys of `holders` in order, for prefix searches; kept once
+        // `ordered` is set. Each points at its key in `holders`, which stays
+        // where it is while the key has rows.
+        struct KeyOrder {
+            using is_transparent = void;
+            bool operator()(const QString* a, const QString* b) const { return *a < *b; }
+            bool operator()(const QString* a, const QString& b) const { return *a < b; }
+            bool operator()(const QString& a, const QString* b) const { return a < *b; }
+        };
         bool ordered = false;
-        std::set<QString> keys;
+        std::set<const QString*, KeyOrder> keys;
         void add(const vb::Variant& value, int slot);
         void remove(const vb::Variant& value, int slot);
     };

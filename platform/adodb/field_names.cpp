@@ -64,10 +64,17 @@ uint32_t foldedHash(const QString& folded)
 
 QString foldCase(const QString& name)
 {
+    const char16_t* in = reinterpret_cast<const char16_t*>(name.utf16());
+    // A text that folds to itself is handed back, sharing its characters.
+    qsizetype same = 0;
+    for (; same < name.size() && in[same] < 0x80 && foldAscii(in[same]) == in[same]; ++same) {
+    }
+    if (same == name.size())
+        return name;
     QString folded(name.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(folded.data());
-    const char16_t* in = reinterpret_cast<const char16_t*>(name.utf16());
-    for (qsizetype i = 0; i < name.size(); ++i) {
+    std::copy(in, in + same, out);
+    for (qsizetype i = same; i < name.size(); ++i) {
         if (in[i] >= 0x80)
             return name.toCaseFolded();
         out[i] = foldAscii(in[i]);

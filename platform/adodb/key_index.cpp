@@ -48,7 +48,8 @@ void KeyIndex::clear()
 {
     for (Entry& entry : m_entries) {
         for (auto& [key, bucket] : entry.buckets)
-            *bucket.version = std::numeric_limits<uint64_t>::max();
+            if (bucket.version)
+                *bucket.version = std::numeric_limits<uint64_t>::max();
         *entry.left = std::numeric_limits<uint64_t>::max();
     }
     m_entries.clear();
@@ -77,9 +78,15 @@ void KeyIndex::place(Entry& entry, const std::vector<Variant>& values, int slot)
     if (entry.bySlot.size() <= size_t(slot))
         entry.bySlot.resize(size_t(slot) + 1);
     auto& in = entry.bySlot[size_t(slot)];
-    for (const QString& key : made) {
-        Bucket& bucket = entry.buckets[key];
-        if (bucket.held.insert(slot).second) {
+    for (QString& key : made) {
+        auto at = entry.buckets.find(key);
+        if (at == entry.buckets.end()) {
+            // A made key often has room to grow that the index never uses.
+            key.squeeze();
+            at = entry.buckets.try_emplace(std::move(key)).first;
+        }
+        Bucket& bucket = at->second;
+        if (bucket.held.insert(slot)) {
             in.push_back(&bucket);
             touch(bucket);
         }
@@ -106,13 +113,7 @@ std::optional<int> KeyIndex::nearest(const RowKeys& keys, const QString& key, in
     const auto found = entry->buckets.find(key);
     if (found == entry->buckets.end())
         return std::nullopt;
-    const std::set<int>& held = found->second.held;
-    if (forward) {
-        const auto it = held.lower_bound(from);
-        return it == held.end() ? std::nullopt : std::optional<int>(*it);
-    }
-    auto it = held.upper_bound(from);
-    return it == held.begin() ? std::nullopt : std::optional<int>(*--it);
+    return found->second.held.nearest(from, forward);
 }
 
 int KeyIndex::count(const RowKeys& keys, const QString& key) const
@@ -121,7 +122,7 @@ int KeyIndex::count(const RowKeys& keys, const QString& key) const
     if (!entry)
         return 0;
     const auto found = entry->buckets.find(key);
-    return found == entry->buckets.end() ? 0 : int(found->second.held.size());
+    return found == entry->buckets.end() ? 0 : found->second.held.size();
 }
 
 KeyWatch KeyIndex::watch(const RowKeys& keys, const QString& key)
@@ -131,7 +132,10 @@ KeyWatch KeyIndex::watch(const RowKeys& keys, const QString& key)
         return KeyWatch();
     // A key without rows gets its bucket now, so that a row entering later
     // is seen.
-    return KeyWatch(entry->buckets[key].version);
+    Bucket& bucket = entry->buckets[key];
+    if (!bucket.version)
+        bucket.version = std::make_shared<uint64_t>(m_clock);
+    return KeyWatch(bucket.version);
 }
 
 KeyWatch KeyIndex::watchLeaving(const RowKeys& keys)

@@ -5,6 +5,7 @@
 // version that grows whenever a row enters or leaves the key's rows or one of
 // them changes, so that a caller can tell that what it drew from them holds.
 
+#include "platform/adodb/slot_list.h"
 #include "platform/adodb/variant.h"
 
 #include <QString>
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -85,8 +85,9 @@ public:
 
 private:
     struct Bucket {
-        std::set<int> held;
-        std::shared_ptr<uint64_t> version = std::make_shared<uint64_t>(0);
+        SlotList held;
+        // Made when the key is first watched: a key no one watches needs none.
+        std::shared_ptr<uint64_t> version;
     };
     struct Entry {
         RowKeys keys;
@@ -99,7 +100,12 @@ private:
     const Entry* entryOf(const RowKeys& keys) const;
     void place(Entry& entry, const std::vector<Variant>& values, int slot);
     void leave(Entry& entry, int slot);
-    void touch(Bucket& bucket) { *bucket.version = ++m_clock; }
+    void touch(Bucket& bucket)
+    {
+        ++m_clock;
+        if (bucket.version)
+            *bucket.version = m_clock;
+    }
 
     std::vector<Entry> m_entries;
     uint64_t m_clock = 0; // never goes back, so a watch never sees an old version again

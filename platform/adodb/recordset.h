@@ -208,6 +208,10 @@ public:
     // A watch that sees a change once a row leaves any key of `keys`: it is
     // deleted, or a value changes its keys (or the rows are indexed anew).
     KeyWatch WatchKeysLeaving(const RowKeys& keys);
+    // Lets go of the indexes the searches built, for a table that will be
+    // searched little or no more; the next search builds its index again.
+    // Every watch sees a change.
+    void ReleaseIndexes();
     // Grows with every committed edit, deleted row and new order or content
     // of the table (a pending edit counts once committed).
     uint64_t ChangeCount() const;

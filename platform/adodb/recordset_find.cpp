@@ -132,6 +132,12 @@ KeyWatch Recordset::WatchKeysLeaving(const RowKeys& keys)
     return d->keyIndexFor(keys).watchLeaving(keys);
 }
 
+void Recordset::ReleaseIndexes()
+{
+    d->indexes.clear();
+    d->keyIndexes.clear();
+}
+
 int Recordset::MatchCount(const Criterion& c)
 {
     d->requireOpen();
