@@ -86,6 +86,9 @@ bool silentContacts()
     progressLine(550);
     if (!readPhoneWithStore(Mobile::SilentvCardReadMobile))
         return false;
+    // The last run's snapshot served the phone's look-ups, which are done;
+    // the next run reads it again.
+    p.MobFileFields = Allgemein::ContactSnapshot();
     RLX::readContactCapacity();
     progressLine(551);
     if (!MOSOutlook::SilentvCardReadOutlook(p.OLContactFolder, table))
@@ -141,6 +144,9 @@ void SilendAutoSyncBoth()
     silentRun("SilendAutoSyncBoth", [](RunningMark& running) {
         ProgramState& p = prog();
         if (silentCalendar(RunKind::SilentBoth)) {
+            // The calendar's rows stay for the end of the run; the indexes its
+            // look-ups built are not needed while the contacts are compared.
+            p.CalendarGridRecordset->ReleaseIndexes();
             prepareContacts();
             silentContacts();
         }
