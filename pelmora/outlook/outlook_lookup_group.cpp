@@ -23,8 +23,9 @@ struct GroupCache {
 };
 
 // Beyond this many groups (look-ups of distinct filters that seldom come
-// again) the kept ones are let go and keeping starts afresh.
-constexpr size_t kMostGroups = 4096;
+// again) those of one entry at most are let go, and all of them when most
+// hold more.
+constexpr size_t kMostGroups = 512;
 
 GroupCache& groupCache()
 {
@@ -51,10 +52,16 @@ LookupGroup& LookupGroup::take(const QString& filter, const QString& context, co
     const int64_t stamp = items->ChangeStamp();
     const std::weak_ptr<const void> store = items->Store();
     const bool sameStore = !cache.store.owner_before(store) && !store.owner_before(cache.store);
-    if (cache.table != &table || !sameStore || cache.groups.size() >= kMostGroups) {
+    if (cache.table != &table || !sameStore) {
         cache.groups.clear();
         cache.table = &table;
         cache.store = store;
+    } else if (cache.groups.size() >= kMostGroups) {
+        // A group of many entries costs the most to read again.
+        std::erase_if(cache.groups,
+                      [](const auto& kept) { return !kept.second || kept.second->m_entries.size() <= 1; });
+        if (cache.groups.size() >= kMostGroups / 2)
+            cache.groups.clear();
     }
     std::unique_ptr<LookupGroup>& group = cache.groups[filter + u'\x1e' + context];
     // A group not read to its end goes on through its own item list; one
