@@ -80,22 +80,11 @@ std::optional<ContactSnapshot> ContactSnapshot::read(QString text, bool escaped,
         const QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
         if (!line.isEmpty() && line != "\"") {
             any = true;
-            const size_t first = s.m_starts.size();
-            qsizetype at = start;
-            for (int i = 0; i < kFields; ++i) {
-                s.m_starts.push_back(uint32_t(at));
-                const qsizetype tab = bytes.indexOf('\t', at);
-                const bool last = i == kFields - 1;
-                if (last ? tab >= 0 && tab < end : tab < 0 || tab >= end) {
-                    s.m_starts.resize(first);
-                    *whole = false;
-                    break;
-                }
-                at = last ? end : tab + 1;
-            }
-            if (!*whole)
+            if (line.count('\t') != kFields - 1) {
+                *whole = false;
                 break;
-            s.m_starts.push_back(uint32_t(end));
+            }
+            s.m_lines.push_back({uint32_t(start), uint32_t(end)});
         }
         from = end + 1;
         if (from < bytes.size() && bytes.at(from) == '\n')
@@ -103,7 +92,7 @@ std::optional<ContactSnapshot> ContactSnapshot::read(QString text, bool escaped,
     }
     if (!any)
         return std::nullopt;
-    s.m_starts.shrink_to_fit();
+    s.m_lines.shrink_to_fit();
     bytes.squeeze();
     s.m_text = std::move(bytes);
     return s;
@@ -113,10 +102,12 @@ QByteArrayView ContactSnapshot::raw(int field, size_t line) const
 {
     if (field < 0 || field >= kFields || line >= lines())
         vb::Raise(vb::err::SubscriptOutOfRange);
-    const size_t at = line * (kFields + 1) + size_t(field);
-    const uint32_t start = m_starts[at];
-    const uint32_t end = field + 1 < kFields ? m_starts[at + 1] - 1 : m_starts[at + 1];
-    return QByteArrayView(m_text).sliced(start, end - start);
+    const Line& at = m_lines[line];
+    QByteArrayView rest = QByteArrayView(m_text).sliced(at.start, at.end - at.start);
+    for (int i = 0; i < field; ++i)
+        rest = rest.sliced(rest.indexOf('\t') + 1);
+    const qsizetype tab = rest.indexOf('\t');
+    return tab < 0 ? rest : rest.first(tab);
 }
 
 QString ContactSnapshot::field(int field, size_t line) const

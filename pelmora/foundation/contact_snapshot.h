@@ -1,7 +1,7 @@
 #pragma once
 // The contact snapshot as read back from MobFile.txt: its lines of 18
 // fields each. The text read is kept whole, in UTF-8 as the file holds it,
-// with where each field lies in it, not as a text per field: a snapshot of tens of thousands of contacts
+// with where each line lies in it, not as a text per field: a snapshot of tens of thousands of contacts
 // would otherwise cost a kilobyte each for the whole run. A field is handed
 // out as a text of its own; the lines of a phone file name and the UIDs are
 // found through an index made when first asked for.
@@ -34,7 +34,7 @@ public:
     static std::optional<ContactSnapshot> read(QString text, bool escaped, bool* whole);
 
     bool empty() const { return lines() == 0; }
-    size_t lines() const { return m_starts.size() / (kFields + 1); }
+    size_t lines() const { return m_lines.size(); }
     // The field's text (unescaped); raises the runtime's error 9 for a field
     // or line outside the snapshot.
     QString field(int field, size_t line) const;
@@ -58,8 +58,13 @@ private:
 
     QByteArray m_text;
     bool m_escaped = false;
-    // Per line, where each field starts and where the line ends.
-    std::vector<uint32_t> m_starts;
+    // Where each line starts and ends; its fields are found by their TABs
+    // when asked for.
+    struct Line {
+        uint32_t start;
+        uint32_t end;
+    };
+    std::vector<Line> m_lines;
     mutable std::optional<Index> m_files, m_uids;
 };
 
