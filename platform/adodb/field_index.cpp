@@ -3,6 +3,8 @@
 #include "platform/adodb/field_names.h"
 #include "platform/adodb/field_types.h"
 
+#include <algorithm>
+
 namespace adodb {
 
 std::optional<QString> keyOf(int type, const vb::Variant& stored)
@@ -14,15 +16,81 @@ std::optional<QString> keyOf(int type, const vb::Variant& stored)
     return QString::number(stored.numberValue(), 'g', 17);
 }
 
+namespace {
+
+constexpr char16_t foldKeyUnit(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+bool isAsciiText(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// The key an index holds for a value: a text of ASCII as it is.
+std::optional<QString> heldKey(int type, const vb::Variant& stored)
+{
+    if (isTextType(type) && stored.isText() && isAsciiText(stored.stringValue()))
+        return stored.stringValue();
+    return keyOf(type, stored);
+}
+
+} // namespace
+
+size_t FoldedKeyHash::operator()(QStringView key) const noexcept
+{
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ uint64_t(key.size());
+    for (const QChar c : key)
+        h = (h ^ foldKeyUnit(c.unicode())) * 0xff51afd7ed558ccdull;
+    return size_t(h ^ (h >> 29));
+}
+
+bool FoldedKeyEqual::operator()(QStringView a, QStringView b) const noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (foldKeyUnit(a[i].unicode()) != foldKeyUnit(b[i].unicode()))
+            return false;
+    return true;
+}
+
+namespace {
+
+void addTo(FieldIndex::Holders& holders, const QString& key, qsizetype length, int slot)
+{
+    const QStringView start = QStringView(key).first(length);
+    auto it = holders.find(start);
+    if (it == holders.end())
+        it = holders.try_emplace(key.left(length)).first;
+    it->second.insert(slot);
+}
+
+void removeFrom(FieldIndex::Holders& holders, QStringView start, int slot)
+{
+    const auto it = holders.find(start);
+    if (it == holders.end())
+        return;
+    it->second.erase(slot);
+    if (it->second.empty())
+        holders.erase(it);
+}
+
+} // namespace
+
 void FieldIndex::Entry::add(const vb::Variant& value, int slot)
 {
-    auto key = keyOf(type, value);
+    auto key = heldKey(type, value);
     if (!key)
         return;
-    const auto [it, added] = holders.try_emplace(std::move(*key));
-    if (added && ordered)
-        keys.insert(&it->first);
-    it->second.insert(slot);
+    for (auto& [length, starts] : byPrefix)
+        if (key->size() >= length)
+            addTo(starts, *key, length, slot);
+    holders.try_emplace(std::move(*key)).first->second.insert(slot);
 }
 
 void FieldIndex::Entry::remove(const vb::Variant& value, int slot)
@@ -30,15 +98,37 @@ void FieldIndex::Entry::remove(const vb::Variant& value, int slot)
     const auto key = keyOf(type, value);
     if (!key)
         return;
-    auto it = holders.find(*key);
-    if (it == holders.end())
-        return;
-    it->second.erase(slot);
-    if (it->second.empty()) {
-        if (ordered)
-            keys.erase(&it->first);
-        holders.erase(it);
+    removeFrom(holders, *key, slot);
+    for (auto& [length, starts] : byPrefix)
+        if (key->size() >= length)
+            removeFrom(starts, QStringView(*key).first(length), slot);
+}
+
+const FieldIndex::Holders& FieldIndex::Entry::prefixes(qsizetype length)
+{
+    for (const auto& [made, starts] : byPrefix)
+        if (made == length)
+            return starts;
+    // Each beginning's rows gathered and put in order first, so that
+    // building costs n log n however many keys share a beginning.
+    std::unordered_map<QString, std::vector<int>, FoldedKeyHash, FoldedKeyEqual> gathered;
+    for (const auto& [key, rows] : holders) {
+        if (key.size() < length)
+            continue;
+        auto it = gathered.find(QStringView(key).first(length));
+        if (it == gathered.end())
+            it = gathered.try_emplace(key.left(length)).first;
+        it->second.insert(it->second.end(), rows.begin(), rows.end());
     }
+    Holders& starts = byPrefix.emplace_back(length, Holders()).second;
+    starts.reserve(gathered.size());
+    for (auto& [start, rows] : gathered) {
+        std::sort(rows.begin(), rows.end());
+        SlotList& held = starts[start];
+        for (const int slot : rows)
+            held.insert(slot);
+    }
+    return starts;
 }
 
 const FieldIndex::Slots* FieldIndex::find(int field, const QString& key) const
@@ -60,19 +150,9 @@ std::optional<int> FieldIndex::nearest(int field, const QString& key, bool prefi
         const auto held = entry.holders.find(key);
         return held == entry.holders.end() ? std::nullopt : held->second.nearest(from, forward);
     }
-    if (!entry.ordered) {
-        for (const auto& holder : entry.holders)
-            entry.keys.insert(&holder.first);
-        entry.ordered = true;
-    }
-    // The keys that begin with `key` follow each other in order.
-    std::optional<int> best;
-    for (auto it = entry.keys.lower_bound(key); it != entry.keys.end() && (*it)->startsWith(key); ++it) {
-        const auto slot = entry.holders.at(**it).nearest(from, forward);
-        if (slot && (!best || (forward ? *slot < *best : *slot > *best)))
-            best = slot;
-    }
-    return best;
+    const Holders& starts = entry.prefixes(key.size());
+    const auto held = starts.find(key);
+    return held == starts.end() ? std::nullopt : held->second.nearest(from, forward);
 }
 
 void FieldIndex::erase(const std::vector<vb::Variant>& values, int slot)

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -19,9 +18,23 @@ namespace adodb {
 // Texts match without regard to case, other kinds by value.
 std::optional<QString> keyOf(int type, const vb::Variant& stored);
 
+// Keys compared as their ASCII letters fold: an index holds a key of ASCII
+// text as the row's own text (sharing its characters), any other key folded,
+// and finds either by its folded form.
+struct FoldedKeyHash {
+    using is_transparent = void;
+    size_t operator()(QStringView key) const noexcept;
+};
+struct FoldedKeyEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept;
+};
+
 class FieldIndex {
 public:
     using Slots = SlotList;
+    // The rows of each key.
+    using Holders = std::unordered_map<QString, Slots, FoldedKeyHash, FoldedKeyEqual>;
 
     void clear() { m_fields.clear(); }
     bool covers(int field) const { return m_fields.count(field) != 0; }
@@ -42,8 +55,9 @@ public:
     const Slots* find(int field, const QString& key) const;
     // The slot nearest to `from` (at or after it going forward, at or before
     // it going back) whose key in an indexed field is `key`, or with
-    // `prefix` begins with `key`; none when there is none. A field's keys
-    // are kept in order from its first prefix search on.
+    // `prefix` begins with `key`; none when there is none. A prefix search
+    // of a length not asked for before indexes the field's keys by their
+    // beginnings of that length.
     std::optional<int> nearest(int field, const QString& key, bool prefix, int from, bool forward);
 
     // A row's values leaving or changing in the indexed fields. No values
@@ -54,20 +68,13 @@ public:
 private:
     struct Entry {
         int type = 0;
-        std::unordered_map<QString, Slots> holders;
-        // The keys of `holders` in order, for prefix searches; kept once
-        // `ordered` is set. Each points at its key in `holders`, which stays
-        // where it is while the key has rows.
-        struct KeyOrder {
-            using is_transparent = void;
-            bool operator()(const QString* a, const QString* b) const { return *a < *b; }
-            bool operator()(const QString* a, const QString& b) const { return *a < b; }
-            bool operator()(const QString& a, const QString* b) const { return a < *b; }
-        };
-        bool ordered = false;
-        std::set<const QString*, KeyOrder> keys;
+        Holders holders;
+        // Per prefix length searched, the rows by the beginnings of that
+        // length of their keys (a shorter key is in none).
+        std::vector<std::pair<qsizetype, Holders>> byPrefix;
         void add(const vb::Variant& value, int slot);
         void remove(const vb::Variant& value, int slot);
+        const Holders& prefixes(qsizetype length);
     };
     std::unordered_map<int, Entry> m_fields;
 };

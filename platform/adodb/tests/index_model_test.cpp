@@ -22,7 +22,7 @@ void lowerName(const std::vector<const Variant*>& values, std::vector<QString>* 
         keys->push_back(values[0]->toString().toLower());
 }
 
-const char* const kNames[] = {"a", "A", "ab", "Abc", "b", "bc", "c", "cab", "d", nullptr};
+const char* const kNames[] = {"a", "A", "ab", "Abc", "ABC", "b", "bc", "c", "cab", "d", "Äb", "äbc", nullptr};
 
 class IndexModel : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
     Variant randomName()
     {
         const char* name = kNames[std::uniform_int_distribution<size_t>(0, std::size(kNames) - 1)(random)];
-        return name ? Variant(QString::fromLatin1(name)) : Variant::null();
+        return name ? Variant(QString::fromUtf8(name)) : Variant::null();
     }
 
     // The names of the rows in their order, lower case; none for Null.
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(IndexModel, SearchesAgreeWithAWalkThroughEdits)
 {
-    const std::vector<QString> sought{"a", "ab", "abc", "b", "c", "cab", "d", "x"};
+    const std::vector<QString> sought{"a", "ab", "abc", "b", "c", "cab", "d", "x", "äb"};
     int nextId = 1;
     for (int step = 0; step < 900; ++step) {
         const int rows = rs.RecordCount();
