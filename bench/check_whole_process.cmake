@@ -4,8 +4,11 @@
 # proportion. A full phone of 10,000 contacts and 200 appointments synced
 # into an empty store: the re-run, which reads and compares every entry
 # again but writes nothing, may cost no more than the first run. The processes' CPU times are compared: the waits for the disk
-# that the wall-clock times hold depend on what else the machine writes. A
-# round over the bound is measured again (bench_rounds).
+# that the wall-clock times hold depend on what else the machine writes.
+# Memory: a re-run with nothing to do needs no more than its first run, the
+# store of 10,000 contacts onto a phone with room for them all as the full
+# phone into an empty store (within 3 %, a large page of the heap). A
+# round over a bound is measured again (bench_rounds).
 # Usage: cmake -DSCRIPT=<whole_process.sh> -DBUILD=<build folder> -P check_whole_process.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/scaling_check.cmake)
 
@@ -48,5 +51,16 @@ function(whole_process_round)
   message(STATUS "full phone into an empty store: first run ${phone_first_cpu_ms} ms, re-run ${phone_rerun_cpu_ms} ms")
   check_at_most(${phone_first_cpu_ms} ${phone_rerun_cpu_ms} 1 1
     "a re-run with nothing to do (${phone_rerun_cpu_ms} ms) cost more than the first run (${phone_first_cpu_ms} ms)")
+  whole_process_run(10000 store PLM_WHOLE_PHONE_CONTACTS=10000)
+  foreach(prefix store phone)
+    if(NOT DEFINED ${prefix}_first_peak_kb OR NOT DEFINED ${prefix}_rerun_peak_kb)
+      message(FATAL_ERROR "${prefix}: peak memory missing")
+    endif()
+    message(STATUS "${prefix}: peak memory ${${prefix}_first_peak_kb} KB in the first run, "
+                   "${${prefix}_rerun_peak_kb} KB in the re-run")
+    check_at_most(${${prefix}_first_peak_kb} ${${prefix}_rerun_peak_kb} 103 100
+      "${prefix}: a re-run with nothing to do (${${prefix}_rerun_peak_kb} KB) needed more memory than the "
+      "first run (${${prefix}_first_peak_kb} KB)")
+  endforeach()
 endfunction()
 bench_rounds(whole_process_round)

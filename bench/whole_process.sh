@@ -11,7 +11,8 @@
 # Each round copies the prepared folder afresh and runs `pelmora BOTH` twice:
 # the first run fills the phone, the re-run must change no byte of the phone
 # or the store and must exit with status 0 (the script fails otherwise). The
-# fastest round counts, in wall-clock time and in CPU time (user + system).
+# fastest round counts, in wall-clock time and in CPU time (user + system),
+# and the round with the least peak resident memory of each run.
 #
 # Usage: bench/whole_process.sh [BUILD_DIR] CONTACTS [ROUNDS]
 #   BUILD_DIR  the build with pelmora, pimstore, phoneimage and regtool
@@ -24,8 +25,9 @@
 # first sync of a full phone into an empty store; the phone gets room for
 # them all, no series); PLM_WHOLE_WORK names the
 # folder to work in (default: a new folder under $TMPDIR, removed at the end).
-# Output: one line per round, then RESULT lines (milliseconds):
-#   RESULT first_real_ms, first_cpu_ms, rerun_real_ms, rerun_cpu_ms
+# Output: one line per round, then RESULT lines (milliseconds, kilobytes):
+#   RESULT first_real_ms, first_cpu_ms, rerun_real_ms, rerun_cpu_ms,
+#   first_peak_kb, rerun_peak_kb
 set -euo pipefail
 if [ $# -ge 2 ] && ! [[ $1 =~ ^[0-9]+$ ]]; then
   build=$1
@@ -47,6 +49,8 @@ regtool=$build/tools/regtool/regtool
 for tool in "$pelmora" "$pimstore" "$phoneimage" "$regtool"; do
   [ -x "$tool" ] || { echo "$tool not found: build the targets pelmora pimstore phoneimage regtool" >&2; exit 1; }
 done
+# GNU time tells a process's peak resident memory.
+[ -x /usr/bin/time ] || { echo "/usr/bin/time not found: install the package time" >&2; exit 1; }
 
 if [ -n "${PLM_WHOLE_WORK:-}" ]; then
   work=$PLM_WHOLE_WORK
@@ -119,11 +123,11 @@ for value in "SyncTyp 4" "SyncTermine 64" "SyncZeitraum 4" "SyncTageWochenMonate
   "$regtool" set "$settings" "$1" REG_DWORD "$2"
 done
 
-# Runs `pelmora BOTH` in $CORVINA_HOME; sets real and cpu (ms).
+# Runs `pelmora BOTH` in $CORVINA_HOME; sets real and cpu (ms) and peak (KB).
 run_both() {
   local t r u s status
   set +e
-  t=$( { TIMEFORMAT='%3R %3U %3S'; time "$pelmora" BOTH >> "$CORVINA_HOME/runs.log" 2>&1; } 2>&1 )
+  t=$( { TIMEFORMAT='%3R %3U %3S'; time /usr/bin/time -f %M -o "$work/peak" "$pelmora" BOTH >> "$CORVINA_HOME/runs.log" 2>&1; } 2>&1 )
   status=$?
   set -e
   if [ "$status" -ne 0 ]; then
@@ -134,6 +138,7 @@ run_both() {
   read -r r u s <<<"$t"
   real=$(awk -v r="$r" 'BEGIN { printf "%.0f", r * 1000 }')
   cpu=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.0f", (u + s) * 1000 }')
+  peak=$(tail -1 "$work/peak")
 }
 
 # Every file of the state folder but the run's own log files, with its sum.
@@ -142,18 +147,18 @@ state_sums() {
 }
 
 best() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
-first_real="" first_cpu="" rerun_real="" rerun_cpu=""
+first_real="" first_cpu="" rerun_real="" rerun_cpu="" first_peak="" rerun_peak=""
 for ((round = 1; round <= rounds; round++)); do
   export CORVINA_HOME=$work/round
   rm -rf "$CORVINA_HOME"
   cp -a "$pristine" "$CORVINA_HOME"
   run_both
-  first_real=$(best "$first_real" "$real") first_cpu=$(best "$first_cpu" "$cpu")
-  line="round $round: first run ${real} ms (cpu ${cpu} ms)"
+  first_real=$(best "$first_real" "$real") first_cpu=$(best "$first_cpu" "$cpu") first_peak=$(best "$first_peak" "$peak")
+  line="round $round: first run ${real} ms (cpu ${cpu} ms, peak ${peak} KB)"
   before=$(state_sums)
   run_both
-  rerun_real=$(best "$rerun_real" "$real") rerun_cpu=$(best "$rerun_cpu" "$cpu")
-  echo "$line, re-run ${real} ms (cpu ${cpu} ms)"
+  rerun_real=$(best "$rerun_real" "$real") rerun_cpu=$(best "$rerun_cpu" "$cpu") rerun_peak=$(best "$rerun_peak" "$peak")
+  echo "$line, re-run ${real} ms (cpu ${cpu} ms, peak ${peak} KB)"
   if [ "$(state_sums)" != "$before" ]; then
     echo "the re-run changed the phone or the store" >&2
     exit 1
@@ -168,3 +173,5 @@ echo "RESULT first_real_ms $first_real"
 echo "RESULT first_cpu_ms $first_cpu"
 echo "RESULT rerun_real_ms $rerun_real"
 echo "RESULT rerun_cpu_ms $rerun_cpu"
+echo "RESULT first_peak_kb $first_peak"
+echo "RESULT rerun_peak_kb $rerun_peak"
