@@ -44,12 +44,6 @@ public:
     // -1 when there is no lock file that can be used.
     int lock() const { return m_lock; }
 
-    // True when the image folder's entries are as this thread's last
-    // session of the image found them: the folder has the times it had then,
-    // when they had already stood still for a while (times move in coarse
-    // steps, so an entry made a moment after a look could leave them as
-    // they were). What that session learnt of the entries holds.
-    bool entriesUnchanged() const { return m_entriesUnchanged; }
     // The image holds no fault plan file, as a session found while the
     // entries stay unchanged; noPlanFile() records that it found none.
     bool knownWithoutPlanFile() const;
@@ -79,6 +73,11 @@ private:
     ImageId m_id;
     int m_lock = -1;
     bool m_ofThread = false;
+    // The image folder's entries are as this thread's last session of the
+    // image found them: the folder has the times it had then, when they had
+    // already stood still for a while (times move in coarse steps, so an
+    // entry made a moment after a look could leave them as they were). What
+    // that session learnt of the entries holds.
     bool m_entriesUnchanged = false;
     StagingSeen m_seen;
     bool m_seenValid = false;
