@@ -1,5 +1,6 @@
 #include "platform/msgbox/msgbox.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace msgbox {
@@ -53,6 +54,10 @@ int Request::defaultAnswer() const
     return index < list.size() ? list[index] : list.front();
 }
 
+namespace {
+std::atomic<void (*)()> beforeWaiting{nullptr};
+} // namespace
+
 int MsgBox(const QString& prompt, int style, const QString& title)
 {
     const Request request{prompt, style,
@@ -62,8 +67,15 @@ int MsgBox(const QString& prompt, int style, const QString& title)
             st().sink(request);
         return request.defaultAnswer();
     }
+    if (void (*letGo)() = beforeWaiting.load(std::memory_order_acquire))
+        letGo();
     Presenter* p = st().presenter ? st().presenter : &st().console;
     return p->present(request);
+}
+
+void setBeforeWaiting(void (*letGo)())
+{
+    beforeWaiting.store(letGo, std::memory_order_release);
 }
 
 void setProgramTitle(std::function<QString()> source)

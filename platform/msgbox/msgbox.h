@@ -62,6 +62,12 @@ public:
 // program's title.
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = {});
 
+// Run on a box's thread before the box waits for its answer (not for a box
+// of a silent run, which never waits): a layer above that holds something
+// other programs wait for while the thread goes on (the phone image's lock
+// a walk holds between its calls) lets it go here. Set once, by that layer.
+void setBeforeWaiting(void (*letGo)());
+
 // Where the program's title comes from (the program installs it at start-up;
 // null: boxes without a title stay untitled).
 void setProgramTitle(std::function<QString()> source);

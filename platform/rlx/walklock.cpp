@@ -3,6 +3,7 @@
 
 #include "platform/rlx/walklock_p.h"
 
+#include "platform/msgbox/msgbox.h"
 #include "platform/rlx/rlx.h"
 #include "platform/system/forked.h"
 
@@ -157,6 +158,10 @@ namespace rlx {
 
 ImageWalk::ImageWalk()
 {
+    // A box shown during a walk waits for a person: the walk lets the lock
+    // go first, as another program would otherwise wait as long.
+    static const bool letGoBeforeBoxes = (msgbox::setBeforeWaiting(&detail::letGoOfWalkLock), true);
+    (void)letGoBeforeBoxes;
     ++detail::walk.depth;
 }
 

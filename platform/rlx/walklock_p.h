@@ -20,7 +20,8 @@ void lockTaken(int lock);
 // let go now.
 void sessionEnds(int lock);
 // Lets go of the lock this thread's walk holds, if any (before its lock
-// file is closed or another is opened, and before a flush waits for it).
+// file is closed or another is opened, before a flush waits for it, and
+// before a box waits for its answer).
 void letGoOfWalkLock();
 
 } // namespace rlx::detail

@@ -1,6 +1,7 @@
 // The simulated phone server through its interfaces, as clients see it:
 // objects made with CoCreateInstance on a phone image of the test's own.
 
+#include "platform/msgbox/msgbox.h"
 #include "platform/rlx/tests/serverfixture.h"
 #include "platform/testsupport/waiting.h"
 
@@ -430,6 +431,29 @@ TEST_F(RlxServerTest, OthersGetTheImageAsACallEndsAndWhileAWalkGoesOn)
         done = true;
         other.join();
         EXPECT_TRUE(got);
+        EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
+        // A box waits for a person with the lock let go, and the walk goes
+        // on after it.
+        bool held = false;
+        for (int i = 0; i < 1000 && !held; ++i) {
+            list(*s, "\\telecom\\pb\\1.vcf");
+            held = !otherGetsIt();
+        }
+        ASSERT_TRUE(held);
+        struct Answerer : msgbox::Presenter {
+            std::function<bool()> otherGetsIt;
+            bool gotIt = false;
+            int present(const msgbox::Request& r) override
+            {
+                gotIt = otherGetsIt();
+                return r.defaultAnswer();
+            }
+        } answerer;
+        answerer.otherGetsIt = otherGetsIt;
+        msgbox::setPresenter(&answerer);
+        msgbox::MsgBox(QStringLiteral("The phone is full."));
+        msgbox::setPresenter(nullptr);
+        EXPECT_TRUE(answerer.gotIt);
         EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
     }
     // Its end lets the lock go.
