@@ -34,20 +34,28 @@ const QString kPhoneIni = QStringLiteral("phone.ini");
 // seen by its identity (device, inode, size, change and modification
 // times) differing from the one kept. A write within the clock's step after
 // a read can leave those times as they were, so only a file that had
-// already stood still (settled) when read is kept.
+// already stood still (settled) when read is kept. While the thread's walk
+// holds the lock since a call that found the file as kept, nobody else
+// writes it, and it is not looked at again.
 struct KnownPhoneIni {
     QString dir;
     platform::FileIdentity identity;
     QByteArray bytes;
+    bool foundLast = false; // the thread's last read found the file as kept
 };
 
-FsStatus readPhoneIni(int root, const QString& dir, QByteArray* bytes)
+FsStatus readPhoneIni(int root, const QString& dir, bool heldByWalk, QByteArray* bytes)
 {
     thread_local KnownPhoneIni known;
+    if (heldByWalk && known.foundLast && known.dir == dir) {
+        *bytes = known.bytes;
+        return FsStatus::Ok;
+    }
     struct stat st {};
     const bool seen = ::fstatat(root, "phone.ini", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
     const platform::FileIdentity identity = seen ? platform::fileIdentity(st) : platform::FileIdentity{};
-    if (seen && known.dir == dir && identity == known.identity) {
+    known.foundLast = seen && known.dir == dir && identity == known.identity;
+    if (known.foundLast) {
         *bytes = known.bytes;
         return FsStatus::Ok;
     }
@@ -56,6 +64,7 @@ FsStatus readPhoneIni(int root, const QString& dir, QByteArray* bytes)
         known.dir = dir;
         known.identity = identity;
         known.bytes = *bytes;
+        known.foundLast = true;
     }
     return read;
 }
@@ -280,7 +289,7 @@ ImageSession::ImageSession(QString dir)
     // phone.ini is read with the lock taken: reading it tells whether it is
     // there, and nearly every session wants its settings.
     QByteArray ini;
-    const FsStatus found = readPhoneIni(m_root, m_dir, &ini);
+    const FsStatus found = readPhoneIni(m_root, m_dir, m_heldByWalk, &ini);
     if (found == FsStatus::Ok)
         m_settings = Settings::parse(ini);
     m_foundAtStart = found == FsStatus::Failed ? exists() : found == FsStatus::Ok;

@@ -37,13 +37,21 @@ struct ThreadImage {
     // The staging folder as the last session left it without leftovers.
     // Stale once anyone changes the folder: every writer of this system
     // sets a new change mark in the lock file first, and another program's
-    // change moves the folder's identity (made, removed, or its times).
+    // change moves the folder's identity (made, removed, or its times; seen
+    // by the first session after the walk took the lock).
     std::optional<StagingSeen> clean;
     // The folder as last seen, and whether it had settled then; what was
     // learnt of its entries holds while it is the same.
     platform::FileIdentity folder;
     bool still = false;
     bool noPlanFile = false;
+    // The last session checked the handles with the thread's walk holding
+    // the lock, and what it found of the folder's entries: while the walk
+    // holds it on, nobody else changes the image, so the sessions after it
+    // need not look again (the walk lets the lock go every few ms, and the
+    // first session after that checks anew).
+    bool checkedInHold = false;
+    bool entriesUnchangedInHold = false;
 };
 
 thread_local ThreadImage threadImage;
@@ -82,9 +90,19 @@ ImageHandles::ImageHandles(const QString& dir, bool ofThread)
 {
     const QByteArray path = fsName(dir);
     ThreadImage& mine = threadImage;
+    const bool thread = ofThread && mine.root.valid() && mine.process == platform::forkGeneration() && mine.dir == dir;
+    const bool inHold = thread && mine.lock.valid() && walkHoldsLockBetweenSessions(mine.lock.get());
+    if (inHold && mine.checkedInHold) {
+        m_root = mine.root.get();
+        m_id = ImageId{mine.device, mine.inode};
+        m_ofThread = true;
+        m_entriesUnchanged = mine.entriesUnchangedInHold;
+        m_lock = mine.lock.get();
+        return;
+    }
+    mine.checkedInHold = false;
     struct stat st {};
-    if (ofThread && mine.root.valid() && mine.process == platform::forkGeneration() && mine.dir == dir && ::stat(path.constData(), &st) == 0
-        && st.st_dev == mine.device && st.st_ino == mine.inode) {
+    if (thread && ::stat(path.constData(), &st) == 0 && st.st_dev == mine.device && st.st_ino == mine.inode) {
         m_root = mine.root.get();
         m_entriesUnchanged = sameEntries(mine, st);
     } else {
@@ -123,6 +141,8 @@ ImageHandles::ImageHandles(const QString& dir, bool ofThread)
             || (::fstatat(m_root, ".lock", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
                 && st.st_dev == mine.lockDevice && st.st_ino == mine.lockInode))) {
         m_lock = mine.lock.get();
+        mine.checkedInHold = inHold;
+        mine.entriesUnchangedInHold = m_entriesUnchanged;
         return;
     }
     letGoOfWalkLock();
@@ -144,19 +164,14 @@ void ImageHandles::noPlanFile()
         threadImage.noPlanFile = true;
 }
 
-StagingSeen ImageHandles::see(const StagingSeen* marks) const
+StagingSeen ImageHandles::see() const
 {
     StagingSeen seen;
-    if (marks) {
-        seen.mark = marks->mark;
-        seen.count = marks->count;
-    } else {
-        // The mark and after it the change count (image.cpp), in one read.
-        uint64_t words[2] = {0, 0};
-        const ssize_t got = ::pread(m_lock, words, sizeof words, 0);
-        seen.mark = got >= static_cast<ssize_t>(sizeof words[0]) ? words[0] : 0;
-        seen.count = got == static_cast<ssize_t>(sizeof words) ? words[1] : 0;
-    }
+    // The mark and after it the change count (image.cpp), in one read.
+    uint64_t words[2] = {0, 0};
+    const ssize_t got = ::pread(m_lock, words, sizeof words, 0);
+    seen.mark = got >= static_cast<ssize_t>(sizeof words[0]) ? words[0] : 0;
+    seen.count = got == static_cast<ssize_t>(sizeof words) ? words[1] : 0;
     struct stat st {};
     if (::fstatat(m_root, kStagingFolderName, &st, AT_SYMLINK_NOFOLLOW) == 0)
         seen.folder = platform::fileIdentity(st);
@@ -167,7 +182,12 @@ bool ImageHandles::stagingUnchanged(bool heldByWalk)
 {
     if (!m_ofThread || m_lock < 0)
         return false;
-    m_seen = see(heldByWalk && threadImage.clean ? &*threadImage.clean : nullptr);
+    // Held by the walk since the last session left the folder clean:
+    // nobody else has touched it.
+    if (heldByWalk && threadImage.clean)
+        m_seen = *threadImage.clean;
+    else
+        m_seen = see();
     m_seenValid = true;
     return threadImage.clean && *threadImage.clean == m_seen;
 }

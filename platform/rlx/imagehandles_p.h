@@ -29,10 +29,11 @@ struct StagingSeen {
 class ImageHandles {
 public:
     // The handles of the image folder `dir`: this thread's own ones while
-    // the folder and the lock file are still the entries at those names,
-    // else opened anew and held for the thread's next session, unless
-    // `ofThread` is false (a session already open on this thread uses the
-    // thread's).
+    // the folder and the lock file are still the entries at those names
+    // (not looked at again while the thread's walk has held the lock since
+    // a session that looked), else opened anew and held for the thread's
+    // next session, unless `ofThread` is false (a session already open on
+    // this thread uses the thread's).
     ImageHandles(const QString& dir, bool ofThread);
     ImageHandles(const ImageHandles&) = delete;
     ImageHandles& operator=(const ImageHandles&) = delete;
@@ -53,7 +54,7 @@ public:
     // image left it, holding no leftovers: the same folder with the same
     // times, or still none, and the same change mark.
     // `heldByWalk`: the thread's walk held the lock since that session, so
-    // that nobody else moved the mark or the count.
+    // that nobody else has touched the folder, the mark or the count.
     bool stagingUnchanged(bool heldByWalk = false);
     // The image's change count as stagingUnchanged() read it, and as the
     // session left it.
@@ -64,8 +65,7 @@ public:
     void stagingLeft(bool clean, bool changedBySession);
 
 private:
-    // `marks`: the mark and count where they are known.
-    StagingSeen see(const StagingSeen* marks = nullptr) const;
+    StagingSeen see() const;
 
     Fd m_ownRoot;
     Fd m_ownLock;
@@ -74,7 +74,8 @@ private:
     int m_lock = -1;
     bool m_ofThread = false;
     // The image folder's entries are as this thread's last session of the
-    // image found them: the folder has the times it had then, when they had
+    // image found them (or the thread's walk has held the lock since a
+    // session that found so): the folder has the times it had then, when they had
     // already stood still for a while (times move in coarse steps, so an
     // entry made a moment after a look could leave them as they were). What
     // that session learnt of the entries holds.

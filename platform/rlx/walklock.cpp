@@ -97,6 +97,12 @@ void forgetInheritedHold()
 
 } // namespace
 
+bool walkHoldsLockBetweenSessions(int lock)
+{
+    forgetInheritedHold();
+    return walk.depth > 0 && walk.lock == lock && !walk.owned;
+}
+
 bool walkHoldsLock(int lock)
 {
     forgetInheritedHold();

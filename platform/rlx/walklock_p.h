@@ -13,6 +13,10 @@ namespace rlx::detail {
 // true when the thread's walk still holds the lock (it then stays held for
 // this session).
 bool walkHoldsLock(int lock);
+// Whether the thread's walk holds `lock` between two sessions now: the
+// session about to start follows one of the same hold, and nobody else has
+// changed the image since (every writer takes the lock).
+bool walkHoldsLockBetweenSessions(int lock);
 // At the start of a session that took `lock` itself.
 void lockTaken(int lock);
 // At the end of a session of this thread holding its own lock file

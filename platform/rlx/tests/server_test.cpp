@@ -3,6 +3,7 @@
 
 #include "platform/msgbox/msgbox.h"
 #include "platform/rlx/tests/serverfixture.h"
+#include "platform/system/regular_file.h"
 #include "platform/testsupport/waiting.h"
 
 #include <QDir>
@@ -458,6 +459,62 @@ TEST_F(RlxServerTest, OthersGetTheImageAsACallEndsAndWhileAWalkGoesOn)
     }
     // Its end lets the lock go.
     EXPECT_TRUE(otherGetsIt());
+}
+
+TEST_F(RlxServerTest, AWalkLooksAgainAtTheImageEachTimeItTakesTheLock)
+{
+    auto s = store();
+    ASSERT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "one"), S_OK);
+    // Another image, with another card, to be put in this one's place.
+    const QString other = home() + QStringLiteral("/other");
+    rlx::PhoneImage::create(other);
+    QFile card(other + QStringLiteral("/telecom/pb/7.vcf"));
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+    card.write("seven");
+    card.close();
+    // Its phone.ini stands still long enough to be kept between calls.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return platform::settled(platform::fileIdentity(other + QStringLiteral("/phone.ini"))); }));
+    const QByteArray lockFile = QFile::encodeName(m_dir + QStringLiteral("/.lock"));
+    // Another program that waits for the lock, does `change` with it taken
+    // and lets it go, while the walk's calls follow each other.
+    const auto whileTheWalkGoesOn = [&](const std::function<void()>& change) {
+        std::atomic<bool> changed{false};
+        std::thread program([&] {
+            const int fd = ::open(lockFile.constData(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) {
+                change();
+                ::flock(fd, LOCK_UN);
+            }
+            if (fd >= 0)
+                ::close(fd);
+            changed = true;
+        });
+        for (int i = 0; i < 200000 && !changed; ++i)
+            list(*s, "\\telecom\\pb\\*.vcf");
+        program.join();
+    };
+    rlx::ImageWalk walk;
+    // The walk holds the lock between its calls...
+    bool held = false;
+    for (int i = 0; i < 1000 && !held; ++i) {
+        list(*s, "\\telecom\\pb\\1.vcf");
+        held = !otherProgramGetsLock(m_dir);
+    }
+    ASSERT_TRUE(held);
+    // ...and what it learnt of the image during a hold is looked at again
+    // after another program had the lock: the image put in another's place,
+    const QByteArray dir = QFile::encodeName(m_dir);
+    whileTheWalkGoesOn([&] {
+        ::rename(dir.constData(), (dir + ".old").constData());
+        ::rename(QFile::encodeName(other).constData(), dir.constData());
+    });
+    EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"7.vcf"}));
+    // the phone taken away.
+    whileTheWalkGoesOn([&] { ::unlink((dir + "/phone.ini").constData()); });
+    HRESULT result = S_OK;
+    EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf", &result), QStringList());
+    EXPECT_EQ(result, rlx::code::NOCONNECTION);
 }
 
 TEST_F(RlxServerTest, AProcessForkedDuringAWalkWaitsForTheImageAndWritesItsOwnFiles)
