@@ -55,11 +55,29 @@ protected:
     }
     static void key(const char* keys) { xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}); }
     static void type(const QString& text) { xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}); }
+    // The window that holds the X server's keyboard focus: xdotool's keys
+    // go there.
+    static WId xFocus()
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+        testsupport::waitUntil([&] { return tool.state() == QProcess::NotRunning; });
+        return tool.readAllStandardOutput().trimmed().toULongLong();
+    }
+    // `window` active and holding the X server's keyboard focus: keys typed
+    // now reach it. The program can see itself active before the server has
+    // done with an earlier change of focus.
+    static void waitForKeys(QWidget* window)
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, testsupport::kLongWaitMs));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return xFocus() == window->winId(); }))
+            << "the X server's keyboard focus stays on window " << xFocus();
+    }
     // The main window active, as after the user's click on it.
     static void activate()
     {
         main().window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main().window(), testsupport::kLongWaitMs));
+        waitForKeys(main().window());
     }
     // A click of the pointer on the middle of a cell (rows and columns from 1).
     static void clickCell(forms::Grid& grid, int row, int col)
@@ -231,7 +249,7 @@ TEST_F(OnTheXServer, SearchTakesTheKeysAtOnceAndEscapeClosesIt)
     run("PLMFindEntry");
     Find& search = Find::instance();
     ASSERT_TRUE(search.Visible());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(search.window(), testsupport::kLongWaitMs));
+    waitForKeys(search.window());
     type(QStringLiteral("Lunch"));
     EXPECT_EQ(search.ComboSearchText.Text(), QStringLiteral("Lunch"));
     EXPECT_TRUE(search.SearchOK.Enabled());
