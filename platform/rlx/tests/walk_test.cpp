@@ -1,0 +1,211 @@
+// The phone image's lock as a walk holds it between calls: other programs
+// and forked processes get their turn, and what a walk learnt of the image
+// is looked at again each time it takes the lock.
+
+#include "platform/msgbox/msgbox.h"
+#include "platform/rlx/tests/serverfixture.h"
+#include "platform/system/regular_file.h"
+#include "platform/testsupport/waiting.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace com;
+
+using rlxtest::RlxServerTest;
+
+// Another program's try for the lock of the image in `dir`: a lock file
+// of its own, let go at once.
+bool otherProgramGetsLock(const QString& dir)
+{
+    const QByteArray lockFile = QFile::encodeName(dir + QStringLiteral("/.lock"));
+    const int fd = ::open(lockFile.constData(), O_RDWR | O_CLOEXEC);
+    const bool got = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return got;
+}
+
+// Whether the process `pid` waits for a file lock, as the kernel lists it.
+bool waitsForFileLock(pid_t pid)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        // "<n>: -> FLOCK ADVISORY WRITE <pid> ...": a request not yet granted.
+        if (words.size() > 5 && words[1] == "->" && words[2] == "FLOCK" && words[5] == QByteArray::number(pid))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(RlxServerTest, OthersGetTheImageAsACallEndsAndWhileAWalkGoesOn)
+{
+    const auto otherGetsIt = [&] { return otherProgramGetsLock(m_dir); };
+    auto s = store();
+    // Outside a walk each call lets the lock go as it ends.
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "one"), S_OK);
+    EXPECT_TRUE(otherGetsIt());
+    EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
+    EXPECT_TRUE(otherGetsIt());
+    {
+        rlx::ImageWalk walk;
+        // The walk keeps the lock between its calls...
+        bool keptOut = false;
+        for (int i = 0; i < 1000 && !keptOut; ++i) {
+            list(*s, "\\telecom\\pb\\1.vcf");
+            keptOut = !otherGetsIt();
+        }
+        EXPECT_TRUE(keptOut);
+        // ...and lets the other in while its calls follow each other.
+        std::atomic<bool> got{false};
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            while (!done && !got)
+                got = otherGetsIt();
+        });
+        for (int i = 0; i < 200000 && !got; ++i)
+            list(*s, "\\telecom\\pb\\1.vcf");
+        done = true;
+        other.join();
+        EXPECT_TRUE(got);
+        EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
+        // A box waits for a person with the lock let go, and the walk goes
+        // on after it.
+        bool held = false;
+        for (int i = 0; i < 1000 && !held; ++i) {
+            list(*s, "\\telecom\\pb\\1.vcf");
+            held = !otherGetsIt();
+        }
+        ASSERT_TRUE(held);
+        struct Answerer : msgbox::Presenter {
+            std::function<bool()> otherGetsIt;
+            bool gotIt = false;
+            int present(const msgbox::Request& r) override
+            {
+                gotIt = otherGetsIt();
+                return r.defaultAnswer();
+            }
+        } answerer;
+        answerer.otherGetsIt = otherGetsIt;
+        msgbox::setPresenter(&answerer);
+        msgbox::MsgBox(QStringLiteral("The phone is full."));
+        msgbox::setPresenter(nullptr);
+        EXPECT_TRUE(answerer.gotIt);
+        EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
+    }
+    // Its end lets the lock go.
+    EXPECT_TRUE(otherGetsIt());
+}
+
+TEST_F(RlxServerTest, AWalkLooksAgainAtTheImageEachTimeItTakesTheLock)
+{
+    auto s = store();
+    ASSERT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "one"), S_OK);
+    // Another image, with another card, to be put in this one's place.
+    const QString other = home() + QStringLiteral("/other");
+    rlx::PhoneImage::create(other);
+    QFile card(other + QStringLiteral("/telecom/pb/7.vcf"));
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+    card.write("seven");
+    card.close();
+    // Its phone.ini stands still long enough to be kept between calls.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return platform::settled(platform::fileIdentity(other + QStringLiteral("/phone.ini"))); }));
+    const QByteArray lockFile = QFile::encodeName(m_dir + QStringLiteral("/.lock"));
+    // Another program that waits for the lock, does `change` with it taken
+    // and lets it go, while the walk's calls follow each other.
+    const auto whileTheWalkGoesOn = [&](const std::function<void()>& change) {
+        std::atomic<bool> changed{false};
+        std::thread program([&] {
+            const int fd = ::open(lockFile.constData(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) {
+                change();
+                ::flock(fd, LOCK_UN);
+            }
+            if (fd >= 0)
+                ::close(fd);
+            changed = true;
+        });
+        for (int i = 0; i < 200000 && !changed; ++i)
+            list(*s, "\\telecom\\pb\\*.vcf");
+        program.join();
+    };
+    rlx::ImageWalk walk;
+    // The walk holds the lock between its calls...
+    bool held = false;
+    for (int i = 0; i < 1000 && !held; ++i) {
+        list(*s, "\\telecom\\pb\\1.vcf");
+        held = !otherProgramGetsLock(m_dir);
+    }
+    ASSERT_TRUE(held);
+    // ...and what it learnt of the image during a hold is looked at again
+    // after another program had the lock: the image put in another's place,
+    const QByteArray dir = QFile::encodeName(m_dir);
+    whileTheWalkGoesOn([&] {
+        ::rename(dir.constData(), (dir + ".old").constData());
+        ::rename(QFile::encodeName(other).constData(), dir.constData());
+    });
+    EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"7.vcf"}));
+    // the phone taken away.
+    whileTheWalkGoesOn([&] { ::unlink((dir + "/phone.ini").constData()); });
+    HRESULT result = S_OK;
+    EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf", &result), QStringList());
+    EXPECT_EQ(result, rlx::code::NOCONNECTION);
+}
+
+TEST_F(RlxServerTest, AProcessForkedDuringAWalkWaitsForTheImageAndWritesItsOwnFiles)
+{
+    const auto otherGetsIt = [&] { return otherProgramGetsLock(m_dir); };
+    auto s = store();
+    pid_t child = -1;
+    {
+        rlx::ImageWalk walk;
+        // The parent's first card leaves it files made ahead for the next.
+        EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "parent 1"), S_OK);
+        bool held = false;
+        for (int i = 0; i < 1000 && !held; ++i) {
+            list(*s, "\\telecom\\pb\\1.vcf");
+            held = !otherGetsIt();
+        }
+        ASSERT_TRUE(held);
+        child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The child inherits the walk and the parent's open files, not
+            // the hold: its call waits for the parent's walk to let go.
+            ::_exit(write(*s, "\\telecom\\pb\\new.vcf", "child") == S_OK ? 0 : 1);
+        }
+        // The child waits for the lock (the kernel lists its request), or
+        // it has ended: it took the image the walk holds.
+        int status = 0;
+        bool ended = false;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            ended = ended || ::waitpid(child, &status, WNOHANG) == child;
+            return ended || waitsForFileLock(child);
+        }));
+        EXPECT_FALSE(ended) << "the forked process wrote to the image while the walk held it";
+        if (ended)
+            return;
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "parent 2"), S_OK);
+    EXPECT_EQ(file("telecom/pb/1.vcf"), "parent 1");
+    EXPECT_EQ(file("telecom/pb/2.vcf"), "child");
+    EXPECT_EQ(file("telecom/pb/3.vcf"), "parent 2");
+}
+
+} // namespace
