@@ -18,6 +18,17 @@ constexpr const char* kCallersTunables = "PLM_CALLERS_GLIBC_TUNABLES";
 // growth comes in whole large pages.
 constexpr const char* kLargePages = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864";
 
+void restore(const char* callers)
+{
+    if (callers[0] == '=')
+        setenv(kTunables, callers + 1, 1);
+    else
+        unsetenv(kTunables);
+    unsetenv(kCallersTunables);
+}
+
+} // namespace
+
 bool allocatorIsGlibcs()
 {
 #if !defined(__GLIBC__) || !defined(__linux__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -32,17 +43,6 @@ bool allocatorIsGlibcs()
     return true;
 #endif
 }
-
-void restore(const char* callers)
-{
-    if (callers[0] == '=')
-        setenv(kTunables, callers + 1, 1);
-    else
-        unsetenv(kTunables);
-    unsetenv(kCallersTunables);
-}
-
-} // namespace
 
 std::optional<std::string> largePageTunables(const char* current)
 {

@@ -18,6 +18,10 @@ namespace Main_Modul {
 // the program found it, null when unset); nothing when they are there already.
 std::optional<std::string> largePageTunables(const char* current);
 
+// Whether the program's allocator is glibc's (the sanitizers bring their own,
+// which takes no such settings).
+bool allocatorIsGlibcs();
+
 // Whether the kernel gives large pages to a program that asks (`mode`: the
 // text of /sys/kernel/mm/transparent_hugepage/enabled).
 bool largePagesOffered(const std::string& mode);

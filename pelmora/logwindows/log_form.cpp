@@ -133,9 +133,9 @@ void log_Form::Form_Resize()
         // Each column as wide as what it shows, within the window; the error
         // description takes what is left.
         const std::pair<forms::Grid*, int> grids[] = {{&logAuflistung, 9}, {&logContact, 7}, {&GridEXPLMFehler, 3}};
-        for (auto [grid, wide] : grids)
-            if (grid->Visible())
-                step([&] { grid->FitColumnsToContents(wide); });
+        for (const auto& entry : grids)
+            if (entry.first->Visible())
+                step([&] { entry.first->FitColumnsToContents(entry.second); });
     });
 }
 
@@ -167,7 +167,9 @@ void log_Form::log_FormResize()
         return;
     const std::pair<forms::Grid*, const LogLayout::Place*> grids[] = {
         {&logAuflistung, &l.calendar}, {&logContact, &l.contact}, {&GridEXPLMFehler, &l.error}};
-    for (auto [grid, place] : grids) {
+    for (const auto& entry : grids) {
+        forms::Grid* const grid = entry.first;
+        const LogLayout::Place* const place = entry.second;
         if (!place->shown) {
             step([&] { grid->setVisible(false); });
             continue;

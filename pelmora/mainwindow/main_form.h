@@ -84,7 +84,7 @@ public:
 
     // Command enabling. OnOffActiveBar sets the four main-menu entries
     // (false while a command runs) and then the entry items and tools.
-    void SetMenus_Click();
+    void SetMenus_Click() override;
     void OnOffActiveBar(bool menusEnabled);
     void OnOffActiveBarButton();
     void ActiveBar21_BandOpen(const QString& bandKey, int16_t& Cancel);

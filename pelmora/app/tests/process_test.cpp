@@ -68,9 +68,8 @@ TEST_F(Instances, TheProgramRunsWithItsHeapInLargePages)
     if (!modeFile.open(QIODevice::ReadOnly)
         || !Main_Modul::largePagesOffered(modeFile.readAll().toStdString()))
         GTEST_SKIP() << "the kernel gives no large pages";
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's";
-#endif
+    if (!Main_Modul::allocatorIsGlibcs())
+        GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's";
     qunsetenv("GLIBC_TUNABLES");
     ASSERT_TRUE(startFirst({QStringLiteral("CALLER=OL")}));
     // The environment the running program was started with.

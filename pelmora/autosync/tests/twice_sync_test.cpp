@@ -333,7 +333,9 @@ protected:
         }
         if (m_syncTyp == 2)
             return changes;
-        for (const auto& [tag, card] : cards) {
+        for (const auto& entry : cards) {
+            const QString& tag = entry.first;
+            const auto& card = entry.second;
             // Under the complete sync a contact changed on both sides keeps
             // both versions: the sides change different contacts here.
             if (!r.chance(35) || (m_syncTyp == 4 && changedInStore.contains(tag)))

@@ -44,7 +44,8 @@ protected:
     {
         openPlugin(phoneName, QSize(840, 600));
         // The dialog's class is the one the tests use: the library's, not a copy.
-        ASSERT_EQ(&typeid(*plugin->DialogWindow()), &typeid(CLumagraf));
+        const host::Window* dialog = plugin->DialogWindow();
+        ASSERT_EQ(&typeid(*dialog), &typeid(CLumagraf));
     }
     void closeEditor() { closePlugin(); }
 
