@@ -30,15 +30,16 @@ endfunction()
 # Nearly every source reads Qt's strings and containers: about 100,000 lines
 # that cost most of its compile. They are compiled once, by a small target of
 # each kind (static libraries; position-independent parts with hidden
-# symbols), and reused by every library of that kind. gcc only: clang (the
-# fuzz build) refuses a header compiled with other macro definitions.
+# symbols), and reused by every library of that kind.
 set(PLM_PCH_HEADERS <QByteArray> <QDateTime> <QHash> <QList> <QObject> <QString> <QStringList>
     <QVariant> <algorithm> <functional> <map> <memory> <optional> <vector>)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT PLM_FUZZ)
-  set(PLM_PCH ON)
-else()
-  set(PLM_PCH OFF)
-endif()
+
+# clang writes the headers' modification times into a precompiled header, and
+# a clone's files are all new: without them, the compiler cache serves the
+# compiles that use the header in a clone in any folder.
+function(plm_pch_without_times target)
+  target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
+endfunction()
 
 function(plm_pch_host name)
   set(src ${CMAKE_BINARY_DIR}/${name}.cpp)
@@ -46,14 +47,13 @@ function(plm_pch_host name)
   add_library(${name} STATIC ${src})
   target_link_libraries(${name} PRIVATE Qt6::Core)
   target_precompile_headers(${name} PRIVATE ${PLM_PCH_HEADERS})
+  plm_pch_without_times(${name})
 endfunction()
 
-if(PLM_PCH)
-  plm_pch_host(plm_pch_library)
-  plm_pch_host(plm_pch_module)
-  set_target_properties(plm_pch_module PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
-                                                 VISIBILITY_INLINES_HIDDEN ON)
-endif()
+plm_pch_host(plm_pch_library)
+plm_pch_host(plm_pch_module)
+set_target_properties(plm_pch_module PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
+                                               VISIBILITY_INLINES_HIDDEN ON)
 
 # The library headers every test reads, compiled once without optimisation,
 # as the tests are, and reused by each test program (ours stay out: a test
@@ -63,13 +63,12 @@ add_library(plm_pch_test STATIC ${CMAKE_BINARY_DIR}/plm_pch_test.cpp)
 target_link_libraries(plm_pch_test PRIVATE GTest::gtest Qt6::Core)
 target_compile_options(plm_pch_test PRIVATE -O0)
 target_precompile_headers(plm_pch_test PRIVATE <gtest/gtest.h> <QDateTime> <QString> <QStringList> <QTemporaryDir>)
+plm_pch_without_times(plm_pch_test)
 
 # Reuse the precompiled header of the given host target.
 function(plm_use_pch target host)
-  if(PLM_PCH)
-    target_link_libraries(${target} PRIVATE Qt6::Core)
-    target_precompile_headers(${target} REUSE_FROM ${host})
-  endif()
+  target_link_libraries(${target} PRIVATE Qt6::Core)
+  target_precompile_headers(${target} REUSE_FROM ${host})
 endfunction()
 
 # plm_library(<target> SOURCES ... [DEPS ...])

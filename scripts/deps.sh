@@ -89,7 +89,10 @@ plm_configure_and_build() {
   # extra CMake arguments
   local dir=$1 prefix=$2; shift 2
   plm_ccache_env
-  plm_stage "${prefix}configure" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  # clang compiles this code in about half of gcc's time, instrumented or
+  # not (a folder configured before keeps the compiler it was made with).
+  CC=${CC:-clang} CXX=${CXX:-clang++} \
+    plm_stage "${prefix}configure" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   plm_stage "${prefix}build" cmake --build "$dir"
 }
 
