@@ -164,7 +164,7 @@ endfunction()
 # per test by the fixtures, never shared with a user's). The tests' own code
 # is compiled without optimisation, which halves its compile; the code it
 # tests keeps its libraries' flags. A TIMING program (a timing check) is
-# compiled as the product is and runs alone under the labels slow and timing. The tests
+# compiled as the product is and runs alone under the slow label. The tests
 # link the shared fixture (platform/testsupport), except BELOW_FIXTURE
 # those of the layers it stands on, which have GoogleTest's own main.
 function(plm_test name)
@@ -179,7 +179,7 @@ function(plm_test name)
   endif()
   if(A_TIMING)
     set(A_SERIAL TRUE)
-    list(APPEND A_LABELS slow timing)
+    list(APPEND A_LABELS slow)
     plm_use_pch(${name} plm_pch_library)
   else()
     set(A_SERIAL FALSE)
@@ -243,7 +243,7 @@ endfunction()
 # plm_folder_tests(<prefix> [DEPS ...] [LABELS ...] [EXCLUDE <glob> ...]):
 # one test program, <prefix>_tests, of every tests/*_test.cpp of the current
 # folder, linked with DEPS; the timing checks (*_timing_test.cpp) make
-# <prefix>_timing_tests, which runs alone under the labels slow and timing. EXCLUDE
+# <prefix>_timing_tests, which runs alone under the slow label. EXCLUDE
 # leaves out the files tests/<glob>_test.cpp that another program takes.
 # (ctest still runs and lists every test case on its own.)
 function(plm_folder_tests prefix)

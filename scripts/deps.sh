@@ -86,17 +86,13 @@ plm_stage() {
 
 plm_configure_and_build() {
   # $1 build folder, $2 the stages' name prefix ("" or "sanitizer "), rest:
-  # extra CMake arguments (for a folder's first configure)
+  # extra CMake arguments
   local dir=$1 prefix=$2; shift 2
   plm_ccache_env
   # clang compiles this code in about half of gcc's time, instrumented or
-  # not (a folder configured before keeps the compiler it was made with). A
-  # folder configured before is configured again by its build where a list
-  # of the build changed.
-  if [ ! -f "$dir/build.ninja" ]; then
-    CC=${CC:-clang} CXX=${CXX:-clang++} \
-      plm_stage "${prefix}configure" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  fi
+  # not (a folder configured before keeps the compiler it was made with).
+  CC=${CC:-clang} CXX=${CXX:-clang++} \
+    plm_stage "${prefix}configure" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   plm_stage "${prefix}build" cmake --build "$dir"
 }
 

@@ -29,17 +29,11 @@ source scripts/deps.sh
 plm_ccache_env
 export QT_QPA_PLATFORM=offscreen
 
-# "build" only builds the targets, "run" only runs them (built before).
-what=${1:-all}
-
-if [ "$what" != run ]; then
-  CC=clang CXX=clang++ plm_stage "fuzz configure" cmake -S . -B build-fuzz -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLM_FUZZ=ON -DPLM_BENCH=OFF
-  plm_stage "fuzz build" cmake --build build-fuzz --target vcard_fuzz vcal_fuzz midi_fuzz mci_open_fuzz \
-    imagekit_decode_fuzz \
-    imagekit_bmp_fuzz ics_import_fuzz vcf_import_fuzz pimstore_cli_fuzz phoneimage_cli_fuzz variant_fuzz
-fi
-[ "$what" != build ] || exit 0
+CC=clang CXX=clang++ plm_stage "fuzz configure" cmake -S . -B build-fuzz -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLM_FUZZ=ON -DPLM_BENCH=OFF
+plm_stage "fuzz build" cmake --build build-fuzz --target vcard_fuzz vcal_fuzz midi_fuzz mci_open_fuzz \
+  imagekit_decode_fuzz \
+  imagekit_bmp_fuzz ics_import_fuzz vcf_import_fuzz pimstore_cli_fuzz phoneimage_cli_fuzz variant_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
