@@ -18,6 +18,36 @@ using namespace detail;
 
 namespace {
 
+enum LinkField { UID, PIM, Mobile, EntryType, kLinkFields };
+const rowaccess::FieldList<kLinkFields> linkFields{{"UID", "PIM", "Mobile", "EntryType"}};
+
+// A contact that the phone's read already linked to its phone row in this
+// run, and that another program changed since, is that row's counterpart
+// still: the pair stays as it was decided (the row keeps what the phone
+// holds, so the next run finds the change against the contact snapshot and
+// carries it), never a second contact beside it. False when no phone row
+// holds the contact.
+bool keepEarlierLink(Recordset& table, const QString& entryId)
+{
+    if (entryId.isEmpty() || table.RecordCount() == 0)
+        return false;
+    const auto f = linkFields.in(table);
+    table.MoveFirst();
+    for (table.Find(adodb::Criterion{f[UID], vb::Variant(entryId)}); !table.isEOF();
+         table.Find(adodb::Criterion{f[UID], vb::Variant(entryId)}, 1)) {
+        // The search ignores case; ids are compared as they are.
+        if (rowaccess::text(table, f[UID]) != entryId || !rowaccess::flag(table, f[Mobile]))
+            continue;
+        if (!rowaccess::flag(table, f[PIM])) {
+            rowaccess::set(table, f[PIM], true);
+            rowaccess::set(table, f[EntryType], int32_t(3));
+            table.Update();
+        }
+        return true;
+    }
+    return false;
+}
+
 // One pass over the folder; the number of contacts read.
 int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
 {
@@ -32,10 +62,21 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
         progressSetText(lt(466));
     int32_t read = 0;
     const bool merge = p.MobileContactsRead && p.MobileContactCount > 0;
-    for (int32_t j = 1; j <= items->Count(); ++j) {
-        auto item = items->Item(j);
+    // The folder's contacts as listed once: another program's change during
+    // the read neither skips a contact nor brings one twice.
+    const int32_t count = items->Count();
+    for (int32_t j = 1; j <= count; ++j) {
+        com::ComPtr<outlook::ItemBase> item;
+        try {
+            item = items->Item(j);
+        } catch (const vb::Error& e) {
+            // Deleted by another program since the listing: the next run
+            // finds it gone.
+            if (e.Number != outlook::code::PIM_E_NOTFOUND)
+                throw;
+        }
         if (!item)
-            break;
+            continue;
         if (silent)
             progressSetLine([&] { return searchLine(QString::number(read)); });
         auto contact = std::dynamic_pointer_cast<outlook::ContactItem>(item);
@@ -49,7 +90,7 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
                 if (Verwaltung::vCardFindCompare(table, work)) {
                     vCard::vCardSyncOutlookEntry(table, work);
                     table.Update();
-                } else {
+                } else if (!keepEarlierLink(table, contact->EntryID())) {
                     PLMADODB::vCardCreateNewRecord(table, work);
                     PLMADODB::CopyFromRecordset(table, work);
                 }

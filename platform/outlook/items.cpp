@@ -248,7 +248,10 @@ int32_t ItemList::Count()
 com::ComPtr<ItemBase> ItemList::Item(int32_t index)
 {
     m_session->check("Item");
-    loadIds();
+    // The listing of the last Count: a walk from 1 to the count it took
+    // visits every item listed once, whatever else changes meanwhile.
+    if (!m_idsLoaded)
+        loadIds();
     if (index < 1 || index > static_cast<int32_t>(m_ids.size()))
         com::raise(com::DISP_E_BADINDEX, detail::kErrorSource);
     return m_session->makeItem(detail::ItemValues(m_session->folderItem(m_folderId, m_ids[static_cast<size_t>(index - 1)])));
@@ -438,17 +441,24 @@ com::ComPtr<ItemBase> ItemList::FindNext()
         return nullptr;
     detail::FindState& f = *m_find;
     const auto occurrence = f.peekOccurrence();
-    const bool plainLeft = f.plainPos < f.plainIds.size();
-    if (!plainLeft && !occurrence)
+    // The matches as the Find listed them, but for those another program
+    // has deleted since.
+    const detail::FolderRow* plain = nullptr;
+    while (!plain && f.plainPos < f.plainIds.size()) {
+        plain = m_session->folderRows(m_folderId).find(f.plainIds[f.plainPos]);
+        if (!plain)
+            ++f.plainPos;
+    }
+    if (!plain && !occurrence)
         return nullptr;
-    bool takePlain = plainLeft;
-    if (plainLeft && occurrence) {
+    bool takePlain = plain != nullptr;
+    if (plain && occurrence) {
         const Date p = f.plainStarts[f.plainPos];
         takePlain = f.descending ? p >= occurrence->first : p <= occurrence->first;
     }
     if (takePlain) {
-        const size_t at = f.plainPos++;
-        return m_session->makeItem(detail::ItemValues(m_session->folderItem(m_folderId, f.plainIds[at])));
+        ++f.plainPos;
+        return m_session->makeItem(detail::ItemValues(plain->row));
     }
     const auto [start, index] = *occurrence;
     f.popOccurrence();

@@ -239,10 +239,12 @@ public:
     // The open store the list belongs to: stamps of two stores are not
     // comparable, and another store opened later may repeat them.
     std::weak_ptr<const void> Store() const { return m_session; }
-    // Count and Item list the folder once and again only after the store
-    // has changed.
+    // Count lists the folder once, and again only after the store has
+    // changed.
     int32_t Count();
-    // 1-based, in sort order.
+    // 1-based, in sort order, of the listing the last Count made (the first
+    // Item lists the folder when no Count did): an item deleted since raises
+    // PIM_E_NOTFOUND.
     com::ComPtr<ItemBase> Item(int32_t index);
     // A new unsaved item of the folder's default kind; nullptr when the fault
     // plan says so.

@@ -15,9 +15,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <map>
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -130,6 +134,68 @@ TEST_F(ReRun, ACardChangedByAnotherProgramWhileARunGoesOnArrivesWithTheNextRun)
     const Ran next = both(home);
     EXPECT_EQ(next.status, Main_Modul::Ok) << next.err.toStdString();
     EXPECT_TRUE(storeText(home).contains(QStringLiteral("7777777"))) << storeText(home).toStdString();
+}
+
+TEST_F(ReRun, StoreContactsChangedByAnotherProgramThroughoutARunArriveOnceEach)
+{
+    // Another program changes one contact after another in the store, as
+    // fast as the store lets it, for as long as a run goes on.
+    const QString home = at(m_home.path(), "state");
+    const int cards = 600;
+    prepare(home, cards);
+    for (int i = 0; i < 2; ++i) {
+        const Ran synced = both(home);
+        ASSERT_EQ(synced.status, Main_Modul::Ok) << synced.err.toStdString();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(at(home, "pim.sqlite")).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    QProcess run;
+    programs::prepare(run, home, programs::Screen::None);
+    run.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")});
+    ASSERT_TRUE(run.waitForStarted(testsupport::kLongWaitMs));
+    std::map<QString, QString> changed;
+    for (int i = 0; run.state() != QProcess::NotRunning; i = (i + 37) % cards) {
+        const QString number = QStringLiteral("+49 160 %1").arg(5000000 + int(changed.size()));
+        const QString sql = QStringLiteral("UPDATE items SET mobile_phone = '%1' WHERE last_name = 'Name%2'").arg(number).arg(i);
+        ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        changed[QStringLiteral("Name%1").arg(i)] = number;
+        run.waitForFinished(5);
+    }
+    sqlite3_close(db);
+    const Ran during = programs::ended(run);
+    ASSERT_EQ(during.status, Main_Modul::Ok) << during.err.toStdString();
+    ASSERT_FALSE(changed.empty());
+
+    const Ran next = both(home);
+    EXPECT_EQ(next.status, Main_Modul::Ok) << next.err.toStdString();
+    // Every contact once on each side, each change on the phone.
+    QString phone;
+    ASSERT_EQ(rlx::PhoneImage(at(home, "phone")).dump(&phone), com::S_OK);
+    const QString store = storeText(home);
+    const auto count = [](const QString& text, const QString& pattern) {
+        int n = 0;
+        for (auto it = QRegularExpression(pattern, QRegularExpression::MultilineOption).globalMatch(text); it.hasNext();
+             it.next())
+            ++n;
+        return n;
+    };
+    for (int i = 0; i < cards; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(count(store, QStringLiteral("^  LastName: Name%1$").arg(i)), 1);
+        EXPECT_EQ(count(phone, QStringLiteral("^N:Name%1;").arg(i)), 1);
+    }
+    for (const auto& [name, number] : changed)
+        EXPECT_EQ(count(phone, QStringLiteral("^N:%1;Given\\d+\\s+TEL;CELL:%2\\s").arg(name, QRegularExpression::escape(number))), 1)
+            << name.toStdString() << " " << number.toStdString();
+    // Nothing is left to do.
+    const QString before = store + phone;
+    const Ran last = both(home);
+    EXPECT_EQ(last.status, Main_Modul::Ok) << last.err.toStdString();
+    QString phoneAfter;
+    ASSERT_EQ(rlx::PhoneImage(at(home, "phone")).dump(&phoneAfter), com::S_OK);
+    EXPECT_EQ(storeText(home) + phoneAfter, before);
 }
 
 // Sets a variable of the environment the programs started from here get,
