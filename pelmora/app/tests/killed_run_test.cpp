@@ -26,6 +26,7 @@
 #include <random>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -133,15 +134,49 @@ protected:
         return programs::run(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")}, home,
                              300000, programs::Screen::None);
     }
+
+    // Another program gives a contact a new number in the store, through
+    // SQLite alone, waiting for the store as long as it must.
+    static void otherProgramsChange(const QString& home)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(home + QStringLiteral("/pim.sqlite")).constData(), &db,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_busy_timeout(db, 60000);
+        const QByteArray sql = QStringLiteral("UPDATE items SET mobile_phone = '+49 160 7777777' WHERE last_name = 'Name%1'")
+                                   .arg(kContacts / 2)
+                                   .toUtf8();
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    static unsigned seed()
+    {
+        const unsigned seed = qEnvironmentVariableIsSet("PLM_KILL_SEED") ? qgetenv("PLM_KILL_SEED").toUInt()
+                                                                          : std::random_device{}();
+        std::cerr << "killed-run: PLM_KILL_SEED=" << seed << " replays these moments\n";
+        return seed;
+    }
+    static int moments()
+    {
+        return qEnvironmentVariableIsSet("PLM_KILL_MOMENTS") ? qEnvironmentVariableIntValue("PLM_KILL_MOMENTS") : 2;
+    }
+
+    // A fresh copy of the state folder `model` as `name`.
+    QString copyOf(const QString& model, const char* name) const
+    {
+        const QString home = m_home.path() + u'/' + QLatin1String(name);
+        QDir(home).removeRecursively();
+        copyTree(model, home);
+        return home;
+    }
 };
 
 TEST_F(KilledRun, TheNextRunEndsWhereAnUninterruptedOneDoes)
 {
-    const int moments = qEnvironmentVariableIsSet("PLM_KILL_MOMENTS") ? qEnvironmentVariableIntValue("PLM_KILL_MOMENTS")
-                                                                       : 2;
-    const unsigned seed = qEnvironmentVariableIsSet("PLM_KILL_SEED") ? qgetenv("PLM_KILL_SEED").toUInt()
-                                                                      : std::random_device{}();
-    std::cerr << "killed-run: PLM_KILL_SEED=" << seed << " replays these moments\n";
+    const int moments = KilledRun::moments();
+    const unsigned seed = KilledRun::seed();
     SCOPED_TRACE(QStringLiteral("PLM_KILL_SEED=%1 replays these moments").arg(seed).toStdString());
     std::mt19937 random(seed);
     for (const bool phoneFull : {true, false}) {
@@ -187,6 +222,88 @@ TEST_F(KilledRun, TheNextRunEndsWhereAnUninterruptedOneDoes)
             EXPECT_EQ(again.status, Main_Modul::Ok) << again.err.toStdString();
             const QString after = sides(home);
             EXPECT_EQ(after, expected);
+            if (after != expected)
+                break;
+        }
+    }
+}
+
+// The same on a synced home with new entries to carry, while another program
+// changes a contact of it in the store: the next runs end as if that change
+// had come before the run.
+TEST_F(KilledRun, WithAnotherProgramsChangeTheNextRunsEndWhereTheyWouldHave)
+{
+    const unsigned seed = KilledRun::seed();
+    SCOPED_TRACE(QStringLiteral("PLM_KILL_SEED=%1 replays these moments").arg(seed).toStdString());
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> share(0, 1);
+    for (const bool phoneFull : {true, false}) {
+        SCOPED_TRACE(phoneFull ? "new cards into the store" : "new contacts onto the phone");
+        const QString model = m_home.path() + QStringLiteral("/model");
+        QDir(model).removeRecursively();
+        qputenv("CORVINA_HOME", model.toLocal8Bit());
+        prepare(model, phoneFull);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(both(model).status, Main_Modul::Ok);
+        // New entries on the side the sync carries from.
+        const int added = kContacts / 3;
+        if (phoneFull) {
+            rlx::PhoneImage phone(model + QStringLiteral("/phone"));
+            for (int i = 0; i < added; ++i)
+                ASSERT_EQ(phone.addCard(cardText(kContacts + i)), com::S_OK);
+        } else {
+            QByteArray cards;
+            for (int i = 0; i < added; ++i)
+                cards += cardText(kContacts + i).replace(QStringLiteral("VERSION:1.0"), QStringLiteral("VERSION:3.0")).toUtf8();
+            programs::write(at(model, "more.vcf"), cards);
+            QString error;
+            ASSERT_EQ(outlook::PimStore(at(model, "pim.sqlite")).importVcf(at(model, "more.vcf"), &error), added)
+                << error.toStdString();
+        }
+
+        const QString whole = copyOf(model, "whole");
+        otherProgramsChange(whole);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(both(whole).status, Main_Modul::Ok);
+        const qint64 length = clock.elapsed();
+        ASSERT_EQ(both(whole).status, Main_Modul::Ok);
+        const QString expected = sides(whole);
+        ASSERT_TRUE(expected.contains(QStringLiteral("7777777")));
+        ASSERT_TRUE(expected.contains(QStringLiteral("N:Name%1;").arg(kContacts + added - 1)));
+
+        for (int k = 0; k < moments(); ++k) {
+            const int change = static_cast<int>(share(random) * length);
+            const int kill = change + static_cast<int>(share(random) * (length - change));
+            SCOPED_TRACE(QStringLiteral("changed after %1, killed after %2 of %3 ms").arg(change).arg(kill).arg(length)
+                             .toStdString());
+            const QString home = copyOf(model, "killed");
+            QProcess run;
+            programs::prepare(run, home, programs::Screen::None);
+            clock.restart();
+            run.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")});
+            ASSERT_TRUE(run.waitForStarted(30000));
+            run.waitForFinished(change);
+            otherProgramsChange(home);
+            const int left = std::max<int>(0, kill - int(clock.elapsed()));
+            if (run.state() != QProcess::NotRunning && !run.waitForFinished(left)) {
+                ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
+                ASSERT_TRUE(run.waitForFinished(30000));
+            }
+            for (int i = 0; i < 2; ++i) {
+                const Ran again = both(home);
+                EXPECT_EQ(again.status, Main_Modul::Ok) << again.err.toStdString();
+            }
+            const QString after = sides(home);
+            // Told line by line: the sides run to many thousand lines.
+            const QStringList want = expected.split(u'\n'), got = after.split(u'\n');
+            EXPECT_EQ(got.size(), want.size());
+            for (qsizetype i = 0, shown = 0; i < std::min(got.size(), want.size()) && shown < 10; ++i)
+                if (got[i] != want[i]) {
+                    ADD_FAILURE() << "line " << i << ": " << got[i].toStdString() << " instead of " << want[i].toStdString();
+                    ++shown;
+                }
             if (after != expected)
                 break;
         }
