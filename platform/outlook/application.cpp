@@ -3,6 +3,8 @@
 #include "platform/errors/vberror.h"
 #include "platform/outlook/store.h"
 
+#include <QDir>
+
 #include <mutex>
 #include <utility>
 
@@ -172,8 +174,16 @@ void confirmReadable(const com::ComPtr<Application>& app)
 {
     // A read of its own transaction reads the first page again when the
     // file changed since: a page that is no store any more fails here.
-    if (app)
-        app->session()->db.exec("SELECT count(*) FROM sqlite_master");
+    if (!app)
+        return;
+    detail::Session& session = *app->session();
+    // What was written went to a file that is no longer the store's: the
+    // file in its place holds none of it.
+    if (session.db.fileMoved())
+        detail::raiseStore(QStringLiteral("%1 was replaced or removed by another program during this run: what the "
+                                          "run wrote is not in the file there now")
+                               .arg(QDir::toNativeSeparators(session.path())));
+    session.db.exec("SELECT count(*) FROM sqlite_master");
 }
 
 std::optional<int64_t> othersWritesMark(const com::ComPtr<Application>& app)

@@ -349,6 +349,12 @@ Statement Db::prepare(const std::string& sql)
 
 int64_t Db::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 
+bool Db::fileMoved() const
+{
+    int moved = 0;
+    return sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
 int64_t Db::dataVersion()
 {
     m_lastCommits = processCommits().load(std::memory_order_acquire);

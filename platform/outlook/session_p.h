@@ -71,6 +71,10 @@ public:
     // A cached statement for a fixed SQL text (never holding entry text).
     Statement prepare(const std::string& sql);
     int64_t lastInsertId() const;
+    // Whether the file this connection reads and writes is no longer the one
+    // its path leads to (another program renamed a file over it, or removed
+    // it).
+    bool fileMoved() const;
     // Changes with every commit of another connection (PRAGMA data_version).
     int64_t dataVersion();
     // The same, looked up again only when a connection of this process has

@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -321,6 +322,31 @@ TEST_F(StoreBesideOthers, AnotherProgramsImportDuringALongSyncHasItsTurn)
     EXPECT_EQ(inStore(QStringLiteral("Phone")).contacts, 400);
     EXPECT_EQ(inStore(QStringLiteral("Imported")).contacts, 3);
     EXPECT_EQ(watcher.integrity(), QStringLiteral("ok"));
+}
+
+} // namespace
+} // namespace autosynctest
+
+namespace autosynctest {
+namespace {
+
+TEST_F(StoreBesideOthers, AnotherStoreRenamedOverTheStoreDuringARunFailsIt)
+{
+    freshAs(QStringLiteral("renamed"));
+    addPhoneCards(QStringLiteral("Phone"), 30);
+    const QString other = home() + QStringLiteral("/other.sqlite");
+    outlook::PimStore(other, true);
+    // Once the walk has written some of the cards, another program puts its
+    // own store in the store's place; the walk writes the rest on.
+    bool renamed = false;
+    syncContacts({}, [&] {
+        if (!renamed && inStore(QStringLiteral("Phone")).contacts >= 10)
+            renamed = std::rename(QFile::encodeName(other).constData(), QFile::encodeName(storePath()).constData()) == 0;
+    });
+    ASSERT_TRUE(renamed);
+    EXPECT_GE(errorRows(), 1);
+    EXPECT_TRUE(errorText().contains(QStringLiteral("was replaced or removed by another program during this run")))
+        << errorText().toStdString();
 }
 
 } // namespace
