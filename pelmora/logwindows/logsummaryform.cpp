@@ -241,8 +241,10 @@ void LogInitlogSummaryform(int16_t& TransferErrorCount, QString& TransferDateTex
         if (!p.CalendarLogRecordset || !p.ContactLogRecordset || !f.SummaryRecordset)
             vb::Raise(vb::err::ObjectNotSet, QStringLiteral("logModul"));
         // Counted wide: one run may carry more entries than 16 bits hold.
-        const long long count = static_cast<long long>(p.CalendarLogRecordset->RecordCount()) +
-                                p.ContactLogRecordset->RecordCount();
+        // The transfers carried out: a failed one, a log row too, is told
+        // among the errors only.
+        const long long count = std::max(0LL, static_cast<long long>(p.CalendarLogRecordset->RecordCount()) +
+                                                  p.ContactLogRecordset->RecordCount() - TransferErrorCount);
 
         std::vector<std::pair<QString, QString>> values = {
             {t[764], QString()},

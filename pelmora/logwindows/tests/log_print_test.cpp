@@ -134,7 +134,7 @@ TEST_F(LogPrint, PrintAllFromTheMenuPrintsSummaryAndLogsAsOneJob)
     EXPECT_TRUE(printed());
     EXPECT_EQ(printer().jobsEnded(), 1);
     EXPECT_GE(printer().pagesPrinted(), 1);
-    EXPECT_TRUE(document().startsWith(QStringLiteral("Summary\r\nTransfered data:\t\t6\r\n")));
+    EXPECT_TRUE(document().startsWith(QStringLiteral("Summary\r\nTransfered data:\t\t4\r\n")));
     EXPECT_TRUE(document().contains(QStringLiteral("\tZahnarzt {Müller}\t")));
     EXPECT_TRUE(document().contains(QStringLiteral("\tRLX\tATCGetSingleMobileEntry\t\r\n")));
     EXPECT_EQ(printer().FontName, "Arial");
@@ -363,7 +363,7 @@ TEST_F(LogPrint, ALongLogPrintsItsTablesAsTablesOverPages)
         QString pattern;
     };
     const Line lines[] = {
-        {"summary value", QStringLiteral("Transfered data: +66 *\\n")},
+        {"summary value", QStringLiteral("Transfered data: +55 *\\n")},
         {"summary value", QStringLiteral("Transfer errors: +11 *\\n")},
         {"calendar headings", QStringLiteral("Destination +Action +Time of +Entry date +Entry time +"
                                              "Description +Entry type +Error +Error *\n")},
@@ -406,7 +406,7 @@ TEST_F(LogPrint, PrintSummaryPutsEachLabelBesideItsValue)
         forms::drive::clickTool(summary().ActiveBarlog, QStringLiteral("Band2"), QStringLiteral("Printsummary")));
     const QStringList pages = pdfPages();
     ASSERT_EQ(pages.size(), 1);
-    for (const char* line : {"Transfered data: +6 *\\n", "Date of transfers: +12.12.2026 *\\n",
+    for (const char* line : {"Transfered data: +4 *\\n", "Date of transfers: +12.12.2026 *\\n",
                              "Start of transfer: +10:00:00 *\\n", "Program errors: +2 *\\n"})
         EXPECT_TRUE(hasLine(pages.front(), QString::fromLatin1(line))) << line << "\n"
                                                                         << pages.front().toStdString();

@@ -152,7 +152,7 @@ TEST_F(LogFile, EveryLoggedRowWithItsTabStopsAndUserTextsEscaped)
     ASSERT_GE(ps.size(), 8u);
     EXPECT_EQ(ps[0].text, "Summary");
     EXPECT_EQ(ps[0].boldText, "Summary");
-    EXPECT_EQ(ps[1].text, "Transfered data:\t\t6");
+    EXPECT_EQ(ps[1].text, "Transfered data:\t\t4");
     EXPECT_EQ(ps[6].text, "Program errors:\t\t2");
     EXPECT_EQ(ps[7].text, "");
 

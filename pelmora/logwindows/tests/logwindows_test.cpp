@@ -43,14 +43,14 @@ TEST_F(LogWindows, SummaryAfterAScriptedRunShowsItsSevenRows)
     EXPECT_EQ(summary().SummaryRecordset->RecordCount(), 7);
     EXPECT_EQ(summary().Zusammenfassung.RowCount(), 7);
     EXPECT_EQ(row(1), QStringList({"Summary", ""}));
-    EXPECT_EQ(row(2), QStringList({"Transfered data:", "6"}));
+    EXPECT_EQ(row(2), QStringList({"Transfered data:", "4"}));
     EXPECT_EQ(row(3), QStringList({"Date of transfers:", "12.12.2026"}));
     EXPECT_EQ(row(4), QStringList({"Start of transfer:", "10:15:30"}));
     EXPECT_EQ(row(5), QStringList({"End of transfer:", "10:15:30"}));
     EXPECT_EQ(row(6), QStringList({"Transfer errors:", "2"}));
     EXPECT_EQ(row(7), QStringList({"Program errors:", "2"}));
     EXPECT_EQ(prog().SummaryPrintText,
-              "Summary\r\nTransfered data:\t\t6\r\nDate of transfers:\t\t12.12.2026\r\n"
+              "Summary\r\nTransfered data:\t\t4\r\nDate of transfers:\t\t12.12.2026\r\n"
               "Start of transfer:\t\t10:15:30\r\nEnd of transfer:\t\t10:15:30\r\n"
               "Transfer errors:\t\t2\r\nProgram errors:\t\t2");
     EXPECT_EQ(summary().Caption(), "Pelmora log summary");
@@ -73,12 +73,13 @@ TEST_F(LogWindows, SummaryAfterAScriptedRunShowsItsSevenRows)
 }
 
 // A run may carry more entries than 16 bits count: the summary counts all
-// of them and reports no error.
+// of them and reports no error. (The scripted run's two failed transfers are
+// told as errors, not as data transferred.)
 TEST_F(LogWindows, SummaryCountsARunOfMoreEntriesThanSixteenBitsHold)
 {
     scriptedRun();
     adodb::Recordset& logged = *prog().ContactLogRecordset;
-    while (logged.RecordCount() + prog().CalendarLogRecordset->RecordCount() < 32768) {
+    while (logged.RecordCount() + prog().CalendarLogRecordset->RecordCount() < 32768 + 2) {
         logged.AddNew();
         logged.Fields("Name").setValue(QStringLiteral("Brandt"));
         logged.Update();
