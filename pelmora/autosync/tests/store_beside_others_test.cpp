@@ -351,3 +351,95 @@ TEST_F(StoreBesideOthers, AnotherStoreRenamedOverTheStoreDuringARunFailsIt)
 
 } // namespace
 } // namespace autosynctest
+
+namespace autosynctest {
+namespace {
+
+// Another program reading the store on a thread of its own: it holds its
+// read (and so keeps the store from taking a commit) until let go.
+class OtherReader {
+public:
+    explicit OtherReader(const QString& path) : m_path(path.toUtf8()) {}
+    ~OtherReader()
+    {
+        letGo();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    OtherReader(const OtherReader&) = delete;
+    OtherReader& operator=(const OtherReader&) = delete;
+
+    void start()
+    {
+        m_thread = std::thread([this] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+                && sqlite3_exec(db, "BEGIN; SELECT count(*) FROM items;", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                std::unique_lock lock(m_mutex);
+                m_reading = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [&] { return m_release; });
+                lock.unlock();
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            }
+            sqlite3_close(db);
+            std::lock_guard lock(m_mutex);
+            m_ended = true;
+            m_changed.notify_all();
+        });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_reading || m_ended; });
+    }
+    bool reading()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_reading && !m_ended;
+    }
+    void letGo()
+    {
+        std::lock_guard lock(m_mutex);
+        m_release = true;
+        m_changed.notify_all();
+    }
+
+private:
+    QByteArray m_path;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reading = false;
+    bool m_release = false;
+    bool m_ended = false;
+};
+
+TEST_F(StoreBesideOthers, AReaderKeepingALongSyncFromItsCommitCostsNoEntry)
+{
+    freshAs(QStringLiteral("reader"));
+    addPhoneCards(QStringLiteral("Phone"), 60);
+    Watcher watcher(storePath());
+    const int64_t before = watcher.othersCommits();
+    OtherReader reader(storePath());
+    int checksWhileReading = 0;
+    // Once the walk has committed, the reader keeps the store from its next
+    // commits (each waits 20 ms, and the walk commits every millisecond)
+    // for twenty of its steps; the walk goes on writing meanwhile.
+    syncContacts({20ms, 1ms, 1ms}, [&] {
+        if (checksWhileReading == 0 && watcher.othersCommits() != before) {
+            reader.start();
+            ASSERT_TRUE(reader.reading());
+        }
+        if (checksWhileReading < 20 && reader.reading() && ++checksWhileReading == 20)
+            reader.letGo();
+    });
+    reader.letGo();
+    EXPECT_EQ(checksWhileReading, 20);
+    EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+    EXPECT_EQ(prog().TransferErrorCount, 0) << transferLog().toStdString();
+    const Count written = inStore(QStringLiteral("Phone"));
+    EXPECT_EQ(written.contacts, 60);
+    EXPECT_EQ(written.twice, 0);
+    EXPECT_EQ(watcher.integrity(), QStringLiteral("ok"));
+}
+
+} // namespace
+} // namespace autosynctest
