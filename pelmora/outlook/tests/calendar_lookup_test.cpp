@@ -2,6 +2,7 @@
 
 #include "outlook_fixture.h"
 
+#include "pelmora/sync/verwaltung.h"
 #include "platform/oledate/conversions.h"
 
 namespace oltest {
@@ -9,11 +10,11 @@ namespace {
 
 class CalendarLookupTest : public OutlookTest {
 protected:
-    void phoneRow(double start, bool series)
+    void phoneRow(double start, bool series, const QString& text = QStringLiteral("Zahnarzt"))
     {
         addRow(calendar(), {{"Mobile", true},
                             {"EntryType", int32_t(2)},
-                            {"Text", QStringLiteral("Zahnarzt")},
+                            {"Text", text},
                             {"Start", Variant::fromDate(start)},
                             {"StartDate", Variant::fromDate(oledate::DatePart(start))},
                             {"StartTime", QStringLiteral("10:00")},
@@ -68,6 +69,29 @@ TEST_F(CalendarLookupTest, AnotherStoreOpenedLaterIsLookedUpInItself)
     phoneRow(at(2026, 3, 1, 10), false);
     MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
     EXPECT_EQ(text(calendar(), "UID"), other);
+}
+
+// The look-ups of one start keep what they found of its appointments while
+// the store stays as it was; an appointment this program saved since is
+// tested again as saved.
+TEST_F(CalendarLookupTest, AnAppointmentThisProgramSavedIsTestedAgain)
+{
+    Verwaltung::setKeyedSearchFrom(1);
+    const double start = at(2026, 3, 1, 10);
+    const QString alpha = addAppointment(QStringLiteral("Alpha"), start);
+    addAppointment(QStringLiteral("Beta"), start);
+    phoneRow(start, false, QStringLiteral("Gamma"));
+    MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
+    ASSERT_FALSE(flag(calendar(), "PIM"));
+
+    auto saved = std::dynamic_pointer_cast<outlook::AppointmentItem>(
+        prog().OutlookApp->GetNamespace(QStringLiteral("MAPI"))->GetItemFromID(alpha));
+    ASSERT_TRUE(saved);
+    saved->setSubject(QStringLiteral("Gamma"));
+    saved->Save();
+    MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
+    EXPECT_TRUE(flag(calendar(), "PIM"));
+    EXPECT_EQ(text(calendar(), "UID"), alpha);
 }
 
 TEST_F(CalendarLookupTest, OutlookNotInUseChangesNothing)
