@@ -163,6 +163,16 @@ protected:
         return qEnvironmentVariableIsSet("PLM_KILL_MOMENTS") ? qEnvironmentVariableIntValue("PLM_KILL_MOMENTS") : 2;
     }
 
+    // The state folder the runs of one direction start from, made anew.
+    QString freshModel(bool phoneFull)
+    {
+        const QString model = m_home.path() + QStringLiteral("/model");
+        QDir(model).removeRecursively();
+        qputenv("CORVINA_HOME", model.toLocal8Bit());
+        prepare(model, phoneFull);
+        return model;
+    }
+
     // A fresh copy of the state folder `model` as `name`.
     QString copyOf(const QString& model, const char* name) const
     {
@@ -181,10 +191,7 @@ TEST_F(KilledRun, TheNextRunEndsWhereAnUninterruptedOneDoes)
     std::mt19937 random(seed);
     for (const bool phoneFull : {true, false}) {
         SCOPED_TRACE(phoneFull ? "phone into the store" : "store onto the phone");
-        const QString model = m_home.path() + QStringLiteral("/model");
-        QDir(model).removeRecursively();
-        qputenv("CORVINA_HOME", model.toLocal8Bit());
-        prepare(model, phoneFull);
+        const QString model = freshModel(phoneFull);
         if (HasFatalFailure())
             return;
 
@@ -239,10 +246,7 @@ TEST_F(KilledRun, WithAnotherProgramsChangeTheNextRunsEndWhereTheyWouldHave)
     std::uniform_real_distribution<double> share(0, 1);
     for (const bool phoneFull : {true, false}) {
         SCOPED_TRACE(phoneFull ? "new cards into the store" : "new contacts onto the phone");
-        const QString model = m_home.path() + QStringLiteral("/model");
-        QDir(model).removeRecursively();
-        qputenv("CORVINA_HOME", model.toLocal8Bit());
-        prepare(model, phoneFull);
+        const QString model = freshModel(phoneFull);
         if (HasFatalFailure())
             return;
         ASSERT_EQ(both(model).status, Main_Modul::Ok);
