@@ -1,7 +1,6 @@
-// The walks over the rows of the calendar and contact grids, driven as the
-// user starts them, while the grid lists its rows in an order of its own:
-// each walk visits every row it should once, whatever the grid's order and
-// however often the grid is bound again on the way.
+// A walk over the rows of a grid's table, started as the user starts it,
+// while the grid lists its rows in an order of its own and is bound again
+// on the way: the walk visits every row it should, whatever that order.
 
 #include "running_program.h"
 
