@@ -4,6 +4,7 @@
 #include "pelmora/autosync/autosync_run.h"
 
 #include "pelmora/autosync/autosync_p.h"
+#include "pelmora/autosync/walk_counter.h"
 #include "pelmora/foundation/allgemein_seriesrows.h"
 #include "pelmora/foundation/calendar.h"
 #include "pelmora/foundation/errorscode.h"
@@ -118,7 +119,8 @@ bool walk(Recordset& table, Window kind)
     MOSOutlook::WalkBatch batch("AutoSync");
 
     table.MoveFirst();
-    int16_t counter = 1;
+    WalkCounter rows(n);
+    int16_t& counter = rows.count();
     int32_t inUse = p.MobileEntryCount;
     int synced = 0;
     bool failed = false;
@@ -129,7 +131,7 @@ bool walk(Recordset& table, Window kind)
     };
     // One hold of the phone's lock serves many entries.
     std::optional<rlx::ImageWalk> phoneWalk(std::in_place);
-    while (counter <= n) {
+    while (rows.within()) {
         if (table.isEOF()) {
             if (kind == Window::FromTo)
                 break;
@@ -177,7 +179,7 @@ bool walk(Recordset& table, Window kind)
         }
         if (!progressState())
             break;
-        counter = vb::add16(counter, 1);
+        rows.next();
     }
     phoneWalk.reset();
     if (!batch.finish())
@@ -186,8 +188,8 @@ bool walk(Recordset& table, Window kind)
     if (failed)
         return false;
     if (kind == Window::FromTo || kind == Window::Next)
-        return table.isEOF() || counter > n;
-    return counter > n;
+        return table.isEOF() || rows.passed();
+    return rows.passed();
 }
 
 bool run(const char* name, Recordset& table, Window kind)

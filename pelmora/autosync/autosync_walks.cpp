@@ -4,6 +4,7 @@
 #include "pelmora/autosync/autosync_run.h"
 
 #include "pelmora/autosync/autosync_p.h"
+#include "pelmora/autosync/walk_counter.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
@@ -101,12 +102,11 @@ bool MobileWritePIM(Recordset& table)
         ProgramState& p = prog();
         const auto f = kCal.in(table);
         MOSOutlook::WalkBatch batch("MobileWritePIM");
-        const int16_t limit = p.MobileEntryCount;
-        int16_t counter = 1;
+        WalkCounter counter(p.MobileEntryCount);
         int written = 0;
         if (table.RecordCount() > 0) {
             table.MoveFirst();
-            while (counter <= limit && !table.isEOF()) {
+            while (counter.within() && !table.isEOF()) {
                 // Only the phone's own entries count toward the phone's
                 // number of entries; the placeholder of an unreadable place
                 // is not written.
@@ -118,7 +118,7 @@ bool MobileWritePIM(Recordset& table)
                     table.MoveNext();
                     if (!progressState())
                         break;
-                    counter = vb::add16(counter, 1);
+                    counter.next();
                     continue;
                 }
                 rowaccess::set(table, f[EntryType], Variant(int16_t(3)));
@@ -138,13 +138,13 @@ bool MobileWritePIM(Recordset& table)
                     table.MoveNext();
                 if (!progressState())
                     break;
-                counter = vb::add16(counter, 1);
+                counter.next();
             }
         }
         if (!batch.finish())
             noteOutlookWriteFailed();
         rebuildOutlookAfterWalk(table);
-        return table.isEOF() || counter > limit;
+        return table.isEOF() || counter.passed();
     });
 }
 
@@ -153,12 +153,11 @@ bool vcardMobileWritePIM(Recordset& table)
     return trapped("AutoSync", "vcardMobileWritePIM", false, [&] {
         const auto f = kCard.in(table);
         MOSOutlook::WalkBatch batch("vcardMobileWritePIM");
-        const int16_t limit = prog().MobileContactCount;
-        int16_t counter = 1;
+        WalkCounter counter(prog().MobileContactCount);
         int written = 0;
         if (table.RecordCount() > 0) {
             table.MoveFirst();
-            while (counter <= limit && !table.isEOF()) {
+            while (counter.within() && !table.isEOF()) {
                 if (rowaccess::number(table, f[EntryType]) == 2) {
                     progressEntry(++written, true);
                     if (!contactToOutlook(table, f)) {
@@ -166,20 +165,20 @@ bool vcardMobileWritePIM(Recordset& table)
                         return false;
                     }
                 } else {
-                    counter = vb::sub16(counter, 1);
+                    counter.count() = vb::sub16(counter.count(), 1);
                 }
                 if (!table.isEOF())
                     table.MoveNext();
                 if (!progressState())
                     break;
-                counter = vb::add16(counter, 1);
+                counter.next();
             }
         }
         if (!batch.finish()) {
             MOSOutlook::ClearOutlookFromGrid(table, 0);
             return false;
         }
-        return table.isEOF() || counter > limit;
+        return table.isEOF() || counter.passed();
     });
 }
 
@@ -188,16 +187,15 @@ bool PIMwriteMobile(Recordset& table)
     return trapped("AutoSync", "PIMwriteMobile", false, [&] {
         const auto f = kCard.in(table);
         // Only the places the phone book has left can take a contact.
-        const int16_t limit = smaller(prog().PIMContactCount, freeContactPlaces());
-        int16_t counter = 1;
+        WalkCounter counter(smaller(prog().PIMContactCount, freeContactPlaces()));
         int written = 1;
         if (table.RecordCount() > 0)
             table.MoveFirst();
         // One hold of the phone's lock serves many contacts.
         std::optional<rlx::ImageWalk> phoneWalk(std::in_place);
-        while (counter <= limit && !table.isEOF()) {
+        while (counter.within() && !table.isEOF()) {
             if (rowaccess::number(table, f[EntryType]) != 1) {
-                counter = vb::sub16(counter, 1);
+                counter.count() = vb::sub16(counter.count(), 1);
             } else {
                 progressEntry(written, false);
                 if (!contactToPhone(table, f, true))
@@ -209,10 +207,10 @@ bool PIMwriteMobile(Recordset& table)
             if (!table.isEOF())
                 table.MoveNext();
             progressState();
-            counter = vb::add16(counter, 1);
+            counter.next();
         }
         phoneWalk.reset();
-        const bool result = table.isEOF() || counter > limit;
+        const bool result = table.isEOF() || counter.passed();
         countContactsLeftOff(table, f);
         return result;
     });

@@ -203,12 +203,17 @@ void Delete_Bearbeitung(adodb::Recordset& table)
         ProgramState& p = prog();
         phoneread::progressText(p.LanguageTexts[894]);
         const AutoDeleteChoices c = autoDeleteChoices();
-        if (c.vergangene_option)
-            removeBefore(table, oledate::Now(), c);
-        else if (c.loeschen_vor_option)
-            removeBefore(table, oledate::DatePart(c.DTPicker1), c);
-        else if (c.loeschen_letzten_option)
-            removeEarliest(table, c);
+        {
+            // Each removal binds the grid again, which would sort the table
+            // under the walk; the grid takes its order once the walk is over.
+            const adodb::OrderHold walk(table);
+            if (c.vergangene_option)
+                removeBefore(table, oledate::Now(), c);
+            else if (c.loeschen_vor_option)
+                removeBefore(table, oledate::DatePart(c.DTPicker1), c);
+            else if (c.loeschen_letzten_option)
+                removeEarliest(table, c);
+        }
         p.PIMCalendarCount = Allgemein::CountPIMEntries(table);
         p.PIMCalendarRead = p.PIMCalendarCount > 0 ? -1 : 0;
         phoneread::showProgressStatus();

@@ -139,6 +139,8 @@ Recordset::Recordset() : d(std::make_unique<Impl>()), m_fields(this) {}
 
 Recordset::~Recordset()
 {
+    for (OrderHold* hold : d->orderHolds)
+        hold->m_table = nullptr;
     const auto listeners = d->listeners;
     d->listeners.clear();
     for (RecordsetListener* l : listeners)
@@ -173,6 +175,7 @@ void Recordset::Close()
     d->filterText.clear();
     d->sortKeys.clear();
     d->sortText.clear();
+    d->heldSort.reset();
     d->cur = nullptr;
     d->where = Impl::Where::BOF;
     d->open = false;
@@ -423,17 +426,47 @@ void Recordset::setSort(const QString& keys)
     d->requireOpen();
     std::vector<SortKey> parsed = parseSortKeys(keys, d->names);
     d->commit();
-    Row* keep = d->onLiveRow() ? d->cur : nullptr;
-    d->sortKeys = std::move(parsed);
-    d->sortText = d->sortKeys.empty() ? QString() : keys.trimmed();
-    d->rebuildView();
-    if (keep && keep->slot >= 0) {
-        d->where = Impl::Where::Row;
-        d->cur = keep;
-    } else {
-        d->goToPosition(1);
+    if (!d->orderHolds.empty()) {
+        d->heldSort = Impl::HeldSort{keys.trimmed(), std::move(parsed)};
+        return;
     }
-    d->notify([](RecordsetListener& l) { l.reset(); });
+    d->applySort(std::move(parsed), keys.trimmed());
+}
+
+void Recordset::Impl::applySort(std::vector<SortKey> keys, const QString& text)
+{
+    Row* keep = onLiveRow() ? cur : nullptr;
+    sortKeys = std::move(keys);
+    sortText = sortKeys.empty() ? QString() : text;
+    rebuildView();
+    if (keep && keep->slot >= 0) {
+        where = Where::Row;
+        cur = keep;
+    } else {
+        goToPosition(1);
+    }
+    notify([](RecordsetListener& l) { l.reset(); });
+}
+
+OrderHold::OrderHold(Recordset& table) : m_table(&table)
+{
+    table.d->orderHolds.push_back(this);
+}
+
+OrderHold::~OrderHold()
+{
+    if (!m_table)
+        return;
+    auto& d = *m_table->d;
+    std::erase(d.orderHolds, this);
+    if (!d.orderHolds.empty() || !d.heldSort)
+        return;
+    Recordset::Impl::HeldSort held = std::move(*d.heldSort);
+    d.heldSort.reset();
+    if (d.open) {
+        d.commit();
+        d.applySort(std::move(held.keys), held.text);
+    }
 }
 
 std::vector<std::vector<Variant>> Recordset::GetRows(int rows)

@@ -30,6 +30,8 @@
 //   "Field [ASC|DESC], ..." (texts without regard to case, Null first); both
 //   make the table's own order, so positions are those of the view. A row
 //   added later stands last until the next Filter or Sort.
+//   While an OrderHold is on the table, a new Sort is kept until the last
+//   hold goes and made then: a walk by position keeps its rows in place.
 // - Bookmarks are row numbers that never change while the row exists.
 // - Change notification goes to listeners with 1-based view positions.
 
@@ -69,6 +71,7 @@ inline constexpr int adGetRowsRest = -1;
 using BookmarkValue = int64_t;
 
 class Recordset;
+class OrderHold;
 
 // A field of a record set, addressed by ordinal; values are those of the
 // record set's current row.
@@ -238,8 +241,27 @@ public:
 private:
     friend class Field;
     friend class FieldCollection;
+    friend class OrderHold;
     std::unique_ptr<Impl> d;
     FieldCollection m_fields;
+};
+
+// Keeps a table's order while a walk goes over its rows by position: the
+// steps of the walk may bind a view to the table again, and a view that
+// sorts its table then (or a sort the user asks for meanwhile) would move
+// the rows under the walk. The sort asked for last is made when the last
+// hold on the table goes (not after a Close). Holds nest; a table destroyed
+// under a hold leaves it with nothing to do.
+class OrderHold {
+public:
+    explicit OrderHold(Recordset& table);
+    ~OrderHold();
+    OrderHold(const OrderHold&) = delete;
+    OrderHold& operator=(const OrderHold&) = delete;
+
+private:
+    friend class Recordset;
+    Recordset* m_table;
 };
 
 } // namespace adodb

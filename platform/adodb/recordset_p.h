@@ -73,6 +73,13 @@ struct Recordset::Impl {
     std::optional<Criterion> filter;
     QString sortText;
     std::vector<SortKey> sortKeys;
+    // Walks holding the order, and the sort asked for while they did.
+    std::vector<OrderHold*> orderHolds;
+    struct HeldSort {
+        QString text;
+        std::vector<SortKey> keys;
+    };
+    std::optional<HeldSort> heldSort;
 
     FieldIndex indexes;
     KeyIndex keyIndexes;
@@ -334,6 +341,10 @@ struct Recordset::Impl {
     }
 
     // Rebuilding the order (filter, sort, dropping deleted rows) --------------
+    // The table in the order of `keys` (described by `text`), on the row it
+    // was on; listeners are told.
+    void applySort(std::vector<SortKey> keys, const QString& text);
+
     bool passesFilter(const Row& row) const
     {
         if (!filter)

@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <memory>
+
 using namespace adodb;
 using vb::Variant;
 
@@ -234,6 +236,56 @@ TEST_F(RecordsetTest, FilterAndSort)
     EXPECT_EQ(errorOf([&] { rs.setSort("Id UP"); }), err::InvalidArgument);
     EXPECT_EQ(errorOf([&] { rs.setFilter("Id = 'x'"); }), err::InvalidArgument);
     EXPECT_EQ(rs.Sort(), "Id DESC");
+}
+
+// A walk that holds the order keeps its rows in place: a sort asked for
+// meanwhile is made when the last hold goes, on the row the walk left it.
+TEST_F(RecordsetTest, SortWaitsForTheWalksHoldingTheOrder)
+{
+    add(1, "delta");
+    add(2, "alpha");
+    add(3, "charlie");
+    {
+        const OrderHold walk(rs);
+        rs.setAbsolutePosition(2);
+        rs.setSort("Name");
+        EXPECT_EQ(rs.AbsolutePosition(), 2);
+        add(4, "bravo");
+        {
+            const OrderHold inner(rs);
+            rs.setSort("Id DESC");
+        }
+        EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3, 4}));
+        // The sort asked for last is the one made.
+        rs.setSort("Name");
+        rs.setAbsolutePosition(3);
+        EXPECT_EQ(errorOf([&] { rs.setSort("Nope"); }), err::InvalidArgument);
+    }
+    EXPECT_EQ(id(), 3);
+    EXPECT_EQ(rs.AbsolutePosition(), 3);
+    EXPECT_EQ(ids(), (std::vector<int>{2, 4, 3, 1}));
+    EXPECT_EQ(rs.Sort(), "Name");
+
+    // A table closed under the hold forgets the sort asked for.
+    {
+        const OrderHold walk(rs);
+        rs.setSort("Id DESC");
+        rs.Close();
+    }
+    EXPECT_EQ(rs.State(), adStateClosed);
+    rs.Open();
+    add(2, "b");
+    add(1, "a");
+    EXPECT_EQ(ids(), (std::vector<int>{2, 1}));
+    EXPECT_EQ(rs.Sort(), "");
+
+    // A table destroyed under the hold: the hold has nothing left to do.
+    auto gone = std::make_unique<Recordset>();
+    gone->Fields().Append("Id", adInteger);
+    gone->Open();
+    const OrderHold walk(*gone);
+    gone->setSort("Id");
+    gone.reset();
 }
 
 // Texts sort in the order of the user's language, not by their code points:
