@@ -94,9 +94,14 @@ QString printable(const QString& text)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c != u'\t' && c.category() == QChar::Other_Control)
-            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A byte of a file name that is not UTF-8 (fsName): the byte.
+        const bool byte =
+            c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF && !(i > 0 && text[i - 1].isHighSurrogate());
+        const uint32_t shown = byte ? c.unicode() - 0xDC00u : c.unicode();
+        if ((c != u'\t' && c.category() == QChar::Other_Control) || byte)
+            out += QStringLiteral("\\x") + QString::number(shown, 16).rightJustified(2, u'0').toUpper();
         else
             out += c;
     }

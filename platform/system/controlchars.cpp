@@ -20,4 +20,34 @@ QString withoutControlCharacters(const QString& text)
     return out;
 }
 
+QString shownText(const QString& text)
+{
+    const auto hex = [](uint32_t value) {
+        return QStringLiteral("\\x") + QString::number(value, 16).rightJustified(2, u'0').toUpper();
+    };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A low surrogate after a high one is half of a character.
+        const bool byte =
+            c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF && !(i > 0 && text[i - 1].isHighSurrogate());
+        if (c == u'\\')
+            out += QLatin1String("\\\\");
+        else if (c == u'\n')
+            out += QLatin1String("\\n");
+        else if (c == u'\r')
+            out += QLatin1String("\\r");
+        else if (c == u'\t')
+            out += QLatin1String("\\t");
+        else if (c.category() == QChar::Other_Control)
+            out += hex(c.unicode());
+        else if (byte)
+            out += hex(c.unicode() - 0xDC00u);
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace platform

@@ -13,4 +13,10 @@ namespace platform {
 // The text by the rule; a text without such a character is answered as it is.
 QString withoutControlCharacters(const QString& text);
 
+// A text as one line of a listing or a message, with nothing in it that a
+// terminal acts on: "\\" for a backslash, "\n", "\r" and "\t", and "\xHH"
+// for any other control character and for each byte of a file name that is
+// not UTF-8 (which a name read from a folder holds as U+DC80 to U+DCFF).
+QString shownText(const QString& text);
+
 } // namespace platform
