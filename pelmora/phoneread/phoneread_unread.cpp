@@ -35,11 +35,8 @@ QString nameRefusal(const QString& name)
         const QChar c = name[i];
         lineBreak = lineBreak || c == u'\n' || c == u'\r';
         control = control || c.category() == QChar::Other_Control;
-        // The folder's listing holds a byte that is not UTF-8 as U+DC80 to
-        // U+DCFF: a surrogate that is not half of a character.
-        const bool pairedHigh = c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate();
-        const bool pairedLow = c.isLowSurrogate() && i > 0 && name[i - 1].isHighSurrogate();
-        notUtf8 = notUtf8 || (c.isSurrogate() && !pairedHigh && !pairedLow);
+        // The folder's listing holds each byte that is not UTF-8 apart.
+        notUtf8 = notUtf8 || platform::standsForByte(name, i);
     }
     const QString cannot = QStringLiteral("; the phone's file store cannot open the entry by it.");
     if (lineBreak)

@@ -1,6 +1,8 @@
 #include "pelmora/tables/phonetext_lines.h"
 
+#include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/unicode.h"
+#include "platform/errors/vberror.h"
 #include "platform/system/controlchars.h"
 
 namespace phoneText {
@@ -14,6 +16,16 @@ qsizetype lineEnd(QStringView text, qsizetype from)
         if (text[at + 1] == u'\n')
             return at;
     }
+}
+
+void refuseText(const QString& text, const char* what, const char* lines)
+{
+    const QString kind = QString::fromLatin1(what);
+    vb::Raise(ErrorsCode::AppErrorCode::BeginLineMismatch, QStringLiteral("ParsEntryFromMobile"),
+              text.isEmpty()
+                  ? QStringLiteral("The text is empty: it holds no %1.").arg(kind)
+                  : QStringLiteral("The text holds no %1: none of its lines is a line of one (%2, ...).")
+                        .arg(kind, QLatin1String(lines)));
 }
 
 QStringView lineEndOf(QStringView text)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <initializer_list>
+
 namespace phoneText {
 
 inline constexpr QStringView kLineEnd = u"\r\n";
@@ -23,6 +25,20 @@ template <qsizetype N> bool is(QStringView text, const char16_t (&word)[N])
 {
     return text == QStringView(word, N - 1);
 }
+
+// Whether a text is one of the format's words.
+inline bool isOneOf(QStringView text, std::initializer_list<QStringView> words)
+{
+    for (const QStringView word : words)
+        if (text == word)
+            return true;
+    return false;
+}
+
+// Refuses a text that gave no line of the format (`what`, "vCard" or
+// "vCalendar entry"; `lines`, examples of its lines): an empty file,
+// another format or another coding is no entry, never an empty one.
+[[noreturn]] void refuseText(const QString& text, const char* what, const char* lines);
 
 // Where the first CR LF at or after `from` begins; -1 when there is none.
 qsizetype lineEnd(QStringView text, qsizetype from = 0);

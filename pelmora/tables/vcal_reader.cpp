@@ -458,7 +458,10 @@ private:
 
     void act(QStringView name, const QString& value)
     {
-        m_anyProperty = m_anyProperty || isProperty(name);
+        m_anyProperty =
+            m_anyProperty ||
+            phoneText::isOneOf(name, {u"BEGIN", u"END", u"CATEGORIES", u"DTSTART", u"DTEND", u"AALARM",
+                                      u"DALARM", u"DESCRIPTION", u"SUMMARY", u"RRULE", u"VERSION"});
         if (is(name, u"BEGIN")) {
             ++m_depth;
             if (!isBlockWord(value))
@@ -504,15 +507,6 @@ private:
         } else {
             m_rest = {};
         }
-    }
-
-    static bool isProperty(QStringView name)
-    {
-        for (const char16_t* known : {u"BEGIN", u"END", u"CATEGORIES", u"DTSTART", u"DTEND", u"AALARM",
-                                      u"DALARM", u"DESCRIPTION", u"SUMMARY", u"RRULE", u"VERSION"})
-            if (name == QStringView(known))
-                return true;
-        return false;
     }
 
     Recordset& m_rs;
@@ -595,15 +589,8 @@ bool ParsEntryFromMobile(Recordset& rs, const QString& text)
             msgbox::MsgBox(text, msgbox::vbInformation, prog().AppTitle);
         Reader reader(rs, text);
         reader.readLines();
-        // A text that gave no line of an entry (an empty file, another
-        // format, another coding) is no entry: it is refused, never taken as
-        // an empty one.
         if (!reader.anyProperty())
-            vb::Raise(AppErrorCode::BeginLineMismatch, QStringLiteral("ParsEntryFromMobile"),
-                      text.isEmpty()
-                          ? QStringLiteral("The text is empty: it holds no vCalendar entry.")
-                          : QStringLiteral("The text holds no vCalendar entry: none of its lines is a "
-                                           "line of one (BEGIN:VCALENDAR, DTSTART:, ...)."));
+            phoneText::refuseText(text, "vCalendar entry", "BEGIN:VCALENDAR, DTSTART:");
         finish(rs, reader.fields());
         return true;
     });

@@ -115,7 +115,9 @@ public:
                                 is(parameters.front(), u"ADR");
         const QString value = structured ? written : unescaped(written);
         const QStringView name = parameters.front();
-        m_anyProperty = m_anyProperty || isProperty(name);
+        m_anyProperty =
+            m_anyProperty || phoneText::isOneOf(name, {u"BEGIN", u"END", u"VERSION", u"N", u"ORG", u"ADR",
+                                                       u"TEL", u"EMAIL", u"URL", u"CATEGORIES"});
         if (is(name, u"BEGIN")) {
             if (!is(value, u"VCARD"))
                 unexpectedTag(AppErrorCode::BeginLineMismatch, " BEGIN", name, value);
@@ -167,15 +169,6 @@ public:
     }
 
 private:
-    static bool isProperty(QStringView name)
-    {
-        for (const char16_t* known :
-             {u"BEGIN", u"END", u"VERSION", u"N", u"ORG", u"ADR", u"TEL", u"EMAIL", u"URL", u"CATEGORIES"})
-            if (name == QStringView(known))
-                return true;
-        return false;
-    }
-
     static Allgemein::ESCElements components(const QString& value)
     {
         Allgemein::ESCElements parts(value);
@@ -331,15 +324,8 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
             checkCount(parameters.size(), "parameters on one line");
             line.read(parameters, value);
         }
-        // A text that gave no line of a card (an empty file, another
-        // format, another coding) is no contact: it is refused, never taken
-        // as an empty one.
         if (!line.anyProperty())
-            vb::Raise(AppErrorCode::BeginLineMismatch, QStringLiteral("ParsEntryFromMobile"),
-                      text.isEmpty()
-                          ? QStringLiteral("The text is empty: it holds no vCard.")
-                          : QStringLiteral("The text holds no vCard: none of its lines is a line of "
-                                           "one (BEGIN:VCARD, N:, TEL:, ...)."));
+            phoneText::refuseText(text, "vCard", "BEGIN:VCARD, N:, TEL:");
         set(table, f[Mobile], true);
         set(table, f[EntryType], int16_t(2));
         if (!taken.isEmpty())

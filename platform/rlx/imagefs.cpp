@@ -4,6 +4,7 @@
 
 #include "platform/rlx/imagehandles_p.h"
 #include "platform/rlx/writebatch_p.h"
+#include "platform/system/controlchars.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -200,18 +201,6 @@ template <class Visit> bool forEachEntry(int dir, Visit visit)
 
 } // namespace
 
-namespace {
-
-// U+DC80 to U+DCFF stand for the bytes 0x80 to 0xFF of a name that is not
-// UTF-8; a low surrogate after a high one is half of a character.
-bool standsForByte(QStringView name, qsizetype i)
-{
-    const char16_t u = name[i].unicode();
-    return u >= 0xDC80 && u <= 0xDCFF && !(i > 0 && name[i - 1].isHighSurrogate());
-}
-
-} // namespace
-
 QByteArray fsName(const QString& name)
 {
     bool ascii = true;
@@ -223,7 +212,7 @@ QByteArray fsName(const QString& name)
     out.reserve(name.size() * 3);
     qsizetype done = 0;
     for (qsizetype i = 0; i < name.size(); ++i) {
-        if (!standsForByte(name, i))
+        if (!platform::standsForByte(name, i))
             continue;
         out += QStringView(name).sliced(done, i - done).toUtf8();
         out += static_cast<char>(name[i].unicode() - 0xDC00);

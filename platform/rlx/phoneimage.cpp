@@ -5,6 +5,7 @@
 #include "platform/rlx/faultplan_p.h"
 #include "platform/rlx/image_p.h"
 #include "platform/rlx/rlx.h"
+#include "platform/system/controlchars.h"
 #include "platform/system/cp1252.h"
 
 #include <QDir>
@@ -96,12 +97,10 @@ QString printable(const QString& text)
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        // A byte of a file name that is not UTF-8 (fsName): the byte.
-        const bool byte =
-            c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF && !(i > 0 && text[i - 1].isHighSurrogate());
-        const uint32_t shown = byte ? c.unicode() - 0xDC00u : c.unicode();
-        if ((c != u'\t' && c.category() == QChar::Other_Control) || byte)
-            out += QStringLiteral("\\x") + QString::number(shown, 16).rightJustified(2, u'0').toUpper();
+        if (c != u'\t' && c.category() == QChar::Other_Control)
+            out += platform::hexEscape(c.unicode());
+        else if (platform::standsForByte(text, i))
+            out += platform::hexEscape(c.unicode() - 0xDC00u);
         else
             out += c;
     }

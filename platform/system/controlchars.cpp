@@ -20,18 +20,23 @@ QString withoutControlCharacters(const QString& text)
     return out;
 }
 
+bool standsForByte(QStringView text, qsizetype i)
+{
+    const char16_t u = text[i].unicode();
+    return u >= 0xDC80 && u <= 0xDCFF && !(i > 0 && text[i - 1].isHighSurrogate());
+}
+
+QString hexEscape(uint32_t value)
+{
+    return QStringLiteral("\\x") + QString::number(value, 16).rightJustified(2, u'0').toUpper();
+}
+
 QString shownText(const QString& text)
 {
-    const auto hex = [](uint32_t value) {
-        return QStringLiteral("\\x") + QString::number(value, 16).rightJustified(2, u'0').toUpper();
-    };
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        // A low surrogate after a high one is half of a character.
-        const bool byte =
-            c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF && !(i > 0 && text[i - 1].isHighSurrogate());
         if (c == u'\\')
             out += QLatin1String("\\\\");
         else if (c == u'\n')
@@ -41,9 +46,9 @@ QString shownText(const QString& text)
         else if (c == u'\t')
             out += QLatin1String("\\t");
         else if (c.category() == QChar::Other_Control)
-            out += hex(c.unicode());
-        else if (byte)
-            out += hex(c.unicode() - 0xDC00u);
+            out += hexEscape(c.unicode());
+        else if (standsForByte(text, i))
+            out += hexEscape(c.unicode() - 0xDC00u);
         else
             out += c;
     }

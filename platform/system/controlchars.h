@@ -7,6 +7,9 @@
 // U+007F): none of them is text, and a file or a terminal can't take them.
 
 #include <QString>
+#include <QStringView>
+
+#include <cstdint>
 
 namespace platform {
 
@@ -18,5 +21,11 @@ QString withoutControlCharacters(const QString& text);
 // for any other control character and for each byte of a file name that is
 // not UTF-8 (which a name read from a folder holds as U+DC80 to U+DCFF).
 QString shownText(const QString& text);
+// Whether text[i] stands for a byte of a file name that is not UTF-8: U+DC80
+// to U+DCFF, not the second half of a character (the byte is its value less
+// 0xDC00).
+bool standsForByte(QStringView text, qsizetype i);
+// "\xHH" for a byte or a control character's code.
+QString hexEscape(uint32_t value);
 
 } // namespace platform

@@ -51,9 +51,10 @@ TEST_F(NamedFiles, AnExportNeverWritesOverItsStoreNorMakesAFolder)
          QStringLiteral(": the folder %1 does not exist").arg(file("none/deeper"))},
         {"a pipe nothing reads from", file("pipe.ics"),
          QStringLiteral(": it is a pipe that nothing reads from")},
-        // A descriptor the tool has not open: a folder of the system that
-        // takes no new file, not a full disk.
-        {"a descriptor not open", QStringLiteral("/proc/self/fd/4"),
+        // A descriptor the tool has not open (a high number: which low ones
+        // are open depends on who starts the tool): a folder of the system
+        // that takes no new file, not a full disk.
+        {"a descriptor not open", QStringLiteral("/proc/self/fd/999"),
          QStringLiteral(": no file can be made in the folder /proc/self/fd (No such file or directory)")},
     };
     for (const auto& c : cases) {
