@@ -212,7 +212,7 @@ TEST_F(PhoneTexts, ATextThatIsNoEntryIsRefusedByItsFile)
     prepare({"BEGIN:VCARD\r\nVERSION:1.0\r\nN:Card;One\r\nTEL;CELL:+4911\r\nEND:VCARD\r\n", "Hello there\n",
              utf16},
             {"Not an appointment\r\n"});
-    const auto phoneBefore = programs::files(phone() + QStringLiteral("/telecom"));
+    auto phoneBefore = programs::files(phone() + QStringLiteral("/telecom"));
     const Ran sync = pelmora({QStringLiteral("BOTH")});
     EXPECT_EQ(sync.status, Main_Modul::RunErrors) << sync.err.toStdString();
     const QString card =
@@ -233,9 +233,9 @@ TEST_F(PhoneTexts, ATextThatIsNoEntryIsRefusedByItsFile)
     EXPECT_EQ(dump.count(QStringLiteral("item in Personal Folders/Contacts")), 3) << dump.toStdString();
     EXPECT_FALSE(dump.contains(QStringLiteral("item in Personal Folders/Calendar"))) << dump.toStdString();
     auto phoneAfter = programs::files(phone() + QStringLiteral("/telecom"));
+    phoneBefore.remove(QStringLiteral("pb/info.log"));
     for (auto it = phoneBefore.begin(); it != phoneBefore.end(); ++it)
-        if (it.key() != u"pb/info.log")
-            EXPECT_EQ(phoneAfter.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(phoneAfter.value(it.key()), it.value()) << it.key().toStdString();
 }
 
 } // namespace

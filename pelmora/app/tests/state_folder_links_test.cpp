@@ -148,8 +148,9 @@ TEST_F(PlantedLinks, WithoutAHomeARunSaysSoAndMakesNothing)
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("relative"))));
-    if (!rootHadState)
+    if (!rootHadState) {
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/.local/share/corvina")));
+    }
     // A home that is a folder holds the state.
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.local/share/corvina/pim.sqlite")));
 }
