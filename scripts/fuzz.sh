@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the phone text readers with clang (libFuzzer,
 # AddressSanitizer, UndefinedBehaviorSanitizer) in build-fuzz and runs each
-# for a fixed time from the golden texts of the tests, then from one long
+# for a fixed time from the golden texts of the tests and the seeds in
+# fuzz/seeds/phone (lines ended by LF or CR alone, 8-bit UTF-8), then from one long
 # text of about 1 MB with inputs up to 1 MB: a cost that grows faster than
 # the text shows as a hang. Fails on a crash, a hang (over 5 s for one
 # input) or a sanitizer report.
@@ -145,7 +146,7 @@ for pair in vcard:vcf vcal:vcs; do
   work=build-fuzz/fuzz/run-$name
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/long" "$work/artifacts"
-  cp pelmora/phone/tests/data/*."$ext" "$work/corpus/"
+  cp pelmora/phone/tests/data/*."$ext" fuzz/seeds/phone/*."$ext" "$work/corpus/"
   long_seed "$ext" >"$work/long/long.$ext"
   # The short texts of the tests, then long texts apart: a long seed would
   # otherwise make every input long and the run slow.

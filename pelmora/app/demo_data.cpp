@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextStream>
@@ -235,6 +236,26 @@ void makeStore(const QString& path, const QDate& today)
         vb::Raise(5, QStringLiteral("ensureDemoData"), error);
 }
 
+// Why the folder `home` takes no lock file (`making` failed): a file it
+// cannot make, a disk without space for a file's bytes (a file of no bytes
+// still fits), or the lock's own reason.
+QString whyNotWritable(const QString& home, const QLockFile& making)
+{
+    QTemporaryFile probe(QDir(home).filePath(QStringLiteral("XXXXXX.probe")));
+    if (!probe.open())
+        return probe.errorString();
+    const QByteArray bytes(64, 'x');
+    if (probe.write(bytes) != bytes.size() || !probe.flush()) {
+        const QStorageInfo volume(home);
+        if (volume.isValid() && volume.bytesTotal() > 0 && volume.bytesAvailable() < 4096)
+            return QStringLiteral(
+                "the disk that holds it is full; free some space on it, then start Pelmora again");
+        return probe.errorString();
+    }
+    return making.error() == QLockFile::PermissionError ? QStringLiteral("Permission denied")
+                                                        : QStringLiteral("its lock file cannot be made");
+}
+
 } // namespace
 
 void ensureDemoData(const QString& home, const QDate& today)
@@ -249,13 +270,9 @@ void ensureDemoData(const QString& home, const QDate& today)
         if (making.error() == QLockFile::LockFailedError)
             vb::Raise(75, QStringLiteral("ensureDemoData"),
                       QStringLiteral("the demo data of %1 is being made by another program").arg(home));
-        QTemporaryFile probe(QDir(home).filePath(QStringLiteral("XXXXXX.probe")));
-        vb::Raise(75, QStringLiteral("ensureDemoData"),
-                  QStringLiteral("the folder %1 cannot be written: %2")
-                      .arg(home, probe.open() ? making.error() == QLockFile::PermissionError
-                                                    ? QStringLiteral("Permission denied")
-                                                    : QStringLiteral("its lock file cannot be made")
-                                              : probe.errorString()));
+        vb::Raise(
+            75, QStringLiteral("ensureDemoData"),
+            QStringLiteral("the folder %1 cannot be written: %2").arg(home, whyNotWritable(home, making)));
     }
     const QString phone = rlx::imageDirIn(home);
     if (!rlx::PhoneImage(phone).exists())

@@ -74,7 +74,8 @@ SnapshotText snapshotText(const QByteArray& bytes)
 namespace {
 
 // Hands the snapshot line of every row whose Mobile is True, in table order,
-// to `take`, and returns the table to its row.
+// to `take`, then the lines of the pairs a sync left as they were because it
+// could not read their phone card, and returns the table to its row.
 void eachSnapshotLine(Recordset& table, const std::function<void(const QString& line)>& take)
 {
     const auto f = snapFields.in(table);
@@ -99,6 +100,8 @@ void eachSnapshotLine(Recordset& table, const std::function<void(const QString& 
             take(line);
         }
     }
+    for (const QString& held : prog().HeldSnapshotLines)
+        take(held);
     if (onRow)
         table.setBookmark(mark);
 }

@@ -124,6 +124,18 @@ std::vector<QString> ContactSnapshot::column(int field) const
     return out;
 }
 
+QString ContactSnapshot::lineText(size_t line) const
+{
+    QString out;
+    for (int f = 0; f < kFields; ++f) {
+        if (f > 0)
+            out += u'\t';
+        appendSnapshotText(out, field(f, line));
+    }
+    out += QStringLiteral("\r\n");
+    return out;
+}
+
 QByteArray ContactSnapshot::written(const QString& value) const
 {
     if (!m_escaped)

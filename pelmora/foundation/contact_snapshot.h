@@ -38,6 +38,9 @@ public:
     // The field's text (unescaped); raises the runtime's error 9 for a field
     // or line outside the snapshot.
     QString field(int field, size_t line) const;
+    // A line as this version writes it: its fields escaped, apart by TABs,
+    // ended by CR LF.
+    QString lineText(size_t line) const;
     // Every line's text of one field (for tests).
     std::vector<QString> column(int field) const;
     // The first line whose phone file name (field 0) is `file`.

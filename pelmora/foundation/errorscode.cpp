@@ -281,6 +281,11 @@ ReportSubject::~ReportSubject()
     st().subject = m_outer;
 }
 
+QString reportSubject()
+{
+    return st().subject ? st().subject->text() : QString();
+}
+
 OneErrorBox::OneErrorBox()
 {
     if (st().oneBoxScopes++ == 0)

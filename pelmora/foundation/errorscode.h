@@ -102,6 +102,8 @@ private:
     QString m_text;
     ReportSubject* m_outer;
 };
+// The innermost subject's text; empty outside every ReportSubject.
+QString reportSubject();
 
 // Within its scope an error box is shown for the first error only: a
 // command that goes on after a failure (a read of both kinds) tells the

@@ -16,8 +16,9 @@
 #include "pelmora/foundation/contact_compare_state.h"
 #include "platform/oledate/oledate.h"
 
-#include <QStringList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -132,6 +133,12 @@ struct TableState {
     std::shared_ptr<adodb::Recordset> ContactPendingRecordset;
     Allgemein::ContactSnapshot MobFileFields;
     int16_t MobFileValid = 0;
+    // The store contacts (their UIDs) whose phone card the last silent read
+    // of the phone book could not read, by the snapshot's pairs: an
+    // automatic sync leaves them as they are. The snapshot's lines of those
+    // pairs, as written, go into the next snapshot unchanged.
+    QSet<QString> HeldStoreContacts;
+    QStringList HeldSnapshotLines;
 };
 
 // The program itself: its title; command-line word D (show every phone text

@@ -101,6 +101,24 @@ void encodeString(QString& value, QStringView parameters, bool& decoded)
     });
 }
 
+void decodeUtf8Bytes(QString& value, bool& decoded)
+{
+    QByteArray bytes(value.size(), Qt::Uninitialized);
+    bool eightBit = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const int b = platform::cp1252Byte(value[i]);
+        // A character no byte stands for did not come as 8-bit bytes.
+        if (b < 0)
+            return;
+        eightBit = eightBit || b >= 0x80;
+        bytes[i] = static_cast<char>(b);
+    }
+    if (!eightBit || !QUtf8StringView(bytes).isValidUtf8())
+        return;
+    value = QString::fromUtf8(bytes);
+    decoded = true;
+}
+
 QString StringToUniToUTFToQuoted(const QString& text)
 {
     return trapped("unicode", "StringToUniToUTFToQuoted", QString(), [&] {

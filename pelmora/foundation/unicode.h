@@ -22,6 +22,13 @@ using ByteArray = std::vector<uint8_t>;
 // On any failure the value and the flag stay as they were.
 void encodeString(QString& value, QStringView parameters, bool& decoded);
 
+// Reads a property value that came as 8-bit bytes in the default coding
+// (Windows-1252, as the phone's texts are read) while its parameters say
+// UTF-8: when those bytes are valid UTF-8, the value becomes the text they
+// stand for and `decoded` is set; otherwise the value stays in the default
+// coding. Traps nothing.
+void decodeUtf8Bytes(QString& value, bool& decoded);
+
 // The quoted-printable form of the text's UTF-8 bytes, on one line.
 QString StringToUniToUTFToQuoted(const QString& text);
 // The same form appended to `out`, without a heap allocation per character.

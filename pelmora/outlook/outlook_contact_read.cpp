@@ -1,6 +1,7 @@
 // MOSOutlook: the contacts of the folder in use read into a contact table,
 // each merged into its phone counterpart or appended; distribution lists and
-// contacts without a name are passed over.
+// contacts without a name are passed over, and during an automatic sync the
+// contacts whose phone card the run could not read (HeldStoreContacts).
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/rowaccess.h"
@@ -80,8 +81,12 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
         if (silent)
             progressSetLine([&] { return searchLine(QString::number(read)); });
         auto contact = std::dynamic_pointer_cast<outlook::ContactItem>(item);
-        if (contact && contact->Class() == outlook::olContact
-            && (!contact->LastName().isEmpty() || !contact->FirstName().isEmpty())) {
+        // A contact whose card the phone read could not take is neither
+        // written to the phone anew nor compared: the pair stays as it is.
+        const bool held = contact && p.AutoSyncRunning && !p.HeldStoreContacts.isEmpty() &&
+                          p.HeldStoreContacts.contains(contact->EntryID());
+        if (contact && !held && contact->Class() == outlook::olContact &&
+            (!contact->LastName().isEmpty() || !contact->FirstName().isEmpty())) {
             if (!silent)
                 progressSetLine([&] { return searchLine(QString::number(read)); });
             if (merge) {

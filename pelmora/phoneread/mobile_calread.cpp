@@ -86,12 +86,14 @@ bool ATCGetMobileEntries()
             if (text.isEmpty())
                 continue;
             PLMADODB::vCalCreateNewRecord(work);
-            if (!vCal::ParsEntryFromMobile(work, text)) {
+            const QString id = QString::number(index);
+            // A text the reader refuses ends the read; its report names the entry.
+            if (!phoneread::readRefusable(p.MobilePaths.CalendarFolder, id + QStringLiteral(".vcs"), false,
+                                          [&] { return vCal::ParsEntryFromMobile(work, text); })) {
                 failed = true;
                 break;
             }
             const auto f = fileFields.in(work);
-            const QString id = QString::number(index);
             rowaccess::set(work, f[EntryPath], vb::Variant(p.MobilePaths.CalendarFolder));
             rowaccess::set(work, f[EntryFile], vb::Variant(id + QStringLiteral(".vcs")));
             rowaccess::set(work, f[EntryID], vb::Variant(id));

@@ -83,6 +83,8 @@ bool SilentGetMobileEntries()
         const QString folder = p.MobilePaths.CalendarFolder;
         std::vector<QString> names;
         const int16_t n = RLX::DirMobileEntryFiles(p.RLXFileStore, folder, QStringLiteral("*.vcs"), names);
+        // The entries taken and those the read went on without.
+        int16_t handled = 0;
         const rlx::ImageWalk walk;
         for (int16_t i = 0; i < n; ++i) {
             position = i;
@@ -92,20 +94,36 @@ bool SilentGetMobileEntries()
             QString text;
             const QString& name = names[static_cast<size_t>(i)];
             const int32_t index = indexOfFile(name);
-            if (!name.contains(QLatin1String(".vcs")) || index < 0)
+            // An entry the read goes on without stays on the phone as it
+            // is; one at a place of the calendar keeps that place.
+            const auto passOver = [&] {
+                phoneread::emptyWork(work);
+                if (index >= 0) {
+                    phoneread::keepCalendarPlace(grid, folder, name, index);
+                    p.MobileEntryCount = vb::checked16(p.MobileEntryCount + 1);
+                }
+                ++handled;
+            };
+            QString why = phoneread::nameRefusal(name);
+            if (why.isEmpty() && (!name.contains(QLatin1String(".vcs")) || index < 0))
+                why = QStringLiteral(
+                    "Its file name is no place of the calendar, as the phone names its entries "
+                    "(a number and \".vcs\").");
+            if (!why.isEmpty()) {
+                phoneread::refuseEntry(folder, name, why, true);
+                passOver();
                 continue;
+            }
             phoneread::progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) +
                                     QStringLiteral(" / ") + QString::number(n));
             if (!phoneread::readEntry(QStringLiteral("calendar entry %1 of %2 (file %3)").arg(i + 1).arg(n).arg(name),
                                       [&] { return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name); }))
                 break;
-            if (text.isEmpty())
-                continue;
+            // An empty text is the reader's to refuse, as any it cannot take.
             PLMADODB::vCalCreateNewRecord(work);
-            // A rejected entry leaves the read incomplete: its place would
-            // otherwise look free to the sync.
-            if (!phoneread::readRefusable(folder, name, false, [&] { return vCal::ParsEntryFromMobile(work, text); })) {
-                phoneread::emptyWork(work);
+            if (!phoneread::readRefusable(folder, name, true,
+                                          [&] { return vCal::ParsEntryFromMobile(work, text); })) {
+                passOver();
                 continue;
             }
             const auto f = fileFields.in(work);
@@ -115,8 +133,9 @@ bool SilentGetMobileEntries()
             rowaccess::set(work, f[SubType], vb::Variant(index));
             phoneread::takeCalendarRow(grid, work, false);
             p.MobileEntryCount = vb::checked16(p.MobileEntryCount + 1);
+            ++handled;
         }
-        if (p.MobileEntryCount == n && lastAnswer) {
+        if (handled == n && lastAnswer) {
             result = true;
             p.MobileCalendarRead = -1;
             p.MobileInfoRead = -1;

@@ -86,8 +86,28 @@ inline QString deletingText(int counter, int total)
 namespace phoneread {
 
 // A phone entry a silent read went on without: a notice in the run's log
-// (the reader's report gave the reason), and its file for the summary.
+// (the reader's report gave the reason), and its file (entryFile) for the
+// summary.
 void noteNotRead(const QString& file);
+// The file of the entry `name` in `folder` as the run names it: the name
+// with what is no text in it escaped (platform::shownText).
+QString entryFile(const QString& folder, const QString& name);
+// Why the entry `name` cannot be opened by its name (a line break or
+// another control character in it, a byte that is not UTF-8), as a
+// sentence; empty for a name that is text.
+QString nameRefusal(const QString& name);
+// Reports the entry `name` of `folder` as refused for `why`, naming it;
+// with `goingOn` the read goes on without it (noteNotRead). Answers
+// `goingOn`.
+bool refuseEntry(const QString& folder, const QString& name, const QString& why, bool goingOn);
+// The contact of the store that the contact snapshot pairs with the phone
+// card `name`, which the read could not take: an automatic sync leaves it
+// as it is, and the pair's line stays in the snapshot.
+void holdStoreContact(const QString& name);
+// A calendar entry the read could not take keeps its place `index`: a row
+// that no walk writes, moves or takes off (ValidFlag False), standing for
+// the file `name` of `folder`.
+void keepCalendarPlace(adodb::Recordset& grid, const QString& folder, const QString& name, int32_t index);
 
 // The entry that stands for a place or file that could not be read.
 inline QString placeholderEntry()
@@ -114,9 +134,10 @@ bool toleratedReadFailure(com::HRESULT result, const QString& modul, const QStri
                           QString& text);
 // Reads every contact file of the phone book's folder into
 // ContactGridRecordset, counting MobileContactCount; a file the reader
-// rejects ends the loop, or with `skipRejected` is passed over. Returns the
-// number of listed files (-1 when the listing failed); `lastAnswer` is the
-// progress window's last answer.
+// rejects (or whose name is no text) ends the loop, told by its file, or
+// with `skipRejected` is passed over, counted and its store contact held
+// (holdStoreContact). Returns the number of listed files (-1 when the
+// listing failed); `lastAnswer` is the progress window's last answer.
 int16_t readContactFiles(bool skipRejected, bool& lastAnswer);
 
 // Reads the phone's entry `name` of `folder` with `read` (a reader given
@@ -125,7 +146,7 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer);
 // so, and the summary names it.
 template <class Read> bool readRefusable(const QString& folder, const QString& name, bool goingOn, Read&& read)
 {
-    const QString file = folder + name;
+    const QString file = entryFile(folder, name);
     bool taken = false;
     {
         const ErrorsCode::ReportSubject subject(QStringLiteral("phone entry %1").arg(file));

@@ -81,19 +81,6 @@ void takeContactRow(adodb::Recordset& grid, adodb::Recordset& work)
     emptyWork(work);
 }
 
-void noteNotRead(const QString& file)
-{
-    ProgramState& p = prog();
-    p.PhoneEntriesNotRead << file;
-    const QString note = QStringLiteral("The phone's entry %1 was not read and stays on the phone as it is; the other "
-                                        "entries were read. Check that entry on the phone.")
-                             .arg(file);
-    // A notice: the reader's report is the error.
-    int16_t notCounted = 0;
-    logModul::LogErrorRecord(vb::Error(0, note, QStringLiteral("Mobile")), QString(), notCounted,
-                             QStringLiteral("Mobile"), QStringLiteral("ReadMobileEntry"));
-}
-
 void setContactFile(adodb::Recordset& work, const QString& folder, const QString& name)
 {
     const auto f = contactFileFields.in(work);
@@ -132,6 +119,8 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
     adodb::Recordset& work = *p.ContactWorkRecordset;
     const auto& t = p.LanguageTexts;
     p.MobileContactCount = 0;
+    p.HeldStoreContacts.clear();
+    p.HeldSnapshotLines.clear();
     lastAnswer = true;
     const QString folder = p.MobilePaths.ContactFolder;
     std::vector<QString> names;
@@ -145,18 +134,28 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
         progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) + QLatin1Char('/') +
                      QString::number(n));
         const QString& name = names[static_cast<size_t>(i)];
+        // A card the read goes on without stays on the phone as it is, takes
+        // its place there and keeps its store contact as it is.
+        const auto passOver = [&] {
+            emptyWork(work);
+            holdStoreContact(name);
+            p.MobileContactCount = vb::checked16(p.MobileContactCount + 1);
+        };
+        if (const QString why = nameRefusal(name); !why.isEmpty()) {
+            if (!refuseEntry(folder, name, why, skipRejected))
+                break;
+            passOver();
+            continue;
+        }
         if (!readEntry(QStringLiteral("contact %1 of %2 (file %3)").arg(i + 1).arg(n).arg(name),
                        [&] { return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name); }))
             break;
-        if (text.isEmpty())
-            continue;
+        // An empty text is the reader's to refuse, as any it cannot take.
         PLMADODB::vCardCreateNewRecord(work);
         if (!readRefusable(folder, name, skipRejected, [&] { return vCard::vCardParsEntryFromMobile(work, text); })) {
             if (!skipRejected)
                 break;
-            // The card stays on the phone and takes its place there.
-            emptyWork(work);
-            p.MobileContactCount = vb::checked16(p.MobileContactCount + 1);
+            passOver();
             continue;
         }
         setContactFile(work, folder, name);

@@ -7,15 +7,38 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <initializer_list>
+
 namespace phoneText {
 
 inline constexpr QStringView kLineEnd = u"\r\n";
+
+// How the lines of a text end: as its first line does (its BEGIN line,
+// which holds no value), with CR LF as the phone and this program's writers
+// end them, or with LF or CR as texts from other systems do. The other
+// breaks belong to the values: a lone LF or CR in a text of CR LF lines, a
+// CR in one of LF lines. CR LF for a text without any.
+QStringView lineEndOf(QStringView text);
 
 // Whether a text is a word of the format (its length known when compiled).
 template <qsizetype N> bool is(QStringView text, const char16_t (&word)[N])
 {
     return text == QStringView(word, N - 1);
 }
+
+// Whether a text is one of the format's words.
+inline bool isOneOf(QStringView text, std::initializer_list<QStringView> words)
+{
+    for (const QStringView word : words)
+        if (text == word)
+            return true;
+    return false;
+}
+
+// Refuses a text that gave no line of the format (`what`, "vCard" or
+// "vCalendar entry"; `lines`, examples of its lines): an empty file,
+// another format or another coding is no entry, never an empty one.
+[[noreturn]] void refuseText(const QString& text, const char* what, const char* lines);
 
 // Where the first CR LF at or after `from` begins; -1 when there is none.
 qsizetype lineEnd(QStringView text, qsizetype from = 0);
@@ -28,22 +51,25 @@ qsizetype find(QStringView text, QStringView separator, qsizetype from);
 // test the decoder makes).
 bool isQuotedPrintable(QStringView parameters);
 
-// The first line of `rest` (to its CR LF, or all of it); `rest` moves past
-// the line and its CR LF.
-QStringView takeLine(QStringView& rest);
+// The first line of `rest` (to its line end `eol`, or all of it); `rest`
+// moves past the line and its line end.
+QStringView takeLine(QStringView& rest, QStringView eol = kLineEnd);
 
 // A quoted-printable value whose line ends in "=" (a soft line break) goes on
 // in the next physical line: that line is joined on without the "=", as long
 // as lines end so and `rest` has more. A line that begins or ends a
 // component ("BEGIN:...", "END:...") is never taken: the value keeps its "="
 // and the component its end. Values in no coding are left alone. `taken`,
-// when given, gets each line joined on.
-void joinSoftLineBreaks(QStringView parameters, QString& value, QStringView& rest, QStringList* taken = nullptr);
+// when given, gets each line joined on. Lines end with `eol`.
+void joinSoftLineBreaks(QStringView parameters, QString& value, QStringView& rest, QStringView eol = kLineEnd,
+                        QStringList* taken = nullptr);
 
-// Decodes a value by its parameters (unicode::encodeString). A value, coded
-// or not, keeps no control character but tabs and line breaks (the PIM
-// store's rule, platform::withoutControlCharacters): a broken escape or a
-// byte 0 stands for no character.
+// Decodes a value by its parameters (unicode::encodeString); a value in
+// 8-bit bytes whose parameters say UTF-8 is read as UTF-8 where its bytes
+// are (unicode::decodeUtf8Bytes). A value, coded or not, keeps no control
+// character but tabs and line breaks (the PIM store's rule,
+// platform::withoutControlCharacters): a broken escape or a byte 0 stands
+// for no character.
 void decodeValue(QString& value, QStringView parameters, bool& decoded);
 
 } // namespace phoneText

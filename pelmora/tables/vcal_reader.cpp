@@ -337,11 +337,14 @@ void readRule(Recordset& rs, const Ordinals& f, const QString& whole, int16_t& d
 // have set.
 class Reader {
 public:
-    Reader(Recordset& rs, const QString& text) : m_rs(rs), m_f(calFields.in(rs)), m_text(text), m_rest(text)
+    Reader(Recordset& rs, const QString& text)
+        : m_rs(rs), m_f(calFields.in(rs)), m_text(text), m_rest(text), m_lineEnd(phoneText::lineEndOf(text))
     {
     }
 
     const Ordinals& fields() const { return m_f; }
+    // Whether a line of the text was one of the format's.
+    bool anyProperty() const { return m_anyProperty; }
 
     void readLines()
     {
@@ -407,23 +410,23 @@ private:
         return head;
     }
 
-    // The text to the next CR LF (the last line to the end of the text),
+    // The text to the next line end (the last line to the end of the text),
     // joined with the lines that begin with a blank and, in a coded value,
     // with the lines that follow a soft line break.
     QString readValue(QStringView parameters)
     {
         QString value;
         for (;;) {
-            if (!has(phoneText::kLineEnd, m_nextLineEnd)) {
+            if (!has(m_lineEnd, m_nextLineEnd)) {
                 value += m_rest;
                 m_rest = {};
                 break;
             }
             const qsizetype before = m_rest.size();
-            value += cut(phoneText::kLineEnd, m_nextLineEnd);
+            value += cut(m_lineEnd, m_nextLineEnd);
             if (m_rest.size() == before)
                 break;
-            phoneText::joinSoftLineBreaks(parameters, value, m_rest);
+            phoneText::joinSoftLineBreaks(parameters, value, m_rest, m_lineEnd);
             if (!m_rest.startsWith(u' '))
                 break;
         }
@@ -455,6 +458,10 @@ private:
 
     void act(QStringView name, const QString& value)
     {
+        m_anyProperty =
+            m_anyProperty ||
+            phoneText::isOneOf(name, {u"BEGIN", u"END", u"CATEGORIES", u"DTSTART", u"DTEND", u"AALARM",
+                                      u"DALARM", u"DESCRIPTION", u"SUMMARY", u"RRULE", u"VERSION"});
         if (is(name, u"BEGIN")) {
             ++m_depth;
             if (!isBlockWord(value))
@@ -506,6 +513,9 @@ private:
     const Ordinals m_f;
     const QStringView m_text;
     QStringView m_rest;
+    // CR LF, or in a text without any, LF or CR.
+    const QStringView m_lineEnd;
+    bool m_anyProperty = false;
     static constexpr qsizetype kUnsearched = -2;
     qsizetype m_nextColon = kUnsearched;
     qsizetype m_nextLineEnd = kUnsearched;
@@ -579,6 +589,8 @@ bool ParsEntryFromMobile(Recordset& rs, const QString& text)
             msgbox::MsgBox(text, msgbox::vbInformation, prog().AppTitle);
         Reader reader(rs, text);
         reader.readLines();
+        if (!reader.anyProperty())
+            phoneText::refuseText(text, "vCalendar entry", "BEGIN:VCALENDAR, DTSTART:");
         finish(rs, reader.fields());
         return true;
     });

@@ -105,6 +105,9 @@ class Line {
 public:
     Line(Recordset& rs, const Ordinals& f) : m_rs(rs), m_f(f) {}
 
+    // Whether a line of the text was one of the properties read.
+    bool anyProperty() const { return m_anyProperty; }
+
     void read(const Parameters& parameters, const QString& written)
     {
         // The structured values split at the escapes themselves.
@@ -112,6 +115,9 @@ public:
                                 is(parameters.front(), u"ADR");
         const QString value = structured ? written : unescaped(written);
         const QStringView name = parameters.front();
+        m_anyProperty =
+            m_anyProperty || phoneText::isOneOf(name, {u"BEGIN", u"END", u"VERSION", u"N", u"ORG", u"ADR",
+                                                       u"TEL", u"EMAIL", u"URL", u"CATEGORIES"});
         if (is(name, u"BEGIN")) {
             if (!is(value, u"VCARD"))
                 unexpectedTag(AppErrorCode::BeginLineMismatch, " BEGIN", name, value);
@@ -146,7 +152,10 @@ public:
             QString& current = prog().CurrentVCardVersion;
             if (version != current) {
                 // Through the box service: a silent run logs it and goes on.
-                msgbox::MsgBox(QStringLiteral("Version conflict in vCard! Version: ") + version,
+                // The box names the card it read the version from.
+                const QString card = ErrorsCode::reportSubject();
+                msgbox::MsgBox(QStringLiteral("Version conflict in vCard! Version: ") + version +
+                                   (card.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(card)),
                                msgbox::vbInformation, prog().LanguageTexts[449]);
                 current = version;
             }
@@ -226,6 +235,7 @@ private:
 
     Recordset& m_rs;
     const Ordinals& m_f;
+    bool m_anyProperty = false;
 };
 
 // Whether a line reads as a property line of a card ("TEL;CELL:+49...",
@@ -272,10 +282,13 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         if (prog().GlobalCommandDump)
             msgbox::MsgBox(text, msgbox::vbInformation, prog().AppTitle);
 
-        // A text shorter than two characters a line cannot overflow the count.
-        if (text.size() / 2 > 32767) {
+        // Lines end with CR LF, or in a text without any, with LF or CR.
+        const QStringView eol = phoneText::lineEndOf(text);
+        // A text shorter than a line end per line cannot overflow the count.
+        if (text.size() / eol.size() > 32767) {
             qsizetype lines = 0;
-            for (qsizetype at = phoneText::lineEnd(text); at >= 0; at = phoneText::lineEnd(text, at + 2))
+            for (qsizetype at = phoneText::find(text, eol, 0); at >= 0;
+                 at = phoneText::find(text, eol, at + eol.size()))
                 ++lines;
             checkCount(lines, "lines");
         }
@@ -287,18 +300,18 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         // the card's own: its property's name and those lines.
         QString takenBy;
         QStringList taken;
-        // The piece after the last CR LF is never examined, unless a coded
+        // The piece after the last line end is never examined, unless a coded
         // value goes on into it.
-        for (qsizetype end = phoneText::lineEnd(rest); end >= 0; end = phoneText::lineEnd(rest)) {
+        for (qsizetype end = phoneText::find(rest, eol, 0); end >= 0; end = phoneText::find(rest, eol, 0)) {
             const QStringView piece = rest.left(end);
-            rest = rest.mid(end + phoneText::kLineEnd.size());
+            rest = rest.mid(end + eol.size());
             const qsizetype colon = piece.indexOf(u':');
             if (colon <= 0)
                 continue;
             const QStringView name = piece.left(colon);
             QString value = piece.mid(colon + 1).toString();
             QStringList joined;
-            phoneText::joinSoftLineBreaks(name, value, rest, &joined);
+            phoneText::joinSoftLineBreaks(name, value, rest, eol, &joined);
             if (taken.isEmpty() && std::any_of(joined.begin(), joined.end(), readsAsPropertyLine)) {
                 takenBy = name.left(name.indexOf(u';')).toString();
                 taken = joined;
@@ -311,6 +324,8 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
             checkCount(parameters.size(), "parameters on one line");
             line.read(parameters, value);
         }
+        if (!line.anyProperty())
+            phoneText::refuseText(text, "vCard", "BEGIN:VCARD, N:, TEL:");
         set(table, f[Mobile], true);
         set(table, f[EntryType], int16_t(2));
         if (!taken.isEmpty())

@@ -1,6 +1,7 @@
 #include "platform/outlook/store.h"
 
 #include "platform/outlook/session_p.h"
+#include "platform/system/controlchars.h"
 #include "platform/system/paths.h"
 
 #include <QDir>
@@ -14,30 +15,6 @@ namespace {
 
 QString dateText(Date d) { return oledate::toQDateTime(d).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-// A text on one line of the dump, with no control character that a terminal
-// would act on: "\\" for a backslash, "\n", "\r" and "\t", and "\xHH" for
-// any other.
-QString shownText(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u'\\')
-            out += QLatin1String("\\\\");
-        else if (c == u'\n')
-            out += QLatin1String("\\n");
-        else if (c == u'\r')
-            out += QLatin1String("\\r");
-        else if (c == u'\t')
-            out += QLatin1String("\\t");
-        else if (c.category() == QChar::Other_Control)
-            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
-        else
-            out += c;
-    }
-    return out;
-}
-
 QString valueText(const PropInfo& info, const QVariant& v)
 {
     switch (info.kind) {
@@ -50,7 +27,7 @@ QString valueText(const PropInfo& info, const QVariant& v)
     case PropKind::Text:
         break;
     }
-    return shownText(v.toString());
+    return platform::shownText(v.toString());
 }
 
 bool isEmptyValue(const PropInfo& info, const QVariant& v)
@@ -155,7 +132,7 @@ QString PimStore::dump(bool withIds) const
         const QString path = prefix.isEmpty() ? info.name : prefix + u'/' + info.name;
         paths[folder] = path;
         order.push_back(folder);
-        out += QStringLiteral("folder %1 type=%2").arg(shownText(path)).arg(info.itemType);
+        out += QStringLiteral("folder %1 type=%2").arg(platform::shownText(path)).arg(info.itemType);
         if (withIds)
             out += QStringLiteral(" id=%1 store=%2").arg(info.entryId, info.storeId);
         out += u'\n';
@@ -190,13 +167,17 @@ QString PimStore::dump(bool withIds) const
                 if (!withIds && line.role.isEmpty() && line.text.startsWith(QLatin1String("DTSTAMP"), Qt::CaseInsensitive))
                     continue;
                 // A line written from the item's values keeps only its place.
-                text += (line.role.isEmpty() ? QStringLiteral("  kept: ") : QStringLiteral("  kept %1: ").arg(line.role))
-                        + (line.text.isEmpty() ? QStringLiteral("(from the values)") : shownText(line.text)) + u'\n';
+                text += (line.role.isEmpty() ? QStringLiteral("  kept: ")
+                                             : QStringLiteral("  kept %1: ").arg(line.role)) +
+                        (line.text.isEmpty() ? QStringLiteral("(from the values)")
+                                             : platform::shownText(line.text)) +
+                        u'\n';
             }
             QString idLines;
             if (withIds) {
                 idLines = QStringLiteral("  EntryID: %1\n  UID: %2\n")
-                              .arg(shownText(row->values[0].toString()), shownText(detail::uidOf(*row, kept)));
+                              .arg(platform::shownText(row->values[0].toString()),
+                                   platform::shownText(detail::uidOf(*row, kept)));
             }
             items.emplace_back(text, idLines);
         }

@@ -260,9 +260,16 @@ bool writeExport(const QString& file, const QStringList& lines, const QString& s
     QString why;
     if (platform::writeFileAtomically(file, bytes, &why, platform::AtLink::Follow))
         return true;
+    // Only a file system that holds files can be full: one of the system's
+    // own (/proc, /sys) has no space to speak of and tells its own reason.
     const QStorageInfo volume(QFileInfo(file).absolutePath());
-    if (volume.isValid() && volume.bytesAvailable() < bytes.size() + 4096)
+    const QFileInfo written(file);
+    if (volume.isValid() && volume.bytesTotal() > 0 && volume.bytesAvailable() < bytes.size() + 4096)
         *error = QStringLiteral("disk full while writing %1").arg(file);
+    else if (!written.exists() && QFileInfo(written.absolutePath()).isDir())
+        // The export is written beside its place first: the folder took no new file.
+        *error = QStringLiteral("cannot write %1: no file can be made in the folder %2 (%3)")
+                     .arg(file, written.absolutePath(), why);
     else
         *error = QStringLiteral("cannot write %1: %2").arg(file, why);
     return false;

@@ -4,6 +4,7 @@
 
 #include "platform/rlx/imagehandles_p.h"
 #include "platform/rlx/writebatch_p.h"
+#include "platform/system/controlchars.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -202,18 +203,52 @@ template <class Visit> bool forEachEntry(int dir, Visit visit)
 
 QByteArray fsName(const QString& name)
 {
+    bool ascii = true;
     for (const QChar c : name)
-        if (c.unicode() >= 0x80)
-            return QFile::encodeName(name);
-    return name.toLatin1();
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return name.toLatin1();
+    QByteArray out;
+    out.reserve(name.size() * 3);
+    qsizetype done = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (!platform::standsForByte(name, i))
+            continue;
+        out += QStringView(name).sliced(done, i - done).toUtf8();
+        out += static_cast<char>(name[i].unicode() - 0xDC00);
+        done = i + 1;
+    }
+    out += QStringView(name).sliced(done).toUtf8();
+    return out;
 }
 
 QString nameOf(const QByteArray& encoded)
 {
+    bool ascii = true;
     for (const char c : encoded)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return QFile::decodeName(encoded);
-    return QString::fromLatin1(encoded);
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(encoded);
+    if (QUtf8StringView(encoded).isValidUtf8())
+        return QString::fromUtf8(encoded);
+    // Each run of UTF-8 as its text, each other byte as its stand-in.
+    QString out;
+    qsizetype i = 0;
+    while (i < encoded.size()) {
+        const auto lead = static_cast<unsigned char>(encoded[i]);
+        const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        const QByteArrayView sequence = length > 0 && i + length <= encoded.size()
+                                            ? QByteArrayView(encoded).sliced(i, length)
+                                            : QByteArrayView();
+        if (!sequence.isEmpty() && QUtf8StringView(sequence.data(), sequence.size()).isValidUtf8()) {
+            out += QString::fromUtf8(sequence);
+            i += length;
+        } else {
+            out += QChar(char16_t(0xDC00 + lead));
+            ++i;
+        }
+    }
+    return out;
 }
 
 Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)

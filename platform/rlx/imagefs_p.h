@@ -45,9 +45,11 @@ enum class FsStatus {
     Failed,   // any other failure
 };
 
-// A name or path as the file system takes it, and back: as QFile encodes
-// and decodes names, with ASCII (nearly every name of the image) converted
-// without the locale's converter.
+// A name or path as the file system takes it, and back: in UTF-8, with
+// ASCII (nearly every name of the image) converted on its own. A byte of a
+// name that is not UTF-8 stands as U+DC80 to U+DCFF, so that every name
+// read from a folder differs from every other and opens by the text it was
+// read as.
 QByteArray fsName(const QString& name);
 QString nameOf(const QByteArray& encoded);
 

@@ -5,6 +5,7 @@
 #include "platform/rlx/faultplan_p.h"
 #include "platform/rlx/image_p.h"
 #include "platform/rlx/rlx.h"
+#include "platform/system/controlchars.h"
 #include "platform/system/cp1252.h"
 
 #include <QDir>
@@ -94,9 +95,12 @@ QString printable(const QString& text)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         if (c != u'\t' && c.category() == QChar::Other_Control)
-            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+            out += platform::hexEscape(c.unicode());
+        else if (platform::standsForByte(text, i))
+            out += platform::hexEscape(c.unicode() - 0xDC00u);
         else
             out += c;
     }

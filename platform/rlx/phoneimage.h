@@ -54,7 +54,8 @@ struct PhoneDescription {
     bool pictureInverted = false;
 };
 
-// The text with control characters other than TAB written as "\xHH".
+// The text with control characters other than TAB, and the bytes of a file
+// name that is not UTF-8, written as "\xHH".
 QString printable(const QString& text);
 
 class PhoneImage {

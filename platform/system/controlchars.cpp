@@ -20,4 +20,39 @@ QString withoutControlCharacters(const QString& text)
     return out;
 }
 
+bool standsForByte(QStringView text, qsizetype i)
+{
+    const char16_t u = text[i].unicode();
+    return u >= 0xDC80 && u <= 0xDCFF && !(i > 0 && text[i - 1].isHighSurrogate());
+}
+
+QString hexEscape(uint32_t value)
+{
+    return QStringLiteral("\\x") + QString::number(value, 16).rightJustified(2, u'0').toUpper();
+}
+
+QString shownText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\\')
+            out += QLatin1String("\\\\");
+        else if (c == u'\n')
+            out += QLatin1String("\\n");
+        else if (c == u'\r')
+            out += QLatin1String("\\r");
+        else if (c == u'\t')
+            out += QLatin1String("\\t");
+        else if (c.category() == QChar::Other_Control)
+            out += hexEscape(c.unicode());
+        else if (standsForByte(text, i))
+            out += hexEscape(c.unicode() - 0xDC00u);
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace platform

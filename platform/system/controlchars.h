@@ -7,10 +7,25 @@
 // U+007F): none of them is text, and a file or a terminal can't take them.
 
 #include <QString>
+#include <QStringView>
+
+#include <cstdint>
 
 namespace platform {
 
 // The text by the rule; a text without such a character is answered as it is.
 QString withoutControlCharacters(const QString& text);
+
+// A text as one line of a listing or a message, with nothing in it that a
+// terminal acts on: "\\" for a backslash, "\n", "\r" and "\t", and "\xHH"
+// for any other control character and for each byte of a file name that is
+// not UTF-8 (which a name read from a folder holds as U+DC80 to U+DCFF).
+QString shownText(const QString& text);
+// Whether text[i] stands for a byte of a file name that is not UTF-8: U+DC80
+// to U+DCFF, not the second half of a character (the byte is its value less
+// 0xDC00).
+bool standsForByte(QStringView text, qsizetype i);
+// "\xHH" for a byte or a control character's code.
+QString hexEscape(uint32_t value);
 
 } // namespace platform

@@ -59,8 +59,35 @@ QString mapPath(const QString& windowsPath)
     return p;
 }
 
+QString stateHomeProblem()
+{
+    if (!qgetenv("CORVINA_HOME").isEmpty())
+        return {};
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    const QString choose =
+        QStringLiteral("Set HOME to your home folder, or CORVINA_HOME to the folder for the "
+                       "state of Corvina's programs.");
+    if (home.isEmpty())
+        return QStringLiteral(
+                   "There is no folder for the state of Corvina's programs: neither CORVINA_HOME nor HOME "
+                   "is set. ") +
+               choose;
+    const QFileInfo folder(home);
+    if (!folder.isAbsolute() || !folder.isDir())
+        return QStringLiteral(
+                   "There is no folder for the state of Corvina's programs: CORVINA_HOME is not set, and "
+                   "HOME names %1, which is %2. ")
+                   .arg(home, !folder.isAbsolute() ? QStringLiteral("not a full path")
+                              : folder.exists()    ? QStringLiteral("not a folder")
+                                                   : QStringLiteral("no folder that exists")) +
+               choose;
+    return {};
+}
+
 QString stateFolderProblem()
 {
+    if (const QString why = stateHomeProblem(); !why.isEmpty())
+        return why;
     const QString home = stateHome();
     for (const QString& folder : {home, home + QStringLiteral("/drive_c")}) {
         const QString why = openToOthers(folder);

@@ -26,8 +26,13 @@ QString mapPath(const QString& windowsPath);
 // Why the state folder may not be used: it or its drive "c:" folder belongs
 // to another user or may be written by others, who could then replace the
 // files the program keeps there or plant links in their place. Empty when
-// it may be used (a missing folder too: the program makes it).
+// it may be used (a missing folder too: the program makes it). Without a
+// home to put it in (stateHomeProblem), that is the problem.
 QString stateFolderProblem();
+// Why there is no state folder to use: CORVINA_HOME is not set and HOME
+// names no folder (it is not set, not a full path, or no folder there).
+// Empty when there is one.
+QString stateHomeProblem();
 
 // What a writer does where a link stands at the path. The program's own
 // files (those of the state folder) are never written through one: a link

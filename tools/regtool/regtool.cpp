@@ -13,6 +13,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/system/cp1252.h"
+#include "platform/system/paths.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -172,6 +173,11 @@ int main(int argc, char** argv)
         return usage(err);
     if (!argumentsAreText(argc, argv, err))
         return 2;
+    // The registry lives in the state folder: without one it is nowhere.
+    if (const QString why = platform::stateHomeProblem(); !why.isEmpty()) {
+        err << "regtool: " << why << '\n';
+        return 1;
+    }
 
     if (args[0] == u"list" && args.size() == 1) {
         const QList<KeyInfo> keys = dump();

@@ -165,4 +165,77 @@ TEST_F(PhoneTexts, ASoftLineBreakNeverTakesTheEndAndATakenLineIsNamed)
     expectSecondRunChangesNothing();
 }
 
+// Cards and an appointment as other systems write them: lines ended by LF
+// alone or by CR alone, and a vCard 2.1 name in 8-bit UTF-8 (not coded)
+// whose parameters say so. Each reads as written, its name and number in
+// the store; the version box names the card that declares another version.
+TEST_F(PhoneTexts, TextsOfOtherSystemsReadAsWritten)
+{
+    const QByteArray tomorrow =
+        QDate::currentDate().addDays(1).toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    prepare({"BEGIN:VCARD\nVERSION:1.0\nN:Lfonly;Ten\nTEL;CELL:+46 70 111 0005\nEND:VCARD\n",
+             "BEGIN:VCARD\rVERSION:1.0\rN:Cronly;Cy\rTEL;HOME:+46 70 111 0006\rEND:VCARD\r",
+             "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:\xC3\x85"
+             "berg;Charset\r\nEND:VCARD\r\n"},
+            {"BEGIN:VCALENDAR\nVERSION:1.0\nBEGIN:VEVENT\nCATEGORIES:MEETING\nDTSTART:" + tomorrow +
+             "T080000\nDTEND:" + tomorrow + "T090000\nDESCRIPTION:Planning\nEND:VEVENT\nEND:VCALENDAR\n"});
+    const Ran sync = pelmora({QStringLiteral("BOTH")});
+    ASSERT_EQ(sync.status, Main_Modul::Ok) << sync.err.toStdString();
+    EXPECT_TRUE(sync.err.contains(QStringLiteral("Version conflict in vCard! Version: 2.1 (phone entry "
+                                                 "\\telecom\\pb\\3.vcf)\n")))
+        << sync.err.toStdString();
+
+    const QString dump = outlook::PimStore(store()).dump(false);
+    for (const QString& text :
+         {QStringLiteral("  FirstName: Ten\n  LastName: Lfonly\n  MobileTelephoneNumber: +46 70 "
+                         "111 0005\n"),
+          QStringLiteral("  FirstName: Cy\n  LastName: Cronly\n  HomeTelephoneNumber: +46 70 111 "
+                         "0006\n"),
+          QStringLiteral("  FirstName: Charset\n  LastName: Åberg\n"),
+          QStringLiteral("  Subject: Planning\n")})
+        EXPECT_EQ(dump.count(text), 1) << text.toStdString() << "\n" << dump.toStdString();
+    // Three cards of the phone and two of the store: no contact without a name.
+    EXPECT_EQ(dump.count(QStringLiteral("item in Personal Folders/Contacts")), 5) << dump.toStdString();
+
+    expectSecondRunChangesNothing();
+}
+
+// A card or an appointment whose text is none (another format, or another
+// coding) is refused by its file with the reason and stays on the phone as
+// it is; nothing empty goes into the store.
+TEST_F(PhoneTexts, ATextThatIsNoEntryIsRefusedByItsFile)
+{
+    // A card in UTF-16, as some desktop programs save one.
+    static constexpr char16_t kWide[] = u"BEGIN:VCARD\r\nN:Wide;Wes\r\nEND:VCARD\r\n";
+    const QByteArray utf16 = QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(kWide),
+                                                                    sizeof(kWide) - sizeof(char16_t));
+    prepare({"BEGIN:VCARD\r\nVERSION:1.0\r\nN:Card;One\r\nTEL;CELL:+4911\r\nEND:VCARD\r\n", "Hello there\n",
+             utf16},
+            {"Not an appointment\r\n"});
+    auto phoneBefore = programs::files(phone() + QStringLiteral("/telecom"));
+    const Ran sync = pelmora({QStringLiteral("BOTH")});
+    EXPECT_EQ(sync.status, Main_Modul::RunErrors) << sync.err.toStdString();
+    const QString card =
+        QStringLiteral("vCard.vCardParsEntryFromMobile: error -1996: The text holds no vCard: none of "
+                       "its lines is a line of one (BEGIN:VCARD, N:, TEL:, ...). (phone entry "
+                       "\\telecom\\pb\\%1.vcf)\n");
+    for (const QString& told :
+         {card.arg(2), card.arg(3),
+          QStringLiteral(
+              "vCal.ParsEntryFromMobile: error -1996: The text holds no vCalendar entry: none of its lines "
+              "is a line of one (BEGIN:VCALENDAR, DTSTART:, ...). (phone entry \\telecom\\cal\\1.vcs)\n"),
+          QStringLiteral(
+              "Phone entries not read (see the log):\t\t\\telecom\\cal\\1.vcs, \\telecom\\pb\\2.vcf, "
+              "\\telecom\\pb\\3.vcf\n")})
+        EXPECT_TRUE(sync.err.contains(told)) << told.toStdString() << "\n" << sync.err.toStdString();
+
+    const QString dump = outlook::PimStore(store()).dump(false);
+    EXPECT_EQ(dump.count(QStringLiteral("item in Personal Folders/Contacts")), 3) << dump.toStdString();
+    EXPECT_FALSE(dump.contains(QStringLiteral("item in Personal Folders/Calendar"))) << dump.toStdString();
+    auto phoneAfter = programs::files(phone() + QStringLiteral("/telecom"));
+    phoneBefore.remove(QStringLiteral("pb/info.log"));
+    for (auto it = phoneBefore.begin(); it != phoneBefore.end(); ++it)
+        EXPECT_EQ(phoneAfter.value(it.key()), it.value()) << it.key().toStdString();
+}
+
 } // namespace

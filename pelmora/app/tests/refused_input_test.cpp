@@ -11,6 +11,7 @@
 #include "platform/outlook/store.h"
 
 #include <QDate>
+#include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -236,6 +237,39 @@ TEST_F(RefusedInput, AFullDiskDuringPhoneWritesIsToldAsSuch)
     EXPECT_EQ(programs::files(path("phone.after")), cardsBefore);
     EXPECT_EQ(programs::bytes(store()), storeBefore);
     EXPECT_TRUE(outlook::PimStore(store()).dump(false).contains(QStringLiteral("LastName: Neu")));
+}
+
+// A state folder on a full disk: the start says that the disk is full and
+// what to do, not that a lock file cannot be made, and leaves nothing
+// behind. The folder lies on a small file system of its own, mounted for
+// the run alone (in a mount namespace of its own).
+TEST_F(RefusedInput, AStateFolderOnAFullDiskIsToldAsSuch)
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "needs a mount namespace of its own (unshare -rm)";
+    ASSERT_TRUE(QDir().mkpath(path("full")));
+    const QString script =
+        QStringLiteral("set -e; mount -t tmpfs -o size=1m tmpfs \"$1\"; dd if=/dev/zero of=\"$1/.filler\" "
+                       "bs=4k 2>/dev/null || true; "
+                       "set +e; CORVINA_HOME=\"$1/state\" \"$2\" BOTH; status=$?; rm -f \"$1/.filler\"; "
+                       "echo \"left: $(ls -A \"$1\") [$(ls -A \"$1/state\")]\" >&2; exit $status");
+    QProcess process;
+    programs::prepare(process, m_home.path());
+    process.start(QStringLiteral("unshare"),
+                  {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                   QStringLiteral("sh"), path("full"), testsupport::buildPath(QStringLiteral(PELMORA_PATH))});
+    const Ran ran = programs::finish(process, 60000);
+    ASSERT_NE(ran.status, -1) << "the run did not end by itself";
+    EXPECT_EQ(ran.status, Main_Modul::InitFailed) << ran.err.toStdString();
+    const QString state = path("full/state");
+    EXPECT_TRUE(
+        ran.err.contains(QStringLiteral("the folder %1 cannot be written: the disk that holds it is full; "
+                                        "free some space on it, then start Pelmora again\n")
+                             .arg(state)))
+        << ran.err.toStdString();
+    EXPECT_FALSE(ran.err.contains(QStringLiteral("lock file"))) << ran.err.toStdString();
+    // The state folder itself is all the run left, and it is empty.
+    EXPECT_TRUE(ran.err.endsWith(QStringLiteral("left: state []\n"))) << ran.err.toStdString();
 }
 
 } // namespace

@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -92,6 +95,64 @@ TEST_F(PlantedLinks, StayAsTheyWereWithTheFilesTheyPointTo)
             EXPECT_EQ(programs::files(home), before);
         }
     }
+}
+
+// Without CORVINA_HOME the state folder lies in the home folder HOME names:
+// where HOME is not set or names no folder, a run makes nothing anywhere
+// (neither "/.local" nor the folder HOME names) and says why.
+TEST_F(PlantedLinks, WithoutAHomeARunSaysSoAndMakesNothing)
+{
+    const QString missing = path(QStringLiteral("missing/x"));
+    const QString home = path(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const bool rootHadState = QFileInfo::exists(QStringLiteral("/.local/share/corvina"));
+    const QString choose =
+        QStringLiteral(" Set HOME to your home folder, or CORVINA_HOME to the folder for the state "
+                       "of Corvina's programs.\n");
+    const struct {
+        const char* name;
+        std::optional<QString> home;
+        int status;
+        QString said;
+    } cases[] = {
+        {"HOME not set", std::nullopt, Main_Modul::InitFailed,
+         QStringLiteral(
+             "pelmora: There is no folder for the state of Corvina's programs: neither CORVINA_HOME nor HOME "
+             "is set.") +
+             choose},
+        {"HOME names no folder", missing, Main_Modul::InitFailed,
+         QStringLiteral(
+             "pelmora: There is no folder for the state of Corvina's programs: CORVINA_HOME is not set, and "
+             "HOME names %1, which is no folder that exists.")
+                 .arg(missing) +
+             choose},
+        {"HOME is no full path", QStringLiteral("relative/home"), Main_Modul::InitFailed,
+         QStringLiteral("HOME names relative/home, which is not a full path.")},
+        {"HOME names a folder", home, Main_Modul::Ok, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        programs::prepare(process, m_home.path());
+        QProcessEnvironment env = process.processEnvironment();
+        env.remove(QStringLiteral("CORVINA_HOME"));
+        env.remove(QStringLiteral("HOME"));
+        if (c.home)
+            env.insert(QStringLiteral("HOME"), *c.home);
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(m_home.path());
+        process.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {QStringLiteral("BOTH")});
+        const Ran ran = programs::finish(process, 60000);
+        EXPECT_EQ(ran.status, c.status) << ran.err.toStdString();
+        EXPECT_TRUE(ran.err.contains(c.said)) << ran.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("relative"))));
+    if (!rootHadState) {
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/.local/share/corvina")));
+    }
+    // A home that is a folder holds the state.
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.local/share/corvina/pim.sqlite")));
 }
 
 } // namespace

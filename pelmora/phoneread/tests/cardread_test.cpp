@@ -3,6 +3,10 @@
 
 #include "pelmora/phoneread/mobile_cardread.h"
 #include "pelmora/tables/vcard_phone.h"
+#include "platform/system/controlchars.h"
+
+#include <QFile>
+#include <QScopeGuard>
 
 namespace phonereadtest {
 namespace {
@@ -92,15 +96,38 @@ TEST_F(PhoneBookRead, ContactMergesWithItsStoreRow)
     EXPECT_EQ(outlook.contactLookups, 0);
 }
 
+// A file without text, or one whose name is no text, ends the read, and a
+// report names it with the reason.
 TEST_F(PhoneBookRead, OneFileWithoutTextAmongTenLeavesNoPhoneRows)
 {
+    const struct {
+        const char* name;
+        QString file;
+        QByteArray text;
+        const char* told;
+    } cases[] = {
+        {"empty", QStringLiteral("5.vcf"), QByteArray(), "The text is empty: it holds no vCard."},
+        {"a line break in the name", QStringLiteral("a\nb.vcf"),
+         card(QStringLiteral("Doe"), {}, {}).toLatin1(),
+         "Its file name holds a line break; the phone's file store cannot open the entry by it."},
+    };
     addTen();
-    writeImageFile(QStringLiteral("telecom/pb/5.vcf"), QByteArray());
-    EXPECT_FALSE(Mobile::vCardReadMobile(0));
-    EXPECT_EQ(contacts().RecordCount(), 0);
-    EXPECT_FALSE(prog().MobileContactsRead);
-    EXPECT_FALSE(prog().MobileInfoRead);
-    EXPECT_EQ(contactsWorkRows(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorsCode::clearReports();
+        writeImageFile(QStringLiteral("telecom/pb/") + c.file, c.text);
+        const auto removed =
+            qScopeGuard([&] { QFile::remove(imageDir + QStringLiteral("/telecom/pb/") + c.file); });
+        EXPECT_FALSE(Mobile::vCardReadMobile(0));
+        EXPECT_EQ(contacts().RecordCount(), 0);
+        EXPECT_FALSE(prog().MobileContactsRead);
+        EXPECT_FALSE(prog().MobileInfoRead);
+        EXPECT_EQ(contactsWorkRows(), 0);
+        ASSERT_EQ(ErrorsCode::reports().size(), 1u);
+        EXPECT_EQ(ErrorsCode::reports().front().error.Description, QString::fromUtf8(c.told));
+        EXPECT_EQ(ErrorsCode::reports().front().extra,
+                  QStringLiteral("phone entry \\telecom\\pb\\") + platform::shownText(c.file));
+    }
 }
 
 TEST_F(PhoneBookRead, RejectedFileEndsTheRead)

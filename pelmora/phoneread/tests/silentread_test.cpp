@@ -96,16 +96,19 @@ void PrintTo(const NameCase& c, std::ostream* os)
 
 class SilentCalendarNames : public SilentRead, public ::testing::WithParamInterface<NameCase> {};
 
-// A calendar file whose name is no phone index is passed over, and the read
-// is incomplete; it never becomes a row at index 0 or at another entry's index.
+// A calendar file whose name is no phone index is passed over and named as
+// not read; the other entries are read. It never becomes a row at index 0
+// or at another entry's index.
 TEST_P(SilentCalendarNames, FileNotNamedByAnIndexIsSkipped)
 {
     addCal(3, meeting(13, QStringLiteral("Three")));
     writeImageFile(QStringLiteral("telecom/cal/") + QString::fromLatin1(GetParam().file),
                    meeting(20, QStringLiteral("Stray")).toLatin1());
-    EXPECT_FALSE(Mobile::SilentvCalReadMobile());
-    EXPECT_FALSE(prog().MobileCalendarRead);
+    EXPECT_TRUE(Mobile::SilentvCalReadMobile());
+    EXPECT_TRUE(prog().MobileCalendarRead);
     EXPECT_EQ(rows(calendar(), {"EntryID", "Text"}), QStringList{QStringLiteral("EntryID=3 Text=Three")});
+    EXPECT_EQ(prog().PhoneEntriesNotRead,
+              QStringList{QStringLiteral("\\telecom\\cal\\") + QString::fromLatin1(GetParam().file)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SilentCalendarNames,

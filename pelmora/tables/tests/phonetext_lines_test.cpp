@@ -25,6 +25,32 @@ TEST(PhoneTextLines, LineEndsAndSeparators)
     }
 }
 
+TEST(PhoneTextLines, ATextsLinesEndAsItsFirstLineDoes)
+{
+    const struct {
+        const char* text;
+        const char16_t* end;
+    } cases[] = {
+        {"BEGIN:VCARD\r\nN:a\nb\r\n", u"\r\n"},
+        {"BEGIN:VCARD\nN:a\rb\n", u"\n"},
+        {"BEGIN:VCARD\rN:a\nb\r", u"\r"},
+        {"BEGIN:VCARD\r", u"\r"},
+        {"BEGIN:VCARD", u"\r\n"},
+        {"", u"\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(phoneText::lineEndOf(QString::fromLatin1(c.text)), QStringView(c.end));
+    }
+    // Lines taken and joined at the text's own line end.
+    const QString text = QStringLiteral("a=\nb\nc");
+    QStringView rest(text);
+    QString value = phoneText::takeLine(rest, u"\n").toString();
+    phoneText::joinSoftLineBreaks(u"N;ENCODING=QUOTED-PRINTABLE", value, rest, u"\n");
+    EXPECT_EQ(value, u"ab");
+    EXPECT_EQ(phoneText::takeLine(rest, u"\n"), u"c");
+}
+
 TEST(PhoneTextLines, TakeLineAndSoftLineBreaks)
 {
     const QString text = QStringLiteral("one\r\ntwo=\r\nthree\r\nlast");

@@ -8,6 +8,7 @@
 #include "pelmora/tables/vcal.h"
 #include "platform/oledate/conversions.h"
 #include "platform/oledate/oledate.h"
+#include "platform/system/cp1252.h"
 #include "platform/testsupport/testenv.h"
 
 using namespace phonetexttest;
@@ -474,10 +475,6 @@ TEST_F(VCalReaderTest, BlocksAndTheEndOfTheText)
          {{"DTEnd", at(2002, 3, 18, 15, 33)},
           {"EndTime", Variant::fromDate(oledate::TimeSerial(15, 33, 0))},
           {"ValidFlag", true}}},
-        {"text beginning with CR LF",
-         QStringLiteral("\r\n") + crlf({"BEGIN:VCALENDAR", "SUMMARY:S"}),
-         {},
-         {{"Summary", ""}, {"Mobile", true}, {"StartDate", Variant::fromDate(0)}}},
         {"empty line inside the event",
          crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "", "SUMMARY:Lost", "END:VEVENT", "END:VCALENDAR"}),
          {-1993},
@@ -491,7 +488,27 @@ TEST_F(VCalReaderTest, BlocksAndTheEndOfTheText)
          QStringLiteral("BEGIN:VCALENDAR\r\nDESCRIPTION:a\r\n b"),
          {},
          {{"Description", "a b"}}},
-        {"empty text", QString(), {}, {{"Mobile", true}, {"EntryType", 2}}},
+        // A text without CR LF ends its lines with LF, or with CR.
+        {"LF line ends",
+         QStringLiteral("BEGIN:VCALENDAR\nBEGIN:VEVENT\nCATEGORIES:MEETING\nDTSTART:20020318T150300\n"
+                        "DESCRIPTION:a\n b\nEND:VEVENT\nEND:VCALENDAR\n"),
+         {},
+         {{"Description", "a b"}, {"Typ", "1"}, {"DTStart", at(2002, 3, 18, 15, 3)}, {"ValidFlag", true}}},
+        {"CR line ends, a LF inside a value",
+         QStringLiteral("BEGIN:VCALENDAR\rBEGIN:VEVENT\rSUMMARY:x\ny\rEND:VEVENT\rEND:VCALENDAR\r"),
+         {},
+         {{"Summary", "x\ny"}, {"ValidFlag", true}}},
+        {"a coded value over two LF lines",
+         QStringLiteral(
+             "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Z=C3=\n"
+             "=A4h\nEND:VEVENT\nEND:VCALENDAR\n"),
+         {},
+         {{"Description", QStringLiteral("Zäh")}, {"UTF8Flag", true}}},
+        {"8-bit UTF-8",
+         platform::fromCp1252("BEGIN:VCALENDAR\r\nSUMMARY;CHARSET=UTF-8:Z\xC3\xA4"
+                              "h\r\n"),
+         {},
+         {{"Summary", QStringLiteral("Zäh")}, {"UTF8Flag", true}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,6 +516,34 @@ TEST_F(VCalReaderTest, BlocksAndTheEndOfTheText)
         EXPECT_TRUE(vCal::ParsEntryFromMobile(table, c.text));
         EXPECT_EQ(loggedNumbers(), c.errors);
         expectFields(table, c.fields);
+    }
+}
+
+// A text with no line of an entry is refused with its reason, never taken
+// as an empty entry.
+TEST_F(VCalReaderTest, ATextWithoutAnEntryIsRefused)
+{
+    const struct {
+        const char* name;
+        QString text;
+        const char* description;
+    } cases[] = {
+        {"empty", QString(), "The text is empty: it holds no vCalendar entry."},
+        {"text beginning with CR LF", QStringLiteral("\r\n") + crlf({"BEGIN:VCALENDAR", "SUMMARY:S"}),
+         "The text holds no vCalendar entry: none of its lines is a line of one (BEGIN:VCALENDAR, DTSTART:, "
+         "...)."},
+        {"another format", QStringLiteral("Hello there\n"),
+         "The text holds no vCalendar entry: none of its lines is a line of one (BEGIN:VCALENDAR, DTSTART:, "
+         "...)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        ErrorsCode::clearReports();
+        EXPECT_FALSE(vCal::ParsEntryFromMobile(table, c.text));
+        ASSERT_EQ(ErrorsCode::reports().size(), 1u);
+        EXPECT_EQ(ErrorsCode::reports().front().error.Description, QString::fromUtf8(c.description));
+        expectFields(table, {{"Mobile", false}});
     }
 }
 

@@ -6,6 +6,7 @@
 #include "pelmora/tables/plmadodb.h"
 #include "pelmora/tables/tests/phonetext_testutil.h"
 #include "pelmora/tables/vcard_phone.h"
+#include "platform/system/cp1252.h"
 #include "platform/testsupport/testenv.h"
 
 using namespace phonetexttest;
@@ -155,23 +156,118 @@ TEST_F(VCardReaderTest, DecodedValuesHoldNoNul)
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
-TEST_F(VCardReaderTest, OnlyLinesEndedByCrLfAreRead)
+TEST_F(VCardReaderTest, OnlyEndedLinesAreRead)
 {
-    // The last line without CR LF is not examined.
+    // The last line without its line end is not examined.
     EXPECT_TRUE(vCard::vCardParsEntryFromMobile(table, QStringLiteral("BEGIN:VCARD\r\nN:Doe")));
     expectFields(table, {{"LastName", ""}, {"Mobile", true}, {"EntryType", 2}});
-
-    // LF alone: one piece, never examined.
-    table.CancelUpdate();
-    PLMADODB::vCardCreateNewRecord(table);
-    EXPECT_TRUE(vCard::vCardParsEntryFromMobile(table, QStringLiteral("BEGIN:VCARD\nN:Doe\nEND:VCARD\n")));
-    expectFields(table, {{"LastName", ""}, {"Mobile", true}});
 
     // Lines after END, and a text without END, are read.
     table.CancelUpdate();
     PLMADODB::vCardCreateNewRecord(table);
     EXPECT_TRUE(vCard::vCardParsEntryFromMobile(table, crlf({"BEGIN:VCARD", "END:VCARD", "N:After"})));
     expectFields(table, {{"LastName", "After"}});
+}
+
+// A text without CR LF ends its lines with LF, or with CR, as other systems
+// write them; in a text with CR LF a lone LF or CR belongs to its value.
+TEST_F(VCardReaderTest, LinesEndWithTheBreakTheTextUses)
+{
+    const struct {
+        const char* name;
+        QString text;
+        std::vector<Expectation> fields;
+    } cases[] = {
+        {"LF",
+         QStringLiteral("BEGIN:VCARD\nVERSION:1.0\nN:Lfonly;Ten\nTEL;CELL:+46 70\nEND:VCARD\n"),
+         {{"LastName", "Lfonly"}, {"FirstName", "Ten"}, {"PhoneMobile", "+46 70"}}},
+        {"CR",
+         QStringLiteral("BEGIN:VCARD\rN:Cronly;Ten\rTEL;HOME:+4611\rEND:VCARD\r"),
+         {{"LastName", "Cronly"}, {"FirstName", "Ten"}, {"Phone", "+4611"}}},
+        {"LF, a CR inside a value",
+         QStringLiteral("BEGIN:VCARD\nN:Lf;A\rB\nEND:VCARD\n"),
+         {{"LastName", "Lf"}, {"FirstName", "A\rB"}}},
+        {"CR LF, a lone LF inside a value",
+         QStringLiteral("BEGIN:VCARD\r\nEMAIL:a\nb\r\nN:Mixed\r\nEND:VCARD\r\n"),
+         {{"LastName", "Mixed"}, {"eMail", "a\nb"}}},
+        {"a coded value over two LF lines",
+         QStringLiteral(
+             "BEGIN:VCARD\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BC=\nller;J\nEND:VCARD\n"),
+         {{"LastName", QStringLiteral("Müller")}, {"FirstName", "J"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.CancelUpdate();
+        PLMADODB::vCardCreateNewRecord(table);
+        EXPECT_TRUE(vCard::vCardParsEntryFromMobile(table, c.text));
+        expectFields(table, c.fields);
+        expectFields(table, {{"Mobile", true}, {"EntryType", 2}});
+    }
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
+// A value whose parameters say UTF-8 in 8-bit bytes (read as Windows-1252)
+// is UTF-8 where its bytes are; bytes that are not stay as they were read.
+TEST_F(VCardReaderTest, EightBitUtf8IsUtf8WhereItsBytesAre)
+{
+    const struct {
+        const char* name;
+        const char* bytes;
+        QString last;
+        bool utf8;
+    } cases[] = {
+        {"UTF-8",
+         "N;CHARSET=UTF-8:\xC3\x85"
+         "berg;Charset",
+         QStringLiteral("Åberg"), true},
+        {"not UTF-8",
+         "N;CHARSET=UTF-8:\xC5"
+         "berg;Charset",
+         QStringLiteral("Åberg"), false},
+        {"no charset",
+         "N:\xC3\x85"
+         "berg;Charset",
+         QStringLiteral("Ã…berg"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.CancelUpdate();
+        PLMADODB::vCardCreateNewRecord(table);
+        const QString text = platform::fromCp1252(QByteArray("BEGIN:VCARD\r\nVERSION:1.0\r\n") + c.bytes +
+                                                  "\r\nEND:VCARD\r\n");
+        EXPECT_TRUE(vCard::vCardParsEntryFromMobile(table, text));
+        expectFields(table, {{"LastName", c.last}, {"FirstName", "Charset"}, {"UTF8Flag", c.utf8}});
+    }
+}
+
+// A text with no line of a card is refused with its reason, never taken as
+// an empty contact.
+TEST_F(VCardReaderTest, ATextWithoutACardIsRefused)
+{
+    const struct {
+        const char* name;
+        QString text;
+        const char* description;
+    } cases[] = {
+        {"empty", QString(), "The text is empty: it holds no vCard."},
+        {"another format", QStringLiteral("Hello\r\nX-A:1\r\n"),
+         "The text holds no vCard: none of its lines is a line of one (BEGIN:VCARD, N:, TEL:, ...)."},
+        {"UTF-16",
+         platform::fromCp1252(QByteArray("\xFF\xFE"
+                                         "B\0E\0G\0I\0N\0:\0V\0C\0A\0R\0D\0\r\0\n\0",
+                                         26)),
+         "The text holds no vCard: none of its lines is a line of one (BEGIN:VCARD, N:, TEL:, ...)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorsCode::clearReports();
+        table.CancelUpdate();
+        PLMADODB::vCardCreateNewRecord(table);
+        EXPECT_FALSE(vCard::vCardParsEntryFromMobile(table, c.text));
+        expectFields(table, {{"Mobile", false}, {"EntryType", 0}});
+        ASSERT_EQ(ErrorsCode::reports().size(), 1u);
+        EXPECT_EQ(ErrorsCode::reports().front().error.Description, QString::fromUtf8(c.description));
+    }
 }
 
 TEST_F(VCardReaderTest, WrongBlockWordsEndTheReadWithTheirError)

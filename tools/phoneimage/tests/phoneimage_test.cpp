@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +203,26 @@ TEST_F(PhoneImageToolTest, ControlBytesAreShownEscapedAndTheRestFollows)
     plan.write(QByteArray("GetPhoneName hr=E_FAIL\0x\nPlayRingTone hr=E_FAIL\n", 48));
     plan.close();
     EXPECT_EQ(run({"fault", image(), "list"}).out, "GetPhoneName hr=E_FAIL\\x00x\nPlayRingTone hr=E_FAIL\n");
+
+    // Files another program named with a byte that is not UTF-8 and with a
+    // line break: each is shown by its name's bytes, apart from the other.
+    const QByteArray names[] = {"30\xE9.vcf", "30\xE8.vcf", "a\nb.vcf"};
+    QList<QByteArray> files;
+    for (const QByteArray& name : names) {
+        files << QFile::encodeName(image()) + "/telecom/pb/" + name;
+        const int fd = ::open(files.last().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "card", 4), 4);
+        ::close(fd);
+    }
+    const Result named = run({"dump", image()});
+    // Names that are no text are the test's own to take away.
+    for (const QByteArray& file : files)
+        ::unlink(file.constData());
+    EXPECT_EQ(named.status, 0) << named.err.toStdString();
+    EXPECT_TRUE(named.out.contains("[telecom/pb/30\\xE8.vcf]\ncard\n[telecom/pb/30\\xE9.vcf]\ncard\n"
+                                   "[telecom/pb/a\\x0Ab.vcf]\ncard\n"))
+        << named.out.toStdString();
 }
 
 TEST_F(PhoneImageToolTest, LinksInTheImageAreRefused)

@@ -49,7 +49,13 @@ TEST_F(NamedFiles, AnExportNeverWritesOverItsStoreNorMakesAFolder)
         {"a second name of the store", file("hard.vcf"), itself},
         {"a missing folder", file("none/deeper/out.ics"),
          QStringLiteral(": the folder %1 does not exist").arg(file("none/deeper"))},
-        {"a pipe nothing reads from", file("pipe.ics"), QStringLiteral(": it is a pipe that nothing reads from")},
+        {"a pipe nothing reads from", file("pipe.ics"),
+         QStringLiteral(": it is a pipe that nothing reads from")},
+        // A descriptor the tool has not open (a high number: which low ones
+        // are open depends on who starts the tool): a folder of the system
+        // that takes no new file, not a full disk.
+        {"a descriptor not open", QStringLiteral("/proc/self/fd/999"),
+         QStringLiteral(": no file can be made in the folder /proc/self/fd (No such file or directory)")},
     };
     for (const auto& c : cases) {
         for (const char* command : {"export-ics", "export-vcf"}) {
