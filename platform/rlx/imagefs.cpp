@@ -2,7 +2,6 @@
 
 #include "platform/rlx/imagefs_p.h"
 
-#include "platform/rlx/imagehandles_p.h"
 #include "platform/rlx/writebatch_p.h"
 
 #include <QFile>
@@ -19,34 +18,6 @@
 #include <unistd.h>
 
 namespace rlx::detail {
-
-namespace {
-thread_local uint64_t changesOnThisThread = 0;
-thread_local uint64_t otherCaseCardNames = 0;
-
-// A name made in the image: one like "5.VCF" is counted.
-void madeName(QByteArrayView name)
-{
-    if (name.size() >= 4 && name.last(4).compare(".vcf", Qt::CaseInsensitive) == 0 && !name.endsWith(".vcf"))
-        ++otherCaseCardNames;
-}
-} // namespace
-
-uint64_t otherCaseCardNamesOnThisThread()
-{
-    return otherCaseCardNames;
-}
-
-void noteImageChange()
-{
-    ++changesOnThisThread;
-}
-
-uint64_t imageChangesOnThisThread()
-{
-    return changesOnThisThread;
-}
-
 
 namespace {
 
@@ -251,7 +222,6 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
         int fd = ::openat(base, name.constData(), kFlags);
         if (fd < 0 && errno == ENOENT && create) {
             noteImageChange();
-            madeName(name);
             if (::mkdirat(base, name.constData(), 0777) != 0 && errno != EEXIST)
                 return fail(FsStatus::Failed);
             fd = ::openat(base, name.constData(), kFlags);
@@ -392,13 +362,6 @@ bool naturalLess(const QString& a, const QString& b)
 
 // ---- staging ----------------------------------------------------------------
 
-void Staging::changing()
-{
-    if (!m_changed && m_lock >= 0)
-        markStagingChanged(m_lock);
-    m_changed = true;
-}
-
 int Staging::folder(bool create)
 {
     // One look per session: a folder that was not there is only made when a
@@ -408,10 +371,8 @@ int Staging::folder(bool create)
         m_folder = openFolder(m_root, QLatin1String(kStagingFolderName), &status);
         m_looked = true;
     }
-    if (!m_folder.valid() && create) {
-        changing();
+    if (!m_folder.valid() && create)
         m_folder = openFolder(m_root, QLatin1String(kStagingFolderName), &status, true);
-    }
     return m_folder.get();
 }
 
@@ -420,7 +381,7 @@ QString Staging::stage(const QByteArray& bytes)
     const int dir = folder(true);
     if (dir < 0)
         return {};
-    changing();
+    noteImageChange();
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray name = "w" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
         const Fd fd(
@@ -455,7 +416,6 @@ FsStatus Staging::place(const QString& staged, int dir, const QString& name)
     const FsStatus kind = kindOf(dir, encoded, &st);
     if (kind == FsStatus::Link || kind == FsStatus::NotAFile || kind == FsStatus::Failed)
         return kind;
-    madeName(encoded);
     if (::renameat(from, fsName(staged).constData(), dir, encoded.constData()) != 0)
         return FsStatus::Failed;
     m_staged.removeOne(staged);
@@ -467,7 +427,7 @@ void Staging::discard(const QString& staged)
     const int dir = folder(false);
     if (dir < 0 || staged.isEmpty())
         return;
-    changing();
+    noteImageChange();
     if (::unlinkat(dir, fsName(staged).constData(), 0) == 0)
         m_staged.removeOne(staged);
 }
@@ -496,7 +456,7 @@ void Staging::noteDeadWriter(int dir, const QByteArray& name)
     QByteArray bytes;
     if (readAt(dir, nameOf(name), &bytes) != FsStatus::Ok)
         return;
-    const std::vector<FileIdentity> files = coveredFilesOf(bytes);
+    const std::vector<CoveredFile> files = coveredFilesOf(bytes);
     m_deadWritersFiles.insert(m_deadWritersFiles.end(), files.begin(), files.end());
 }
 
@@ -504,7 +464,7 @@ bool Staging::holdMarker(const QString& dir, ImageId id)
 {
     if (!bookMarkerHeld(dir, id)) {
         const int staging = folder(true);
-        if (staging < 0 || !holdBookMarker(dir, id, m_root, staging, [this] { changing(); }))
+        if (staging < 0 || !holdBookMarker(dir, id, m_root, staging))
             return false;
     }
     m_used = true;
@@ -538,7 +498,6 @@ Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes, Fd
     // worst, and the session that finds the marker takes it away).
     if (!isCovered)
         ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    madeName(name);
     // The file itself is linked where the system lets its opener do so;
     // else through its name in /proc.
     static std::atomic<bool> byPathOnly = false;
@@ -580,12 +539,9 @@ FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArra
     return placed;
 }
 
-namespace {
-
-// Writes bytes over the regular file open as `fd`, `before` as it was (its
-// time aside).
-FsStatus rewriteOpened(int fd, const FileStamp& before, const QByteArray& bytes, std::optional<FileStamp>* stamp)
+FsStatus rewriteOpened(int fd, const QByteArray& bytes)
 {
+    noteImageChange();
     const char* data = bytes.constData();
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::pwrite(fd, data + done, static_cast<size_t>(bytes.size() - done), done);
@@ -595,27 +551,15 @@ FsStatus rewriteOpened(int fd, const FileStamp& before, const QByteArray& bytes,
             return FsStatus::Failed;
         done += n;
     }
-    if (before.size > bytes.size() && ::ftruncate(fd, bytes.size()) != 0)
-        return FsStatus::Failed;
-    if (stamp) {
-        timespec times[2] = {{0, UTIME_OMIT}, {}};
-        if (::clock_gettime(CLOCK_REALTIME, &times[1]) == 0 && ::futimens(fd, times) == 0)
-            *stamp = FileStamp{before.device, before.inode, bytes.size(), times[1]};
-    }
-    return FsStatus::Ok;
+    return ::ftruncate(fd, bytes.size()) == 0 ? FsStatus::Ok : FsStatus::Failed;
 }
 
-} // namespace
-
-FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::optional<FileStamp>* stamp, Fd* kept)
+FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, Fd* kept)
 {
-    if (stamp)
-        stamp->reset();
     const QByteArray encoded = fsName(name);
     if (!plainName(encoded))
         return FsStatus::Failed;
     noteImageChange();
-    madeName(encoded);
     // Non-blocking, so that a pipe placed in the image does not hang the open.
     Fd fd(::openat(dir, encoded.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.valid())
@@ -625,26 +569,10 @@ FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::o
         return FsStatus::Failed;
     if (!S_ISREG(st.st_mode))
         return FsStatus::NotAFile;
-    const FsStatus written = rewriteOpened(fd.get(), FileStamp{st.st_dev, st.st_ino, st.st_size, {}}, bytes, stamp);
+    const FsStatus written = rewriteOpened(fd.get(), bytes);
     if (kept && written == FsStatus::Ok)
         *kept = std::move(fd);
     return written;
-}
-
-FsStatus rewriteStamped(const Fd& file, const QByteArray& bytes, std::optional<FileStamp>* stamp)
-{
-    const FileStamp was = **stamp;
-    stamp->reset();
-    noteImageChange();
-    return rewriteOpened(file.get(), was, bytes, stamp);
-}
-
-bool stampHolds(int root, const QByteArray& relative, const FileStamp& stamp)
-{
-    struct stat st {};
-    return ::fstatat(root, relative.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-           && st.st_dev == stamp.device && st.st_ino == stamp.inode && st.st_size == stamp.size
-           && st.st_mtim.tv_sec == stamp.modified.tv_sec && st.st_mtim.tv_nsec == stamp.modified.tv_nsec;
 }
 
 } // namespace rlx::detail
