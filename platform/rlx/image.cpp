@@ -613,9 +613,4 @@ std::optional<uint64_t> imageChangeCount(const QString& dir)
     return session.changeCount();
 }
 
-uint64_t imageChangesOfThisProcess()
-{
-    return detail::changesCountedByThisProcess();
-}
-
 } // namespace rlx

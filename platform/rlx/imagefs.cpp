@@ -331,11 +331,6 @@ QStringList filesAt(int dir, bool sorted)
     return names;
 }
 
-bool entryNamesAt(int dir, QList<QByteArray>* names)
-{
-    return forEachEntry(dir, [&](const QByteArray& name, bool) { names->append(name); });
-}
-
 QString matchNameAt(int dir, const QString& name)
 {
     const QByteArray encoded = fsName(name);

@@ -69,9 +69,6 @@ FsStatus removeAt(int dir, const QString& name);
 // The regular files of a folder, without hidden ones (".name"); sorted in
 // natural order when asked.
 QStringList filesAt(int dir, bool sorted = true);
-// The names of every entry of a folder (files, folders, links), as the file
-// system holds them; false when it can't be read.
-bool entryNamesAt(int dir, QList<QByteArray>* names);
 // The entry of `dir` whose name equals `name` ignoring case (the name itself
 // first), else `name`.
 QString matchNameAt(int dir, const QString& name);

@@ -7,7 +7,6 @@
 #include "platform/rlx/writebatch_p.h"
 #include "platform/system/forked.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -26,7 +25,6 @@ thread_local KeptImage threadImage;
 // the functions of imagefs_p.h change.
 thread_local ImageLock* innermost = nullptr;
 
-std::atomic<uint64_t> countedChanges{0};
 
 // The lock file ".lock" of the folder `root`, made when missing; invalid
 // when it can't be opened or is not a regular file.
@@ -59,18 +57,13 @@ uint64_t readChangeCount(int lock)
     return count;
 }
 
-uint64_t countImageChange(int lock)
+void countImageChange(int lock)
 {
+    // The lock file is open for writing: only a full disk refuses the count
+    // (its first write), and then the change it counts fails too.
     const uint64_t count = readChangeCount(lock) + 1;
-    if (::pwrite(lock, &count, sizeof count, kChangeCountAt) != static_cast<ssize_t>(sizeof count))
-        return count - 1;
-    ++countedChanges;
-    return count;
-}
-
-uint64_t changesCountedByThisProcess()
-{
-    return countedChanges.load();
+    const ssize_t written = ::pwrite(lock, &count, sizeof count, kChangeCountAt);
+    (void)written;
 }
 
 void noteImageChange()

@@ -76,10 +76,8 @@ private:
 };
 
 // The image's change count in its lock file `lock`, and one added to it by
-// the caller, who holds the lock (the new count).
+// the caller, who holds the lock.
 uint64_t readChangeCount(int lock);
-uint64_t countImageChange(int lock);
-// How many of the images' counted changes this process made.
-uint64_t changesCountedByThisProcess();
+void countImageChange(int lock);
 
 } // namespace rlx::detail
