@@ -120,24 +120,6 @@ QByteArray bookInfoBytes(const BookInfo& info)
     return out;
 }
 
-// The number n is taken in the phone book open as `book` when "<n>.vcf" is
-// there in any letter case: the phone's file system ignores case. Looked up
-// for each new card, so that a card another program put there by any means
-// is never given its number again.
-bool cardNumberInUse(int book, int32_t n)
-{
-    const QString stem = QString::number(n) + u'.';
-    for (int variant = 0; variant < 8; ++variant) {
-        QString name = stem;
-        name += variant & 1 ? u'V' : u'v';
-        name += variant & 2 ? u'C' : u'c';
-        name += variant & 4 ? u'F' : u'f';
-        if (checkFileAt(book, name) != FsStatus::Missing)
-            return true;
-    }
-    return false;
-}
-
 // The folder part and the name of a path in the image.
 std::pair<QString, QString> splitPath(const QString& relative)
 {

@@ -127,6 +127,8 @@ private:
     // op(folder, name) on the folder of a path in the image.
     template <class Op> FsStatus inFolderOf(const QString& relative, bool create, Op op) const;
     FsStatus countCards(BookInfo* info) const;
+    // The number n is taken in the phone book open as `book` (booknames.cpp).
+    bool cardNumberInUse(int book, int32_t n);
     void recover();
     // Takes away the empty entries a power cut may have left of new cards
     // and calendar entries made of the `covered` files.

@@ -21,6 +21,13 @@ namespace rlx::detail {
 
 namespace {
 
+// A name made in the image: one like "5.VCF" is told.
+void madeName(QByteArrayView name)
+{
+    if (name.size() >= 4 && name.last(4).compare(".vcf", Qt::CaseInsensitive) == 0 && !name.endsWith(".vcf"))
+        otherCaseCardNameMade();
+}
+
 // A single name inside a folder: never a path, "." or "..".
 bool plainName(QByteArrayView name)
 {
@@ -222,6 +229,7 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
         int fd = ::openat(base, name.constData(), kFlags);
         if (fd < 0 && errno == ENOENT && create) {
             noteImageChange();
+            madeName(name);
             if (::mkdirat(base, name.constData(), 0777) != 0 && errno != EEXIST)
                 return fail(FsStatus::Failed);
             fd = ::openat(base, name.constData(), kFlags);
@@ -331,6 +339,11 @@ QStringList filesAt(int dir, bool sorted)
     return names;
 }
 
+bool entryNamesAt(int dir, QList<QByteArray>* names)
+{
+    return forEachEntry(dir, [&](const QByteArray& name, bool) { names->append(name); });
+}
+
 QString matchNameAt(int dir, const QString& name)
 {
     const QByteArray encoded = fsName(name);
@@ -411,6 +424,7 @@ FsStatus Staging::place(const QString& staged, int dir, const QString& name)
     const FsStatus kind = kindOf(dir, encoded, &st);
     if (kind == FsStatus::Link || kind == FsStatus::NotAFile || kind == FsStatus::Failed)
         return kind;
+    madeName(encoded);
     if (::renameat(from, fsName(staged).constData(), dir, encoded.constData()) != 0)
         return FsStatus::Failed;
     m_staged.removeOne(staged);
@@ -493,6 +507,7 @@ Created createWhole(int dir, const QByteArray& name, const QByteArray& bytes, Fd
     // worst, and the session that finds the marker takes it away).
     if (!isCovered)
         ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    madeName(name);
     // The file itself is linked where the system lets its opener do so;
     // else through its name in /proc.
     static std::atomic<bool> byPathOnly = false;
@@ -555,6 +570,7 @@ FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, Fd* ke
     if (!plainName(encoded))
         return FsStatus::Failed;
     noteImageChange();
+    madeName(encoded);
     // Non-blocking, so that a pipe placed in the image does not hang the open.
     Fd fd(::openat(dir, encoded.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.valid())

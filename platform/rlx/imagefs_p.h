@@ -52,8 +52,11 @@ QByteArray fsName(const QString& name);
 QString nameOf(const QByteArray& encoded);
 
 // Every change of an image's files goes through the functions here, which
-// tell the session holding the image's lock first (imagelock_p.h).
+// tell the session holding the image's lock first (imagelock_p.h), and tell
+// of a name ending in ".vcf" in another letter case (".VCF") that they make
+// (booknames.cpp): such a name takes a card number as "<n>.vcf" does.
 void noteImageChange();
+void otherCaseCardNameMade();
 
 // The folder `relative` ("telecom/pb") below the folder `root`; with
 // `create`, missing folders are made on the way.
@@ -69,6 +72,9 @@ FsStatus removeAt(int dir, const QString& name);
 // The regular files of a folder, without hidden ones (".name"); sorted in
 // natural order when asked.
 QStringList filesAt(int dir, bool sorted = true);
+// The names of every entry of a folder (files, folders, links), as the file
+// system holds them; false when it can't be read.
+bool entryNamesAt(int dir, QList<QByteArray>* names);
 // The entry of `dir` whose name equals `name` ignoring case (the name itself
 // first), else `name`.
 QString matchNameAt(int dir, const QString& name);

@@ -7,6 +7,7 @@
 #include "platform/rlx/writebatch_p.h"
 #include "platform/system/forked.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -57,13 +58,13 @@ uint64_t readChangeCount(int lock)
     return count;
 }
 
-void countImageChange(int lock)
+uint64_t countImageChange(int lock)
 {
     // The lock file is open for writing: only a full disk refuses the count
     // (its first write), and then the change it counts fails too.
     const uint64_t count = readChangeCount(lock) + 1;
     const ssize_t written = ::pwrite(lock, &count, sizeof count, kChangeCountAt);
-    (void)written;
+    return written == static_cast<ssize_t>(sizeof count) ? count : count - 1;
 }
 
 void noteImageChange()
@@ -103,8 +104,11 @@ ImageLock::ImageLock(const QString& dir, bool ofThread)
             mine.id = ImageId{st.st_dev, st.st_ino};
             mine.root = std::move(root);
         }
-        if (!mine.lock.valid() && !(mine.lock = openLock(mine.root.get(), &mine.lockFile)).valid())
-            return;
+        if (!mine.lock.valid()) {
+            mine.view = 0;
+            if (!(mine.lock = openLock(mine.root.get(), &mine.lockFile)).valid())
+                return;
+        }
         int taken = 0;
         while ((taken = ::flock(mine.lock.get(), LOCK_EX)) != 0 && errno == EINTR) {
         }
@@ -125,6 +129,13 @@ ImageLock::ImageLock(const QString& dir, bool ofThread)
         return;
     if (ofThread)
         lockTaken(mine.lock.get());
+    // Anyone else's change has moved the count since the thread's last
+    // session: what it learnt of the image goes.
+    if (const uint64_t count = readChangeCount(mine.lock.get()); mine.view == 0 || count != mine.count) {
+        static std::atomic<uint64_t> views{0};
+        mine.view = ++views;
+        mine.count = count;
+    }
     mine.kept = KeptInHold();
     m_outer = std::exchange(innermost, this);
     sessionOpened();
@@ -147,7 +158,8 @@ void ImageLock::changing()
     if (m_changed || !m_locked)
         return;
     m_changed = true;
-    countImageChange(lock());
+    // The thread's own change: what it learnt stands.
+    m_image->count = countImageChange(lock());
 }
 
 } // namespace rlx::detail

@@ -7,13 +7,15 @@
 // the lock file, under the lock and before its first change: a writer cut
 // off has counted what it left. A thread keeps the image's folder and lock
 // file open from one of its sessions to the next while the image's path
-// leads to the same folder and ".lock" is the same file, looked at each time
-// it takes the lock; what it reads of the image (phone.ini, info.log, the
-// fault plan, the staging folder) it keeps only while the lock stays taken,
-// so that a change made by a program that takes no lock is seen too. File
-// times are never asked. While the thread's walk keeps the lock between its
-// sessions nobody else takes it: each of its sessions then looks only
-// whether ".lock" is still the file whose lock it holds.
+// leads to the same folder and ".lock" is the same file; what it learns of
+// the image at some cost (which card numbers the book's names take) it keeps
+// while, besides, the count is as its own sessions left it: all three looked
+// at once each time it takes the lock. What is cheap to read (phone.ini,
+// info.log, the fault plan, the staging folder) it keeps only while the lock
+// stays taken, so that a change made by a program that takes no lock is
+// seen too. File times are never asked. While the thread's walk keeps the
+// lock between its sessions nobody else takes it: each of its sessions then
+// looks only whether ".lock" is still the file whose lock it holds.
 
 #include "platform/rlx/imagefs_p.h"
 
@@ -43,6 +45,8 @@ struct KeptImage {
     Fd root;
     Fd lock;
     ImageId lockFile; // which file the lock is open as
+    uint64_t count = 0; // the change count as the thread's sessions left it
+    uint64_t view = 0;
     KeptInHold kept;
 };
 
@@ -63,6 +67,10 @@ public:
     int lock() const { return m_image->lock.get(); }
     bool locked() const { return m_locked; }
     KeptInHold& kept() const { return m_image->kept; }
+    // A number that stays while nobody but this thread has changed the image
+    // since: what the thread learns of the image is kept under it. 0 where
+    // nothing is kept.
+    uint64_t view() const { return m_locked && m_ofThread ? m_image->view : 0; }
     // Before the session's first change of the image: the count goes up.
     void changing();
 
@@ -78,6 +86,6 @@ private:
 // The image's change count in its lock file `lock`, and one added to it by
 // the caller, who holds the lock.
 uint64_t readChangeCount(int lock);
-void countImageChange(int lock);
+uint64_t countImageChange(int lock);
 
 } // namespace rlx::detail
