@@ -88,6 +88,13 @@ TEST_F(TwoPrograms, AWalkLetsThePhoneGoBeforeItWaitsForTheStore)
     outlook::StoreWaits waits;
     waits.busy = std::chrono::milliseconds(3000);
     outlook::setStoreWaits(waits);
+    struct PutBack {
+        ~PutBack()
+        {
+            outlook::resetStoreWaits();
+            rlx::unregisterServer();
+        }
+    } putBack;
     OtherProgram other(storeFile, phoneDir);
     int imported = -1;
     QString error;
@@ -108,8 +115,6 @@ TEST_F(TwoPrograms, AWalkLetsThePhoneGoBeforeItWaitsForTheStore)
         error = QStringLiteral("the write to the store failed");
     }
     other.stop();
-    outlook::resetStoreWaits();
-    rlx::unregisterServer();
     EXPECT_EQ(imported, 1) << error.toStdString();
     EXPECT_TRUE(other.hadPhone());
 }
