@@ -3,6 +3,7 @@
 #include "platform/outlook/rollbackvfs_p.h"
 
 #include "platform/com/errorinfo.h"
+#include "platform/system/lockwait.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -381,8 +382,12 @@ int Db::onBusy(void* self, int count)
     using namespace std::chrono;
     auto& db = *static_cast<Db*>(self);
     const auto now = steady_clock::now();
-    if (count == 0)
+    if (count == 0) {
         db.m_busySince = now;
+        // Another program holds the store: this one keeps no lock of the
+        // phone meanwhile, which that program may be waiting for.
+        platform::letGoBeforeWaiting();
+    }
     const auto left = waits().busy - (now - db.m_busySince);
     if (left <= steady_clock::duration::zero())
         return 0;

@@ -2,11 +2,9 @@
 // case, looked up once per number where the book's other names are known.
 
 #include "platform/rlx/image_p.h"
-#include "platform/system/regular_file.h"
 
 #include <QSet>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace rlx::detail {
@@ -33,18 +31,14 @@ bool inAnyCase(int book, int32_t n)
 // numbers taken by names that differ from "<n>.vcf" in letter case only
 // ("5.VCF"). Looking a number up in each of its eight letter cases costs
 // more than the rest of a card's write; so those numbers are learnt from one
-// listing. Stale once anyone else adds or removes a name in the book: a
-// session of this system, on any thread or in any process, raises the
-// image's change count past the one kept; another program changes the book
-// folder's identity (its times) from the one kept as this thread's last
-// session ended. This thread's own new name in another letter case drops it
-// too.
+// listing, kept under the thread's view of the image (imagelock_p.h): a
+// change by anyone else that takes the lock ends it, and so does this
+// thread's own new name in another letter case. A name that a program which
+// takes no lock puts there is seen by the next listing.
 struct KnownBook {
     bool valid = false;
     ImageId image;
-    Fd folder;
-    platform::FileIdentity identity; // the book folder's
-    uint64_t count = 0;
+    uint64_t view = 0;
     QSet<int32_t> otherCase;
     // Numbers looked up in each case since the book was last listed.
     int64_t lookups = 0;
@@ -71,23 +65,16 @@ int32_t otherCaseNumber(QByteArrayView name)
     return n <= kLastFileNumber ? n : 0;
 }
 
-} // namespace
-
-bool ImageSession::bookNamesKnown(int book, bool learn)
+// Whether the names of the book open as `book` are known under `view`; with
+// `learn`, the book is listed where they are not.
+bool bookNamesKnown(int book, ImageId image, uint64_t view, bool learn)
 {
-    if (m_bookNamesChecked)
-        return true;
     KnownBook& known = knownBook;
-    struct stat st {};
-    if (::fstat(book, &st) != 0)
-        return false;
-    const platform::FileIdentity identity = platform::fileIdentity(st);
-    if (known.valid && known.image == m_handles.id() && identity == known.identity && countNow() == known.count) {
-        m_bookNamesChecked = true;
+    if (known.valid && view != 0 && known.image == image && known.view == view)
         return true;
-    }
     known.valid = false;
-    if (!learn)
+    struct stat st {};
+    if (!learn || view == 0 || ::fstat(book, &st) != 0)
         return false;
     // A listing costs far less than one look-up in each case per 8 names:
     // the book is listed again only after that many numbers were looked up
@@ -98,8 +85,6 @@ bool ImageSession::bookNamesKnown(int book, bool learn)
         return false;
     }
     known.lookups = 0;
-    // The times are taken before the listing: a change while it runs makes
-    // the next session list the book again.
     QList<QByteArray> names;
     if (!entryNamesAt(book, &names))
         return false;
@@ -107,40 +92,22 @@ bool ImageSession::bookNamesKnown(int book, bool learn)
     for (const QByteArray& name : names)
         if (const int32_t n = otherCaseNumber(name))
             known.otherCase.insert(n);
-    known.folder = Fd(::fcntl(book, F_DUPFD_CLOEXEC, 0));
-    if (!known.folder.valid())
-        return false;
-    known.image = m_handles.id();
-    known.identity = identity;
-    known.count = countNow();
+    known.image = image;
+    known.view = view;
     known.valid = true;
-    m_bookNamesChecked = true;
     return true;
 }
 
-void ImageSession::keepBookNames(uint64_t countAfter)
+} // namespace
+
+void otherCaseCardNameMade()
 {
-    KnownBook& known = knownBook;
-    if (!known.valid)
-        return;
-    // The session's own changes keep what is known unless it made a name in
-    // another case; a session that did not check the book may only have
-    // left it as it was.
-    struct stat st {};
-    const bool kept = countAfter != 0 && otherCaseCardNamesOnThisThread() == m_otherCaseNamesAtStart
-                      && known.image == m_handles.id() && ::fstat(known.folder.get(), &st) == 0
-                      && (m_bookNamesChecked || (platform::fileIdentity(st) == known.identity && countAfter - 1 == known.count));
-    if (!kept) {
-        known.valid = false;
-        return;
-    }
-    known.identity = platform::fileIdentity(st);
-    known.count = countAfter;
+    knownBook.valid = false;
 }
 
 bool ImageSession::cardNumberInUse(int book, int32_t n)
 {
-    if (!bookNamesKnown(book, true))
+    if (!bookNamesKnown(book, m_lock.id(), m_lock.view(), true))
         return inAnyCase(book, n);
     if (checkFileAt(book, QString::number(n) + QStringLiteral(".vcf")) != FsStatus::Missing)
         return true;

@@ -155,16 +155,14 @@ const QString kPlanFile = QStringLiteral("faults.txt");
 // after= and the first one due fires.
 template <class Matches> com::HRESULT evaluate(ImageSession& session, Matches matches)
 {
-    // Most images have no plan: one look serves the sessions that follow
-    // on this thread. Stale once anyone makes the plan file: a new entry
-    // moves the image folder's times from the ones kept, which are trusted
-    // only where the folder had already stood still when looked at (an
-    // entry made within the clock's step could leave them as they were).
-    if (session.knownWithoutPlanFile())
+    // Most images have no plan: one look serves the sessions of a hold of
+    // the lock.
+    std::optional<bool>& there = session.planFileThere();
+    if (there == false)
         return com::S_OK;
     if (const FsStatus plan = session.check(kPlanFile); plan != FsStatus::Ok) {
         if (plan != FsStatus::Failed)
-            session.noPlanFile();
+            there = false;
         return com::S_OK;
     }
     QStringList lines = readPlanLines(session);
@@ -258,6 +256,7 @@ QStringList readPlanLines(ImageSession& session)
 
 bool writePlanLines(ImageSession& session, const QStringList& lines)
 {
+    session.planFileThere().reset();
     if (lines.isEmpty()) {
         const FsStatus removed = session.remove(kPlanFile);
         return removed == FsStatus::Ok || removed == FsStatus::Missing;

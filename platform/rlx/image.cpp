@@ -2,7 +2,6 @@
 // writes shared by the server objects and the tool.
 
 #include "platform/rlx/image_p.h"
-#include "platform/rlx/walklock_p.h"
 #include "platform/com/errorinfo.h"
 #include "platform/rlx/rlx.h"
 #include "platform/rlx/writebatch_p.h"
@@ -12,13 +11,10 @@
 #include <QFile>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -28,46 +24,6 @@ namespace rlx::detail {
 namespace {
 
 const QString kPhoneIni = QStringLiteral("phone.ini");
-
-// phone.ini as this thread last read it. Every call of the server reads it
-// and it hardly ever changes. Stale once anyone writes or replaces the file:
-// seen by its identity (device, inode, size, change and modification
-// times) differing from the one kept. A write within the clock's step after
-// a read can leave those times as they were, so only a file that had
-// already stood still (settled) when read is kept. While the thread's walk
-// holds the lock since a call that found the file as kept, nobody else
-// writes it, and it is not looked at again.
-struct KnownPhoneIni {
-    QString dir;
-    platform::FileIdentity identity;
-    QByteArray bytes;
-    bool foundLast = false; // the thread's last read found the file as kept
-};
-
-FsStatus readPhoneIni(int root, const QString& dir, bool heldByWalk, QByteArray* bytes)
-{
-    thread_local KnownPhoneIni known;
-    if (heldByWalk && known.foundLast && known.dir == dir) {
-        *bytes = known.bytes;
-        return FsStatus::Ok;
-    }
-    struct stat st {};
-    const bool seen = ::fstatat(root, "phone.ini", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    const platform::FileIdentity identity = seen ? platform::fileIdentity(st) : platform::FileIdentity{};
-    known.foundLast = seen && known.dir == dir && identity == known.identity;
-    if (known.foundLast) {
-        *bytes = known.bytes;
-        return FsStatus::Ok;
-    }
-    const FsStatus read = readAt(root, kPhoneIni, bytes);
-    if (seen && read == FsStatus::Ok && platform::settled(identity)) {
-        known.dir = dir;
-        known.identity = identity;
-        known.bytes = *bytes;
-        known.foundLast = true;
-    }
-    return read;
-}
 const QString kInfoFile = kBookFolder + u'/' + kInfoName;
 
 
@@ -213,87 +169,35 @@ bool wildcardMatch(const QString& mask, const QString& name)
     return m == mask.size();
 }
 
-namespace {
-
-// info.log as this thread last wrote it in place, with its stamp (a card's
-// write reads it and the writer then reads it once more to learn the card's
-// name). Stale once anyone else writes or replaces the file: seen by its
-// device, inode, size or modification time differing from the stamp. That
-// time was set by this thread from the fine clock, which another writer's
-// time, taken by the file system in coarser steps, does not meet.
-struct KnownInfo {
-    std::optional<FileStamp> stamp;
-    QByteArray bytes;
-    Fd file; // open for writing
-};
-
-thread_local KnownInfo knownInfo;
-
-} // namespace
-
 // ---- the session ------------------------------------------------------------
-
-namespace {
-
-// The change count's place in the lock file, after the staging folder's mark.
-constexpr off_t kChangeCountAt = 8;
-
-std::atomic<uint64_t>& countedChanges()
-{
-    static std::atomic<uint64_t> counted{0};
-    return counted;
-}
-
-uint64_t readChangeCount(int lock)
-{
-    uint64_t count = 0;
-    if (::pread(lock, &count, sizeof count, kChangeCountAt) != static_cast<ssize_t>(sizeof count))
-        count = 0;
-    return count;
-}
-
-} // namespace
-
-uint64_t changesCountedByThisProcess()
-{
-    return countedChanges().load();
-}
 
 uint64_t ImageSession::changeCount() const
 {
-    return m_locked ? readChangeCount(m_handles.lock()) : 0;
+    return m_locked ? readChangeCount(m_lock.lock()) : 0;
 }
 
 ImageSession::ImageSession(QString dir)
-    : m_dir(std::move(dir)), m_handles(m_dir, !sessionOpenOnThisThread()), m_root(m_handles.root()),
-      m_threadChangesAtStart(imageChangesOnThisThread()), m_otherCaseNamesAtStart(otherCaseCardNamesOnThisThread())
+    : m_dir(std::move(dir)), m_lock(m_dir, !sessionOpenOnThisThread()), m_root(m_lock.root()),
+      m_locked(m_lock.locked()), m_staging(m_root)
 {
-    const int lock = m_handles.lock();
-    if (m_root < 0 || lock < 0)
-        return;
-    m_staging = Staging(m_root, lock);
-    if (m_handles.ofThread() && walkHoldsLock(lock)) {
-        m_locked = true;
-        m_heldByWalk = true;
-    } else {
-        int locked = 0;
-        while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        m_locked = locked == 0;
-        if (m_locked && m_handles.ofThread())
-            lockTaken(lock);
-    }
     if (!m_locked)
         return;
-    sessionOpened();
-    // phone.ini is read with the lock taken: reading it tells whether it is
-    // there, and nearly every session wants its settings.
-    QByteArray ini;
-    const FsStatus found = readPhoneIni(m_root, m_dir, m_heldByWalk, &ini);
-    if (found == FsStatus::Ok)
-        m_settings = Settings::parse(ini);
+    // phone.ini is read as the lock is taken: reading it tells whether it is
+    // there, and nearly every session wants its settings. Small, it is read
+    // anew each time, so that a change made without the lock is seen too.
+    KeptInHold& kept = m_lock.kept();
+    FsStatus found = FsStatus::Ok;
+    if (!kept.phoneIni) {
+        QByteArray ini;
+        found = readAt(m_root, kPhoneIni, &ini);
+        if (found == FsStatus::Ok)
+            kept.phoneIni = std::move(ini);
+    }
+    if (kept.phoneIni)
+        m_settings = Settings::parse(*kept.phoneIni);
     m_foundAtStart = found == FsStatus::Failed ? exists() : found == FsStatus::Ok;
-    if (*m_foundAtStart)
+    m_stagingClean = kept.stagingClean;
+    if (*m_foundAtStart && !m_stagingClean)
         recover();
 }
 
@@ -302,24 +206,8 @@ ImageSession::~ImageSession()
     if (!m_locked)
         return;
     if (m_staging.used())
-        syncImageLater(m_dir, m_handles.id(), m_root);
-    if (imageChangesOnThisThread() != m_threadChangesAtStart) {
-        const uint64_t count = countNow() + 1;
-        const bool counted =
-            ::pwrite(m_handles.lock(), &count, sizeof count, kChangeCountAt) == static_cast<ssize_t>(sizeof count);
-        if (counted) {
-            ++countedChanges();
-            m_handles.countLeft(count);
-        }
-        keepBookNames(counted ? count : 0);
-    }
-    // After the count: what the thread's next session finds starts from it.
-    m_handles.stagingLeft(m_stagingClean && !m_staging.outstanding(), m_staging.changed());
-    if (m_handles.ofThread())
-        sessionEnds(m_handles.lock());
-    else
-        ::flock(m_handles.lock(), LOCK_UN);
-    sessionClosed();
+        syncImageLater(m_dir, m_lock.id(), m_root);
+    m_lock.kept().stagingClean = m_stagingClean && !m_staging.outstanding();
 }
 
 bool ImageSession::exists() const
@@ -380,7 +268,10 @@ Settings& ImageSession::settings()
 
 bool ImageSession::saveSettings()
 {
-    return write(kPhoneIni, settings().serialize()) == FsStatus::Ok;
+    const QByteArray bytes = settings().serialize();
+    const bool saved = write(kPhoneIni, bytes) == FsStatus::Ok;
+    m_lock.kept().phoneIni = saved ? std::optional(bytes) : std::nullopt;
+    return saved;
 }
 
 PhoneDescription ImageSession::description()
@@ -419,13 +310,18 @@ bool ImageSession::readPlainFile(const QString& relative, QByteArray* bytes) con
 {
     if (m_root < 0)
         return false;
-    static const QByteArray kInfoPath = fsName(kInfoFile);
-    if (knownInfo.stamp && relative == kInfoFile && stampHolds(m_root, kInfoPath, *knownInfo.stamp)) {
-        *bytes = knownInfo.bytes;
-        m_infoAsStamped = true;
+    // info.log is read by nearly every change of the book: kept for the hold.
+    std::optional<QByteArray>& info = m_lock.kept().info;
+    const bool isInfo = relative == kInfoFile;
+    if (isInfo && info) {
+        *bytes = *info;
         return true;
     }
-    return readDirectly(m_root, relative, bytes);
+    if (!readDirectly(m_root, relative, bytes))
+        return false;
+    if (isInfo)
+        info = *bytes;
+    return true;
 }
 
 FsStatus ImageSession::write(const QString& relative, const QByteArray& bytes)
@@ -449,7 +345,7 @@ FsStatus ImageSession::writeNewEntry(int dir, const QString& name, const QByteAr
     constexpr qsizetype kOneBlock = 4096;
     Fd covered;
     if (!bytes.isEmpty() && bytes.size() <= kOneBlock)
-        covered = m_staging.coveredNewFile(m_dir, m_handles.id());
+        covered = m_staging.coveredNewFile(m_dir, m_lock.id());
     return detail::writeAt(m_staging, dir, name, bytes, true, std::move(covered));
 }
 
@@ -466,14 +362,6 @@ FsStatus ImageSession::check(const QString& relative) const
 QString ImageSession::calendarFile(int32_t index)
 {
     return kCalendarFolder + QStringLiteral("/%1.vcs").arg(index);
-}
-
-uint64_t ImageSession::countNow() const
-{
-    // Nothing but this session changes the count while it holds the lock.
-    if (const auto seen = m_handles.countSeen())
-        return *seen;
-    return readChangeCount(m_handles.lock());
 }
 
 FsStatus ImageSession::countCards(BookInfo* info) const
@@ -517,16 +405,16 @@ FsStatus ImageSession::readBookInfo(BookInfo* info)
 
 bool ImageSession::writeBookInfo(const BookInfo& info)
 {
-    return write(kInfoFile, bookInfoBytes(info)) == FsStatus::Ok;
+    const QByteArray bytes = bookInfoBytes(info);
+    const bool written = write(kInfoFile, bytes) == FsStatus::Ok;
+    KeptInHold& kept = m_lock.kept();
+    kept.info = written ? std::optional(bytes) : std::nullopt;
+    kept.infoFile = Fd();
+    return written;
 }
 
 void ImageSession::recover()
 {
-    // Most sessions find the staging folder as this thread's last one left it.
-    if (m_handles.stagingUnchanged(m_heldByWalk)) {
-        m_stagingClean = true;
-        return;
-    }
     const QStringList left = m_staging.leftovers();
     m_stagingClean = true;
     if (left.isEmpty())
@@ -550,10 +438,10 @@ void ImageSession::recover()
         m_staging.discard(name);
 }
 
-void ImageSession::removeEmptyEntries(const std::vector<FileIdentity>& covered)
+void ImageSession::removeEmptyEntries(const std::vector<CoveredFile>& covered)
 {
     std::unordered_map<ino_t, std::vector<uint32_t>> generations;
-    for (const FileIdentity& file : covered)
+    for (const CoveredFile& file : covered)
         generations[file.inode].push_back(file.generation);
     // Only a file the dead writer made: its inode with the generation it had.
     const auto madeByDeadWriter = [&](int dir, const QString& name, const struct stat& st) {
@@ -589,21 +477,18 @@ com::HRESULT ImageSession::changeBook(int book, const BookInfo& info, const std:
 {
     // info.log is rewritten in place: a change cut off before it is counted
     // again by whoever finds this process's marker without its holder.
-    if (!m_staging.holdMarker(m_dir, m_handles.id()))
+    if (!m_staging.holdMarker(m_dir, m_lock.id()))
         return code::PHONEFAILURE;
-    bookNamesKnown(book, false);
     if (const com::HRESULT r = change(); r != com::S_OK)
         return r;
-    // info.log as this session found it stamped is written through the file
-    // kept open.
+    // info.log is written over through the file kept open for the hold.
     const QByteArray text = bookInfoBytes(info);
-    const FsStatus written = m_infoAsStamped && knownInfo.stamp && knownInfo.file.valid()
-                                 ? rewriteStamped(knownInfo.file, text, &knownInfo.stamp)
-                                 : rewriteAt(book, kInfoName, text, &knownInfo.stamp, &knownInfo.file);
-    if (!knownInfo.stamp)
-        knownInfo.file = Fd();
-    knownInfo.bytes = knownInfo.stamp ? text : QByteArray();
+    KeptInHold& kept = m_lock.kept();
+    const FsStatus written =
+        kept.infoFile.valid() ? rewriteOpened(kept.infoFile.get(), text) : rewriteAt(book, kInfoName, text, &kept.infoFile);
+    kept.info = written == FsStatus::Ok ? std::optional(text) : std::nullopt;
     if (written != FsStatus::Ok) {
+        kept.infoFile = Fd();
         undo();
         // info.log may hold part of its new text: a file left in the
         // staging folder has the next session count the book again.
@@ -708,11 +593,6 @@ std::optional<uint64_t> imageChangeCount(const QString& dir)
     if (!session.locked())
         return std::nullopt;
     return session.changeCount();
-}
-
-uint64_t imageChangesOfThisProcess()
-{
-    return detail::changesCountedByThisProcess();
 }
 
 } // namespace rlx

@@ -5,7 +5,7 @@
 
 #include "platform/com/hresult.h"
 #include "platform/rlx/imagefs_p.h"
-#include "platform/rlx/imagehandles_p.h"
+#include "platform/rlx/imagelock_p.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/settings_p.h"
 
@@ -64,11 +64,9 @@ public:
     // it).
     com::HRESULT ready();
 
-    // No fault plan file in the image, as an earlier session found while
-    // the image folder's entries stay as they were; noPlanFile() tells that
-    // this session found none.
-    bool knownWithoutPlanFile() const { return m_handles.knownWithoutPlanFile(); }
-    void noPlanFile() { m_handles.noPlanFile(); }
+    // Whether faults.txt is there, as a session of this hold of the lock
+    // found it (none when not known).
+    std::optional<bool>& planFileThere() { return m_lock.kept().planFile; }
 
     // phone.ini, read on first use within this session.
     Settings& settings();
@@ -122,46 +120,29 @@ public:
     com::HRESULT writeMelody(int32_t slot, const QByteArray& midi);
 
     // How many sessions of any process have changed the image, as counted
-    // in its lock file (every session that changed a file adds one as it
-    // ends).
+    // in its lock file (imagelock_p.h).
     uint64_t changeCount() const;
 
 private:
     // op(folder, name) on the folder of a path in the image.
     template <class Op> FsStatus inFolderOf(const QString& relative, bool create, Op op) const;
     FsStatus countCards(BookInfo* info) const;
-    // The number n is taken in the phone book open as `book`.
+    // The number n is taken in the phone book open as `book` (booknames.cpp).
     bool cardNumberInUse(int book, int32_t n);
-    // Whether this thread knows which card numbers the book open as `book`
-    // has taken by names in another letter case (image.cpp); with `learn`,
-    // the book is listed where that is not known.
-    bool bookNamesKnown(int book, bool learn);
-    uint64_t countNow() const;
-    // At the end of a session that changed the image, counted as
-    // `countAfter`: what the thread knows of the book is kept or dropped.
-    void keepBookNames(uint64_t countAfter);
     void recover();
     // Takes away the empty entries a power cut may have left of new cards
     // and calendar entries made of the `covered` files.
-    void removeEmptyEntries(const std::vector<FileIdentity>& covered);
+    void removeEmptyEntries(const std::vector<CoveredFile>& covered);
 
     QString m_dir;
-    ImageHandles m_handles;
+    ImageLock m_lock;
     int m_root = -1;
     bool m_locked = false;
     std::optional<bool> m_foundAtStart; // phone.ini there when the lock was taken
     bool m_stagingClean = false;        // no leftovers in the staging folder at the start
-    Staging m_staging{-1, -1};
+    Staging m_staging;
     std::optional<Settings> m_settings;
-    uint64_t m_threadChangesAtStart = 0;
-    uint64_t m_otherCaseNamesAtStart = 0;
-    bool m_bookNamesChecked = false; // what the thread knows of the book holds in this session
-    mutable bool m_infoAsStamped = false; // info.log was found as this thread last wrote it
-    bool m_heldByWalk = false; // the thread's walk held the lock since its last session
 };
-
-// How many of the images' counted changes this process made.
-uint64_t changesCountedByThisProcess();
 
 // The result a file failure answers where the file is missing or not a
 // file: a link is refused with E_ACCESSDENIED, anything else PHONEFAILURE.

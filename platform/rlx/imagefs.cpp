@@ -2,7 +2,6 @@
 
 #include "platform/rlx/imagefs_p.h"
 
-#include "platform/rlx/imagehandles_p.h"
 #include "platform/rlx/writebatch_p.h"
 #include "platform/system/controlchars.h"
 
@@ -22,34 +21,13 @@
 namespace rlx::detail {
 
 namespace {
-thread_local uint64_t changesOnThisThread = 0;
-thread_local uint64_t otherCaseCardNames = 0;
 
-// A name made in the image: one like "5.VCF" is counted.
+// A name made in the image: one like "5.VCF" is told.
 void madeName(QByteArrayView name)
 {
     if (name.size() >= 4 && name.last(4).compare(".vcf", Qt::CaseInsensitive) == 0 && !name.endsWith(".vcf"))
-        ++otherCaseCardNames;
+        otherCaseCardNameMade();
 }
-} // namespace
-
-uint64_t otherCaseCardNamesOnThisThread()
-{
-    return otherCaseCardNames;
-}
-
-void noteImageChange()
-{
-    ++changesOnThisThread;
-}
-
-uint64_t imageChangesOnThisThread()
-{
-    return changesOnThisThread;
-}
-
-
-namespace {
 
 // A single name inside a folder: never a path, "." or "..".
 bool plainName(QByteArrayView name)
@@ -427,13 +405,6 @@ bool naturalLess(const QString& a, const QString& b)
 
 // ---- staging ----------------------------------------------------------------
 
-void Staging::changing()
-{
-    if (!m_changed && m_lock >= 0)
-        markStagingChanged(m_lock);
-    m_changed = true;
-}
-
 int Staging::folder(bool create)
 {
     // One look per session: a folder that was not there is only made when a
@@ -443,10 +414,8 @@ int Staging::folder(bool create)
         m_folder = openFolder(m_root, QLatin1String(kStagingFolderName), &status);
         m_looked = true;
     }
-    if (!m_folder.valid() && create) {
-        changing();
+    if (!m_folder.valid() && create)
         m_folder = openFolder(m_root, QLatin1String(kStagingFolderName), &status, true);
-    }
     return m_folder.get();
 }
 
@@ -455,7 +424,7 @@ QString Staging::stage(const QByteArray& bytes)
     const int dir = folder(true);
     if (dir < 0)
         return {};
-    changing();
+    noteImageChange();
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray name = "w" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
         const Fd fd(
@@ -502,7 +471,7 @@ void Staging::discard(const QString& staged)
     const int dir = folder(false);
     if (dir < 0 || staged.isEmpty())
         return;
-    changing();
+    noteImageChange();
     if (::unlinkat(dir, fsName(staged).constData(), 0) == 0)
         m_staged.removeOne(staged);
 }
@@ -531,7 +500,7 @@ void Staging::noteDeadWriter(int dir, const QByteArray& name)
     QByteArray bytes;
     if (readAt(dir, nameOf(name), &bytes) != FsStatus::Ok)
         return;
-    const std::vector<FileIdentity> files = coveredFilesOf(bytes);
+    const std::vector<CoveredFile> files = coveredFilesOf(bytes);
     m_deadWritersFiles.insert(m_deadWritersFiles.end(), files.begin(), files.end());
 }
 
@@ -539,7 +508,7 @@ bool Staging::holdMarker(const QString& dir, ImageId id)
 {
     if (!bookMarkerHeld(dir, id)) {
         const int staging = folder(true);
-        if (staging < 0 || !holdBookMarker(dir, id, m_root, staging, [this] { changing(); }))
+        if (staging < 0 || !holdBookMarker(dir, id, m_root, staging))
             return false;
     }
     m_used = true;
@@ -615,12 +584,9 @@ FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArra
     return placed;
 }
 
-namespace {
-
-// Writes bytes over the regular file open as `fd`, `before` as it was (its
-// time aside).
-FsStatus rewriteOpened(int fd, const FileStamp& before, const QByteArray& bytes, std::optional<FileStamp>* stamp)
+FsStatus rewriteOpened(int fd, const QByteArray& bytes)
 {
+    noteImageChange();
     const char* data = bytes.constData();
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::pwrite(fd, data + done, static_cast<size_t>(bytes.size() - done), done);
@@ -630,22 +596,11 @@ FsStatus rewriteOpened(int fd, const FileStamp& before, const QByteArray& bytes,
             return FsStatus::Failed;
         done += n;
     }
-    if (before.size > bytes.size() && ::ftruncate(fd, bytes.size()) != 0)
-        return FsStatus::Failed;
-    if (stamp) {
-        timespec times[2] = {{0, UTIME_OMIT}, {}};
-        if (::clock_gettime(CLOCK_REALTIME, &times[1]) == 0 && ::futimens(fd, times) == 0)
-            *stamp = FileStamp{before.device, before.inode, bytes.size(), times[1]};
-    }
-    return FsStatus::Ok;
+    return ::ftruncate(fd, bytes.size()) == 0 ? FsStatus::Ok : FsStatus::Failed;
 }
 
-} // namespace
-
-FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::optional<FileStamp>* stamp, Fd* kept)
+FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, Fd* kept)
 {
-    if (stamp)
-        stamp->reset();
     const QByteArray encoded = fsName(name);
     if (!plainName(encoded))
         return FsStatus::Failed;
@@ -660,26 +615,10 @@ FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::o
         return FsStatus::Failed;
     if (!S_ISREG(st.st_mode))
         return FsStatus::NotAFile;
-    const FsStatus written = rewriteOpened(fd.get(), FileStamp{st.st_dev, st.st_ino, st.st_size, {}}, bytes, stamp);
+    const FsStatus written = rewriteOpened(fd.get(), bytes);
     if (kept && written == FsStatus::Ok)
         *kept = std::move(fd);
     return written;
-}
-
-FsStatus rewriteStamped(const Fd& file, const QByteArray& bytes, std::optional<FileStamp>* stamp)
-{
-    const FileStamp was = **stamp;
-    stamp->reset();
-    noteImageChange();
-    return rewriteOpened(file.get(), was, bytes, stamp);
-}
-
-bool stampHolds(int root, const QByteArray& relative, const FileStamp& stamp)
-{
-    struct stat st {};
-    return ::fstatat(root, relative.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-           && st.st_dev == stamp.device && st.st_ino == stamp.inode && st.st_size == stamp.size
-           && st.st_mtim.tv_sec == stamp.modified.tv_sec && st.st_mtim.tv_nsec == stamp.modified.tv_nsec;
 }
 
 } // namespace rlx::detail

@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <sys/types.h>
 #include <vector>
@@ -28,9 +27,10 @@ struct ImageId {
     bool operator==(const ImageId&) const = default;
 };
 
-// Which file a new entry is: its inode and the generation the file system
-// gave it (a number that changes when an inode is used again).
-struct FileIdentity {
+// A new entry's file as a book marker covers it (writebatch_p.h): its
+// inode and the generation the file system gave it (a number that changes
+// when an inode is used again).
+struct CoveredFile {
     ino_t inode = 0;
     uint32_t generation = 0;
 };
@@ -53,16 +53,15 @@ enum class FsStatus {
 QByteArray fsName(const QString& name);
 QString nameOf(const QByteArray& encoded);
 
+// Every change of an image's files goes through the functions here, which
+// tell the session holding the image's lock first (imagelock_p.h), and tell
+// of a name ending in ".vcf" in another letter case (".VCF") that they make
+// (booknames.cpp): such a name takes a card number as "<n>.vcf" does.
+void noteImageChange();
+void otherCaseCardNameMade();
+
 // The folder `relative` ("telecom/pb") below the folder `root`; with
 // `create`, missing folders are made on the way.
-// Every change of an image's files goes through the functions here, which
-// count it for the thread: a session learns so whether it changed the image.
-void noteImageChange();
-uint64_t imageChangesOnThisThread();
-// How many names ending in ".vcf" in another letter case (".VCF", ".Vcf")
-// the thread has made: such a name takes a card number as "<n>.vcf" does.
-uint64_t otherCaseCardNamesOnThisThread();
-
 Fd openFolder(int root, const QString& relative, FsStatus* status, bool create = false);
 // The entry `name` of the folder `dir` is a regular file (Ok, with its size).
 FsStatus checkFileAt(int dir, const QString& name, int64_t* size = nullptr);
@@ -96,9 +95,7 @@ bool naturalLess(const QString& a, const QString& b);
 // bytes.
 class Staging {
 public:
-    // `lock`: the image's lock file, which holds the staging folder's change
-    // mark (imagehandles_p.h).
-    Staging(int root, int lock) : m_root(root), m_lock(lock) {}
+    explicit Staging(int root) : m_root(root) {}
 
     // The staged file's name, empty when the bytes can't be written.
     QString stage(const QByteArray& bytes);
@@ -111,7 +108,7 @@ public:
     QStringList leftovers();
     // The new entries that the markers among the leftovers whose process is
     // gone cover (writebatch_p.h).
-    const std::vector<FileIdentity>& coveredByDeadWriters() const { return m_deadWritersFiles; }
+    const std::vector<CoveredFile>& coveredByDeadWriters() const { return m_deadWritersFiles; }
     // This process holds a marker here for its changes to the book of the
     // image `dir` (see writebatch_p.h).
     bool holdMarker(const QString& dir, ImageId id);
@@ -122,25 +119,19 @@ public:
     // through this object.
     bool used() const { return m_used; }
     void wroteElsewhere() { m_used = true; }
-    // The staging folder was changed through this object.
-    bool changed() const { return m_changed; }
     // Files staged here and neither placed nor discarded.
     bool outstanding() const { return !m_staged.isEmpty(); }
 
 private:
     int folder(bool create);
-    // Before the first change of the folder: a new change mark.
-    void changing();
     void noteDeadWriter(int dir, const QByteArray& name);
 
     int m_root;
-    int m_lock;
     Fd m_folder;
     bool m_looked = false; // m_folder is the folder when there is one
     bool m_used = false;
-    bool m_changed = false;
     QStringList m_staged;
-    std::vector<FileIdentity> m_deadWritersFiles;
+    std::vector<CoveredFile> m_deadWritersFiles;
 };
 
 // Writes bytes to `name` in `dir` through the staging folder. A name known
@@ -150,27 +141,11 @@ private:
 // disk before its name is.
 FsStatus writeAt(Staging& staging, int dir, const QString& name, const QByteArray& bytes, bool missing = false,
                  Fd covered = Fd());
-// A file as a writer left it: which file, its size, and the time of its
-// last change, set by the writer from the fine clock so that a later change
-// by anyone (whose time the file system takes in coarser steps) moves it.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    int64_t size = 0;
-    timespec modified{};
-};
-
 // Writes bytes over the file `name` in `dir` in place (made when missing): no
 // new file, so a write cut off can leave a mix of old and new bytes. A link or
-// anything but a regular file is not written. With `stamp`, the file's time
-// is set from the fine clock and the stamp kept there (none when it can't be);
-// with `kept`, the file stays open there for rewriteStamped.
-FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, std::optional<FileStamp>* stamp = nullptr,
-                   Fd* kept = nullptr);
-// Writes bytes over the file open as `file`, which the caller found still
-// as its `stamp` (not empty) says, and stamps it again.
-FsStatus rewriteStamped(const Fd& file, const QByteArray& bytes, std::optional<FileStamp>* stamp);
-// Whether the file `relative` below `root` (not a link) is still as `stamp` says.
-bool stampHolds(int root, const QByteArray& relative, const FileStamp& stamp);
+// anything but a regular file is not written. With `kept`, the file stays
+// open there, to be written over again with rewriteOpened.
+FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, Fd* kept = nullptr);
+FsStatus rewriteOpened(int fd, const QByteArray& bytes);
 
 } // namespace rlx::detail

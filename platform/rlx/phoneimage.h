@@ -7,7 +7,8 @@
 //   picture.bmp          the phone's picture
 //   melody/<slot>.mid    the melody slots
 //   faults.txt           the fault plan
-//   .lock                locked for the whole of every operation
+//   .lock                locked for the whole of every operation; holds the
+//                        image's change count (imagelock_p.h)
 //   .tmp/                files being written, renamed into place when whole, and
 //                        the marks of processes changing the phone book
 //

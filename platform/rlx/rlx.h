@@ -154,11 +154,8 @@ public:
 };
 
 // How many times sessions of any process have changed the phone image in
-// `dir` (none when it can't be locked), and how many of those changes this
-// process made: over a span in which the two grew alike, nobody else
-// changed the phone.
+// `dir` (none when it can't be locked).
 std::optional<uint64_t> imageChangeCount(const QString& dir);
-uint64_t imageChangesOfThisProcess();
 
 // The newest calls (at least 10,000) seen by this process's objects, in
 // order, for tests: one line each,

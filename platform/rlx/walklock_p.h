@@ -7,6 +7,8 @@
 // stop following each other, and at the walk's end: no other thread or
 // timer is involved, so nothing else holds it.
 
+#include <cstdint>
+
 namespace rlx::detail {
 
 // At the start of a session of this thread on its own lock file `lock`:
@@ -24,8 +26,11 @@ void lockTaken(int lock);
 // let go now.
 void sessionEnds(int lock);
 // Lets go of the lock this thread's walk holds, if any (before its lock
-// file is closed or another is opened, before a flush waits for it, and
-// before a box waits for its answer).
+// file is closed or another is opened, before a flush waits for it, before a
+// box waits for its answer, and before the thread waits for the PIM store).
 void letGoOfWalkLock();
+// The monotonic clock in nanoseconds that bounds a walk's holds (tests set
+// their own; null puts the steady clock back).
+void setWalkClock(int64_t (*now)());
 
 } // namespace rlx::detail

@@ -3,7 +3,7 @@
 #include "platform/rlx/writebatch_p.h"
 
 #include "platform/rlx/imagefs_p.h"
-#include "platform/rlx/imagehandles_p.h"
+#include "platform/rlx/imagelock_p.h"
 #include "platform/rlx/walklock_p.h"
 #include "platform/system/deferred_sync.h"
 #include "platform/system/forked.h"
@@ -97,8 +97,9 @@ bool flushImage(PendingImage& image)
         }
         locked = r == 0;
     }
-    if (lock.valid())
-        markStagingChanged(lock.get());
+    // What it changes in the staging folder is counted as any change is.
+    if (locked)
+        countImageChange(lock.get());
     const bool synced = ::syncfs(image.root.get()) == 0;
     // A marker whose writes did not reach the disk, or that a session may be
     // relying on now, is left for a later session to find without its holder.
@@ -158,7 +159,7 @@ bool bookMarkerHeld(const QString& dir, ImageId id)
     return it != pending().images.end() && it->second->id == id && it->second->marker.valid();
 }
 
-bool holdBookMarker(const QString& dir, ImageId id, int root, int staging, const std::function<void()>& changing)
+bool holdBookMarker(const QString& dir, ImageId id, int root, int staging)
 {
     QMutexLocker guard(&pending().mutex);
     PendingImage* image = pendingImage(dir, id, root);
@@ -169,7 +170,7 @@ bool holdBookMarker(const QString& dir, ImageId id, int root, int staging, const
     Fd folder = duplicate(staging);
     if (!folder.valid())
         return false;
-    changing();
+    noteImageChange();
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray name =
             kMarkerLetter + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
@@ -280,9 +281,9 @@ Fd coveredNewFile(const QString& dir, ImageId id)
     return file;
 }
 
-std::vector<FileIdentity> coveredFilesOf(const QByteArray& marker)
+std::vector<CoveredFile> coveredFilesOf(const QByteArray& marker)
 {
-    std::vector<FileIdentity> files;
+    std::vector<CoveredFile> files;
     const QByteArrayView all(marker);
     // Only whole lines: one cut off by the writer's end named no file it
     // handed out.
@@ -296,7 +297,7 @@ std::vector<FileIdentity> coveredFilesOf(const QByteArray& marker)
         const qulonglong inode = line.first(space).toULongLong(&inodeOk);
         const uint generation = line.sliced(space + 1).toUInt(&generationOk);
         if (inodeOk && generationOk)
-            files.push_back(FileIdentity{static_cast<ino_t>(inode), generation});
+            files.push_back(CoveredFile{static_cast<ino_t>(inode), generation});
     }
     return files;
 }

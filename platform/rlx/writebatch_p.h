@@ -25,7 +25,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,9 +36,9 @@ inline constexpr char kMarkerLetter = 'b';
 // This process holds a marker in the image `dir`.
 bool bookMarkerHeld(const QString& dir, ImageId id);
 // Makes sure this process holds a marker in the staging folder `staging` of
-// the image `dir` (open as `root`); `changing` runs before the folder is
-// changed. False when the marker can't be made durable.
-bool holdBookMarker(const QString& dir, ImageId id, int root, int staging, const std::function<void()>& changing);
+// the image `dir` (open as `root`). False when the marker can't be made
+// durable.
+bool holdBookMarker(const QString& dir, ImageId id, int root, int staging);
 
 // The entry `name` of the staging folder is a marker a live process holds.
 bool heldMarker(int staging, const QString& name);
@@ -53,7 +52,7 @@ std::optional<uint32_t> generationOf(int fd);
 // marker in the image or the file system can't tell a file's generation.
 Fd coveredNewFile(const QString& dir, ImageId id);
 // The identities of the files a marker's bytes say it covers.
-std::vector<FileIdentity> coveredFilesOf(const QByteArray& marker);
+std::vector<CoveredFile> coveredFilesOf(const QByteArray& marker);
 
 // After a session of the image `dir` (open as `root`) wrote files: they are
 // made durable with the process's other pending writes, which then also

@@ -314,7 +314,8 @@ TEST_F(RlxServerTest, ANumberTakenInAnotherLetterCaseIsSkippedWhoeverTookIt)
 {
     // After enough adds the phone knows its book; "41.VCF" then comes through
     // the same store, from a session on another thread, or from a program
-    // that writes the folder itself, later.
+    // that writes the folder itself, which takes no lock: known once a
+    // change under the lock (here another store's) has followed it.
     const struct {
         const char* name;
         std::function<void()> take;
@@ -329,8 +330,7 @@ TEST_F(RlxServerTest, ANumberTakenInAnotherLetterCaseIsSkippedWhoeverTookIt)
              ASSERT_TRUE(card.open(QIODevice::WriteOnly));
              card.write("forty-one");
              card.close();
-             const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 2, 0}};
-             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(book).constData(), later, 0), 0);
+             std::thread([&] { EXPECT_EQ(write(*store(), "\\telecom\\cal\\note.txt", "a note"), S_OK); }).join();
          }},
     };
     for (const auto& c : cases) {

@@ -15,6 +15,21 @@ namespace rlxtest {
 
 using namespace com;
 
+// Whether the process `pid` waits for a file lock, as the kernel lists it.
+inline bool waitsForFileLock(qint64 pid)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        // "<n>: -> FLOCK ADVISORY WRITE <pid> ...": a request not yet granted.
+        if (words.size() > 5 && words[1] == "->" && words[2] == "FLOCK" && words[5] == QByteArray::number(pid))
+            return true;
+    }
+    return false;
+}
+
 class RlxServerTest : public testsupport::TestEnv {
 protected:
     void SetUp() override

@@ -4,7 +4,7 @@
 
 #include "platform/msgbox/msgbox.h"
 #include "platform/rlx/tests/serverfixture.h"
-#include "platform/system/regular_file.h"
+#include "platform/rlx/walklock_p.h"
 #include "platform/testsupport/waiting.h"
 
 #include <QFile>
@@ -22,6 +22,7 @@ namespace {
 using namespace com;
 
 using rlxtest::RlxServerTest;
+using rlxtest::waitsForFileLock;
 
 // Another program's try for the lock of the image in `dir`: a lock file
 // of its own, let go at once.
@@ -33,21 +34,6 @@ bool otherProgramGetsLock(const QString& dir)
     if (fd >= 0)
         ::close(fd);
     return got;
-}
-
-// Whether the process `pid` waits for a file lock, as the kernel lists it.
-bool waitsForFileLock(pid_t pid)
-{
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> words = line.simplified().split(' ');
-        // "<n>: -> FLOCK ADVISORY WRITE <pid> ...": a request not yet granted.
-        if (words.size() > 5 && words[1] == "->" && words[2] == "FLOCK" && words[5] == QByteArray::number(pid))
-            return true;
-    }
-    return false;
 }
 
 TEST_F(RlxServerTest, OthersGetTheImageAsACallEndsAndWhileAWalkGoesOn)
@@ -109,6 +95,89 @@ TEST_F(RlxServerTest, OthersGetTheImageAsACallEndsAndWhileAWalkGoesOn)
     EXPECT_TRUE(otherGetsIt());
 }
 
+// A walk's clock that moves only as the test says.
+class WalkClock {
+public:
+    WalkClock() { rlx::detail::setWalkClock([] { return nowNs.load(); }); }
+    ~WalkClock() { rlx::detail::setWalkClock(nullptr); }
+    WalkClock(const WalkClock&) = delete;
+    WalkClock& operator=(const WalkClock&) = delete;
+    void advanceMs(int ms) { nowNs += int64_t(ms) * 1'000'000; }
+
+private:
+    static inline std::atomic<int64_t> nowNs{1'000'000'000};
+};
+
+TEST_F(RlxServerTest, AWalkKeepsTheLockAtMost18MsAndNotAcrossAPauseOfItsCalls)
+{
+    const auto otherGetsIt = [&] { return otherProgramGetsLock(m_dir); };
+    WalkClock clock;
+    auto s = store();
+    rlx::ImageWalk walk;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Calls 1 ms apart keep it for 18 ms after it was taken...
+        list(*s, "\\telecom\\pb\\1.vcf");
+        for (int ms = 1; ms < 18; ++ms) {
+            clock.advanceMs(1);
+            list(*s, "\\telecom\\pb\\1.vcf");
+            ASSERT_FALSE(otherGetsIt()) << ms << " ms";
+        }
+        // ...and the call that ends at 18 ms lets it go.
+        clock.advanceMs(1);
+        list(*s, "\\telecom\\pb\\1.vcf");
+        EXPECT_TRUE(otherGetsIt());
+    }
+    // A call more than 2 ms after the one before lets it go as it ends.
+    list(*s, "\\telecom\\pb\\1.vcf");
+    ASSERT_FALSE(otherGetsIt());
+    clock.advanceMs(3);
+    list(*s, "\\telecom\\pb\\1.vcf");
+    EXPECT_TRUE(otherGetsIt());
+}
+
+TEST_F(RlxServerTest, AWalkThatLetsTheLockGoStandsAsideUntilAWaitingProgramHasIt)
+{
+    WalkClock clock;
+    auto s = store();
+    const QByteArray lockFile = QFile::encodeName(m_dir + QStringLiteral("/.lock"));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<int> step{0};
+        int waiterGotIt = 0;
+        int walkGotIt = 0;
+        std::thread waiter;
+        {
+            rlx::ImageWalk walk;
+            list(*s, "\\telecom\\pb\\1.vcf");
+            ASSERT_FALSE(otherProgramGetsLock(m_dir));
+            // Another program asks for the image while the walk holds it.
+            waiter = std::thread([&] {
+                const int fd = ::open(lockFile.constData(), O_RDWR | O_CLOEXEC);
+                if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) {
+                    waiterGotIt = ++step;
+                    ::flock(fd, LOCK_UN);
+                }
+                if (fd >= 0)
+                    ::close(fd);
+            });
+            ASSERT_TRUE(testsupport::waitUntil([] { return waitsForFileLock(::getpid()); }));
+            // The calls go on 1 ms apart; the one that ends the hold, and at
+            // once the next one: the other program has had the image between
+            // them.
+            for (int ms = 1; ms <= 18; ++ms) {
+                clock.advanceMs(1);
+                list(*s, "\\telecom\\pb\\1.vcf");
+            }
+            list(*s, "\\telecom\\pb\\1.vcf");
+            walkGotIt = ++step;
+        }
+        waiter.join();
+        EXPECT_EQ(waiterGotIt, 1);
+        EXPECT_EQ(walkGotIt, 2);
+    }
+}
+
 TEST_F(RlxServerTest, AWalkLooksAgainAtTheImageEachTimeItTakesTheLock)
 {
     auto s = store();
@@ -120,9 +189,6 @@ TEST_F(RlxServerTest, AWalkLooksAgainAtTheImageEachTimeItTakesTheLock)
     ASSERT_TRUE(card.open(QIODevice::WriteOnly));
     card.write("seven");
     card.close();
-    // Its phone.ini stands still long enough to be kept between calls.
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return platform::settled(platform::fileIdentity(other + QStringLiteral("/phone.ini"))); }));
     const QByteArray lockFile = QFile::encodeName(m_dir + QStringLiteral("/.lock"));
     // Another program that waits for the lock, does `change` with it taken
     // and lets it go, while the walk's calls follow each other.
