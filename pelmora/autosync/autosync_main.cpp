@@ -179,7 +179,8 @@ bool SyncMain()
     ProgramState& p = prog();
     progressOpen();
     const SavedWindow saved;
-    if (ComDrvCode::InitComm()) {
+    std::optional<rlx::ImageSyncHold> hold;
+    if (holdPhoneForRun(hold, "SyncMain") && ComDrvCode::InitComm()) {
         RunningMark running;
         busyCursor(true);
         progressStart();

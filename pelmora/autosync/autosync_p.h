@@ -4,8 +4,11 @@
 // out of a run.
 
 #include "pelmora/foundation/program_state.h"
+#include "platform/rlx/rlx.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace AutoSync {
 
@@ -22,6 +25,10 @@ void progressEntry(int written, bool withLine);
 bool progressState();
 void progressQuit();
 void busyCursor(bool busy);
+// Holds the phone for this run while another program's sync of it ends (as
+// long as the user does not cancel, up to ten minutes); false, told as the
+// error of `proc`, when that sync went on past the wait.
+bool holdPhoneForRun(std::optional<rlx::ImageSyncHold>& hold, const char* proc);
 // Marks a run as running with the automatic removal switched off; the
 // destructor restores both whatever way the run ends, so that the settings
 // saved afterwards keep the user's choice.

@@ -122,6 +122,11 @@ void prepareContacts()
 // an error ends the run with both given back and the progress window closed.
 template <class Body> void silentRun(const char* name, Body&& body)
 {
+    std::optional<rlx::ImageSyncHold> hold;
+    if (!holdPhoneForRun(hold, name)) {
+        progressQuit();
+        return;
+    }
     RunningMark running;
     const bool completed = trappedVoid("AutoSync", name, [&] { body(running); });
     if (!completed) {

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -151,6 +152,29 @@ public:
     ~ImageWalk();
     ImageWalk(const ImageWalk&) = delete;
     ImageWalk& operator=(const ImageWalk&) = delete;
+};
+
+// One sync of a phone image at a time, whatever the process: while the
+// object lives and held() says so, this process's sync holds the served
+// phone image, and another process's waits for it. Calls of every program
+// go on as ever meanwhile. The wait goes on while `keepWaiting` (asked
+// every 50 ms while another holds the image) says so; a phone image without
+// its lock file is not held.
+class ImageSyncHold {
+public:
+    explicit ImageSyncHold(const std::function<bool()>& keepWaiting);
+    ~ImageSyncHold();
+    ImageSyncHold(const ImageSyncHold&) = delete;
+    ImageSyncHold& operator=(const ImageSyncHold&) = delete;
+    bool held() const { return m_held; }
+    // Whether another process's sync held the image when this one came.
+    bool waited() const { return m_waited; }
+
+private:
+    void release();
+    int m_fd = -1;
+    bool m_held = false;
+    bool m_waited = false;
 };
 
 // How many times sessions of any process have changed the phone image in

@@ -168,6 +168,12 @@ com::ComPtr<com::IUnknown> newPorts(const Served& served, std::optional<int32_t>
     return std::make_shared<Ports>(served, generation);
 }
 
+QString servedImageDir()
+{
+    const auto& served = servedNow();
+    return served ? served->dir() : defaultImageDir();
+}
+
 } // namespace detail
 
 void registerServer(const QString& imageDir, const QString& program)

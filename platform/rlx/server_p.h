@@ -42,6 +42,9 @@ private:
 };
 using Served = std::shared_ptr<const ServedPhone>;
 
+// The phone image the present registration serves.
+QString servedImageDir();
+
 // The server's objects.
 com::ComPtr<com::IUnknown> newAtcPhone(const Served& served, std::optional<int32_t> generation);
 com::ComPtr<com::IUnknown> newPorts(const Served& served, std::optional<int32_t> generation);

@@ -2,15 +2,24 @@
 // store's write lock while it waits for the phone (as a second Pelmora does
 // in a batch of store writes) keeps no lock of the phone while it waits for
 // the store, so the two never wait on each other until the store's busy
-// time runs out.
+// time runs out. Two Pelmoras of two state folders on one store and one
+// phone, started together, end soon one after the other with every entry
+// once on each side.
 
 #include "program_processes.h"
 
+#include "pelmora/app/demo_data.h"
+#include "pelmora/app/main_modul.h"
+#include "pelmora/foundation/registry_funktions.h"
 #include "platform/outlook/store.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
 
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <fcntl.h>
@@ -117,6 +126,95 @@ TEST_F(TwoPrograms, AWalkLetsThePhoneGoBeforeItWaitsForTheStore)
     other.stop();
     EXPECT_EQ(imported, 1) << error.toStdString();
     EXPECT_TRUE(other.hadPhone());
+}
+
+QString card(const QString& name, int number)
+{
+    return QStringLiteral("BEGIN:VCARD\r\nVERSION:1.0\r\nN:%1;Given\r\nTEL;CELL:+49 171 %2\r\nEND:VCARD\r\n")
+        .arg(name)
+        .arg(number);
+}
+
+TEST_F(TwoPrograms, TwoPelmorasOnOneStoreAndPhoneEndSoonWithEachEntryOnce)
+{
+    // The first state folder holds the store and the phone; the second's are
+    // links to them. Both sync both ways.
+    const QString first = m_home.path() + QStringLiteral("/first");
+    const QString second = m_home.path() + QStringLiteral("/second");
+    const int synced = 300, added = 20;
+    namespace reg = Registry_funktions;
+    for (const QString& home : {first, second}) {
+        qputenv("CORVINA_HOME", QFile::encodeName(home));
+        Main_Modul::ensureDemoData(home, QDate::currentDate());
+        ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
+        ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncTyp"),
+                                       reg::RegVariant(int32_t(4))));
+    }
+    QDir(first + QStringLiteral("/phone")).removeRecursively();
+    QFile::remove(first + QStringLiteral("/pim.sqlite"));
+    { outlook::PimStore store(first + QStringLiteral("/pim.sqlite"), true); }
+    rlx::PhoneDescription d;
+    d.phonebookCapacity = 2000;
+    rlx::PhoneImage phone = rlx::PhoneImage::create(first + QStringLiteral("/phone"), d);
+    for (int i = 0; i < synced; ++i)
+        ASSERT_EQ(phone.addCard(card(QStringLiteral("Name%1").arg(i), i)), com::S_OK);
+    QDir(second + QStringLiteral("/phone")).removeRecursively();
+    QFile::remove(second + QStringLiteral("/pim.sqlite"));
+    ASSERT_TRUE(QFile::link(first + QStringLiteral("/phone"), second + QStringLiteral("/phone")));
+    ASSERT_TRUE(QFile::link(first + QStringLiteral("/pim.sqlite"), second + QStringLiteral("/pim.sqlite")));
+    const QString pelmora = testsupport::buildPath(QStringLiteral(PELMORA_PATH));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(programs::run(pelmora, {QStringLiteral("BOTH")}, first).status, Main_Modul::Ok);
+
+    // Three times: new entries on each side, then both programs at once.
+    const int rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        QByteArray stored;
+        for (int i = round * added; i < (round + 1) * added; ++i) {
+            ASSERT_EQ(phone.addCard(card(QStringLiteral("Phone%1").arg(i), 1000 + i)), com::S_OK);
+            stored += card(QStringLiteral("Store%1").arg(i), 2000 + i)
+                          .replace(QStringLiteral("VERSION:1.0"), QStringLiteral("VERSION:3.0"))
+                          .toUtf8();
+        }
+        programs::write(m_home.path() + QStringLiteral("/store.vcf"), stored);
+        QString error;
+        ASSERT_EQ(outlook::PimStore(first + QStringLiteral("/pim.sqlite"))
+                      .importVcf(m_home.path() + QStringLiteral("/store.vcf"), &error),
+                  added)
+            << error.toStdString();
+        QProcess one, two;
+        programs::prepare(one, first, programs::Screen::None);
+        programs::prepare(two, second, programs::Screen::None);
+        QElapsedTimer clock;
+        clock.start();
+        one.start(pelmora, {QStringLiteral("BOTH")});
+        two.start(pelmora, {QStringLiteral("BOTH")});
+        const programs::Ran ranOne = programs::finish(one);
+        const programs::Ran ranTwo = programs::finish(two);
+        EXPECT_EQ(ranOne.status, Main_Modul::Ok) << ranOne.err.toStdString();
+        EXPECT_EQ(ranTwo.status, Main_Modul::Ok) << ranTwo.err.toStdString();
+        // Alone a run of this home takes well under a second.
+        EXPECT_LT(clock.elapsed(), 20000);
+    }
+
+    QString phoneText;
+    ASSERT_EQ(phone.dump(&phoneText), com::S_OK);
+    const QString storeText =
+        outlook::PimStore(first + QStringLiteral("/pim.sqlite"), outlook::OpenMode::ReadOnly).dump(false);
+    const auto count = [](const QString& text, const QString& pattern) {
+        int n = 0;
+        for (auto it = QRegularExpression(pattern, QRegularExpression::MultilineOption).globalMatch(text); it.hasNext();
+             it.next())
+            ++n;
+        return n;
+    };
+    for (const QString& kind : {QStringLiteral("Name"), QStringLiteral("Phone"), QStringLiteral("Store")})
+        for (int i = 0; i < (kind == u"Name" ? synced : rounds * added); ++i) {
+            const QString name = kind + QString::number(i);
+            EXPECT_EQ(count(storeText, QStringLiteral("^  LastName: %1$").arg(name)), 1) << name.toStdString();
+            EXPECT_EQ(count(phoneText, QStringLiteral("^N:%1;").arg(name)), 1) << name.toStdString();
+        }
 }
 
 } // namespace
