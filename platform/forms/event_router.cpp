@@ -141,7 +141,7 @@ bool routeKey(Form* form, Control* control, QKeyEvent* e)
     }
     // Enter clicks the button that has the focus, else the window's default
     // button (a multi-line text box keeps it for a new line); Esc clicks the
-    // cancel button wherever the focus is.
+    // cancel button wherever the focus is, or closes a window that closes so.
     if (code == 13 || code == 27) {
         auto* focused = dynamic_cast<CommandButton*>(control);
         auto* multi = dynamic_cast<TextBox*>(control);
@@ -154,6 +154,11 @@ bool routeKey(Form* form, Control* control, QKeyEvent* e)
             target = roleButton(form, true);
         if (target) {
             target->setValue(true);
+            return true;
+        }
+        if (code == 27 && form->escapeCloses()) {
+            // As the close box: the window asks what it asks there.
+            form->window()->close();
             return true;
         }
     }
