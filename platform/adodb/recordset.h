@@ -29,7 +29,9 @@
 // - Filter takes one criterion of the same form ("" removes it); Sort takes
 //   "Field [ASC|DESC], ..." (texts without regard to case, Null first); both
 //   make the table's own order, so positions are those of the view. A row
-//   added later stands last until the next Filter or Sort.
+//   added later stands last until the next Filter or Sort. A key of fields
+//   of one type joined by "|" ("Phone|PhoneWork ASC") sorts by the first of
+//   them that holds a value.
 // - Bookmarks are row numbers that never change while the row exists.
 // - Change notification goes to listeners with 1-based view positions.
 
