@@ -89,7 +89,7 @@ CommandButton* roleButton(Form* form, bool defaultRole)
 
 } // namespace
 
-bool routeKey(Form* form, Control* control, QKeyEvent* e)
+bool routeKey(Form* form, Control* control, QKeyEvent* e, bool inPopup)
 {
     if (!form)
         return false;
@@ -156,7 +156,7 @@ bool routeKey(Form* form, Control* control, QKeyEvent* e)
             target->setValue(true);
             return true;
         }
-        if (code == 27 && form->escapeCloses()) {
+        if (code == 27 && form->escapeCloses() && !inPopup) {
             // As the close box: the window asks what it asks there.
             form->window()->close();
             return true;
@@ -179,13 +179,16 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e)
     };
     switch (e->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        if (routeKey(form, c, static_cast<QKeyEvent*>(e)))
+    case QEvent::KeyRelease: {
+        const auto* w = qobject_cast<QWidget*>(watched);
+        const bool inPopup = w && w->window() != c->existingWidget()->window();
+        if (routeKey(form, c, static_cast<QKeyEvent*>(e), inPopup))
             return true;
         // Handled here only; the window does not see it again.
         watched->event(e);
         e->accept();
         return true;
+    }
     case QEvent::MouseButtonPress:
         if (c->MouseDown) {
             auto* m = static_cast<QMouseEvent*>(e);
