@@ -120,6 +120,19 @@ protected:
         return grid.view()->model()->index(row - 1, col - 1).data().toString();
     }
     static int queued() { return rows(prog().CalendarPendingRecordset) + rows(prog().ContactPendingRecordset); }
+    // The started program with the store's calendar read, its search window
+    // opened from the active main window and holding the keys.
+    Find& startAndSearch()
+    {
+        start();
+        run("PLMReadOrganizerCal");
+        activate();
+        run("PLMFindEntry");
+        Find& search = Find::instance();
+        EXPECT_TRUE(search.Visible());
+        waitForKeys(search.window());
+        return search;
+    }
 };
 
 // The same under a window manager (openbox): it frames the windows, keeps
@@ -292,13 +305,8 @@ TEST_F(OnTheXServer, ARefusedCellEditNeverOpens)
 // types at once lands there. Esc empties the text, and then closes it.
 TEST_F(OnTheXServer, SearchTakesTheKeysAtOnceAndEscapeClosesIt)
 {
-    start();
-    run("PLMReadOrganizerCal");
-    activate();
-    run("PLMFindEntry");
-    Find& search = Find::instance();
-    ASSERT_TRUE(search.Visible());
-    waitForKeys(search.window());
+    Find& search = startAndSearch();
+    ASSERT_FALSE(HasFatalFailure());
     type(QStringLiteral("Lunch"));
     EXPECT_EQ(search.ComboSearchText.Text(), QStringLiteral("Lunch"));
     EXPECT_TRUE(search.SearchOK.Enabled());
@@ -483,13 +491,8 @@ TEST_F(UnderAWindowManager, TheOptionsDialogComesBackWhenMinimised)
 // stands above Search and holds the keys; Esc closes it.
 TEST_F(UnderAWindowManager, SortOverSearchStandsOnTopWithTheKeys)
 {
-    start();
-    run("PLMReadOrganizerCal");
-    activate();
-    run("PLMFindEntry");
-    Find& search = Find::instance();
-    ASSERT_TRUE(search.Visible());
-    waitForKeys(search.window());
+    Find& search = startAndSearch();
+    ASSERT_FALSE(HasFatalFailure());
     bool onTop = false;
     bool keys = false;
     const auto sort = forms::drive::whenShownModally([]() -> forms::Form& { return Sort::instance(); }, [&] {
@@ -520,12 +523,8 @@ TEST_F(UnderAWindowManager, SortOverSearchStandsOnTopWithTheKeys)
 // ("Pelmora search") is whole in its title bar.
 TEST_F(UnderAWindowManager, TheSearchQuestionsTitleIsWhole)
 {
-    start();
-    run("PLMReadOrganizerCal");
-    activate();
-    run("PLMFindEntry");
-    Find& search = Find::instance();
-    waitForKeys(search.window());
+    startAndSearch();
+    ASSERT_FALSE(HasFatalFailure());
     forms::QtMessageBoxPresenter shown;
     msgbox::setPresenter(&shown);
     struct Restore {
