@@ -472,11 +472,16 @@ TEST_F(UnderAWindowManager, TheOptionsDialogComesBackWhenMinimised)
                    xState(main().window()) == QLatin1String("Normal");
         });
         window->removeEventFilter(&seen);
-        // Drawn again, as the user sees them.
+        // Drawn again, as the user sees them: the grid too, no longer black.
         for (QWidget* shown : {main().window(), window}) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(shown, testsupport::kLongWaitMs));
             shown->repaint();
         }
+        QWidget* grid = main().GridEXCal.view()->viewport();
+        const QPoint inGrid = grid->mapToGlobal(QPoint(grid->width() - 5, grid->height() - 5));
+        testsupport::waitUntil([&] {
+            return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixel(inGrid) != qRgb(0, 0, 0);
+        });
         screenPicture(QStringLiteral("x_server_options_back_after_minimise"));
         forms::drive::mouseClick(dialog.cmdcancel);
     });
