@@ -175,11 +175,9 @@ TEST_F(HostProcessTest, TheSuitesPluginsOpenOnTheSimulatedPhoneWithThePhonesPict
                 false);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(output.contains(QStringLiteral("ready"))) << output.toStdString();
-    // Every plug-in started and found the phone's entry: the one box is the
-    // ring-tone editor's question at the close, as nothing was sent.
-    EXPECT_EQ(output.count(QStringLiteral("box:")), 1) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("box: [CVN 5.0 (Ringing Tone Editor)] If you exit CVN 5.0 now")))
-        << output.toStdString();
+    // Every plug-in started and found the phone's entry, and the close asks
+    // nothing: no plug-in has unsaved work.
+    EXPECT_EQ(output.count(QStringLiteral("box:")), 0) << output.toStdString();
 
     // As an installer would, the host left the model's picture settings.
     using namespace registry;

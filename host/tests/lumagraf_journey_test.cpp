@@ -202,6 +202,40 @@ TEST_F(LumagrafAnyScreen, APipeAsTheStartPictureLeavesTheEditorEmptyAndTheHostSt
     EXPECT_EQ(closeHost({6, 6}), 0);
 }
 
+// Closing the host asks each plug-in about its own unsaved work, and only
+// where there is some: an untouched host closes without a question; a
+// picture cut and turned black and white is named by the picture editor's
+// question alone, whose No keeps the host open.
+class CloseQuestions : public LumagrafAnyScreen, public ::testing::WithParamInterface<hostjourney::Language> {};
+
+TEST_P(CloseQuestions, NameTheWorkThereIsAndNoOther)
+{
+    startHost(GetParam().id);
+    EXPECT_EQ(closeHost({6, 6}), 0);
+    EXPECT_EQ(output().count(QStringLiteral("box:")), 0) << output().toStdString();
+
+    QImage photo(80, 60, QImage::Format_RGB32);
+    photo.fill(qRgb(200, 120, 40));
+    const QString photoPath = home() + QStringLiteral("/photo.png");
+    ASSERT_TRUE(photo.save(photoPath));
+    setStartPicture(photoPath);
+    startHost(GetParam().id);
+    run({QStringLiteral("click %1").arg(IDC_CUT), QStringLiteral("click %1").arg(IDC_DITHER)});
+    ASSERT_TRUE(enabled(control(IDC_BRIGHTNESS))) << "the picture is black and white";
+    run({QStringLiteral("grab ") +
+         testsupport::screenshotPath(QStringLiteral("host_close_question_") + QString::fromLatin1(GetParam().tag))});
+    const QString kept = run({QStringLiteral("answer 7"), QStringLiteral("close")});
+    EXPECT_EQ(kept.count(QStringLiteral("box:")), 1) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(QStringLiteral("(Lumagraf)] "))) << kept.toStdString();
+    EXPECT_TRUE(enabled(control(IDC_BRIGHTNESS))) << "No keeps the host and the picture";
+    EXPECT_EQ(closeHost({6, 6}), 0);
+    EXPECT_EQ(output().count(QStringLiteral("box:")), 2) << output().toStdString();
+    EXPECT_EQ(output().count(QStringLiteral("(Lumagraf)] ")), 2) << output().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CloseQuestions, ::testing::ValuesIn(hostjourney::kLanguages),
+                         hostjourney::languageName);
+
 // A plug-in behind another tab is hidden: the ring-tone editor, hidden at
 // the start, takes up the phone's name when its tab is chosen; the picture
 // editor speaks only on its own tab: the phone gone while another plug-in's

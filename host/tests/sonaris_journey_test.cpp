@@ -87,9 +87,11 @@ TEST_P(SonarisJourney, ReadChooseAndSendAClipToAUserDefinedTone)
     // Nothing of it is the registry's.
     EXPECT_EQ(phoneDependency(model, "NumberFixRt"), 40u);
 
-    // Closing asks about unsaved work; after a restart Read shows the same.
+    // The tones went to the phone as they were chosen: nothing is unsaved,
+    // and the host closes without a question. After a restart Read shows
+    // the same.
     EXPECT_EQ(closeHost({6}), 0);
-    EXPECT_TRUE(output().contains(QStringLiteral("box: ["))) << output().toStdString();
+    EXPECT_FALSE(output().contains(QStringLiteral("box: ["))) << output().toStdString();
     startHost();
     run({QStringLiteral("tab 1"), QStringLiteral("click ") + id(IDC_READ)});
     EXPECT_EQ(stateValue(id(IDC_TONES), QStringLiteral("selected")), QStringLiteral("6"));
@@ -139,6 +141,11 @@ TEST_P(SonarisJourney, ReadChooseAndSendAClipToAUserDefinedTone)
     picture(shot("7_clip_playing"));
     EXPECT_TRUE(waitForState(id(IDC_PLAY, 2), QStringLiteral("enabled"), 30000)) << "the clip's play never ended";
     EXPECT_FALSE(enabled(id(IDC_STOP, 2)));
+
+    // A melody opened and not yet sent is unsaved work: closing asks, and
+    // No keeps the host open.
+    const QString asked = run({QStringLiteral("answer 7"), QStringLiteral("close")});
+    EXPECT_EQ(asked.count(QStringLiteral("box: [")), 1) << asked.toStdString();
 
     // Transmit: the slot of User-defined 01 holds the clip's bytes, and the
     // phone's sound mode is as it was.

@@ -125,6 +125,8 @@ void MobileEntry::design()
 {
     setFixedBorder(true);
     setMinMaxButtons(false, false);
+    // Esc leaves the editor as its close box does, asking what that asks.
+    setEscapeCloses(true);
     Move(0, 0, 9000, 5200);
     for (int i = 0; i < 6; ++i) {
         EntryOptionImages(i).Move(200, 200, 240, 240);

@@ -93,6 +93,8 @@ void ContactEdit::design()
 {
     setFixedBorder(true);
     setMinMaxButtons(false, false);
+    // Esc leaves the editor as its close box does, asking what that asks.
+    setEscapeCloses(true);
     Move(0, 0, 10000, 6400);
     URLLabel.Move(240, 0, 1200, 255);
 

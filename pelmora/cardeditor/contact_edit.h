@@ -121,6 +121,8 @@ private:
     void saveAndClose();
     void deleteCommand();
     void saveAfterQuestion();
+    // Asks whether to close a contact without a name, its changes lost.
+    bool discardWithoutName();
     void setTargetsFromRow(adodb::Recordset& work);
     bool bothNamesEmpty();
     bool anyText();

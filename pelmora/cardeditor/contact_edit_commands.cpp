@@ -227,6 +227,15 @@ void ContactEdit::saveAfterQuestion()
     Allgemein::ResetMousCursor(*this);
 }
 
+bool ContactEdit::discardWithoutName()
+{
+    const QString prompt = QStringLiteral("This contact has no name, and a contact needs a last name or a first name "
+                                          "to be saved.\r\nClose it and discard your changes? Choose No to go back "
+                                          "and enter a name.");
+    return msgbox::MsgBox(prompt, msgbox::vbYesNo | msgbox::vbExclamation | msgbox::vbDefaultButton2,
+                          QStringLiteral("Pelmora")) == msgbox::vbYes;
+}
+
 void ContactEdit::vCardNeuBearbeitung(adodb::Recordset& w)
 {
     trappedVoid("ContactEdit", "vCardNeuBearbeitung", [&] {
@@ -336,9 +345,11 @@ void ContactEdit::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode)
         const bool anyTarget = PIMEintragCheck.Value() == 1 || MobileEintragCheck.Value() == 1;
         if (UnloadMode == forms::vbFormControlMenu && (!isNew() || anyTarget)) {
             if (bothNamesEmpty()) {
-                // Without a name nothing can be stored; an existing contact
-                // and a new one with typed text stay open instead of losing it.
-                if (!isNew() || anyText()) {
+                // Without a name nothing can be stored. Unchanged, the
+                // contact stays as it was and the window closes; changes are
+                // discarded only when the user says so, told why.
+                const bool changed = isNew() ? anyText() : vCardEditChangedControl(work()) != 0;
+                if (changed && !discardWithoutName()) {
                     Cancel = 1;
                     LastNameText.SetFocus();
                 }

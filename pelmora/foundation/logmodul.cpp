@@ -70,9 +70,9 @@ enum ContactLogField { KTransfer, KAction, KDate, KName, KPhone, KError, KErrorD
 const rowaccess::FieldList<std::size(kContactLog)> contactLogFields{namesOf(kContactLog)};
 enum ErrorLogField { EDate, EErrorNum, EErrorDesc, EModul, EProc };
 const rowaccess::FieldList<std::size(kErrorLog)> errorLogFields{namesOf(kErrorLog)};
-enum EntryField { Text, Typ, StartDate, StartTime, Company, PhoneWork, Phone, LastName, kEntryFields };
+enum EntryField { Text, Typ, StartDate, StartTime, Company, PhoneWork, Phone, LastName, PhoneMobile, kEntryFields };
 const rowaccess::FieldList<kEntryFields> entryFields{
-    {"Text", "Typ", "StartDate", "StartTime", "Company", "PhoneWork", "Phone", "LastName"}};
+    {"Text", "Typ", "StartDate", "StartTime", "Company", "PhoneWork", "Phone", "LastName", "PhoneMobile"}};
 
 using rowaccess::set;
 using rowaccess::text;
@@ -142,7 +142,12 @@ void writeTransferRow(adodb::Recordset& table, const vb::Error& error, int16_t& 
         errorDescField = f[CErrorDesc];
     } else {
         const int phoneField = text(table, e[Company]).size() > 0 ? e[PhoneWork] : e[Phone];
-        const QString phone = text(table, phoneField);
+        QString phone = text(table, phoneField);
+        // Where that number is empty, the one the contacts' grid shows in
+        // its phone column: most contacts from a phone carry no other.
+        for (const int other : {e[Phone], e[PhoneWork], e[PhoneMobile]})
+            if (phone.isEmpty() && other >= 0)
+                phone = text(table, other);
         const QString name = text(table, e[LastName]);
         logTable = &newLogRow(p.ContactLogRecordset);
         const auto f = contactLogFields.in(*logTable);

@@ -275,6 +275,11 @@ void Einstellungen::InitEinstellungen()
     // its edge, which must not touch the drop-down buttons.
     r(zeitraum_frame).Width =
         std::max(r(zeitraum_frame).Width, r(von_date).Left + dateWidth + 35 + float(forms::toTwips(forms::kFrameLinePixels)));
+    // The sync type frame above ends where the range frame ends, to the
+    // pixel the window shows.
+    const auto pixels = [](float twips) { return forms::toPixels(int(std::lround(twips))); };
+    r(typ_frame).Width = float(forms::toTwips(pixels(r(zeitraum_frame).Left) + pixels(r(zeitraum_frame).Width) -
+                                              pixels(r(typ_frame).Left)));
     r(Sync_Frame).Width = std::max(r(Sync_Frame).Width, r(zeitraum_frame).Left + r(zeitraum_frame).Width + 50);
 
     // Folder and font groups of the General page (sizes set here).

@@ -4,6 +4,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/registry_funktions.h"
 #include "pelmora/foundation/registry_funktions_settings.h"
+#include "pelmora/phone/mobile_status.h"
 #include "pelmora/phone/rlx_link.h"
 #include "platform/com/hresult.h"
 #include "platform/errors/numbers.h"
@@ -82,6 +83,7 @@ bool SetATCPort()
             if (set == com::E_INVALIDARG) {
                 // A port the PC does not have: the box names it and where
                 // the port is set.
+                Mobile::SetPhoneConnected(false);
                 const ErrorsCode::UserAction port(
                     QStringLiteral("The mobile's port %1 cannot be used.").arg(p.Port), {},
                     QStringLiteral("The port is the registry value Port of HKEY_LOCAL_MACHINE\\%1: set it to the "
@@ -103,7 +105,7 @@ bool SetATCPort()
 
 bool ATCInfo()
 {
-    return trapped("ATC", "ATCInfo", false, [] {
+    const auto read = [] {
         if (!SetATCPort())
             return false;
         ProgramState& p = prog();
@@ -129,6 +131,16 @@ bool ATCInfo()
         p.MobileIndexRange.First = first16;
         p.MobileIndexRange.Last = last16;
         return true;
+    };
+    return trapped("ATC", "ATCInfo", false, [&] {
+        try {
+            return read();
+        } catch (...) {
+            // The phone did not answer: the status bar says so while the box
+            // tells why.
+            Mobile::SetPhoneConnected(false);
+            throw;
+        }
     });
 }
 

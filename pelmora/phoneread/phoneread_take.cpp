@@ -5,6 +5,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/phone/mobile_status.h"
 #include "pelmora/phoneread/mobile_silentread.h"
 #include "pelmora/phoneread/phoneread_p.h"
 #include "pelmora/phoneread/vcal_merge.h"
@@ -102,6 +103,10 @@ bool toleratedReadFailure(com::HRESULT result, const QString& modul, const QStri
     ProgramState& p = prog();
     p.ReadErrorCount = vb::checked16(p.ReadErrorCount + 1);
     if (p.ReadErrorCount > p.MaxError) {
+        // The read ends here with the phone offline: the status bar says so
+        // while the box tells why.
+        if (p.GlobalCommandSilent == 0)
+            Mobile::SetPhoneConnected(false);
         ErrorsCode::ErrorHandler(error, modul, proc);
         return false;
     }

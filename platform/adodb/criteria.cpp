@@ -70,7 +70,10 @@ std::vector<SortKey> parseSortKeys(const QString& text, const FieldNames& names)
         if (words.isEmpty() || words.size() > 2)
             raise(err::InvalidArgument);
         SortKey key;
-        key.field = fieldOf(words[0], names);
+        const QStringList alternatives = words[0].split(QLatin1Char('|'));
+        key.field = fieldOf(alternatives.front(), names);
+        for (qsizetype i = 1; i < alternatives.size(); ++i)
+            key.standIns.push_back(fieldOf(alternatives[i], names));
         if (words.size() == 2) {
             if (words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0)
                 key.descending = true;

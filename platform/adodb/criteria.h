@@ -25,6 +25,9 @@ struct Criterion {
 
 struct SortKey {
     int field = -1;
+    // Fields whose value counts, the first that holds one, where `field`
+    // holds none.
+    std::vector<int> standIns;
     bool descending = false;
 };
 

@@ -425,6 +425,10 @@ void Recordset::setSort(const QString& keys)
 {
     d->requireOpen();
     std::vector<SortKey> parsed = parseSortKeys(keys, d->names);
+    for (const SortKey& key : parsed)
+        for (const int standIn : key.standIns)
+            if (d->fields[size_t(standIn)].type != d->fields[size_t(key.field)].type)
+                raise(err::InvalidArgument);
     d->commit();
     if (!d->orderHolds.empty()) {
         d->heldSort = Impl::HeldSort{keys.trimmed(), std::move(parsed)};

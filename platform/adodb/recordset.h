@@ -29,7 +29,9 @@
 // - Filter takes one criterion of the same form ("" removes it); Sort takes
 //   "Field [ASC|DESC], ..." (texts without regard to case, Null first); both
 //   make the table's own order, so positions are those of the view. A row
-//   added later stands last until the next Filter or Sort.
+//   added later stands last until the next Filter or Sort. A key of fields
+//   of one type joined by "|" ("Phone|PhoneWork ASC") sorts by the first of
+//   them that holds a value.
 //   While an OrderHold is on the table, a new Sort is kept until the last
 //   hold goes and made then: a walk by position keeps its rows in place.
 // - Bookmarks are row numbers that never change while the row exists.

@@ -369,6 +369,19 @@ struct Recordset::Impl {
         installView(std::move(order));
     }
 
+    // The value a row is sorted by: its key field's, else the first of the
+    // key's stand-ins that holds one.
+    static const Variant& sortValue(const Row& row, const SortKey& key)
+    {
+        const Variant* value = &row.values[size_t(key.field)];
+        for (const int standIn : key.standIns) {
+            if (!value->isNull() && !value->isEmpty() && !(value->isText() && value->stringValue().isEmpty()))
+                break;
+            value = &row.values[size_t(standIn)];
+        }
+        return *value;
+    }
+
     // Texts sort as the user's language orders them (Á beside A, Ø after
     // O), without regard to case; each row's text keys are made once.
     void sortView(std::vector<Row*>& order)
@@ -390,15 +403,15 @@ struct Recordset::Impl {
             index[i] = i;
             for (size_t k = 0; k < sortKeys.size(); ++k)
                 if (textKey[k] != SIZE_MAX)
-                    keys.push_back(collator.sortKey(order[i]->values[size_t(sortKeys[k].field)].stringValue()));
+                    keys.push_back(collator.sortKey(sortValue(*order[i], sortKeys[k]).stringValue()));
         }
         std::stable_sort(index.begin(), index.end(), [&](size_t ia, size_t ib) {
             const Row* a = order[ia];
             const Row* b = order[ib];
             for (size_t k = 0; k < sortKeys.size(); ++k) {
                 const auto& key = sortKeys[k];
-                const Variant& x = a->values[size_t(key.field)];
-                const Variant& y = b->values[size_t(key.field)];
+                const Variant& x = sortValue(*a, key);
+                const Variant& y = sortValue(*b, key);
                 int c = compareStored(fields[size_t(key.field)].type, x, y);
                 const bool blank = x.isNull() || x.isEmpty() || y.isNull() || y.isEmpty();
                 if (textKey[k] != SIZE_MAX && !blank)

@@ -89,7 +89,7 @@ CommandButton* roleButton(Form* form, bool defaultRole)
 
 } // namespace
 
-bool routeKey(Form* form, Control* control, QKeyEvent* e)
+bool routeKey(Form* form, Control* control, QKeyEvent* e, bool inPopup)
 {
     if (!form)
         return false;
@@ -141,7 +141,7 @@ bool routeKey(Form* form, Control* control, QKeyEvent* e)
     }
     // Enter clicks the button that has the focus, else the window's default
     // button (a multi-line text box keeps it for a new line); Esc clicks the
-    // cancel button wherever the focus is.
+    // cancel button wherever the focus is, or closes a window that closes so.
     if (code == 13 || code == 27) {
         auto* focused = dynamic_cast<CommandButton*>(control);
         auto* multi = dynamic_cast<TextBox*>(control);
@@ -154,6 +154,11 @@ bool routeKey(Form* form, Control* control, QKeyEvent* e)
             target = roleButton(form, true);
         if (target) {
             target->setValue(true);
+            return true;
+        }
+        if (code == 27 && form->escapeCloses() && !inPopup) {
+            // As the close box: the window asks what it asks there.
+            form->window()->close();
             return true;
         }
     }
@@ -174,13 +179,16 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* e)
     };
     switch (e->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        if (routeKey(form, c, static_cast<QKeyEvent*>(e)))
+    case QEvent::KeyRelease: {
+        const auto* w = qobject_cast<QWidget*>(watched);
+        const bool inPopup = w && w->window() != c->existingWidget()->window();
+        if (routeKey(form, c, static_cast<QKeyEvent*>(e), inPopup))
             return true;
         // Handled here only; the window does not see it again.
         watched->event(e);
         e->accept();
         return true;
+    }
     case QEvent::MouseButtonPress:
         if (c->MouseDown) {
             auto* m = static_cast<QMouseEvent*>(e);

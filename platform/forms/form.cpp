@@ -95,6 +95,25 @@ void FormWindow::resizeEvent(QResizeEvent* e)
         form->Form_Resize();
 }
 
+void FormWindow::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !form || form->offersMinimise() || !isMinimized())
+        return;
+    // A window without a minimise button that the window manager minimised
+    // all the same (some draw the button on every window, and take the
+    // windows it stands over along): it comes back at once, as nothing
+    // would bring it back where no task bar lists it.
+    QTimer::singleShot(0, this, [this] {
+        if (!form || !isMinimized())
+            return;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        raise();
+        activateWindow();
+    });
+}
+
 // ---- Form ----
 
 Form::Form(QString name) : m_name(std::move(name))
@@ -226,18 +245,38 @@ void Form::Show(int style, Form* owner)
         vb::Raise(400, m_name, QStringLiteral("Form already displayed; can't show modally"));
     m_window->hide();
     m_window->setWindowModality(Qt::ApplicationModal);
+    // The window that holds the keys stands above every other window of
+    // the program, those kept on top included.
+    const bool raisedOverTopmost = !m_topmost && otherTopmostShown();
+    if (raisedOverTopmost) {
+        m_topmost = true;
+        applyFlags();
+    }
     m_window->show();
     m_window->raise();
     QEventLoop loop;
     m_modalLoop = &loop;
     loop.exec(QEventLoop::DialogExec);
     m_modalLoop = nullptr;
+    if (raisedOverTopmost) {
+        m_topmost = false;
+        if (m_window)
+            applyFlags();
+    }
     if (m_window && m_window->isVisible()) {
         // Stays visible as a modeless window after a nested window ended the loop.
         m_window->setWindowModality(Qt::NonModal);
     } else if (m_window) {
         m_window->setWindowModality(Qt::NonModal);
     }
+}
+
+bool Form::otherTopmostShown() const
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != m_window && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint))
+            return true;
+    return false;
 }
 
 namespace {

@@ -149,6 +149,10 @@ public:
     // The window has just been shown (the first time or after a hide),
     // before it is drawn: work that only a seen window needs can wait for it.
     virtual void windowShown() {}
+    // Whether the window offers a minimise button (design time).
+    bool offersMinimise() const { return m_controlBox && m_minButton; }
+    // Whether Esc closes the window as its close box does (design time).
+    bool escapeCloses() const { return m_escapeCloses; }
 
 protected:
     // Design-time values of the window and its controls; runs on every
@@ -160,6 +164,9 @@ protected:
     void setMinMaxButtons(bool min, bool max);
     // The program's main window: the others open over it (design time).
     void setMainWindow(bool on) { m_mainWindow = on; }
+    // Esc closes the window as its close box does, where no control of it
+    // used the key and it has no cancel button (design time).
+    void setEscapeCloses(bool on) { m_escapeCloses = on; }
 
 private:
     friend class Control;
@@ -172,6 +179,7 @@ private:
     void destroyWidgets();
     void placeOver(Form* owner);
     void keepInsideScreen();
+    bool otherTopmostShown() const;
     QSize expectedFrameSize(const QWidget* like) const;
 
     QString m_name;
@@ -188,6 +196,7 @@ private:
     bool m_maxButton = true;
     bool m_topmost = false;
     bool m_mainWindow = false;
+    bool m_escapeCloses = false;
     // Since the window's load: code gave it a place; it has been shown.
     bool m_placed = false;
     bool m_shown = false;

@@ -26,6 +26,7 @@ protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 };
 
 // Installed on a control's widget and every widget inside it.
@@ -50,7 +51,8 @@ private:
 
 // Key handling shared by windows and controls: key preview, the control's
 // key events, the default and cancel buttons. True when the key was dropped
-// or used up.
-bool routeKey(Form* form, Control* control, QKeyEvent* e);
+// or used up. `inPopup`: the key came to a control's own pop-up (an open
+// list), whose Esc closes the pop-up only.
+bool routeKey(Form* form, Control* control, QKeyEvent* e, bool inPopup = false);
 
 } // namespace forms

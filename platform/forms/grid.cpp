@@ -183,9 +183,19 @@ void Grid::ReBind(bool)
 void Grid::applySortKeys()
 {
     QStringList keys;
-    for (const auto& [col, order] : m_sortKeys)
-        if (col >= 1 && col <= int(m_columns.size()))
-            keys << m_columns[std::size_t(col - 1)]->m_dataField + (order < 0 ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    const int fields = m_rs->Fields().Count();
+    for (const auto& [col, order] : m_sortKeys) {
+        if (col < 1 || col > int(m_columns.size()))
+            continue;
+        // A column sorts by what it shows: its field, or where that is
+        // empty the first of its stand-ins that holds a value.
+        const GridColumn& column = *m_columns[std::size_t(col - 1)];
+        QString key = column.m_dataField;
+        for (const int field : column.m_standIns)
+            if (field >= 0 && field < fields)
+                key += u'|' + m_rs->Fields(field).Name();
+        keys << key + (order < 0 ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    }
     if (m_rs->State() == adodb::adStateOpen)
         m_rs->setSort(keys.join(QStringLiteral(", ")));
 }
@@ -230,33 +240,6 @@ void Grid::applyColumn(GridColumn& c)
     m_view->setColumnWidth(c.m_index - 1, std::max(8, toPixels(c.m_width)));
 }
 
-namespace {
-
-// Widths for columns that need `need` within `room`: the smallest needs are
-// met first while each fits an even share of what is left; the others get
-// that share.
-std::vector<int> evenShares(const std::vector<int>& need, int room)
-{
-    std::vector<size_t> order(need.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return need[a] < need[b]; });
-    std::vector<int> width(need.size());
-    int left = std::max(room, 0);
-    for (size_t k = 0; k < order.size(); ++k) {
-        const int share = left / int(order.size() - k);
-        if (need[order[k]] > share) {
-            for (size_t rest = k; rest < order.size(); ++rest)
-                width[order[rest]] = left / int(order.size() - k);
-            break;
-        }
-        width[order[k]] = need[order[k]];
-        left -= need[order[k]];
-    }
-    return width;
-}
-
-} // namespace
-
 void Grid::FitColumnsToContents(int wideColumn)
 {
     // A grid not shown yet is fitted as it is shown: only then does it know
@@ -270,9 +253,10 @@ void Grid::FitColumnsToContents(int wideColumn)
     const int room = v->viewport()->width();
     QHeaderView* header = v->horizontalHeader();
     std::vector<GridColumn*> shown;
-    // What each column's cells need, and what its caption needs beyond that.
-    std::vector<int> texts;
-    std::vector<int> captions;
+    // Each column as wide as its caption and its texts: a caption is never
+    // cut, and a text only where it is wider than the whole grid. Where the
+    // columns need more than the grid's width, the grid scrolls sideways.
+    std::vector<int> width;
     for (auto& c : m_columns) {
         if (!c->m_visible)
             continue;
@@ -280,20 +264,11 @@ void Grid::FitColumnsToContents(int wideColumn)
         shown.push_back(c.get());
         const int cells =
             std::max(static_cast<QAbstractItemView*>(v)->sizeHintForColumn(i), header->minimumSectionSize());
-        texts.push_back(cells);
-        captions.push_back(std::max(header->sectionSizeHint(i) - cells, 0));
+        width.push_back(std::max(std::min(cells, room), header->sectionSizeHint(i)));
     }
     if (shown.empty())
         return;
-    // The texts come first: a caption, which its tool tip also tells, gets
-    // only the room the texts leave.
-    const int textsRoom = room - std::accumulate(texts.begin(), texts.end(), 0);
-    std::vector<int> width = textsRoom < 0 ? evenShares(texts, room) : texts;
-    if (textsRoom >= 0) {
-        const std::vector<int> extra = evenShares(captions, textsRoom);
-        for (size_t k = 0; k < width.size(); ++k)
-            width[k] += extra[k];
-    }
+    // Room left over goes to the wide column.
     const int used = std::accumulate(width.begin(), width.end(), 0);
     auto wide = std::find_if(shown.begin(), shown.end(), [&](GridColumn* c) { return c->m_index == wideColumn; });
     width[size_t(wide == shown.end() ? shown.size() - 1 : wide - shown.begin())] += std::max(room - used, 0);

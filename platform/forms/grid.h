@@ -195,12 +195,11 @@ public:
 
     QTableView* view();
 
-    // Sizes the shown columns to the texts of the rows in sight and then to
-    // their captions, within the grid's width: the texts first, each
-    // column that needs less than an even share keeping what it needs and
-    // the others sharing the rest evenly; the room the texts leave goes to
-    // the captions alike; room left over goes to `wideColumn` (its index
-    // from 1). Done again whenever the grid is shown.
+    // Sizes the shown columns to their captions and to the texts of the rows
+    // in sight: no caption is cut, and no text but one wider than the grid;
+    // columns that need more than the grid's width scroll sideways, and room
+    // left over goes to `wideColumn` (its index from 1). Done again whenever
+    // the grid is shown.
     void FitColumnsToContents(int wideColumn);
 
 protected:

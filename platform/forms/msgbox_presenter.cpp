@@ -3,11 +3,18 @@
 #include "platform/forms/screen.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace forms {
 namespace {
+
+// Room in pixels a title bar gives beside the title: the window's icon and
+// up to four buttons, with their gaps.
+constexpr int kTitleBarExtras = 140;
 
 // A button's text: the toolkit's name of its standard button in the
 // language of its translations (the program's language, where they are
@@ -66,6 +73,16 @@ MessageBox makeMessageBox(const msgbox::Request& request)
     for (auto& [b, a] : buttons)
         if (a == msgbox::vbCancel || (answers.size() == 1))
             box.setEscapeButton(b);
+    // Wide enough for its title, which the window manager writes in bold
+    // between the window's icon and its buttons: a short question under a
+    // long title must not cut the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int width = QFontMetrics(bold).horizontalAdvance(request.title) + kTitleBarExtras;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     return made;
 }
 

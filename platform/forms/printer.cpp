@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintDialog>
@@ -126,9 +127,42 @@ void Printer::EndDoc()
     ++m_jobs;
 }
 
+namespace {
+
+// A PDF file that is not there yet, beside `path` and named after it: the
+// file itself when it is free, else "name-2.pdf", "name-3.pdf", ...
+QString freeFileBeside(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return path;
+    const QString suffix = file.suffix().isEmpty() ? QString() : u'.' + file.suffix();
+    // "name-2" goes on as "name-3", not "name-2-2".
+    QString stem = file.completeBaseName();
+    int first = 2;
+    const qsizetype dash = stem.lastIndexOf(u'-');
+    bool numbered = false;
+    const int number = dash > 0 ? stem.mid(dash + 1).toInt(&numbered) : 0;
+    if (numbered && number >= 2) {
+        stem.truncate(dash);
+        first = number + 1;
+    }
+    for (int n = first;; ++n) {
+        const QString next = file.dir().filePath(stem + u'-' + QString::number(n) + suffix);
+        if (!QFileInfo::exists(next))
+            return next;
+    }
+}
+
+} // namespace
+
 bool Printer::ChoosePrinter(QWidget* parent, PrintChoice choice, const QString& title)
 {
     EndDoc();
+    // A print to a file is offered a file of its own: the last print stays
+    // as it was unless the user names it again (and says to overwrite it).
+    if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty())
+        m_printer->setOutputFileName(freeFileBeside(m_printer->outputFileName()));
     QPrintDialog dialog(m_printer.get(), parent);
     if (choice == PrintChoice::SetUp) {
         if (!title.isEmpty())

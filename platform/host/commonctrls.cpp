@@ -48,6 +48,14 @@ QWidget* SliderCtrl::makeWidget(QWidget* parent)
         slider->setTickPosition(QSlider::NoTicks);
     }
     slider->setRange(0, 100);
+    // A disabled slider looks disabled: a grey thumb and grey ticks, where
+    // the style would draw its thumb as bright as an enabled one's.
+    QPalette palette = slider->palette();
+    const QColor grey = palette.color(QPalette::Active, QPalette::Button).darker(140);
+    for (const QPalette::ColorRole role : {QPalette::Button, QPalette::Light, QPalette::Midlight})
+        palette.setColor(QPalette::Disabled, role, grey);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::Text));
+    slider->setPalette(palette);
     // Each user action moves the position first, then the parent hears of it.
     QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [this, slider](int action) {
         if (action == QAbstractSlider::SliderNoAction || action == QAbstractSlider::SliderMove)

@@ -61,7 +61,12 @@ QStringList FileDialog::nameFilters(const QString& filter)
             break;
         QString patterns = parts[i + 1];
         patterns.replace(u';', u' ');
-        QString name = parts[i];
+        QString name = parts[i].trimmed();
+        // A text that ends in its patterns ("Images (*.bmp, *.jpg)") shows
+        // them once, as the patterns themselves.
+        const qsizetype open = name.lastIndexOf(u'(');
+        if (open > 0 && name.endsWith(u')'))
+            name = name.left(open).trimmed();
         // Qt reads the patterns from the last parentheses of the entry.
         name.replace(u'(', u'[').replace(u')', u']');
         filters << name + QStringLiteral(" (") + patterns + u')';

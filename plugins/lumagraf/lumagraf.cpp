@@ -357,7 +357,9 @@ int CLumagraf::message(int id, const QString& arg)
 
 int CLumagraf::CloseLumagrafOK()
 {
-    if (!m_bAdjusted && !m_bRead && !m_canvas.GetUnsavedDrawing())
+    // Only work done here that would be lost asks: a picture cut, turned
+    // black and white, adjusted or drawn on, and neither sent nor saved.
+    if (!m_bAdjusted && !m_bFitted && !m_canvas.GetUnsavedDrawing())
         return 1;
     const QString caption =
         m_hostStrings.LoadString(host::IDS_HOST_TITLE) + QStringLiteral(" (") + own(IDS_TITLE) + u')';

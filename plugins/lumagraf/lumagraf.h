@@ -147,6 +147,9 @@ private:
     void OnButtonPen();
     void OnButtonRubber();
     void choosePen(unsigned state);
+    // The picture shown is one the user need not keep: opened, saved, sent
+    // or read from the phone.
+    void nothingUnsaved();
     void OnLeftKlick();
     void OnDisableSliderContrastBrightness();
     void OnButtonUndoDraw();
@@ -181,6 +184,9 @@ private:
     int m_bPhone = 0;
     int m_bAdjusted = 0;
     int m_bRead = 0;
+    // A picture cut to the phone's size (and what was made of it), neither
+    // sent nor saved yet.
+    int m_bFitted = 0;
     int m_bShown = 0;
     int m_nBitmapX = 101;
     int m_nBitmapY = 80;

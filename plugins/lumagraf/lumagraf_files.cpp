@@ -41,8 +41,7 @@ void CLumagraf::OnButtonOpen()
     noteLoaded(decoded);
     showLoaded();
     m_bRead = 0;
-    m_bAdjusted = 0;
-    m_canvas.SetUnsavedDrawing(0);
+    nothingUnsaved();
 }
 
 bool CLumagraf::writeBmp(const imagekit::CWinBmp& picture, const QString& path)
@@ -67,8 +66,7 @@ void CLumagraf::OnButtonSave()
     if (!writeBmp(*m_pCurrent, dialog.GetPathName()))
         return;
     m_bRead = 0;
-    m_bAdjusted = 0;
-    m_canvas.SetUnsavedDrawing(0);
+    nothingUnsaved();
 }
 
 void CLumagraf::OnButtonEdit()

@@ -173,6 +173,8 @@ void CLumagraf::OnLgButtonRead()
     m_bmpLoaded = picture;
     noteLoaded({});
     m_bRead = 1;
+    // The phone's own picture takes the place of what was made here.
+    nothingUnsaved();
     SetWorkState(1);
     m_pCurrent = &m_bmpLoaded;
     m_canvas.UpdateImage(m_pCurrent, m_dZoom, m_nWorkState);
@@ -247,9 +249,8 @@ void CLumagraf::OnLgButtonSend()
         const com::HRESULT hr = m_dravick.m_ptrIAtc->WritePicture(bytes);
         if (com::Failed(hr))
             CComError::ThrowCurrent(hr);
-        m_bAdjusted = 0;
         m_bRead = 0;
-        m_canvas.SetUnsavedDrawing(0);
+        nothingUnsaved();
     } catch (com::_com_error&) {
         message(IDS_NOT_TRANSFERRED);
     }

@@ -31,6 +31,7 @@ void CLumagraf::OnButtonCut()
     SetWorkState(2);
     m_btnDither.SetFocus();
     m_canvas.UpdateImage(m_pCurrent, m_dZoom, m_nWorkState);
+    m_bFitted = 1;
 }
 
 void CLumagraf::OnButtonDither()
@@ -75,6 +76,7 @@ void CLumagraf::OnButtonUndo()
         m_btnCut.SetFocus();
         m_pCurrent = &m_bmpLoaded;
         m_canvas.UpdateImage(m_pCurrent, m_dZoom, m_nWorkState);
+        m_bFitted = 0;
     } else if (m_nWorkState >= 3 && m_nWorkState <= 5) {
         m_nDrawCount = 0;
         SetWorkState(2);
@@ -83,6 +85,13 @@ void CLumagraf::OnButtonUndo()
         m_canvas.UpdateImage(m_pCurrent, m_dZoom, m_nWorkState);
     }
     m_bAdjusted = 0;
+    m_canvas.SetUnsavedDrawing(0);
+}
+
+void CLumagraf::nothingUnsaved()
+{
+    m_bAdjusted = 0;
+    m_bFitted = 0;
     m_canvas.SetUnsavedDrawing(0);
 }
 

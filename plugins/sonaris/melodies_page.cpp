@@ -370,6 +370,7 @@ bool CMelodiesDlg::OpenMelody(const QString& path)
         if (m_midi.WriteChannelFiles()) {
             InitTracksList();
             m_strCurPath = path;
+            m_bDone = 0;
             m_currentFile.SetWindowText(QFileInfo(path).fileName());
             m_file.SetWindowText(QFileInfo(path).fileName());
             opened = true;

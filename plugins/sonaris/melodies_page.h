@@ -22,7 +22,9 @@ public:
     void UpdateControls();
     int SelectedFileIsValid(const QString& path) const;
     QString GetCurFile() const { return m_strCurPath; }
-    int CloseOk() const { return m_bDone; }
+    // No melody opened, or the one opened was transmitted or saved: closing
+    // loses nothing.
+    int CloseOk() const { return m_strCurPath.isEmpty() || m_bDone; }
     void UpdateComboTone();
     long GetCurIndex();
     long GetOrigIndex();

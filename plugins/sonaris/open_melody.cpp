@@ -13,21 +13,6 @@
 
 using namespace sonaris;
 
-namespace {
-
-// "text|pattern|text|pattern||" as the name filters of the dialog.
-QStringList nameFilters(const QString& filter)
-{
-    const QStringList parts = filter.split(u'|', Qt::SkipEmptyParts);
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i].section(u'(', 0, 0).trimmed() + QStringLiteral(" (") +
-                       QString(parts[i + 1]).replace(u';', u' ') + u')';
-    return filters;
-}
-
-} // namespace
-
 COpenMelodyDlg::COpenMelodyDlg(QWidget* parent, const QString& filter, const std::optional<QString>& tempFolder)
     : m_strings(PluginLanguageResource(kModuleName)), m_relay(std::make_unique<MciEndRelay>([this] { OnButtonStop(); })),
       m_preview(tempFolder ? std::optional(*tempFolder + PreviewName()) : std::nullopt)
@@ -36,7 +21,7 @@ COpenMelodyDlg::COpenMelodyDlg(QWidget* parent, const QString& filter, const std
     m_dialog->setOption(QFileDialog::DontUseNativeDialog);
     m_dialog->setFileMode(QFileDialog::ExistingFile);
     m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    m_dialog->setNameFilters(nameFilters(filter));
+    m_dialog->setNameFilters(host::FileDialog::nameFilters(filter));
     m_dialog->setDirectory(host::fileDialogStartFolder());
     m_dialog->setWindowTitle(m_strings.LoadString(IDS_OPEN_MELODY));
 

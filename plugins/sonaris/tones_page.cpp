@@ -147,6 +147,7 @@ void CTonesMobileDlg::UpdateControls()
     UpdateSlider();
     const bool enabled = WasRead() && IsConnected();
     m_slider.EnableWindow(enabled);
+    m_volumeLabel.EnableWindow(enabled);
     m_list.EnableWindow(enabled);
     m_combo.EnableWindow(enabled);
     const bool modes = enabled && (!RtParent() || RtParent()->GetPhoneName() != QStringLiteral("K18"));

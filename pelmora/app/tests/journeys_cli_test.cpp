@@ -4,6 +4,7 @@
 // of their own.
 
 #include "program_processes.h"
+#include "window_manager.h"
 
 #include "pelmora/app/demo_data.h"
 #include "pelmora/app/main_modul.h"
@@ -467,25 +468,10 @@ TEST_F(OnADisplay, OrganiserMenuOpensByKeysAndEndsTheProgram)
 // settings keep its outer geometry and the next start gives it the same.
 TEST_F(OnADisplay, TheMainWindowKeepsItsGeometryAcrossStarts)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+    if (!WindowManager::available())
         GTEST_SKIP() << "needs openbox (scripts/deps.sh installs it)";
-    QProcess manager;
-    manager.start(QStringLiteral("openbox"), {});
-    ASSERT_TRUE(manager.waitForStarted(testsupport::kLongWaitMs));
-    // The manager has taken the screen once the root window names its
-    // check window, and that window is there.
-    const bool managing = testsupport::waitUntil(
-        [&] {
-            const QRegularExpression check(QStringLiteral("window id # (0x[0-9a-fA-F]+)"));
-            const QString root = tool(QStringLiteral("xprop"),
-                                      {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                     .out;
-            const QString id = check.match(root).captured(1);
-            return !id.isEmpty() &&
-                   properties(id, {QStringLiteral("_NET_WM_NAME")}).contains(QStringLiteral("Openbox"));
-        },
-        testsupport::kLongWaitMs, 100);
-    ASSERT_TRUE(managing) << "openbox did not take the screen";
+    WindowManager manager;
+    ASSERT_TRUE(manager.start()) << "openbox did not take the screen";
     // The window's geometry as saved, each value's stored line.
     const auto saved = [&] {
         QStringList lines;
@@ -536,8 +522,6 @@ TEST_F(OnADisplay, TheMainWindowKeepsItsGeometryAcrossStarts)
         EXPECT_EQ(shown, firstShown);
         EXPECT_EQ(closing, firstShown);
     }
-    manager.terminate();
-    manager.waitForFinished(testsupport::kLongWaitMs);
 }
 
 TEST_F(Journey, MyDataOutAgain)

@@ -641,9 +641,27 @@ TEST_F(WindowJourney, AFailedPhoneReadSaysWhichEntryAndWhatToTry)
 // read of both kinds, which reads the contacts after the calendar failed.
 // The box says, under its own text, what failed, then one cause in words
 // and one advice: the error's own where it names them, else that the mobile
-// did not answer and to check it. The status bar shows the phone offline.
+// did not answer and to check it. The status bar shows the phone offline,
+// already while the box is up.
 TEST_F(WindowJourney, AReadWithoutThePhoneSaysWhatFailedWithOneCauseAndOneAdvice)
 {
+    // The status bar as the user sees it beside each box.
+    struct StatusAtTheBox : msgbox::Presenter {
+        msgbox::ScriptedResponder* answers = nullptr;
+        QStringList seen;
+        int present(const msgbox::Request& request) override
+        {
+            forms::DoEvents();
+            seen << panel("MobileStatus").trimmed() + u'|' + panel("Mobile").trimmed();
+            return answers->present(request);
+        }
+    } status;
+    status.answers = &boxes;
+    msgbox::setPresenter(&status);
+    struct Restore {
+        msgbox::ScriptedResponder* boxes;
+        ~Restore() { msgbox::setPresenter(boxes); }
+    } restore{&boxes};
     start();
     const QString noAnswer = QStringLiteral("The mobile did not answer.");
     const QString notConnected = QStringLiteral("No mobile is connected to the PC.");
@@ -704,6 +722,8 @@ TEST_F(WindowJourney, AReadWithoutThePhoneSaysWhatFailedWithOneCauseAndOneAdvice
         EXPECT_FALSE(forms::drive::grabBox(boxes.shown()[before], QString::fromLatin1(c.picture)).isEmpty());
         EXPECT_EQ(panel("MobileStatus").trimmed(), QStringLiteral("Offline"));
         EXPECT_EQ(panel("Mobile").trimmed(), QStringLiteral("No mobile"));
+        ASSERT_FALSE(status.seen.isEmpty());
+        EXPECT_EQ(status.seen.back(), QStringLiteral("Offline|No mobile")) << "while the box was up";
     }
     main().Move(0, 0, 15000, 9000);
     EXPECT_FALSE(forms::drive::grabWindow(main(), QStringLiteral("journey_read_without_phone_offline")).isEmpty());

@@ -5,23 +5,32 @@
 // the mouse, and the edits land in the store or in the queue.
 
 #include "running_program.h"
+#include "window_manager.h"
 
+#include "pelmora/foundation/errorscode.h"
 #include "pelmora/logwindows/log_form.h"
 #include "pelmora/logwindows/logsummaryform.h"
+#include "pelmora/options/einstellungen.h"
 #include "pelmora/smallwindows/find.h"
+#include "pelmora/smallwindows/sort.h"
+#include "platform/forms/msgbox_presenter.h"
 #include "platform/forms/testing/layout_check.h"
 #include "platform/testsupport/waiting.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
@@ -111,6 +120,59 @@ protected:
         return grid.view()->model()->index(row - 1, col - 1).data().toString();
     }
     static int queued() { return rows(prog().CalendarPendingRecordset) + rows(prog().ContactPendingRecordset); }
+    // The started program with the store's calendar read, its search window
+    // opened from the active main window and holding the keys.
+    Find& startAndSearch()
+    {
+        start();
+        run("PLMReadOrganizerCal");
+        activate();
+        run("PLMFindEntry");
+        Find& search = Find::instance();
+        EXPECT_TRUE(search.Visible());
+        waitForKeys(search.window());
+        return search;
+    }
+};
+
+// The same under a window manager (openbox): it frames the windows, keeps
+// some above others and minimises them from their title bars.
+class UnderAWindowManager : public OnTheXServer {
+protected:
+    void SetUp() override
+    {
+        OnTheXServer::SetUp();
+        if (IsSkipped())
+            return;
+        if (!WindowManager::available())
+            GTEST_SKIP() << "needs openbox (scripts/deps.sh installs it)";
+        ASSERT_TRUE(m_manager.start()) << "openbox did not take the screen";
+    }
+    // The X server's state of a window (Normal, Iconic) as the manager set it.
+    static QString xState(QWidget* window)
+    {
+        const QString said = WindowManager::xprop({QStringLiteral("-id"), QString::number(window->winId()),
+                                                   QStringLiteral("WM_STATE")});
+        const QRegularExpression state(QStringLiteral("window state: (\\w+)"));
+        return state.match(said).captured(1);
+    }
+    // The managed windows from the bottom to the top.
+    static QStringList stacking()
+    {
+        const QString said = WindowManager::xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        QStringList ids;
+        for (const QString& id : said.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
+            ids << QString::number(id.trimmed().toULongLong(nullptr, 16));
+        return ids;
+    }
+    // The whole screen as the user sees it.
+    static void screenPicture(const QString& name)
+    {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(testsupport::screenshotPath(name), "PNG");
+    }
+
+private:
+    WindowManager m_manager;
 };
 
 // A cell of either grid edited by F2, by typing over it and by a click on
@@ -243,13 +305,8 @@ TEST_F(OnTheXServer, ARefusedCellEditNeverOpens)
 // types at once lands there. Esc empties the text, and then closes it.
 TEST_F(OnTheXServer, SearchTakesTheKeysAtOnceAndEscapeClosesIt)
 {
-    start();
-    run("PLMReadOrganizerCal");
-    activate();
-    run("PLMFindEntry");
-    Find& search = Find::instance();
-    ASSERT_TRUE(search.Visible());
-    waitForKeys(search.window());
+    Find& search = startAndSearch();
+    ASSERT_FALSE(HasFatalFailure());
     type(QStringLiteral("Lunch"));
     EXPECT_EQ(search.ComboSearchText.Text(), QStringLiteral("Lunch"));
     EXPECT_TRUE(search.SearchOK.Enabled());
@@ -264,56 +321,93 @@ TEST_F(OnTheXServer, SearchTakesTheKeysAtOnceAndEscapeClosesIt)
 
 // Print all of the log summary: the desktop's print dialog opens first and
 // names where the print goes; without a printer that is a PDF file the
-// user can change, and Print writes it there.
+// user can change, and Print writes it there. A second print is offered a
+// file of its own: the first print stays, and nothing asks to overwrite it.
 TEST_F(OnTheXServer, PrintingTheLogAsksWhereAndWritesThere)
 {
     start();
     run("PLMReadMobileCal");
     // A change written to the phone: the log has a row to print.
     typeInto(main().GridEXCal, calendarRow(QStringLiteral("Buy train tickets")), 7, QStringLiteral("Buy ferry tickets"));
-    QString target;
-    bool asked = false;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        answer.stop();
-        asked = true;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, testsupport::kLongWaitMs));
-        const QString picture = testsupport::screenshotPath(QStringLiteral("x_server_print_dialog"));
-        dialog->grab().save(picture, "PNG");
-        target = dialog->printer()->outputFileName();
-        key("Return");
-    });
-    const auto reader = forms::drive::whenShownModally([]() -> forms::Form& { return logSummaryForm::instance(); }, [&] {
-        logSummaryForm& summary = logSummaryForm::instance();
-        QMenu* menu = forms::drive::openMenu(summary.ActiveBarlog, QStringLiteral("logmenu"), QStringLiteral("Print"),
-                                             forms::drive::By::Mouse);
-        ASSERT_NE(menu, nullptr);
-        answer.start();
-        const QString caption =
-            summary.ActiveBarlog.Bands(QStringLiteral("Band2")).Tools(QStringLiteral("Printall")).Caption();
-        EXPECT_TRUE(forms::drive::chooseItem(menu, caption, forms::drive::By::Mouse)) << caption.toStdString();
-        forms::drive::mouseClick(summary.OKButton);
-    });
-    run("PLMLog");
-    EXPECT_TRUE(asked) << "the print dialog opened";
-    ASSERT_FALSE(target.isEmpty());
-    QFile pdf(target);
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << target.toStdString();
+    // One Print all through the summary's menu and the print dialog, Enter
+    // confirming what the dialog offers: the file it offered; a question
+    // to overwrite a file is answered No and ends the print.
+    bool overwriteAsked = false;
+    const auto printAll = [&](const QString& picture) {
+        QString target;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* question = qobject_cast<QMessageBox*>(modal); question && question->isVisible()) {
+                overwriteAsked = true;
+                answer.stop();
+                question->button(QMessageBox::No)->click();
+                QTimer::singleShot(0, [] {
+                    if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+                        dialog->reject();
+                });
+                return;
+            }
+            auto* dialog = qobject_cast<QPrintDialog*>(modal);
+            if (!dialog || !dialog->isVisible() || !target.isEmpty())
+                return;
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, testsupport::kLongWaitMs));
+            dialog->grab().save(testsupport::screenshotPath(picture), "PNG");
+            target = dialog->printer()->outputFileName();
+            // Pressed from a step of its own: a question the key brings up
+            // runs its own loop, in which this timer must go on looking.
+            QTimer::singleShot(0, [] { key("Return"); });
+        });
+        const auto reader = forms::drive::whenShownModally([]() -> forms::Form& { return logSummaryForm::instance(); }, [&] {
+            logSummaryForm& summary = logSummaryForm::instance();
+            QMenu* menu = forms::drive::openMenu(summary.ActiveBarlog, QStringLiteral("logmenu"), QStringLiteral("Print"),
+                                                 forms::drive::By::Mouse);
+            ASSERT_NE(menu, nullptr);
+            answer.start();
+            const QString caption =
+                summary.ActiveBarlog.Bands(QStringLiteral("Band2")).Tools(QStringLiteral("Printall")).Caption();
+            EXPECT_TRUE(forms::drive::chooseItem(menu, caption, forms::drive::By::Mouse)) << caption.toStdString();
+            forms::drive::mouseClick(summary.OKButton);
+        });
+        run("PLMLog");
+        return target;
+    };
+    const QString first = printAll(QStringLiteral("x_server_print_dialog"));
+    ASSERT_FALSE(first.isEmpty()) << "the print dialog opened";
+    QFile pdf(first);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << first.toStdString();
     EXPECT_EQ(pdf.read(5), QByteArray("%PDF-"));
+    pdf.close();
+    const QDateTime written = QFileInfo(first).lastModified();
+
+    const QString second = printAll(QStringLiteral("x_server_print_dialog_second"));
+    EXPECT_FALSE(overwriteAsked);
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(second, first) << "the dialog offers the first print's file again";
+    EXPECT_EQ(QFileInfo(first).lastModified(), written);
+    QFile again(second);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly)) << second.toStdString();
+    EXPECT_EQ(again.read(5), QByteArray("%PDF-"));
 }
 
 // The log's details, opened from the summary on the screen: each log's
-// columns fill its width, and no text is cut while another column has room
-// to give (a caption gets only the room its column's texts leave).
+// columns fill at least its width and cut neither a caption nor a text;
+// where they need more than the width, a scroll bar reaches the rest.
 TEST_F(OnTheXServer, LogDetailsCutNoTextWhileAnotherColumnHasRoom)
 {
     start();
+    // A sync that writes the store's fifty contacts to the phone, a change
+    // of the calendar and a program error: all three logs hold rows.
+    run("vCardView");
+    run("PLMAutoSync");
+    ASSERT_GE(rows(prog().ContactLogRecordset), 50);
+    run("vCalView");
     run("PLMReadMobileCal");
     typeInto(main().GridEXCal, calendarRow(QStringLiteral("Buy train tickets")), 7, QStringLiteral("Buy ferry tickets"));
+    expectBox(QStringLiteral("Description:"));
+    ErrorsCode::ErrorHandler(vb::Error(5, QStringLiteral("An invalid call")), QStringLiteral("Main_Form"),
+                             QStringLiteral("GridEXCal_ColumnHeaderClick"));
     bool shown = false;
     const auto details = forms::drive::whenShownModally([]() -> forms::Form& { return log_Form::instance(); }, [&] {
         shown = true;
@@ -321,12 +415,20 @@ TEST_F(OnTheXServer, LogDetailsCutNoTextWhileAnotherColumnHasRoom)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.window(), testsupport::kLongWaitMs));
         forms::drive::grabWindow(form, QStringLiteral("x_server_log_details"));
         EXPECT_TRUE(form.logAuflistung.Visible());
+        // Every contact written is logged with a number.
+        ASSERT_TRUE(form.logContact.Visible());
+        const QAbstractItemModel* contacts = form.logContact.view()->model();
+        for (int r = 0; r < contacts->rowCount(); ++r)
+            EXPECT_FALSE(contacts->index(r, 4).data().toString().isEmpty())
+                << contacts->index(r, 3).data().toString().toStdString();
         for (forms::Grid* grid : {&form.logAuflistung, &form.logContact, &form.GridEXPLMFehler}) {
-            if (!grid->Visible())
-                continue;
+            EXPECT_TRUE(grid->Visible()) << grid->Name().toStdString();
             QTableView* view = grid->view();
-            EXPECT_EQ(view->horizontalHeader()->length(), view->viewport()->width()) << grid->Name().toStdString();
-            EXPECT_EQ(forms::drive::columnsCutBesideRoom(*grid), QStringList()) << grid->Name().toStdString();
+            const int length = view->horizontalHeader()->length();
+            EXPECT_GE(length, view->viewport()->width()) << grid->Name().toStdString();
+            EXPECT_EQ(view->horizontalScrollBar()->isVisible(), length > view->viewport()->width())
+                << grid->Name().toStdString();
+            EXPECT_EQ(forms::drive::columnsCut(*grid), QStringList()) << grid->Name().toStdString();
         }
         form.Unload();
     });
@@ -336,6 +438,130 @@ TEST_F(OnTheXServer, LogDetailsCutNoTextWhileAnotherColumnHasRoom)
     });
     run("PLMLog");
     EXPECT_TRUE(shown) << "the details were shown";
+}
+
+// A window manager that draws a minimise button on every window minimises
+// the options dialog (and the main window it stands over) when asked: the
+// dialog, which has no such button of its own, comes back at once with the
+// main window, and Cancel closes it as usual.
+TEST_F(UnderAWindowManager, TheOptionsDialogComesBackWhenMinimised)
+{
+    start();
+    activate();
+    bool minimised = false;
+    bool back = false;
+    const auto options = forms::drive::whenShownModally([]() -> forms::Form& { return Einstellungen::instance(); }, [&] {
+        Einstellungen& dialog = Einstellungen::instance();
+        QWidget* window = dialog.window();
+        waitForKeys(window);
+        struct Seen : QObject {
+            bool* minimised;
+            explicit Seen(bool* m) : minimised(m) {}
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::WindowStateChange && static_cast<QWidget*>(o)->isMinimized())
+                    *minimised = true;
+                return false;
+            }
+        } seen(&minimised);
+        window->installEventFilter(&seen);
+        xdotool({QStringLiteral("windowminimize"), QString::number(window->winId())});
+        testsupport::waitUntil([&] { return minimised; });
+        back = testsupport::waitUntil([&] {
+            return window->isVisible() && !window->isMinimized() && xState(window) == QLatin1String("Normal") &&
+                   xState(main().window()) == QLatin1String("Normal");
+        });
+        window->removeEventFilter(&seen);
+        // Drawn again, as the user sees them: the grid too, no longer black.
+        for (QWidget* shown : {main().window(), window}) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(shown, testsupport::kLongWaitMs));
+            shown->repaint();
+        }
+        QWidget* grid = main().GridEXCal.view()->viewport();
+        const QPoint inGrid = grid->mapToGlobal(QPoint(grid->width() - 5, grid->height() - 5));
+        testsupport::waitUntil([&] {
+            return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixel(inGrid) != qRgb(0, 0, 0);
+        });
+        screenPicture(QStringLiteral("x_server_options_back_after_minimise"));
+        forms::drive::mouseClick(dialog.cmdcancel);
+    });
+    run("PLMComSettings");
+    EXPECT_TRUE(minimised) << "the window manager did not minimise the dialog";
+    EXPECT_TRUE(back) << "the dialog stayed minimised";
+    EXPECT_FALSE(Einstellungen::instance().isLoaded());
+    EXPECT_TRUE(main().window()->isVisible());
+}
+
+// Sort, modal, opened while Search (kept on top, modeless) is open: Sort
+// stands above Search and holds the keys; Esc closes it.
+TEST_F(UnderAWindowManager, SortOverSearchStandsOnTopWithTheKeys)
+{
+    Find& search = startAndSearch();
+    ASSERT_FALSE(HasFatalFailure());
+    bool onTop = false;
+    bool keys = false;
+    const auto sort = forms::drive::whenShownModally([]() -> forms::Form& { return Sort::instance(); }, [&] {
+        QWidget* window = Sort::instance().window();
+        const QString sortId = QString::number(window->winId());
+        const QString searchId = QString::number(search.window()->winId());
+        onTop = testsupport::waitUntil([&] {
+            const QStringList order = stacking();
+            return order.contains(searchId) && order.indexOf(sortId) > order.indexOf(searchId);
+        });
+        keys = testsupport::waitUntil([&] { return xFocus() == window->winId(); });
+        screenPicture(QStringLiteral("x_server_sort_over_search"));
+        key("Escape");
+        // Where the key went elsewhere, Sort goes so that the test ends.
+        if (Sort::instance().isLoaded())
+            Sort::instance().Unload();
+    });
+    run("PLMSort");
+    EXPECT_TRUE(onTop) << "Sort stands under Search";
+    EXPECT_TRUE(keys) << "the keys are not in Sort";
+    EXPECT_FALSE(Sort::instance().isLoaded());
+    EXPECT_TRUE(search.isLoaded());
+    key("Escape");
+    key("Escape");
+}
+
+// The question after a search hit, shown by the window system: its title
+// ("Pelmora search") is whole in its title bar.
+TEST_F(UnderAWindowManager, TheSearchQuestionsTitleIsWhole)
+{
+    startAndSearch();
+    ASSERT_FALSE(HasFatalFailure());
+    forms::QtMessageBoxPresenter shown;
+    msgbox::setPresenter(&shown);
+    struct Restore {
+        msgbox::ScriptedResponder* boxes;
+        ~Restore() { msgbox::setPresenter(boxes); }
+    } restore{&boxes};
+    int needed = 0;
+    int width = 0;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->text().contains(QStringLiteral("Continue search?")))
+            return;
+        answer.stop();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box, testsupport::kLongWaitMs));
+        testsupport::waitUntil([&] { return box->frameGeometry().size() != box->size(); });
+        QFont bold = box->font();
+        bold.setBold(true);
+        // The title, with the window's icon and three buttons beside it,
+        // each some 16 pixels and a gap.
+        needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 4 * 24;
+        width = box->frameGeometry().width();
+        screenPicture(QStringLiteral("x_server_search_question"));
+        key("n");
+    });
+    answer.start();
+    type(QStringLiteral("Dentist"));
+    key("Return");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return width > 0; })) << "the question did not come";
+    EXPECT_GE(width, needed) << "the title bar has no room for its title";
+    key("Escape");
 }
 
 } // namespace

@@ -297,18 +297,41 @@ TEST_F(CardEditorTest, CloseBoxAsksOnlyWhenSomethingChanged)
 
 TEST_F(CardEditorTest, CloseBoxWithoutNames)
 {
+    const QString why = QStringLiteral("This contact has no name");
+    // An existing contact whose names were emptied: the close says why it
+    // cannot be saved; No goes back to it, Yes closes it as it was.
     addContact(QStringLiteral("Smith"), 3);
     openCurrent();
     editor().LastNameText.setText(QString());
     editor().FirstNameText.setText(QString());
+    expectBox(why, msgbox::vbNo);
     EXPECT_FALSE(editor().Unload(forms::vbFormControlMenu));
     EXPECT_TRUE(editor().isLoaded());
     EXPECT_EQ(work().RecordCount(), 1);
-    editor().Unload(forms::vbFormCode);
+    expectBox(why, msgbox::vbYes);
+    EXPECT_TRUE(editor().Unload(forms::vbFormControlMenu));
+    EXPECT_EQ(work().RecordCount(), 0);
+    EXPECT_EQ(dump(), QStringList{"Smith 3 PM"});
 
-    // A new contact with typed text but no name stays open instead of losing it.
+    // A contact that came without a name closes unchanged without a word.
+    PLMADODB::vCardCreateNewRecord(grid());
+    rowaccess::set(grid(), "Phone", Variant(QStringLiteral("0170 5550100")));
+    rowaccess::set(grid(), "EntryType", Variant(int16_t(2)));
+    rowaccess::set(grid(), "Mobile", Variant(true));
+    grid().UpdateBatch();
+    openCurrent();
+    ASSERT_TRUE(editor().LastNameText.Text().isEmpty());
+    EXPECT_TRUE(editor().Unload(forms::vbFormControlMenu));
+    // Changed, it asks as above.
+    openCurrent();
+    editor().CityText.setText(QStringLiteral("Bonn"));
+    expectBox(why, msgbox::vbYes);
+    EXPECT_TRUE(editor().Unload(forms::vbFormControlMenu));
+
+    // A new contact with typed text but no name: the same question.
     openNew();
     editor().CityText.setText(QStringLiteral("Bonn"));
+    expectBox(why, msgbox::vbNo);
     EXPECT_FALSE(editor().Unload(forms::vbFormControlMenu));
     EXPECT_EQ(editor().CityText.Text(), QStringLiteral("Bonn"));
     editor().CityText.setText(QString());
@@ -321,6 +344,9 @@ TEST_F(CardEditorTest, CloseBoxWithoutNames)
     editor().MobileEintragCheck.setValue(0);
     EXPECT_TRUE(editor().Unload(forms::vbFormControlMenu));
     EXPECT_TRUE(sides.calls.isEmpty());
+    EXPECT_TRUE(boxes.unexpected().empty());
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().front().style, msgbox::vbYesNo | msgbox::vbExclamation | msgbox::vbDefaultButton2);
 }
 
 TEST_F(CardEditorTest, NewContactPicture)

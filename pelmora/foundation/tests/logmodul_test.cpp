@@ -39,7 +39,7 @@ protected:
         calendar.Fields("StartDate").setValue(Variant::fromDate(oledate::DateSerial(2026, 12, 24)));
         calendar.Fields("StartTime").setValue("14:30");
         calendar.Update();
-        for (const char* f : {"PIM", "Mobile", "LastName", "FirstName", "Company", "Phone", "PhoneWork"})
+        for (const char* f : {"PIM", "Mobile", "LastName", "FirstName", "Company", "Phone", "PhoneWork", "PhoneMobile"})
             contacts.Fields().Append(f, adodb::adBSTR);
         contacts.Open();
         contacts.AddNew();
@@ -158,13 +158,21 @@ TEST_F(RunLog, RowValuesAndTimeTexts)
     EXPECT_EQ(prog().TransferDateText, oledate::shortDateText(oledate::Now()));
     EXPECT_NE(prog().TransferEndText, first);
 
-    // A company contact is logged with its work phone, even an empty one.
+    // A company contact is logged with its work phone; without one, with
+    // the number its phone column shows, as a contact without a home number
+    // is (most contacts from a phone carry only a mobile number).
     contacts.Fields("Company").setValue("Acme");
     log(contacts, {});
-    EXPECT_EQ(contactLog(4).toString(), "");
+    EXPECT_EQ(contactLog(4).toString(), "0301234");
     contacts.Fields("PhoneWork").setValue("0409");
     log(contacts, {});
     EXPECT_EQ(contactLog(4).toString(), "0409");
+    // A contact with a mobile number alone.
+    for (const char* f : {"Company", "Phone", "PhoneWork"})
+        contacts.Fields(f).setValue("");
+    contacts.Fields("PhoneMobile").setValue("0170 5550100");
+    log(contacts, {});
+    EXPECT_EQ(contactLog(4).toString(), "0170 5550100");
 }
 
 TEST_F(RunLog, KindNames)

@@ -114,16 +114,14 @@ TEST_F(LogWindows, DetailWindowShowsTheThreeLogs)
     EXPECT_EQ(details().logContact.Columns(4).Caption(), "Name");
     EXPECT_EQ(details().GridEXPLMFehler.Columns(5).Caption(), "Function name");
     EXPECT_EQ(details().logContact.DataSource()->valueAt(1, 3).toString(), "Brandt");
-    // Each log's columns fill its width: nothing to scroll to, no room lost.
-    // A column whose texts need less than an even share shows them whole;
-    // no text is cut while a column has room to give: a caption gets only
-    // the room the texts leave (its tool tip tells it whole).
+    // Each log's columns fill at least its width and cut neither a caption
+    // nor a text: columns that need more than the width scroll sideways.
     forms::Grid* grids[] = {&details().logAuflistung, &details().logContact, &details().GridEXPLMFehler};
     const auto fillTheirGrids = [&] {
         for (forms::Grid* g : grids) {
             QTableView* v = g->view();
-            EXPECT_EQ(v->horizontalHeader()->length(), v->viewport()->width()) << g->Name().toStdString();
-            EXPECT_EQ(forms::drive::columnsCutBesideRoom(*g), QStringList()) << g->Name().toStdString();
+            EXPECT_GE(v->horizontalHeader()->length(), v->viewport()->width()) << g->Name().toStdString();
+            EXPECT_EQ(forms::drive::columnsCut(*g), QStringList()) << g->Name().toStdString();
         }
     };
     fillTheirGrids();

@@ -77,7 +77,7 @@ TEST_F(OptionsLayoutTest, SpotValues)
         {"tur_image", 3630, 3350, 480, 480},
         {"niederländisch_option", 4210, 570, 1800, 230},
         {"tuerkisch_option", 4210, 3470, 1800, 230},
-        {"typ_frame", 250, 100, 5950, 1855},
+        {"typ_frame", 250, 100, -1, 1855},
         {"ueberschreibt_Option", 300, 150, 2500, 400},
         {"fuellt_Option", 300, 650, 2500, 230},
         {"uebernimmt_Option", 300, 980, 2500, 400},
@@ -111,6 +111,9 @@ TEST_F(OptionsLayoutTest, SpotValues)
         EXPECT_FLOAT_EQ(d.layoutTwips().at(QString::fromLatin1(name)).Width, dateWidth) << name;
     EXPECT_FLOAT_EQ(d.layoutTwips().at(QStringLiteral("zeitraum_frame")).Width,
                     std::max(3500.0f, 2250 + dateWidth + 35 + forms::toTwips(forms::kFrameLinePixels)));
+    // The sync type frame ends where the range frame below it ends.
+    EXPECT_NEAR(d.layoutTwips().at(QStringLiteral("typ_frame")).Width,
+                2750 + d.layoutTwips().at(QStringLiteral("zeitraum_frame")).Width - 250, 15);
     EXPECT_FLOAT_EQ(d.layoutTwips().at(QStringLiteral("chinsimp_option")).Width, 2000);
     EXPECT_FLOAT_EQ(d.layoutTwips().at(QStringLiteral("chintra_option")).Height, 330);
     // The spare-places box measures "9999" in the user font.
@@ -334,7 +337,8 @@ TEST_F(OptionsLayoutTest, Pictures)
 
 // The range frame's etched line stands clear of its fields: the date
 // pickers' drop-down buttons and the unit list end a pixel or more before
-// it, in the user's formats and fonts of every width.
+// it, in the user's formats and fonts of every width; the sync type frame
+// above it ends where it ends.
 TEST_F(OptionsLayoutTest, TheRangeFramesLineStandsClearOfItsFields)
 {
     for (const char* profile : {"de-DE", "en-US", "ko-KR"}) {
@@ -363,6 +367,7 @@ TEST_F(OptionsLayoutTest, TheRangeFramesLineStandsClearOfItsFields)
             ASSERT_LT(line, picture.width());
             EXPECT_LT(place.right() + 1, line) << "the field reaches the frame's line at " << line;
         }
+        EXPECT_EQ(d.typ_frame.widget()->geometry().right(), range->geometry().right());
         if (QByteArray(profile) == "de-DE")
             forms::drive::grabWindow(d, QStringLiteral("options_sync_range_frame"));
         d.Unload();

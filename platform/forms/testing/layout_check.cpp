@@ -48,33 +48,25 @@ QStringList layoutFaults(Form& form, const std::vector<Placed>& parts)
     return faults;
 }
 
-QStringList columnsCutBesideRoom(Grid& grid)
+QStringList columnsCut(Grid& grid)
 {
     QTableView* view = grid.view();
     if (!view || !view->model())
         return {};
     QHeaderView* header = view->horizontalHeader();
+    const int room = view->viewport()->width();
     QStringList cut;
-    int unused = 0;
-    int shown = 0;
     for (int col = 0; col < view->model()->columnCount(); ++col) {
         if (view->isColumnHidden(col))
             continue;
-        ++shown;
-        const int texts = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(col);
+        const QString caption = view->model()->headerData(col, Qt::Horizontal).toString();
+        const int texts = std::min(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(col), room);
         const int width = view->columnWidth(col);
-        unused += std::max(width - std::max(texts, header->minimumSectionSize()), 0);
-        if (width < texts)
-            cut << QStringLiteral("%1 (%2 of %3 pixels)")
-                       .arg(view->model()->headerData(col, Qt::Horizontal).toString())
-                       .arg(width)
-                       .arg(texts);
+        if (width < header->sectionSizeHint(col))
+            cut << QStringLiteral("%1: caption (%2 of %3 pixels)").arg(caption).arg(width).arg(header->sectionSizeHint(col));
+        else if (width < texts)
+            cut << QStringLiteral("%1: texts (%2 of %3 pixels)").arg(caption).arg(width).arg(texts);
     }
-    // A pixel a column is lost to rounding.
-    if (unused <= shown)
-        return {};
-    for (QString& line : cut)
-        line += QStringLiteral(" beside %1 unused pixels").arg(unused);
     return cut;
 }
 

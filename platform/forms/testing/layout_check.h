@@ -28,11 +28,9 @@ Placed placed(QWidget* widget, const QString& name);
 // overlap; empty when the layout is sound. Hidden controls are not given.
 QStringList layoutFaults(Form& form, const std::vector<Placed>& parts);
 
-// The shown columns of a grid that cut a text of the rows in sight while
-// other columns are wider than their texts need (a column is never
-// narrower than the header's least section): one line per such column,
-// with the room the others leave unused; empty when every text is whole or
-// no column has room to give.
-QStringList columnsCutBesideRoom(Grid& grid);
+// The shown columns of a grid that cut their caption, or a text of the rows
+// in sight that is no wider than the grid: one line per such column, empty
+// when every caption and text is whole.
+QStringList columnsCut(Grid& grid);
 
 } // namespace forms::drive

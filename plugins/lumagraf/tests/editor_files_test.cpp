@@ -9,6 +9,8 @@
 #include "platform/system/testing/waiting_pipe.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
 
 namespace lumagraf::testing {
 namespace {
@@ -51,6 +53,33 @@ TEST_F(EditorFilesTest, TheStartPictureOpensWhenItDecodesAndLeavesTheEditorEmpty
         openEditor();
         EXPECT_EQ(editor().workState(), c.state);
         EXPECT_EQ(enabled(IDC_CUT), c.state == 1);
+        closeEditor();
+    }
+}
+
+// The open dialog's file types name their patterns once each, in English
+// and in German.
+TEST_F(EditorFilesTest, TheFileTypesNameTheirPatternsOnce)
+{
+    for (const uint32_t language : {0x0409u, 0x0407u}) {
+        SCOPED_TRACE(language);
+        setLanguage(language);
+        openEditor();
+        QStringList types;
+        host::setFileDialogResponder([&](host::FileDialog& d) {
+            QFileDialog* shown = d.fileDialogWidget();
+            if (auto* combo = shown->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+                for (int i = 0; i < combo->count(); ++i)
+                    types << combo->itemText(i);
+            shown->grab().save(testsupport::screenshotPath(QStringLiteral("lumagraf_open_dialog_types_%1").arg(language, 0, 16)));
+            return host::IDCANCEL;
+        });
+        click(IDC_OPEN);
+        host::setFileDialogResponder({});
+        ASSERT_EQ(types.size(), 2) << types.join(u'|').toStdString();
+        for (const char* pattern : {"*.bmp", "*.jpg", "*.png", "*.tif", "*.gif"})
+            EXPECT_EQ(types[0].count(QString::fromLatin1(pattern)), 1) << types[0].toStdString();
+        EXPECT_EQ(types[1].count(QStringLiteral("*.*")), 1) << types[1].toStdString();
         closeEditor();
     }
 }

@@ -263,10 +263,13 @@ TEST_F(EditorRoadTest, TheCloseCheckAsksAboutUnsavedWorkAndHonoursBothAnswers)
     setDependencies(QStringLiteral("M62"), {});
     openEditor();
     openFile(writePhoto(QStringLiteral("photo.png")));
+    // An opened picture is no unsaved work; cut and turned black and white
+    // it is, until it is sent or saved.
+    EXPECT_EQ(plugin->CloseOK(), 1);
     click(IDC_CUT);
     click(IDC_DITHER);
-    // Cut and black and white alone are no unsaved work.
-    EXPECT_EQ(plugin->CloseOK(), 1);
+    expectBox(QStringLiteral("unsaved changes in the Lumagraf will be lost"), msgbox::vbNo);
+    EXPECT_EQ(plugin->CloseOK(), 0);
     click(IDC_PEN);
     drag({at(5, 5), at(30, 20)});
     ASSERT_EQ(editor().canvas().GetUnsavedDrawing(), 1);
@@ -276,12 +279,18 @@ TEST_F(EditorRoadTest, TheCloseCheckAsksAboutUnsavedWorkAndHonoursBothAnswers)
     EXPECT_EQ(plugin->CloseOK(), 1);
     ASSERT_FALSE(boxes.shown().empty());
     EXPECT_EQ(boxes.shown().back().title, QStringLiteral("CVN 5.0 (Lumagraf)"));
-    // Undo stroke keeps the drawing unsaved; the pipeline's Undo drops it.
+    // Undo stroke keeps the drawing unsaved; the pipeline's Undo drops it,
+    // back to the cut picture, still unsaved; Undo again back to the
+    // picture as opened, nothing unsaved.
     click(IDC_UNDO_DRAW);
     expectBox(QStringLiteral("unsaved changes"), msgbox::vbYes);
     EXPECT_EQ(plugin->CloseOK(), 1);
     click(IDC_UNDO);
     EXPECT_EQ(editor().workState(), 2u);
+    expectBox(QStringLiteral("unsaved changes"), msgbox::vbYes);
+    EXPECT_EQ(plugin->CloseOK(), 1);
+    click(IDC_UNDO);
+    EXPECT_EQ(editor().workState(), 1u);
     EXPECT_EQ(plugin->CloseOK(), 1);
 }
 

@@ -4,6 +4,8 @@
 
 #include "plugins/sonaris/tests/dialog_fixture.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace sonaris::testing {
@@ -23,6 +25,16 @@ TEST_F(States, WithoutAPhoneEverythingButTheTabsIsOff)
     EXPECT_FALSE(enabled(IDC_READ));
     EXPECT_FALSE(tonesList()->isEnabled());
     EXPECT_FALSE(volumeSlider()->isEnabled());
+    // The volume looks as off as it is: its caption grey, the thumb of its
+    // slider grey where an enabled one's is bright.
+    EXPECT_FALSE(enabled(IDC_VOLUME_LABEL));
+    QSlider* volume = volumeSlider();
+    const QPoint thumb = handleOf(volume, volume->sliderPosition());
+    const int off = qGray(volume->grab().toImage().pixel(thumb));
+    volume->setEnabled(true);
+    const int on = qGray(volume->grab().toImage().pixel(thumb));
+    volume->setEnabled(false);
+    EXPECT_GT(on - off, 24) << "a disabled slider is drawn as an enabled one";
     EXPECT_FALSE(enabled(IDC_RING_ON));
     EXPECT_FALSE(in(tonesPage(), IDC_PLAY)->IsWindowEnabled());
     // The not-read defaults: 40 melodies, two user-defined, ring on,
