@@ -85,7 +85,6 @@ private:
     int m_dropDownWidth = 0;
     int m_appearance = 1;
     int m_borderStyle = 1;
-    bool m_internal = false;
     bool m_byUser = false;
 };
 
