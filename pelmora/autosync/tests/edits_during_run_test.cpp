@@ -20,7 +20,7 @@
 #include <functional>
 #include <map>
 
-namespace autosynctest {
+namespace autosynctest::editsduringrun {
 namespace {
 
 constexpr int kEntries = 16;
@@ -326,4 +326,4 @@ TEST_F(EditsDuringRun, AStoreAppointmentChangedAtAnyMomentEndsAsTheSameChangeMad
 }
 
 } // namespace
-} // namespace autosynctest
+} // namespace autosynctest::editsduringrun
