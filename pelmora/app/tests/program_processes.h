@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -155,6 +156,16 @@ inline QMap<QString, QByteArray> files(const QString& dir)
         all.insert(QDir(dir).relativeFilePath(path), bytes(path));
     }
     return all;
+}
+
+// How many lines of `text` match `pattern` (^ and $ at each line).
+inline int matchingLines(const QString& text, const QString& pattern)
+{
+    int n = 0;
+    for (auto it = QRegularExpression(pattern, QRegularExpression::MultilineOption).globalMatch(text); it.hasNext();
+         it.next())
+        ++n;
+    return n;
 }
 
 inline void write(const QString& path, const QByteArray& data)

@@ -174,13 +174,7 @@ TEST_F(ReRun, StoreContactsChangedByAnotherProgramThroughoutARunArriveOnceEach)
     QString phone;
     ASSERT_EQ(rlx::PhoneImage(at(home, "phone")).dump(&phone), com::S_OK);
     const QString store = storeText(home);
-    const auto count = [](const QString& text, const QString& pattern) {
-        int n = 0;
-        for (auto it = QRegularExpression(pattern, QRegularExpression::MultilineOption).globalMatch(text); it.hasNext();
-             it.next())
-            ++n;
-        return n;
-    };
+    const auto count = programs::matchingLines;
     for (int i = 0; i < cards; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(count(store, QStringLiteral("^  LastName: Name%1$").arg(i)), 1);

@@ -202,13 +202,7 @@ TEST_F(TwoPrograms, TwoPelmorasOnOneStoreAndPhoneEndSoonWithEachEntryOnce)
     ASSERT_EQ(phone.dump(&phoneText), com::S_OK);
     const QString storeText =
         outlook::PimStore(first + QStringLiteral("/pim.sqlite"), outlook::OpenMode::ReadOnly).dump(false);
-    const auto count = [](const QString& text, const QString& pattern) {
-        int n = 0;
-        for (auto it = QRegularExpression(pattern, QRegularExpression::MultilineOption).globalMatch(text); it.hasNext();
-             it.next())
-            ++n;
-        return n;
-    };
+    const auto count = programs::matchingLines;
     for (const QString& kind : {QStringLiteral("Name"), QStringLiteral("Phone"), QStringLiteral("Store")})
         for (int i = 0; i < (kind == u"Name" ? synced : rounds * added); ++i) {
             const QString name = kind + QString::number(i);
