@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -176,16 +175,6 @@ FileIdentity fileIdentity(const struct stat& st)
     id.ctimeSec = qint64(st.st_ctim.tv_sec);
     id.ctimeNsec = qint64(st.st_ctim.tv_nsec);
     return id;
-}
-
-bool settled(const FileIdentity& id)
-{
-    // Well beyond the clock's step.
-    constexpr qint64 kSettledNs = 100'000'000;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 ago = (qint64(now.tv_sec) - id.ctimeSec) * 1'000'000'000LL + (qint64(now.tv_nsec) - id.ctimeNsec);
-    return id.exists && ago > kSettledNs;
 }
 
 } // namespace platform

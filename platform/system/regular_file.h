@@ -63,11 +63,4 @@ FileIdentity fileIdentity(const QString& path);
 // The identity of the file `st` describes (from stat, fstat or fstatat).
 FileIdentity fileIdentity(const struct stat& st);
 
-// Whether the file last changed long enough ago that a change now would
-// give it other times. The kernel stamps files from a clock that moves in
-// steps of some milliseconds, so a file changed a moment after it was looked
-// at can keep the times it had then; what is learnt from a file that has not
-// settled holds only for that look.
-bool settled(const FileIdentity& id);
-
 } // namespace platform
