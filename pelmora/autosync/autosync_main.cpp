@@ -5,6 +5,7 @@
 #include "pelmora/autosync/autosync_dates.h"
 #include "pelmora/autosync/autosync_p.h"
 #include "pelmora/autosync/autosync_window.h"
+#include "pelmora/foundation/allgemein_calpairs.h"
 #include "pelmora/foundation/allgemein_mobfile.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/outlook/mosoutlook.h"
@@ -65,6 +66,7 @@ bool calendarRun(const SavedWindow& saved)
     if (p.SyncTyp != 3 && windowFor(RunKind::Interactive, start, end))
         setWindow(start, end);
     progressLine(550);
+    Allgemein::ReadCalendarPairs();
     bool ok = Mobile::GetMobileEntries();
     // The phone's entries go to Outlook: Outlook is read over the days they
     // cover, so that those already there are found and not written a second
@@ -100,6 +102,8 @@ bool calendarRun(const SavedWindow& saved)
         default: break;
         }
     }
+    if (result)
+        Allgemein::WriteCalendarPairs(table);
     if (p.SyncZeitraum != 2) {
         if (result) {
             if (auto* w = runWindow())

@@ -5,6 +5,7 @@
 
 #include "pelmora/autosync/autosync_dates.h"
 #include "pelmora/autosync/autosync_p.h"
+#include "pelmora/foundation/allgemein_calpairs.h"
 #include "pelmora/foundation/allgemein_mobfile.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
@@ -51,6 +52,7 @@ bool silentCalendar(RunKind kind)
         p.SyncWindowEnd = end;
     }
     progressLine(550);
+    Allgemein::ReadCalendarPairs();
     if (!readPhoneWithStore(Mobile::SilentvCalReadMobile))
         return false;
     // The phone's entries go to Outlook: Outlook is read over the days they
@@ -75,6 +77,7 @@ bool silentCalendar(RunKind kind)
         default: break;
         }
     }
+    Allgemein::WriteCalendarPairs(table);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "pelmora/foundation/contact_compare_state.h"
 #include "platform/oledate/oledate.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -139,6 +140,12 @@ struct TableState {
     // pairs, as written, go into the next snapshot unchanged.
     QSet<QString> HeldStoreContacts;
     QStringList HeldSnapshotLines;
+    // The calendar's pairs (Allgemein, MobCal.txt): per phone place the
+    // store appointment's EntryID, as the last sync left them; and those of
+    // the places the last silent read of the calendar could not read, whose
+    // store appointments an automatic sync leaves as they are.
+    QHash<int32_t, QString> CalendarPairs;
+    QHash<int32_t, QString> HeldStoreAppointments;
 };
 
 // The program itself: its title; command-line word D (show every phone text

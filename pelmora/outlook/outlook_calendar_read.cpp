@@ -28,7 +28,15 @@ using namespace detail;
 // Thrown out of the walk when the user cancels during an automatic sync.
 class CalendarRead {
 public:
-    CalendarRead(Recordset& table, bool silent) : m_table(table), m_silent(silent) {}
+    CalendarRead(Recordset& table, bool silent) : m_table(table), m_silent(silent)
+    {
+        // An appointment whose phone entry the run could not read is neither
+        // written to the phone anew nor compared: the pair stays as it is.
+        const ProgramState& p = prog();
+        if (p.AutoSyncRunning)
+            for (const QString& id : p.HeldStoreAppointments)
+                m_held.insert(id);
+    }
 
     // Walks the search; false when the user cancelled during an automatic
     // sync (the caller then returns at once).
@@ -46,7 +54,8 @@ public:
             auto appointment = std::dynamic_pointer_cast<outlook::AppointmentItem>(item);
             if (!appointment)
                 vb::Raise(vb::err::TypeMismatch, kModul);
-            const bool repeated = skipRepeats && m_readIds.contains(appointment->EntryID());
+            const bool repeated = (skipRepeats && m_readIds.contains(appointment->EntryID())) ||
+                                  (!m_held.isEmpty() && m_held.contains(appointment->EntryID()));
             progressSetLine([&] {
                 const QString day = oledate::shortDateText(oledate::DatePart(appointment->Start()));
                 if (p.AutoSyncRunning || m_silent)
@@ -155,6 +164,7 @@ private:
     bool m_silent;
     const rowaccess::FieldList<1> m_uid{{"UID"}};
     QSet<QString> m_readIds;
+    QSet<QString> m_held;
     std::vector<QString> m_readOrder;
     int32_t m_read = 0;
     int32_t m_visited = 0;

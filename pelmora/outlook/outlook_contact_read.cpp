@@ -54,6 +54,7 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
 {
     ProgramState& p = prog();
     Recordset& work = *p.ContactWorkRecordset;
+    noteContactsRead();
     auto items = folder->Items();
     if (silent)
         items->Sort(QStringLiteral("[FileAs]"), 0);

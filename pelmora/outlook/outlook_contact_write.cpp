@@ -17,6 +17,8 @@
 #include "pelmora/phone/phone_writers.h"
 #include "pelmora/tables/plmadodb.h"
 
+#include <optional>
+
 using adodb::Recordset;
 using rowaccess::flag;
 using rowaccess::set;
@@ -76,6 +78,30 @@ bool queue(Recordset& table, int16_t isNew)
     return result;
 }
 
+// Another program's commits to the store as the last read of its contacts
+// began (none before a read).
+std::optional<int64_t> contactsReadMark;
+const ClearOnReset forgetContactsRead([] { contactsReadMark.reset(); });
+
+// A new contact's counterpart, looked for again under the store's write
+// lock (held by the caller) when another program wrote the store since it
+// was read: another run that writes this store (a second Pelmora syncing
+// another phone with it) may have added the same contact meanwhile. True
+// when the row was linked to one, which is then not added a second time.
+bool addedMeanwhile(Recordset& table, const Ordinals& f, const FolderPtr& folder)
+{
+    const AppPtr& app = prog().OutlookApp;
+    if (contactsReadMark && outlook::othersWritesMark(app) == contactsReadMark)
+        return false;
+    const vb::Variant pim = rowaccess::value(table, f[PIM]);
+    set(table, f[PIM], false);
+    vCardSearchingforOutlookEntry(table, folder);
+    if (flag(table, f[PIM]))
+        return true;
+    set(table, f[PIM], pim);
+    return false;
+}
+
 // The contact pair merge's writers, both halves in one: an Outlook-bound
 // contact goes over its existing contact in the folder in use, a phone-bound
 // one to the phone book with its file name learned.
@@ -103,9 +129,18 @@ bool vCardWriteOutookEntry(Recordset& table, int16_t& isNew, const FolderPtr& fo
             const auto f = contactFields.in(table);
             auto ns = mapi();
             com::ComPtr<outlook::ContactItem> item;
+            // The look for a counterpart and the add are one step for any
+            // other program that writes the store.
+            std::optional<outlook::WriteHold> hold;
             if (isNew) {
                 if (!folder)
                     vb::Raise(vb::err::ObjectNotSet, kModul);
+                hold.emplace(p.OutlookApp);
+                if (addedMeanwhile(table, f, folder)) {
+                    hold->keep();
+                    isNew = 0;
+                    return;
+                }
                 item = std::dynamic_pointer_cast<outlook::ContactItem>(folder->Items()->Add());
             } else {
                 // Without a folder the id alone finds the contact.
@@ -128,7 +163,14 @@ bool vCardWriteOutookEntry(Recordset& table, int16_t& isNew, const FolderPtr& fo
             }
             set(table, f[CreationDate], vb::Variant::fromDate(item->CreationTime()));
             table.Update();
+            if (hold)
+                hold->keep();
         });
+}
+
+void detail::noteContactsRead()
+{
+    contactsReadMark = outlook::othersWritesMark(prog().OutlookApp);
 }
 
 void installContactPairWriters()

@@ -53,6 +53,11 @@ void setSaveTool(bool enabled);
 // advances by one.
 QString nextTemporaryID(int16_t& counter);
 
+// The store as a read of its contacts begins: a new contact added later
+// looks again for its counterpart first when another program has written
+// the store since (outlook_contact_write.cpp).
+void noteContactsRead();
+
 // Whether a table holds calendar rows.
 bool isCalendarTable(const adodb::Recordset& table);
 

@@ -1,5 +1,6 @@
 #include "pelmora/phoneread/mobile_silentread.h"
 
+#include "pelmora/foundation/allgemein_calpairs.h"
 #include "pelmora/foundation/allgemein_trace.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/logmodul.h"
@@ -15,7 +16,8 @@
 
 namespace RLX {
 
-bool GetSingleMobileEntry(FileStoreRef& reference, const QString& folder, QString& text, const QString& name)
+bool GetSingleMobileEntry(FileStoreRef& reference, const QString& folder, QString& text, const QString& name,
+                          QString* notOpened)
 {
     text.clear();
     ObtainFileStore(reference);
@@ -24,8 +26,13 @@ bool GetSingleMobileEntry(FileStoreRef& reference, const QString& folder, QStrin
     const QString path = (folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\')) + name;
     com::ComPtr<com::IStream> file;
     com::HRESULT result = reference->OpenFile(path, &file);
-    if (result == com::HRESULT_FILE_NOT_FOUND) {
+    if (result == com::HRESULT_FILE_NOT_FOUND || result == com::E_ACCESSDENIED) {
         Allgemein::TraceDumpItem({}, name, {}, QStringLiteral("Read:"));
+        if (notOpened)
+            *notOpened = result == com::E_ACCESSDENIED
+                             ? QStringLiteral("It is no file the phone can open (a link, a folder or a pipe).")
+                             : QStringLiteral("Another program removed or renamed it while the phone was read; "
+                                              "the next sync takes the phone as it is then.");
         return false;
     }
     QByteArray bytes;
@@ -100,6 +107,7 @@ bool SilentGetMobileEntries()
                 phoneread::emptyWork(work);
                 if (index >= 0) {
                     phoneread::keepCalendarPlace(grid, folder, name, index);
+                    Allgemein::holdCalendarPair(index);
                     p.MobileEntryCount = vb::checked16(p.MobileEntryCount + 1);
                 }
                 ++handled;
@@ -116,9 +124,18 @@ bool SilentGetMobileEntries()
             }
             phoneread::progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) +
                                     QStringLiteral(" / ") + QString::number(n));
+            QString notOpened;
             if (!phoneread::readEntry(QStringLiteral("calendar entry %1 of %2 (file %3)").arg(i + 1).arg(n).arg(name),
-                                      [&] { return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name); }))
-                break;
+                                      [&] {
+                                          return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name,
+                                                                           &notOpened);
+                                      })) {
+                if (notOpened.isEmpty())
+                    break;
+                phoneread::refuseEntry(folder, name, notOpened, true);
+                passOver();
+                continue;
+            }
             // An empty text is the reader's to refuse, as any it cannot take.
             PLMADODB::vCalCreateNewRecord(work);
             if (!phoneread::readRefusable(folder, name, true,

@@ -25,7 +25,10 @@ namespace RLX {
 // Reads the file `name` of `folder` (a "\" is put between them when the
 // folder lacks it) into `text`. True with the file's text, or with the
 // placeholder entry for a failure within MaxError; False when no store can
-// be had, the file does not exist, or the failure ends the read.
-bool GetSingleMobileEntry(FileStoreRef& reference, const QString& folder, QString& text, const QString& name);
+// be had, the file is not there (any more) or is none the store can open
+// (a link, a folder, a pipe: `notOpened` then says why, as a sentence), or
+// the failure ends the read.
+bool GetSingleMobileEntry(FileStoreRef& reference, const QString& folder, QString& text, const QString& name,
+                          QString* notOpened = nullptr);
 
 } // namespace RLX

@@ -152,9 +152,19 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
             passOver();
             continue;
         }
-        if (!readEntry(QStringLiteral("contact %1 of %2 (file %3)").arg(i + 1).arg(n).arg(name),
-                       [&] { return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name); }))
-            break;
+        // A card another program took away since the listing, or one that
+        // is no file, is named, and the read goes on without it in any run:
+        // it is no card the reader refused.
+        QString notOpened;
+        if (!readEntry(QStringLiteral("contact %1 of %2 (file %3)").arg(i + 1).arg(n).arg(name), [&] {
+                return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name, &notOpened);
+            })) {
+            if (notOpened.isEmpty())
+                break;
+            refuseEntry(folder, name, notOpened, true);
+            passOver();
+            continue;
+        }
         // An empty text is the reader's to refuse, as any it cannot take.
         PLMADODB::vCardCreateNewRecord(work);
         if (!readRefusable(folder, name, skipRejected, [&] { return vCard::vCardParsEntryFromMobile(work, text); })) {

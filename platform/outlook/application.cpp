@@ -170,6 +170,44 @@ void WriteBatch::commit()
         session->db.commitBatch();
 }
 
+WriteHold::WriteHold(const com::ComPtr<Application>& app) : m_session(app ? app->session() : nullptr)
+{
+    if (!m_session)
+        return;
+    m_session->db.beginBatch();
+    try {
+        m_session->db.beginWrite();
+    } catch (...) {
+        m_session->db.endBatch();
+        throw;
+    }
+}
+
+WriteHold::~WriteHold()
+{
+    if (auto session = std::exchange(m_session, nullptr)) {
+        try {
+            session->db.endWrite(false);
+        } catch (...) {
+        }
+        session->db.endBatch();
+    }
+}
+
+void WriteHold::keep()
+{
+    auto session = std::exchange(m_session, nullptr);
+    if (!session)
+        return;
+    try {
+        session->db.endWrite(true);
+    } catch (...) {
+        session->db.endBatch();
+        throw;
+    }
+    session->db.commitBatch();
+}
+
 void confirmReadable(const com::ComPtr<Application>& app)
 {
     // A read of its own transaction reads the first page again when the

@@ -349,6 +349,24 @@ private:
     std::shared_ptr<detail::Session> m_session;
 };
 
+// The store's write lock, taken at once and kept while the hold lives: what
+// is read under it and what is written under it are one step for every
+// other program (a look for an item and the Add that follows it). Raises,
+// naming the cause, when the lock is not to be had. keep() ends it with its
+// writes kept, as a batch's (with the batch it is in, or at once), raising
+// when they could not be; a hold left otherwise undoes them.
+class WriteHold {
+public:
+    explicit WriteHold(const com::ComPtr<Application>& app);
+    WriteHold(const WriteHold&) = delete;
+    WriteHold& operator=(const WriteHold&) = delete;
+    ~WriteHold();
+    void keep();
+
+private:
+    std::shared_ptr<detail::Session> m_session;
+};
+
 // Raises, naming the file and the cause, when the store's file can no
 // longer be read as a store (another program wrote over it): a run that
 // wrote to it ends by asking, so that it does not end as a success.

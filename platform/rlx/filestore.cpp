@@ -150,7 +150,10 @@ public:
                                 sizes.push_back(size);
                             }
                         } else {
-                            for (const QString& name : filesAt(folder.get())) {
+                            // A link, a folder or a pipe is listed as the
+                            // phone holds it (its size 0), so that a reader
+                            // can name what it cannot open.
+                            for (const QString& name : filesAt(folder.get(), true, true)) {
                                 if (!wildcardMatch(p.name, name))
                                     continue;
                                 int64_t size = 0;
@@ -182,6 +185,9 @@ public:
                 FsStatus read = readAt(folder.get(), p->name, &bytes);
                 if (read == FsStatus::Missing)
                     read = readAt(folder.get(), matchNameAt(folder.get(), p->name), &bytes);
+                // A folder or a pipe is there but is no file to open.
+                if (read == FsStatus::NotAFile)
+                    return com::E_ACCESSDENIED;
                 if (read != FsStatus::Ok)
                     return resultOf(read, com::HRESULT_FILE_NOT_FOUND);
             }

@@ -362,11 +362,11 @@ FsStatus removeAt(int dir, const QString& name)
     return ::unlinkat(dir, encoded.constData(), 0) == 0 ? FsStatus::Ok : FsStatus::Failed;
 }
 
-QStringList filesAt(int dir, bool sorted)
+QStringList filesAt(int dir, bool sorted, bool everyKind)
 {
     QStringList names;
     forEachEntry(dir, [&](const QByteArray& name, bool regular) {
-        if (regular && !name.startsWith('.'))
+        if ((regular || everyKind) && !name.startsWith('.'))
             names << nameOf(name);
     });
     if (sorted)

@@ -72,8 +72,9 @@ FsStatus readAt(int dir, const QString& name, QByteArray* bytes);
 bool readDirectly(int root, const QString& relative, QByteArray* bytes);
 FsStatus removeAt(int dir, const QString& name);
 // The regular files of a folder, without hidden ones (".name"); sorted in
-// natural order when asked.
-QStringList filesAt(int dir, bool sorted = true);
+// natural order when asked; with `everyKind` its links, folders and other
+// entries that are no file too.
+QStringList filesAt(int dir, bool sorted = true, bool everyKind = false);
 // The names of every entry of a folder (files, folders, links), as the file
 // system holds them; false when it can't be read.
 bool entryNamesAt(int dir, QList<QByteArray>* names);

@@ -13,6 +13,7 @@
 
 #include "pelmora/foundation/allgemein_mobfile.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -307,6 +308,114 @@ protected:
                 EXPECT_EQ(held.size(), values) << name.toStdString() << ": " << held.join(u',').toStdString();
     }
 
+    // The phone file that holds `text`, by its path.
+    QString phoneFileWith(const QString& text) const
+    {
+        const QDir folder(image->dir() + (m_contacts ? QStringLiteral("/telecom/pb") : QStringLiteral("/telecom/cal")));
+        for (const QString& name : folder.entryList({m_contacts ? QStringLiteral("*.vcf") : QStringLiteral("*.vcs")},
+                                                    QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8()))
+                return folder.filePath(name);
+        }
+        ADD_FAILURE() << "no phone file holds " << text.toStdString();
+        return {};
+    }
+    // A new entry on the side `onPhone`: Name2x or Meeting 2x.
+    void addNew(int i, bool onPhone)
+    {
+        if (m_contacts && onPhone)
+            ASSERT_EQ(image->addCard(card(nameOf(i), QStringLiteral("Given"), numberOf(i))), com::S_OK);
+        else if (m_contacts)
+            addContact(nameOf(i), QStringLiteral("Given"), numberOf(i));
+        else if (onPhone)
+            ASSERT_EQ(image->addCalendarEntry(30 + i % 10, phoneMeeting(i)), com::S_OK);
+        else
+            addMeeting(i);
+    }
+
+    // Another program removes a phone entry, or renames it (to a free
+    // calendar place), at every n-th moment of a silent run of each sync
+    // type: the run carries every other entry (a new one on each side that
+    // the sync type carries) and names the entry it no longer found; by the
+    // next run both sides are as if the change had been made before the
+    // run, each entry once.
+    void phoneChangedAtEveryMoment()
+    {
+        const int every = qEnvironmentVariableIsSet("PLM_EDIT_EVERY") ? qEnvironmentVariableIntValue("PLM_EDIT_EVERY") : 3;
+        const Case cases[] = {{"complete sync", 4, true, false},
+                              {"the store fills the phone", 2, false, false},
+                              {"the store over the phone", 1, false, false}};
+        struct PhoneEdit {
+            const char* name;
+            bool rename;
+        };
+        const QString kept = m_contacts ? nameOf(5) : subjectOf(5);
+        int home = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (const PhoneEdit e : {PhoneEdit{"removed", false}, PhoneEdit{"renamed", true}}) {
+                SCOPED_TRACE(e.name);
+                const auto edit = [&] {
+                    const QString file = phoneFileWith(kept);
+                    const QString moved = QFileInfo(file).dir().filePath(m_contacts ? QStringLiteral("777.vcf")
+                                                                                    : QStringLiteral("39.vcs"));
+                    return e.rename ? QFile::rename(file, moved) : QFile::remove(file);
+                };
+                const auto prepared = [&] {
+                    syncedHome(QString::number(++home), c);
+                    addNew(20, false);
+                    if (c.syncTyp == 4)
+                        addNew(21, true);
+                };
+                prepared();
+                ASSERT_TRUE(edit());
+                run(nullptr);
+                run(nullptr);
+                const Sides reference = held();
+                expectOnce(reference);
+                ASSERT_TRUE(reference.second.count(m_contacts ? nameOf(20) : subjectOf(20))) << sides().toStdString();
+                EditingProgress counting;
+                run(&counting);
+                EXPECT_EQ(logRows(), 0);
+                EXPECT_EQ(held(), reference);
+                // Whether the change fell inside the phone's read at some moment.
+                bool named = false;
+                for (int at = 1; at <= counting.checks; at += every) {
+                    SCOPED_TRACE(at);
+                    prepared();
+                    EditingProgress editing;
+                    editing.at = at;
+                    editing.edit = edit;
+                    run(&editing);
+                    ASSERT_TRUE(editing.doneAt);
+                    // Every other entry went its way in this run.
+                    const Sides now = held();
+                    EXPECT_TRUE(now.second.count(m_contacts ? nameOf(20) : subjectOf(20))) << sides().toStdString();
+                    if (c.syncTyp == 4)
+                        EXPECT_TRUE(now.first.count(m_contacts ? nameOf(21) : subjectOf(21))) << sides().toStdString();
+                    expectOnce(now);
+                    // The entry the read no longer found is named, or the
+                    // change fell outside the read.
+                    EXPECT_LE(errorRows(), 1) << errorText().toStdString();
+                    named = named || errorRows() > 0;
+                    if (errorRows() > 0)
+                        EXPECT_TRUE(errorText().contains(QStringLiteral("removed or renamed it while the phone was read")))
+                            << errorText().toStdString();
+                    run(nullptr);
+                    EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+                    EXPECT_EQ(held(), reference) << sides().toStdString();
+                    run(nullptr);
+                    EXPECT_EQ(logRows(), 0);
+                    EXPECT_EQ(held(), reference);
+                    if (HasFailure() && !qEnvironmentVariableIsSet("PLM_EDIT_ALL_FAILURES"))
+                        return;
+                }
+                EXPECT_TRUE(named);
+            }
+        }
+    }
+
     bool m_contacts = true;
     QString m_name;
     Case m_case{};
@@ -323,6 +432,18 @@ TEST_F(EditsDuringRun, AStoreAppointmentChangedAtAnyMomentEndsAsTheSameChangeMad
 {
     m_contacts = false;
     atEveryMoment(kCalendarEdits, std::size(kCalendarEdits));
+}
+
+TEST_F(EditsDuringRun, APhoneCardRemovedOrRenamedAtAnyMomentIsNamedAndCostsNoOtherContact)
+{
+    m_contacts = true;
+    phoneChangedAtEveryMoment();
+}
+
+TEST_F(EditsDuringRun, APhoneAppointmentRemovedOrMovedAtAnyMomentIsNamedAndCostsNoOtherAppointment)
+{
+    m_contacts = false;
+    phoneChangedAtEveryMoment();
 }
 
 } // namespace
