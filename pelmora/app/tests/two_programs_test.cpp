@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <optional>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -209,6 +210,76 @@ TEST_F(TwoPrograms, TwoPelmorasOnOneStoreAndPhoneEndSoonWithEachEntryOnce)
             EXPECT_EQ(count(storeText, QStringLiteral("^  LastName: %1$").arg(name)), 1) << name.toStdString();
             EXPECT_EQ(count(phoneText, QStringLiteral("^N:%1;").arg(name)), 1) << name.toStdString();
         }
+}
+
+// Two Pelmoras of two state folders, each with a phone of its own, share one
+// store; the same new contacts are put on both phones and both programs
+// start together. The first to write the store adds them; the other finds
+// them there under the store's write lock and links its cards to them:
+// each contact ends once in the store and once on each phone.
+TEST_F(TwoPrograms, TwoPhonesOnOneStoreAddEachNewContactOnce)
+{
+    const QString first = m_home.path() + QStringLiteral("/first");
+    const QString second = m_home.path() + QStringLiteral("/second");
+    namespace reg = Registry_funktions;
+    std::vector<rlx::PhoneImage> phones;
+    for (const QString& home : {first, second}) {
+        qputenv("CORVINA_HOME", QFile::encodeName(home));
+        Main_Modul::ensureDemoData(home, QDate::currentDate());
+        ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
+        ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncTyp"),
+                                       reg::RegVariant(int32_t(4))));
+        QDir(home + QStringLiteral("/phone")).removeRecursively();
+        QFile::remove(home + QStringLiteral("/pim.sqlite"));
+        rlx::PhoneDescription d;
+        d.phonebookCapacity = 1000;
+        phones.push_back(rlx::PhoneImage::create(home + QStringLiteral("/phone"), d));
+    }
+    { outlook::PimStore store(first + QStringLiteral("/pim.sqlite"), true); }
+    ASSERT_TRUE(QFile::link(first + QStringLiteral("/pim.sqlite"), second + QStringLiteral("/pim.sqlite")));
+    const QString pelmora = testsupport::buildPath(QStringLiteral(PELMORA_PATH));
+
+    // Rounds of 30 new contacts on both phones and both programs at once;
+    // then each once more on its own.
+    const int rounds = 3, added = 300;
+    for (int round = 0; round <= rounds; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = round * added; round < rounds && i < (round + 1) * added; ++i)
+            for (rlx::PhoneImage& phone : phones)
+                ASSERT_EQ(phone.addCard(card(QStringLiteral("New%1").arg(i), 3000 + i)), com::S_OK);
+        QProcess one, two;
+        programs::prepare(one, first, programs::Screen::None);
+        programs::prepare(two, second, programs::Screen::None);
+        one.start(pelmora, {QStringLiteral("BOTH")});
+        std::optional<programs::Ran> alone;
+        if (round == rounds)
+            alone = programs::finish(one);
+        two.start(pelmora, {QStringLiteral("BOTH")});
+        const programs::Ran ranOne = alone ? *alone : programs::finish(one);
+        const programs::Ran ranTwo = programs::finish(two);
+        EXPECT_EQ(ranOne.status, Main_Modul::Ok) << ranOne.err.toStdString();
+        EXPECT_EQ(ranTwo.status, Main_Modul::Ok) << ranTwo.err.toStdString();
+        for (const programs::Ran* ran : {&ranOne, &ranTwo})
+            EXPECT_TRUE(ran->err.contains(QStringLiteral("Transfer errors:\t\t0\nProgram errors:\t\t0\n")))
+                << ran->err.toStdString();
+        const QString storeText =
+            outlook::PimStore(first + QStringLiteral("/pim.sqlite"), outlook::OpenMode::ReadOnly).dump(false);
+        for (int i = 0; i < std::min(round + 1, rounds) * added; ++i) {
+            const QString name = QStringLiteral("New%1").arg(i);
+            EXPECT_EQ(programs::matchingLines(storeText, QStringLiteral("^  LastName: %1$").arg(name)), 1)
+                << name.toStdString();
+        }
+        if (HasFailure())
+            return;
+    }
+    for (const rlx::PhoneImage& phone : phones) {
+        QString phoneText;
+        ASSERT_EQ(phone.dump(&phoneText), com::S_OK);
+        for (int i = 0; i < rounds * added; ++i) {
+            const QString name = QStringLiteral("New%1").arg(i);
+            EXPECT_EQ(programs::matchingLines(phoneText, QStringLiteral("^N:%1;").arg(name)), 1) << name.toStdString();
+        }
+    }
 }
 
 } // namespace
