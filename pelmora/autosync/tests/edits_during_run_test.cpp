@@ -416,6 +416,52 @@ protected:
         }
     }
 
+    // Another Pelmora that syncs a phone of its own with this store adds the
+    // same new entry as the phone holds (`sql`), as it adds one: in one
+    // step, only while the store holds none of that name. At any moment of
+    // this run, the entry ends once in the store and once on the phone.
+    // (An appointment is looked for again right before its add.)
+    void sameNewEntryAddedByAnotherRun(const QString& sql)
+    {
+        const int every = qEnvironmentVariableIsSet("PLM_EDIT_EVERY") ? qEnvironmentVariableIntValue("PLM_EDIT_EVERY") : 3;
+        const QString added = m_contacts ? nameOf(30) : subjectOf(30);
+        int home = 0;
+        for (const Case& c : {kCases[0], kCases[2]}) {
+            SCOPED_TRACE(c.name);
+            const auto prepared = [&] {
+                syncedHome(QString::number(++home), c);
+                addNew(30, true);
+            };
+            const auto edit = [&] { return otherProgram(storePath(), sql); };
+            prepared();
+            ASSERT_TRUE(edit());
+            run(nullptr);
+            run(nullptr);
+            const Sides reference = held();
+            expectOnce(reference);
+            ASSERT_EQ(reference.first.count(added), 1u) << sides().toStdString();
+            EditingProgress counting;
+            run(&counting);
+            EXPECT_EQ(held(), reference);
+            for (int at = 1; at <= counting.checks; at += every) {
+                SCOPED_TRACE(at);
+                prepared();
+                EditingProgress editing;
+                editing.at = at;
+                editing.edit = edit;
+                run(&editing);
+                if (!editing.doneAt)
+                    ASSERT_TRUE(edit());
+                EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+                expectOnce(held());
+                run(nullptr);
+                EXPECT_EQ(held(), reference) << sides().toStdString();
+                if (HasFailure() && !qEnvironmentVariableIsSet("PLM_EDIT_ALL_FAILURES"))
+                    return;
+            }
+        }
+    }
+
     bool m_contacts = true;
     QString m_name;
     Case m_case{};
@@ -434,55 +480,14 @@ TEST_F(EditsDuringRun, AStoreAppointmentChangedAtAnyMomentEndsAsTheSameChangeMad
     atEveryMoment(kCalendarEdits, std::size(kCalendarEdits));
 }
 
-// Another Pelmora that syncs a phone of its own with this store adds the
-// same new contact as the phone holds, as it adds one: in one step, only
-// while the store holds none of that name. At any moment of this run, the
-// contact ends once in the store and once on the phone.
 TEST_F(EditsDuringRun, TheSameNewContactAddedByAnotherRunAtAnyMomentEndsOnce)
 {
     m_contacts = true;
-    const int every = qEnvironmentVariableIsSet("PLM_EDIT_EVERY") ? qEnvironmentVariableIntValue("PLM_EDIT_EVERY") : 3;
-    const QString sql = QStringLiteral(
+    sameNewEntryAddedByAnotherRun(QStringLiteral(
         "INSERT INTO items(folder, class, created, entry_id, first_name, last_name, file_as, first_name_key, "
         "last_name_key, file_as_key, home_phone) SELECT folder, class, created, 'E' || upper(hex(randomblob(20))), "
-        "'Given', 'Name91', '', 'given', 'name91', '', '%1' FROM items WHERE last_name = 'Name00' "
-        "AND NOT EXISTS (SELECT 1 FROM items WHERE last_name = 'Name91')")
-                            .arg(numberOf(91));
-    int home = 0;
-    for (const Case& c : {kCases[0], kCases[2]}) {
-        SCOPED_TRACE(c.name);
-        const auto prepared = [&] {
-            syncedHome(QString::number(++home), c);
-            addNew(91, true);
-        };
-        const auto edit = [&] { return otherProgram(storePath(), sql); };
-        prepared();
-        ASSERT_TRUE(edit());
-        run(nullptr);
-        run(nullptr);
-        const Sides reference = held();
-        expectOnce(reference);
-        ASSERT_EQ(reference.first.count(nameOf(91)), 1u) << sides().toStdString();
-        EditingProgress counting;
-        run(&counting);
-        EXPECT_EQ(held(), reference);
-        for (int at = 1; at <= counting.checks; at += every) {
-            SCOPED_TRACE(at);
-            prepared();
-            EditingProgress editing;
-            editing.at = at;
-            editing.edit = edit;
-            run(&editing);
-            if (!editing.doneAt)
-                ASSERT_TRUE(edit());
-            EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
-            expectOnce(held());
-            run(nullptr);
-            EXPECT_EQ(held(), reference) << sides().toStdString();
-            if (HasFailure() && !qEnvironmentVariableIsSet("PLM_EDIT_ALL_FAILURES"))
-                return;
-        }
-    }
+        "'Given', 'Name30', '', 'given', 'name30', '', '%1' FROM items WHERE last_name = 'Name00' "
+        "AND NOT EXISTS (SELECT 1 FROM items WHERE last_name = 'Name30')").arg(numberOf(30)));
 }
 
 TEST_F(EditsDuringRun, APhoneCardRemovedOrRenamedAtAnyMomentIsNamedAndCostsNoOtherContact)
