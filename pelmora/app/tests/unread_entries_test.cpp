@@ -17,6 +17,7 @@
 #include <QDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -239,6 +240,76 @@ TEST_F(UnreadEntries, AnUnreadCardKeepsItsPairAsItIs)
     const QString both = dump();
     EXPECT_EQ(both.count(QStringLiteral("LastName: Beta")), 1) << both.toStdString();
     EXPECT_TRUE(both.contains(QStringLiteral("MobileTelephoneNumber: +497777"))) << both.toStdString();
+}
+
+// Two appointments synced both ways; then the phone's entry of one becomes a
+// text that is no entry for two runs. Each run names it and leaves its
+// store appointment as it is, written to the phone anew at no other place.
+// Once the entry reads again, each appointment is once on each side.
+TEST_F(UnreadEntries, AnUnreadAppointmentKeepsItsPairAsItIs)
+{
+    prepare();
+    addEntry(1, appointment("Meeting1", 9));
+    addEntry(2, appointment("Meeting2", 11));
+    ASSERT_EQ(pelmora().status, Main_Modul::Ok);
+    const QByteArray first = programs::bytes(path("phone/telecom/cal/1.vcs"));
+    const QString synced = dump();
+    ASSERT_EQ(synced.count(QStringLiteral("Subject: Meeting1")), 1) << synced.toStdString();
+
+    programs::write(path("phone/telecom/cal/1.vcs"), "no entry at all\r\n");
+    const auto unread = phoneFiles();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const Ran ran = pelmora();
+        EXPECT_EQ(ran.status, Main_Modul::RunErrors) << ran.err.toStdString();
+        EXPECT_TRUE(ran.err.contains(QStringLiteral("(phone entry \\telecom\\cal\\1.vcs)"))) << ran.err.toStdString();
+        EXPECT_TRUE(ran.err.contains(QStringLiteral("Transfered data:\t\t0\n"))) << ran.err.toStdString();
+        EXPECT_EQ(phoneFiles(), unread);
+        EXPECT_EQ(dump(), synced);
+    }
+
+    programs::write(path("phone/telecom/cal/1.vcs"), first);
+    const Ran mended = pelmora();
+    EXPECT_EQ(mended.status, Main_Modul::Ok) << mended.err.toStdString();
+    const auto now = phoneFiles();
+    EXPECT_EQ(now.keys(), unread.keys());
+    EXPECT_EQ(now.value(QStringLiteral("cal/1.vcs")), first);
+    const QString both = dump();
+    EXPECT_EQ(both, synced);
+    EXPECT_EQ(both.count(QStringLiteral("Subject: Meeting1")), 1) << both.toStdString();
+    EXPECT_EQ(both.count(QStringLiteral("Subject: Meeting2")), 1) << both.toStdString();
+}
+
+// A link, a folder and a pipe named as cards stand in the phone book: each
+// is named as no file the phone can open, and costs no other entry.
+TEST_F(UnreadEntries, ALinkFolderOrPipeNamedAsACardIsNamed)
+{
+    prepare();
+    addCards({card("Alpha", "Ann", "+491111")});
+    const QString book = phone() + QStringLiteral("/telecom/pb/");
+    ASSERT_TRUE(QFile::link(path("elsewhere.vcf"), book + QStringLiteral("7.vcf")));
+    programs::write(path("elsewhere.vcf"), card("Gamma", "Gus", "+493333"));
+    ASSERT_TRUE(QDir().mkdir(book + QStringLiteral("8.vcf")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(book + QStringLiteral("9.vcf")).constData(), 0600), 0);
+    programs::write(path("mine.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Store;Sam;;;\r\nFN:Sam Store\r\n"
+                                      "TEL;TYPE=CELL:+495555\r\nEND:VCARD\r\n");
+    ASSERT_EQ(pimstore({QStringLiteral("import-vcf"), store(), path("mine.vcf")}).status, 0);
+
+    const Ran ran = pelmora();
+    EXPECT_EQ(ran.status, Main_Modul::RunErrors) << ran.err.toStdString();
+    for (const char* file : {"7.vcf", "8.vcf", "9.vcf"})
+        EXPECT_TRUE(ran.err.contains(
+            QStringLiteral("Mobile.ReadMobileEntry: error 75: It is no file the phone can open (a link, a folder or a "
+                           "pipe). (phone entry \\telecom\\pb\\%1)")
+                .arg(QLatin1String(file))))
+            << file << "\n"
+            << ran.err.toStdString();
+    const QString taken = dump();
+    EXPECT_EQ(taken.count(QStringLiteral("LastName: Alpha")), 1) << taken.toStdString();
+    EXPECT_EQ(taken.count(QStringLiteral("LastName: Store")), 1) << taken.toStdString();
+    EXPECT_FALSE(taken.contains(QStringLiteral("Gamma")));
+    EXPECT_TRUE(phoneFiles().value(QStringLiteral("pb/2.vcf")).contains("N:Store;Sam"));
+    EXPECT_EQ(programs::bytes(path("elsewhere.vcf")), card("Gamma", "Gus", "+493333"));
 }
 
 } // namespace

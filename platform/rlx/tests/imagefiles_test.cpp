@@ -135,11 +135,14 @@ TEST_F(ImageFilesTest, LinksInsideTheImageAreNeverFollowed)
         EXPECT_EQ(kept.readAll(), "secret");
     }
 
-    // Listings leave links out.
+    // Listings name a link as the phone holds it, and never follow it:
+    // opening it is refused.
     useImage(rlx::PhoneDescription{});
     linkInImage(QStringLiteral("telecom/pb/7.vcf"), secret);
     ASSERT_EQ(m_image->addCard(QStringLiteral("card")), S_OK);
-    EXPECT_EQ(list(*store(), "\\telecom\\pb\\*"), QStringList({"1.vcf", "info.log"}));
+    EXPECT_EQ(list(*store(), "\\telecom\\pb\\*"), QStringList({"1.vcf", "7.vcf", "info.log"}));
+    ComPtr<IStream> opened;
+    EXPECT_EQ(store()->OpenFile("\\telecom\\pb\\7.vcf", &opened), E_ACCESSDENIED);
     QString dump;
     EXPECT_EQ(m_image->dump(&dump), S_OK);
     EXPECT_FALSE(dump.contains(QLatin1String("secret")));
