@@ -194,6 +194,9 @@ bool SyncMain()
         else
             contactRun();
         running.end();
+        // A store that another program wrote over during the run fails it,
+        // told in a box.
+        MOSOutlook::ConfirmStoreReadable(QStringLiteral("SyncMain"));
         statusUpdate();
         busyCursor(false);
     }

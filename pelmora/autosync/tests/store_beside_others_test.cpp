@@ -189,14 +189,24 @@ protected:
     // A silent contacts run that writes the phone's cards the store lacks,
     // with the store's waits as `waits` and `between` at each check of its
     // progress.
-    void syncContacts(const outlook::StoreWaits& waits, const std::function<void()>& between)
+    // A silent sync of the contacts, or the main window's (`inWindow`).
+    void syncContacts(const outlook::StoreWaits& waits, const std::function<void()>& between, bool inWindow = false)
     {
         reopen();
         outlook::setStoreWaits(waits);
-        prog().SyncTyp = 4;
+        auto& p = prog();
+        p.SyncTyp = 4;
         stepping.between = between;
         Mobile::setProgressWindow(&stepping);
-        AutoSync::SilentAutoSyncvCard();
+        if (!inWindow) {
+            AutoSync::SilentAutoSyncvCard();
+            return;
+        }
+        p.GlobalCommandSilent = 0;
+        p.ContactsViewFlag = 1;
+        AutoSync::setRunWindow(&window);
+        ASSERT_TRUE(RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths));
+        AutoSync::SyncMain();
     }
 
     // The transfer log of the run, a line per row.
@@ -330,23 +340,34 @@ TEST_F(StoreBesideOthers, AnotherProgramsImportDuringALongSyncHasItsTurn)
 namespace autosynctest {
 namespace {
 
+// A silent run and the main window's alike.
 TEST_F(StoreBesideOthers, AnotherStoreRenamedOverTheStoreDuringARunFailsIt)
 {
-    freshAs(QStringLiteral("renamed"));
-    addPhoneCards(QStringLiteral("Phone"), 30);
-    const QString other = home() + QStringLiteral("/other.sqlite");
-    outlook::PimStore(other, true);
-    // Once the walk has written some of the cards, another program puts its
-    // own store in the store's place; the walk writes the rest on.
-    bool renamed = false;
-    syncContacts({}, [&] {
-        if (!renamed && inStore(QStringLiteral("Phone")).contacts >= 10)
-            renamed = std::rename(QFile::encodeName(other).constData(), QFile::encodeName(storePath()).constData()) == 0;
-    });
-    ASSERT_TRUE(renamed);
-    EXPECT_GE(errorRows(), 1);
-    EXPECT_TRUE(errorText().contains(QStringLiteral("was replaced or removed by another program during this run")))
-        << errorText().toStdString();
+    for (const bool inWindow : {false, true}) {
+        SCOPED_TRACE(inWindow ? "the main window's run" : "a silent run");
+        freshAs(inWindow ? QStringLiteral("renamed-window") : QStringLiteral("renamed"));
+        addPhoneCards(QStringLiteral("Phone"), 30);
+        const QString other = home() + u'/' + m_name + QStringLiteral("-other.sqlite");
+        outlook::PimStore(other, true);
+        // Once the walk has written some of the cards, another program puts
+        // its own store in the store's place; the walk writes the rest on.
+        bool renamed = false;
+        // The main window tells it in a box.
+        if (inWindow)
+            boxes.expect(QStringLiteral("was replaced or removed by another program during this run"));
+        syncContacts(
+            {},
+            [&] {
+                if (!renamed && inStore(QStringLiteral("Phone")).contacts >= 10)
+                    renamed = std::rename(QFile::encodeName(other).constData(),
+                                          QFile::encodeName(storePath()).constData()) == 0;
+            },
+            inWindow);
+        ASSERT_TRUE(renamed);
+        EXPECT_GE(errorRows(), 1);
+        EXPECT_TRUE(errorText().contains(QStringLiteral("was replaced or removed by another program during this run")))
+            << errorText().toStdString();
+    }
 }
 
 } // namespace
