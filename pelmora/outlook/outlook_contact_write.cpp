@@ -84,14 +84,15 @@ std::optional<int64_t> contactsReadMark;
 const ClearOnReset forgetContactsRead([] { contactsReadMark.reset(); });
 
 // A new contact's counterpart, looked for again under the store's write
-// lock (held by the caller) when another program wrote the store since it
-// was read: another run that writes this store (a second Pelmora syncing
-// another phone with it) may have added the same contact meanwhile. True
-// when the row was linked to one, which is then not added a second time.
+// lock (held by the caller) when an automatic sync adds it and another
+// program wrote the store since the sync read it: another run that writes
+// this store (a second Pelmora syncing another phone with it) may have
+// added the same contact meanwhile. True when the row was linked to one,
+// which is then not added a second time.
 bool addedMeanwhile(Recordset& table, const Ordinals& f, const FolderPtr& folder)
 {
-    const AppPtr& app = prog().OutlookApp;
-    if (contactsReadMark && outlook::othersWritesMark(app) == contactsReadMark)
+    const ProgramState& p = prog();
+    if (!p.AutoSyncRunning || !contactsReadMark || outlook::othersWritesMark(p.OutlookApp) == contactsReadMark)
         return false;
     const vb::Variant pim = rowaccess::value(table, f[PIM]);
     set(table, f[PIM], false);
@@ -135,7 +136,8 @@ bool vCardWriteOutookEntry(Recordset& table, int16_t& isNew, const FolderPtr& fo
             if (isNew) {
                 if (!folder)
                     vb::Raise(vb::err::ObjectNotSet, kModul);
-                hold.emplace(p.OutlookApp);
+                if (p.AutoSyncRunning)
+                    hold.emplace(p.OutlookApp);
                 if (addedMeanwhile(table, f, folder)) {
                     hold->keep();
                     isNew = 0;

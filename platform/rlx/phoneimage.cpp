@@ -91,22 +91,6 @@ com::HRESULT PhoneImage::addMelody(int32_t slot, const QByteArray& midi)
     return session.writeMelody(slot, midi);
 }
 
-QString printable(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\t' && c.category() == QChar::Other_Control)
-            out += platform::hexEscape(c.unicode());
-        else if (platform::standsForByte(text, i))
-            out += platform::hexEscape(c.unicode() - 0xDC00u);
-        else
-            out += c;
-    }
-    return out;
-}
-
 namespace {
 
 void appendText(QString& out, const QString& title, const QByteArray& bytes)
@@ -118,7 +102,7 @@ void appendText(QString& out, const QString& title, const QByteArray& bytes)
     for (QString& line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        out += printable(line) + u'\n';
+        out += platform::shownText(line) + u'\n';
     }
 }
 
@@ -135,7 +119,7 @@ com::HRESULT appendFolder(QString& out, const ImageSession& session, const QStri
         if (sizes) {
             int64_t size = 0;
             if (checkFileAt(dir.get(), name, &size) == FsStatus::Ok)
-                out += QStringLiteral("[%1] %2 bytes\n").arg(printable(title)).arg(size);
+                out += QStringLiteral("[%1] %2 bytes\n").arg(platform::shownText(title)).arg(size);
             continue;
         }
         if (folder == u"telecom/pb" && name.compare(QLatin1String("info.log"), Qt::CaseInsensitive) == 0)
@@ -144,7 +128,7 @@ com::HRESULT appendFolder(QString& out, const ImageSession& session, const QStri
         const FsStatus read = readAt(dir.get(), name, &bytes);
         if (read != FsStatus::Ok)
             return resultOf(read, code::PHONEFAILURE);
-        appendText(out, printable(title), bytes);
+        appendText(out, platform::shownText(title), bytes);
     }
     return com::S_OK;
 }
@@ -162,7 +146,7 @@ com::HRESULT PhoneImage::dump(QString* text) const
     }
     QString out = QStringLiteral("[phone.ini]\n");
     for (const auto& [key, value] : session.settings().entries())
-        out += printable(key) + u'=' + printable(value) + u'\n';
+        out += platform::shownText(key) + u'=' + platform::shownText(value) + u'\n';
     for (const char* folder : {"telecom/cal", "telecom/pb"})
         if (const com::HRESULT r = appendFolder(out, session, QLatin1String(folder), false); r != com::S_OK)
             return r;

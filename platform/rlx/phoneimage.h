@@ -55,10 +55,6 @@ struct PhoneDescription {
     bool pictureInverted = false;
 };
 
-// The text with control characters other than TAB, and the bytes of a file
-// name that is not UTF-8, written as "\xHH".
-QString printable(const QString& text);
-
 class PhoneImage {
 public:
     explicit PhoneImage(QString dir);

@@ -7,6 +7,7 @@
 #include "platform/errors/vberror.h"
 #include "platform/rlx/phoneimage.h"
 #include "platform/rlx/rlx.h"
+#include "platform/system/controlchars.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/regular_file.h"
 #include "tools/common/tool_cli.h"
@@ -191,7 +192,7 @@ int runCommand(const QStringList& args)
     const QString& action = args[2];
     if (action == u"list" && args.size() == 3) {
         for (const QString& rule : image.faultPlan())
-            out(rlx::printable(rule) + u'\n');
+            out(platform::shownText(rule) + u'\n');
         return 0;
     }
     if (action == u"clear" && args.size() == 3) {

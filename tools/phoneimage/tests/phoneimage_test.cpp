@@ -204,9 +204,10 @@ TEST_F(PhoneImageToolTest, ControlBytesAreShownEscapedAndTheRestFollows)
     plan.close();
     EXPECT_EQ(run({"fault", image(), "list"}).out, "GetPhoneName hr=E_FAIL\\x00x\nPlayRingTone hr=E_FAIL\n");
 
-    // Files another program named with a byte that is not UTF-8 and with a
-    // line break: each is shown by its name's bytes, apart from the other.
-    const QByteArray names[] = {"30\xE9.vcf", "30\xE8.vcf", "a\nb.vcf"};
+    // Files another program named with a byte that is not UTF-8, with a
+    // line break, and with the text of such an escape: each is shown apart
+    // from the others, a backslash of the name as "\\".
+    const QByteArray names[] = {"30\xE9.vcf", "30\xE8.vcf", "a\nb.vcf", "a\x80.vcf", "a\\x80.vcf"};
     QList<QByteArray> files;
     for (const QByteArray& name : names) {
         files << QFile::encodeName(image()) + "/telecom/pb/" + name;
@@ -220,9 +221,11 @@ TEST_F(PhoneImageToolTest, ControlBytesAreShownEscapedAndTheRestFollows)
     for (const QByteArray& file : files)
         ::unlink(file.constData());
     EXPECT_EQ(named.status, 0) << named.err.toStdString();
-    EXPECT_TRUE(named.out.contains("[telecom/pb/30\\xE8.vcf]\ncard\n[telecom/pb/30\\xE9.vcf]\ncard\n"
-                                   "[telecom/pb/a\\x0Ab.vcf]\ncard\n"))
+    EXPECT_TRUE(named.out.contains("[telecom/pb/30\\xE8.vcf]\ncard\n[telecom/pb/30\\xE9.vcf]\ncard\n"))
         << named.out.toStdString();
+    for (const char* shown : {"[telecom/pb/a\\nb.vcf]\ncard\n", "[telecom/pb/a\\x80.vcf]\ncard\n",
+                              "[telecom/pb/a\\\\x80.vcf]\ncard\n"})
+        EXPECT_TRUE(named.out.contains(QLatin1String(shown))) << shown << "\n" << named.out.toStdString();
 }
 
 TEST_F(PhoneImageToolTest, LinksInTheImageAreRefused)
