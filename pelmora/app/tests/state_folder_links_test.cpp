@@ -105,6 +105,9 @@ TEST_F(PlantedLinks, WithoutAHomeARunSaysSoAndMakesNothing)
     const QString missing = path(QStringLiteral("missing/x"));
     const QString home = path(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(home));
+    // A folder HOME names by a path that is not a full one: there from the
+    // working folder, yet no home.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("relative/home"))));
     const bool rootHadState = QFileInfo::exists(QStringLiteral("/.local/share/corvina"));
     const QString choose =
         QStringLiteral(" Set HOME to your home folder, or CORVINA_HOME to the folder for the state "
@@ -147,7 +150,8 @@ TEST_F(PlantedLinks, WithoutAHomeARunSaysSoAndMakesNothing)
         EXPECT_TRUE(ran.err.contains(c.said)) << ran.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing"))));
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("relative"))));
+    EXPECT_EQ(QDir(path(QStringLiteral("relative/home"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
     if (!rootHadState) {
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/.local/share/corvina")));
     }

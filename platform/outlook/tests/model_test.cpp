@@ -261,6 +261,17 @@ TEST_F(ModelTest, FindMatchesFollowTheStore)
     a->set(Prop::FirstName, QStringLiteral("a2"));
     a->Save();
     EXPECT_EQ(firstNames(items->Find(same)), (QStringList{"a2", "b2"}));
+    // The next match deleted between a Find and its FindNext: the FindNext
+    // goes on to the match after it.
+    auto d = ns->GetDefaultFolder(olFolderContacts)->Items()->Add();
+    d->set(Prop::LastName, QStringLiteral("Same"));
+    d->set(Prop::FirstName, QStringLiteral("d"));
+    d->Save();
+    first = items->Find(same);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->get(Prop::FirstName).toString(), QStringLiteral("a2"));
+    otherNs->GetItemFromID(ids[1])->Delete();
+    EXPECT_EQ(firstNames(items->FindNext()), (QStringList{"d"}));
 }
 
 } // namespace

@@ -206,8 +206,11 @@ TEST_F(PhoneImageToolTest, ControlBytesAreShownEscapedAndTheRestFollows)
 
     // Files another program named with a byte that is not UTF-8, with a
     // line break, and with the text of such an escape: each is shown apart
-    // from the others, a backslash of the name as "\\".
-    const QByteArray names[] = {"30\xE9.vcf", "30\xE8.vcf", "a\nb.vcf", "a\x80.vcf", "a\\x80.vcf"};
+    // from the others, a backslash of the name as "\\". A character past
+    // U+FFFF is text, its second half no byte (U+1F480 and U+1F4FF end in
+    // the halves that stand for bytes 0x80 and 0xFF).
+    const QByteArray names[] = {"30\xE9.vcf",  "30\xE8.vcf", "a\nb.vcf", "a\x80.vcf", "a\\x80.vcf",
+                                "\xF0\x9F\x92\x80.vcf", "\xF0\x9F\x93\xBF.vcf"};
     QList<QByteArray> files;
     for (const QByteArray& name : names) {
         files << QFile::encodeName(image()) + "/telecom/pb/" + name;
@@ -224,8 +227,9 @@ TEST_F(PhoneImageToolTest, ControlBytesAreShownEscapedAndTheRestFollows)
     EXPECT_TRUE(named.out.contains("[telecom/pb/30\\xE8.vcf]\ncard\n[telecom/pb/30\\xE9.vcf]\ncard\n"))
         << named.out.toStdString();
     for (const char* shown : {"[telecom/pb/a\\nb.vcf]\ncard\n", "[telecom/pb/a\\x80.vcf]\ncard\n",
-                              "[telecom/pb/a\\\\x80.vcf]\ncard\n"})
-        EXPECT_TRUE(named.out.contains(QLatin1String(shown))) << shown << "\n" << named.out.toStdString();
+                              "[telecom/pb/a\\\\x80.vcf]\ncard\n", "[telecom/pb/\xF0\x9F\x92\x80.vcf]\ncard\n",
+                              "[telecom/pb/\xF0\x9F\x93\xBF.vcf]\ncard\n"})
+        EXPECT_TRUE(named.out.contains(QString::fromUtf8(shown))) << shown << "\n" << named.out.toStdString();
 }
 
 TEST_F(PhoneImageToolTest, LinksInTheImageAreRefused)
