@@ -16,6 +16,8 @@
 #include <QPrinterInfo>
 #include <QTextDocument>
 
+#include <limits>
+
 namespace forms {
 
 namespace {
@@ -138,16 +140,17 @@ QString freeFileBeside(const QString& path)
         return path;
     const QString suffix = file.suffix().isEmpty() ? QString() : u'.' + file.suffix();
     // "name-2" goes on as "name-3", not "name-2-2".
+    // Numbers are counted in 64 bits: a name may carry any number.
     QString stem = file.completeBaseName();
-    int first = 2;
+    qint64 first = 2;
     const qsizetype dash = stem.lastIndexOf(u'-');
     bool numbered = false;
-    const int number = dash > 0 ? stem.mid(dash + 1).toInt(&numbered) : 0;
-    if (numbered && number >= 2) {
+    const qint64 number = dash > 0 ? stem.mid(dash + 1).toLongLong(&numbered) : 0;
+    if (numbered && number >= 2 && number < std::numeric_limits<qint64>::max()) {
         stem.truncate(dash);
         first = number + 1;
     }
-    for (int n = first;; ++n) {
+    for (qint64 n = first;; ++n) {
         const QString next = file.dir().filePath(stem + u'-' + QString::number(n) + suffix);
         if (!QFileInfo::exists(next))
             return next;

@@ -293,6 +293,40 @@ TEST_F(LogPrint, ThePrinterSettingsDialogConfirmsWithOKAndWritesNothing)
     EXPECT_EQ(printer().jobsEnded(), 0);
 }
 
+// A print to a file is offered a name of its own beside the last one's, its
+// number counted on whatever number that name carries.
+TEST_F(LogPrint, APrintToAFileIsOfferedTheNextFreeName)
+{
+    prog().PrinterChoice = nullptr;
+    const QString folder = home() + QStringLiteral("/print/");
+    QDir().mkpath(folder);
+    const struct {
+        const char* last;
+        const char* offered;
+    } cases[] = {{"log.pdf", "log-2.pdf"}, {"log-7.pdf", "log-8.pdf"}, {"x-2147483647.pdf", "x-2147483648.pdf"}};
+    summary().Show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last);
+        QFile last(folder + QLatin1String(c.last));
+        ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+        last.close();
+        printer().setOutputFileName(last.fileName());
+        QTimer cancel;
+        cancel.setInterval(10);
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            cancel.stop();
+            dialog->reject();
+        });
+        cancel.start();
+        ASSERT_TRUE(forms::drive::clickTool(summary().ActiveBarlog, QStringLiteral("Band2"),
+                                            QStringLiteral("PrinterEinstellungen")));
+        EXPECT_EQ(printer().outputFileName(), folder + QLatin1String(c.offered));
+    }
+}
+
 // The printed log has a title, in the PDF and at the top of every page
 // beside the page's number, and keeps 10 mm from the paper's edges.
 TEST_F(LogPrint, ThePrintedPagesCarryTheirTitleAndNumberWithinMargins)
