@@ -107,7 +107,7 @@ adodb::Recordset& newLogRow(const std::shared_ptr<adodb::Recordset>& log)
 }
 
 void writeTransferRow(adodb::Recordset& table, const vb::Error& error, int16_t& LogPendingFlag,
-                      int16_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
+                      int32_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
                       QString& TransferEndText, const QString& action, const QString& transfer,
                       const QString& modul, const QString& proc)
 {
@@ -165,7 +165,7 @@ void writeTransferRow(adodb::Recordset& table, const vb::Error& error, int16_t& 
         set(*logTable, errorDescField, QString::number(number) + QStringLiteral(": ") + error.Description);
         LogPendingFlag = -1;
         // Stops at the top of its range rather than overflowing.
-        if (TransferErrorCount < INT16_MAX)
+        if (TransferErrorCount < INT32_MAX)
             ++TransferErrorCount;
     } else {
         set(*logTable, errorField, p.LanguageTexts[801]);
@@ -225,7 +225,7 @@ void LogInit(adodb::Recordset& calendarLog, adodb::Recordset& contactLog, adodb:
 }
 
 void LogEntryTransfer(adodb::Recordset& table, const vb::Error& error, int16_t& LogPendingFlag,
-                      int16_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
+                      int32_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
                       QString& TransferEndText, const QString& action, const QString& transfer,
                       const QString& modul, const QString& proc) noexcept
 {

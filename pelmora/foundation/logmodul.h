@@ -26,7 +26,7 @@ void LogInit(adodb::Recordset& calendarLog, adodb::Recordset& contactLog, adodb:
 // lets nothing escape: a failure of its own is reported with "logModul" and
 // "LogEntryTransfer".
 void LogEntryTransfer(adodb::Recordset& table, const vb::Error& error, int16_t& LogPendingFlag,
-                      int16_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
+                      int32_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
                       QString& TransferEndText, const QString& action, const QString& transfer,
                       const QString& modul, const QString& proc) noexcept;
 

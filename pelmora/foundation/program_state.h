@@ -184,7 +184,9 @@ struct ErrorRoutineState {
 // Run log (logModul): never reset during a run.
 struct RunLogState {
     int16_t LogPendingFlag = 0;
-    int16_t TransferErrorCount = 0;
+    // Counted wide, as the log rows are: a run may fail more transfers than
+    // 16 bits count.
+    int32_t TransferErrorCount = 0;
     int16_t ProgramErrorCount = 0;
     QString TransferDateText;
     QString TransferStartText;

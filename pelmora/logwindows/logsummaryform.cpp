@@ -231,7 +231,7 @@ void logSummaryForm::Zusammenfassung_MouseDown(int16_t Button, int16_t, float X,
 
 namespace logModul {
 
-void LogInitlogSummaryform(int16_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
+void LogInitlogSummaryform(int32_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
                            QString& TransferEndText, int16_t& ProgramErrorCount)
 {
     trappedVoid("logModul", "LogInitlogSummaryform", [&] {

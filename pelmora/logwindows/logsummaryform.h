@@ -44,7 +44,7 @@ namespace logModul {
 
 // Fills the summary rows and SummaryPrintText and sets up the window's
 // texts and tools; called by the window's load.
-void LogInitlogSummaryform(int16_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
+void LogInitlogSummaryform(int32_t& TransferErrorCount, QString& TransferDateText, QString& TransferStartText,
                            QString& TransferEndText, int16_t& ProgramErrorCount);
 
 } // namespace logModul

@@ -90,6 +90,23 @@ TEST_F(LogWindows, SummaryCountsARunOfMoreEntriesThanSixteenBitsHold)
     EXPECT_EQ(prog().ProgramErrorCount, 2);
 }
 
+// So may its failed transfers: each is counted among the errors, none among
+// the data transferred.
+TEST_F(LogWindows, SummaryCountsMoreFailedTransfersThanSixteenBitsHold)
+{
+    scriptedRun();
+    ProgramState& p = prog();
+    p.TransferRunning = -1;
+    const vb::Error failed = failure(-2147213292, QStringLiteral("Phone memory full"));
+    while (p.ContactLogRecordset->RecordCount() + p.CalendarLogRecordset->RecordCount() < 40000)
+        log(contacts, failed, p.LanguageTexts[529]);
+    p.TransferRunning = 0;
+    summary().Load();
+    EXPECT_EQ(p.TransferErrorCount, 40000 - 4);
+    EXPECT_EQ(row(2), QStringList({"Transfered data:", "4"}));
+    EXPECT_TRUE(p.SummaryPrintText.contains("Transfer errors:\t\t39996\r\n")) << p.SummaryPrintText.toStdString();
+}
+
 TEST_F(LogWindows, DetailWindowShowsTheThreeLogs)
 {
     scriptedRun();
