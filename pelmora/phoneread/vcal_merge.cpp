@@ -77,7 +77,8 @@ bool vCalDeleteAllMobileEntries(adodb::Recordset& table)
         if (table.RecordCount() > 0) {
             phoneread::progressStart(QStringLiteral("Pelmora"));
             const int total = prog().MobileEntryCount;
-            int16_t counter = 1;
+            // Shown only: counted wide, past the last of 32767 entries.
+            int counter = 1;
             table.MoveFirst();
             while (!table.isEOF()) {
                 const int position = table.AbsolutePosition();
@@ -96,7 +97,7 @@ bool vCalDeleteAllMobileEntries(adodb::Recordset& table)
                     if (table.RecordCount() == 0 || position > table.RecordCount())
                         break;
                     table.setAbsolutePosition(position);
-                    counter = vb::checked16(counter + 1);
+                    ++counter;
                 } else {
                     table.MoveNext();
                 }

@@ -6,7 +6,6 @@
 #include "pelmora/phoneread/mobile_remove.h"
 #include "pelmora/phoneread/phoneread_p.h"
 #include "pelmora/sync/verwaltung.h"
-#include "platform/errors/numbers.h"
 
 namespace vCard {
 
@@ -132,7 +131,8 @@ bool vCardDeleteAllMobileEntries(adodb::Recordset& table)
         phoneread::progressStart(QStringLiteral("Pelmora"));
         if (table.RecordCount() > 0) {
             const int total = prog().MobileContactCount;
-            int16_t counter = 1;
+            // Shown only: counted wide, past the last of 32767 entries.
+            int counter = 1;
             table.MoveFirst();
             while (!table.isEOF()) {
                 const int position = table.AbsolutePosition();
@@ -147,7 +147,7 @@ bool vCardDeleteAllMobileEntries(adodb::Recordset& table)
                     table.setAbsolutePosition(position);
                     if (!phoneread::progressGoOn())
                         break;
-                    counter = vb::checked16(counter + 1);
+                    ++counter;
                 } else {
                     table.MoveNext();
                 }

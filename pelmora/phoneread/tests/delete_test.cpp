@@ -170,6 +170,27 @@ TEST_F(PhoneDelete, AllCalendarEntries)
     EXPECT_TRUE(progress.texts.contains(QStringLiteral("Deleting entry:5/5\r\nPlease wait.")));
 }
 
+// As many deletions as a phone holds entries (32767, the most a 16-bit
+// count takes): the count shown goes to the last without overflowing.
+TEST_F(PhoneDelete, AsManyCalendarDeletionsAsThePhoneHoldsEntries)
+{
+    Recordset& t = calendar();
+    constexpr int kMost = 32767;
+    for (int i = 1; i <= kMost; ++i) {
+        PLMADODB::vCalCreateNewRecord(t);
+        // Rows the window's deletion takes off the phone side alone.
+        rowaccess::set(t, "EntryID", vb::Variant(QString::number(i)));
+        rowaccess::set(t, "EntryType", vb::Variant(int16_t(1)));
+        rowaccess::set(t, "PIM", vb::Variant(true));
+        rowaccess::set(t, "Mobile", vb::Variant(true));
+        t.Update();
+    }
+    prog().MobileEntryCount = kMost;
+    EXPECT_TRUE(vCal::vCalDeleteAllMobileEntries(t));
+    EXPECT_EQ(reportedModules(), std::vector<QString>{});
+    EXPECT_EQ(progress.texts.last(), QStringLiteral("Deleting entry:32767/32767\r\nPlease wait."));
+}
+
 TEST_F(PhoneDelete, CancelAfterTheSecondCalendarDeletion)
 {
     readCalendar({1, 2, 3, 4, 5});
