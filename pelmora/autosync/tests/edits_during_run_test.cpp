@@ -252,48 +252,70 @@ protected:
                 valuesIn(phoneDump(), QStringLiteral("^DESCRIPTION:(Meeting \\d+)$"), QStringLiteral("^DT(?:START|END):(.+)$"))};
     }
     // The edit made before a run, and then at every n-th moment of one.
-    void atEveryMoment(const Edit* edits, size_t count)
+    // The reference: a home `prepared`, `edit` made before a run, two runs.
+    // Then at every n-th moment of a run of a home `prepared` anew: `edit`
+    // made then (at the run's end where another program holds it out till
+    // then), `afterRun` on what the run left; by the next run both sides
+    // are as the reference, and the run after carries nothing. False once a
+    // check failed (the rest is left out unless PLM_EDIT_ALL_FAILURES).
+    bool atEachMoment(const std::function<void()>& prepared, const std::function<bool()>& edit,
+                      const std::function<void(const Sides&)>& onReference, const std::function<void()>& afterRun)
     {
         const int every = qEnvironmentVariableIsSet("PLM_EDIT_EVERY") ? qEnvironmentVariableIntValue("PLM_EDIT_EVERY") : 3;
+        prepared();
+        EXPECT_TRUE(edit());
+        run(nullptr);
+        run(nullptr);
+        const Sides reference = held();
+        expectOnce(reference);
+        onReference(reference);
+        if (HasFatalFailure())
+            return false;
+        EditingProgress counting;
+        run(&counting);
+        EXPECT_EQ(logRows(), 0);
+        EXPECT_EQ(held(), reference);
+        for (int at = 1; at <= counting.checks; at += every) {
+            SCOPED_TRACE(at);
+            prepared();
+            EditingProgress editing;
+            editing.at = at;
+            editing.edit = edit;
+            run(&editing);
+            // Held out to the run's end: its turn comes then.
+            if (!editing.doneAt)
+                EXPECT_TRUE(edit());
+            afterRun();
+            // The change has reached the other side by the next run.
+            run(nullptr);
+            EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+            EXPECT_EQ(held(), reference) << sides().toStdString();
+            run(nullptr);
+            EXPECT_EQ(logRows(), 0);
+            EXPECT_EQ(held(), reference);
+            if (HasFailure() && !qEnvironmentVariableIsSet("PLM_EDIT_ALL_FAILURES"))
+                return false;
+        }
+        return true;
+    }
+
+    void atEveryMoment(const Edit* edits, size_t count)
+    {
         int home = 0;
         for (const Case& c : kCases) {
             SCOPED_TRACE(c.name);
             for (const Edit* e = edits; e != edits + count; ++e) {
                 SCOPED_TRACE(e->name);
-                const auto edit = [&] { return otherProgram(storePath(), QString::fromLatin1(e->sql)); };
-                syncedHome(QString::number(++home), c);
-                ASSERT_TRUE(edit());
-                run(nullptr);
-                run(nullptr);
-                const Sides reference = held();
-                expectOnce(reference);
-                ASSERT_GE(reference.first.size(), size_t(kEntries - 2)) << sides().toStdString();
-                ASSERT_GE(reference.second.size(), size_t(kEntries - 2)) << sides().toStdString();
-                EditingProgress counting;
-                run(&counting);
-                EXPECT_EQ(logRows(), 0);
-                EXPECT_EQ(held(), reference);
-                for (int at = 1; at <= counting.checks; at += every) {
-                    SCOPED_TRACE(at);
-                    syncedHome(QString::number(++home), c);
-                    EditingProgress editing;
-                    editing.at = at;
-                    editing.edit = edit;
-                    run(&editing);
-                    // Held out to the run's end: its turn comes then.
-                    if (!editing.doneAt)
-                        ASSERT_TRUE(edit());
-                    EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
-                    // The change has reached the other side by the next run.
-                    run(nullptr);
-                    EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
-                    EXPECT_EQ(held(), reference) << sides().toStdString();
-                    run(nullptr);
-                    EXPECT_EQ(logRows(), 0);
-                    EXPECT_EQ(held(), reference);
-                    if (HasFailure() && !qEnvironmentVariableIsSet("PLM_EDIT_ALL_FAILURES"))
-                        return;
-                }
+                const bool on = atEachMoment(
+                    [&] { syncedHome(QString::number(++home), c); },
+                    [&] { return otherProgram(storePath(), QString::fromLatin1(e->sql)); },
+                    [&](const Sides& reference) {
+                        ASSERT_GE(reference.first.size(), size_t(kEntries - 2)) << sides().toStdString();
+                        ASSERT_GE(reference.second.size(), size_t(kEntries - 2)) << sides().toStdString();
+                    },
+                    [&] { EXPECT_EQ(errorRows(), 0) << errorText().toStdString(); });
+                if (!on)
+                    return;
             }
         }
     }
@@ -342,7 +364,6 @@ protected:
     // run, each entry once.
     void phoneChangedAtEveryMoment()
     {
-        const int every = qEnvironmentVariableIsSet("PLM_EDIT_EVERY") ? qEnvironmentVariableIntValue("PLM_EDIT_EVERY") : 3;
         const Case cases[] = {{"complete sync", 4, true, false},
                               {"the store fills the phone", 2, false, false},
                               {"the store over the phone", 1, false, false}};
@@ -351,66 +372,49 @@ protected:
             bool rename;
         };
         const QString kept = m_contacts ? nameOf(5) : subjectOf(5);
+        const QString toPhone = m_contacts ? nameOf(20) : subjectOf(20);
+        const QString toStore = m_contacts ? nameOf(21) : subjectOf(21);
         int home = 0;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             for (const PhoneEdit e : {PhoneEdit{"removed", false}, PhoneEdit{"renamed", true}}) {
                 SCOPED_TRACE(e.name);
-                const auto edit = [&] {
-                    const QString file = phoneFileWith(kept);
-                    const QString moved = QFileInfo(file).dir().filePath(m_contacts ? QStringLiteral("777.vcf")
-                                                                                    : QStringLiteral("39.vcs"));
-                    return e.rename ? QFile::rename(file, moved) : QFile::remove(file);
-                };
-                const auto prepared = [&] {
-                    syncedHome(QString::number(++home), c);
-                    addNew(20, false);
-                    if (c.syncTyp == 4)
-                        addNew(21, true);
-                };
-                prepared();
-                ASSERT_TRUE(edit());
-                run(nullptr);
-                run(nullptr);
-                const Sides reference = held();
-                expectOnce(reference);
-                ASSERT_TRUE(reference.second.count(m_contacts ? nameOf(20) : subjectOf(20))) << sides().toStdString();
-                EditingProgress counting;
-                run(&counting);
-                EXPECT_EQ(logRows(), 0);
-                EXPECT_EQ(held(), reference);
                 // Whether the change fell inside the phone's read at some moment.
                 bool named = false;
-                for (int at = 1; at <= counting.checks; at += every) {
-                    SCOPED_TRACE(at);
-                    prepared();
-                    EditingProgress editing;
-                    editing.at = at;
-                    editing.edit = edit;
-                    run(&editing);
-                    ASSERT_TRUE(editing.doneAt);
-                    // Every other entry went its way in this run.
-                    const Sides now = held();
-                    EXPECT_TRUE(now.second.count(m_contacts ? nameOf(20) : subjectOf(20))) << sides().toStdString();
-                    if (c.syncTyp == 4)
-                        EXPECT_TRUE(now.first.count(m_contacts ? nameOf(21) : subjectOf(21))) << sides().toStdString();
-                    expectOnce(now);
-                    // The entry the read no longer found is named, or the
-                    // change fell outside the read.
-                    EXPECT_LE(errorRows(), 1) << errorText().toStdString();
-                    named = named || errorRows() > 0;
-                    if (errorRows() > 0)
-                        EXPECT_TRUE(errorText().contains(QStringLiteral("removed or renamed it while the phone was read")))
-                            << errorText().toStdString();
-                    run(nullptr);
-                    EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
-                    EXPECT_EQ(held(), reference) << sides().toStdString();
-                    run(nullptr);
-                    EXPECT_EQ(logRows(), 0);
-                    EXPECT_EQ(held(), reference);
-                    if (HasFailure() && !qEnvironmentVariableIsSet("PLM_EDIT_ALL_FAILURES"))
-                        return;
-                }
+                const bool on = atEachMoment(
+                    [&] {
+                        syncedHome(QString::number(++home), c);
+                        addNew(20, false);
+                        if (c.syncTyp == 4)
+                            addNew(21, true);
+                    },
+                    [&] {
+                        const QString file = phoneFileWith(kept);
+                        const QString moved = QFileInfo(file).dir().filePath(
+                            m_contacts ? QStringLiteral("777.vcf") : QStringLiteral("39.vcs"));
+                        return e.rename ? QFile::rename(file, moved) : QFile::remove(file);
+                    },
+                    [&](const Sides& reference) {
+                        ASSERT_TRUE(reference.second.count(toPhone)) << sides().toStdString();
+                    },
+                    [&] {
+                        // Every other entry went its way in this run.
+                        const Sides now = held();
+                        EXPECT_TRUE(now.second.count(toPhone)) << sides().toStdString();
+                        if (c.syncTyp == 4)
+                            EXPECT_TRUE(now.first.count(toStore)) << sides().toStdString();
+                        expectOnce(now);
+                        // The entry the read no longer found is named, or the
+                        // change fell outside the read.
+                        EXPECT_LE(errorRows(), 1) << errorText().toStdString();
+                        named = named || errorRows() > 0;
+                        if (errorRows() > 0)
+                            EXPECT_TRUE(errorText().contains(
+                                QStringLiteral("removed or renamed it while the phone was read")))
+                                << errorText().toStdString();
+                    });
+                if (!on)
+                    return;
                 EXPECT_TRUE(named);
             }
         }
@@ -423,42 +427,25 @@ protected:
     // (An appointment is looked for again right before its add.)
     void sameNewEntryAddedByAnotherRun(const QString& sql)
     {
-        const int every = qEnvironmentVariableIsSet("PLM_EDIT_EVERY") ? qEnvironmentVariableIntValue("PLM_EDIT_EVERY") : 3;
         const QString added = m_contacts ? nameOf(30) : subjectOf(30);
         int home = 0;
         for (const Case& c : {kCases[0], kCases[2]}) {
             SCOPED_TRACE(c.name);
-            const auto prepared = [&] {
-                syncedHome(QString::number(++home), c);
-                addNew(30, true);
-            };
-            const auto edit = [&] { return otherProgram(storePath(), sql); };
-            prepared();
-            ASSERT_TRUE(edit());
-            run(nullptr);
-            run(nullptr);
-            const Sides reference = held();
-            expectOnce(reference);
-            ASSERT_EQ(reference.first.count(added), 1u) << sides().toStdString();
-            EditingProgress counting;
-            run(&counting);
-            EXPECT_EQ(held(), reference);
-            for (int at = 1; at <= counting.checks; at += every) {
-                SCOPED_TRACE(at);
-                prepared();
-                EditingProgress editing;
-                editing.at = at;
-                editing.edit = edit;
-                run(&editing);
-                if (!editing.doneAt)
-                    ASSERT_TRUE(edit());
-                EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
-                expectOnce(held());
-                run(nullptr);
-                EXPECT_EQ(held(), reference) << sides().toStdString();
-                if (HasFailure() && !qEnvironmentVariableIsSet("PLM_EDIT_ALL_FAILURES"))
-                    return;
-            }
+            const bool on = atEachMoment(
+                [&] {
+                    syncedHome(QString::number(++home), c);
+                    addNew(30, true);
+                },
+                [&] { return otherProgram(storePath(), sql); },
+                [&](const Sides& reference) {
+                    ASSERT_EQ(reference.first.count(added), 1u) << sides().toStdString();
+                },
+                [&] {
+                    EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+                    expectOnce(held());
+                });
+            if (!on)
+                return;
         }
     }
 
