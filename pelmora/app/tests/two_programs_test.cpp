@@ -77,7 +77,19 @@ private:
     std::atomic<bool> m_hadPhone{false};
 };
 
-class TwoPrograms : public programs::StateFolderTest {};
+class TwoPrograms : public programs::StateFolderTest {
+protected:
+    // A state folder of the complete sync, its demo data made.
+    static void completeSyncFolder(const QString& home)
+    {
+        namespace reg = Registry_funktions;
+        qputenv("CORVINA_HOME", QFile::encodeName(home));
+        Main_Modul::ensureDemoData(home, QDate::currentDate());
+        ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
+        ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncTyp"),
+                                       reg::RegVariant(int32_t(4))));
+    }
+};
 
 TEST_F(TwoPrograms, AWalkLetsThePhoneGoBeforeItWaitsForTheStore)
 {
@@ -143,14 +155,8 @@ TEST_F(TwoPrograms, TwoPelmorasOnOneStoreAndPhoneEndSoonWithEachEntryOnce)
     const QString first = m_home.path() + QStringLiteral("/first");
     const QString second = m_home.path() + QStringLiteral("/second");
     const int synced = 300, added = 20;
-    namespace reg = Registry_funktions;
-    for (const QString& home : {first, second}) {
-        qputenv("CORVINA_HOME", QFile::encodeName(home));
-        Main_Modul::ensureDemoData(home, QDate::currentDate());
-        ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
-        ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncTyp"),
-                                       reg::RegVariant(int32_t(4))));
-    }
+    for (const QString& home : {first, second})
+        ASSERT_NO_FATAL_FAILURE(completeSyncFolder(home));
     QDir(first + QStringLiteral("/phone")).removeRecursively();
     QFile::remove(first + QStringLiteral("/pim.sqlite"));
     { outlook::PimStore store(first + QStringLiteral("/pim.sqlite"), true); }
@@ -221,14 +227,9 @@ TEST_F(TwoPrograms, TwoPhonesOnOneStoreAddEachNewContactOnce)
 {
     const QString first = m_home.path() + QStringLiteral("/first");
     const QString second = m_home.path() + QStringLiteral("/second");
-    namespace reg = Registry_funktions;
     std::vector<rlx::PhoneImage> phones;
     for (const QString& home : {first, second}) {
-        qputenv("CORVINA_HOME", QFile::encodeName(home));
-        Main_Modul::ensureDemoData(home, QDate::currentDate());
-        ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
-        ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncTyp"),
-                                       reg::RegVariant(int32_t(4))));
+        ASSERT_NO_FATAL_FAILURE(completeSyncFolder(home));
         QDir(home + QStringLiteral("/phone")).removeRecursively();
         QFile::remove(home + QStringLiteral("/pim.sqlite"));
         rlx::PhoneDescription d;
