@@ -312,4 +312,50 @@ TEST_F(UnreadEntries, ALinkFolderOrPipeNamedAsACardIsNamed)
     EXPECT_EQ(programs::bytes(path("elsewhere.vcf")), card("Gamma", "Gus", "+493333"));
 }
 
+// A card and a calendar entry the phone lists but no longer holds when the
+// run opens them, as after another program removed or renamed them in the
+// meantime (the phone's answer stood for by its fault plan): the run names
+// each, carries every other entry both ways and leaves their counterparts as
+// they are; once they are there again, each entry is once on each side.
+TEST_F(UnreadEntries, AnEntryGoneSinceTheListingIsNamedAndCostsNoOtherEntry)
+{
+    prepare();
+    addCards({card("Alpha", "Ann", "+491111"), card("Beta", "Ben", "+492222")});
+    addEntry(1, appointment("Meeting1", 9));
+    addEntry(2, appointment("Meeting2", 11));
+    ASSERT_EQ(pelmora().status, Main_Modul::Ok);
+    addCards({card("Gamma", "Gus", "+493333")});
+    programs::write(path("mine.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Store;Sam;;;\r\nFN:Sam Store\r\n"
+                                      "TEL;TYPE=CELL:+495555\r\nEND:VCARD\r\n");
+    ASSERT_EQ(pimstore({QStringLiteral("import-vcf"), store(), path("mine.vcf")}).status, 0);
+    const Ran faulted = programs::phoneimage({QStringLiteral("fault"), phone(), QStringLiteral("add"),
+                                              QStringLiteral("OpenFile file=2.vcf hr=0x80070002"),
+                                              QStringLiteral("OpenFile file=2.vcs hr=0x80070002")},
+                                             m_home.path());
+    ASSERT_EQ(faulted.status, 0) << faulted.err.toStdString();
+
+    const Ran ran = pelmora();
+    EXPECT_EQ(ran.status, Main_Modul::RunErrors) << ran.err.toStdString();
+    for (const char* file : {"\\telecom\\pb\\2.vcf", "\\telecom\\cal\\2.vcs"})
+        EXPECT_TRUE(ran.err.contains(QStringLiteral("Mobile.ReadMobileEntry: error 75: Another program removed or "
+                                                    "renamed it while the phone was read; the next sync takes the "
+                                                    "phone as it is then. (phone entry %1)")
+                                         .arg(QLatin1String(file))))
+            << file << "\n"
+            << ran.err.toStdString();
+    const QString taken = dump();
+    for (const char* text : {"LastName: Alpha", "LastName: Beta", "LastName: Gamma", "LastName: Store",
+                             "Subject: Meeting1", "Subject: Meeting2"})
+        EXPECT_EQ(taken.count(QString::fromLatin1(text)), 1) << text << "\n" << taken.toStdString();
+    EXPECT_TRUE(phoneFiles().value(QStringLiteral("pb/4.vcf")).contains("N:Store;Sam"));
+
+    ASSERT_EQ(programs::phoneimage({QStringLiteral("fault"), phone(), QStringLiteral("clear")}, m_home.path()).status,
+              0);
+    const auto before = phoneFiles();
+    const Ran again = pelmora();
+    EXPECT_EQ(again.status, Main_Modul::Ok) << again.err.toStdString();
+    EXPECT_EQ(dump(), taken);
+    EXPECT_EQ(phoneFiles(), before);
+}
+
 } // namespace
