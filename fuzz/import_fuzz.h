@@ -2,8 +2,8 @@
 // What the fuzz targets of the store's file imports share: each input is
 // written to a file and imported into a new store; a file taken must go out
 // again by the export, and that file must read back into the store as the
-// same entries (nothing added, nothing changed). A refused file leaves the
-// store as it was.
+// same entries (nothing added, nothing changed, nothing left out). A refused
+// file leaves the store as it was; an entry left out is named by its line.
 
 #include "platform/outlook/store.h"
 
@@ -56,9 +56,15 @@ inline int fuzzImport(const uint8_t* data, size_t size, const ImportKind& kind)
             __builtin_trap();
         return 0;
     }
+    // Each entry left out is named with the file and its line.
+    for (const QString& refused : counts.refused)
+        if (!refused.startsWith(input + QStringLiteral(": line ")))
+            __builtin_trap();
     if (!(store.*kind.exportTo)(output, &error))
         __builtin_trap();
-    if ((store.*kind.import)(output, &error, &counts) < 0 || counts.added != 0 || counts.updated != 0)
+    // What the store took goes out whole: nothing of it is left out again.
+    if ((store.*kind.import)(output, &error, &counts) < 0 || counts.added != 0 || counts.updated != 0
+        || !counts.refused.isEmpty())
         __builtin_trap();
     return 0;
 }

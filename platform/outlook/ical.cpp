@@ -70,6 +70,7 @@ struct Component {
 class Failure {
 public:
     Failure(const QString& file, QString* error) : m_file(file), m_error(error) {}
+    const QString& file() const { return m_file; }
     bool operator()(int line, const QString& why) const
     {
         *m_error = QStringLiteral("%1: line %2: %3").arg(m_file).arg(line).arg(why);
@@ -487,8 +488,10 @@ QString unwritable(const detail::ItemRow& row)
 
 // The entries of a calendar file as the store takes them: its series by UID
 // with their changed occurrences, which may belong to a series the store
-// holds. False, with the line and the reason in the failure's message, when
-// any part of the file can't be taken: a refused file adds nothing.
+// holds. An entry the store can't take is left out and named in the tally's
+// refused entries. False, with the line and the reason in the failure's
+// message, when the file is no calendar the store can read (its structure,
+// a time zone it defines, its scale): a refused file adds nothing.
 bool readCalendar(const std::vector<ContentLine>& lines, const Failure& fail, detail::Session& session,
                   std::vector<detail::ImportedItem>* items, PimStore::ImportCounts* tally)
 {
@@ -531,11 +534,25 @@ bool readCalendar(const std::vector<ContentLine>& lines, const Failure& fail, de
         }
     }
     const int64_t folder = session.defaultFolder(olFolderCalendar);
-    EventReader reader(fail, zones, folder);
-    std::vector<Event> read(events.size());
-    for (size_t i = 0; i < events.size(); ++i)
-        if (!reader.read(*events[i], &read[i]))
-            return false;
+    // An entry the store can't hold is refused alone, named with its line
+    // and the reason; the others are taken.
+    QString entryWhy;
+    const Failure refuseEntry(fail.file(), &entryWhy);
+    auto refused = [&] { tally->refused << entryWhy; };
+    EventReader reader(refuseEntry, zones, folder);
+    std::vector<Event> read;
+    read.reserve(events.size());
+    QSet<QString> refusedSeries; // UIDs of series left out
+    for (const Component* event : events) {
+        Event e;
+        if (reader.read(*event, &e)) {
+            read.push_back(std::move(e));
+            continue;
+        }
+        refused();
+        if (e.hasUid && e.recurrenceId.isEmpty())
+            refusedSeries.insert(e.item.kept.uid);
+    }
 
     // Series by UID; changed occurrences go with their series, in the file or
     // in the store.
@@ -545,10 +562,13 @@ bool readCalendar(const std::vector<ContentLine>& lines, const Failure& fail, de
         if (!e.recurrenceId.isEmpty())
             continue;
         if (e.hasUid) {
-            if (uidLine.contains(e.item.kept.uid))
-                return fail(e.line, QStringLiteral("the UID %1 of the event of line %2 again")
+            if (uidLine.contains(e.item.kept.uid)) {
+                refuseEntry(e.line, QStringLiteral("the UID %1 of the event of line %2 again")
                                         .arg(e.item.kept.uid.left(80))
                                         .arg(uidLine.value(e.item.kept.uid)));
+                refused();
+                continue;
+            }
             uidLine.insert(e.item.kept.uid, e.line);
             byUid.insert(e.item.kept.uid, items->size());
         }
@@ -564,9 +584,15 @@ bool readCalendar(const std::vector<ContentLine>& lines, const Failure& fail, de
         auto master = byUid.find(uid);
         if (master == byUid.end()) {
             const auto stored = e.hasUid ? session.itemByUid(folder, uid) : std::nullopt;
-            if (!stored)
-                return fail(e.line, QStringLiteral("a changed occurrence (RECURRENCE-ID) of a series that neither "
-                                                   "the file nor the store holds"));
+            if (!stored) {
+                refuseEntry(e.line, refusedSeries.contains(uid)
+                                        ? QStringLiteral("a changed occurrence (RECURRENCE-ID) of a series that is "
+                                                         "not imported")
+                                        : QStringLiteral("a changed occurrence (RECURRENCE-ID) of a series that "
+                                                         "neither the file nor the store holds"));
+                refused();
+                continue;
+            }
             detail::ImportedItem item;
             item.row = std::move(*session.loadItem(*stored));
             item.row.pattern = session.loadPattern(*stored);

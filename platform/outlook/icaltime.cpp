@@ -254,6 +254,18 @@ bool Zones::add(const std::vector<const ContentLine*>& lines, QString* tzid, int
     return true;
 }
 
+QTimeZone Zones::systemZone(const QString& tzid) const
+{
+    // Only a zone the system lists by that name: a name Qt would otherwise
+    // take as a rule of its own ("FOO", a zone without offset) is UTC to it.
+    auto it = m_system.find(tzid);
+    if (it == m_system.end()) {
+        const QByteArray id = tzid.toUtf8();
+        it = m_system.emplace(tzid, QTimeZone::isTimeZoneIdAvailable(id) ? QTimeZone(id) : QTimeZone()).first;
+    }
+    return it->second;
+}
+
 std::optional<oledate::Date> Zones::toLocal(const IcalTime& t, const QString& tzid, QString* why) const
 {
     const QTime time = QTime(0, 0).addSecs(t.seconds);
@@ -313,7 +325,7 @@ std::optional<oledate::Date> Zones::toLocal(const IcalTime& t, const QString& tz
                     z.farOffset = asUtc - utc;
                 local = QDateTime::fromSecsSinceEpoch(utc);
             }
-        } else if (const QTimeZone zone(tzid.toUtf8()); zone.isValid()) {
+        } else if (const QTimeZone zone = systemZone(tzid); zone.isValid()) {
             local = QDateTime(t.date, time, zone).toLocalTime();
         } else {
             *why = QStringLiteral("the time zone \"%1\" is neither defined in the file nor known to the system")

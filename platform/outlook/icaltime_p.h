@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QTimeZone>
 
 #include <map>
 #include <memory>
@@ -76,6 +77,10 @@ public:
 private:
     struct Zone;
     std::map<QString, std::unique_ptr<Zone>> m_zones;
+    // The system's zone of a TZID the file doesn't define; invalid when the
+    // system has none of that name.
+    QTimeZone systemZone(const QString& tzid) const;
+    mutable std::map<QString, QTimeZone> m_system;
     // The changes the conversions so far had libical expand.
     mutable int64_t m_expanded = 0;
 };

@@ -51,12 +51,16 @@ public:
         int updated = 0;
         int unchanged = 0;
         QStringList notKept;
+        // The entries left out, each "<file>: line <n>: <why>".
+        QStringList refused;
     };
     // Imports a file into the default calendar or contacts folder in one
-    // transaction: on a bad file nothing is written and `error` names the
-    // file, the line and the reason. An entry keeps its UID and every line the
+    // transaction: each entry the store can hold is taken, each other one is
+    // left out and named in `refused`. A file that is no calendar or card
+    // file the store can read writes nothing, and `error` names the file,
+    // the line and the reason. An entry keeps its UID and every line the
     // store doesn't model, for the export. Answers the number of entries
-    // taken (added, updated or unchanged), -1 on failure.
+    // taken (added, updated or unchanged), -1 on a refused file.
     int importIcs(const QString& file, QString* error, ImportCounts* counts = nullptr);
     int importVcf(const QString& file, QString* error, ImportCounts* counts = nullptr);
     // Writes the default calendar or contacts folder, each entry with its UID

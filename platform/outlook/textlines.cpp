@@ -11,7 +11,23 @@
 
 namespace outlook::detail {
 
-bool readContentLines(const QString& file, std::vector<ContentLine>* out, QString* error)
+namespace {
+
+// Whether a logical line is a quoted-printable value that goes on after a
+// soft line break.
+bool continuesSoftly(const std::vector<QByteArrayView>& parts)
+{
+    if (!parts.back().endsWith('='))
+        return false;
+    const QByteArrayView first = parts.front();
+    const qsizetype colon = first.indexOf(':');
+    const QByteArrayView head = colon < 0 ? first : first.first(colon);
+    return QByteArray(head.data(), head.size()).toUpper().contains("QUOTED-PRINTABLE");
+}
+
+} // namespace
+
+bool readContentLines(const QString& file, std::vector<ContentLine>* out, QString* error, SoftBreaks softBreaks)
 {
     QByteArray bytes;
     QString why;
@@ -52,7 +68,11 @@ bool readContentLines(const QString& file, std::vector<ContentLine>* out, QStrin
             }
         }
         const QByteArrayView line(bytes.constData() + first, last - first);
-        if ((line.startsWith(' ') || line.startsWith('\t')) && !logical.empty())
+        if (softBreaks == SoftBreaks::Join && !logical.empty() && continuesSoftly(logical.back().parts)) {
+            QByteArrayView& last = logical.back().parts.back();
+            last = last.chopped(1);
+            logical.back().parts.push_back(line);
+        } else if ((line.startsWith(' ') || line.startsWith('\t')) && !logical.empty())
             logical.back().parts.push_back(line.sliced(1));
         else if (!line.trimmed().isEmpty())
             logical.push_back({number, {line}});

@@ -46,7 +46,12 @@ inline constexpr qint64 kMaxFileBytes = qint64(256) << 20;
 // it can't be read ("cannot open <file>: no such file", "... it is a pipe",
 // "... it holds 300000000 bytes, more than the 268435456 bytes that are
 // read"): only a plain file of at most kMaxFileBytes is read.
-bool readContentLines(const QString& file, std::vector<ContentLine>* out, QString* error);
+// SoftBreaks::Join takes a quoted-printable value's soft line break (a line
+// ending in "=", as vCard 2.1 writes it) as part of the line, so that a card
+// of that version is read as its lines and named by its version.
+enum class SoftBreaks { Keep, Join };
+bool readContentLines(const QString& file, std::vector<ContentLine>* out, QString* error,
+                      SoftBreaks softBreaks = SoftBreaks::Keep);
 
 // The values of a parameter ("TYPE=HOME,WORK;TYPE=pref" gives HOME, WORK,
 // PREF; a bare 3.0 parameter such as "HOME" counts as a TYPE), upper case.

@@ -255,7 +255,7 @@ QStringList cardLines(const detail::ItemRow& row, const detail::Kept& kept, cons
 int PimStore::importVcf(const QString& file, QString* error, ImportCounts* counts)
 {
     std::vector<detail::ContentLine> lines;
-    if (!detail::readContentLines(file, &lines, error))
+    if (!detail::readContentLines(file, &lines, error, detail::SoftBreaks::Join))
         return -1;
     const int64_t folder = m_session->defaultFolder(olFolderContacts);
     std::vector<detail::ImportedItem> items;
@@ -263,11 +263,18 @@ int PimStore::importVcf(const QString& file, QString* error, ImportCounts* count
     // The line each of the card's kept lines was read from.
     std::vector<const detail::ContentLine*> from;
     QHash<QString, int> uidLine;
-    int begin = 0;
+    QStringList refused;
+    // Why the open card is left out, once it is known.
+    QString cardWhy;
+    int begin = 0, uidAt = 0;
     bool named = false, hasUid = false;
     auto fail = [&](int line, const QString& why) {
         *error = QStringLiteral("%1: line %2: %3").arg(file).arg(line).arg(why);
         return -1;
+    };
+    auto refuse = [&](int line, const QString& why) {
+        if (cardWhy.isEmpty())
+            cardWhy = QStringLiteral("%1: line %2: %3").arg(file).arg(line).arg(why);
     };
     for (const auto& line : lines) {
         // Only the lines whose value is a keyword: a long text is not copied.
@@ -282,6 +289,7 @@ int PimStore::importVcf(const QString& file, QString* error, ImportCounts* count
             card->row = detail::blankRow(folder, olContact);
             begin = line.number;
             named = hasUid = false;
+            cardWhy.clear();
             from.clear();
             continue;
         }
@@ -293,24 +301,33 @@ int PimStore::importVcf(const QString& file, QString* error, ImportCounts* count
             if (upper != u"VCARD")
                 return fail(line.number, QStringLiteral("expected END:VCARD"));
             if (!named)
-                return fail(begin, QStringLiteral("a card without N or FN"));
+                refuse(begin, QStringLiteral("a card without N or FN"));
+            if (hasUid && uidLine.contains(kept.uid))
+                refuse(uidAt, QStringLiteral("the UID %1 of the card of line %2 again")
+                                  .arg(kept.uid.left(80))
+                                  .arg(uidLine.value(kept.uid)));
+            if (!cardWhy.isEmpty()) {
+                refused << cardWhy;
+                card.reset();
+                continue;
+            }
+            if (hasUid)
+                uidLine.insert(kept.uid, begin);
             detail::settleKept(&kept.lines, from, cardRoles(row, kept.lines.empty()),
                                [&](const QString& role) { return cardSignature(role, row); });
             items.push_back(std::move(*card));
             card.reset();
+        } else if (!cardWhy.isEmpty()) {
+            // The rest of a card left out is not read.
         } else if (line.name == u"UID") {
             if (hasUid)
-                return fail(line.number, QStringLiteral("a second UID in one card"));
+                refuse(line.number, QStringLiteral("a second UID in one card"));
             hasUid = true;
+            uidAt = line.number;
             kept.uid = line.value;
-            if (uidLine.contains(kept.uid))
-                return fail(line.number, QStringLiteral("the UID %1 of the card of line %2 again")
-                                             .arg(kept.uid.left(80))
-                                             .arg(uidLine.value(kept.uid)));
-            uidLine.insert(kept.uid, begin);
         } else if (line.name == u"VERSION") {
             if (upper != u"3.0" && upper != u"4.0")
-                return fail(line.number, QStringLiteral("vCard version %1 is not read (3.0 and 4.0 are)").arg(line.value));
+                refuse(line.number, QStringLiteral("vCard version %1 is not read (3.0 and 4.0 are)").arg(line.value.left(40)));
             kept.lines.push_back({QStringLiteral("VERSION"), QString(), QString()});
             from.push_back(&line);
         } else {
@@ -327,7 +344,7 @@ int PimStore::importVcf(const QString& file, QString* error, ImportCounts* count
         return cardLines(stored.row, stored.kept, QString()) == cardLines(read.row, read.kept, QString());
     });
     if (counts)
-        *counts = {done.added, done.updated, done.unchanged, {}};
+        *counts = {done.added, done.updated, done.unchanged, {}, refused};
     return done.added + done.updated + done.unchanged;
 }
 

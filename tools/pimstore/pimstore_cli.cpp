@@ -25,6 +25,9 @@ const char* const kUsageText =
 
 int usage() { return toolcli::usage(kUsageText); }
 
+// An import that left out some entries of the file and took the others.
+constexpr int kPartial = 3;
+
 int runCommand(const QStringList& args)
 {
     if (args.size() < 2)
@@ -62,6 +65,14 @@ int runCommand(const QStringList& args)
                 .arg(counts.unchanged));
         for (const QString& note : counts.notKept)
             out(QStringLiteral("not kept: %1\n").arg(note));
+        // The entries left out, each named on the error output; the status
+        // tells such an import from a whole one.
+        for (const QString& entry : counts.refused)
+            fail(kPartial, QStringLiteral("not imported: %1").arg(entry));
+        if (!counts.refused.isEmpty()) {
+            out(QStringLiteral("%1 entries not imported\n").arg(counts.refused.size()));
+            return kPartial;
+        }
         return 0;
     }
     if (command == u"export-ics" || command == u"export-vcf") {

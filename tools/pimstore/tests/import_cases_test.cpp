@@ -32,6 +32,10 @@ struct Case {
     // dump holds each of these.
     const char* refusal;
     std::vector<const char*> kept;
+    // The file is no calendar or card file the store reads: nothing of it is
+    // taken. Otherwise a refusal leaves out the entry it names and the
+    // import takes the others (those `kept` names).
+    bool wholeFile = false;
 };
 
 // A zone whose standard time repeats by `rule` from 1601, in `parts` parts
@@ -64,10 +68,34 @@ TEST_F(PimStoreToolTest, EachEntryIsKeptAsGivenOrRefusedWithItsLine)
         {"a UID twice", "import-ics",
          calendar("UID:dup\r\nDTSTART:20260301T100000\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:dup\r\n"
                   "DTSTART:20260302T100000\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:other\r\nDTSTART:20260303T100000\r\n"),
-         "line 8: the UID dup of the event of line 4 again", {}},
+         "line 8: the UID dup of the event of line 4 again", {"Start: 2026-03-01 10:00:00", "Start: 2026-03-03 10:00:00"}},
+        {"one event of three without a start", "import-ics",
+         calendar("UID:a\r\nDTSTART:20260301T100000\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:b\r\nSUMMARY:no start\r\n"
+                  "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:c\r\nDTSTART:20260303T100000\r\n"),
+         "line 8: event without DTSTART", {"Start: 2026-03-01 10:00:00", "Start: 2026-03-03 10:00:00"}},
+        {"a changed occurrence of a series left out", "import-ics",
+         calendar("UID:s\r\nDTSTART:20260302T100000\r\nRRULE:FREQ=MONTHLY;BYDAY=5MO\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\n"
+                  "UID:s\r\nRECURRENCE-ID:20260330T100000\r\nDTSTART:20260330T110000\r\nEND:VEVENT\r\n"
+                  "BEGIN:VEVENT\r\nUID:t\r\nDTSTART:20260303T100000\r\n"),
+         "line 9: a changed occurrence (RECURRENCE-ID) of a series that is not imported",
+         {"Start: 2026-03-03 10:00:00"}},
+        {"a zone name of letters", "import-ics",
+         calendar("UID:a\r\nDTSTART;TZID=FOO:20260301T080000\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:b\r\n"
+                  "DTSTART;TZID=foo:20260301T080000\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:c\r\n"
+                  "DTSTART;TZID=UTC:20260302T080000\r\n"),
+         "line 6: DTSTART: the time zone \"FOO\" is neither defined in the file nor known",
+         {"Start: 2026-03-02 08:00:00"}},
+        {"three cards, one without a name", "import-vcf",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:1\r\nFN:One\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:4.0\r\nUID:2\r\n"
+         "TEL:+4911\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nUID:3\r\nN:Three;;;;\r\nEND:VCARD\r\n",
+         "line 6: a card without N or FN", {"FileAs: One", "LastName: Three"}},
+        {"a vCard 2.1 card with a soft line break", "import-vcf",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ganz;Lang\r\nNOTE;ENCODING=QUOTED-PRINTABLE:erste Zeile=\r\nzweite Zeile\r\n"
+         "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:4.0\r\nFN:Other\r\nEND:VCARD\r\n",
+         "line 2: vCard version 2.1 is not read (3.0 and 4.0 are)", {"FileAs: Other"}},
         {"another calendar scale", "import-ics",
          calendar("UID:a\r\nDTSTART:20260301T100000\r\n", "CALSCALE:CHINESE\r\n"),
-         "line 4: the calendar scale CHINESE", {}},
+         "line 4: the calendar scale CHINESE", {}, true},
         {"a changed occurrence of no series", "import-ics",
          calendar("UID:nowhere\r\nRECURRENCE-ID:20260301T100000\r\nDTSTART:20260301T110000\r\n"),
          "line 4: a changed occurrence (RECURRENCE-ID) of a series that neither the file nor the store holds", {}},
@@ -75,18 +103,18 @@ TEST_F(PimStoreToolTest, EachEntryIsKeptAsGivenOrRefusedWithItsLine)
          calendar("UID:a\r\nDTSTART:20260301T100000\r\n",
                   "BEGIN:VTIMEZONE\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0200\r\n"
                   "TZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"),
-         "line 4: a time zone without TZID", {}},
+         "line 4: a time zone without TZID", {}, true},
         {"a zone repeating every second", "import-ics", calendar(kInRuleZone, zoneOf("FREQ=SECONDLY")),
-         "line 8: the time zone \"Own/Rule\": RRULE: FREQ=SECONDLY: a time zone changes its offset by yearly rules", {}},
+         "line 8: the time zone \"Own/Rule\": RRULE: FREQ=SECONDLY: a time zone changes its offset by yearly rules", {}, true},
         {"a zone repeating every hour", "import-ics", calendar(kInRuleZone, zoneOf("FREQ=HOURLY;COUNT=9999999")),
-         "line 8: the time zone \"Own/Rule\": RRULE: FREQ=HOURLY", {}},
+         "line 8: the time zone \"Own/Rule\": RRULE: FREQ=HOURLY", {}, true},
         {"a zone changing twice a day", "import-ics",
          calendar(kInRuleZone, zoneOf("FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;BYHOUR=1,2")),
-         "line 8: the time zone \"Own/Rule\": RRULE: BYHOUR with several values", {}},
+         "line 8: the time zone \"Own/Rule\": RRULE: BYHOUR with several values", {}, true},
         {"a zone of 130 yearly parts", "import-ics", calendar(kInRuleZone, zoneOf("FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", 130)),
          "line 795: DTSTART: the time zone \"Own/Rule\" changes too often", {}},
         {"parts nested 200000 deep", "import-ics", calendar(nestedParts(200000)),
-         "line 37: BEGIN:X-30 nests components deeper than 32 levels", {}},
+         "line 37: BEGIN:X-30 nests components deeper than 32 levels", {}, true},
         {"parts nested 29 deep", "import-ics", calendar(nestedParts(29)), nullptr,
          {"kept: BEGIN:X-0\\nBEGIN:X-1\\n"}},
         {"year 0001", "import-ics", calendar("UID:a\r\nDTSTART:00010101T100000\r\n"),
@@ -142,18 +170,18 @@ TEST_F(PimStoreToolTest, EachEntryIsKeptAsGivenOrRefusedWithItsLine)
          {"kept: LOCATION:Raum 4\\\\, oben", "kept: X-MINE;P=1:mine", "kept: EXDATE:20260308T100000",
           "kept: BEGIN:VALARM\\nACTION:AUDIO\\nTRIGGER:PT5M\\nEND:VALARM", "ReminderSet: false"}},
         {"NUL in a calendar", "import-ics", calendar(QByteArray("UID:a\r\nSUMMARY:a\0b\r\n", 20)),
-         "line 6: a control character (U+0000)", {}},
+         "line 6: a control character (U+0000)", {}, true},
         {"lone CR in a calendar", "import-ics", calendar("UID:a\r\nSUMMARY:a\rb\r\n"),
-         "line 6: a control character (U+000d)", {}},
+         "line 6: a control character (U+000d)", {}, true},
         {"NUL in a card", "import-vcf", QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:a\0b\r\nEND:VCARD\r\n", 45),
-         "line 3: a control character (U+0000)", {}},
+         "line 3: a control character (U+0000)", {}, true},
         {"lone CR in a card", "import-vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:x\r\nNOTE:a\rb\r\nEND:VCARD\r\n",
-         "line 4: a control character (U+000d)", {}},
+         "line 4: a control character (U+000d)", {}, true},
         // A byte order mark is no name: the line would go out as ":VCARD", which reads nowhere.
         {"a line named by a byte order mark", "import-vcf",
          "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:x\r\n\xEF\xBB\xBF:VCARD\r\nEND:VCARD\r\n",
-         "line 4: not a property line", {}},
-        {"a line without a name", "import-ics", calendar("UID:a\r\n;X=1:value\r\n"), "line 6: not a property line", {}},
+         "line 4: not a property line", {}, true},
+        {"a line without a name", "import-ics", calendar("UID:a\r\n;X=1:value\r\n"), "line 6: not a property line", {}, true},
         {"second mobile number, a line break and a name's other parts", "import-vcf",
          "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:urn:uuid:1\r\nN:Wu;Li;Ming;Dr.;\r\nFN:Dr. Li Ming Wu\r\n"
          "TEL;TYPE=cell:+1 1\r\nTEL;TYPE=cell:+1 2\r\nADR;TYPE=home:;;Weg 1\\nHof 2;Ort;Land;1;DE\r\n"
@@ -170,7 +198,7 @@ TEST_F(PimStoreToolTest, EachEntryIsKeptAsGivenOrRefusedWithItsLine)
         SCOPED_TRACE(c.name);
         const QString input = file("case.txt");
         write(input, c.file);
-        if (c.refusal) {
+        if (c.refusal && c.wholeFile) {
             const QByteArray before = bytes(store);
             const Result r = run({c.command, store, input});
             EXPECT_EQ(r.status, 1);
@@ -185,7 +213,17 @@ TEST_F(PimStoreToolTest, EachEntryIsKeptAsGivenOrRefusedWithItsLine)
         QFile::remove(own);
         ASSERT_EQ(run({"create", own}).status, 0);
         const Result r = run({c.command, own, input});
-        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        if (c.refusal) {
+            // Named on the error output, the others taken: a partial import.
+            EXPECT_EQ(r.status, 3);
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("not imported: ") + input + QStringLiteral(": "))
+                        && r.err.contains(QLatin1String(c.refusal)))
+                << r.err.toStdString();
+            const auto named = r.err.count(QStringLiteral("not imported: "));
+            EXPECT_TRUE(r.out.endsWith(QStringLiteral("%1 entries not imported\n").arg(named))) << r.out.toStdString();
+        } else {
+            ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        }
         const QString dump = contentDump(own);
         for (const char* text : c.kept)
             EXPECT_TRUE(dump.contains(QString::fromUtf8(text))) << text << "\n" << dump.toStdString();

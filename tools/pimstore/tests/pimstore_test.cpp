@@ -303,27 +303,39 @@ TEST_F(PimStoreToolTest, BadFilesNameTheLineAndLoseNothing)
     run({"create", a});
     ASSERT_EQ(run({"import-vcf", a, data("cards.vcf")}).status, 0);
     ASSERT_EQ(run({"import-ics", a, data("calendar.ics")}).status, 0);
-    const QString before = contentDump(a);
     struct Case {
         const char* command;
         const char* file;
         const char* message;
+        // 1: the file is refused whole and the store stays as it was; 3: the
+        // entry named is left out and the others are taken.
+        int status;
     };
     const std::vector<Case> cases = {
-        {"import-ics", "hourly.ics", "hourly.ics: line 9: RRULE"},
-        {"import-ics", "unclosed.ics", "unclosed.ics: line 6: END:VCALENDAR does not close BEGIN:VEVENT"},
-        {"import-ics", "cards.vcf", "cards.vcf: line 1: expected BEGIN:VCALENDAR"},
-        {"import-vcf", "old.vcf", "old.vcf: line 6: vCard version 2.1 is not read"},
-        {"import-vcf", "latin1.vcf", "latin1.vcf: line 3: not UTF-8 text"},
-        {"import-vcf", "missing.vcf", "missing.vcf"},
+        {"import-ics", "hourly.ics", "hourly.ics: line 9: RRULE", 3},
+        {"import-ics", "unclosed.ics", "unclosed.ics: line 6: END:VCALENDAR does not close BEGIN:VEVENT", 1},
+        {"import-ics", "cards.vcf", "cards.vcf: line 1: expected BEGIN:VCALENDAR", 1},
+        {"import-vcf", "old.vcf", "old.vcf: line 6: vCard version 2.1 is not read", 3},
+        {"import-vcf", "latin1.vcf", "latin1.vcf: line 3: not UTF-8 text", 1},
+        {"import-vcf", "missing.vcf", "missing.vcf", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
+        const QString before = contentDump(a);
         const Result r = run({c.command, a, data(c.file)});
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        const QString after = contentDump(a);
+        if (c.status == 1) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        // What was there stays; the file's other entry is added.
+        for (const QString& line : before.split(u'\n'))
+            EXPECT_TRUE(after.contains(line)) << line.toStdString();
+        EXPECT_TRUE(after.contains(QStringLiteral("Subject: ok")) || after.contains(QStringLiteral("LastName: Ok")))
+            << after.toStdString();
     }
-    EXPECT_EQ(contentDump(a), before);
 }
 
 TEST_F(PimStoreToolTest, FoldersFaultsAndUsage)
