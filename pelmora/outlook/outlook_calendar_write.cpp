@@ -13,14 +13,19 @@
 //   row without an end leaves the pattern's end alone.
 // - A weekly series the phone keeps in days is the store's daily series
 //   every 7 n days, as the reader takes that back.
+// - A monthly or yearly series by position (the row's ModKey "P") is the
+//   store's by-position kind; the row's deleted occurrences are the
+//   pattern's.
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/outlook/outlook_item_row.h"
 #include "pelmora/outlook/outlook_p.h"
 #include "pelmora/outlook/outlook_queue.h"
+#include "pelmora/tables/vcal.h"
 #include "platform/oledate/conversions.h"
 
+#include <algorithm>
 #include <cmath>
 
 using adodb::Recordset;
@@ -41,13 +46,13 @@ enum WField {
     PIM, Mobile, EntryID, UID, Typ, Alarm, AAlarm, IsRecurring, Start, StartDate, StartTime, EndDate, EndTime,
     EndDateFlag, StartEndDiff, RecurrenceType, RecurrenceIntervall, WeekDayMask, oldStartDate, DayOfMonth,
     PIMRecPatt, PimRecPattString, PIMText, IsChanged, Serie, CreationDate, RecurrenceFrequenz, RecurrenceDuration,
-    RecPatternString, kWFields
+    RecPatternString, ModKey, DeletedOccurrences, SeriesNotSaid, kWFields
 };
 const rowaccess::FieldList<kWFields> writeFields{{
     "PIM", "Mobile", "EntryID", "UID", "Typ", "Alarm", "AAlarm", "IsRecurring", "Start", "StartDate", "StartTime",
     "EndDate", "EndTime", "EndDateFlag", "StartEndDiff", "RecurrenceType", "RecurrenceIntervall", "WeekDayMask",
     "oldStartDate", "DayOfMonth", "PIMRecPatt", "PimRecPattString", "PIMText", "IsChanged", "Serie",
-    "CreationDate", "RecurrenceFrequenz", "RecurrenceDuration", "RecPatternString"}};
+    "CreationDate", "RecurrenceFrequenz", "RecurrenceDuration", "RecPatternString", "ModKey", "DeletedOccurrences", "SeriesNotSaid"}};
 using Ordinals = decltype(writeFields)::Ordinals;
 
 int32_t outlookType(const Verwaltung::SeriesShape& shape)
@@ -58,9 +63,9 @@ int32_t outlookType(const Verwaltung::SeriesShape& shape)
     if (letter == u"W")
         return outlook::olRecursWeekly;
     if (letter == u"M")
-        return outlook::olRecursMonthly;
+        return shape.instance > 0 ? outlook::olRecursMonthNth : outlook::olRecursMonthly;
     if (letter == u"Y")
-        return outlook::olRecursYearly;
+        return shape.instance > 0 ? outlook::olRecursYearNth : outlook::olRecursYearly;
     return -1;
 }
 
@@ -118,6 +123,12 @@ Verwaltung::SeriesShape rowShape(const Recordset& table, const Ordinals& f)
         shape.interval = std::max<int64_t>(shape.interval / 7, 1);
     if (shape.type == u"W" && !shape.inDays)
         shape.weekdayMask = number(table, f[WeekDayMask]);
+    if ((shape.type == u"M" || shape.type == u"Y") && text(table, f[ModKey]) == u"P") {
+        // By position: the weekday and its place, 5 the last.
+        shape.weekdayMask = number(table, f[WeekDayMask]) & 0x7F;
+        shape.instance = std::clamp<int64_t>(number(table, f[DayOfMonth]), 1, 5);
+        return shape;
+    }
     if (shape.type == u"M") {
         shape.dayOfMonth = number(table, f[DayOfMonth]);
         if (shape.dayOfMonth <= 0)
@@ -145,13 +156,24 @@ void writeShape(outlook::RecurrencePattern& pattern, const Verwaltung::SeriesSha
             pattern.setDayOfWeekMask(static_cast<int32_t>(mask));
         if (moved || mask == 0)
             set(table, f[WeekDayMask], int32_t(pattern.DayOfWeekMask()));
+    } else if (type == outlook::olRecursMonthNth || type == outlook::olRecursYearNth) {
+        if (typeChanged || current.instance != wanted.instance || current.weekdayMask != wanted.weekdayMask) {
+            pattern.setRecurrenceType(type);
+            pattern.setDayOfWeekMask(static_cast<int32_t>(wanted.weekdayMask));
+            pattern.setInstance(static_cast<int32_t>(wanted.instance));
+            if (type == outlook::olRecursYearNth)
+                pattern.setMonthOfYear(oledate::Month(pattern.PatternStartDate()));
+        }
+        if (type == outlook::olRecursYearNth)
+            set(table, f[Serie], QStringLiteral("Y"));
     } else if (type == outlook::olRecursMonthly) {
         if (typeChanged || current.dayOfMonth != wanted.dayOfMonth) {
             pattern.setRecurrenceType(type);
             pattern.setDayOfMonth(static_cast<int32_t>(wanted.dayOfMonth));
         }
     } else if (type == outlook::olRecursYearly) {
-        if (typeChanged) {
+        if (typeChanged || current.instance > 0) {
+            pattern.setRecurrenceType(type);
             pattern.setDayOfMonth(oledate::Day(pattern.PatternStartDate()));
             pattern.setMonthOfYear(oledate::Month(pattern.PatternStartDate()));
         }
@@ -221,10 +243,18 @@ void writeSeries(outlook::AppointmentItem& item, Recordset& table, const Ordinal
     else if (const auto current = Verwaltung::seriesShape(*pattern); !(wanted == current))
         writeShape(*pattern, wanted, current, table, f, moved);
     writeSeriesEnd(*pattern, table, f);
+    // The occurrences taken out of the series, as the row holds them.
+    const QString deleted = text(table, f[DeletedOccurrences]);
+    if (deleted != vCal::deletedOccurrencesText(pattern->DeletedOccurrences()))
+        pattern->setDeletedOccurrences(vCal::deletedOccurrences(deleted));
 }
 
 void writeSingle(outlook::AppointmentItem& item, const Recordset& table, const Ordinals& f)
 {
+    // A series the phone's rule can't say stands on the phone as its first
+    // day alone; its row is no series, but the store's series stays.
+    if (item.IsRecurring() && !text(table, f[SeriesNotSaid]).isEmpty())
+        return;
     if (item.IsRecurring())
         item.ClearRecurrencePattern();
     item.setStart(date(table, f[Start]));

@@ -10,6 +10,9 @@
 #include "platform/oledate/conversions.h"
 #include "platform/oledate/format.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
 
 using adodb::Recordset;
@@ -26,7 +29,7 @@ enum CalField {
     EndTime, StartEndDiff, AAlarmFlag, AAlarm, Alarm, IsRecurring, PIMRecPatt, PimRecPattString,
     RecurrenceType, Serie, RecurrenceFrequenz, RecurrenceIntervall, WeekDayMask, DayOfMonth, ModKey, Text,
     Description, PIMText, noPhonecall, UID, EntryID, EntryType, PIM, CreationDate, RecurrenceDuration,
-    RecPatternString, kCalFields
+    RecPatternString, DeletedOccurrences, SeriesNotSaid, kCalFields
 };
 const rowaccess::FieldList<kCalFields> calFields{{
     "CelebrateStatus", "ValentineStatus", "AnniversaryStatus", "PhoneCallStatus", "MemoStatus", "MeetingStatus", "Typ",
@@ -34,7 +37,7 @@ const rowaccess::FieldList<kCalFields> calFields{{
     "EndDate", "EndTime", "StartEndDiff", "AAlarmFlag", "AAlarm", "Alarm", "IsRecurring", "PIMRecPatt",
     "PimRecPattString", "RecurrenceType", "Serie", "RecurrenceFrequenz", "RecurrenceIntervall", "WeekDayMask",
     "DayOfMonth", "ModKey", "Text", "Description", "PIMText", "noPhonecall", "UID", "EntryID", "EntryType", "PIM",
-    "CreationDate", "RecurrenceDuration", "RecPatternString"}};
+    "CreationDate", "RecurrenceDuration", "RecPatternString", "DeletedOccurrences", "SeriesNotSaid"}};
 
 enum CardField {
     LastName, PIMLastName, FirstName, PIMFirstName, CUID, CEntryID, CPIM, CEntryType, Company, PIMCompany, Phone,
@@ -84,11 +87,18 @@ void fillSeries(const outlook::RecurrencePattern& pattern, Recordset& table, con
     set(table, f[PIMRecPatt], Variant::fromDate(patternStart));
     set(table, f[PimRecPattString], oledate::CStr(patternStart));
     const SeriesShape shape = seriesShape(pattern);
+    // What the phone's text leaves out of the series, named when it is
+    // written there.
+    QStringList unsaid = pattern.partsBeyondPattern();
+    if (!shape.unsaid.isEmpty())
+        unsaid.prepend(shape.unsaid);
+    set(table, f[SeriesNotSaid], unsaid.join(QStringLiteral("; ")));
     if (shape.type.isEmpty()) {
         set(table, f[RecurrenceType], QString());
         set(table, f[IsRecurring], false);
         return;
     }
+    set(table, f[DeletedOccurrences], vCal::deletedOccurrencesText(pattern.DeletedOccurrences()));
     set(table, f[RecurrenceType], shape.type);
     // A daily series every 7 n days is a weekly one the phone writes in days.
     const QString frequency = shape.inDays ? QStringLiteral("D") : shape.type;
@@ -101,12 +111,24 @@ void fillSeries(const outlook::RecurrencePattern& pattern, Recordset& table, con
     set(table, f[RecurrenceDuration], int64_t(pattern.Occurrences()));
     if (pattern.Occurrences() <= 0 && pattern.PatternEndDate() != 0)
         set(table, f[RecPatternString], oledate::CStr(oledate::DatePart(pattern.PatternEndDate())));
+    if (shape.instance > 0) {
+        // By position: the weekday and its place in the month.
+        set(table, f[WeekDayMask], shape.weekdayMask);
+        set(table, f[DayOfMonth], shape.instance);
+        set(table, f[ModKey], QStringLiteral("P"));
+        return;
+    }
     if (shape.type == u"M") {
         set(table, f[DayOfMonth], shape.dayOfMonth);
         set(table, f[ModKey], modelHasAny({"R27", "K27", "T27"}) ? QString() : QStringLiteral("D"));
     }
     if (shape.type == u"Y")
         set(table, f[ModKey], modelHasAny({"K18", "K27", "R27", "T27"}) ? QString() : QStringLiteral("D"));
+}
+
+bool oneWeekday(int64_t mask)
+{
+    return mask > 0 && mask < 128 && (mask & (mask - 1)) == 0;
 }
 
 } // namespace
@@ -116,21 +138,47 @@ SeriesShape seriesShape(const outlook::RecurrencePattern& pattern)
     SeriesShape shape;
     shape.interval = std::max<int64_t>(pattern.Interval(), 1);
     switch (pattern.RecurrenceType()) {
-    case outlook::olRecursDaily:
+    case outlook::olRecursDaily: {
+        const int64_t mask = pattern.DayOfWeekMask() & 0x7F;
+        if (mask != 0 && mask != 0x7F) {
+            // Every day that is one of these weekdays: weekly on them.
+            if (shape.interval == 1) {
+                shape.type = QStringLiteral("W");
+                shape.weekdayMask = mask;
+            } else {
+                shape.unsaid = QStringLiteral("a rule of some weekdays every %1 days").arg(shape.interval);
+            }
+            break;
+        }
         shape.inDays = shape.interval % 7 == 0;
         shape.type = shape.inDays ? QStringLiteral("W") : QStringLiteral("D");
         break;
+    }
     case outlook::olRecursWeekly:
         shape.type = QStringLiteral("W");
         shape.weekdayMask = pattern.DayOfWeekMask();
         break;
     case outlook::olRecursMonthly:
-    case outlook::olRecursMonthNth:
         shape.type = QStringLiteral("M");
         shape.dayOfMonth = pattern.DayOfMonth() > 0 ? pattern.DayOfMonth() : oledate::Day(pattern.PatternStartDate());
         break;
+    case outlook::olRecursMonthNth:
+    case outlook::olRecursYearNth: {
+        const bool yearly = pattern.RecurrenceType() == outlook::olRecursYearNth;
+        const int64_t mask = pattern.DayOfWeekMask() & 0x7F;
+        if (!oneWeekday(mask)) {
+            shape.unsaid = QStringLiteral("a rule of the n-th of several weekdays");
+        } else if (yearly && pattern.MonthOfYear() > 0
+                   && pattern.MonthOfYear() != oledate::Month(pattern.PatternStartDate())) {
+            shape.unsaid = QStringLiteral("a yearly rule in another month than the series' first");
+        } else {
+            shape.type = yearly ? QStringLiteral("Y") : QStringLiteral("M");
+            shape.weekdayMask = mask;
+            shape.instance = std::clamp(pattern.Instance(), 1, 5);
+        }
+        break;
+    }
     case outlook::olRecursYearly:
-    case outlook::olRecursYearNth:
         shape.type = QStringLiteral("Y");
         break;
     default:

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace Verwaltung {
 
@@ -28,16 +29,26 @@ bool vCardInsertEntry(outlook::ContactItem& item, adodb::Recordset& table);
 // written back and everything else of the pattern (by-position kinds, its
 // end) stays as it is.
 // A weekly series counted in days (`inDays`, the store's daily pattern every
-// 7 n days; the row's RecurrenceFrequenz "D") has its interval in days.
+// 7 n days; the row's RecurrenceFrequenz "D") has its interval in days. A
+// daily series on some weekdays is weekly on them. A monthly or yearly
+// series by position (`instance` 1 to 4, 5 the last, of the weekday in
+// `weekdayMask`) keeps its position; the row holds it as ModKey "P" with the
+// instance in DayOfMonth (the phone's "MP" form).
+// A pattern the phone's rule can't say (a weekday series every few days,
+// the n-th of several weekdays, a yearly position in another month than the
+// start's) has no type, with the reason in `unsaid`.
 struct SeriesShape {
     QString type;
     int64_t interval = 1;
     int64_t weekdayMask = 0;
     int64_t dayOfMonth = 0;
+    int64_t instance = 0;
     bool inDays = false;
+    QString unsaid;
     bool operator==(const SeriesShape&) const = default;
 };
 SeriesShape seriesShape(const outlook::RecurrencePattern& pattern);
+
 
 // The reminder lead in minutes that a row's alarm date stands for (the
 // alarm before the start); none when the row holds no usable alarm date.

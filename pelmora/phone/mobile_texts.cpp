@@ -17,6 +17,7 @@
 #include "platform/oledate/conversions.h"
 #include "platform/oledate/oledate.h"
 
+#include <QStringList>
 #include <QStringView>
 
 #include <algorithm>
@@ -187,6 +188,7 @@ enum Field {
     RecPatternString,
     UTF8Flag,
     Summary,
+    DeletedOccurrences,
     kCount
 };
 const rowaccess::FieldList<kCount> fields{{"Text",
@@ -211,7 +213,8 @@ const rowaccess::FieldList<kCount> fields{{"Text",
                                            "RecurrenceDuration",
                                            "RecPatternString",
                                            "UTF8Flag",
-                                           "Summary"}};
+                                           "Summary",
+                                           "DeletedOccurrences"}};
 } // namespace cal
 
 using CalOrdinals = rowaccess::FieldList<cal::kCount>::Ordinals;
@@ -219,9 +222,28 @@ using CalOrdinals = rowaccess::FieldList<cal::kCount>::Ordinals;
 void appendRule(QString& out, const Recordset& rs, const CalOrdinals& f)
 {
     const QString type = text(rs, f[cal::RecurrenceType]);
-    out += text(rs, f[cal::RecurrenceFrequenz]);
     const int64_t interval = number(rs, f[cal::RecurrenceIntervall]);
-    if (type == u"D") {
+    const bool byPosition = (type == u"M" || type == u"Y") && text(rs, f[cal::ModKey]) == u"P";
+    if (!byPosition)
+        out += text(rs, f[cal::RecurrenceFrequenz]);
+    if (byPosition) {
+        // The n-th (or the last) weekday of every n months; a yearly one is
+        // every 12 n months from the start's month: "MP1 1+ TU", "MP12 4+ TH".
+        out += QLatin1String("MP");
+        appendNumber(out, std::max<int64_t>(interval, 1) * (type == u"Y" ? 12 : 1));
+        const int64_t instance = number(rs, f[cal::DayOfMonth]);
+        out += u' ';
+        if (instance >= 5) {
+            out += QLatin1String("1-");
+        } else {
+            appendNumber(out, std::max<int64_t>(instance, 1));
+            out += u'+';
+        }
+        QString words;
+        Allgemein::DayOfWeekMaskToString(static_cast<int16_t>(number(rs, f[cal::WeekDayMask]) & 0x7F), words);
+        out += u' ';
+        out += words;
+    } else if (type == u"D") {
         appendNumber(out, interval);
     } else if (type == u"W") {
         appendNumber(out, interval);
@@ -358,6 +380,19 @@ QString vCalendarText(const Recordset& rs)
         out += p.RRULE;
         appendRule(out, rs, f);
         out += kCrLf;
+        // The occurrences taken out of the series.
+        const QString deleted = text(rs, f[cal::DeletedOccurrences]);
+        if (!deleted.isEmpty()) {
+            out += QLatin1String("EXDATE:");
+            const QStringList starts = deleted.split(u';', Qt::SkipEmptyParts);
+            for (qsizetype i = 0; i < starts.size(); ++i) {
+                if (i > 0)
+                    out += u';';
+                out += starts[i];
+                out += u'Z';
+            }
+            out += kCrLf;
+        }
     }
 
     const bool utf8 = flag(rs, f[cal::UTF8Flag]);

@@ -3,6 +3,7 @@
 #include "pelmora/foundation/allgemein_trace.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/errorscode_handed.h"
+#include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/phone/atc.h"
@@ -25,6 +26,21 @@ namespace {
 
 enum WriteField { SubType, EntryID, EntryPath, EntryFile, kWriteFields };
 const rowaccess::FieldList<kWriteFields> writeFields{{"SubType", "EntryID", "EntryPath", "EntryFile"}};
+
+// A series written without what the phone's rule can't say (changed
+// occurrences, extra dates, a rule of no phone form): the run's log names
+// the entry and what the phone does not show. A notice, not a failure.
+void noteSeriesNotSaid(const Recordset& table)
+{
+    const QString unsaid = text(table, "SeriesNotSaid");
+    if (unsaid.isEmpty())
+        return;
+    const QString what = QStringLiteral("The series \"%1\" of %2 is on the phone without what its text can't say: %3")
+                             .arg(text(table, "Text"), text(table, "StartAsText"), unsaid);
+    int16_t notCounted = 0;
+    logModul::LogErrorRecord(vb::Error(0, what, QStringLiteral("SendSingleEntry")), QString(), notCounted,
+                             QStringLiteral("Mobile"), QStringLiteral("SendSingleEntry"));
+}
 
 // A text as a 16-bit number, rounded half to even; no number raises error 13
 // and one beyond 16 bits error 6.
@@ -73,6 +89,7 @@ CalendarWrite WriteCalendarEntry(Recordset& table)
             set(table, f[EntryFile], fileName);
             table.Update();
             LogPhoneTransfer(table, vb::Error(), writeActionText(table), QStringLiteral("SendSingleEntry"));
+            noteSeriesNotSaid(table);
             written = CalendarWrite::Done;
         } else if (refused.Number != 0) {
             // The log row names the entry the phone did not take.

@@ -64,6 +64,8 @@ const RowDefaults kNoRecurrence(std::to_array<Default>({
     {"ModKey", kEmptyText},
     {"WeekDayMask", kEmptyText},
     {"DayOfMonth", kEmptyText},
+    {"DeletedOccurrences", kEmptyText},
+    {"SeriesNotSaid", kEmptyText},
 }));
 
 // In the order the defaults are written; `Alarm`, `CreationDate`,

@@ -29,7 +29,9 @@ constexpr int S = adodb::adBSTR;
 constexpr int I = adodb::adInteger;
 constexpr int L = adodb::adBigInt;
 
-// RSCalendar, in schema order (a bound grid shows them as columns 1..63).
+// RSCalendar, in schema order (a bound grid shows them as columns 1..63;
+// the fields after them, a series' deleted occurrences and what its phone
+// text leaves out, are not shown).
 constexpr FieldSpec kCalendarFields[] = {
     {"PIM", B}, {"Mobile", B}, {"Alarm", B}, {"StartDate", D}, {"StartTime", S}, {"Typ", S},
     {"Text", S}, {"Serie", S}, {"EndDate", D}, {"EndTime", D}, {"EndDateFlag", B}, {"DTStart", D},
@@ -44,7 +46,7 @@ constexpr FieldSpec kCalendarFields[] = {
     {"PIMRecPatt", D}, {"MobileRecPattern", D}, {"oldStartDate", D}, {"noPhonecall", B},
     {"PimRecPattString", S}, {"RecPatternString", S}, {"altesStartDate", D}, {"AllDayEvent", B},
     {"StartEndDiff", L}, {"creafromMob", B}, {"ValidFlag", B}, {"ValentineStatus", B},
-    {"CelebrateStatus", B},
+    {"CelebrateStatus", B}, {"DeletedOccurrences", S}, {"SeriesNotSaid", S},
 };
 
 // RSContacts, in schema order.

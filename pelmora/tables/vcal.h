@@ -5,12 +5,14 @@
 
 #include "platform/adodb/recordset.h"
 #include "platform/errors/vberror.h"
+#include "platform/oledate/oledate.h"
 
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace vCal {
 
@@ -32,6 +34,12 @@ bool check4PhoneCallChar(const QString& text);
 // the entry editor) WeekDayMask of the current row by its RecurrenceType, in
 // the forms the connected phone model takes. The row is not committed.
 void vCalSetSerieFields(adodb::Recordset& rs);
+
+// The row field DeletedOccurrences of a series: the starts of the
+// occurrences taken out of it, as the phone's date-times ("20260305T100000",
+// local time), separated by ";".
+QString deletedOccurrencesText(const std::vector<oledate::Date>& starts);
+std::vector<oledate::Date> deletedOccurrences(const QString& text);
 
 // The kind of a calendar row as its place in kCategories (vcal_categories.h).
 std::size_t categoryOf(const adodb::Recordset& rs);

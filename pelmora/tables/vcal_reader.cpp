@@ -19,8 +19,12 @@
 #include "platform/oledate/format.h"
 #include "platform/oledate/oledate.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 using adodb::Recordset;
 using phoneText::is;
@@ -81,6 +85,7 @@ enum CalField {
     PIMText,
     Mobile,
     EntryType,
+    DeletedOccurrences,
     kCalFields
 };
 static_assert(kCategoryCount == UTF8Flag, "one flag field per kind");
@@ -131,6 +136,7 @@ const rowaccess::FieldList<kCalFields> calFields{{
     "PIMText",
     "Mobile",
     "EntryType",
+    "DeletedOccurrences",
 }};
 using Ordinals = rowaccess::FieldList<kCalFields>::Ordinals;
 
@@ -267,6 +273,62 @@ QString readRuleEnd(Recordset& rs, const Ordinals& f, const QString& value)
     return value.left(blank).trimmed();
 }
 
+// The weekday bit (Sunday 1 ... Saturday 64) of a day word, 0 for none.
+int64_t weekdayBit(QStringView word)
+{
+    static const char16_t* const kWords[] = {u"SU", u"MO", u"TU", u"WE", u"TH", u"FR", u"SA"};
+    for (int i = 0; i < 7; ++i)
+        if (word.compare(QStringView(kWords[i]), Qt::CaseInsensitive) == 0)
+            return int64_t(1) << i;
+    return 0;
+}
+
+// "MP" n, one place ("1+" to "4+", or "1-" the last) and one weekday: the
+// n-th weekday of every n months, or with n a multiple of 12 of every n / 12
+// years in the start's month. The row holds it as ModKey "P" with the place
+// in DayOfMonth (5 the last). False for what the store's series can't hold
+// (several places or weekdays, the fifth, the second to last).
+bool readByPosition(Recordset& rs, const Ordinals& f, const QString& value)
+{
+    qsizetype end = 2;
+    const int64_t n = leadingDigits(value, 2, &end);
+    const QStringList words = value.mid(end).split(u' ', Qt::SkipEmptyParts);
+    if (n <= 0 || words.size() != 2)
+        return false;
+    const QString& place = words[0];
+    const int64_t bit = weekdayBit(words[1]);
+    int64_t instance = 0;
+    if (place == u"1-")
+        instance = 5;
+    else if (place.size() == 2 && place[1] == u'+' && place[0] >= u'1' && place[0] <= u'4')
+        instance = place[0].unicode() - u'0';
+    if (instance == 0 || bit == 0)
+        return false;
+    const bool yearly = n % 12 == 0;
+    set(rs, f[RecurrenceType], yearly ? QStringLiteral("Y") : QStringLiteral("M"));
+    set(rs, f[RecurrenceIntervall], yearly ? n / 12 : n);
+    set(rs, f[IsRecurring], true);
+    set(rs, f[ModKey], QStringLiteral("P"));
+    set(rs, f[WeekDayMask], bit);
+    set(rs, f[DayOfMonth], instance);
+    return true;
+}
+
+// The starts an EXDATE line names, as the row keeps them.
+void readDeleted(Recordset& rs, const Ordinals& f, const QString& value)
+{
+    std::vector<oledate::Date> starts;
+    QString list = value;
+    list.replace(u',', u';');
+    for (const QString& part : list.split(u';', Qt::SkipEmptyParts)) {
+        oledate::Date d = 0;
+        if (readDateTime(part.trimmed(), d))
+            starts.push_back(d);
+    }
+    std::sort(starts.begin(), starts.end());
+    set(rs, f[DeletedOccurrences], deletedOccurrencesText(starts));
+}
+
 void readRule(Recordset& rs, const Ordinals& f, const QString& whole, int16_t& daySum)
 {
     set(rs, f[RecurrenceFrequenz], whole.left(1));
@@ -314,6 +376,8 @@ void readRule(Recordset& rs, const Ordinals& f, const QString& whole, int16_t& d
             series("M", leadingDigits(value, 1));
             set(rs, f[ModKey], QString());
             set(rs, f[DayOfMonth], p > 1 ? numberFrom(value, p) : int64_t(0));
+        } else if (second == u'P' && readByPosition(rs, f, value)) {
+            // By position.
         } else {
             unsupported();
         }
@@ -461,7 +525,7 @@ private:
         m_anyProperty =
             m_anyProperty ||
             phoneText::isOneOf(name, {u"BEGIN", u"END", u"CATEGORIES", u"DTSTART", u"DTEND", u"AALARM",
-                                      u"DALARM", u"DESCRIPTION", u"SUMMARY", u"RRULE", u"VERSION"});
+                                      u"DALARM", u"DESCRIPTION", u"SUMMARY", u"RRULE", u"EXDATE", u"VERSION"});
         if (is(name, u"BEGIN")) {
             ++m_depth;
             if (!isBlockWord(value))
@@ -500,6 +564,8 @@ private:
             set(m_rs, m_f[Summary], Allgemein::ESCElements(value).at(0));
         } else if (is(name, u"RRULE")) {
             readRule(m_rs, m_f, value, m_daySum);
+        } else if (is(name, u"EXDATE")) {
+            readDeleted(m_rs, m_f, value);
         } else if (is(name, u"VERSION")) {
             // Not checked.
         } else if (m_depth > 0) {

@@ -139,7 +139,25 @@ QString dateSignature(Date d, bool allDay)
     return QString::number(detail::secondsOf(d)) + (allDay ? QStringLiteral(" date") : QString());
 }
 
-QString patternSignature(const std::optional<PatternData>& p) { return p ? detail::patternText(*p) : QString(); }
+// The rule's signature: its pattern without the deleted occurrences, which
+// are EXDATE's.
+QString patternSignature(const std::optional<PatternData>& p)
+{
+    if (!p)
+        return QString();
+    PatternData rule = *p;
+    rule.deleted.clear();
+    return detail::patternText(rule);
+}
+
+QString deletedSignature(const std::optional<PatternData>& p)
+{
+    QStringList starts;
+    if (p)
+        for (const Date d : p->deleted)
+            starts << QString::number(detail::secondsOf(d));
+    return starts.join(u',');
+}
 
 Date dateValue(const detail::ItemRow& row, Prop p) { return row.values[static_cast<int>(p)].toDouble(); }
 
@@ -157,6 +175,8 @@ QString eventRoleValues(const QString& role, const detail::ItemRow& row)
         return row.text(Prop::Categories);
     if (role == u"RRULE")
         return patternSignature(row.pattern);
+    if (role == u"EXDATE")
+        return deletedSignature(row.pattern);
     if (role == u"ALARM")
         return row.values[static_cast<int>(Prop::ReminderSet)].toBool()
                    ? row.text(Prop::ReminderMinutesBeforeStart)
@@ -236,6 +256,9 @@ private:
         Date local = 0;
     };
     bool readTime(const ContentLine& line, std::optional<bool> dateOnly, When* out);
+    // The starts an EXDATE line takes out of a series starting at
+    // `startTime` each day; a date alone takes out that day's occurrence.
+    bool readDeleted(const ContentLine& line, bool allDay, Date startTime, std::vector<Date>* out);
 
     const Failure& m_fail;
     const detail::Zones& m_zones;
@@ -266,6 +289,21 @@ bool EventReader::readTime(const ContentLine& line, std::optional<bool> dateOnly
     return true;
 }
 
+bool EventReader::readDeleted(const ContentLine& line, bool allDay, Date startTime, std::vector<Date>* out)
+{
+    const QString type = detail::paramValue(line.params, QStringLiteral("VALUE")).toUpper();
+    for (const QString& value : line.value.split(u',', Qt::SkipEmptyParts)) {
+        ContentLine one = line;
+        one.value = value.trimmed();
+        const bool isDate = type == u"DATE" || (type.isEmpty() && one.value.size() == 8);
+        When when;
+        if (!readTime(one, isDate ? std::optional(true) : (allDay ? std::optional(false) : std::nullopt), &when))
+            return false;
+        out->push_back(isDate ? oledate::DatePart(when.local) + oledate::TimePart(startTime) : when.local);
+    }
+    return true;
+}
+
 bool EventReader::read(const Component& c, Event* out)
 {
     detail::ItemRow row = detail::blankRow(m_folder, olAppointment);
@@ -274,6 +312,8 @@ bool EventReader::read(const Component& c, Event* out)
     const ContentLine* start = nullptr;
     const ContentLine* end = nullptr;
     const ContentLine* rule = nullptr;
+    // The EXDATE lines and the places of their kept lines.
+    std::vector<std::pair<const ContentLine*, size_t>> exdates;
     bool meeting = false, reminder = false, summary = false;
     QStringList categories;
     // The line each kept line was read from (null for a component).
@@ -332,6 +372,8 @@ bool EventReader::read(const Component& c, Event* out)
             role = QStringLiteral("RRULE");
         } else if (line.name == u"ORGANIZER" || line.name == u"ATTENDEE") {
             meeting = true;
+        } else if (line.name == u"EXDATE") {
+            exdates.emplace_back(&line, kept.lines.size());
         }
         kept.lines.push_back({role, QString(), QString()});
         readFrom.push_back(&line);
@@ -381,6 +423,16 @@ bool EventReader::read(const Component& c, Event* out)
         row.pattern = detail::patternOfRule(rule->value, from.local, static_cast<int32_t>(minutes), m_zones, &why);
         if (!row.pattern)
             return m_fail(rule->number, QStringLiteral("RRULE: %1").arg(why));
+        // The occurrences the series leaves out; without a rule an EXDATE is
+        // kept as read.
+        for (const auto& [line, place] : exdates) {
+            if (!readDeleted(*line, allDay, row.pattern->startTime, &row.pattern->deleted))
+                return false;
+            kept.lines[place].role = QStringLiteral("EXDATE");
+        }
+        std::sort(row.pattern->deleted.begin(), row.pattern->deleted.end());
+        row.pattern->deleted.erase(std::unique(row.pattern->deleted.begin(), row.pattern->deleted.end()),
+                                   row.pattern->deleted.end());
     }
     detail::settleKept(&kept.lines, readFrom, eventRoles(row),
                        [&](const QString& role) { return eventSignature(role, row); });
@@ -432,6 +484,15 @@ std::vector<detail::RoleNow> eventRoles(const detail::ItemRow& row)
     });
     add("RRULE", [&row, allDay](const QString*) {
         return row.pattern ? QStringList{QStringLiteral("RRULE:") + detail::ruleText(*row.pattern, allDay)} : QStringList();
+    });
+    add("EXDATE", [&row, allDay](const QString*) {
+        if (!row.pattern || row.pattern->deleted.empty())
+            return QStringList();
+        QStringList starts;
+        for (const Date d : row.pattern->deleted)
+            starts << detail::icalTimeText(allDay ? oledate::DatePart(d) : d, allDay);
+        return QStringList{(allDay ? QStringLiteral("EXDATE;VALUE=DATE:") : QStringLiteral("EXDATE:"))
+                           + starts.join(u',')};
     });
     add("ALARM", [&row](const QString* keptText) {
         if (!row.values[static_cast<int>(Prop::ReminderSet)].toBool())

@@ -2,6 +2,7 @@
 #include "platform/outlook/session_p.h"
 #include "platform/system/controlchars.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace outlook {
@@ -189,6 +190,28 @@ PatternData& RecurrencePattern::edit()
 }
 
 void RecurrencePattern::setPatternStartDate(Date v) { edit().patternStart = oledate::DatePart(v); }
+
+void RecurrencePattern::setDeletedOccurrences(std::vector<Date> starts)
+{
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    edit().deleted = std::move(starts);
+}
+
+QStringList RecurrencePattern::partsBeyondPattern() const
+{
+    QStringList out;
+    if (m_item->m_row->id == 0)
+        return out;
+    for (const detail::KeptLine& line : m_item->m_session->loadKept(m_item->m_row->id).lines) {
+        if (line.role == u"OVERRIDE")
+            out << QStringLiteral("a changed occurrence (RECURRENCE-ID %1)").arg(line.signature);
+        else if (line.role.isEmpty() && line.text.startsWith(QLatin1String("RDATE"), Qt::CaseInsensitive)
+                 && (line.text.size() == 5 || line.text[5] == u':' || line.text[5] == u';'))
+            out << QStringLiteral("extra dates (%1)").arg(line.text.left(200));
+    }
+    return out;
+}
 void RecurrencePattern::setPatternEndDate(Date v) { edit().patternEnd = oledate::DatePart(v); }
 void RecurrencePattern::setOccurrences(int32_t v) { edit().occurrences = std::max(v, 0); }
 

@@ -23,6 +23,7 @@
 #include "platform/oledate/oledate.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <chrono>
@@ -277,6 +278,9 @@ struct PatternData {
     int32_t occurrences = 0;  // 0: no count
     Date startTime = 0;       // time of day
     int32_t duration = 30;    // minutes
+    // The starts of the occurrences taken out of the series (EXDATE), in
+    // ascending order; a count of occurrences still counts them.
+    std::vector<Date> deleted;
     bool operator==(const PatternData&) const = default;
 };
 
@@ -450,6 +454,14 @@ public:
     void setEndTime(Date v);
     int32_t Duration() const { return data().duration; }
     void setDuration(int32_t v);
+    // The starts of the occurrences taken out of the series.
+    const std::vector<Date>& DeletedOccurrences() const { return data().deleted; }
+    void setDeletedOccurrences(std::vector<Date> starts);
+    // What the series holds beyond its pattern and its deleted occurrences,
+    // each named for a user ("a changed occurrence (RECURRENCE-ID
+    // 20260107T180000)", "extra dates (RDATE:20260110T100000)"); empty for
+    // a series of its pattern alone.
+    QStringList partsBeyondPattern() const;
 
 private:
     const PatternData& data() const;

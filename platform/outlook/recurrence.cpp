@@ -18,6 +18,12 @@ int weekdayBit(int64_t day) { return dateOf(day).dayOfWeek() % 7; }
 
 int64_t monthIndex(const QDate& d) { return int64_t(d.year()) * 12 + d.month() - 1; }
 
+int64_t secondsOfDate(Date d)
+{
+    const auto s = oledate::split(d);
+    return s.days * 86400 + s.seconds;
+}
+
 int64_t clampedDay(int year, int month, int day)
 {
     const QDate first(year, month, 1);
@@ -54,6 +60,9 @@ OccurrenceCursor::OccurrenceCursor(const PatternData& pattern, Date from) : m_p(
     m_startSeconds = oledate::split(pattern.startTime).seconds;
     m_endDay = pattern.patternEnd ? oledate::split(*pattern.patternEnd).days : kLastDay;
     m_p.interval = std::max(m_p.interval, 1);
+    for (const Date d : pattern.deleted)
+        m_deleted.push_back(secondsOfDate(d));
+    std::sort(m_deleted.begin(), m_deleted.end());
     const QDate startDate = dateOf(m_startDay);
     if (m_p.dayOfWeekMask == 0 && m_p.type != olRecursDaily)
         m_p.dayOfWeekMask = 1 << weekdayBit(m_startDay);
@@ -173,7 +182,7 @@ std::optional<Date> OccurrenceCursor::next()
             break;
         }
         const Date start = oledate::join(day, m_startSeconds);
-        if (start < m_from)
+        if (start < m_from || std::binary_search(m_deleted.begin(), m_deleted.end(), day * 86400 + m_startSeconds))
             continue;
         return start;
     }

@@ -12,7 +12,9 @@
 //   month (iCalendar's -1).
 // - A weekly series counts its weeks from the Sunday on or before the
 //   pattern's start date (iCalendar's WKST=SU).
-// Occurrences before the pattern's start date are not part of the series.
+// Occurrences before the pattern's start date are not part of the series,
+// nor are the deleted ones (a count of occurrences counts them, as
+// iCalendar's COUNT counts the dates an EXDATE takes out).
 
 #include "platform/outlook/outlook.h"
 
@@ -39,6 +41,7 @@ private:
     int64_t m_period = 0;
     int64_t m_emitted = 0; // occurrences since the pattern's start
     std::vector<int64_t> m_days;
+    std::vector<int64_t> m_deleted; // the deleted occurrences' starts in seconds, sorted
     size_t m_pos = 0;
     bool m_done = false;
     Date m_from = 0;

@@ -77,6 +77,15 @@ CREATE TABLE IF NOT EXISTS item_lines(
 )";
 const char* kKeptProbe = "SELECT i.item, i.uid, l.pos, l.role, l.signature, l.line FROM item_uids i, item_lines l";
 
+// The occurrences taken out of a series, by their starts; a store made
+// before this table gets it at its first writable open.
+const char* kDeletedSchema = R"(
+CREATE TABLE IF NOT EXISTS pattern_deleted(
+  item INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE, start REAL NOT NULL,
+  PRIMARY KEY(item, start)) WITHOUT ROWID;
+)";
+const char* kDeletedProbe = "SELECT item, start FROM pattern_deleted";
+
 } // namespace
 
 const PropInfo& propInfo(Prop p) { return kProps[static_cast<int>(p)]; }
@@ -209,6 +218,7 @@ std::shared_ptr<Session> Session::open(const QString& path, OpenMode mode)
         raiseStore(QStringLiteral("%1 is not a PIM store").arg(path));
     if (mode == OpenMode::ReadOnly) {
         s->m_keptTables = s->db.tryPrepare(kKeptProbe);
+        s->m_deletedTable = s->db.tryPrepare(kDeletedProbe);
     } else {
         s->db.useRollbackJournal();
         // Each commit is on the disk when Save returns: a crash of the
@@ -218,6 +228,7 @@ std::shared_ptr<Session> Session::open(const QString& path, OpenMode mode)
         s->db.exec(kSchema);
         createItemTables(s->db);
         s->db.exec(kKeptSchema);
+        s->db.exec(kDeletedSchema);
         auto count = s->db.prepare("SELECT count(*) FROM stores");
         count.step();
         if (count.int64(0) == 0) {
@@ -230,6 +241,7 @@ std::shared_ptr<Session> Session::open(const QString& path, OpenMode mode)
         }
         t.commit();
         s->m_keptTables = true;
+        s->m_deletedTable = true;
     }
     s->refresh();
     s->m_generation = s->m_liveGeneration;
@@ -496,6 +508,12 @@ std::optional<PatternData> Session::loadPattern(int64_t id)
     p.occurrences = static_cast<int32_t>(s.int64(8));
     p.startTime = s.real(9);
     p.duration = static_cast<int32_t>(s.int64(10));
+    if (m_deletedTable) {
+        auto d = db.prepare("SELECT start FROM pattern_deleted WHERE item = ? ORDER BY start");
+        d.bind(1, id);
+        while (d.step())
+            p.deleted.push_back(d.real(0));
+    }
     return p;
 }
 
@@ -599,6 +617,10 @@ void Session::writeItem(ItemRow& row)
         if (!isNew) {
             auto del = db.prepare("DELETE FROM patterns WHERE item = ?");
             del.bind(1, row.id).step();
+            if (m_deletedTable) {
+                auto gone = db.prepare("DELETE FROM pattern_deleted WHERE item = ?");
+                gone.bind(1, row.id).step();
+            }
         }
         if (row.pattern) {
             const PatternData& p = *row.pattern;
@@ -613,6 +635,10 @@ void Session::writeItem(ItemRow& row)
             const auto bound = seriesBound(p);
             s.bind(13, bound ? QVariant(*bound) : QVariant());
             s.step();
+            for (const Date start : p.deleted) {
+                auto d = db.prepare("INSERT OR IGNORE INTO pattern_deleted(item, start) VALUES(?, ?)");
+                d.bind(1, row.id).bind(2, start).step();
+            }
         }
     }
 }

@@ -336,6 +336,7 @@ private:
     // The tables of kept UIDs and lines exist (a read-only open of an older
     // store has none).
     bool m_keptTables = false;
+    bool m_deletedTable = false;
     int64_t m_generation = 0;     // when this session was made
     int64_t m_liveGeneration = 0; // the store's
     int64_t m_seenVersion = -1;

@@ -43,6 +43,9 @@ namespace detail {
 
 QString patternText(const PatternData& p)
 {
+    QString deleted;
+    for (const Date d : p.deleted)
+        deleted += (deleted.isEmpty() ? QStringLiteral(" deleted=") : QStringLiteral(",")) + dateText(d);
     return QStringLiteral("type=%1 interval=%2 mask=%3 day=%4 instance=%5 month=%6 start=%7 end=%8 count=%9 "
                           "time=%10 minutes=%11")
         .arg(p.type)
@@ -54,7 +57,8 @@ QString patternText(const PatternData& p)
         .arg(dateText(p.patternStart).left(10), p.patternEnd ? dateText(*p.patternEnd).left(10) : QStringLiteral("none"))
         .arg(p.occurrences)
         .arg(dateText(p.startTime).right(8))
-        .arg(p.duration);
+        .arg(p.duration)
+        + deleted;
 }
 
 } // namespace detail

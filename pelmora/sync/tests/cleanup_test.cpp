@@ -146,7 +146,7 @@ TEST_F(CleanUp, ResetGivesAnEmptyTableAndKeepsThePhoneConnection)
         EXPECT_NE(&fresh, old);
         EXPECT_EQ(fresh.State(), adodb::adStateOpen);
         EXPECT_EQ(fresh.RecordCount(), 0);
-        EXPECT_EQ(fresh.Fields().Count(), 63);
+        EXPECT_EQ(fresh.Fields().Count(), 65);
         EXPECT_EQ(windows.calls, (std::vector<QString>{"detach 0", "bind 0"}));
         EXPECT_EQ(prog().MobileInfoRead, c.infoRead);
         EXPECT_EQ(prog().MobileCalendarRead, 0);

@@ -28,7 +28,7 @@ const char* const kCalendarSchema =
     "TransferMode:I EntryPath:S EntryFile:S StartAsText:S PIMNew:B TransferNew:I PIMRecPatt:D "
     "MobileRecPattern:D oldStartDate:D noPhonecall:B PimRecPattString:S RecPatternString:S "
     "altesStartDate:D AllDayEvent:B StartEndDiff:L creafromMob:B ValidFlag:B ValentineStatus:B "
-    "CelebrateStatus:B";
+    "CelebrateStatus:B DeletedOccurrences:S SeriesNotSaid:S";
 
 const char* const kContactSchema =
     "PIM:B Mobile:B LastName:S FirstName:S Company:S Phone:S Street:S ZipCode:S City:S Categories:B "
@@ -126,7 +126,7 @@ TEST_F(TablesTest, StartUpMakesTheNineTablesWithTheirSchemas)
         EXPECT_EQ(c.table->RecordCount(), 0);
         EXPECT_EQ(schemaOf(*c.table, c.log), QString::fromLatin1(c.schema));
     }
-    EXPECT_EQ(p.CalendarGridRecordset->Fields().Count(), 63);
+    EXPECT_EQ(p.CalendarGridRecordset->Fields().Count(), 65);
     EXPECT_EQ(p.ContactGridRecordset->Fields().Count(), 45);
     EXPECT_EQ(views.calls, (std::vector<QString>{"clear", "entries", "logs"}));
     EXPECT_EQ(views.calendar, p.CalendarGridRecordset.get());
@@ -153,7 +153,7 @@ TEST_F(TablesTest, SchemaNamesIgnoreCaseAndTypesConvert)
     EXPECT_EQ(ErrorsCode::reports()[0].modul, "PLMADODB");
     EXPECT_EQ(ErrorsCode::reports()[0].proc, "InitCalendarRS");
     EXPECT_EQ(ErrorsCode::reports()[0].error.Number, adodb::err::ObjectOpen);
-    EXPECT_EQ(cal.Fields().Count(), 63);
+    EXPECT_EQ(cal.Fields().Count(), 65);
     EXPECT_EQ(cal.State(), adodb::adStateOpen);
 }
 
