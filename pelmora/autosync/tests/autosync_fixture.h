@@ -274,6 +274,10 @@ protected:
                     pattern->setDayOfMonth(a.pattern.dayOfMonth);
                 if (a.pattern.monthOfYear)
                     pattern->setMonthOfYear(a.pattern.monthOfYear);
+                if (a.pattern.instance)
+                    pattern->setInstance(a.pattern.instance);
+                if (!a.pattern.deleted.empty())
+                    pattern->setDeletedOccurrences(a.pattern.deleted);
                 pattern->setPatternStartDate(a.pattern.patternStart);
                 pattern->setStartTime(oledate::TimePart(a.start));
                 pattern->setDuration(int32_t(std::lround((a.end - a.start) * 1440)));

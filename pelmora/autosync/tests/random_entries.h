@@ -174,7 +174,7 @@ inline std::vector<StoreAppointment> storeAppointments(Rng& r, int count, oledat
             a.series = true;
             auto& p = a.pattern;
             p.patternStart = oledate::DatePart(a.start);
-            switch (r.below(6)) {
+            switch (r.below(9)) {
             case 0:
                 p.type = outlook::olRecursDaily;
                 p.interval = r.pick(std::vector<int32_t>{1, 2, 7, 14});
@@ -191,12 +191,28 @@ inline std::vector<StoreAppointment> storeAppointments(Rng& r, int count, oledat
                 p.interval = r.pick(std::vector<int32_t>{1, 1, 2});
                 p.dayOfMonth = oledate::Day(day);
                 break;
-            default:
+            case 5:
                 p.type = outlook::olRecursYearly;
                 p.dayOfMonth = oledate::Day(day);
                 p.monthOfYear = oledate::Month(day);
                 break;
+            case 6:
+                // Every day that is one of some weekdays, the start's among them.
+                p.type = outlook::olRecursDaily;
+                p.dayOfWeekMask = r.between(1, 127) | 1 << (oledate::Weekday(day) - 1);
+                break;
+            default:
+                // The start's place among its weekdays of the month (5 the
+                // last), monthly or in the start's month each year.
+                p.type = r.chance(50) ? outlook::olRecursMonthNth : outlook::olRecursYearNth;
+                p.dayOfWeekMask = 1 << (oledate::Weekday(day) - 1);
+                p.instance = (oledate::Day(day) - 1) / 7 + 1;
+                if (p.type == outlook::olRecursYearNth)
+                    p.monthOfYear = oledate::Month(day);
+                break;
             }
+            if (r.chance(20))
+                p.deleted = {oledate::DatePart(a.start) + r.between(1, 10) + oledate::TimePart(a.start)};
             const int end = r.below(4);
             if (end == 1)
                 p.occurrences = r.between(1, 12);
@@ -308,14 +324,21 @@ inline QStringList phoneCalendar(Rng& r, int count, oledate::Date today)
         if (r.chance(35)) {
             const QString weekday = QString::fromLatin1(days[oledate::Weekday(day) - 1]);
             const QString dom = QString::number(oledate::Day(day));
+            const int nth = (oledate::Day(day) - 1) / 7 + 1;
+            const QString place = nth == 5 ? QStringLiteral("1-") : QString::number(nth) + u'+';
             const QStringList rules = {
                 QStringLiteral("D1 #0"),  QStringLiteral("D1 #5"),          QStringLiteral("D2 #0"),
                 QStringLiteral("D7 #0"),  QStringLiteral("D14 #3"),         QStringLiteral("W1 ") + weekday + QStringLiteral(" #0"),
                 // A phone's weekly series starts on one of its days.
                 QStringLiteral("W1 ") + weekday + QStringLiteral(" MO FR #6"), QStringLiteral("W2 ") + weekday + QStringLiteral(" #0"),
                 QStringLiteral("MD1 ") + dom + QStringLiteral(" #0"), QStringLiteral("MD1 ") + dom + QStringLiteral(" #4"),
-                QStringLiteral("YD1 #0"), QStringLiteral("D1 ") + stamp(oledate::DatePart(start) + 10 + 23.0 / 24)};
+                QStringLiteral("YD1 #0"), QStringLiteral("D1 ") + stamp(oledate::DatePart(start) + 10 + 23.0 / 24),
+                // The start's place among its weekdays of the month.
+                QStringLiteral("MP1 ") + place + u' ' + weekday + QStringLiteral(" #0"),
+                QStringLiteral("MP12 ") + place + u' ' + weekday + QStringLiteral(" #3")};
             lines << QStringLiteral("RRULE:") + rules[r.below(int(rules.size()))];
+            if (r.chance(20))
+                lines << QStringLiteral("EXDATE:") + stamp(start + r.between(1, 10));
         }
         if (kind == u"PHONE CALL") {
             lines << QStringLiteral("DESCRIPTION:") + callNumber(r, QStringLiteral("88"), n, lengthAround(r, 40, 8));

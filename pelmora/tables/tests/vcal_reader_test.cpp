@@ -190,7 +190,16 @@ TEST_F(VCalReaderTest, RecurrenceRules)
         {"M1 15 #0", "M", 1, "", 15, 0, true},
         {"M2 31 #0", "M", 2, "", 31, 0, true},
         {"M1", "M", 1, "", 0, 0, true},
-        {"MP1 1+ MO #0", "D", 1, "", 0, 0, false},
+        // By position: the place in DayOfMonth (5 the last), the weekday in
+        // the mask; every 12 n months is yearly. What the store can't hold is
+        // no series.
+        {"MP1 1+ MO #0", "M", 1, "P", 1, 2, true},
+        {"MP2 1- FR #5", "M", 2, "P", 5, 32, true, 5},
+        {"MP12 4+ TH #3", "Y", 1, "P", 4, 16, true, 3},
+        {"MP24 2+ SU #0", "Y", 2, "P", 2, 1, true},
+        {"MP1 1+ MO WE #0", "D", 1, "", 0, 0, false},
+        {"MP1 5+ MO #0", "D", 1, "", 0, 0, false},
+        {"MP1 2- MO #0", "D", 1, "", 0, 0, false},
         {"YD1 #0", "Y", 1, "D", 0, 0, true},
         {"YM1 #0", "Y", 1, "M", 0, 0, true},
         {"Y1 #0", "Y", 1, "", 0, 0, true},
@@ -216,9 +225,9 @@ TEST_F(VCalReaderTest, RecurrenceRules)
         const QString last = rowaccess::text(table, "RecPatternString");
         EXPECT_EQ(last.isEmpty() ? QString() : oledate::toQDate(oledate::CDate(last)).toString(Qt::ISODate),
                   QString::fromLatin1(c.last));
-        if (c.type == std::string("M"))
+        if (c.type == std::string("M") || c.modKey == std::string("P"))
             expected.push_back({"DayOfMonth", c.dayOfMonth});
-        if (c.rule[0] == 'W')
+        if (c.rule[0] == 'W' || c.modKey == std::string("P"))
             expected.push_back({"WeekDayMask", c.mask});
         expectFields(table, expected);
     }
