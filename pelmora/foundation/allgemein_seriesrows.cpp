@@ -9,6 +9,8 @@
 #include "platform/oledate/conversions.h"
 #include "platform/oledate/format.h"
 
+#include <QDate>
+
 #include <algorithm>
 
 namespace Allgemein {
@@ -25,13 +27,13 @@ using vb::Variant;
 enum RowField {
     EntryType, StartTime, PIMRecPatt, StartDate, StartEndDiff, EndDate, DTEnd, EndTime, DAlarmFlag, DAlarm,
     AAlarmFlag, AAlarm, Start, DTStart, StartAsText, ISRecurring, RecurrenceType, Weekdaymask,
-    RecurrenceDuration, RecPatternString, RecurrenceIntervall, RecurrenceFrequenz, kRowFields
+    RecurrenceDuration, RecPatternString, RecurrenceIntervall, RecurrenceFrequenz, ModKey, DayOfMonth, kRowFields
 };
 const rowaccess::FieldList<kRowFields> rowFields{
     {"EntryType", "StartTime", "PIMRecPatt", "StartDate", "StartEndDiff", "EndDate", "DTEnd", "EndTime",
      "DAlarmFlag", "DAlarm", "AAlarmFlag", "AAlarm", "Start", "DTStart", "StartAsText", "ISRecurring",
      "RecurrenceType", "Weekdaymask", "RecurrenceDuration", "RecPatternString", "RecurrenceIntervall",
-     "RecurrenceFrequenz"}};
+     "RecurrenceFrequenz", "ModKey", "DayOfMonth"}};
 using Fields = decltype(rowFields)::Ordinals;
 
 void setDate(adodb::Recordset& rs, int field, Date d)
@@ -61,6 +63,30 @@ Date startTimeOfDay(const adodb::Recordset& table, const Fields& f)
     Date time = 0;
     CreateTimeFromString(timeText, time);
     return oledate::TimePart(time);
+}
+
+// A monthly or yearly series by position (ModKey "P"): a day of a month
+// stands for the month, and its occurrence is the row's place (DayOfMonth,
+// 5 the last) among the mask's weekday in that month. Other rows keep the day.
+Date inPlace(const adodb::Recordset& table, const Fields& f, Date d)
+{
+    const QString type = rowaccess::text(table, f[RecurrenceType]);
+    if ((type != u"M" && type != u"Y") || rowaccess::text(table, f[ModKey]) != u"P")
+        return d;
+    const int64_t mask = rowaccess::number(table, f[Weekdaymask]) & 0x7F;
+    int bit = 0;
+    while (bit < 7 && !(mask & (int64_t(1) << bit)))
+        ++bit;
+    if (bit == 7)
+        return d;
+    const QDate day = oledate::toQDate(d);
+    const QDate first(day.year(), day.month(), 1);
+    const int weekday = bit == 0 ? 7 : bit; // Monday 1 ... Sunday 7
+    const int64_t place = std::clamp<int64_t>(rowaccess::number(table, f[DayOfMonth]), 1, 5);
+    QDate hit = first.addDays((weekday - first.dayOfWeek() + 7) % 7 + 7 * (place - 1));
+    while (hit.month() != first.month())
+        hit = hit.addDays(-7);
+    return oledate::fromQDate(hit) + oledate::TimePart(d);
 }
 
 Date patternStart(const adodb::Recordset& table, const Fields& f)
@@ -158,9 +184,9 @@ std::optional<Date> SeriesLastDay(const adodb::Recordset& table)
     const QString type = rowaccess::text(table, f[RecurrenceType]);
     const int64_t steps = (count - 1) * interval;
     if (type == u"M")
-        return oledate::DateAdd(QStringLiteral("m"), double(steps), from);
+        return inPlace(table, f, oledate::DateAdd(QStringLiteral("m"), double(steps), from));
     if (type == u"Y")
-        return oledate::DateAdd(QStringLiteral("yyyy"), double(steps), from);
+        return inPlace(table, f, oledate::DateAdd(QStringLiteral("yyyy"), double(steps), from));
     if (type == u"W" && rowaccess::text(table, f[RecurrenceFrequenz]) != u"D") {
         int64_t mask = rowaccess::number(table, f[Weekdaymask]) & 0x7F;
         if (mask == 0)
@@ -204,7 +230,7 @@ void calcNextOccurrence(adodb::Recordset& table)
             const Date from = patternStart(table, f);
             // Counted from the pattern start each time, so a month end is not lost on the way.
             for (int16_t k = 1;; k = vb::add16(k, 1)) {
-                const Date candidate = oledate::DateAdd(unit, k, from);
+                const Date candidate = inPlace(table, f, oledate::DateAdd(unit, k, from));
                 if (pastTheEnd(lastDay, candidate))
                     break;
                 if (reachesWindow(candidate)) {

@@ -20,7 +20,8 @@ int16_t CountEntryType2(adodb::Recordset& table);
 
 // When the current row is a series whose pattern starts before
 // SyncWindowStart, moves it to the first occurrence that reaches the window
-// and commits it; the same row stays current. A series that has ended
+// and commits it; the same row stays current. A monthly or yearly series by
+// position (ModKey "P") moves to its place among its weekday of the month. A series that has ended
 // before that occurrence (SeriesLastDay) stays where it is. Traps nothing.
 void calcNextOccurrence(adodb::Recordset& table);
 

@@ -47,6 +47,8 @@ protected:
             {"RecPatternString", adodb::adBSTR},
             {"RecurrenceIntervall", adodb::adBigInt},
             {"RecurrenceFrequenz", adodb::adBSTR},
+            {"ModKey", adodb::adBSTR},
+            {"DayOfMonth", adodb::adBigInt},
         };
         for (const F& f : fields)
             table.Fields().Append(f.name, f.type);
@@ -180,6 +182,49 @@ TEST_F(SeriesRows, ASeriesThatEndedBeforeTheWindowStaysWhereItIs)
         EXPECT_EQ(last.value_or(0), c.expectedLast);
         Allgemein::calcNextOccurrence(table);
         EXPECT_EQ(get("StartDate") >= DateSerial(2002, 3, 11), c.moves);
+    }
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
+// A series by position moves to its weekday's place in the month the steps
+// reach, and ends there.
+TEST_F(SeriesRows, ASeriesByPositionMovesToItsPlaceInTheMonth)
+{
+    struct Case {
+        const char* what;
+        const char* type;
+        Date start;
+        int16_t mask;
+        int64_t place;
+        Date windowStart;
+        Date windowEnd;
+        Date expected;
+        int64_t count;
+        Date expectedLast;
+    };
+    // 1 January 2002 is the first Tuesday of its month, 25 January its last
+    // Friday, 22 November 2001 the fourth Thursday of its month.
+    const Case cases[] = {
+        {"the first Tuesday", "M", DateSerial(2002, 1, 1), 4, 1, DateSerial(2002, 4, 15), DateSerial(2002, 6, 1),
+         DateSerial(2002, 5, 7), 6, DateSerial(2002, 6, 4)},
+        {"the last Friday", "M", DateSerial(2002, 1, 25), 32, 5, DateSerial(2002, 4, 15), DateSerial(2002, 6, 1),
+         DateSerial(2002, 4, 26), 4, DateSerial(2002, 4, 26)},
+        {"the fourth Thursday of November", "Y", DateSerial(2001, 11, 22), 16, 4, DateSerial(2002, 1, 1),
+         DateSerial(2003, 12, 1), DateSerial(2002, 11, 28), 3, DateSerial(2003, 11, 27)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window(c.windowStart, c.windowEnd);
+        addSeries(c.type, c.start, c.mask);
+        set("ModKey", "P");
+        set("DayOfMonth", c.place);
+        set("RecurrenceIntervall", int64_t(1));
+        set("RecurrenceDuration", c.count);
+        table.Update();
+        EXPECT_EQ(Allgemein::SeriesLastDay(table).value_or(0), c.expectedLast);
+        Allgemein::calcNextOccurrence(table);
+        EXPECT_EQ(get("StartDate"), c.expected);
+        EXPECT_EQ(get("Start"), c.expected + TimeSerial(9, 15, 0));
     }
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
