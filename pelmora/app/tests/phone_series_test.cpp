@@ -44,17 +44,8 @@ struct Series {
     QStringList days;           // the series' days, yyyy-MM-dd
 };
 
-class PhoneSeries : public programs::StateFolderTest {
+class PhoneSeries : public programs::PhoneAndStoreTest {
 protected:
-    QString path(const char* name) const { return m_home.filePath(QString::fromUtf8(name)); }
-    QString store() const { return path("pim.sqlite"); }
-    QString phone() const { return path("phone"); }
-    Ran pelmora(const QStringList& words)
-    {
-        return programs::run(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), words, m_home.path());
-    }
-    Ran pimstore(const QStringList& words) { return programs::pimstore(words, m_home.path()); }
-    QString log() const { return QString::fromLatin1(programs::bytes(path("drive_c/logFile.rtf"))); }
     QString phoneDump()
     {
         const Ran dumped = programs::phoneimage({QStringLiteral("dump"), phone()}, m_home.path());
@@ -94,16 +85,6 @@ protected:
         return out;
     }
 
-    // A second run finds nothing to carry: both sides keep their bytes.
-    void expectSecondRunChangesNothing()
-    {
-        const auto phoneFiles = programs::files(phone());
-        const QByteArray storeBytes = programs::bytes(store());
-        const Ran again = pelmora({QStringLiteral("BOTH")});
-        EXPECT_EQ(again.status, Main_Modul::Ok) << again.err.toStdString();
-        EXPECT_EQ(programs::files(phone()), phoneFiles);
-        EXPECT_EQ(programs::bytes(store()), storeBytes);
-    }
 };
 
 TEST_F(PhoneSeries, EachSeriesIsOnThePhoneOnItsOwnDaysAndComesBackTheSame)

@@ -18,19 +18,8 @@ namespace {
 
 using programs::Ran;
 
-class PhoneTexts : public programs::StateFolderTest {
+class PhoneTexts : public programs::PhoneAndStoreTest {
 protected:
-    QString path(const char* name) const { return m_home.filePath(QString::fromUtf8(name)); }
-    QString store() const { return path("pim.sqlite"); }
-    QString phone() const { return path("phone"); }
-    Ran pelmora(const QStringList& words)
-    {
-        return programs::run(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), words, m_home.path());
-    }
-    Ran pimstore(const QStringList& words) { return programs::pimstore(words, m_home.path()); }
-    // The log of the last run, as written ("c:" is the program's folder).
-    QString log() const { return QString::fromLatin1(programs::bytes(path("drive_c/logFile.rtf"))); }
-
     // A phone holding `cards` (one card a file) and `entries` (calendar
     // entries, at the first places), a store with two contacts of its own,
     // and the complete sync chosen: the phone's entries go into the store
@@ -65,16 +54,6 @@ protected:
                                        reg::RegVariant(int32_t(4))));
     }
 
-    // A second run finds nothing to carry: both sides keep their bytes.
-    void expectSecondRunChangesNothing()
-    {
-        const auto phoneFiles = programs::files(phone());
-        const QByteArray storeBytes = programs::bytes(store());
-        const Ran again = pelmora({QStringLiteral("BOTH")});
-        EXPECT_EQ(again.status, Main_Modul::Ok) << again.err.toStdString();
-        EXPECT_EQ(programs::files(phone()), phoneFiles);
-        EXPECT_EQ(programs::bytes(store()), storeBytes);
-    }
 };
 
 // Cards whose names hold control characters (an escape sequence, a NUL) go

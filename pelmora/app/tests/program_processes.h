@@ -197,4 +197,34 @@ protected:
     QProcess m_first;
 };
 
+#if defined(PELMORA_PATH) && defined(PIMSTORE_PATH)
+// A state folder with a phone and a store in it, synced by the program and
+// filled by the tools.
+class PhoneAndStoreTest : public StateFolderTest {
+protected:
+    QString path(const char* name) const { return m_home.filePath(QString::fromUtf8(name)); }
+    QString store() const { return path("pim.sqlite"); }
+    QString phone() const { return path("phone"); }
+    Ran pelmora(const QStringList& words)
+    {
+        return run(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), words, m_home.path());
+    }
+    Ran pimstore(const QStringList& words) { return programs::pimstore(words, m_home.path()); }
+    // The log of the last run, as written ("c:" is the program's folder).
+    QString log() const { return QString::fromLatin1(bytes(path("drive_c/logFile.rtf"))); }
+
+    // A second silent sync finds nothing to carry: it ends with status 0
+    // and both sides keep their bytes.
+    void expectSecondRunChangesNothing()
+    {
+        const auto phoneFiles = files(phone());
+        const QByteArray storeBytes = bytes(store());
+        const Ran again = pelmora({QStringLiteral("BOTH")});
+        EXPECT_EQ(again.status, 0) << again.err.toStdString();
+        EXPECT_EQ(files(phone()), phoneFiles);
+        EXPECT_EQ(bytes(store()), storeBytes);
+    }
+};
+#endif
+
 } // namespace programs
