@@ -100,10 +100,11 @@ inline QStringList arguments(const uint8_t* data, size_t size)
 
 // Runs one input: the folder made anew by `prepare` (which makes "own"),
 // the kinds beside it, the command run by `run` in it; `check` then looks at
-// what the command left. The exit status must be one of the tool's.
+// what the command left. The exit status must be one of the tool's (0 to
+// `lastStatus`).
 inline void runInput(const uint8_t* data, size_t size, const std::function<void(const QString&)>& prepare,
                      const QByteArray& text, qint64 tooLarge, const std::function<int(const QStringList&)>& run,
-                     const std::function<void(const QString&)>& check)
+                     const std::function<void(const QString&)>& check, int lastStatus = 2)
 {
     const QString w = workFolder();
     QDir(w).removeRecursively();
@@ -116,7 +117,7 @@ inline void runInput(const uint8_t* data, size_t size, const std::function<void(
         __builtin_trap();
     const int status = run(arguments(data, size));
     QDir::setCurrent(before);
-    if (status < 0 || status > 2)
+    if (status < 0 || status > lastStatus)
         __builtin_trap();
     check(w + QStringLiteral("/own"));
 }

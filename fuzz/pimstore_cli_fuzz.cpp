@@ -1,6 +1,7 @@
 // Any command line of the store's tool, over files of every kind
-// (fuzz/command_line_fuzz.h): it ends with one of its statuses, and its
-// store is a store afterwards, whatever the command did with it.
+// (fuzz/command_line_fuzz.h): it ends with one of its statuses (3: an
+// import that left entries out), and its store is a store afterwards,
+// whatever the command did with it.
 
 #include "fuzz/command_line_fuzz.h"
 #include "platform/errors/vberror.h"
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::fputs("the store is no store after the command\n", stderr);
                 __builtin_trap();
             }
-        });
+        },
+        3);
     return 0;
 }

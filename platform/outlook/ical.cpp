@@ -1,9 +1,10 @@
 // iCalendar files in and out of the default calendar.
 //
-// Modelled: DTSTART, DTEND (or DURATION), SUMMARY, CATEGORIES, RRULE, the
-// first VALARM with a trigger before the start (the reminder) and the
-// presence of ORGANIZER or ATTENDEE (a meeting). Everything else an event
-// holds (LOCATION, DESCRIPTION, EXDATE, X- properties, further alarms) is
+// Modelled: DTSTART, DTEND (or DURATION), SUMMARY, CATEGORIES, RRULE with
+// its EXDATE (the series' deleted occurrences), the first VALARM with a
+// trigger before the start (the reminder) and the presence of ORGANIZER or
+// ATTENDEE (a meeting). Everything else an event holds (LOCATION,
+// DESCRIPTION, an EXDATE without a rule, RDATE, X- properties, further alarms) is
 // kept as read with its UID, and so are its changed occurrences (events with
 // a RECURRENCE-ID, which the store doesn't expand) and the time zones its
 // kept lines name; the export writes them back. Other components (VTODO,
