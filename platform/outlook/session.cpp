@@ -673,6 +673,10 @@ void Session::deleteItem(int64_t id)
     Transaction t(db);
     auto p = db.prepare("DELETE FROM patterns WHERE item = ?");
     p.bind(1, id).step();
+    if (m_deletedTable) {
+        auto gone = db.prepare("DELETE FROM pattern_deleted WHERE item = ?");
+        gone.bind(1, id).step();
+    }
     dropKept(id);
     auto s = db.prepare("DELETE FROM items WHERE id = ?");
     s.bind(1, id).step();
