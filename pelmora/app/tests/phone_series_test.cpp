@@ -184,15 +184,28 @@ TEST_F(PhoneSeries, EachSeriesIsOnThePhoneOnItsOwnDaysAndComesBackTheSame)
 }
 
 // What the phone's rule can't say (a changed occurrence, extra dates) is
-// named in the run's log; the rule goes out as the pattern says it.
+// named in the run's log; the rule goes out as the pattern says it. A rule
+// it can't say at all (the last working day of each month) goes out as the
+// series' first day alone, and the store keeps its series.
 TEST_F(PhoneSeries, WhatThePhoneCannotSayIsNamedInTheLog)
 {
     const QDate start = QDate::currentDate().addDays(2);
+    QDate lastWorkday(start.year(), start.month(), start.daysInMonth());
+    while (lastWorkday.dayOfWeek() > 5)
+        lastWorkday = lastWorkday.addDays(-1);
+    if (lastWorkday < start) {
+        const QDate next = start.addMonths(1);
+        lastWorkday = QDate(next.year(), next.month(), next.daysInMonth());
+        while (lastWorkday.dayOfWeek() > 5)
+            lastWorkday = lastWorkday.addDays(-1);
+    }
     const QByteArray calendar =
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:chor\r\nSUMMARY:Chor\r\nDTSTART:"
         + stamp(start, "190000") + "\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\nRDATE:" + stamp(start.addDays(1), "190000")
         + "\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:chor\r\nRECURRENCE-ID:" + stamp(start.addDays(7), "190000")
-        + "\r\nSUMMARY:Chor\r\nDTSTART:" + stamp(start.addDays(8), "190000") + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        + "\r\nSUMMARY:Chor\r\nDTSTART:" + stamp(start.addDays(8), "190000")
+        + "\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:ultimo\r\nSUMMARY:Ultimo\r\nDTSTART:" + stamp(lastWorkday, "160000")
+        + "\r\nRRULE:FREQ=MONTHLY;COUNT=6;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
     programs::write(path("chor.ics"), calendar);
     ASSERT_EQ(programs::phoneimage({QStringLiteral("create"), phone()}, m_home.path()).status, 0);
     ASSERT_EQ(pimstore({QStringLiteral("create"), store()}).status, 0);
@@ -201,13 +214,21 @@ TEST_F(PhoneSeries, WhatThePhoneCannotSayIsNamedInTheLog)
 
     const Ran sync = pelmora({QStringLiteral("BOTH")});
     ASSERT_EQ(sync.status, Main_Modul::Ok) << sync.err.toStdString();
-    EXPECT_TRUE(phoneDump().contains(QStringLiteral("RRULE:W1 ")));
+    const QString onPhone = phoneDump();
+    EXPECT_TRUE(onPhone.contains(QStringLiteral("RRULE:W1 "))) << onPhone.toStdString();
+    // The last working day: its first day alone, never a rule of other days.
+    EXPECT_TRUE(onPhone.contains(QStringLiteral("DTSTART:") + QString::fromLatin1(stamp(lastWorkday, "160000"))))
+        << onPhone.toStdString();
+    EXPECT_EQ(onPhone.count(QStringLiteral("RRULE:")), 1) << onPhone.toStdString();
     const QString written = log();
-    for (const QString& named : {QStringLiteral("The series \"Chor\""),
+    for (const QString& named : {QStringLiteral("The series \"Chor\""), QStringLiteral("The series \"Ultimo\""),
+                                 QStringLiteral("a rule of the n-th of several weekdays"),
                                  QStringLiteral("a changed occurrence (RECURRENCE-ID ") + QString::fromLatin1(stamp(start.addDays(7), "190000")),
                                  QStringLiteral("extra dates (RDATE:") + QString::fromLatin1(stamp(start.addDays(1), "190000"))})
         EXPECT_TRUE(written.contains(named)) << named.toStdString() << "\n" << written.toStdString();
     expectSecondRunChangesNothing();
+    const QString dump = outlook::PimStore(store(), outlook::OpenMode::ReadOnly).dump(false);
+    EXPECT_TRUE(dump.contains(QStringLiteral("pattern: type=3 interval=1 mask=62 day=0 instance=5"))) << dump.toStdString();
 }
 
 } // namespace

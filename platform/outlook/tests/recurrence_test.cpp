@@ -85,6 +85,20 @@ TEST(Recurrence, KindsAndTheStoreRules)
          day(2025, 12, 1), day(2026, 1, 31), {"2026-01-01 09:30", "2026-01-02 09:30", "2026-01-03 09:30"}},
         {"a series begun decades before the window", with(pattern(olRecursWeekly, day(1980, 1, 1)), [](auto& p) { p.dayOfWeekMask = 1; }),
          day(2026, 3, 1), day(2026, 3, 14), {"2026-03-01 09:30", "2026-03-08 09:30"}},
+        {"deleted occurrences are left out and still counted",
+         with(pattern(olRecursDaily, day(2026, 1, 1)),
+              [](auto& p) {
+                  p.occurrences = 4;
+                  p.deleted = {day(2026, 1, 2) + oledate::TimeSerial(9, 30, 0), day(2026, 1, 4) + oledate::TimeSerial(9, 30, 0)};
+              }),
+         day(2026, 1, 1), day(2026, 1, 31), {"2026-01-01 09:30", "2026-01-03 09:30"}},
+        {"a deleted start that is no occurrence takes nothing",
+         with(pattern(olRecursDaily, day(2026, 1, 1)),
+              [](auto& p) {
+                  p.patternEnd = day(2026, 1, 2);
+                  p.deleted = {day(2026, 1, 2) + oledate::TimeSerial(10, 0, 0)};
+              }),
+         day(2026, 1, 1), day(2026, 1, 31), {"2026-01-01 09:30", "2026-01-02 09:30"}},
         {"a window before the series", pattern(olRecursDaily, day(2026, 1, 1)), day(2025, 1, 1), day(2025, 12, 31), {}},
         {"the window starts after the day's start time", pattern(olRecursDaily, day(2026, 1, 1)),
          day(2026, 1, 2) + oledate::TimeSerial(10, 0, 0), day(2026, 1, 3) + oledate::TimeSerial(23, 0, 0), {"2026-01-03 09:30"}},
