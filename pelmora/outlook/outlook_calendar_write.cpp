@@ -237,7 +237,19 @@ void writeSeries(outlook::AppointmentItem& item, Recordset& table, const Ordinal
         pattern->setDuration(duration);
     }
 
-    const Verwaltung::SeriesShape wanted = rowShape(table, f);
+    Verwaltung::SeriesShape wanted = rowShape(table, f);
+    if (wasSeries) {
+        // The series fields the editor and the grid set name the start's day
+        // for a monthly series and no day for a yearly one: a series by
+        // position stays by position unless its type or day is edited.
+        const Verwaltung::SeriesShape current = Verwaltung::seriesShape(*pattern);
+        if (current.instance > 0 && wanted.instance == 0 && wanted.type == current.type
+            && (wanted.type == u"Y" || wanted.dayOfMonth == oledate::Day(pattern->PatternStartDate()))) {
+            wanted.instance = current.instance;
+            wanted.weekdayMask = current.weekdayMask;
+            wanted.dayOfMonth = current.dayOfMonth;
+        }
+    }
     if (!wasSeries)
         writeShape(*pattern, wanted, Verwaltung::SeriesShape{}, table, f, moved);
     else if (const auto current = Verwaltung::seriesShape(*pattern); !(wanted == current))

@@ -53,7 +53,9 @@ private:
     rowaccess::FieldList<N> m_fields;
 };
 
-// The empty text leaves the numeric fields without a number (Null).
+// The empty text leaves the numeric fields without a number (Null). A
+// series' deleted occurrences stay: a series whose fields the editor sets
+// anew keeps them.
 const RowDefaults kNoRecurrence(std::to_array<Default>({
     {"IsRecurring", kFalse},
     {"RecurrenceDuration", kEmptyText},
@@ -64,7 +66,6 @@ const RowDefaults kNoRecurrence(std::to_array<Default>({
     {"ModKey", kEmptyText},
     {"WeekDayMask", kEmptyText},
     {"DayOfMonth", kEmptyText},
-    {"DeletedOccurrences", kEmptyText},
     {"SeriesNotSaid", kEmptyText},
 }));
 

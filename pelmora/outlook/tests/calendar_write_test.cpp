@@ -124,6 +124,29 @@ TEST_F(CalendarWriteTest, KnownSeriesKeepsWhatWasNotEdited)
     EXPECT_EQ(pattern->RecurrenceType(), outlook::olRecursMonthNth);
     EXPECT_EQ(pattern->Instance(), 2);
     EXPECT_EQ(pattern->Occurrences(), 6);
+
+    // The series fields as the entry editor sets them anew after another
+    // edit (the start's day of the month, no place): still the second
+    // Tuesday, with its deleted occurrence.
+    {
+        auto a = std::dynamic_pointer_cast<outlook::AppointmentItem>(item(id));
+        a->GetRecurrencePattern()->setDeletedOccurrences({at(2026, 4, 14, 9)});
+        a->Save();
+    }
+    PLMADODB::ClearRecordSet(calendar());
+    readItem(id, calendar());
+    PLMADODB::vCalClearRecurrance(calendar());
+    for (const auto& [field, value] : {std::pair{"RecurrenceType", Variant(QStringLiteral("M"))},
+                                       {"ISRecurring", Variant(true)}, {"RecurrenceIntervall", Variant(int32_t(3))},
+                                       {"ModKey", Variant(QStringLiteral("D"))}, {"DayOfMonth", Variant(int32_t(10))}})
+        rowaccess::set(calendar(), field, value);
+    calendar().Update();
+    ASSERT_TRUE(write(calendar(), false));
+    pattern = std::dynamic_pointer_cast<outlook::AppointmentItem>(item(id))->GetRecurrencePattern();
+    EXPECT_EQ(pattern->RecurrenceType(), outlook::olRecursMonthNth);
+    EXPECT_EQ(pattern->Instance(), 2);
+    EXPECT_EQ(pattern->DayOfWeekMask(), 4);
+    EXPECT_EQ(pattern->DeletedOccurrences(), std::vector<double>{at(2026, 4, 14, 9)});
 }
 
 TEST_F(CalendarWriteTest, MovedWeeklySeriesMovesItsPattern)
