@@ -12,6 +12,9 @@
 //   RESULT floor_real_ms <ms>
 //   RESULT floor_cpu_ms <ms>
 //   RESULT floor_peak_kb <kb>
+//   RESULT floor_process_cpu_ms <ms>  (the whole process, its start included:
+//                                      with ROUNDS 1, the floor of a process
+//                                      such as `pelmora BOTH`)
 // and the counts of files, bytes and rows read.
 
 #include <sqlite3.h>
@@ -159,5 +162,6 @@ int main(int argc, char** argv)
                 (unsigned long long)tally.bytes, (unsigned long long)tally.rows, (unsigned long long)tally.checksum);
     std::printf("RESULT floor_real_ms %.0f\nRESULT floor_cpu_ms %.0f\nRESULT floor_peak_kb %ld\n", bestReal, bestCpu,
                 u.ru_maxrss);
+    std::printf("RESULT floor_process_cpu_ms %.0f\n", cpuMs());
     return 0;
 }
