@@ -11,33 +11,30 @@
 #              -DWORK=<scratch folder> -P check_rerun_floor.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/scaling_check.cmake)
 
+# Runs the command after `key` and `out` and sets `out` in the caller to the
+# figure of its "RESULT <key> <n>" line; fails on a failed run or a missing
+# figure.
+function(result_of key out)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${rc}):\n${text}")
+  endif()
+  string(REGEX MATCH "RESULT ${key} ([0-9]+)" found "${text}")
+  if(NOT found)
+    message(FATAL_ERROR "no ${key} in:\n${text}")
+  endif()
+  set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+
 function(rerun_floor_round)
   file(REMOVE_RECURSE ${WORK})
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env PLM_WHOLE_ON_PHONE=1 PLM_WHOLE_APPOINTMENTS=2000 PLM_WHOLE_WORK=${WORK}
-            bash ${SCRIPT} ${BUILD} 10000 2
-    OUTPUT_VARIABLE out
-    RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "whole_process.sh failed (${rc}):\n${out}")
-  endif()
-  string(REGEX MATCH "RESULT rerun_cpu_ms ([0-9]+)" found "${out}")
-  if(NOT found)
-    message(FATAL_ERROR "no re-run time in:\n${out}")
-  endif()
-  set(rerun ${CMAKE_MATCH_1})
+  result_of(rerun_cpu_ms rerun ${CMAKE_COMMAND} -E env PLM_WHOLE_ON_PHONE=1 PLM_WHOLE_APPOINTMENTS=2000
+            PLM_WHOLE_WORK=${WORK} bash ${SCRIPT} ${BUILD} 10000 2)
   set(floor "")
   foreach(i RANGE 1 3)
-    execute_process(COMMAND ${FLOOR} ${WORK}/round 1 OUTPUT_VARIABLE fout RESULT_VARIABLE frc)
-    if(NOT frc EQUAL 0)
-      message(FATAL_ERROR "read_floor failed (${frc}):\n${fout}")
-    endif()
-    string(REGEX MATCH "RESULT floor_process_cpu_ms ([0-9]+)" found "${fout}")
-    if(NOT found)
-      message(FATAL_ERROR "no floor time in:\n${fout}")
-    endif()
-    if(floor STREQUAL "" OR CMAKE_MATCH_1 LESS floor)
-      set(floor ${CMAKE_MATCH_1})
+    result_of(floor_process_cpu_ms once ${FLOOR} ${WORK}/round 1)
+    if(floor STREQUAL "" OR once LESS floor)
+      set(floor ${once})
     endif()
   endforeach()
   message(STATUS "re-run with nothing to do: ${rerun} ms of CPU; the floor: ${floor} ms")
