@@ -45,15 +45,8 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
         auto items = mapi(application)->GetDefaultFolder(outlook::olFolderCalendar)->Items();
         items->setIncludeRecurrences(true);
         items->Sort(QStringLiteral("[Start]"), 0);
-        // One candidates table serves every lookup, emptied before each;
-        // a lookup broken off by an error may have left a row half added.
-        static thread_local Recordset candidates;
-        if (candidates.Fields().Count() == 0)
-            PLMADODB::InitCalendarRS(candidates);
-        if (candidates.EditMode() != adodb::adEditNone)
-            candidates.CancelUpdate();
-        if (candidates.RecordCount() > 0)
-            candidates.DeleteAll();
+        static thread_local Recordset candidatesTable;
+        Recordset& candidates = lookupTable(candidatesTable, PLMADODB::InitCalendarRS);
         bool linked = false;
         // The candidates in the filter's order, each tested unless its last
         // test in an earlier look-up still stands (a test here changes nothing

@@ -92,6 +92,17 @@ QString nextTemporaryID(int16_t& counter)
     return id;
 }
 
+adodb::Recordset& lookupTable(adodb::Recordset& table, void (*init)(adodb::Recordset&))
+{
+    if (table.Fields().Count() == 0)
+        init(table);
+    if (table.EditMode() != adodb::adEditNone)
+        table.CancelUpdate();
+    if (table.RecordCount() > 0)
+        table.DeleteAll();
+    return table;
+}
+
 bool isCalendarTable(const adodb::Recordset& table)
 {
     return table.Fields().indexOf(QStringLiteral("StartDate")) >= 0;

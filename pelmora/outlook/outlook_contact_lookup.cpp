@@ -115,8 +115,8 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
         auto sameName = [](const QString& asked, const QString& held) {
             return asked.isEmpty() || asked.compare(held, Qt::CaseInsensitive) == 0;
         };
-        Recordset hits;
-        PLMADODB::vCardInitRS(hits);
+        static thread_local Recordset hitsTable;
+        Recordset& hits = lookupTable(hitsTable, PLMADODB::vCardInitRS);
         int32_t linked = 0;
         // What a test found for the hit, and the UID the hit went in with.
         struct Tested {

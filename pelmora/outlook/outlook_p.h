@@ -58,6 +58,12 @@ QString nextTemporaryID(int16_t& counter);
 // the store since (outlook_contact_write.cpp).
 void noteContactsRead();
 
+// A look-up's table of store entries under test, one per kind and thread,
+// laid out by `init` once and emptied for each look-up (one broken off by an
+// error may have left a row half added): a look-up per phone entry makes no
+// table of its own, and its rows reuse the buffers of those before.
+adodb::Recordset& lookupTable(adodb::Recordset& table, void (*init)(adodb::Recordset&));
+
 // Whether a table holds calendar rows.
 bool isCalendarTable(const adodb::Recordset& table);
 

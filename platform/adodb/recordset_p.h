@@ -281,11 +281,15 @@ struct Recordset::Impl {
         indexes.erase(row.values, row.slot);
         keyIndexes.erase(row.values, row.slot);
         row.deleted = true;
-        // Nothing reads a deleted row's values again.
+        // Nothing reads a deleted row's values again: they serve the next
+        // new row, or go now rather than when the row leaves the table (a
+        // table that gets and loses a row over and over would hold a
+        // thousand of them).
         if (spareValues.capacity() < row.values.capacity()) {
             spareValues.swap(row.values);
             spareValues.clear();
         }
+        std::vector<Variant>().swap(row.values);
         tree.set(row.slot, false);
         ++deadSlots;
     }

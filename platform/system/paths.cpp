@@ -140,6 +140,41 @@ bool writeDevice(const QString& path, const std::function<void(const PieceWriter
     return ok;
 }
 
+// Whether the plain file at `path` holds exactly the bytes `produce` makes:
+// a file rewritten with what it holds already is left as it is.
+bool holdsAlready(const QString& path, const std::function<void(const PieceWriter&)>& produce)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    int64_t left = same ? int64_t(st.st_size) : 0;
+    QByteArray held;
+    produce([&](QByteArrayView piece) {
+        if (!same || piece.isEmpty())
+            return;
+        if (piece.size() > left) {
+            same = false;
+            return;
+        }
+        held.resize(piece.size());
+        qsizetype got = 0;
+        while (got < piece.size()) {
+            const ssize_t n = ::read(fd, held.data() + got, size_t(piece.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        left -= got;
+        same = got == piece.size() && QByteArrayView(held) == piece;
+    });
+    ::close(fd);
+    return same && left == 0;
+}
+
 } // namespace
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error, AtLink atLink)
@@ -176,6 +211,10 @@ bool writeFileAtomically(const QString& path, const std::function<void(const Pie
                                      : QStringLiteral("the folder %1 does not exist").arg(folder.filePath());
         return false;
     }
+    // What the file holds already is not written again: a re-run that
+    // changes nothing leaves its files as they were, and the disk idle.
+    if (target.isFile() && holdsAlready(path, produce))
+        return true;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

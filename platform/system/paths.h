@@ -48,11 +48,14 @@ enum class AtLink { Refuse, Follow };
 // missing parent folders of the program's own files (AtLink::Refuse). A
 // device or pipe that stands at `path` is written directly (a pipe only
 // while something reads from it). False (with `error` set) on failure, a
-// link refused or a missing folder included.
+// link refused or a missing folder included. A plain file that holds those
+// bytes already is left as it is (not written, nor replaced).
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
                          AtLink atLink = AtLink::Refuse);
 // The same for content made in pieces, so that a large file is never held
-// whole: `produce` hands each piece in order to the writer it is given.
+// whole: `produce` hands each piece in order to the writer it is given. It
+// runs twice where a file is there already and its bytes differ (compared,
+// then written), so it must make the same pieces each time.
 using PieceWriter = std::function<void(QByteArrayView piece)>;
 bool writeFileAtomically(const QString& path, const std::function<void(const PieceWriter&)>& produce,
                          QString* error = nullptr, AtLink atLink = AtLink::Refuse);

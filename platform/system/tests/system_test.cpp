@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +124,48 @@ TEST_F(PathsTest, AtomicWriteReplacesWholeFile)
     QString error;
     EXPECT_FALSE(platform::writeFileAtomically(QStringLiteral("/proc/nope/x"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A file is written only where its bytes change: the same bytes, in any
+// pieces, leave it as it is (the same file); a text longer, shorter or other
+// in any byte replaces it.
+TEST_F(PathsTest, AtomicWriteLeavesAFileThatHoldsTheBytesAlready)
+{
+    const QString path = home() + QStringLiteral("/kept.txt");
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    struct Case {
+        const char* held;
+        std::vector<const char*> pieces;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"abcdef", {"abcdef"}, true},
+        {"abcdef", {"ab", "", "cde", "f"}, true},
+        {"", {}, true},
+        {"abcdef", {"abc"}, false},
+        {"abc", {"abc", "def"}, false},
+        {"abcdef", {"abcdeX"}, false},
+        {"abcdef", {"", "Xbcdef"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + " <- " + std::to_string(c.pieces.size()) + " pieces");
+        ASSERT_TRUE(platform::writeFileAtomically(path, QByteArray(c.held)));
+        const ino_t before = inode();
+        QByteArray whole;
+        ASSERT_TRUE(platform::writeFileAtomically(path, [&](const platform::PieceWriter& put) {
+            for (const char* piece : c.pieces)
+                put(QByteArrayView(piece));
+        }));
+        for (const char* piece : c.pieces)
+            whole += piece;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), whole);
+        EXPECT_EQ(inode() == before, c.kept);
+    }
 }
 
 TEST_F(PathsTest, ManualClockAdvancesAndNotifies)
