@@ -8,6 +8,7 @@
 #include "pelmora/foundation/allgemein_seriesrows.h"
 #include "pelmora/foundation/calendar.h"
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/outlook/mosoutlook.h"
@@ -107,6 +108,58 @@ Bounds boundsOf(Window kind)
     return b;
 }
 
+// After a walk: the store's appointments within its days that it left off
+// the phone because the phone's calendar is full are counted for the
+// summary and named in the run's error log, as the contacts a full phone
+// book leaves off, so that nobody takes the phone for complete. A series is
+// one appointment; the table's position is kept.
+void countAppointmentsLeftOff(Recordset& table, Window kind, const Bounds& bounds)
+{
+    ProgramState& p = prog();
+    p.AppointmentsLeftOffPhone = 0;
+    if (p.SyncTyp == 3 || p.MobileEntryCount < p.GlobalMaxMobileEntries || table.RecordCount() == 0)
+        return;
+    const auto f = kFields.in(table);
+    const bool atEnd = table.isEOF();
+    const adodb::BookmarkValue kept = atEnd ? adodb::BookmarkValue() : table.Bookmark();
+    QSet<QString> seen;
+    int32_t left = 0;
+    for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
+        if (!rowaccess::flag(table, f[Valid]) || !rowaccess::flag(table, f[PIM]))
+            continue;
+        const oledate::Date day = rowaccess::date(table, f[StartDate]);
+        if (bounds.dated && (day < bounds.from || (bounds.upper && day > bounds.to)))
+            continue;
+        if (!EntryTypeCheck(p.SyncTermine, table))
+            continue;
+        const QString key = rowaccess::text(table, f[EntryID]);
+        if (seen.contains(key))
+            continue;
+        // The walk of a number of entries takes the first ones only.
+        if (kind == Window::Count && seen.size() >= p.SyncAlarmAnzahl)
+            break;
+        seen.insert(key);
+        left += rowaccess::number(table, f[EntryType]) == 1;
+    }
+    if (atEnd) {
+        table.MoveLast();
+        table.MoveNext();
+    } else {
+        table.setBookmark(kept);
+    }
+    if (left == 0)
+        return;
+    p.AppointmentsLeftOffPhone = left;
+    const QString text = QStringLiteral("%1 appointments did not fit on the phone: its calendar holds %2 entries "
+                                        "and is full. They are in the PIM store only.")
+                             .arg(left)
+                             .arg(p.GlobalMaxMobileEntries);
+    // A notice, not a failure: the run wrote all the phone has room for.
+    int16_t notCounted = 0;
+    logModul::LogErrorRecord(vb::Error(0, text, QStringLiteral("AutoSync")), QString(), notCounted,
+                             QStringLiteral("AutoSync"), QStringLiteral("CalendarCapacity"));
+}
+
 // One walk. A row that cannot be written ends every walk: the phone side of
 // the table has been withdrawn, so no further phone write may follow.
 bool walk(Recordset& table, Window kind)
@@ -187,6 +240,7 @@ bool walk(Recordset& table, Window kind)
     rebuildOutlookAfterWalk(table);
     if (failed)
         return false;
+    countAppointmentsLeftOff(table, kind, bounds);
     if (kind == Window::FromTo || kind == Window::Next)
         return table.isEOF() || rows.passed();
     return rows.passed();

@@ -1,6 +1,7 @@
 // vCard 3.0 and 4.0 files in and out of the default contacts folder.
 //
-// Modelled: N (last and first name), FN (FileAs), ORG (company), TEL by type
+// Modelled: N (last and first name; a card without N is named by its FN),
+// FN (FileAs), ORG (company), TEL by type
 // (CELL mobile; FAX with HOME or WORK the faxes, a bare FAX the business
 // fax; WORK business; otherwise home), the first EMAIL, the first ADR of each
 // kind (HOME unless WORK), URL (WORK the business home page, otherwise the
@@ -62,6 +63,30 @@ QString formattedName(const detail::ItemRow& row)
     const QString name =
         QStringList{row.text(Prop::FirstName).trimmed(), row.text(Prop::LastName).trimmed()}.join(u' ').trimmed();
     return name.isEmpty() ? row.text(Prop::CompanyName).trimmed() : name;
+}
+
+// A card with a formatted name and no name parts (FN without N, as phones
+// and RFC 2426's own example write one) is named by its formatted name, as
+// desktop programs name it: the last word the last name, the words before
+// it the first name, and "Last, First" the other way round. A company's card
+// (its FN is its ORG) and a distribution list keep having no name.
+void nameFromFormattedName(detail::ItemRow& row)
+{
+    if (!row.text(Prop::LastName).isEmpty() || !row.text(Prop::FirstName).isEmpty() ||
+        row.values[static_cast<int>(Prop::Class)].toInt() != olContact)
+        return;
+    const QString formatted = row.text(Prop::FileAs).simplified();
+    if (formatted.isEmpty() || formatted == row.text(Prop::CompanyName).simplified())
+        return;
+    const qsizetype comma = formatted.indexOf(u',');
+    if (comma > 0) {
+        set(row, Prop::LastName, formatted.left(comma).trimmed());
+        set(row, Prop::FirstName, formatted.mid(comma + 1).trimmed());
+        return;
+    }
+    const qsizetype blank = formatted.lastIndexOf(u' ');
+    set(row, Prop::LastName, blank < 0 ? formatted : formatted.mid(blank + 1));
+    set(row, Prop::FirstName, blank < 0 ? QString() : formatted.left(blank));
 }
 
 // The values a modelled role sets, as the row holds them.
@@ -192,7 +217,7 @@ std::vector<detail::RoleNow> cardRoles(const detail::ItemRow& row, bool made)
                    : QStringList();
     });
     // A card the program made always has N and FN; an imported one has
-    // them as its file had them (a card of FN alone keeps having no N).
+    // them as its file had them, and N where its FN named it.
     add(QStringLiteral("N"), [&row, made] {
         const QString last = row.text(Prop::LastName), first = row.text(Prop::FirstName);
         if (!made && last.isEmpty() && first.isEmpty())
@@ -294,6 +319,7 @@ int PimStore::importVcf(const QString& file, QString* error, ImportCounts* count
                 return fail(line.number, QStringLiteral("expected END:VCARD"));
             if (!named)
                 return fail(begin, QStringLiteral("a card without N or FN"));
+            nameFromFormattedName(row);
             detail::settleKept(&kept.lines, from, cardRoles(row, kept.lines.empty()),
                                [&](const QString& role) { return cardSignature(role, row); });
             items.push_back(std::move(*card));
