@@ -13,6 +13,7 @@
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/sync/autosync.h"
+#include "pelmora/sync/verwaltung.h"
 #include "platform/errors/numbers.h"
 #include "platform/errors/vberror.h"
 #include "platform/oledate/conversions.h"
@@ -117,13 +118,19 @@ void countAppointmentsLeftOff(Recordset& table, Window kind, const Bounds& bound
 {
     ProgramState& p = prog();
     p.AppointmentsLeftOffPhone = 0;
-    if (p.SyncTyp == 3 || p.MobileEntryCount < p.GlobalMaxMobileEntries || table.RecordCount() == 0)
+    if (p.SyncTyp == 3)
+        return;
+    // Full: the places the program may fill are taken, or no index of the
+    // phone's range is left.
+    int16_t index = -1;
+    if (p.MobileEntryCount < p.GlobalMaxMobileEntries && Verwaltung::GetFreeMobileEntryID(table, index))
         return;
     const auto f = kFields.in(table);
     const bool atEnd = table.isEOF();
     const adodb::BookmarkValue kept = atEnd ? adodb::BookmarkValue() : table.Bookmark();
     QSet<QString> seen;
-    int32_t left = 0;
+    // Those the store's read passed over once the phone had no room left.
+    int32_t left = p.AppointmentsBeyondRoom;
     for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
         if (!rowaccess::flag(table, f[Valid]) || !rowaccess::flag(table, f[PIM]))
             continue;
@@ -153,7 +160,7 @@ void countAppointmentsLeftOff(Recordset& table, Window kind, const Bounds& bound
     const QString text = QStringLiteral("%1 appointments did not fit on the phone: its calendar holds %2 entries "
                                         "and is full. They are in the PIM store only.")
                              .arg(left)
-                             .arg(p.GlobalMaxMobileEntries);
+                             .arg(p.MobileEntryCount);
     // A notice, not a failure: the run wrote all the phone has room for.
     int16_t notCounted = 0;
     logModul::LogErrorRecord(vb::Error(0, text, QStringLiteral("AutoSync")), QString(), notCounted,
