@@ -10,6 +10,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/foundation/unicode.h"
+#include "pelmora/tables/phonetext_lines.h"
 #include "pelmora/tables/vcal.h"
 #include "pelmora/tables/vcal_categories.h"
 #include "pelmora/tables/vcard_phone.h"
@@ -254,13 +255,32 @@ void appendRule(QString& out, const Recordset& rs, const CalOrdinals& f)
     appendNumber(out, std::max<int64_t>(count, 0));
 }
 
+// Whether a lone LF or CR of a value comes before what reads as a line of a
+// calendar text: a reader, which takes such a break for a line end, would
+// take the rest of the value for that line. (A CR LF goes out as a blank.)
+bool breaksBeforeALine(QStringView value)
+{
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const bool crlf = value[i] == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n';
+        if (crlf) {
+            ++i;
+            continue;
+        }
+        if ((value[i] == u'\r' || value[i] == u'\n') &&
+            phoneText::beginsPropertyLine(value.mid(i + 1), phoneText::Format::Calendar))
+            return true;
+    }
+    return false;
+}
+
 // A DESCRIPTION or SUMMARY line: coded with its coding parameters when the
-// row is in UTF-8 mode and coding changes the value, or when the phone would
-// refuse the value as it stands; plain otherwise.
+// row is in UTF-8 mode and coding changes the value, when the phone would
+// refuse the value as it stands, or when a line break of it would read as a
+// line end; plain otherwise.
 void appendTextLine(QString& out, QLatin1StringView property, const QString& value, bool utf8)
 {
     out += property;
-    if ((utf8 && unicode::needsQuoting(value)) || !unicode::fitsPlainPhoneText(value)) {
+    if ((utf8 && unicode::needsQuoting(value)) || !unicode::fitsPlainPhoneText(value) || breaksBeforeALine(value)) {
         out += kQuotedPrintable;
         appendCoded(out, value);
     } else {

@@ -433,6 +433,7 @@ TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryField)
           {"Description", QStringLiteral("Café €")},
           {"Text", QStringLiteral("Café €")},
           {"Summary", QStringLiteral("Straße=1;2")}}},
+        {"lone breaks before other text", {{"Description", "a\nb: c\rd"}, {"Text", "a\nb: c\rd"}}},
     };
     for (const auto& [name, extra] : cases) {
         SCOPED_TRACE(name);
@@ -440,6 +441,16 @@ TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryField)
         fields.insert(fields.end(), extra.begin(), extra.end());
         expectCalendarRoundTrip(calendar, fields, compare);
     }
+    // A lone break before what reads as a line of the text stays in its value
+    // (a reader ends a line there in a text of mixed line ends): the value
+    // goes coded, which the row read back tells by its UTF-8 mark.
+    Fields fields = base;
+    fields.insert(fields.end(), {{"Description", "a\nSUMMARY:b\rEND:c"},
+                                 {"Text", "a\nSUMMARY:b\rEND:c"},
+                                 {"Summary", "Lunch\nDTSTART:1"}});
+    std::vector<const char*> values = compare;
+    std::erase(values, std::string_view("UTF8Flag"));
+    expectCalendarRoundTrip(calendar, fields, values);
 }
 
 TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryRuleForm)
