@@ -88,19 +88,25 @@ void escapeFrom(QString& out, qsizetype from)
     out += part;
 }
 
-// A plain value, escaped. It never carries a line break into the text: the
-// reader would take the rest of it for a new line.
-void appendPlain(QString& out, const QString& value)
+// A plain value, escaped. It never carries a line end into the text: the
+// reader would take the rest of it for a new line. A CR LF goes as a blank,
+// and so does a lone LF or CR before what reads as a line of a card
+// (`format`); other lone breaks stay.
+void appendPlain(QString& out, const QString& value, phoneText::Format format = phoneText::Format::None)
 {
     const qsizetype from = out.size();
     const QStringView v(value);
     qsizetype done = 0;
-    for (qsizetype at = v.indexOf(u'\r'); at >= 0; at = v.indexOf(u'\r', at + 1)) {
-        if (at + 1 == v.size() || v[at + 1] != u'\n')
+    for (qsizetype at = 0; at < v.size(); ++at) {
+        if (v[at] != u'\r' && v[at] != u'\n')
+            continue;
+        const qsizetype length = v[at] == u'\r' && at + 1 < v.size() && v[at + 1] == u'\n' ? 2 : 1;
+        if (length == 1 && !phoneText::beginsPropertyLine(v.mid(at + 1), format))
             continue;
         out += v.mid(done, at - done);
         out += u' ';
-        done = at + 2;
+        done = at + length;
+        at += length - 1;
     }
     out += v.mid(done);
     escapeFrom(out, from);
@@ -475,7 +481,7 @@ QString vCardText(const Recordset& rs)
         if (value.isEmpty())
             return;
         out += prefix;
-        appendPlain(out, value);
+        appendPlain(out, value, phoneText::Format::Card);
         out += kCrLf;
     };
     plainLine(p.EMAIL, value(Field::EMail));
@@ -486,7 +492,7 @@ QString vCardText(const Recordset& rs)
     plainLine(p.TELCell, value(Field::PhoneMobile));
     if (flag(rs, f[card::Categories])) {
         out += p.CATEGORIES;
-        appendPlain(out, text(rs, f[card::MobileCategoriesText]));
+        appendPlain(out, text(rs, f[card::MobileCategoriesText]), phoneText::Format::Card);
         out += kCrLf;
     }
     appendLine(out, p.END);

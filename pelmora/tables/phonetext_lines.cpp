@@ -68,6 +68,8 @@ constexpr QStringView kCalendarNames[] = {
 
 bool isNameOf(QStringView name, Format format)
 {
+    if (format == Format::None)
+        return false;
     if (name.startsWith(u"X-"))
         return true;
     if (format == Format::Card)

@@ -647,6 +647,38 @@ TEST_F(PhoneTextsTest, ContactRoundTripOfEveryField)
     }
 }
 
+// A plain value of a card whose lone line break comes before what reads as
+// a line of a card (once the control characters are gone) goes with a blank
+// there: the card reads back whole, never ended or cut by its own value.
+TEST_F(PhoneTextsTest, AContactValueNeverEndsItsLine)
+{
+    const struct {
+        const char* field;
+        QString value;
+        QString read;
+    } cases[] = {
+        {"eMail", QStringLiteral("a@b.c\r\x08" "END:x"), QStringLiteral("a@b.c END:x")},
+        {"URL", QStringLiteral("h.example\nTEL;CELL:1"), QStringLiteral("h.example TEL;CELL:1")},
+        {"Phone", QStringLiteral("+49\rBEGIN:VCARD"), QStringLiteral("+49 BEGIN:VCARD")},
+        {"MobileCategoriesText", QStringLiteral("x\nN:y"), QStringLiteral("x N:y")},
+        {"eMail", QStringLiteral("a@b.c\nnote: x"), QStringLiteral("a@b.c\nnote: x")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        PLMADODB::vCardCreateNewRecord(contacts);
+        put(contacts, {{"LastName", "Doe"}, {"Categories", true}, {c.field, c.value}});
+        const QString text = Mobile::vCardText(contacts);
+        contacts.CancelUpdate();
+        PLMADODB::vCardCreateNewRecord(contacts);
+        ErrorsCode::clearReports();
+        EXPECT_TRUE(vCard::vCardParsEntryFromMobile(contacts, text)) << text.toStdString();
+        EXPECT_TRUE(ErrorsCode::reports().empty());
+        EXPECT_EQ(valueText(contacts, c.field), c.read) << text.toStdString();
+        EXPECT_EQ(valueText(contacts, "LastName"), QStringLiteral("Doe"));
+        contacts.CancelUpdate();
+    }
+}
+
 // What the phone gives back of a text is the form the writer sent and the
 // counterpart rules compare (Allgemein::vcalHeldText, vCardHeldValue): the
 // texts go to the phone's Windows-1252 bytes and back through the readers.
