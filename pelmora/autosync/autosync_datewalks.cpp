@@ -8,7 +8,6 @@
 #include "pelmora/foundation/allgemein_seriesrows.h"
 #include "pelmora/foundation/calendar.h"
 #include "pelmora/foundation/errorscode.h"
-#include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/outlook/mosoutlook.h"
@@ -157,14 +156,7 @@ void countAppointmentsLeftOff(Recordset& table, Window kind, const Bounds& bound
     if (left == 0)
         return;
     p.AppointmentsLeftOffPhone = left;
-    const QString text = QStringLiteral("%1 appointments did not fit on the phone: its calendar holds %2 entries "
-                                        "and is full. They are in the PIM store only.")
-                             .arg(left)
-                             .arg(p.MobileEntryCount);
-    // A notice, not a failure: the run wrote all the phone has room for.
-    int16_t notCounted = 0;
-    logModul::LogErrorRecord(vb::Error(0, text, QStringLiteral("AutoSync")), QString(), notCounted,
-                             QStringLiteral("AutoSync"), QStringLiteral("CalendarCapacity"));
+    noteLeftOffPhone(left, "appointments", "calendar", p.MobileEntryCount, "entries", "CalendarCapacity");
 }
 
 // One walk. A row that cannot be written ends every walk: the phone side of
