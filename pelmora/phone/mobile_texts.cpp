@@ -88,28 +88,40 @@ void escapeFrom(QString& out, qsizetype from)
     out += part;
 }
 
-// A plain value, escaped. It never carries a line end into the text: the
-// reader would take the rest of it for a new line. A CR LF goes as a blank,
-// and so does a lone LF or CR before what reads as a line of a card
-// (`format`); other lone breaks stay.
-void appendPlain(QString& out, const QString& value, phoneText::Format format = phoneText::Format::None)
+// A plain value, escaped. It never carries a line break into the text: the
+// reader would take the rest of it for a new line.
+void appendPlain(QString& out, const QString& value)
 {
     const qsizetype from = out.size();
     const QStringView v(value);
     qsizetype done = 0;
-    for (qsizetype at = 0; at < v.size(); ++at) {
-        if (v[at] != u'\r' && v[at] != u'\n')
-            continue;
-        const qsizetype length = v[at] == u'\r' && at + 1 < v.size() && v[at + 1] == u'\n' ? 2 : 1;
-        if (length == 1 && !phoneText::beginsPropertyLine(v.mid(at + 1), format))
+    for (qsizetype at = v.indexOf(u'\r'); at >= 0; at = v.indexOf(u'\r', at + 1)) {
+        if (at + 1 == v.size() || v[at + 1] != u'\n')
             continue;
         out += v.mid(done, at - done);
         out += u' ';
-        done = at + length;
-        at += length - 1;
+        done = at + 2;
     }
     out += v.mid(done);
     escapeFrom(out, from);
+}
+
+// Whether a lone LF or CR of a value comes before what reads as a line of a
+// text of the format: a reader, which takes such a break for a line end,
+// would take the rest of the value for that line. (A CR LF goes out as a
+// blank.) Such a value goes coded, and reads back whole.
+bool breaksBeforeALine(QStringView value, phoneText::Format format)
+{
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const bool crlf = value[i] == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n';
+        if (crlf) {
+            ++i;
+            continue;
+        }
+        if ((value[i] == u'\r' || value[i] == u'\n') && phoneText::beginsPropertyLine(value.mid(i + 1), format))
+            return true;
+    }
+    return false;
 }
 
 // A value coded as UTF-8 quoted-printable, then escaped.
@@ -261,24 +273,6 @@ void appendRule(QString& out, const Recordset& rs, const CalOrdinals& f)
     appendNumber(out, std::max<int64_t>(count, 0));
 }
 
-// Whether a lone LF or CR of a value comes before what reads as a line of a
-// calendar text: a reader, which takes such a break for a line end, would
-// take the rest of the value for that line. (A CR LF goes out as a blank.)
-bool breaksBeforeALine(QStringView value)
-{
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const bool crlf = value[i] == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n';
-        if (crlf) {
-            ++i;
-            continue;
-        }
-        if ((value[i] == u'\r' || value[i] == u'\n') &&
-            phoneText::beginsPropertyLine(value.mid(i + 1), phoneText::Format::Calendar))
-            return true;
-    }
-    return false;
-}
-
 // A DESCRIPTION or SUMMARY line: coded with its coding parameters when the
 // row is in UTF-8 mode and coding changes the value, when the phone would
 // refuse the value as it stands, or when a line break of it would read as a
@@ -286,7 +280,8 @@ bool breaksBeforeALine(QStringView value)
 void appendTextLine(QString& out, QLatin1StringView property, const QString& value, bool utf8)
 {
     out += property;
-    if ((utf8 && unicode::needsQuoting(value)) || !unicode::fitsPlainPhoneText(value) || breaksBeforeALine(value)) {
+    if ((utf8 && unicode::needsQuoting(value)) || !unicode::fitsPlainPhoneText(value) ||
+        breaksBeforeALine(value, phoneText::Format::Calendar)) {
         out += kQuotedPrintable;
         appendCoded(out, value);
     } else {
@@ -477,12 +472,22 @@ QString vCardText(const Recordset& rs)
         appendCoded(out, *address[3]);
         out += kCrLf;
     }
-    auto plainLine = [&](const QString& prefix, const QString& value) {
-        if (value.isEmpty())
-            return;
-        out += prefix;
-        appendPlain(out, value, phoneText::Format::Card);
+    // A value whose lone break would end its line goes coded, its CR LF as
+    // the blank a plain value has there.
+    auto valueLine = [&](const QString& prefix, const QString& value) {
+        if (!breaksBeforeALine(value, phoneText::Format::Card)) {
+            out += prefix;
+            appendPlain(out, value);
+        } else {
+            out += QStringView(prefix).chopped(1);
+            out += kQuotedPrintable;
+            appendCoded(out, QString(value).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+        }
         out += kCrLf;
+    };
+    auto plainLine = [&](const QString& prefix, const QString& value) {
+        if (!value.isEmpty())
+            valueLine(prefix, value);
     };
     plainLine(p.EMAIL, value(Field::EMail));
     plainLine(p.URL, value(Field::URL));
@@ -491,9 +496,7 @@ QString vCardText(const Recordset& rs)
     plainLine(p.TELFax, value(Field::Fax));
     plainLine(p.TELCell, value(Field::PhoneMobile));
     if (flag(rs, f[card::Categories])) {
-        out += p.CATEGORIES;
-        appendPlain(out, text(rs, f[card::MobileCategoriesText]), phoneText::Format::Card);
-        out += kCrLf;
+        valueLine(p.CATEGORIES, text(rs, f[card::MobileCategoriesText]));
     }
     appendLine(out, p.END);
     return built.take();

@@ -648,8 +648,8 @@ TEST_F(PhoneTextsTest, ContactRoundTripOfEveryField)
 }
 
 // A plain value of a card whose lone line break comes before what reads as
-// a line of a card (once the control characters are gone) goes with a blank
-// there: the card reads back whole, never ended or cut by its own value.
+// a line of a card (once the control characters are gone) goes coded: the
+// card reads back whole, never ended or cut by its own value.
 TEST_F(PhoneTextsTest, AContactValueNeverEndsItsLine)
 {
     const struct {
@@ -657,10 +657,10 @@ TEST_F(PhoneTextsTest, AContactValueNeverEndsItsLine)
         QString value;
         QString read;
     } cases[] = {
-        {"eMail", QStringLiteral("a@b.c\r\x08" "END:x"), QStringLiteral("a@b.c END:x")},
-        {"URL", QStringLiteral("h.example\nTEL;CELL:1"), QStringLiteral("h.example TEL;CELL:1")},
-        {"Phone", QStringLiteral("+49\rBEGIN:VCARD"), QStringLiteral("+49 BEGIN:VCARD")},
-        {"MobileCategoriesText", QStringLiteral("x\nN:y"), QStringLiteral("x N:y")},
+        {"eMail", QStringLiteral("a@b.c\r\x08" "END:x"), QStringLiteral("a@b.c\rEND:x")},
+        {"URL", QStringLiteral("h.example\nTEL;CELL:1"), QStringLiteral("h.example\nTEL;CELL:1")},
+        {"Phone", QStringLiteral("+49\rBEGIN:VCARD"), QStringLiteral("+49\rBEGIN:VCARD")},
+        {"MobileCategoriesText", QStringLiteral("x\r\ny\nN:z"), QStringLiteral("x y\nN:z")},
         {"eMail", QStringLiteral("a@b.c\nnote: x"), QStringLiteral("a@b.c\nnote: x")},
     };
     for (const auto& c : cases) {
