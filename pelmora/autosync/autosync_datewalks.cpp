@@ -12,6 +12,7 @@
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/outlook/mosoutlook.h"
 #include "pelmora/sync/autosync.h"
+#include "pelmora/sync/verwaltung.h"
 #include "platform/errors/numbers.h"
 #include "platform/errors/vberror.h"
 #include "platform/oledate/conversions.h"
@@ -107,6 +108,57 @@ Bounds boundsOf(Window kind)
     return b;
 }
 
+// After a walk: the store's appointments within its days that it left off
+// the phone because the phone's calendar is full are counted for the
+// summary and named in the run's error log, as the contacts a full phone
+// book leaves off, so that nobody takes the phone for complete. A series is
+// one appointment; the table's position is kept.
+void countAppointmentsLeftOff(Recordset& table, Window kind, const Bounds& bounds)
+{
+    ProgramState& p = prog();
+    p.AppointmentsLeftOffPhone = 0;
+    if (p.SyncTyp == 3)
+        return;
+    // Full: the places the program may fill are taken, or no index of the
+    // phone's range is left.
+    int16_t index = -1;
+    if (p.MobileEntryCount < p.GlobalMaxMobileEntries && Verwaltung::GetFreeMobileEntryID(table, index))
+        return;
+    const auto f = kFields.in(table);
+    const bool atEnd = table.isEOF();
+    const adodb::BookmarkValue kept = atEnd ? adodb::BookmarkValue() : table.Bookmark();
+    QSet<QString> seen;
+    // Those the store's read passed over once the phone had no room left.
+    int32_t left = p.AppointmentsBeyondRoom;
+    for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
+        if (!rowaccess::flag(table, f[Valid]) || !rowaccess::flag(table, f[PIM]))
+            continue;
+        const oledate::Date day = rowaccess::date(table, f[StartDate]);
+        if (bounds.dated && (day < bounds.from || (bounds.upper && day > bounds.to)))
+            continue;
+        if (!EntryTypeCheck(p.SyncTermine, table))
+            continue;
+        const QString key = rowaccess::text(table, f[EntryID]);
+        if (seen.contains(key))
+            continue;
+        // The walk of a number of entries takes the first ones only.
+        if (kind == Window::Count && seen.size() >= p.SyncAlarmAnzahl)
+            break;
+        seen.insert(key);
+        left += rowaccess::number(table, f[EntryType]) == 1;
+    }
+    if (atEnd) {
+        table.MoveLast();
+        table.MoveNext();
+    } else {
+        table.setBookmark(kept);
+    }
+    if (left == 0)
+        return;
+    p.AppointmentsLeftOffPhone = left;
+    noteLeftOffPhone(left, "appointments", "calendar", p.MobileEntryCount, "entries", "CalendarCapacity");
+}
+
 // One walk. A row that cannot be written ends every walk: the phone side of
 // the table has been withdrawn, so no further phone write may follow.
 bool walk(Recordset& table, Window kind)
@@ -187,6 +239,7 @@ bool walk(Recordset& table, Window kind)
     rebuildOutlookAfterWalk(table);
     if (failed)
         return false;
+    countAppointmentsLeftOff(table, kind, bounds);
     if (kind == Window::FromTo || kind == Window::Next)
         return table.isEOF() || rows.passed();
     return rows.passed();

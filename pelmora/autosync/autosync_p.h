@@ -25,6 +25,11 @@ void progressEntry(int written, bool withLine);
 bool progressState();
 void progressQuit();
 void busyCursor(bool busy);
+// Names in the run's log how many of the store's entries (`left` of `kind`)
+// a walk left off the phone because its `place` is full, holding `holds`
+// `held`: a notice, not a failure (`proc` names the step).
+void noteLeftOffPhone(int32_t left, const char* kind, const char* place, int32_t holds, const char* held,
+                      const char* proc);
 // Holds the phone for this run while another program's sync of it ends (as
 // long as the user does not cancel, up to ten minutes); false, told as the
 // error of `proc`, when that sync went on past the wait.

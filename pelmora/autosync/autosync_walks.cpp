@@ -76,15 +76,7 @@ void countContactsLeftOff(Recordset& table, const std::array<int, 3>& f)
     if (left == 0)
         return;
     p.ContactsLeftOffPhone = left;
-    const QString text = QStringLiteral("%1 contacts did not fit on the phone: its phone book holds %2 contacts "
-                                        "and is full. They are in the PIM store only.")
-                             .arg(left)
-                             .arg(p.MobileContactCapacity);
-    // A notice, not a failure: the run wrote all the phone has room for, and
-    // a store larger than the phone must not fail every scheduled run.
-    int16_t notCounted = 0;
-    logModul::LogErrorRecord(vb::Error(0, text, QStringLiteral("AutoSync")), QString(), notCounted,
-                             QStringLiteral("AutoSync"), QStringLiteral("ContactCapacity"));
+    noteLeftOffPhone(left, "contacts", "phone book", p.MobileContactCapacity, "contacts", "ContactCapacity");
 }
 
 bool contactToOutlook(Recordset& table, const std::array<int, 3>& f)
@@ -95,6 +87,20 @@ bool contactToOutlook(Recordset& table, const std::array<int, 3>& f)
 }
 
 } // namespace
+
+void noteLeftOffPhone(int32_t left, const char* kind, const char* place, int32_t holds, const char* held,
+                      const char* proc)
+{
+    const QString text = QStringLiteral("%1 %2 did not fit on the phone: its %3 holds %4 %5 and is full. They are "
+                                        "in the PIM store only.")
+                             .arg(QString::number(left), QLatin1String(kind), QLatin1String(place),
+                                  QString::number(holds), QLatin1String(held));
+    // A notice, not a failure: the run wrote all the phone has room for, and
+    // a store larger than the phone must not fail every scheduled run.
+    int16_t notCounted = 0;
+    logModul::LogErrorRecord(vb::Error(0, text, QStringLiteral("AutoSync")), QString(), notCounted,
+                             QStringLiteral("AutoSync"), QLatin1String(proc));
+}
 
 bool MobileWritePIM(Recordset& table)
 {

@@ -194,6 +194,15 @@ struct RunLogState {
     // Contacts the last contact sync would have written to the phone but
     // left off because the phone book was full (the summary shows them).
     int32_t ContactsLeftOffPhone = 0;
+    // Appointments the last calendar sync would have written to the phone
+    // but left off because the phone's calendar was full.
+    int32_t AppointmentsLeftOffPhone = 0;
+    // Appointments of the sync window the store's read of an automatic sync
+    // passed over once the phone had no room left, none of them on the phone.
+    int32_t AppointmentsBeyondRoom = 0;
+    // Contacts of the store the last contact read of a sync passed over for
+    // having no name (neither last nor first name): none reaches the phone.
+    int32_t ContactsWithoutName = 0;
     // The phone's entries (their files) a silent read could not take, each
     // named with its reason in the error log; the summary names them.
     QStringList PhoneEntriesNotRead;

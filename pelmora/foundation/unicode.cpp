@@ -63,12 +63,13 @@ int32_t sequenceCodePoint(const uint8_t* bytes, int length)
 void encodeString(QString& value, QStringView parameters, bool& decoded)
 {
     trappedVoid("unicode", "encodeString", [&] {
-        if (!parameters.contains(u"ENCODING=QUOTED-PRINTABLE"))
+        // Parameter names and values are read in any letter case.
+        if (!parameters.contains(u"ENCODING=QUOTED-PRINTABLE", Qt::CaseInsensitive))
             return;
         const ByteArray bytes = EncodingOuotedPrintable(value);
         // A quoted-printable value in another character set keeps its coded
         // form; UTF8Flag only ever speaks of decoded UTF-8.
-        if (!parameters.contains(u"UTF-8"))
+        if (!parameters.contains(u"UTF-8", Qt::CaseInsensitive))
             return;
         if (bytes.empty() || bytes[0] == 0)
             return;

@@ -18,7 +18,7 @@ using ByteArray = std::vector<uint8_t>;
 
 // Decodes a property value read from the phone when its parameters (the
 // property line before ":") hold "ENCODING=QUOTED-PRINTABLE" and "UTF-8",
-// both case-sensitive; then sets `decoded`, which is never cleared here.
+// in any letter case; then sets `decoded`, which is never cleared here.
 // On any failure the value and the flag stay as they were.
 void encodeString(QString& value, QStringView parameters, bool& decoded);
 

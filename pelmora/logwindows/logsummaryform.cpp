@@ -26,6 +26,8 @@ const QString kPrintAll = QStringLiteral("Printall");
 const QString kPrintSummary = QStringLiteral("Printsummary");
 const QString kPrintDetails = QStringLiteral("Printdetails");
 const QString kLeftOffPhone = QStringLiteral("Contacts not on the phone (phone book full):");
+const QString kCalendarLeftOff = QStringLiteral("Appointments not on the phone (calendar full):");
+const QString kNameless = QStringLiteral("Contacts not on the phone (no name):");
 const QString kNotRead = QStringLiteral("Phone entries not read (see the log):");
 
 // The files of the entries a read left on the phone unread: the first
@@ -259,6 +261,12 @@ void LogInitlogSummaryform(int32_t& TransferErrorCount, QString& TransferDateTex
         // it left in the store only.
         if (p.ContactsLeftOffPhone > 0)
             values.emplace_back(kLeftOffPhone, QString::number(p.ContactsLeftOffPhone));
+        // The same for the appointments a full phone calendar left off, and
+        // for the store's contacts no card can be made of (no name).
+        if (p.AppointmentsLeftOffPhone > 0)
+            values.emplace_back(kCalendarLeftOff, QString::number(p.AppointmentsLeftOffPhone));
+        if (p.ContactsWithoutName > 0)
+            values.emplace_back(kNameless, QString::number(p.ContactsWithoutName));
         if (!p.PhoneEntriesNotRead.isEmpty())
             values.emplace_back(kNotRead, notReadText(p.PhoneEntriesNotRead));
         const int shown = int(values.size());

@@ -43,6 +43,7 @@ public:
     bool walk(const AppPtr& application)
     {
         ProgramState& p = prog();
+        p.AppointmentsBeyondRoom = 0;
         auto folder = mapi(application)->GetDefaultFolder(outlook::olFolderCalendar);
         auto items = folder->Items();
         items->setIncludeRecurrences(true);
@@ -82,8 +83,11 @@ public:
                     return false;
                 break;
             }
-            if (stop)
+            if (stop) {
+                if (roomTaken())
+                    countBeyondRoom(*items, m_silent && !repeated ? items->FindNext() : item);
                 break;
+            }
             if (m_silent && !repeated)
                 item = items->FindNext();
         }
@@ -146,18 +150,50 @@ private:
         return p.AutoSyncRunning && p.SyncZeitraum == 1 && m_newAllowed >= p.SyncAlarmAnzahl;
     }
 
+    // Whether the entries read take every place the phone has left.
+    bool roomTaken() const
+    {
+        const ProgramState& p = prog();
+        if (!p.AutoSyncRunning)
+            return false;
+        if (p.SyncTyp == 1)
+            return m_allowedRead >= p.GlobalMaxMobileEntries;
+        return m_newAllowed >= vb::sub16(p.GlobalMaxMobileEntries, p.MobileEntryCount);
+    }
+
     bool stopRulesHold() const
     {
         const ProgramState& p = prog();
         if (!p.AutoSyncRunning)
             return false;
-        if (p.SyncTyp == 1) {
-            if (m_allowedRead >= p.GlobalMaxMobileEntries)
-                return true;
-        } else if (m_newAllowed >= vb::sub16(p.GlobalMaxMobileEntries, p.MobileEntryCount)) {
-            return true;
+        return roomTaken() || ((m_silent || p.SyncTyp != 3) && nextEntriesReached());
+    }
+
+    // The read stops where the phone has no room left; the appointments of
+    // the window after `item` that the phone does not hold are counted for
+    // the run's summary (a series once), so that the run can say how many
+    // did not fit.
+    void countBeyondRoom(outlook::ItemList& items, com::ComPtr<outlook::ItemBase> item)
+    {
+        ProgramState& p = prog();
+        if (p.SyncTyp == 3)
+            return;
+        const bool phoneRows = p.MobileCalendarRead && p.MobileEntryCount > 0;
+        Recordset& work = *p.CalendarWorkRecordset;
+        QSet<QString> seen;
+        for (; item; item = items.FindNext()) {
+            auto appointment = std::dynamic_pointer_cast<outlook::AppointmentItem>(item);
+            if (!appointment || m_readIds.contains(appointment->EntryID()) || seen.contains(appointment->EntryID()))
+                continue;
+            seen.insert(appointment->EntryID());
+            PLMADODB::vCalCreateNewRecord(work);
+            const int staged = work.AbsolutePosition();
+            Verwaltung::InsertEntry(*appointment, work);
+            if (AutoSync::EntryTypeCheck(p.SyncTermine, work) && !(phoneRows && Verwaltung::vCalFindCompare(m_table, work)))
+                ++p.AppointmentsBeyondRoom;
+            work.setAbsolutePosition(staged);
+            work.Delete();
         }
-        return (m_silent || p.SyncTyp != 3) && nextEntriesReached();
     }
 
     Recordset& m_table;

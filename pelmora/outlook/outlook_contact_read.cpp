@@ -4,6 +4,7 @@
 // contacts whose phone card the run could not read (HeldStoreContacts).
 
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/logmodul.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/outlook/outlook_item_row.h"
 #include "pelmora/outlook/outlook_p.h"
@@ -49,6 +50,31 @@ bool keepEarlierLink(Recordset& table, const QString& entryId)
     return false;
 }
 
+// A contact of the store without a name (neither last nor first name)
+// cannot go to the phone, which files its cards by name: during an
+// automatic sync the run's log names it, by what it has, and the summary
+// counts it, so that nobody takes the phone for complete.
+void noteNameless(const outlook::ContactItem& contact)
+{
+    ProgramState& p = prog();
+    // A sync from the phone to the store alone carries nothing to the phone.
+    if (!p.AutoSyncRunning || p.SyncTyp == 3)
+        return;
+    ++p.ContactsWithoutName;
+    QString shown = contact.FileAs().trimmed();
+    for (const QString& other : {contact.CompanyName(), contact.Email1Address()})
+        if (shown.isEmpty())
+            shown = other.trimmed();
+    const QString text =
+        QStringLiteral("The contact \"%1\" of the PIM store has no name (neither a last nor a first name) and "
+                       "is not carried to the phone. Give it a name in the PIM store.")
+            .arg(shown.isEmpty() ? contact.EntryID() : shown.left(80));
+    // A notice, as for the contacts a full phone book leaves off.
+    int16_t notCounted = 0;
+    logModul::LogErrorRecord(vb::Error(0, text, QStringLiteral("MOSOutlook")), QString(), notCounted,
+                             QStringLiteral("MOSOutlook"), QStringLiteral("vCardReadOutlook"));
+}
+
 // One pass over the folder; the number of contacts read.
 int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
 {
@@ -67,6 +93,7 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
     // The folder's contacts as listed once: another program's change during
     // the read neither skips a contact nor brings one twice.
     const int32_t count = items->Count();
+    p.ContactsWithoutName = 0;
     for (int32_t j = 1; j <= count; ++j) {
         com::ComPtr<outlook::ItemBase> item;
         try {
@@ -86,8 +113,10 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
         // written to the phone anew nor compared: the pair stays as it is.
         const bool held = contact && p.AutoSyncRunning && !p.HeldStoreContacts.isEmpty() &&
                           p.HeldStoreContacts.contains(contact->EntryID());
-        if (contact && !held && contact->Class() == outlook::olContact &&
-            (!contact->LastName().isEmpty() || !contact->FirstName().isEmpty())) {
+        const bool named = contact && (!contact->LastName().isEmpty() || !contact->FirstName().isEmpty());
+        if (contact && !held && !named && contact->Class() == outlook::olContact)
+            noteNameless(*contact);
+        if (contact && !held && contact->Class() == outlook::olContact && named) {
             if (!silent)
                 progressSetLine([&] { return searchLine(QString::number(read)); });
             if (merge) {

@@ -10,6 +10,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/foundation/unicode.h"
+#include "pelmora/tables/phonetext_lines.h"
 #include "pelmora/tables/vcal.h"
 #include "pelmora/tables/vcal_categories.h"
 #include "pelmora/tables/vcard_phone.h"
@@ -104,6 +105,24 @@ void appendPlain(QString& out, const QString& value)
     }
     out += v.mid(done);
     escapeFrom(out, from);
+}
+
+// Whether a lone LF or CR of a value comes before what reads as a line of a
+// text of the format: a reader, which takes such a break for a line end,
+// would take the rest of the value for that line. (A CR LF goes out as a
+// blank.) Such a value goes coded, and reads back whole.
+bool breaksBeforeALine(QStringView value, phoneText::Format format)
+{
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const bool crlf = value[i] == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n';
+        if (crlf) {
+            ++i;
+            continue;
+        }
+        if ((value[i] == u'\r' || value[i] == u'\n') && phoneText::beginsPropertyLine(value.mid(i + 1), format))
+            return true;
+    }
+    return false;
 }
 
 // A value coded as UTF-8 quoted-printable, then escaped.
@@ -277,12 +296,14 @@ void appendRule(QString& out, const Recordset& rs, const CalOrdinals& f)
 }
 
 // A DESCRIPTION or SUMMARY line: coded with its coding parameters when the
-// row is in UTF-8 mode and coding changes the value, or when the phone would
-// refuse the value as it stands; plain otherwise.
+// row is in UTF-8 mode and coding changes the value, when the phone would
+// refuse the value as it stands, or when a line break of it would read as a
+// line end; plain otherwise.
 void appendTextLine(QString& out, QLatin1StringView property, const QString& value, bool utf8)
 {
     out += property;
-    if ((utf8 && unicode::needsQuoting(value)) || !unicode::fitsPlainPhoneText(value)) {
+    if ((utf8 && unicode::needsQuoting(value)) || !unicode::fitsPlainPhoneText(value) ||
+        breaksBeforeALine(value, phoneText::Format::Calendar)) {
         out += kQuotedPrintable;
         appendCoded(out, value);
     } else {
@@ -486,12 +507,22 @@ QString vCardText(const Recordset& rs)
         appendCoded(out, *address[3]);
         out += kCrLf;
     }
-    auto plainLine = [&](const QString& prefix, const QString& value) {
-        if (value.isEmpty())
-            return;
-        out += prefix;
-        appendPlain(out, value);
+    // A value whose lone break would end its line goes coded, its CR LF as
+    // the blank a plain value has there.
+    auto valueLine = [&](const QString& prefix, const QString& value) {
+        if (!breaksBeforeALine(value, phoneText::Format::Card)) {
+            out += prefix;
+            appendPlain(out, value);
+        } else {
+            out += QStringView(prefix).chopped(1);
+            out += kQuotedPrintable;
+            appendCoded(out, QString(value).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+        }
         out += kCrLf;
+    };
+    auto plainLine = [&](const QString& prefix, const QString& value) {
+        if (!value.isEmpty())
+            valueLine(prefix, value);
     };
     plainLine(p.EMAIL, value(Field::EMail));
     plainLine(p.URL, value(Field::URL));
@@ -500,9 +531,7 @@ QString vCardText(const Recordset& rs)
     plainLine(p.TELFax, value(Field::Fax));
     plainLine(p.TELCell, value(Field::PhoneMobile));
     if (flag(rs, f[card::Categories])) {
-        out += p.CATEGORIES;
-        appendPlain(out, text(rs, f[card::MobileCategoriesText]));
-        out += kCrLf;
+        valueLine(p.CATEGORIES, text(rs, f[card::MobileCategoriesText]));
     }
     appendLine(out, p.END);
     return built.take();

@@ -113,7 +113,8 @@ bool SilentGetMobileEntries()
                 ++handled;
             };
             QString why = phoneread::nameRefusal(name);
-            if (why.isEmpty() && (!name.contains(QLatin1String(".vcs")) || index < 0))
+            // The phone's file store takes names in any letter case.
+            if (why.isEmpty() && (!name.contains(QLatin1String(".vcs"), Qt::CaseInsensitive) || index < 0))
                 why = QStringLiteral(
                     "Its file name is no place of the calendar, as the phone names its entries "
                     "(a number and \".vcs\").");

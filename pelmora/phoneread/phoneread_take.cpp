@@ -26,6 +26,16 @@ const rowaccess::FieldList<kCalFields> workCalFields{
     {"Typ", "IsRecurring", "UID", "EntryID", "SubType", "PIM"}};
 const rowaccess::FieldList<3> contactFileFields{{"EntryPath", "EntryFile", "MobileID"}};
 const rowaccess::FieldList<1> contactPIM{{"PIM"}};
+const rowaccess::FieldList<6> contactNames{{"LastName", "FirstName", "Phone", "PhoneWork", "PhoneMobile", "Fax"}};
+
+// Whether a contact row read from the phone has a name or a phone number.
+bool namesAContact(const adodb::Recordset& work)
+{
+    for (const int field : contactNames.in(work))
+        if (!rowaccess::text(work, field).trimmed().isEmpty())
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -169,6 +179,17 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
         PLMADODB::vCardCreateNewRecord(work);
         if (!readRefusable(folder, name, skipRejected, [&] { return vCard::vCardParsEntryFromMobile(work, text); })) {
             if (!skipRejected)
+                break;
+            passOver();
+            continue;
+        }
+        // A card that gives neither a name nor a number is no contact: it
+        // stays on the phone as it is, and no nameless contact is made.
+        if (!namesAContact(work)) {
+            if (!refuseEntry(folder, name,
+                             QStringLiteral("The card gives neither a name nor a phone number: no contact is "
+                                            "made of it."),
+                             skipRejected))
                 break;
             passOver();
             continue;

@@ -5,6 +5,9 @@
 #include "platform/errors/vberror.h"
 #include "platform/system/controlchars.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace phoneText {
 
 qsizetype lineEnd(QStringView text, qsizetype from)
@@ -33,10 +36,91 @@ QStringView lineEndOf(QStringView text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == u'\n')
             return u"\n";
-        if (text[i] == u'\r')
-            return i + 1 < text.size() && text[i + 1] == u'\n' ? kLineEnd : QStringView(u"\r");
+        if (text[i] == u'\r') {
+            const QStringView after = text.mid(i + 1);
+            if (after.startsWith(u'\n'))
+                return kLineEnd;
+            return after.startsWith(u"\r\n") ? QStringView(u"\r\r\n") : QStringView(u"\r");
+        }
     }
     return kLineEnd;
+}
+
+namespace {
+
+// The property names of each format, as other programs write them.
+constexpr QStringView kCardNames[] = {
+    u"BEGIN", u"END",    u"VERSION", u"N",           u"FN",     u"ORG",    u"TITLE",  u"ROLE",
+    u"ADR",   u"LABEL",  u"TEL",     u"EMAIL",       u"URL",    u"NOTE",   u"BDAY",   u"PHOTO",
+    u"LOGO",  u"SOUND",  u"KEY",     u"UID",         u"REV",    u"TZ",     u"GEO",    u"MAILER",
+    u"AGENT", u"CLASS",  u"PRODID",  u"SORT-STRING", u"SOURCE", u"NAME",   u"IMPP",   u"KIND",
+    u"LANG",  u"MEMBER", u"RELATED", u"NICKNAME",    u"GENDER", u"FBURL",  u"CALURI", u"ANNIVERSARY",
+    u"CATEGORIES",
+};
+constexpr QStringView kCalendarNames[] = {
+    u"BEGIN",     u"END",       u"VERSION",     u"PRODID",   u"TZ",         u"DAYLIGHT",   u"GEO",
+    u"DTSTART",   u"DTEND",     u"DUE",         u"COMPLETED", u"AALARM",    u"DALARM",     u"MALARM",
+    u"PALARM",    u"SUMMARY",   u"DESCRIPTION", u"LOCATION", u"RRULE",      u"EXRULE",     u"EXDATE",
+    u"RDATE",     u"RNUM",      u"UID",         u"CLASS",    u"STATUS",     u"PRIORITY",   u"TRANSP",
+    u"SEQUENCE",  u"ATTENDEE",  u"ATTACH",      u"DCREATED", u"LAST-MODIFIED", u"RELATED-TO", u"RESOURCES",
+    u"URL",       u"CATEGORIES",
+};
+
+bool isNameOf(QStringView name, Format format)
+{
+    if (format == Format::None)
+        return false;
+    if (name.startsWith(u"X-"))
+        return true;
+    if (format == Format::Card)
+        return std::find(std::begin(kCardNames), std::end(kCardNames), name) != std::end(kCardNames);
+    if (format == Format::Calendar)
+        return std::find(std::begin(kCalendarNames), std::end(kCalendarNames), name) != std::end(kCalendarNames);
+    return false;
+}
+
+} // namespace
+
+bool beginsPropertyLine(QStringView text, Format format)
+{
+    qsizetype n = 0;
+    while (n < text.size() &&
+           ((text[n] >= u'A' && text[n] <= u'Z') || (n > 0 && ((text[n] >= u'0' && text[n] <= u'9') || text[n] == u'-'))))
+        ++n;
+    if (n == 0 || n >= text.size() || (text[n] != u';' && text[n] != u':'))
+        return false;
+    return isNameOf(text.left(n), format);
+}
+
+qsizetype LineEnds::find(QStringView text, qsizetype from, qsizetype& length) const
+{
+    if (m_format == Format::None) {
+        length = m_own.size();
+        return phoneText::find(text, m_own, from);
+    }
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        const QStringView here = text.mid(i);
+        qsizetype token = here.startsWith(kLineEnd) ? 2 : 1;
+        if (m_own.size() > token && here.startsWith(m_own))
+            token = m_own.size();
+        // A break at the very end ends the last line: no value ends so in a
+        // text of the writers, whose every line ends with its own line end.
+        if (here.left(token) == m_own || i + token == text.size() ||
+            beginsPropertyLine(text.mid(i + token), m_format)) {
+            length = token;
+            return i;
+        }
+        // A CR of a text of CR lines ends its line before the LF after it.
+        if (here.startsWith(m_own)) {
+            length = m_own.size();
+            return i;
+        }
+        i += token - 1;
+    }
+    return -1;
 }
 
 qsizetype find(QStringView text, QStringView separator, qsizetype from)
@@ -48,33 +132,38 @@ qsizetype find(QStringView text, QStringView separator, qsizetype from)
     return text.indexOf(separator, from);
 }
 
-bool isQuotedPrintable(QStringView parameters)
+bool hasParameter(QStringView parameters, QStringView word)
 {
-    constexpr QStringView kCoding = u"ENCODING=QUOTED-PRINTABLE";
-    return parameters.size() >= kCoding.size() && parameters.contains(kCoding);
+    return parameters.size() >= word.size() && parameters.contains(word, Qt::CaseInsensitive);
 }
 
-QStringView takeLine(QStringView& rest, QStringView eol)
+bool isQuotedPrintable(QStringView parameters)
 {
-    const qsizetype end = find(rest, eol, 0);
+    return hasParameter(parameters, u"ENCODING=QUOTED-PRINTABLE");
+}
+
+QStringView takeLine(QStringView& rest, const LineEnds& ends)
+{
+    qsizetype length = 0;
+    const qsizetype end = ends.find(rest, 0, length);
     if (end < 0) {
         const QStringView line = rest;
         rest = {};
         return line;
     }
     const QStringView line = rest.left(end);
-    rest = rest.mid(end + eol.size());
+    rest = rest.mid(end + length);
     return line;
 }
 
-void joinSoftLineBreaks(QStringView parameters, QString& value, QStringView& rest, QStringView eol,
+void joinSoftLineBreaks(QStringView parameters, QString& value, QStringView& rest, const LineEnds& ends,
                         QStringList* taken)
 {
     if (!value.endsWith(u'=') || !isQuotedPrintable(parameters))
         return;
     while (value.endsWith(u'=') && !rest.isEmpty()) {
         QStringView after = rest;
-        const QStringView next = takeLine(after, eol);
+        const QStringView next = takeLine(after, ends);
         if (next.startsWith(u"BEGIN:", Qt::CaseInsensitive) || next.startsWith(u"END:", Qt::CaseInsensitive))
             return;
         rest = after;
@@ -85,6 +174,18 @@ void joinSoftLineBreaks(QStringView parameters, QString& value, QStringView& res
     }
 }
 
+void joinContinuations(QStringView parameters, QString& value, QStringView& rest, const LineEnds& ends,
+                       bool dropBlank, QStringList* taken)
+{
+    for (;;) {
+        joinSoftLineBreaks(parameters, value, rest, ends, taken);
+        if (rest.isEmpty() || (rest.front() != u' ' && rest.front() != u'\t'))
+            return;
+        const QStringView line = takeLine(rest, ends);
+        value += dropBlank ? line.mid(1) : line;
+    }
+}
+
 void decodeValue(QString& value, QStringView parameters, bool& decoded)
 {
     // Only a coded value, or one whose parameters name UTF-8, has anything
@@ -92,7 +193,7 @@ void decodeValue(QString& value, QStringView parameters, bool& decoded)
     bool now = false;
     if (isQuotedPrintable(parameters))
         unicode::encodeString(value, parameters, now);
-    else if (parameters.contains(u"UTF-8"))
+    else if (hasParameter(parameters, u"UTF-8"))
         unicode::decodeUtf8Bytes(value, now);
     decoded = decoded || now;
     // The value as the PIM store will keep it, so that the entry read here

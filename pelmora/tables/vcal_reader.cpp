@@ -402,7 +402,8 @@ void readRule(Recordset& rs, const Ordinals& f, const QString& whole, int16_t& d
 class Reader {
 public:
     Reader(Recordset& rs, const QString& text)
-        : m_rs(rs), m_f(calFields.in(rs)), m_text(text), m_rest(text), m_lineEnd(phoneText::lineEndOf(text))
+        : m_rs(rs), m_f(calFields.in(rs)), m_text(text), m_rest(text),
+          m_ends(phoneText::lineEndOf(text), phoneText::Format::Calendar)
     {
     }
 
@@ -452,12 +453,33 @@ private:
 
     bool has(QStringView separator, qsizetype& known) const { return next(separator, known) >= 0; }
 
+    // Where the next line end stands in the whole text, at or after the
+    // unread part, and its length (-1: nowhere); searched as next() is.
+    qsizetype nextLineEnd(qsizetype& length)
+    {
+        const qsizetype at = m_text.size() - m_rest.size();
+        if (m_nextLineEnd == kUnsearched || (m_nextLineEnd >= 0 && m_nextLineEnd < at))
+            m_nextLineEnd = m_ends.find(m_text, at, m_lineEndLength);
+        length = m_lineEndLength;
+        return m_nextLineEnd;
+    }
+
     // Globals::HolTeilstring on the unread text, looking only as far as the
     // next separator. A cut within the 16-bit position range is made here;
     // one beyond it goes through HolTeilstring, which reports the overflow.
-    QStringView cut(QStringView separator, qsizetype& known)
+    QStringView cut(QStringView separator, qsizetype& known) { return cutAt(next(separator, known), separator); }
+
+    // The same to the next line end.
+    QStringView cutLine()
     {
-        const qsizetype found = next(separator, known);
+        qsizetype length = 0;
+        const qsizetype found = nextLineEnd(length);
+        return cutAt(found, found < 0 ? QStringView() : m_text.mid(found, length));
+    }
+
+    // The cut at `found` in the whole text, where `separator` stands.
+    QStringView cutAt(qsizetype found, QStringView separator)
+    {
         if (found < 0)
             return {};
         const qsizetype position = found - (m_text.size() - m_rest.size());
@@ -475,23 +497,25 @@ private:
     }
 
     // The text to the next line end (the last line to the end of the text),
-    // joined with the lines that begin with a blank and, in a coded value,
-    // with the lines that follow a soft line break.
+    // joined with the lines folded onto it (they begin with a blank or a
+    // tab) and, in a coded value, with the lines that follow a soft line
+    // break.
     QString readValue(QStringView parameters)
     {
         QString value;
         for (;;) {
-            if (!has(m_lineEnd, m_nextLineEnd)) {
+            qsizetype length = 0;
+            if (nextLineEnd(length) < 0) {
                 value += m_rest;
                 m_rest = {};
                 break;
             }
             const qsizetype before = m_rest.size();
-            value += cut(m_lineEnd, m_nextLineEnd);
+            value += cutLine();
             if (m_rest.size() == before)
                 break;
-            phoneText::joinSoftLineBreaks(parameters, value, m_rest, m_lineEnd);
-            if (!m_rest.startsWith(u' '))
+            phoneText::joinSoftLineBreaks(parameters, value, m_rest, m_ends);
+            if (!m_rest.startsWith(u' ') && !m_rest.startsWith(u'\t'))
                 break;
         }
         return value;
@@ -579,8 +603,10 @@ private:
     const Ordinals m_f;
     const QStringView m_text;
     QStringView m_rest;
-    // CR LF, or in a text without any, LF or CR.
-    const QStringView m_lineEnd;
+    // Where lines end: as the first line does, and where another break
+    // begins a line of the format.
+    const phoneText::LineEnds m_ends;
+    qsizetype m_lineEndLength = 0;
     bool m_anyProperty = false;
     static constexpr qsizetype kUnsearched = -2;
     qsizetype m_nextColon = kUnsearched;

@@ -121,9 +121,16 @@ public:
         if (is(name, u"BEGIN")) {
             if (!is(value, u"VCARD"))
                 unexpectedTag(AppErrorCode::BeginLineMismatch, " BEGIN", name, value);
+            // A card after the end of one: a file of several cards is no
+            // entry of the phone book, and never one merged contact.
+            if (m_ended)
+                vb::Raise(AppErrorCode::BeginLineMismatch, QStringLiteral("ParsEntryFromMobile"),
+                          QStringLiteral("The text holds more than one card: a contact of the phone is one card "
+                                         "a file. Put each card in a file of its own."));
         } else if (is(name, u"END")) {
             if (!is(value, u"VCARD"))
                 unexpectedTag(AppErrorCode::EndLineMismatch, " END", name, value);
+            m_ended = true;
         } else if (is(name, u"ORG")) {
             if (value.isEmpty())
                 return;
@@ -213,20 +220,22 @@ private:
             if (rowaccess::text(m_rs, m_f[field]).isEmpty())
                 setTwin(field, value);
         };
+        // Parameter words are read in any letter case.
+        auto word = [](QStringView p, QStringView w) { return p.compare(w, Qt::CaseInsensitive) == 0; };
         for (const QStringView p : parameters) {
-            if (is(p, u"HOME")) {
+            if (word(p, u"HOME")) {
                 fillWhenEmpty(Phone);
-            } else if (is(p, u"WORK")) {
+            } else if (word(p, u"WORK")) {
                 fillWhenEmpty(PhoneWork);
-            } else if (is(p, u"CELL")) {
+            } else if (word(p, u"CELL")) {
                 fillWhenEmpty(PhoneMobile);
-            } else if (is(p, u"FAX")) {
+            } else if (word(p, u"FAX")) {
                 setTwin(Fax, value);
-            } else if (is(p, u"PREF")) {
+            } else if (word(p, u"PREF")) {
                 for (const QStringView q : parameters) {
-                    if (is(q, u"WORK"))
+                    if (word(q, u"WORK"))
                         setTwin(PhoneWork, value);
-                    else if (is(q, u"HOME"))
+                    else if (word(q, u"HOME"))
                         setTwin(Phone, value);
                 }
             }
@@ -236,6 +245,7 @@ private:
     Recordset& m_rs;
     const Ordinals& m_f;
     bool m_anyProperty = false;
+    bool m_ended = false;
 };
 
 // Whether a line reads as a property line of a card ("TEL;CELL:+49...",
@@ -282,13 +292,14 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         if (prog().GlobalCommandDump)
             msgbox::MsgBox(text, msgbox::vbInformation, prog().AppTitle);
 
-        // Lines end with CR LF, or in a text without any, with LF or CR.
-        const QStringView eol = phoneText::lineEndOf(text);
-        // A text shorter than a line end per line cannot overflow the count.
-        if (text.size() / eol.size() > 32767) {
+        // Lines end as the text's first line does, and where another break
+        // begins a line of a card (a text of mixed line ends).
+        const phoneText::LineEnds ends(phoneText::lineEndOf(text), phoneText::Format::Card);
+        // A text shorter than a line break per line cannot overflow the count.
+        if (text.size() > 32767) {
             qsizetype lines = 0;
-            for (qsizetype at = phoneText::find(text, eol, 0); at >= 0;
-                 at = phoneText::find(text, eol, at + eol.size()))
+            qsizetype length = 0;
+            for (qsizetype at = ends.find(text, 0, length); at >= 0; at = ends.find(text, at + length, length))
                 ++lines;
             checkCount(lines, "lines");
         }
@@ -300,18 +311,20 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         // the card's own: its property's name and those lines.
         QString takenBy;
         QStringList taken;
+        // vCard 3.0 and later fold lines anywhere: the fold's blank goes.
+        bool foldsAnywhere = false;
         // The piece after the last line end is never examined, unless a coded
-        // value goes on into it.
-        for (qsizetype end = phoneText::find(rest, eol, 0); end >= 0; end = phoneText::find(rest, eol, 0)) {
+        // or folded value goes on into it.
+        for (qsizetype length = 0, end = ends.find(rest, 0, length); end >= 0; end = ends.find(rest, 0, length)) {
             const QStringView piece = rest.left(end);
-            rest = rest.mid(end + eol.size());
+            rest = rest.mid(end + length);
             const qsizetype colon = piece.indexOf(u':');
             if (colon <= 0)
                 continue;
             const QStringView name = piece.left(colon);
             QString value = piece.mid(colon + 1).toString();
             QStringList joined;
-            phoneText::joinSoftLineBreaks(name, value, rest, eol, &joined);
+            phoneText::joinContinuations(name, value, rest, ends, foldsAnywhere, &joined);
             if (taken.isEmpty() && std::any_of(joined.begin(), joined.end(), readsAsPropertyLine)) {
                 takenBy = name.left(name.indexOf(u';')).toString();
                 taken = joined;
@@ -323,6 +336,8 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
                 parameters.append(p);
             checkCount(parameters.size(), "parameters on one line");
             line.read(parameters, value);
+            if (is(parameters.front(), u"VERSION"))
+                foldsAnywhere = !value.isEmpty() && value.front() >= u'3' && value.front() <= u'9';
         }
         if (!line.anyProperty())
             phoneText::refuseText(text, "vCard", "BEGIN:VCARD, N:, TEL:");

@@ -1,6 +1,7 @@
 // vCard 3.0 and 4.0 files in and out of the default contacts folder.
 //
-// Modelled: N (last and first name), FN (FileAs), ORG (company), TEL by type
+// Modelled: N (last and first name; a card without N is named by its FN),
+// FN (FileAs), ORG (company), TEL by type
 // (CELL mobile; FAX with HOME or WORK the faxes, a bare FAX the business
 // fax; WORK business; otherwise home), the first EMAIL, the first ADR of each
 // kind (HOME unless WORK), URL (WORK the business home page, otherwise the
@@ -62,6 +63,44 @@ QString formattedName(const detail::ItemRow& row)
     const QString name =
         QStringList{row.text(Prop::FirstName).trimmed(), row.text(Prop::LastName).trimmed()}.join(u' ').trimmed();
     return name.isEmpty() ? row.text(Prop::CompanyName).trimmed() : name;
+}
+
+// The name parts a formatted name gives, as desktop programs read one: the
+// last word the last name, the words before it the first name, and "Last,
+// First" the other way round. A company's formatted name (the same as its
+// ORG) gives none.
+std::pair<QString, QString> namesOf(const QString& fileAs, const QString& company)
+{
+    const QString formatted = fileAs.simplified();
+    if (formatted.isEmpty() || formatted == company.simplified())
+        return {};
+    const qsizetype comma = formatted.indexOf(u',');
+    if (comma > 0)
+        return {formatted.left(comma).trimmed(), formatted.mid(comma + 1).trimmed()};
+    const qsizetype blank = formatted.lastIndexOf(u' ');
+    if (blank < 0)
+        return {formatted, QString()};
+    return {formatted.mid(blank + 1), formatted.left(blank)};
+}
+
+// A card with a formatted name and no N line (as phones and RFC 2426's own
+// example write one) is named by its formatted name. A distribution list
+// keeps having no name.
+void nameFromFormattedName(detail::ItemRow& row)
+{
+    if (!row.text(Prop::LastName).isEmpty() || !row.text(Prop::FirstName).isEmpty() ||
+        row.values[static_cast<int>(Prop::Class)].toInt() != olContact)
+        return;
+    const auto [last, first] = namesOf(row.text(Prop::FileAs), row.text(Prop::CompanyName));
+    set(row, Prop::LastName, last);
+    set(row, Prop::FirstName, first);
+}
+
+// Whether a card read from a file had no N line: its name, where it has
+// one, came from its FN.
+bool namedByFormattedName(const detail::Kept& kept)
+{
+    return std::none_of(kept.lines.begin(), kept.lines.end(), [](const KeptLine& l) { return l.role == u"N"; });
 }
 
 // The values a modelled role sets, as the row holds them.
@@ -170,7 +209,7 @@ QString take(detail::ItemRow& row, const detail::ContentLine& line)
 
 // The modelled parts of a card as the row holds them, and how each goes out;
 // `made`: a card the program made, not one read from a file.
-std::vector<detail::RoleNow> cardRoles(const detail::ItemRow& row, bool made)
+std::vector<detail::RoleNow> cardRoles(const detail::ItemRow& row, bool made, bool byFormattedName = false)
 {
     using detail::escapeText;
     std::vector<detail::RoleNow> now;
@@ -192,10 +231,14 @@ std::vector<detail::RoleNow> cardRoles(const detail::ItemRow& row, bool made)
                    : QStringList();
     });
     // A card the program made always has N and FN; an imported one has
-    // them as its file had them (a card of FN alone keeps having no N).
-    add(QStringLiteral("N"), [&row, made] {
+    // them as its file had them: a card named by its FN goes out without N
+    // as long as its name is the one its FN gives.
+    add(QStringLiteral("N"), [&row, made, byFormattedName] {
         const QString last = row.text(Prop::LastName), first = row.text(Prop::FirstName);
         if (!made && last.isEmpty() && first.isEmpty())
+            return QStringList();
+        if (!made && byFormattedName &&
+            std::pair{last, first} == namesOf(row.text(Prop::FileAs), row.text(Prop::CompanyName)))
             return QStringList();
         return QStringList{QStringLiteral("N:%1;%2;;;").arg(escapeText(last), escapeText(first))};
     });
@@ -245,7 +288,7 @@ QStringList cardLines(const detail::ItemRow& row, const detail::Kept& kept, cons
     QStringList out{QStringLiteral("BEGIN:VCARD"),
                     version == kept.lines.end() ? QStringLiteral("VERSION:4.0") : version->text,
                     QStringLiteral("UID:") + uid};
-    out << detail::mergeKept(kept.lines, cardRoles(row, kept.lines.empty()));
+    out << detail::mergeKept(kept.lines, cardRoles(row, kept.lines.empty(), namedByFormattedName(kept)));
     out << QStringLiteral("END:VCARD");
     return out;
 }
@@ -313,7 +356,9 @@ int PimStore::importVcf(const QString& file, QString* error, ImportCounts* count
             }
             if (hasUid)
                 uidLine.insert(kept.uid, begin);
-            detail::settleKept(&kept.lines, from, cardRoles(row, kept.lines.empty()),
+            if (namedByFormattedName(kept))
+                nameFromFormattedName(row);
+            detail::settleKept(&kept.lines, from, cardRoles(row, kept.lines.empty(), namedByFormattedName(kept)),
                                [&](const QString& role) { return cardSignature(role, row); });
             items.push_back(std::move(*card));
             card.reset();

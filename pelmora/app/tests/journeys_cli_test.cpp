@@ -323,6 +323,89 @@ TEST_F(Journey, ContactsThatDoNotFitThePhoneBookAreCounted)
     EXPECT_TRUE(log().contains(row.section(u'\t', 0, 0))) << log().toStdString();
 }
 
+// A phone calendar too small for the store's appointments: what fits is
+// written, and the run says how many did not fit, in its summary and in its
+// log, as for a full phone book; all the phone had room for was done.
+TEST_F(Journey, AppointmentsThatDoNotFitThePhoneCalendarAreCounted)
+{
+    ASSERT_EQ(programs::phoneimage({QStringLiteral("create"), phone(), QStringLiteral("--range"), QStringLiteral("1"),
+                                    QStringLiteral("100")},
+                                   home())
+                  .status,
+              0);
+    ASSERT_EQ(pimstore({QStringLiteral("create"), store()}).status, 0);
+    QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Elsewhere//Calendar//EN\r\n";
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    for (int n = 0; n < 101; ++n) {
+        // Forty a day, a quarter of an hour apart, within the days a sync takes.
+        const QString hour = QStringLiteral("%1%2").arg(6 + n % 40 / 4, 2, 10, QLatin1Char('0')).arg(n % 4 * 15, 2, 10,
+                                                                                                      QLatin1Char('0'));
+        ics += QStringLiteral("BEGIN:VEVENT\r\nUID:visit%1@elsewhere\r\nDTSTAMP:20260101T000000Z\r\n"
+                              "DTSTART:%2T%3\r\nDTEND:%2T%4\r\nSUMMARY:Visit %1\r\nEND:VEVENT\r\n")
+                   .arg(QString::number(n), tomorrow.addDays(n / 40).toString(QStringLiteral("yyyyMMdd")),
+                        hour + QStringLiteral("00"), hour + QStringLiteral("10"))
+                   .toUtf8();
+    }
+    ics += "END:VCALENDAR\r\n";
+    programs::write(path("visits.ics"), ics);
+    const Ran imported = pimstore({QStringLiteral("import-ics"), store(), path("visits.ics")});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+
+    // The next run writes nothing and tells the same.
+    QMap<QString, QByteArray> written;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const Ran ran = programs::run(QStringLiteral(PELMORA_PATH), {QStringLiteral("VCAL")}, home(), 60000,
+                                      programs::Screen::None);
+        const auto onPhone = programs::files(phone() + QStringLiteral("/telecom/cal"));
+        EXPECT_EQ(onPhone.size(), 100);
+        if (run == 2)
+            EXPECT_EQ(onPhone, written);
+        written = onPhone;
+        EXPECT_EQ(ran.status, Main_Modul::Ok) << ran.err.toStdString();
+        EXPECT_TRUE(ran.err.contains(QStringLiteral("Transfer errors:\t\t0"))) << ran.err.toStdString();
+        const QString row = QStringLiteral("Appointments not on the phone (calendar full):\t\t1");
+        EXPECT_TRUE(ran.err.contains(row)) << ran.err.toStdString();
+        const QString note = QStringLiteral("1 appointments did not fit on the phone: its calendar holds 100 entries");
+        EXPECT_TRUE(log().contains(note)) << log().toStdString();
+    }
+}
+
+// Contacts whose cards name them by FN alone (no N), as phones and RFC
+// 2426's own example write them: the import names them by it, and they reach
+// the phone. A contact that still has no name (a company's card) cannot go
+// to the phone: the run names it in its log and counts it in its summary.
+TEST_F(Journey, AContactNamedByItsFormattedNameReachesThePhoneAndANamelessOneIsTold)
+{
+    ASSERT_EQ(programs::phoneimage({QStringLiteral("create"), phone()}, home()).status, 0);
+    ASSERT_EQ(pimstore({QStringLiteral("create"), store()}).status, 0);
+    programs::write(path("fn.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Frank Dawson\r\nTEL;TYPE=CELL:+1 415 555 0101\r\n"
+                                    "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:Dawson-Smith, Mary Ann\r\n"
+                                    "TEL;TYPE=HOME:+1 415 555 0102\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\n"
+                                    "FN:Acme Ltd\r\nORG:Acme Ltd\r\nTEL;TYPE=WORK:+1 415 555 0103\r\nEND:VCARD\r\n");
+    const Ran imported = pimstore({QStringLiteral("import-vcf"), store(), path("fn.vcf")});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    const QString stored = storeDump();
+    for (const char* name : {"  FirstName: Frank\n  LastName: Dawson\n", "  FirstName: Mary Ann\n  LastName: Dawson-Smith\n"})
+        EXPECT_TRUE(stored.contains(QString::fromUtf8(name))) << name << "\n" << stored.toStdString();
+
+    const Ran ran = programs::run(QStringLiteral(PELMORA_PATH), {QStringLiteral("VCARD")}, home(), 60000,
+                                  programs::Screen::None);
+    EXPECT_EQ(ran.status, Main_Modul::Ok) << ran.err.toStdString();
+    const auto onPhone = cards(phone());
+    EXPECT_EQ(onPhone.size(), 2);
+    QString all;
+    for (const QString& card : onPhone)
+        all += card;
+    for (const char* line : {"N:Dawson;Frank\r\n", "N:Dawson-Smith;Mary Ann\r\n"})
+        EXPECT_TRUE(all.contains(QLatin1String(line))) << line << "\n" << all.toStdString();
+    const QString row = QStringLiteral("Contacts not on the phone (no name):\t\t1");
+    EXPECT_TRUE(ran.err.contains(row)) << ran.err.toStdString();
+    const QString note = QStringLiteral("The contact \"Acme Ltd\" of the PIM store has no name (neither a last nor a "
+                                        "first name) and is not carried to the phone.");
+    EXPECT_TRUE(log().contains(note)) << log().toStdString();
+}
+
 // On a real X server (the xvfb run of the window journeys; skipped where
 // there is none): keys reach the program through the server, as a user's do.
 // Each step waits for what the server shows of it (a window mapped, framed,

@@ -11,6 +11,7 @@
 #include "platform/outlook/store.h"
 
 #include <QDate>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,92 @@ TEST_F(PhoneTexts, ATextThatIsNoEntryIsRefusedByItsFile)
     phoneBefore.remove(QStringLiteral("pb/info.log"));
     for (auto it = phoneBefore.begin(); it != phoneBefore.end(); ++it)
         EXPECT_EQ(phoneAfter.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+// Cards and an appointment as editors and other programs leave them, each
+// with what the store holds of it after a silent complete sync: lines of
+// mixed ends (CR LF, then LF or CR alone; CR CR LF throughout), lines folded
+// onto the next (a blank or a tab begins it), parameters in lower case, a
+// calendar file named in capitals. Each arrives whole, once, and a second
+// run carries nothing.
+TEST_F(PhoneTexts, LineEndsFoldsAndLowerCaseParametersOfOtherPrograms)
+{
+    const QByteArray tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    const struct {
+        const char* name;
+        QByteArray card;
+        const char* stored;
+    } cards[] = {
+        {"CR LF, then LF", "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Mixed;Lf\r\nTEL;CELL:+49 30 577\nEND:VCARD\n",
+         "  FirstName: Lf\n  LastName: Mixed\n  MobileTelephoneNumber: +49 30 577\n"},
+        {"CR LF, then CR", "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Mixed;Cr\rTEL;CELL:+49 30 578\rEND:VCARD\r",
+         "  FirstName: Cr\n  LastName: Mixed\n  MobileTelephoneNumber: +49 30 578\n"},
+        {"CR CR LF", "BEGIN:VCARD\r\r\nVERSION:2.1\r\r\nN:Double;Cr\r\r\nTEL;HOME:+49 30 579\r\r\nEND:VCARD\r\r\n",
+         "  FirstName: Cr\n  LastName: Double\n  HomeTelephoneNumber: +49 30 579\n"},
+        {"folded address",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Folded;Fay\r\nADR;HOME:;;Long Street 1;\r\n Berlin;;10115;\r\n\tGermany\r\n"
+         "TEL;CELL:+49 30 580\r\nEND:VCARD\r\n",
+         "  HomeAddressStreet: Long Street 1\n  HomeAddressCity: Berlin\n  HomeAddressPostalCode: 10115\n"
+         "  HomeAddressCountry: Germany\n"},
+        {"8-bit UTF-8, parameters in lower case",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=utf-8;ENCODING=8BIT:\xC3\x85"
+         "berg;Anna\r\nTEL;cell:+49 30 581\r\nEND:VCARD\r\n",
+         "  FirstName: Anna\n  LastName: Åberg\n  MobileTelephoneNumber: +49 30 581\n"},
+        {"quoted-printable, parameters in lower case",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;charset=utf-8;encoding=quoted-printable:M=C3=BCller;J=C3=B6rg\r\n"
+         "TEL;home:+49 30 582\r\nEND:VCARD\r\n",
+         "  FirstName: Jörg\n  LastName: Müller\n  HomeTelephoneNumber: +49 30 582\n"},
+    };
+    std::vector<QByteArray> texts;
+    for (const auto& c : cards)
+        texts.push_back(c.card);
+    prepare(texts, {"BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\nCATEGORIES:MEETING\nDTSTART:" + tomorrow +
+                    "T080000\nDTEND:" + tomorrow + "T090000\nDESCRIPTION:Planning the\r\n\tlaunch\nEND:VEVENT\n"
+                    "END:VCALENDAR\n"});
+    ASSERT_TRUE(QFile::rename(phone() + QStringLiteral("/telecom/cal/1.vcs"), phone() + QStringLiteral("/telecom/cal/1.VCS")));
+    const Ran sync = pelmora({QStringLiteral("BOTH")});
+    ASSERT_EQ(sync.status, Main_Modul::Ok) << sync.err.toStdString();
+
+    const QString dump = outlook::PimStore(store()).dump(false);
+    for (const auto& c : cards)
+        EXPECT_EQ(dump.count(QString::fromUtf8(c.stored)), 1) << c.name << "\n" << dump.toStdString();
+    EXPECT_EQ(dump.count(QStringLiteral("  Subject: Planning the launch\n")), 1) << dump.toStdString();
+    EXPECT_EQ(dump.count(QStringLiteral("item in Personal Folders/Contacts")), 8) << dump.toStdString();
+    EXPECT_FALSE(dump.contains(QStringLiteral("END:V"))) << dump.toStdString();
+
+    expectSecondRunChangesNothing();
+}
+
+// A card file of several cards, and a card that gives neither a name nor a
+// number, are refused by their files: each stays on the phone as it is, the
+// store gets no merged and no nameless contact, and the next run does the
+// same, leaving the phone's entries as they were.
+TEST_F(PhoneTexts, ACardOfSeveralCardsOrOfNoNameIsRefusedAndLeftAsItIs)
+{
+    const QByteArray two = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:First;Fred\r\nTEL;CELL:+4977\r\nEND:VCARD\r\n"
+                           "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Second;Sue\r\nTEL;HOME:+4988\r\nEND:VCARD\r\n";
+    const QByteArray nameless = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:;;;;\r\nEMAIL:nobody@example.com\r\nEND:VCARD\r\n";
+    prepare({"BEGIN:VCARD\r\nVERSION:2.1\r\nN:Card;One\r\nTEL;CELL:+4933\r\nEND:VCARD\r\n", two, nameless});
+    const auto phoneBefore = programs::files(phone() + QStringLiteral("/telecom/pb"));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const Ran sync = pelmora({QStringLiteral("BOTH")});
+        EXPECT_EQ(sync.status, Main_Modul::RunErrors) << sync.err.toStdString();
+        for (const QString& told :
+             {QStringLiteral("The text holds more than one card: a contact of the phone is one card a file. Put "
+                             "each card in a file of its own. (phone entry \\telecom\\pb\\2.vcf)\n"),
+              QStringLiteral("The card gives neither a name nor a phone number: no contact is made of it. (phone "
+                             "entry \\telecom\\pb\\3.vcf)\n"),
+              QStringLiteral("Phone entries not read (see the log):\t\t\\telecom\\pb\\2.vcf, \\telecom\\pb\\3.vcf\n")})
+            EXPECT_TRUE(sync.err.contains(told)) << told.toStdString() << "\n" << sync.err.toStdString();
+        const QString dump = outlook::PimStore(store()).dump(false);
+        EXPECT_EQ(dump.count(QStringLiteral("item in Personal Folders/Contacts")), 3) << dump.toStdString();
+        for (const char* absent : {"LastName: First", "LastName: Second", "+4977", "+4988", "nobody@example.com"})
+            EXPECT_FALSE(dump.contains(QLatin1String(absent))) << absent << "\n" << dump.toStdString();
+        const auto phoneAfter = programs::files(phone() + QStringLiteral("/telecom/pb"));
+        for (const QString& file : {QStringLiteral("2.vcf"), QStringLiteral("3.vcf")})
+            EXPECT_EQ(phoneAfter.value(file), phoneBefore.value(file)) << file.toStdString();
+    }
 }
 
 } // namespace

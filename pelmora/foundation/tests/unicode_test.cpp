@@ -55,7 +55,7 @@ TEST_F(Unicode, EncodeStringDecodesUtf8QuotedPrintable)
         {"three-byte", "=E2=82=AC", kUtf8Qp, QStringLiteral("\u20AC"), 0},
         {"quoted charset", "=C3=A4", "N;CHARSET=\"UTF-8\";ENCODING=QUOTED-PRINTABLE",
          QStringLiteral("\u00E4"), 0},
-        {"parameter words in lower case", "=C3=A4", lowerParams, unchanged, 0},
+        {"parameter words in lower case", "=C3=A4", lowerParams, QStringLiteral("\u00E4"), 0},
         {"no quoted-printable", "=C3=A4", "N;CHARSET=UTF-8", unchanged, 0},
         {"other character set", "=E4", "N;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE", unchanged, 0},
         {"empty value", "", kUtf8Qp, unchanged, 0},

@@ -471,6 +471,7 @@ TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryField)
           {"Description", QStringLiteral("Café €")},
           {"Text", QStringLiteral("Café €")},
           {"Summary", QStringLiteral("Straße=1;2")}}},
+        {"lone breaks before other text", {{"Description", "a\nb: c\rd"}, {"Text", "a\nb: c\rd"}}},
     };
     for (const auto& [name, extra] : cases) {
         SCOPED_TRACE(name);
@@ -478,6 +479,16 @@ TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryField)
         fields.insert(fields.end(), extra.begin(), extra.end());
         expectCalendarRoundTrip(calendar, fields, compare);
     }
+    // A lone break before what reads as a line of the text stays in its value
+    // (a reader ends a line there in a text of mixed line ends): the value
+    // goes coded, which the row read back tells by its UTF-8 mark.
+    Fields fields = base;
+    fields.insert(fields.end(), {{"Description", "a\nSUMMARY:b\rEND:c"},
+                                 {"Text", "a\nSUMMARY:b\rEND:c"},
+                                 {"Summary", "Lunch\nDTSTART:1"}});
+    std::vector<const char*> values = compare;
+    std::erase(values, std::string_view("UTF8Flag"));
+    expectCalendarRoundTrip(calendar, fields, values);
 }
 
 TEST_F(PhoneTextsTest, CalendarRoundTripOfEveryRuleForm)
@@ -670,6 +681,38 @@ TEST_F(PhoneTextsTest, ContactRoundTripOfEveryField)
         EXPECT_TRUE(vCard::vCardParsEntryFromMobile(contacts, text));
         for (size_t i = 0; i < compare.size(); ++i)
             EXPECT_EQ(valueText(contacts, compare[i]), before[i]) << compare[i] << "\n" << text.toStdString();
+        contacts.CancelUpdate();
+    }
+}
+
+// A plain value of a card whose lone line break comes before what reads as
+// a line of a card (once the control characters are gone) goes coded: the
+// card reads back whole, never ended or cut by its own value.
+TEST_F(PhoneTextsTest, AContactValueNeverEndsItsLine)
+{
+    const struct {
+        const char* field;
+        QString value;
+        QString read;
+    } cases[] = {
+        {"eMail", QStringLiteral("a@b.c\r\x08" "END:x"), QStringLiteral("a@b.c\rEND:x")},
+        {"URL", QStringLiteral("h.example\nTEL;CELL:1"), QStringLiteral("h.example\nTEL;CELL:1")},
+        {"Phone", QStringLiteral("+49\rBEGIN:VCARD"), QStringLiteral("+49\rBEGIN:VCARD")},
+        {"MobileCategoriesText", QStringLiteral("x\r\ny\nN:z"), QStringLiteral("x y\nN:z")},
+        {"eMail", QStringLiteral("a@b.c\nnote: x"), QStringLiteral("a@b.c\nnote: x")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        PLMADODB::vCardCreateNewRecord(contacts);
+        put(contacts, {{"LastName", "Doe"}, {"Categories", true}, {c.field, c.value}});
+        const QString text = Mobile::vCardText(contacts);
+        contacts.CancelUpdate();
+        PLMADODB::vCardCreateNewRecord(contacts);
+        ErrorsCode::clearReports();
+        EXPECT_TRUE(vCard::vCardParsEntryFromMobile(contacts, text)) << text.toStdString();
+        EXPECT_TRUE(ErrorsCode::reports().empty());
+        EXPECT_EQ(valueText(contacts, c.field), c.read) << text.toStdString();
+        EXPECT_EQ(valueText(contacts, "LastName"), QStringLiteral("Doe"));
         contacts.CancelUpdate();
     }
 }

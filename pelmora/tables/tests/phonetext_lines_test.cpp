@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(PhoneTextLines, LineEndsAndSeparators)
@@ -35,6 +37,7 @@ TEST(PhoneTextLines, ATextsLinesEndAsItsFirstLineDoes)
         {"BEGIN:VCARD\nN:a\rb\n", u"\n"},
         {"BEGIN:VCARD\rN:a\nb\r", u"\r"},
         {"BEGIN:VCARD\r", u"\r"},
+        {"BEGIN:VCARD\r\r\nN:a\r\r\n", u"\r\r\n"},
         {"BEGIN:VCARD", u"\r\n"},
         {"", u"\r\n"},
     };
@@ -45,10 +48,11 @@ TEST(PhoneTextLines, ATextsLinesEndAsItsFirstLineDoes)
     // Lines taken and joined at the text's own line end.
     const QString text = QStringLiteral("a=\nb\nc");
     QStringView rest(text);
-    QString value = phoneText::takeLine(rest, u"\n").toString();
-    phoneText::joinSoftLineBreaks(u"N;ENCODING=QUOTED-PRINTABLE", value, rest, u"\n");
+    const phoneText::LineEnds lf(u"\n");
+    QString value = phoneText::takeLine(rest, lf).toString();
+    phoneText::joinSoftLineBreaks(u"N;ENCODING=QUOTED-PRINTABLE", value, rest, lf);
     EXPECT_EQ(value, u"ab");
-    EXPECT_EQ(phoneText::takeLine(rest, u"\n"), u"c");
+    EXPECT_EQ(phoneText::takeLine(rest, lf), u"c");
 }
 
 TEST(PhoneTextLines, TakeLineAndSoftLineBreaks)
@@ -64,6 +68,84 @@ TEST(PhoneTextLines, TakeLineAndSoftLineBreaks)
     EXPECT_EQ(value, u"twothree");
     EXPECT_EQ(phoneText::takeLine(rest), u"last");
     EXPECT_TRUE(rest.isEmpty());
+}
+
+// Lines of mixed ends, as an editor leaves a phone's card: the text's own
+// line end ends a line anywhere, another break only where a property line of
+// the format follows it. A break before anything else (the lone LF or CR the
+// writers leave in a value, a line of text that happens to hold a colon)
+// stays in the value.
+TEST(PhoneTextLines, MixedLineEndsEndALineBeforeAPropertyLine)
+{
+    using phoneText::Format;
+    const struct {
+        const char* text;
+        Format format;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {"N:a\r\nTEL:1\nEND:VCARD\n", Format::Card, {"N:a", "TEL:1", "END:VCARD", ""}},
+        {"N:a\r\nTEL;CELL:1\rEND:VCARD", Format::Card, {"N:a", "TEL;CELL:1", "END:VCARD"}},
+        {"N:a\nTEL:1\r\nEMAIL:x\n", Format::Card, {"N:a", "TEL:1", "EMAIL:x", ""}},
+        {"N:a\r\r\nTEL:1\r\r\n", Format::Card, {"N:a", "TEL:1", ""}},
+        {"N:a\r\nX-IRMC-LUID:7\nEND:VCARD", Format::Card, {"N:a", "X-IRMC-LUID:7", "END:VCARD"}},
+        {"N:a\r\nEMAIL:a\nb\r\nEND:VCARD", Format::Card, {"N:a", "EMAIL:a\nb", "END:VCARD"}},
+        {"BEGIN:VEVENT\r\nDESCRIPTION:Agenda:\nTODO: a\rNote: b\r\nEND:VEVENT", Format::Calendar,
+         {"BEGIN:VEVENT", "DESCRIPTION:Agenda:\nTODO: a\rNote: b", "END:VEVENT"}},
+        {"BEGIN:VEVENT\r\nDESCRIPTION:a\nSUMMARY:b\r\n", Format::Calendar,
+         {"BEGIN:VEVENT", "DESCRIPTION:a", "SUMMARY:b", ""}},
+        {"BEGIN:VEVENT\r\nDESCRIPTION:a\nTEL:b\r\n", Format::Calendar,
+         {"BEGIN:VEVENT", "DESCRIPTION:a\nTEL:b", ""}},
+        {"N:a\r\nTEL:1\nEND:VCARD\r\n", Format::None, {"N:a", "TEL:1\nEND:VCARD", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        const phoneText::LineEnds ends(phoneText::lineEndOf(text), c.format);
+        QStringView rest(text);
+        std::vector<QString> lines;
+        do
+            lines.push_back(phoneText::takeLine(rest, ends).toString());
+        while (!rest.isEmpty());
+        // A text ending in a line end has an empty piece after it.
+        if (text.endsWith(u'\n') || text.endsWith(u'\r'))
+            lines.push_back(QString());
+        std::vector<QString> expected;
+        for (const char* line : c.lines)
+            expected.push_back(QString::fromLatin1(line));
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+// Folded lines (a blank or a tab begins the next line) join their value,
+// keeping the fold's white space or, as vCard 3.0 folds, dropping it; soft
+// line breaks of a coded value go on between them.
+TEST(PhoneTextLines, FoldedLinesJoinTheirValue)
+{
+    const struct {
+        const char* rest;
+        bool dropBlank;
+        const char* parameters;
+        const char* value;
+        const char* left;
+    } cases[] = {
+        {" Berlin;;10115\r\n\tDE\r\nTEL:1\r\n", false, "ADR", ";;Main St; Berlin;;10115\tDE", "TEL:1\r\n"},
+        {" Berlin\r\nTEL:1\r\n", true, "ADR", ";;Main St;Berlin", "TEL:1\r\n"},
+        {"ller\r\n ;J\r\nEND:VCARD\r\n", false, "N;ENCODING=QUOTED-PRINTABLE", ";;Main St;ller ;J",
+         "END:VCARD\r\n"},
+        {"TEL:1\r\n", false, "ADR", ";;Main St;", "TEL:1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rest);
+        const QString text = QString::fromLatin1(c.rest);
+        QStringView rest(text);
+        QString value = QStringLiteral(";;Main St;");
+        if (QByteArray(c.parameters).contains("QUOTED"))
+            value += u'=';
+        phoneText::joinContinuations(QString::fromLatin1(c.parameters), value, rest, phoneText::LineEnds(),
+                                     c.dropBlank);
+        EXPECT_EQ(value, QString::fromLatin1(c.value));
+        EXPECT_EQ(rest, QString::fromLatin1(c.left));
+    }
 }
 
 } // namespace

@@ -201,6 +201,17 @@ TEST_F(PimStoreToolTest, EachEntryIsKeptAsGivenOrRefusedWithItsLine)
          nullptr,
          {"MobileTelephoneNumber: +1 1", "kept: TEL;TYPE=cell:+1 2", "kept N: N:Wu;Li;Ming;Dr.;",
           "HomeAddressStreet: Weg 1\\nHof 2", "kept ADR:HOME: ADR;TYPE=home:;;Weg 1\\\\nHof 2;Ort;Land;1;DE"}},
+        // A card of FN alone is named by it, as desktop programs name it, and
+        // goes out again as it came (without an N line it did not have).
+        {"cards named by FN alone", "import-vcf",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:fn1\r\nFN:Frank Dawson\r\nEND:VCARD\r\n"
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:fn2\r\nFN:Dawson-Smith, Mary Ann\r\nEND:VCARD\r\n"
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:fn3\r\nFN:Cher\r\nEND:VCARD\r\n"
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:fn4\r\nFN:Acme Ltd\r\nORG:Acme Ltd\r\nEND:VCARD\r\n",
+         nullptr,
+         {"  FirstName: Frank\n  LastName: Dawson\n  FileAs: Frank Dawson\n",
+          "  FirstName: Mary Ann\n  LastName: Dawson-Smith\n  FileAs: Dawson-Smith, Mary Ann\n",
+          "  LastName: Cher\n  FileAs: Cher\n", "  FileAs: Acme Ltd\n  CompanyName: Acme Ltd\n"}},
     };
     const QString store = file("a.sqlite");
     ASSERT_EQ(run({"create", store}).status, 0);
