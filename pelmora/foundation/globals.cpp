@@ -21,18 +21,13 @@ void Cleanit(QString& text, const QString& characters)
 namespace {
 
 // Where HolTeilstring cuts the source: the separator's position, or -1 when
-// there is none or it lies beyond the 16-bit position (then reported).
+// there is none. Positions are counted in full: a phone text of any length
+// is cut where its separator stands.
 qsizetype cutPosition(QStringView source, QStringView separator)
 {
-    return trapped("Globals", "HolTeilstring", qsizetype(-1), [&] {
-        if (separator.isEmpty())
-            return qsizetype(-1);
-        const qsizetype found = source.indexOf(separator);
-        if (found < 0)
-            return qsizetype(-1);
-        vb::checked16(found + 1);
-        return found;
-    });
+    if (separator.isEmpty())
+        return qsizetype(-1);
+    return source.indexOf(separator);
 }
 
 } // namespace

@@ -465,8 +465,7 @@ private:
     }
 
     // Globals::HolTeilstring on the unread text, looking only as far as the
-    // next separator. A cut within the 16-bit position range is made here;
-    // one beyond it goes through HolTeilstring, which reports the overflow.
+    // next separator.
     QStringView cut(QStringView separator, qsizetype& known) { return cutAt(next(separator, known), separator); }
 
     // The same to the next line end.
@@ -483,16 +482,8 @@ private:
         if (found < 0)
             return {};
         const qsizetype position = found - (m_text.size() - m_rest.size());
-        const qsizetype through = position + separator.size();
-        if (position + 1 <= 32767) {
-            const QStringView head = m_rest.left(position);
-            m_rest = m_rest.mid(through);
-            return head;
-        }
-        QStringView upTo = m_rest.left(through);
-        const QStringView head = Globals::HolTeilstring(upTo, separator);
-        if (upTo.isEmpty())
-            m_rest = m_rest.mid(through);
+        const QStringView head = m_rest.left(position);
+        m_rest = m_rest.mid(position + separator.size());
         return head;
     }
 

@@ -280,6 +280,28 @@ TEST_F(UnreadEntries, AnUnreadAppointmentKeepsItsPairAsItIs)
     EXPECT_EQ(both.count(QStringLiteral("Subject: Meeting2")), 1) << both.toStdString();
 }
 
+// A calendar text far longer than a 16-bit position, put on the phone by
+// another program, is read whole: it reaches the store once, with no error,
+// and the next run carries nothing.
+TEST_F(UnreadEntries, AnAppointmentTextBeyondSixteenBitsIsReadWhole)
+{
+    prepare();
+    const QByteArray longText(40000, 'x');
+    programs::write(phone() + QStringLiteral("/telecom/cal/1.vcs"), appointment(longText.constData(), 9));
+    const Ran first = pelmora();
+    EXPECT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
+    EXPECT_FALSE(first.err.contains(QStringLiteral("error 6"))) << first.err.toStdString();
+    const QString taken = dump();
+    EXPECT_EQ(taken.count(QString::fromLatin1(longText)), 1) << taken.left(2000).toStdString();
+
+    const auto files = phoneFiles();
+    const Ran again = pelmora();
+    EXPECT_EQ(again.status, Main_Modul::Ok) << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains(QStringLiteral("Transfered data:\t\t0\n"))) << again.err.toStdString();
+    EXPECT_EQ(phoneFiles(), files);
+    EXPECT_EQ(dump(), taken);
+}
+
 // A link, a folder and a pipe named as cards stand in the phone book: each
 // is named as no file the phone can open, and costs no other entry.
 TEST_F(UnreadEntries, ALinkFolderOrPipeNamedAsACardIsNamed)

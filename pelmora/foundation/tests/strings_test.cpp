@@ -86,23 +86,19 @@ TEST_F(StringHelpers, HolTeilstring)
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
-TEST_F(StringHelpers, HolTeilstringOverflowsBeyondPosition32767)
+// A phone text longer than a 16-bit position is cut where its separator
+// stands, as a short one is: nothing overflows.
+TEST_F(StringHelpers, HolTeilstringCutsBeyondPosition32767)
 {
-    QString source = QString(32766, u'x') + QStringLiteral(":y");
-    EXPECT_EQ(Globals::HolTeilstring(source, QStringLiteral(":")).size(), 32766);
+    const QString far = QString(40000, u'x') + QStringLiteral(":y");
+    QString source = far;
+    EXPECT_EQ(Globals::HolTeilstring(source, QStringLiteral(":")).size(), 40000);
     EXPECT_EQ(source, "y");
 
-    const QString far = QString(32767, u'x') + QStringLiteral(":y");
-    source = far;
-    EXPECT_EQ(Globals::HolTeilstring(source, QStringLiteral(":")), QString());
-    EXPECT_EQ(source, far);
-    expectOverflowReport("Globals", "HolTeilstring");
-
-    ErrorsCode::clearReports();
     QStringView view(far);
-    EXPECT_TRUE(Globals::HolTeilstring(view, u":").isEmpty());
-    EXPECT_EQ(view, far);
-    expectOverflowReport("Globals", "HolTeilstring");
+    EXPECT_EQ(Globals::HolTeilstring(view, u":").size(), 40000);
+    EXPECT_EQ(view, u"y");
+    EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
 TEST_F(StringHelpers, EntferneGeradeBytes)

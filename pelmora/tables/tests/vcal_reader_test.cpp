@@ -308,20 +308,16 @@ TEST_F(VCalReaderTest, UnknownKindQuotesABoundedRest)
     expectFields(table, {{"Summary", "Next 199"}});
 }
 
-// Positions are 16-bit: a value whose line end lies beyond 32767 characters
-// is not taken (the overflow is reported), and reading ends there.
+// A value longer than a 16-bit position is read whole, and so is every
+// line after it.
 TEST_F(VCalReaderTest, LineLongerThanThe16BitRange)
 {
     const QString text = crlf({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "SUMMARY:Short"}) +
                          QStringLiteral("SUMMARY:") + QString(40000, u'x') +
                          crlf({"", "DTSTART:20020318T150300Z", "END:VEVENT"});
     EXPECT_TRUE(vCal::ParsEntryFromMobile(table, text));
-    expectFields(table, {{"Summary", ""}, {"DTStartFlag", false}});
-    ASSERT_FALSE(ErrorsCode::reports().empty());
-    for (const auto& r : ErrorsCode::reports()) {
-        EXPECT_EQ(r.error.Number, 6);
-        EXPECT_EQ(r.proc, "HolTeilstring");
-    }
+    expectFields(table, {{"Summary", QString(40000, u'x')}, {"DTStartFlag", true}});
+    EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
 TEST_F(VCalReaderTest, PlaceholderEntry)
