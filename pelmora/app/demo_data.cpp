@@ -71,7 +71,7 @@ const PhoneEntry kPhoneEntries[] = {
 };
 
 const char* const kPhoneCards[][3] = {
-    {"Berger", "Anna", "+49 170 1112223"},    {"Okafor", "Daniel", "+44 7700 900123"},
+    {"Hoffmann", "Anna", "+49 170 1112223"},  {"Okafor", "Daniel", "+44 7700 900123"},
     {"Lindqvist", "Maja", "+46 70 123 45 67"}, {"Rossi", "Marco", "+39 333 1234567"},
     {"Nowak", "Ewa", "+48 601 234 567"},       {"Dubois", "Léa", "+33 6 12 34 56 78"},
     {"Schäfer", "Jürgen", "+49 171 2345678"},  {"García", "Lucía", "+34 612 345 678"},

@@ -199,9 +199,15 @@ bool PLMInitialize()
 
         p.ADOAvailable = 0;
         PLMCommandLine();
+        // A start of the window that hands over to the Pelmora running on
+        // this state folder ends before it loads its language: it shows
+        // nothing of its own (the box of a language not installed
+        // included). A silent one says in its language why it cannot run.
+        if (!silent() && !Check4PrevInstance())
+            return false;
         Allgemein::setStartLanguage();
 
-        if (!Check4PrevInstance())
+        if (silent() && !Check4PrevInstance())
             return false;
 
         forms::AppObject& app = forms::App();

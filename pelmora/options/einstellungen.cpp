@@ -110,6 +110,8 @@ void Einstellungen::design()
 {
     setFixedBorder(true);
     setMinMaxButtons(false, false);
+    // Esc leaves the dialog as its close box does.
+    setEscapeCloses(true);
     Move(0, 0, 7200, 6700);
     // The tab control draws each page's frame; the page frames only hold
     // their groups, which stand at and on their edges.

@@ -351,9 +351,12 @@ void Einstellungen::savedText_KeyPress(forms::TextBox& box, const QString& saved
 {
     const char* proc = &box == &IrDADelay ? "IrDADelay_KeyPress" : "GlobalTimeOut_KeyPress";
     trappedVoid("Einstellungen", proc, [&] {
-        if (KeyAscii == 27)
+        // Esc takes a change back; on the text as it was, it leaves the
+        // dialog.
+        if (KeyAscii == 27 && box.Text() != saved) {
             box.setText(saved);
-        else if (KeyAscii == 13)
+            KeyAscii = 0;
+        } else if (KeyAscii == 13)
             KeyAscii = 0;
     });
 }

@@ -307,7 +307,7 @@ bool queue(Recordset& table, int16_t isNew)
 bool WriteOutlookEntry(Recordset& table, int16_t& isNew)
 {
     return writeOrQueue(
-        table, QStringLiteral("WriteOutlookEntry"), [&] { return queue(table, isNew); },
+        table, isNew, QStringLiteral("WriteOutlookEntry"), [&] { return queue(table, isNew); },
         [&] {
             ProgramState& p = prog();
             const auto f = writeFields.in(table);

@@ -124,7 +124,7 @@ PairWriters g_pairWriters;
 bool vCardWriteOutookEntry(Recordset& table, int16_t& isNew, const FolderPtr& folder)
 {
     return writeOrQueue(
-        table, QStringLiteral("vCardWriteOutookEntry"), [&] { return queue(table, isNew); },
+        table, isNew, QStringLiteral("vCardWriteOutookEntry"), [&] { return queue(table, isNew); },
         [&] {
             ProgramState& p = prog();
             const auto f = contactFields.in(table);

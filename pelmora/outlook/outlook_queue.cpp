@@ -33,7 +33,7 @@ vb::Error outlookNotInUse()
     return vb::Error(ErrorsCode::AppErrorCode::OutlookNotOpened, lt(714), kModul);
 }
 
-bool writeOrQueue(adodb::Recordset& table, const QString& proc, const std::function<bool()>& queue,
+bool writeOrQueue(adodb::Recordset& table, int16_t isNew, const QString& proc, const std::function<bool()>& queue,
                   const std::function<void()>& write)
 {
     if (!writesAtOnce()) {
@@ -58,7 +58,9 @@ bool writeOrQueue(adodb::Recordset& table, const QString& proc, const std::funct
     } catch (...) {
         error = vb::toError(std::current_exception());
     }
-    const bool changed = !table.isEOF() && !table.isBOF() && rowaccess::flag(table, "IsChanged");
+    // An item that was there already was changed, whether the row was
+    // edited here or carries a change from the phone.
+    const bool changed = isNew == 0 || (!table.isEOF() && !table.isBOF() && rowaccess::flag(table, "IsChanged"));
     logTransfer(table, error, changed ? 530 : 529, proc);
     return result;
 }

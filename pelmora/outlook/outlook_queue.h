@@ -25,9 +25,10 @@ vb::Error outlookNotInUse();
 // The frame of both writers. Not at once: `queue` (an error is reported with
 // `proc`). At once: a row not meant for Outlook (PIM False) is no transfer
 // and gives False without a log row; otherwise `write` runs while Outlook is
-// in use, and the transfer is logged ("changed" for an edited row, else
-// "created") with what failed, if anything. The result of the path taken.
-bool writeOrQueue(adodb::Recordset& table, const QString& proc, const std::function<bool()>& queue,
+// in use, and the transfer is logged ("created" for a new item of a row not
+// edited, else "changed") with what failed, if anything. The result of the
+// path taken.
+bool writeOrQueue(adodb::Recordset& table, int16_t isNew, const QString& proc, const std::function<bool()>& queue,
                   const std::function<void()>& write);
 
 } // namespace MOSOutlook::detail

@@ -1,6 +1,7 @@
 #include "platform/forms/application.h"
 
 #include "platform/forms/app_style.h"
+#include "platform/forms/dialogs_come_back.h"
 
 #include <QApplication>
 
@@ -46,6 +47,7 @@ void ensureApplication()
     // thread storage is gone by the time static objects are destroyed.
     new QApplication(argc, argv);
     useAppStyle();
+    bringBackMinimisedDialogs();
 }
 
 } // namespace forms

@@ -104,8 +104,9 @@ QWidget* Grid::create(QWidget* parent)
     v->setItemDelegate(new GridEditDelegate(this, v));
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
-    // A cell is edited by F2, by typing over it, by a double click and (the
-    // view's own) by a click on the current cell.
+    // A cell is edited by F2, by typing over it, by a double click (where
+    // the window has no DblClick of its own) and (the view's own) by a
+    // click on the current cell.
     v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                        QAbstractItemView::AnyKeyPressed);
     v->verticalHeader()->setDefaultSectionSize(20);

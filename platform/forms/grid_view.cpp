@@ -149,6 +149,13 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* e)
 {
     m_clickEdit.stop();
     m_pressOnCurrent = false;
+    // A grid whose window acts on a double click (opens the row's entry)
+    // has had its DblClick: the click opens no cell besides, neither now
+    // nor once the window it opened has closed.
+    if (m_grid && m_grid->DblClick) {
+        e->accept();
+        return;
+    }
     QTableView::mouseDoubleClickEvent(e);
 }
 
@@ -177,8 +184,13 @@ QWidget* GridEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
                                         const QModelIndex& index) const
 {
     QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(w))
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
         QObject::connect(line, &QLineEdit::textEdited, line, [g = m_grid](const QString& t) { g->SetEditText(t); });
+        // A cell being edited is framed in the selection's colour: it stands
+        // out from the cells around it, in a selected row and in any other.
+        line->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid %1; padding: 0 1px; }")
+                                .arg(parent->palette().color(QPalette::Highlight).name()));
+    }
     return w;
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/forms/print_layout.h"
 #include "platform/forms/screen.h"
-#include "platform/system/paths.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDialogButtonBox>
@@ -14,6 +13,7 @@
 #include <QPushButton>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QTextDocument>
 
 #include <limits>
@@ -30,9 +30,16 @@ Printer::Printer()
     const QPrinterInfo system = QPrinterInfo::defaultPrinter();
     m_printer = system.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
                                 : std::make_unique<QPrinter>(system, QPrinter::HighResolution);
-    // Only proposed: the printer choice shows it before every print.
-    if (system.isNull())
-        setOutputFileName(QDir(platform::stateHome()).filePath(QStringLiteral("print.pdf")));
+    // Only proposed: the printer choice shows it before every print. In the
+    // user's documents, where the user looks for it; in the home folder
+    // where the user has no documents folder (the choice refuses a folder
+    // that is not there).
+    if (system.isNull()) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+        setOutputFileName(QDir(folder).filePath(QStringLiteral("print.pdf")));
+    }
 }
 
 Printer::~Printer()

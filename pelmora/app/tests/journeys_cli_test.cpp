@@ -9,11 +9,15 @@
 #include "pelmora/app/demo_data.h"
 #include "pelmora/app/main_modul.h"
 #include "pelmora/foundation/allgemein_mobfile.h"
+#include "pelmora/foundation/registry_funktions.h"
 #include "platform/outlook/store.h"
 #include "platform/testsupport/waiting.h"
 
 #include <QDate>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -605,6 +609,95 @@ TEST_F(OnADisplay, TheMainWindowKeepsItsGeometryAcrossStarts)
         EXPECT_EQ(shown, firstShown);
         EXPECT_EQ(closing, firstShown);
     }
+}
+
+// A language whose texts are not installed, chosen in the settings as
+// regtool sets it.
+void chooseALanguageNotInstalled()
+{
+    namespace reg = Registry_funktions;
+    ASSERT_TRUE(reg::RegKeyEnsure(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, {}));
+    ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("Sprache"),
+                                   reg::RegVariant(QStringLiteral("0407"))));
+}
+
+// With the texts of its language not installed, the first start says so in
+// a box; a second start on the same state folder hands over to the first
+// and ends without a window of its own: it does not say it again.
+TEST_F(OnADisplay, ASecondStartHandsOverWithoutABoxOfItsOwn)
+{
+    chooseALanguageNotInstalled();
+    programs::prepare(m_first, home(), programs::Screen::XServer);
+    m_first.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {});
+    ASSERT_TRUE(m_first.waitForStarted(testsupport::kLongWaitMs));
+    const QString notice = window(m_first.processId(), QStringLiteral("^Pelmora$"));
+    ASSERT_FALSE(notice.isEmpty()) << "the first start showed no window";
+    type(notice, {QStringLiteral("Return")});
+    ASSERT_FALSE(mainWindow(m_first.processId()).isEmpty());
+    ASSERT_TRUE(programs::linkAnswers(5000));
+
+    QProcess second;
+    programs::prepare(second, home(), programs::Screen::XServer);
+    second.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {});
+    ASSERT_TRUE(second.waitForStarted(testsupport::kLongWaitMs));
+    QStringList itsOwn;
+    testsupport::waitUntil(
+        [&] {
+            itsOwn = shown(second.processId());
+            return !itsOwn.isEmpty() || second.state() == QProcess::NotRunning;
+        },
+        testsupport::kLongWaitMs, 50);
+    EXPECT_EQ(itsOwn, QStringList()) << "the second start showed a window of its own";
+    for (const QString& id : itsOwn)
+        type(id, {QStringLiteral("Return")});
+    const Ran ended = programs::finish(second);
+    EXPECT_EQ(ended.status, Main_Modul::Ok) << ended.err.toStdString();
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+// Under a window manager that offers a minimise button on every window, the
+// start's box minimised while the program waits for it comes back at once;
+// once it is answered the main window shows.
+TEST_F(OnADisplay, TheStartsBoxComesBackWhenMinimised)
+{
+    if (!WindowManager::available())
+        GTEST_SKIP() << "needs openbox (scripts/deps.sh installs it)";
+    WindowManager manager;
+    ASSERT_TRUE(manager.start()) << "openbox did not take the screen";
+    chooseALanguageNotInstalled();
+    programs::prepare(m_first, home(), programs::Screen::XServer);
+    m_first.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {});
+    ASSERT_TRUE(m_first.waitForStarted(testsupport::kLongWaitMs));
+    const QString notice = window(m_first.processId(), QStringLiteral("^Pelmora$"), [&](const QString& id) {
+        return properties(id, {QStringLiteral("_NET_FRAME_EXTENTS")}).contains(QStringLiteral("_NET_FRAME_EXTENTS("));
+    });
+    ASSERT_FALSE(notice.isEmpty()) << "the start showed no box";
+    // Each change of the box's state as the window manager sets it.
+    QProcess spy;
+    spy.start(QStringLiteral("xprop"), {QStringLiteral("-spy"), QStringLiteral("-id"), notice, QStringLiteral("WM_STATE")});
+    QString states;
+    const auto stateSeen = [&](const char* state) {
+        return testsupport::waitUntil(
+            [&] {
+                states += QString::fromLatin1(spy.readAllStandardOutput());
+                return states.contains(QStringLiteral("window state: ") + QLatin1String(state));
+            },
+            testsupport::kLongWaitMs, 20);
+    };
+    ASSERT_TRUE(stateSeen("Normal")) << states.toStdString();
+    states.clear();
+    xdotool({QStringLiteral("windowminimize"), notice});
+    EXPECT_TRUE(stateSeen("Iconic")) << "the window manager did not minimise the box";
+    states.clear();
+    // Back, shown again and waiting for its answer.
+    EXPECT_TRUE(stateSeen("Normal")) << "the box stayed minimised";
+    spy.kill();
+    spy.waitForFinished(5000);
+    EXPECT_EQ(shown(m_first.processId()), QStringList{notice});
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        testsupport::screenshotPath(QStringLiteral("x_server_start_box_back_after_minimise")), "PNG");
+    type(notice, {QStringLiteral("Return")});
+    EXPECT_FALSE(mainWindow(m_first.processId()).isEmpty()) << "no main window after the box";
 }
 
 TEST_F(Journey, MyDataOutAgain)
