@@ -15,7 +15,7 @@
 #include "host/app/script.h"
 #include "platform/forms/app_style.h"
 #include "platform/forms/application.h"
-#include "platform/forms/dialogs_come_back.h"
+#include "platform/forms/minimised_windows.h"
 #include "platform/forms/msgbox_presenter.h"
 #include "platform/host/services.h"
 #include "platform/host/suite_language.h"
@@ -110,7 +110,7 @@ int main(int argc, char* argv[])
     forms::keepToolkitNotesOut();
     QApplication app(argc, argv);
     forms::useAppStyle();
-    forms::bringBackMinimisedDialogs();
+    forms::bringBackMinimisedWindows();
     resources::setProgramModuleName(host::kHostModuleName);
     QStringList plugins;
     QString phoneDir;

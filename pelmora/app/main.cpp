@@ -10,8 +10,8 @@
 #include "platform/errors/vberror.h"
 #include "platform/forms/app_style.h"
 #include "platform/forms/application.h"
-#include "platform/forms/dialogs_come_back.h"
 #include "platform/forms/loaded_forms.h"
+#include "platform/forms/minimised_windows.h"
 #include "platform/forms/msgbox_presenter.h"
 #include "platform/forms/screen.h"
 #include "platform/msgbox/msgbox.h"
@@ -34,7 +34,7 @@ int main(int argc, char* argv[])
         return Main_Modul::InitFailed;
     QApplication app(argc, argv);
     forms::useAppStyle();
-    forms::bringBackMinimisedDialogs();
+    forms::bringBackMinimisedWindows();
     forms::setCommandLine(QApplication::arguments().mid(1));
     forms::QtMessageBoxPresenter presenter;
     msgbox::setPresenter(&presenter);

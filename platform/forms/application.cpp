@@ -1,7 +1,7 @@
 #include "platform/forms/application.h"
 
 #include "platform/forms/app_style.h"
-#include "platform/forms/dialogs_come_back.h"
+#include "platform/forms/minimised_windows.h"
 
 #include <QApplication>
 
@@ -47,7 +47,7 @@ void ensureApplication()
     // thread storage is gone by the time static objects are destroyed.
     new QApplication(argc, argv);
     useAppStyle();
-    bringBackMinimisedDialogs();
+    bringBackMinimisedWindows();
 }
 
 } // namespace forms

@@ -95,25 +95,6 @@ void FormWindow::resizeEvent(QResizeEvent* e)
         form->Form_Resize();
 }
 
-void FormWindow::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    if (e->type() != QEvent::WindowStateChange || !form || form->offersMinimise() || !isMinimized())
-        return;
-    // A window without a minimise button that the window manager minimised
-    // all the same (some draw the button on every window, and take the
-    // windows it stands over along): it comes back at once, as nothing
-    // would bring it back where no task bar lists it.
-    QTimer::singleShot(0, this, [this] {
-        if (!form || !isMinimized())
-            return;
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        show();
-        raise();
-        activateWindow();
-    });
-}
-
 // ---- Form ----
 
 Form::Form(QString name) : m_name(std::move(name))

@@ -149,8 +149,6 @@ public:
     // The window has just been shown (the first time or after a hide),
     // before it is drawn: work that only a seen window needs can wait for it.
     virtual void windowShown() {}
-    // Whether the window offers a minimise button (design time).
-    bool offersMinimise() const { return m_controlBox && m_minButton; }
     // Whether Esc closes the window as its close box does (design time).
     bool escapeCloses() const { return m_escapeCloses; }
 

@@ -26,7 +26,6 @@ protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void changeEvent(QEvent* e) override;
 };
 
 // Installed on a control's widget and every widget inside it.

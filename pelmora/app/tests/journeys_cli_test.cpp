@@ -10,6 +10,7 @@
 #include "pelmora/app/main_modul.h"
 #include "pelmora/foundation/allgemein_mobfile.h"
 #include "pelmora/foundation/registry_funktions.h"
+#include "platform/forms/application.h"
 #include "platform/outlook/store.h"
 #include "platform/testsupport/waiting.h"
 
@@ -644,7 +645,7 @@ TEST_F(OnADisplay, ASecondStartHandsOverWithoutABoxOfItsOwn)
     testsupport::waitUntil(
         [&] {
             itsOwn = shown(second.processId());
-            return !itsOwn.isEmpty() || second.state() == QProcess::NotRunning;
+            return !itsOwn.isEmpty() || second.waitForFinished(20);
         },
         testsupport::kLongWaitMs, 50);
     EXPECT_EQ(itsOwn, QStringList()) << "the second start showed a window of its own";
@@ -664,6 +665,8 @@ TEST_F(OnADisplay, TheStartsBoxComesBackWhenMinimised)
         GTEST_SKIP() << "needs openbox (scripts/deps.sh installs it)";
     WindowManager manager;
     ASSERT_TRUE(manager.start()) << "openbox did not take the screen";
+    // The test's own connection to the screen, for its picture.
+    forms::ensureApplication();
     chooseALanguageNotInstalled();
     programs::prepare(m_first, home(), programs::Screen::XServer);
     m_first.start(testsupport::buildPath(QStringLiteral(PELMORA_PATH)), {});
@@ -674,21 +677,30 @@ TEST_F(OnADisplay, TheStartsBoxComesBackWhenMinimised)
     ASSERT_FALSE(notice.isEmpty()) << "the start showed no box";
     // Each change of the box's state as the window manager sets it.
     QProcess spy;
-    spy.start(QStringLiteral("xprop"), {QStringLiteral("-spy"), QStringLiteral("-id"), notice, QStringLiteral("WM_STATE")});
+    // (Line by line: into a pipe xprop would keep its lines until it ends.)
+    spy.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xprop"), QStringLiteral("-spy"),
+                                         QStringLiteral("-id"), notice, QStringLiteral("WM_STATE")});
     QString states;
+    qsizetype from = 0;
+    // The state `state` set after what was seen before; what follows it is
+    // seen next.
     const auto stateSeen = [&](const char* state) {
+        const QString line = QStringLiteral("window state: ") + QLatin1String(state);
         return testsupport::waitUntil(
             [&] {
+                spy.waitForReadyRead(0);
                 states += QString::fromLatin1(spy.readAllStandardOutput());
-                return states.contains(QStringLiteral("window state: ") + QLatin1String(state));
+                const qsizetype at = states.indexOf(line, from);
+                if (at < 0)
+                    return false;
+                from = at + line.size();
+                return true;
             },
             testsupport::kLongWaitMs, 20);
     };
     ASSERT_TRUE(stateSeen("Normal")) << states.toStdString();
-    states.clear();
     xdotool({QStringLiteral("windowminimize"), notice});
     EXPECT_TRUE(stateSeen("Iconic")) << "the window manager did not minimise the box";
-    states.clear();
     // Back, shown again and waiting for its answer.
     EXPECT_TRUE(stateSeen("Normal")) << "the box stayed minimised";
     spy.kill();
