@@ -153,8 +153,10 @@ void runRoutine(const vb::Error& error, const QString& modul, const QString& pro
     switch (shown.effect) {
     case Effect::ReleasePhone:
         guarded([&] {
-            if (st().mainWindow)
+            if (st().mainWindow) {
                 st().mainWindow->disableClearTool();
+                st().mainWindow->showPhoneOffline();
+            }
         });
         releasePhone(p.RLXFileStore);
         releasePhone(p.ATCObject);

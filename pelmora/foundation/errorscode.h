@@ -137,6 +137,9 @@ public:
     virtual void setFocus() = 0;
     // Disables the tool PLMClearMobileCal of the band PLMTools.
     virtual void disableClearTool() = 0;
+    // The phone's server has gone: the status bar shows the phone offline,
+    // already while the box tells so.
+    virtual void showPhoneOffline() {}
 };
 void setMainWindowLink(MainWindowLink* link);
 

@@ -4,6 +4,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/mainwindow/grid_columns.h"
 #include "pelmora/mainwindow/main_operations.h"
+#include "pelmora/phone/mobile_status.h"
 #include "pelmora/phone/rlx_link.h"
 #include "platform/forms/screen.h"
 
@@ -223,6 +224,11 @@ void Main_Form::setFocus()
 void Main_Form::disableClearTool()
 {
     tool(QStringLiteral("PLMTools"), QStringLiteral("PLMClearMobileCal")).setEnabled(false);
+}
+
+void Main_Form::showPhoneOffline()
+{
+    Mobile::SetPhoneConnected(false);
 }
 
 // Installs the links when the window loads; they go with the window.

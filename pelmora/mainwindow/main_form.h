@@ -201,6 +201,7 @@ private:
     bool isVisibleAndEnabled() const override;
     void setFocus() override;
     void disableClearTool() override;
+    void showPhoneOffline() override;
 
     dde::Source m_link;
     // Brings this window to the front when a second start asks.

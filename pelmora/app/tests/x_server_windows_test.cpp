@@ -4,6 +4,7 @@
 // documents, the log tells a changed contact as changed, and the demo's
 // first sync leaves no contact that looks doubled.
 
+#include "program_processes.h"
 #include "x_server_program.h"
 
 #include "pelmora/foundation/errorscode.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSet>
@@ -312,6 +314,65 @@ TEST_F(WindowsOnTheXServer, TheDemosFirstSyncDoublesNoName)
     main().GridEXCard.MakeRowVisible(1);
     forms::drive::grabWindow(main(), QStringLiteral("x_server_demo_contacts_after_first_sync"));
     EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
+// With the phone's server gone, a change written to the phone fails; the
+// status bar shows the phone offline already while the box says that the
+// communication with the mobile failed: both say the same.
+TEST_F(WindowsOnTheXServer, TheStatusBarShowsThePhoneOfflineWhileTheBoxSaysItIsGone)
+{
+    struct Case {
+        const char* name;
+        const char* entry;
+        bool deleted; // else its text is changed in the grid
+    } const cases[] = {{"a cell edit", "Buy train tickets", false}, {"a deletion", "Call mum", true}};
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Read anew: the phone is there again.
+        run("PLMReadMobileCal");
+        run("PLMReadOrganizerCal");
+        ASSERT_TRUE(panel("MobileStatus").contains(QStringLiteral("Connected")));
+        activate();
+        const programs::Ran planted = programs::phoneimage(
+            {QStringLiteral("fault"), phoneDir(), QStringLiteral("add"), QStringLiteral("gone")}, home());
+        ASSERT_EQ(planted.status, 0) << planted.err.toStdString();
+        RealBoxes real(&boxes);
+        QString statusAtTheBox;
+        const auto answers = std::make_unique<QTimer>();
+        answers->setInterval(20);
+        QObject::connect(answers.get(), &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->property("answered").toBool())
+                return;
+            box->setProperty("answered", true);
+            if (box->text().contains(QStringLiteral("communication"))) {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(box, testsupport::kLongWaitMs));
+                main().window()->repaint();
+                statusAtTheBox = panel("MobileStatus").trimmed() + u'|' + panel("Mobile").trimmed();
+                screenPicture(QStringLiteral("x_server_phone_gone_box_") + QString::fromLatin1(c.deleted ? "delete" : "edit"));
+            }
+            QTimer::singleShot(0, box, [box] {
+                if (QAbstractButton* b = box->defaultButton())
+                    b->click();
+                else
+                    box->buttons().front()->click();
+            });
+        });
+        answers->start();
+        const int row = calendarRow(QString::fromLatin1(c.entry));
+        ASSERT_GT(row, 0);
+        if (c.deleted) {
+            main().GridEXCal.setRow(row);
+            run("PLMDeleteEntry");
+        } else {
+            typeInto(main().GridEXCal, row, 7, QStringLiteral("Buy ferry tickets"));
+        }
+        answers->stop();
+        EXPECT_EQ(statusAtTheBox, QStringLiteral("Offline|No mobile")) << "while the box was up";
+        EXPECT_EQ(panel("MobileStatus").trimmed(), QStringLiteral("Offline"));
+        programs::phoneimage({QStringLiteral("fault"), phoneDir(), QStringLiteral("clear")}, home());
+    }
 }
 
 } // namespace
