@@ -13,6 +13,7 @@
 #include "platform/errors/vberror.h"
 #include "platform/msgbox/msgbox.h"
 
+#include <QSet>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -92,6 +93,19 @@ void checkCount(qsizetype count, const char* what)
 
 // A plain value with the writer's escape of ";" taken back, so that it
 // reads as it was written.
+// The vCard versions told of in this run: the one the program declares
+// from its start, and each that a phone text declared since. A phone book
+// holding cards of two versions is told of each version once, not at every
+// change from one card to the next.
+QSet<QString>& toldVersions()
+{
+    static QSet<QString> told;
+    static const ClearOnReset clear([] { told.clear(); });
+    if (told.isEmpty())
+        told.insert(QStringLiteral("1.0"));
+    return told;
+}
+
 QString unescaped(const QString& value)
 {
     if (!value.contains(QLatin1String("\\;")))
@@ -160,10 +174,13 @@ public:
             if (version != current) {
                 // Through the box service: a silent run logs it and goes on.
                 // The box names the card it read the version from.
-                const QString card = ErrorsCode::reportSubject();
-                msgbox::MsgBox(QStringLiteral("Version conflict in vCard! Version: ") + version +
-                                   (card.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(card)),
-                               msgbox::vbInformation, prog().LanguageTexts[449]);
+                if (!toldVersions().contains(version)) {
+                    toldVersions().insert(version);
+                    const QString card = ErrorsCode::reportSubject();
+                    msgbox::MsgBox(QStringLiteral("Version conflict in vCard! Version: ") + version +
+                                       (card.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(card)),
+                                   msgbox::vbInformation, prog().LanguageTexts[449]);
+                }
                 current = version;
             }
         } else if (is(name, u"CATEGORIES")) {

@@ -375,4 +375,35 @@ TEST_F(WindowsOnTheXServer, TheStatusBarShowsThePhoneOfflineWhileTheBoxSaysItIsG
     }
 }
 
+// A phone book of the program's own vCard 1.0 cards and one card of vCard
+// 2.1: its reads tell of the other version once, read after read, a failed
+// read between them included; the program's own cards are no conflict.
+TEST_F(WindowsOnTheXServer, APhoneBookOfTwoVersionsIsToldOfTheOtherOnce)
+{
+    start();
+    programs::write(phoneDir() + QStringLiteral("/telecom/pb/21.vcf"),
+                    "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Quist;Ada\r\nTEL;CELL:+49 170 9998887\r\nEND:VCARD\r\n");
+    run("vCardView");
+    activate();
+    expectBox(QStringLiteral("Version conflict in vCard! Version: 2.1"));
+    run("PLMReadMobileCard");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_FALSE(forms::drive::grabBox(boxes.shown().front(), QStringLiteral("x_server_vcard_version_told")).isEmpty());
+    run("PLMReadMobileCard");
+    // A read that fails part way, then one that goes through.
+    const programs::Ran planted = programs::phoneimage(
+        {QStringLiteral("fault"), phoneDir(), QStringLiteral("add"), QStringLiteral("gone after=5")}, home());
+    ASSERT_EQ(planted.status, 0) << planted.err.toStdString();
+    expectBox(QStringLiteral("Description:"));
+    run("PLMReadMobileCard");
+    run("PLMReadMobileCard");
+    EXPECT_GT(gridRow(*prog().ContactGridRecordset, "LastName", QStringLiteral("Quist")), 0);
+    QStringList told;
+    for (const msgbox::Request& r : boxes.shown())
+        told << r.prompt.section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_EQ(told.filter(QStringLiteral("Version conflict")),
+              QStringList{QStringLiteral("Version conflict in vCard! Version: 2.1 (phone entry \\telecom\\pb\\21.vcf)")});
+    EXPECT_TRUE(boxes.unexpected().empty()) << told.join(u'|').toStdString();
+}
+
 } // namespace
