@@ -651,7 +651,7 @@ TEST_F(OnADisplay, ASecondStartHandsOverWithoutABoxOfItsOwn)
     EXPECT_EQ(itsOwn, QStringList()) << "the second start showed a window of its own";
     for (const QString& id : itsOwn)
         type(id, {QStringLiteral("Return")});
-    const Ran ended = programs::finish(second);
+    const Ran ended = second.state() == QProcess::NotRunning ? programs::ended(second) : programs::finish(second);
     EXPECT_EQ(ended.status, Main_Modul::Ok) << ended.err.toStdString();
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }

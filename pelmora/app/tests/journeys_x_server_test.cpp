@@ -44,14 +44,7 @@ namespace {
 // to the store and the phone, or into the queue when changes wait for Save.
 TEST_F(OnTheXServer, GridCellsEditByKeysAndMouse)
 {
-    start();
-    run("PLMReadMobileCal");
-    run("PLMReadOrganizerCal");
-    run("vCardView");
-    run("PLMReadMobileCard");
-    run("PLMReadOrganizerCard");
-    run("vCalView");
-    activate();
+    startWithBothViewsRead();
 
     enum class How { F2, TypeOver, ClickSelected };
     struct Case {
@@ -319,35 +312,7 @@ TEST_F(UnderAWindowManager, TheOptionsDialogComesBackWhenMinimised)
         Einstellungen& dialog = Einstellungen::instance();
         QWidget* window = dialog.window();
         waitForKeys(window);
-        struct Seen : QObject {
-            bool* minimised;
-            explicit Seen(bool* m) : minimised(m) {}
-            bool eventFilter(QObject* o, QEvent* e) override
-            {
-                if (e->type() == QEvent::WindowStateChange && static_cast<QWidget*>(o)->isMinimized())
-                    *minimised = true;
-                return false;
-            }
-        } seen(&minimised);
-        window->installEventFilter(&seen);
-        xdotool({QStringLiteral("windowminimize"), QString::number(window->winId())});
-        testsupport::waitUntil([&] { return minimised; });
-        back = testsupport::waitUntil([&] {
-            return window->isVisible() && !window->isMinimized() && xState(window) == QLatin1String("Normal") &&
-                   xState(main().window()) == QLatin1String("Normal");
-        });
-        window->removeEventFilter(&seen);
-        // Drawn again, as the user sees them: the grid too, no longer black.
-        for (QWidget* shown : {main().window(), window}) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(shown, testsupport::kLongWaitMs));
-            shown->repaint();
-        }
-        QWidget* grid = main().GridEXCal.view()->viewport();
-        const QPoint inGrid = grid->mapToGlobal(QPoint(grid->width() - 5, grid->height() - 5));
-        testsupport::waitUntil([&] {
-            return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixel(inGrid) != qRgb(0, 0, 0);
-        });
-        screenPicture(QStringLiteral("x_server_options_back_after_minimise"));
+        minimiseAndLookBack(window, QStringLiteral("x_server_options_back_after_minimise"), minimised, back);
         forms::drive::mouseClick(dialog.cmdcancel);
     });
     run("PLMComSettings");

@@ -16,18 +16,6 @@ namespace {
 
 class GridCellsOnTheXServer : public OnTheXServer {
 protected:
-    // Starts the program with both sides of both views read.
-    void startWithBothViewsRead()
-    {
-        start();
-        run("PLMReadMobileCal");
-        run("PLMReadOrganizerCal");
-        run("vCardView");
-        run("PLMReadMobileCard");
-        run("PLMReadOrganizerCard");
-        run("vCalView");
-        activate();
-    }
     // A double click of the pointer on the middle of a cell.
     static void doubleClickCell(forms::Grid& grid, int row, int col)
     {

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -129,6 +131,19 @@ protected:
         return grid.view()->model()->index(row - 1, col - 1).data().toString();
     }
     static int queued() { return rows(prog().CalendarPendingRecordset) + rows(prog().ContactPendingRecordset); }
+    // Starts the program with both sides of both views read, the main
+    // window active.
+    void startWithBothViewsRead()
+    {
+        start();
+        run("PLMReadMobileCal");
+        run("PLMReadOrganizerCal");
+        run("vCardView");
+        run("PLMReadMobileCard");
+        run("PLMReadOrganizerCard");
+        run("vCalView");
+        activate();
+    }
     // The started program with the store's calendar read, its search window
     // opened from the active main window and holding the keys.
     Find& startAndSearch()
@@ -178,6 +193,43 @@ protected:
     static void screenPicture(const QString& name)
     {
         QGuiApplication::primaryScreen()->grabWindow(0).save(testsupport::screenshotPath(name), "PNG");
+    }
+    // Minimises `window` as its title bar's button does: whether the window
+    // manager minimised it (`minimised`) and whether it came back, shown as
+    // before with the main window that went along (`back`). The screen as
+    // the user sees it then is the picture `picture`.
+    static void minimiseAndLookBack(QWidget* window, const QString& picture, bool& minimised, bool& back)
+    {
+        minimised = false;
+        struct Seen : QObject {
+            bool* minimised;
+            explicit Seen(bool* m) : minimised(m) {}
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::WindowStateChange && static_cast<QWidget*>(o)->isMinimized())
+                    *minimised = true;
+                return false;
+            }
+        } seen(&minimised);
+        window->installEventFilter(&seen);
+        xdotool({QStringLiteral("windowminimize"), QString::number(window->winId())});
+        testsupport::waitUntil([&] { return minimised; });
+        back = testsupport::waitUntil([&] {
+            return window->isVisible() && !window->isMinimized() && xState(window) == QLatin1String("Normal") &&
+                   xState(main().window()) == QLatin1String("Normal");
+        });
+        window->removeEventFilter(&seen);
+        // Drawn again, as the user sees them: the grid too, no longer black.
+        for (QWidget* shown : {main().window(), window}) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(shown, testsupport::kLongWaitMs));
+            shown->repaint();
+        }
+        QWidget* grid = main().GridEXCal.view()->viewport();
+        const QPoint inGrid = grid->mapToGlobal(QPoint(grid->width() - 5, grid->height() - 5));
+        testsupport::waitUntil([&] {
+            return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixel(inGrid) != qRgb(0, 0, 0);
+        });
+        screenPicture(picture);
     }
 
 private:

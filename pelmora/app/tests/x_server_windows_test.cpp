@@ -41,33 +41,6 @@ private:
 
 class WindowsOnTheXServer : public UnderAWindowManager {
 protected:
-    // Minimises `window` as its title bar's button does; true once the
-    // window manager has minimised it and it is back, shown as before.
-    static bool minimisedAndBack(QWidget* window, const QString& picture)
-    {
-        bool minimised = false;
-        struct Seen : QObject {
-            bool* minimised;
-            explicit Seen(bool* m) : minimised(m) {}
-            bool eventFilter(QObject* o, QEvent* e) override
-            {
-                if (e->type() == QEvent::WindowStateChange && static_cast<QWidget*>(o)->isMinimized())
-                    *minimised = true;
-                return false;
-            }
-        } seen(&minimised);
-        window->installEventFilter(&seen);
-        xdotool({QStringLiteral("windowminimize"), QString::number(window->winId())});
-        EXPECT_TRUE(testsupport::waitUntil([&] { return minimised; })) << "the window manager did not minimise it";
-        const bool back = testsupport::waitUntil([&] {
-            return window->isVisible() && !window->isMinimized() && xState(window) == QLatin1String("Normal");
-        });
-        window->removeEventFilter(&seen);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window, testsupport::kLongWaitMs));
-        window->repaint();
-        screenPicture(picture);
-        return minimised && back;
-    }
     // A click of the pointer on the middle of a control.
     static void clickOn(forms::Control& control)
     {
@@ -127,7 +100,9 @@ TEST_F(WindowsOnTheXServer, TheToolkitsBoxesAndDialogsComeBackWhenMinimised)
     {
         const auto box = whenDialogShown<QMessageBox>([&](QMessageBox& shown) {
             waitForKeys(&shown);
-            boxBack = minimisedAndBack(&shown, QStringLiteral("x_server_box_back_after_minimise"));
+            bool minimised = false;
+            minimiseAndLookBack(&shown, QStringLiteral("x_server_box_back_after_minimise"), minimised, boxBack);
+            EXPECT_TRUE(minimised) << "the window manager did not minimise the box";
             waitForKeys(&shown);
             key("Return");
             boxAnswered = true;
@@ -140,7 +115,9 @@ TEST_F(WindowsOnTheXServer, TheToolkitsBoxesAndDialogsComeBackWhenMinimised)
     bool dialogBack = false;
     printFromTheSummary([&](QPrintDialog& shown) {
         waitForKeys(&shown);
-        dialogBack = minimisedAndBack(&shown, QStringLiteral("x_server_print_dialog_back_after_minimise"));
+        bool minimised = false;
+        minimiseAndLookBack(&shown, QStringLiteral("x_server_print_dialog_back_after_minimise"), minimised, dialogBack);
+        EXPECT_TRUE(minimised) << "the window manager did not minimise the print dialog";
         shown.reject();
     });
     EXPECT_TRUE(dialogBack) << "the print dialog stayed minimised";
@@ -279,6 +256,8 @@ TEST_F(WindowsOnTheXServer, AContactChangedOnThePhoneIsLoggedAsChanged)
         shown = true;
         log_Form& form = log_Form::instance();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.window(), testsupport::kLongWaitMs));
+        // The last rows in sight: the second sync's.
+        form.logContact.MakeRowVisible(form.logContact.RowCount());
         forms::drive::grabWindow(form, QStringLiteral("x_server_log_contact_changed_on_phone"));
         form.Unload();
     });
