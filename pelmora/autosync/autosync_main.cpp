@@ -200,6 +200,9 @@ bool SyncMain()
         statusUpdate();
         busyCursor(false);
     }
+    // The sync's writing has ended: another Pelmora's sync need not wait
+    // while this one's windows and boxes are open.
+    hold.reset();
     progressQuit();
     if (p.SyncZeitraum == 2 && p.ContactsViewFlag == 0) {
         saved.restore();

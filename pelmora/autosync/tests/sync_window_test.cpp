@@ -6,6 +6,10 @@
 
 #include "pelmora/foundation/calendar.h"
 
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace autosynctest {
 namespace {
 
@@ -73,6 +77,44 @@ TEST_F(SyncWindow, WritingThePhoneIntoOutlookLeavesTheWindow)
         // The entry Outlook holds already is found there, not written again.
         EXPECT_EQ(int(storeDump().count(QStringLiteral("Phone June"))), 1) << storeDump().toStdString();
     }
+}
+
+// Whether a sync of another process could hold the phone now.
+bool anotherProcessCanHoldThePhone()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlx::ImageSyncHold hold([] { return false; });
+        ::_exit(hold.held() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The window's sync holds the phone while it writes, and lets it go before
+// its summary waits for the user to close it.
+TEST_F(SyncWindow, TheWindowsSyncLetsThePhoneGoBeforeItsSummaryShows)
+{
+    struct AskingWindow : Window {
+        std::optional<bool> phoneFree;
+        void showSummary() override
+        {
+            Window::showSummary();
+            phoneFree = anotherProcessCanHoldThePhone();
+        }
+    } asking;
+    addAppointment(QStringLiteral("Store March"), at(2026, 3, 4));
+    auto& p = prog();
+    p.SyncTyp = 3;
+    p.GlobalCommandSilent = 0;
+    AutoSync::setRunWindow(&asking);
+    asking.setPickers(p.SyncWindowStart, p.SyncWindowEnd);
+    ASSERT_TRUE(RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths));
+    ASSERT_TRUE(anotherProcessCanHoldThePhone());
+    AutoSync::SyncMain();
+    AutoSync::setRunWindow(nullptr);
+    ASSERT_TRUE(asking.phoneFree.has_value()) << asking.calls.join(u',').toStdString();
+    EXPECT_TRUE(*asking.phoneFree);
 }
 
 } // namespace

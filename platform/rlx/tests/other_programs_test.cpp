@@ -19,7 +19,6 @@ namespace {
 
 using namespace com;
 using rlxtest::RlxServerTest;
-using rlxtest::waitsForFileLock;
 
 // A program using the image in `dir` from start to end (tests/image_user.cpp),
 // on a file system with coarse times.
@@ -133,7 +132,7 @@ TEST_F(RlxServerTest, AWalkWhoseLockFileWasReplacedTakesTheNewOneBeforeItWrites)
     bool answered = false;
     EXPECT_TRUE(testsupport::waitUntil([&] {
         answered = QFile::exists(m_dir + QStringLiteral("/telecom/pb/2.vcf"));
-        return answered || waitsForFileLock(user.pid());
+        return answered || rlxtest::waitsForImageLock(m_dir);
     }));
     ::flock(other, LOCK_UN);
     ::close(other);
