@@ -6,6 +6,7 @@
 // the other program does.
 
 #include "pelmora/autosync/autosync_p.h"
+#include "pelmora/autosync/autosync_run.h"
 
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/registry_funktions.h"
@@ -55,13 +56,10 @@ void usePhoneWaits()
     rlx::setImageWaits(waits);
 }
 
-bool holdPhoneForRun(std::optional<rlx::ImageSyncHold>& hold, const char* proc)
+namespace {
+
+void tellGaveUp(const char* proc)
 {
-    usePhoneWaits();
-    hold.emplace([] { return progressState(); });
-    if (hold->held() || !hold->waited())
-        return true;
-    hold.reset();
     ErrorsCode::ErrorHandler(
         vb::Error(vb::err::PermissionDenied,
                   QStringLiteral("Another sync of this phone is running (a Pelmora of another state folder); this run "
@@ -69,7 +67,29 @@ bool holdPhoneForRun(std::optional<rlx::ImageSyncHold>& hold, const char* proc)
                                  "ended."),
                   QStringLiteral("AutoSync")),
         QStringLiteral("AutoSync"), QString::fromLatin1(proc));
+}
+
+} // namespace
+
+bool holdPhoneForRun(std::optional<rlx::ImageSyncHold>& hold, const char* proc)
+{
+    usePhoneWaits();
+    hold.emplace([] { return progressState(); });
+    if (hold->held() || !hold->waited())
+        return true;
+    hold.reset();
+    tellGaveUp(proc);
     return false;
+}
+
+std::unique_ptr<rlx::ImageSyncHold> holdPhoneForSilentRun()
+{
+    usePhoneWaits();
+    auto hold = std::make_unique<rlx::ImageSyncHold>([] { return true; });
+    if (hold->held() || !hold->waited())
+        return hold;
+    tellGaveUp("Main");
+    return nullptr;
 }
 
 } // namespace AutoSync

@@ -111,6 +111,7 @@ TEST_F(SyncWindow, TheWindowsSyncLetsThePhoneGoBeforeItsSummaryShows)
     asking.setPickers(p.SyncWindowStart, p.SyncWindowEnd);
     ASSERT_TRUE(RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths));
     ASSERT_TRUE(anotherProcessCanHoldThePhone());
+    p.LogPendingFlag = -1;
     AutoSync::SyncMain();
     AutoSync::setRunWindow(nullptr);
     ASSERT_TRUE(asking.phoneFree.has_value()) << asking.calls.join(u',').toStdString();
