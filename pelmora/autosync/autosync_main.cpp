@@ -126,9 +126,9 @@ void contactRun()
         Verwaltung::vCardClearAfterMobileError(false, false);
     RLX::RLXInfovCard(p.RLXFileStore, p.MobilePaths);
     statusUpdate();
-    bool result = Mobile::GetMobileVCardEntries(true);
+    // A phone that fails as its book's room is asked has told its failure.
+    bool result = Mobile::GetMobileVCardEntries(true) && RLX::readContactCapacity();
     if (result) {
-        RLX::readContactCapacity();
         progressLine(551);
         result = MOSOutlook::vCardReadOutlook(0, p.OLContactFolder, table, -1);
         if (result) {
