@@ -144,7 +144,8 @@ QString defaultImageDir();
 // A walk over many entries of a phone image by this thread, while the
 // object lives: the thread's calls keep the image's lock between them
 // while they follow each other, so that each need not take it anew. The
-// lock is let go at least every 20 ms, before a message box waits for its
+// lock is let go at the end of a call during which another program began to
+// wait for it, at least every 20 ms, before a message box waits for its
 // answer, and when the walk ends, so another program waits no longer than
 // that for the image.
 class ImageWalk {
