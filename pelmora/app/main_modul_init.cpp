@@ -128,9 +128,12 @@ int Main()
     if (SilentCommandLine()) {
         p.GlobalCommandSilent = -1;
         enterSilentMode();
-        if (!(phoneHold = AutoSync::holdPhoneForSilentRun()))
+        // A silent sync waits for another sync of the phone before it opens
+        // anything: the other holds the store too while it writes.
+        if (SilentSyncCommandLine() && !(phoneHold = AutoSync::holdPhoneForSilentRun()))
             return runStatus() = RunErrors;
     }
+    AutoSync::usePhoneWaits();
     trappedVoid("Main_Modul", "Main", [&] {
         p.GlobalCanBeUnload = 0;
         p.CommandBusy = 0;

@@ -22,7 +22,7 @@ std::chrono::milliseconds longestWait()
 {
     namespace reg = Registry_funktions;
     reg::RegVariant value;
-    if (reg::RegValGetChecked(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncWaitSeconds"), value)) {
+    if (reg::RegValueRead(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncWaitSeconds"), value)) {
         bool ok = false;
         const int seconds = reg::RegText(value).toInt(&ok);
         if (ok && seconds > 0)

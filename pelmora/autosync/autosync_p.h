@@ -30,10 +30,6 @@ void busyCursor(bool busy);
 // `held`: a notice, not a failure (`proc` names the step).
 void noteLeftOffPhone(int32_t left, const char* kind, const char* place, int32_t holds, const char* held,
                       const char* proc);
-// This process's waits for the phone: told on the error output (a silent
-// run) or in the progress window, and ended after ten minutes or the
-// seconds of the setting "SyncWaitSeconds".
-void usePhoneWaits();
 // Holds the phone for this run while another program's sync of it ends (as
 // long as the user does not cancel, up to that limit); false, told as the
 // error of `proc`, when that sync went on past the wait.

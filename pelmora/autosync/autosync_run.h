@@ -20,6 +20,10 @@ void CheckSyncWindowDefaults();
 void SilendAutoSyncBoth();
 void SilentAutoSyncvCal();
 void SilentAutoSyncvCard();
+// This process's waits for the phone: told on the error output (a silent
+// run) or in the progress window, and ended after ten minutes or the
+// seconds of the setting "SyncWaitSeconds".
+void usePhoneWaits();
 // A silent run holds the phone from its start, while nothing is open yet
 // (another sync of the phone holds the store too while it writes): it waits
 // for another sync of the phone to end, saying so at once on the error

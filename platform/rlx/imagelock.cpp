@@ -234,9 +234,12 @@ ImageLock::ImageLock(const QString& dir, bool ofThread)
             mine.id = ImageId{st.st_dev, st.st_ino};
             mine.root = std::move(root);
         }
-        if (!mine.lock.valid())
-            mine.view = 0;
+        // The count is another file's when ".lock" was made anew: what the
+        // thread learnt goes.
+        const ImageId lockBefore = mine.lock.valid() ? mine.lockFile : ImageId();
         const LockTaken taken = lockImageAt(mine.root.get(), mine.lock, mine.lockFile, true);
+        if (!(mine.lockFile == lockBefore))
+            mine.view = 0;
         // The folder the path leads to once the lock is granted: a lock of
         // any other keeps nobody out. (The folder held open keeps its inode
         // from being given to a new one.)
