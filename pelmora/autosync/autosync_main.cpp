@@ -194,14 +194,15 @@ bool SyncMain()
         else
             contactRun();
         running.end();
+        // The sync's writing has ended: another Pelmora's sync need not wait
+        // while this one's windows and boxes are open.
+        hold.reset();
         // A store that another program wrote over during the run fails it,
         // told in a box.
         MOSOutlook::ConfirmStoreReadable(QStringLiteral("SyncMain"));
         statusUpdate();
         busyCursor(false);
     }
-    // The sync's writing has ended: another Pelmora's sync need not wait
-    // while this one's windows and boxes are open.
     hold.reset();
     progressQuit();
     if (p.SyncZeitraum == 2 && p.ContactsViewFlag == 0) {
