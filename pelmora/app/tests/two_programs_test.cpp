@@ -152,141 +152,6 @@ QString card(const QString& name, int number)
         .arg(number);
 }
 
-TEST_F(TwoPrograms, TwoPelmorasOnOneStoreAndPhoneEndSoonWithEachEntryOnce)
-{
-    // The first state folder holds the store and the phone; the second's are
-    // links to them. Both sync both ways.
-    const QString first = m_home.path() + QStringLiteral("/first");
-    const QString second = m_home.path() + QStringLiteral("/second");
-    const int synced = 300, added = 20;
-    for (const QString& home : {first, second})
-        ASSERT_NO_FATAL_FAILURE(completeSyncFolder(home));
-    QDir(first + QStringLiteral("/phone")).removeRecursively();
-    QFile::remove(first + QStringLiteral("/pim.sqlite"));
-    { outlook::PimStore store(first + QStringLiteral("/pim.sqlite"), true); }
-    rlx::PhoneDescription d;
-    d.phonebookCapacity = 2000;
-    rlx::PhoneImage phone = rlx::PhoneImage::create(first + QStringLiteral("/phone"), d);
-    for (int i = 0; i < synced; ++i)
-        ASSERT_EQ(phone.addCard(card(QStringLiteral("Name%1").arg(i), i)), com::S_OK);
-    QDir(second + QStringLiteral("/phone")).removeRecursively();
-    QFile::remove(second + QStringLiteral("/pim.sqlite"));
-    ASSERT_TRUE(QFile::link(first + QStringLiteral("/phone"), second + QStringLiteral("/phone")));
-    ASSERT_TRUE(QFile::link(first + QStringLiteral("/pim.sqlite"), second + QStringLiteral("/pim.sqlite")));
-    const QString pelmora = testsupport::buildPath(QStringLiteral(PELMORA_PATH));
-    for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(programs::run(pelmora, {QStringLiteral("BOTH")}, first).status, Main_Modul::Ok);
-
-    // Three times: new entries on each side, then both programs at once.
-    const int rounds = 3;
-    for (int round = 0; round < rounds; ++round) {
-        SCOPED_TRACE(round);
-        QByteArray stored;
-        for (int i = round * added; i < (round + 1) * added; ++i) {
-            ASSERT_EQ(phone.addCard(card(QStringLiteral("Phone%1").arg(i), 1000 + i)), com::S_OK);
-            stored += card(QStringLiteral("Store%1").arg(i), 2000 + i)
-                          .replace(QStringLiteral("VERSION:1.0"), QStringLiteral("VERSION:3.0"))
-                          .toUtf8();
-        }
-        programs::write(m_home.path() + QStringLiteral("/store.vcf"), stored);
-        QString error;
-        ASSERT_EQ(outlook::PimStore(first + QStringLiteral("/pim.sqlite"))
-                      .importVcf(m_home.path() + QStringLiteral("/store.vcf"), &error),
-                  added)
-            << error.toStdString();
-        QProcess one, two;
-        programs::prepare(one, first, programs::Screen::None);
-        programs::prepare(two, second, programs::Screen::None);
-        QElapsedTimer clock;
-        clock.start();
-        one.start(pelmora, {QStringLiteral("BOTH")});
-        two.start(pelmora, {QStringLiteral("BOTH")});
-        const programs::Ran ranOne = programs::finish(one);
-        const programs::Ran ranTwo = programs::finish(two);
-        EXPECT_EQ(ranOne.status, Main_Modul::Ok) << ranOne.err.toStdString();
-        EXPECT_EQ(ranTwo.status, Main_Modul::Ok) << ranTwo.err.toStdString();
-        // Alone a run of this home takes well under a second.
-        EXPECT_LT(clock.elapsed(), 20000);
-    }
-
-    QString phoneText;
-    ASSERT_EQ(phone.dump(&phoneText), com::S_OK);
-    const QString storeText =
-        outlook::PimStore(first + QStringLiteral("/pim.sqlite"), outlook::OpenMode::ReadOnly).dump(false);
-    const auto count = programs::matchingLines;
-    for (const QString& kind : {QStringLiteral("Name"), QStringLiteral("Phone"), QStringLiteral("Store")})
-        for (int i = 0; i < (kind == u"Name" ? synced : rounds * added); ++i) {
-            const QString name = kind + QString::number(i);
-            EXPECT_EQ(count(storeText, QStringLiteral("^  LastName: %1$").arg(name)), 1) << name.toStdString();
-            EXPECT_EQ(count(phoneText, QStringLiteral("^N:%1;").arg(name)), 1) << name.toStdString();
-        }
-}
-
-// Two Pelmoras of two state folders, each with a phone of its own, share one
-// store; the same new contacts are put on both phones and both programs
-// start together. The first to write the store adds them; the other finds
-// them there under the store's write lock and links its cards to them:
-// each contact ends once in the store and once on each phone.
-TEST_F(TwoPrograms, TwoPhonesOnOneStoreAddEachNewContactOnce)
-{
-    const QString first = m_home.path() + QStringLiteral("/first");
-    const QString second = m_home.path() + QStringLiteral("/second");
-    std::vector<rlx::PhoneImage> phones;
-    for (const QString& home : {first, second}) {
-        ASSERT_NO_FATAL_FAILURE(completeSyncFolder(home));
-        QDir(home + QStringLiteral("/phone")).removeRecursively();
-        QFile::remove(home + QStringLiteral("/pim.sqlite"));
-        rlx::PhoneDescription d;
-        d.phonebookCapacity = 1000;
-        phones.push_back(rlx::PhoneImage::create(home + QStringLiteral("/phone"), d));
-    }
-    { outlook::PimStore store(first + QStringLiteral("/pim.sqlite"), true); }
-    ASSERT_TRUE(QFile::link(first + QStringLiteral("/pim.sqlite"), second + QStringLiteral("/pim.sqlite")));
-    const QString pelmora = testsupport::buildPath(QStringLiteral(PELMORA_PATH));
-
-    // Rounds of 30 new contacts on both phones and both programs at once;
-    // then each once more on its own.
-    const int rounds = 3, added = 300;
-    for (int round = 0; round <= rounds; ++round) {
-        SCOPED_TRACE(round);
-        for (int i = round * added; round < rounds && i < (round + 1) * added; ++i)
-            for (rlx::PhoneImage& phone : phones)
-                ASSERT_EQ(phone.addCard(card(QStringLiteral("New%1").arg(i), 3000 + i)), com::S_OK);
-        QProcess one, two;
-        programs::prepare(one, first, programs::Screen::None);
-        programs::prepare(two, second, programs::Screen::None);
-        one.start(pelmora, {QStringLiteral("BOTH")});
-        std::optional<programs::Ran> alone;
-        if (round == rounds)
-            alone = programs::finish(one);
-        two.start(pelmora, {QStringLiteral("BOTH")});
-        const programs::Ran ranOne = alone ? *alone : programs::finish(one);
-        const programs::Ran ranTwo = programs::finish(two);
-        EXPECT_EQ(ranOne.status, Main_Modul::Ok) << ranOne.err.toStdString();
-        EXPECT_EQ(ranTwo.status, Main_Modul::Ok) << ranTwo.err.toStdString();
-        for (const programs::Ran* ran : {&ranOne, &ranTwo})
-            EXPECT_TRUE(ran->err.contains(QStringLiteral("Transfer errors:\t\t0\nProgram errors:\t\t0\n")))
-                << ran->err.toStdString();
-        const QString storeText =
-            outlook::PimStore(first + QStringLiteral("/pim.sqlite"), outlook::OpenMode::ReadOnly).dump(false);
-        for (int i = 0; i < std::min(round + 1, rounds) * added; ++i) {
-            const QString name = QStringLiteral("New%1").arg(i);
-            EXPECT_EQ(programs::matchingLines(storeText, QStringLiteral("^  LastName: %1$").arg(name)), 1)
-                << name.toStdString();
-        }
-        if (HasFailure())
-            return;
-    }
-    for (const rlx::PhoneImage& phone : phones) {
-        QString phoneText;
-        ASSERT_EQ(phone.dump(&phoneText), com::S_OK);
-        for (int i = 0; i < rounds * added; ++i) {
-            const QString name = QStringLiteral("New%1").arg(i);
-            EXPECT_EQ(programs::matchingLines(phoneText, QStringLiteral("^N:%1;").arg(name)), 1) << name.toStdString();
-        }
-    }
-}
-
 // Two state folders on one store and one phone, each made by
 // `completeSyncFolder`: the first holds them, the second's are links to
 // them. Both sync both ways; `synced` cards are on both sides after two
@@ -355,6 +220,103 @@ void expectEachOnceOnBothSides(const TwoHomes& homes, int synced, int added)
             EXPECT_EQ(count(storeText, QStringLiteral("^  LastName: %1$").arg(name)), 1) << name.toStdString();
             EXPECT_EQ(count(phoneText, QStringLiteral("^N:%1;").arg(name)), 1) << name.toStdString();
         }
+}
+
+TEST_F(TwoPrograms, TwoPelmorasOnOneStoreAndPhoneEndSoonWithEachEntryOnce)
+{
+    const int synced = 300, added = 20;
+    TwoHomes homes;
+    ASSERT_NO_FATAL_FAILURE(makeTwoHomes(m_home.path(), synced, &homes, completeSyncFolder));
+    const QString& first = homes.first;
+    const QString& second = homes.second;
+    const QString pelmora = testsupport::buildPath(QStringLiteral(PELMORA_PATH));
+
+    // Three times: new entries on each side, then both programs at once.
+    const int rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(addOnBothSides(homes, m_home.path(), round * added, (round + 1) * added));
+        QProcess one, two;
+        programs::prepare(one, first, programs::Screen::None);
+        programs::prepare(two, second, programs::Screen::None);
+        QElapsedTimer clock;
+        clock.start();
+        one.start(pelmora, {QStringLiteral("BOTH")});
+        two.start(pelmora, {QStringLiteral("BOTH")});
+        const programs::Ran ranOne = programs::finish(one);
+        const programs::Ran ranTwo = programs::finish(two);
+        EXPECT_EQ(ranOne.status, Main_Modul::Ok) << ranOne.err.toStdString();
+        EXPECT_EQ(ranTwo.status, Main_Modul::Ok) << ranTwo.err.toStdString();
+        // Alone a run of this home takes well under a second.
+        EXPECT_LT(clock.elapsed(), 20000);
+    }
+
+    expectEachOnceOnBothSides(homes, synced, rounds * added);
+}
+
+// Two Pelmoras of two state folders, each with a phone of its own, share one
+// store; the same new contacts are put on both phones and both programs
+// start together. The first to write the store adds them; the other finds
+// them there under the store's write lock and links its cards to them:
+// each contact ends once in the store and once on each phone.
+TEST_F(TwoPrograms, TwoPhonesOnOneStoreAddEachNewContactOnce)
+{
+    const QString first = m_home.path() + QStringLiteral("/first");
+    const QString second = m_home.path() + QStringLiteral("/second");
+    std::vector<rlx::PhoneImage> phones;
+    for (const QString& home : {first, second}) {
+        ASSERT_NO_FATAL_FAILURE(completeSyncFolder(home));
+        QDir(home + QStringLiteral("/phone")).removeRecursively();
+        QFile::remove(home + QStringLiteral("/pim.sqlite"));
+        rlx::PhoneDescription d;
+        d.phonebookCapacity = 1000;
+        phones.push_back(rlx::PhoneImage::create(home + QStringLiteral("/phone"), d));
+    }
+    { outlook::PimStore store(first + QStringLiteral("/pim.sqlite"), true); }
+    ASSERT_TRUE(QFile::link(first + QStringLiteral("/pim.sqlite"), second + QStringLiteral("/pim.sqlite")));
+    const QString pelmora = testsupport::buildPath(QStringLiteral(PELMORA_PATH));
+
+    // Rounds of 30 new contacts on both phones and both programs at once;
+    // then each once more on its own.
+    const int rounds = 3, added = 300;
+    for (int round = 0; round <= rounds; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = round * added; round < rounds && i < (round + 1) * added; ++i)
+            for (rlx::PhoneImage& phone : phones)
+                ASSERT_EQ(phone.addCard(card(QStringLiteral("New%1").arg(i), 3000 + i)), com::S_OK);
+        QProcess one, two;
+        programs::prepare(one, first, programs::Screen::None);
+        programs::prepare(two, second, programs::Screen::None);
+        one.start(pelmora, {QStringLiteral("BOTH")});
+        std::optional<programs::Ran> alone;
+        if (round == rounds)
+            alone = programs::finish(one);
+        two.start(pelmora, {QStringLiteral("BOTH")});
+        const programs::Ran ranOne = alone ? *alone : programs::finish(one);
+        const programs::Ran ranTwo = programs::finish(two);
+        EXPECT_EQ(ranOne.status, Main_Modul::Ok) << ranOne.err.toStdString();
+        EXPECT_EQ(ranTwo.status, Main_Modul::Ok) << ranTwo.err.toStdString();
+        for (const programs::Ran* ran : {&ranOne, &ranTwo})
+            EXPECT_TRUE(ran->err.contains(QStringLiteral("Transfer errors:\t\t0\nProgram errors:\t\t0\n")))
+                << ran->err.toStdString();
+        const QString storeText =
+            outlook::PimStore(first + QStringLiteral("/pim.sqlite"), outlook::OpenMode::ReadOnly).dump(false);
+        for (int i = 0; i < std::min(round + 1, rounds) * added; ++i) {
+            const QString name = QStringLiteral("New%1").arg(i);
+            EXPECT_EQ(programs::matchingLines(storeText, QStringLiteral("^  LastName: %1$").arg(name)), 1)
+                << name.toStdString();
+        }
+        if (HasFailure())
+            return;
+    }
+    for (const rlx::PhoneImage& phone : phones) {
+        QString phoneText;
+        ASSERT_EQ(phone.dump(&phoneText), com::S_OK);
+        for (int i = 0; i < rounds * added; ++i) {
+            const QString name = QStringLiteral("New%1").arg(i);
+            EXPECT_EQ(programs::matchingLines(phoneText, QStringLiteral("^N:%1;").arg(name)), 1) << name.toStdString();
+        }
+    }
 }
 
 // Starts a sync of the first home and stops it (as Ctrl-Z does) once it
