@@ -48,6 +48,8 @@ void ReportUnreadCommandLine();
 // Whether the command line asks for a silent run (BOTH, VCAL, VCARD or
 // OPTIONS), before it is parsed.
 bool SilentCommandLine();
+// Whether it asks for a silent sync (BOTH, VCAL or VCARD).
+bool SilentSyncCommandLine();
 bool PLMInitialize();
 bool Check4PrevInstance();
 bool Check4Outlook();

@@ -117,6 +117,13 @@ bool SilentCommandLine()
     return silent;
 }
 
+bool SilentSyncCommandLine()
+{
+    bool sync = false;
+    forEachWord([&](const QString& word) { sync = sync || (isSilentWord(word) && word != u"OPTIONS"); });
+    return sync;
+}
+
 void DebugTrace(const QString& boxText, const QString& fileText)
 {
     auto& p = prog();

@@ -2,6 +2,7 @@
 
 #include "pelmora/app/main_modul_p.h"
 
+#include "pelmora/autosync/autosync_run.h"
 #include "pelmora/foundation/allgemein_forms.h"
 #include "pelmora/foundation/allgemein_language.h"
 #include "pelmora/foundation/allgemein_trace.h"
@@ -123,10 +124,16 @@ int Main()
     calendarFolderTest() = {};
     // A silent run is silent from its first step: no box of the start-up
     // (the registry's among them) may wait for a person.
+    std::unique_ptr<rlx::ImageSyncHold> phoneHold;
     if (SilentCommandLine()) {
         p.GlobalCommandSilent = -1;
         enterSilentMode();
+        // A silent sync waits for another sync of the phone before it opens
+        // anything: the other holds the store too while it writes.
+        if (SilentSyncCommandLine() && !(phoneHold = AutoSync::holdPhoneForSilentRun()))
+            return runStatus() = RunErrors;
     }
+    AutoSync::usePhoneWaits();
     trappedVoid("Main_Modul", "Main", [&] {
         p.GlobalCanBeUnload = 0;
         p.CommandBusy = 0;

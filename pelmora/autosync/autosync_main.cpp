@@ -126,9 +126,9 @@ void contactRun()
         Verwaltung::vCardClearAfterMobileError(false, false);
     RLX::RLXInfovCard(p.RLXFileStore, p.MobilePaths);
     statusUpdate();
-    bool result = Mobile::GetMobileVCardEntries(true);
+    // A phone that fails as its book's room is asked has told its failure.
+    bool result = Mobile::GetMobileVCardEntries(true) && RLX::readContactCapacity();
     if (result) {
-        RLX::readContactCapacity();
         progressLine(551);
         result = MOSOutlook::vCardReadOutlook(0, p.OLContactFolder, table, -1);
         if (result) {
@@ -194,12 +194,16 @@ bool SyncMain()
         else
             contactRun();
         running.end();
+        // The sync's writing has ended: another Pelmora's sync need not wait
+        // while this one's windows and boxes are open.
+        hold.reset();
         // A store that another program wrote over during the run fails it,
         // told in a box.
         MOSOutlook::ConfirmStoreReadable(QStringLiteral("SyncMain"));
         statusUpdate();
         busyCursor(false);
     }
+    hold.reset();
     progressQuit();
     if (p.SyncZeitraum == 2 && p.ContactsViewFlag == 0) {
         saved.restore();

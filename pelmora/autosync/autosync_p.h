@@ -31,7 +31,7 @@ void busyCursor(bool busy);
 void noteLeftOffPhone(int32_t left, const char* kind, const char* place, int32_t holds, const char* held,
                       const char* proc);
 // Holds the phone for this run while another program's sync of it ends (as
-// long as the user does not cancel, up to ten minutes); false, told as the
+// long as the user does not cancel, up to that limit); false, told as the
 // error of `proc`, when that sync went on past the wait.
 bool holdPhoneForRun(std::optional<rlx::ImageSyncHold>& hold, const char* proc);
 // Marks a run as running with the automatic removal switched off; the

@@ -4,8 +4,10 @@
 // the contact and phone-to-Outlook walks.
 
 #include "platform/adodb/recordset.h"
+#include "platform/rlx/rlx.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace AutoSync {
 
@@ -18,6 +20,17 @@ void CheckSyncWindowDefaults();
 void SilendAutoSyncBoth();
 void SilentAutoSyncvCal();
 void SilentAutoSyncvCard();
+// This process's waits for the phone: told on the error output (a silent
+// run) or in the progress window, and ended after ten minutes or the
+// seconds of the setting "SyncWaitSeconds".
+void usePhoneWaits();
+// A silent run holds the phone from its start, while nothing is open yet
+// (another sync of the phone holds the store too while it writes): it waits
+// for another sync of the phone to end, saying so at once on the error
+// output; false, told as an error, when the wait gave up (the run then ends
+// with status 4, having changed nothing). The hold lasts while the returned
+// object lives.
+std::unique_ptr<rlx::ImageSyncHold> holdPhoneForSilentRun();
 
 // --- One calendar row by the sync type ----------------------------------------------
 // `balance`: phone places left after the walk's planned entries (negative

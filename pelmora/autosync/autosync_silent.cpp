@@ -92,7 +92,10 @@ bool silentContacts()
     // The last run's snapshot served the phone's look-ups, which are done;
     // the next run reads it again.
     p.MobFileFields = Allgemein::ContactSnapshot();
-    RLX::readContactCapacity();
+    // A phone that fails here has told its failure; how full its book is
+    // is not known, so nothing is written to it or counted as left off.
+    if (!RLX::readContactCapacity())
+        return false;
     progressLine(551);
     if (!MOSOutlook::SilentvCardReadOutlook(p.OLContactFolder, table))
         return false;

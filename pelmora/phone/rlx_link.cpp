@@ -130,18 +130,19 @@ bool RLXInfovCard(FileStoreRef&, MobilePathRecord&)
     return true;
 }
 
-void readContactCapacity()
+bool readContactCapacity()
 {
     ProgramState& p = prog();
-    trappedVoid("RLX", "readContactCapacity", [&] {
+    return trapped("RLX", "readContactCapacity", false, [&] {
         ObtainFileStore(p.RLXFileStore);
         InfoTable info;
         if (!p.RLXFileStore
             || !getMobileRLXInfo(p.RLXFileStore, p.MobilePaths.ContactFolder, p.MobilePaths.ContactInfoFile, info))
-            return;
+            return false;
         QString manufacturer = p.MobileManufacturer, model = p.MobileModel;
         int16_t total = 0, lastIndex = 0;
         RLXInfoAuswertung(info, manufacturer, model, p.MobileContactCapacity, total, lastIndex);
+        return true;
     });
 }
 

@@ -49,7 +49,8 @@ void RLXInfoAuswertung(const InfoTable& table, QString& manufacturer, QString& m
 // Reads the phone book's info file into MobileContactCapacity (the phone
 // book's places); the identity and the other values stay as they are.
 // Nothing else fills the capacity before the first contact is written.
-void readContactCapacity();
+// False, the failure told, when the phone did not give it.
+bool readContactCapacity();
 
 // The names of the files of `folder` that match `mask`, in the server's
 // order; the count, 0 for none (names then untouched), -1 on failure.

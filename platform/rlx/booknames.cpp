@@ -5,7 +5,6 @@
 
 #include <QSet>
 
-#include <sys/stat.h>
 
 namespace rlx::detail {
 
@@ -40,13 +39,7 @@ struct KnownBook {
     ImageId image;
     uint64_t view = 0;
     QSet<int32_t> otherCase;
-    // Numbers looked up in each case since the book was last listed.
-    int64_t lookups = 0;
 };
-
-// About 32 bytes of a folder's size per name; a book is listed again after
-// one number was looked up in each case per 8 of its names.
-constexpr int64_t kFolderBytesPerLookup = 256;
 
 thread_local KnownBook knownBook;
 
@@ -73,18 +66,8 @@ bool bookNamesKnown(int book, ImageId image, uint64_t view, bool learn)
     if (known.valid && view != 0 && known.image == image && known.view == view)
         return true;
     known.valid = false;
-    struct stat st {};
-    if (!learn || view == 0 || ::fstat(book, &st) != 0)
+    if (!learn || view == 0)
         return false;
-    // A listing costs far less than one look-up in each case per 8 names:
-    // the book is listed again only after that many numbers were looked up
-    // so, and a book another program keeps changing costs little more than
-    // the look-ups (a folder's size grows with its names).
-    if (known.lookups < st.st_size / kFolderBytesPerLookup) {
-        ++known.lookups;
-        return false;
-    }
-    known.lookups = 0;
     QList<QByteArray> names;
     if (!entryNamesAt(book, &names))
         return false;

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -240,6 +241,11 @@ com::HRESULT ImageSession::ready()
 QString ImageSession::lockProblem() const
 {
     const QString lock = m_dir + QStringLiteral("/.lock");
+    if (m_lock.gaveUp())
+        return QStringLiteral("Another program has kept the phone %1 (its lock file %2) for longer than %3 seconds: "
+                              "end it, or wait until it has ended, then try again.")
+            .arg(m_dir, lock)
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(imageWaits().limit).count());
     if (m_root < 0)
         return QStringLiteral("The phone image %1 cannot be opened.").arg(m_dir);
     struct stat st {};

@@ -2,20 +2,18 @@
 // The image's lock as a session takes it, and what a thread keeps of the
 // image from one of its sessions to the next.
 //
-// Every writer of the image (a session of any process, and the flush of a
-// process's pending writes) adds one to the image's change count, kept in
-// the lock file, under the lock and before its first change: a writer cut
-// off has counted what it left. A thread keeps the image's folder and lock
-// file open from one of its sessions to the next while the image's path
-// leads to the same folder and ".lock" is the same file; what it learns of
-// the image at some cost (which card numbers the book's names take) it keeps
-// while, besides, the count is as its own sessions left it: all three looked
-// at once each time it takes the lock. What is cheap to read (phone.ini,
-// info.log, the fault plan, the staging folder) it keeps only while the lock
-// stays taken, so that a change made by a program that takes no lock is
-// seen too. File times are never asked. While the thread's walk keeps the
-// lock between its sessions nobody else takes it: each of its sessions then
-// looks only whether ".lock" is still the file whose lock it holds.
+// The rule: each call takes the whole-file lock of ".lock" (a lock on the
+// file that is at that path once the lock is granted), and a program that
+// has to wait for it holds the pending byte of ".lock" meanwhile, so that a
+// holder sees the waiter and nobody takes the lock before it. Every change
+// of the phone's entries or settings raises the change count at byte 8 of
+// ".lock" before it is made, under the lock. What a thread learns of the
+// image is kept either under the count (which card numbers the book's names
+// take in another letter case: kept while the count is as the thread's own
+// sessions left it) or only while the lock stays taken (phone.ini, info.log,
+// the fault plan, the staging folder: read anew each time the lock is
+// taken, so that a change made by a program that takes no lock is seen
+// too). File times are never asked.
 
 #include "platform/rlx/imagefs_p.h"
 
@@ -39,7 +37,6 @@ struct KeptInHold {
 
 // The image folder, its lock file and what the thread keeps of them.
 struct KeptImage {
-    uint64_t process = 0; // the fork generation that opened the files
     QString dir;
     ImageId id;
     Fd root;
@@ -66,6 +63,9 @@ public:
     // -1 when there is no lock file that can be used.
     int lock() const { return m_image->lock.get(); }
     bool locked() const { return m_locked; }
+    // The lock stayed another program's for longer than this process waits
+    // (rlx::ImageWaits).
+    bool gaveUp() const { return m_gaveUp; }
     KeptInHold& kept() const { return m_image->kept; }
     // A number that stays while nobody but this thread has changed the image
     // since: what the thread learns of the image is kept under it. 0 where
@@ -80,8 +80,35 @@ private:
     ImageLock* m_outer = nullptr;
     bool m_ofThread;
     bool m_locked = false;
+    bool m_gaveUp = false;
     bool m_changed = false;
 };
+
+enum class LockTaken {
+    Yes,
+    Busy,   // another holds it or waits for it, and the caller would not wait
+    GaveUp, // waited for as long as this process waits
+    Failed, // no lock file that can be locked
+};
+
+// Takes the lock of the lock file open as `lock`; with `wait`, waits for it
+// in turn, holding the pending byte meanwhile and saying so once the wait
+// lasts (rlx::ImageWaits).
+LockTaken takeLockFile(int lock, bool wait);
+// Takes the lock of ".lock" in the folder `root`: the file open as `lock`
+// (opened, with its identity in `file`, when invalid), checked to be the
+// file at that path once taken, and opened again where it is not.
+LockTaken lockImageAt(int root, Fd& lock, ImageId& file, bool wait);
+// Another program waits for the lock of the lock file open as `lock`.
+bool anotherWaitsForLock(int lock);
+
+// A process forked from this one starts with none of the image files,
+// walk holds, pending writes or sync hold of its parent: they belong to open files
+// the parent shares, which the child must neither use nor let go of.
+// (Registered before the first session.)
+void forgetParentsImagesInChildren();
+// In a forked child: the sync hold is the parent's (synchold.cpp).
+void forgetSyncHoldOfParent();
 
 // The image's change count in its lock file `lock`, and one added to it by
 // the caller, who holds the lock.

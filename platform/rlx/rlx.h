@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -143,7 +144,8 @@ QString defaultImageDir();
 // A walk over many entries of a phone image by this thread, while the
 // object lives: the thread's calls keep the image's lock between them
 // while they follow each other, so that each need not take it anew. The
-// lock is let go at least every 20 ms, before a message box waits for its
+// lock is let go at the end of a call during which another program began to
+// wait for it, at least every 20 ms, before a message box waits for its
 // answer, and when the walk ends, so another program waits no longer than
 // that for the image.
 class ImageWalk {
@@ -154,12 +156,28 @@ public:
     ImageWalk& operator=(const ImageWalk&) = delete;
 };
 
+// How long this process waits for a phone image that another program holds
+// (a call's lock, or a sync's hold), and where it says that it waits: `told`
+// gets the words once a wait has lasted a moment (a sync's at once). A wait
+// that outlasts `limit` gives up: the call fails (PHONEFAILURE, saying so),
+// a sync's hold is not held.
+struct ImageWaits {
+    std::chrono::milliseconds limit = std::chrono::minutes(10);
+    std::function<void(const QString& what)> told;
+};
+void setImageWaits(const ImageWaits& waits);
+const ImageWaits& imageWaits();
+
 // One sync of a phone image at a time, whatever the process: while the
 // object lives and held() says so, this process's sync holds the served
-// phone image, and another process's waits for it. Calls of every program
-// go on as ever meanwhile. The wait goes on while `keepWaiting` (asked
-// every 50 ms while another holds the image) says so; a phone image without
-// its lock file is not held.
+// phone image (a lock on the image's folder itself, so that neither
+// ".lock" nor any other file made anew lets another sync in), and another
+// process's waits for it. Calls of every program go on as ever meanwhile.
+// The wait says at once what it waits for (ImageWaits::told), and goes on
+// while `keepWaiting` (asked every 50 ms while another holds the image)
+// says so, up to ImageWaits::limit; a phone image that is not there is not
+// held. One made while another object of the process holds the image
+// shares that one's hold, which lasts as long as that object.
 class ImageSyncHold {
 public:
     explicit ImageSyncHold(const std::function<bool()>& keepWaiting);
@@ -169,11 +187,13 @@ public:
     bool held() const { return m_held; }
     // Whether another process's sync held the image when this one came.
     bool waited() const { return m_waited; }
+    // Lets the image go before the object ends (the sync's writing ended).
+    void release();
 
 private:
-    void release();
     int m_fd = -1;
     bool m_held = false;
+    bool m_shared = false;
     bool m_waited = false;
 };
 

@@ -3,9 +3,10 @@
 // walk over many entries makes several calls per entry, each a session of
 // its own; while the thread's calls follow each other, its next session
 // finds the lock still taken and need not take it again. The lock is let go
-// at a session's end once it has been held for a while, or when the calls
-// stop following each other, and at the walk's end: no other thread or
-// timer is involved, so nothing else holds it.
+// at a session's end once it has been held for a while, when the calls stop
+// following each other or another program waits for it (imagelock_p.h), and
+// at the walk's end: no other thread or timer is involved, so nothing else
+// holds it.
 
 #include <cstdint>
 
@@ -29,6 +30,9 @@ void sessionEnds(int lock);
 // file is closed or another is opened, before a flush waits for it, before a
 // box waits for its answer, and before the thread waits for the PIM store).
 void letGoOfWalkLock();
+// In a forked child: the parent's walk holds the lock of an open file the
+// child shares, which the child must neither use nor let go of.
+void forgetWalkOfParent();
 // The monotonic clock in nanoseconds that bounds a walk's holds (tests set
 // their own; null puts the steady clock back).
 void setWalkClock(int64_t (*now)());

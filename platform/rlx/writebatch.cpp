@@ -6,7 +6,6 @@
 #include "platform/rlx/imagelock_p.h"
 #include "platform/rlx/walklock_p.h"
 #include "platform/system/deferred_sync.h"
-#include "platform/system/forked.h"
 
 #include <QFile>
 #include <QMutex>
@@ -52,20 +51,13 @@ struct PendingImage {
 struct Pending {
     QMutex mutex;
     std::map<QString, std::unique_ptr<PendingImage>> images;
-    uint64_t process = platform::forkGeneration(); // whose writes they are
 };
 
-// This process's pending writes. A process forked from the one that made
-// them starts without: their marker and files are its parent's to use and
-// to let go of (its copies are closed, which unlocks nothing).
+// This process's pending writes.
 Pending& pending()
 {
     // Never destroyed: the flushes that run as the process ends use it.
     static Pending* p = new Pending;
-    if (p->process != platform::forkGeneration()) {
-        p->images.clear();
-        p->process = platform::forkGeneration();
-    }
     return *p;
 }
 
@@ -84,22 +76,14 @@ Fd duplicate(int fd)
 // way through a change meanwhile.
 bool flushImage(PendingImage& image)
 {
-    // The lock this thread's walk holds would keep the flush waiting.
+    // The lock this thread's walk holds would keep the flush waiting; one
+    // that a session of this thread holds is not waited for.
     if (openSessions == 0)
         letGoOfWalkLock();
-    const Fd lock(::openat(image.root.get(), ".lock", O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    bool locked = lock.valid() && ::fstat(lock.get(), &st) == 0 && S_ISREG(st.st_mode);
-    if (locked) {
-        const int how = openSessions > 0 ? LOCK_EX | LOCK_NB : LOCK_EX;
-        int r = 0;
-        while ((r = ::flock(lock.get(), how)) != 0 && errno == EINTR) {
-        }
-        locked = r == 0;
-    }
-    // What it changes in the staging folder is counted as any change is.
-    if (locked)
-        countImageChange(lock.get());
+    Fd lock;
+    ImageId lockFile;
+    const bool locked =
+        lockImageAt(image.root.get(), lock, lockFile, openSessions == 0) == LockTaken::Yes;
     const bool synced = ::syncfs(image.root.get()) == 0;
     // A marker whose writes did not reach the disk, or that a session may be
     // relying on now, is left for a later session to find without its holder.
@@ -152,6 +136,12 @@ PendingImage* pendingImage(const QString& dir, ImageId id, int root)
 
 } // namespace
 
+void forgetPendingWritesOfParent()
+{
+    // Their marker and files are the parent's to use and to let go of.
+    pending().images.clear();
+}
+
 bool bookMarkerHeld(const QString& dir, ImageId id)
 {
     QMutexLocker guard(&pending().mutex);
@@ -170,7 +160,6 @@ bool holdBookMarker(const QString& dir, ImageId id, int root, int staging)
     Fd folder = duplicate(staging);
     if (!folder.valid())
         return false;
-    noteImageChange();
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray name =
             kMarkerLetter + QByteArray::number(QRandomGenerator::global()->generate64(), 16);

@@ -59,6 +59,9 @@ std::vector<CoveredFile> coveredFilesOf(const QByteArray& marker);
 // removes this process's marker and takes the emptied staging folder away.
 void syncImageLater(const QString& dir, ImageId id, int root);
 
+// In a forked child: the pending writes are the parent's.
+void forgetPendingWritesOfParent();
+
 // Sessions open on this thread: a flush run inside one does not wait for the
 // image's lock, which the thread already holds.
 void sessionOpened();

@@ -95,6 +95,40 @@ TEST_F(SilentFailures, EachEndsWithItsReasonAndAStatusOtherThanZero)
     }
 }
 
+// The phone failing at each of its first reads of the phone book's info
+// (as a lock file made a folder during the run makes it): the run tells
+// that failure, never a phone book too full for the store's contacts.
+TEST_F(SilentFailures, APhoneThatFailsDuringTheRunIsNotToldAsAFullPhoneBook)
+{
+    demoData();
+    const Ran first = pelmora({QStringLiteral("VCARD")});
+    ASSERT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
+    QByteArray vcf;
+    for (int n = 1; n <= 30; ++n)
+        vcf += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Person%1;Pat;;;\r\nFN:Pat Person%1\r\nEND:VCARD\r\n")
+                   .arg(n)
+                   .toUtf8();
+    programs::write(path("thirty.vcf"), vcf);
+    ASSERT_EQ(programs::pimstore({QStringLiteral("import-vcf"), path("pim.sqlite"), path("thirty.vcf")}, m_home.path())
+                  .status,
+              0);
+    for (int passed = 0; passed < 4; ++passed) {
+        SCOPED_TRACE(passed);
+        const QString rule = QStringLiteral("OpenFile file=info.log after=%1 hr=ATC_E_PHONEFAILURE").arg(passed);
+        ASSERT_EQ(programs::phoneimage({QStringLiteral("fault"), path("phone"), QStringLiteral("clear")}, m_home.path())
+                      .status,
+                  0);
+        ASSERT_EQ(
+            programs::phoneimage({QStringLiteral("fault"), path("phone"), QStringLiteral("add"), rule}, m_home.path())
+                .status,
+            0);
+        const Ran ran = pelmora({QStringLiteral("VCARD")});
+        EXPECT_NE(ran.status, -1) << "the run did not end by itself";
+        EXPECT_FALSE(ran.err.contains(QStringLiteral("phone book full"))) << ran.err.toStdString();
+        EXPECT_FALSE(ran.err.contains(QStringLiteral("did not fit on the phone"))) << ran.err.toStdString();
+    }
+}
+
 // Both runs see an empty state folder and make the settings at once; one of
 // them syncs and the other finds it running.
 TEST_F(SilentFailures, TwoSilentRunsStartedTogetherOnAnEmptyFolderBothEnd)

@@ -17,11 +17,15 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -148,13 +152,24 @@ QString card(const QString& name, int number)
         .arg(number);
 }
 
-TEST_F(TwoPrograms, TwoPelmorasOnOneStoreAndPhoneEndSoonWithEachEntryOnce)
+// Two state folders on one store and one phone, each made by
+// `completeSyncFolder`: the first holds them, the second's are links to
+// them. Both sync both ways; `synced` cards are on both sides after two
+// runs.
+struct TwoHomes {
+    QString first;
+    QString second;
+    std::optional<rlx::PhoneImage> phone;
+    QString store() const { return first + QStringLiteral("/pim.sqlite"); }
+    QString phoneDir() const { return first + QStringLiteral("/phone"); }
+};
+
+void makeTwoHomes(const QString& under, int synced, TwoHomes* homes, void (*completeSyncFolder)(const QString&))
 {
-    // The first state folder holds the store and the phone; the second's are
-    // links to them. Both sync both ways.
-    const QString first = m_home.path() + QStringLiteral("/first");
-    const QString second = m_home.path() + QStringLiteral("/second");
-    const int synced = 300, added = 20;
+    homes->first = under + QStringLiteral("/first");
+    homes->second = under + QStringLiteral("/second");
+    const QString& first = homes->first;
+    const QString& second = homes->second;
     for (const QString& home : {first, second})
         ASSERT_NO_FATAL_FAILURE(completeSyncFolder(home));
     QDir(first + QStringLiteral("/phone")).removeRecursively();
@@ -162,9 +177,9 @@ TEST_F(TwoPrograms, TwoPelmorasOnOneStoreAndPhoneEndSoonWithEachEntryOnce)
     { outlook::PimStore store(first + QStringLiteral("/pim.sqlite"), true); }
     rlx::PhoneDescription d;
     d.phonebookCapacity = 2000;
-    rlx::PhoneImage phone = rlx::PhoneImage::create(first + QStringLiteral("/phone"), d);
+    homes->phone.emplace(rlx::PhoneImage::create(first + QStringLiteral("/phone"), d));
     for (int i = 0; i < synced; ++i)
-        ASSERT_EQ(phone.addCard(card(QStringLiteral("Name%1").arg(i), i)), com::S_OK);
+        ASSERT_EQ(homes->phone->addCard(card(QStringLiteral("Name%1").arg(i), i)), com::S_OK);
     QDir(second + QStringLiteral("/phone")).removeRecursively();
     QFile::remove(second + QStringLiteral("/pim.sqlite"));
     ASSERT_TRUE(QFile::link(first + QStringLiteral("/phone"), second + QStringLiteral("/phone")));
@@ -172,24 +187,55 @@ TEST_F(TwoPrograms, TwoPelmorasOnOneStoreAndPhoneEndSoonWithEachEntryOnce)
     const QString pelmora = testsupport::buildPath(QStringLiteral(PELMORA_PATH));
     for (int i = 0; i < 2; ++i)
         ASSERT_EQ(programs::run(pelmora, {QStringLiteral("BOTH")}, first).status, Main_Modul::Ok);
+}
+
+// New cards "Phone<n>" on the phone and new contacts "Store<n>" in the
+// store, n from `from` to `to` - 1.
+void addOnBothSides(TwoHomes& homes, const QString& scratch, int from, int to)
+{
+    QByteArray stored;
+    for (int i = from; i < to; ++i) {
+        ASSERT_EQ(homes.phone->addCard(card(QStringLiteral("Phone%1").arg(i), 1000 + i)), com::S_OK);
+        stored += card(QStringLiteral("Store%1").arg(i), 2000 + i)
+                      .replace(QStringLiteral("VERSION:1.0"), QStringLiteral("VERSION:3.0"))
+                      .toUtf8();
+    }
+    programs::write(scratch + QStringLiteral("/store.vcf"), stored);
+    QString error;
+    ASSERT_EQ(outlook::PimStore(homes.store()).importVcf(scratch + QStringLiteral("/store.vcf"), &error), to - from)
+        << error.toStdString();
+}
+
+// Each of "Name<n>" (n below `synced`), "Phone<n>" and "Store<n>" (n below
+// `added`) is once in the store and once on the phone.
+void expectEachOnceOnBothSides(const TwoHomes& homes, int synced, int added)
+{
+    QString phoneText;
+    ASSERT_EQ(homes.phone->dump(&phoneText), com::S_OK);
+    const QString storeText = outlook::PimStore(homes.store(), outlook::OpenMode::ReadOnly).dump(false);
+    const auto count = programs::matchingLines;
+    for (const QString& kind : {QStringLiteral("Name"), QStringLiteral("Phone"), QStringLiteral("Store")})
+        for (int i = 0; i < (kind == u"Name" ? synced : added); ++i) {
+            const QString name = kind + QString::number(i);
+            EXPECT_EQ(count(storeText, QStringLiteral("^  LastName: %1$").arg(name)), 1) << name.toStdString();
+            EXPECT_EQ(count(phoneText, QStringLiteral("^N:%1;").arg(name)), 1) << name.toStdString();
+        }
+}
+
+TEST_F(TwoPrograms, TwoPelmorasOnOneStoreAndPhoneEndSoonWithEachEntryOnce)
+{
+    const int synced = 300, added = 20;
+    TwoHomes homes;
+    ASSERT_NO_FATAL_FAILURE(makeTwoHomes(m_home.path(), synced, &homes, completeSyncFolder));
+    const QString& first = homes.first;
+    const QString& second = homes.second;
+    const QString pelmora = testsupport::buildPath(QStringLiteral(PELMORA_PATH));
 
     // Three times: new entries on each side, then both programs at once.
     const int rounds = 3;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
-        QByteArray stored;
-        for (int i = round * added; i < (round + 1) * added; ++i) {
-            ASSERT_EQ(phone.addCard(card(QStringLiteral("Phone%1").arg(i), 1000 + i)), com::S_OK);
-            stored += card(QStringLiteral("Store%1").arg(i), 2000 + i)
-                          .replace(QStringLiteral("VERSION:1.0"), QStringLiteral("VERSION:3.0"))
-                          .toUtf8();
-        }
-        programs::write(m_home.path() + QStringLiteral("/store.vcf"), stored);
-        QString error;
-        ASSERT_EQ(outlook::PimStore(first + QStringLiteral("/pim.sqlite"))
-                      .importVcf(m_home.path() + QStringLiteral("/store.vcf"), &error),
-                  added)
-            << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(addOnBothSides(homes, m_home.path(), round * added, (round + 1) * added));
         QProcess one, two;
         programs::prepare(one, first, programs::Screen::None);
         programs::prepare(two, second, programs::Screen::None);
@@ -205,17 +251,7 @@ TEST_F(TwoPrograms, TwoPelmorasOnOneStoreAndPhoneEndSoonWithEachEntryOnce)
         EXPECT_LT(clock.elapsed(), 20000);
     }
 
-    QString phoneText;
-    ASSERT_EQ(phone.dump(&phoneText), com::S_OK);
-    const QString storeText =
-        outlook::PimStore(first + QStringLiteral("/pim.sqlite"), outlook::OpenMode::ReadOnly).dump(false);
-    const auto count = programs::matchingLines;
-    for (const QString& kind : {QStringLiteral("Name"), QStringLiteral("Phone"), QStringLiteral("Store")})
-        for (int i = 0; i < (kind == u"Name" ? synced : rounds * added); ++i) {
-            const QString name = kind + QString::number(i);
-            EXPECT_EQ(count(storeText, QStringLiteral("^  LastName: %1$").arg(name)), 1) << name.toStdString();
-            EXPECT_EQ(count(phoneText, QStringLiteral("^N:%1;").arg(name)), 1) << name.toStdString();
-        }
+    expectEachOnceOnBothSides(homes, synced, rounds * added);
 }
 
 // Two Pelmoras of two state folders, each with a phone of its own, share one
@@ -281,6 +317,146 @@ TEST_F(TwoPrograms, TwoPhonesOnOneStoreAddEachNewContactOnce)
             EXPECT_EQ(programs::matchingLines(phoneText, QStringLiteral("^N:%1;").arg(name)), 1) << name.toStdString();
         }
     }
+}
+
+// Starts a sync of the first home and stops it (as Ctrl-Z does) once it
+// writes to the phone, its hold of the phone taken.
+void startAndStopWhileWriting(QProcess& one, const TwoHomes& homes, const QString& pelmora)
+{
+    const std::optional<uint64_t> before = rlx::imageChangeCount(homes.phoneDir());
+    ASSERT_TRUE(before);
+    programs::prepare(one, homes.first, programs::Screen::None);
+    one.start(pelmora, {QStringLiteral("BOTH")});
+    ASSERT_TRUE(one.waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const std::optional<uint64_t> now = rlx::imageChangeCount(homes.phoneDir());
+            return one.state() == QProcess::NotRunning || (now && *now >= *before + 20);
+        },
+        testsupport::kLongWaitMs, 1));
+    ASSERT_EQ(one.state(), QProcess::Running) << "the sync ended before it could be stopped";
+    ASSERT_EQ(::kill(pid_t(one.processId()), SIGSTOP), 0);
+}
+
+// The bytes of the store and of every file of the phone, read past every
+// lock.
+QByteArray bothSidesAsFiles(const TwoHomes& homes)
+{
+    QByteArray all;
+    QDirIterator files(homes.phoneDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList names;
+    while (files.hasNext())
+        names << files.next();
+    names.sort();
+    names << homes.store();
+    for (const QString& name : names) {
+        QFile file(name);
+        all += name.toUtf8() + '\n';
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
+    return all;
+}
+
+// Waits until `process` has ended or its error output so far (gathered in
+// `err`) holds `text`.
+bool endsOrSays(QProcess& process, QString& err, const QString& text)
+{
+    return testsupport::waitUntil([&] {
+        process.waitForReadyRead(5);
+        err += QString::fromLocal8Bit(process.readAllStandardError());
+        return process.state() == QProcess::NotRunning || err.contains(text);
+    });
+}
+
+TEST_F(TwoPrograms, ALockFileMadeAnewDuringASyncLetsNoOtherSyncOfThePhoneIn)
+{
+    const int synced = 50, added = 200;
+    TwoHomes homes;
+    ASSERT_NO_FATAL_FAILURE(makeTwoHomes(m_home.path(), synced, &homes, completeSyncFolder));
+    const QString pelmora = testsupport::buildPath(QStringLiteral(PELMORA_PATH));
+    const QByteArray lock = QFile::encodeName(homes.phoneDir() + QStringLiteral("/.lock"));
+    struct Case {
+        const char* name;
+        std::function<bool()> change;
+    };
+    const Case cases[] = {
+        {"removed", [&] { return ::unlink(lock.constData()) == 0; }},
+        {"replaced by a copy of itself",
+         [&] {
+             return QFile::copy(QFile::decodeName(lock), QFile::decodeName(lock + ".copy"))
+                    && ::rename((lock + ".copy").constData(), lock.constData()) == 0;
+         }},
+    };
+    int added_so_far = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(addOnBothSides(homes, m_home.path(), added_so_far, added_so_far + added));
+        added_so_far += added;
+        QProcess one, two;
+        ASSERT_NO_FATAL_FAILURE(startAndStopWhileWriting(one, homes, pelmora));
+        ASSERT_TRUE(c.change());
+        // The other sync starts while the first is under way: it waits for
+        // the first, which then goes on.
+        programs::prepare(two, homes.second, programs::Screen::None);
+        two.start(pelmora, {QStringLiteral("BOTH")});
+        QString err;
+        const bool waitsOrEnded = endsOrSays(two, err, QStringLiteral("Waiting for another sync"));
+        ::kill(pid_t(one.processId()), SIGCONT);
+        ASSERT_TRUE(waitsOrEnded);
+        EXPECT_EQ(two.state(), QProcess::Running) << "the other sync ran while the first was under way";
+        const programs::Ran ranOne = programs::finish(one);
+        const programs::Ran ranTwo = programs::finish(two);
+        EXPECT_EQ(ranOne.status, Main_Modul::Ok) << ranOne.err.toStdString();
+        EXPECT_EQ(ranTwo.status, Main_Modul::Ok) << (err + ranTwo.err).toStdString();
+    }
+    expectEachOnceOnBothSides(homes, synced, added_so_far);
+}
+
+TEST_F(TwoPrograms, ASyncBehindAStoppedOneSaysAtOnceThatItWaitsAndEndsAtItsLimitHavingChangedNothing)
+{
+    const int synced = 50, added = 200;
+    TwoHomes homes;
+    ASSERT_NO_FATAL_FAILURE(makeTwoHomes(m_home.path(), synced, &homes, completeSyncFolder));
+    ASSERT_NO_FATAL_FAILURE(addOnBothSides(homes, m_home.path(), 0, added));
+    // The second home waits three seconds instead of ten minutes.
+    namespace reg = Registry_funktions;
+    qputenv("CORVINA_HOME", QFile::encodeName(homes.second));
+    ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncWaitSeconds"),
+                                   reg::RegVariant(int32_t(3))));
+    qputenv("CORVINA_HOME", m_home.path().toLocal8Bit());
+    const QString pelmora = testsupport::buildPath(QStringLiteral(PELMORA_PATH));
+    QProcess one, two;
+    ASSERT_NO_FATAL_FAILURE(startAndStopWhileWriting(one, homes, pelmora));
+    struct GoOn {
+        QProcess& one;
+        ~GoOn() { ::kill(pid_t(one.processId()), SIGCONT); }
+    } goOn{one};
+    const QByteArray before = bothSidesAsFiles(homes);
+    programs::prepare(two, homes.second, programs::Screen::None);
+    QElapsedTimer clock;
+    clock.start();
+    two.start(pelmora, {QStringLiteral("BOTH")});
+    QString err;
+    ASSERT_TRUE(endsOrSays(two, err, QStringLiteral("Waiting for")));
+    const qint64 firstWordMs = clock.elapsed();
+    EXPECT_EQ(two.state(), QProcess::Running) << "it ended before it said that it waits: " << err.toStdString();
+    const programs::Ran ranTwo = programs::finish(two);
+    const qint64 endedMs = clock.elapsed();
+    err += ranTwo.err;
+    std::printf("behind a stopped sync: the first word after %lld ms, the end after %lld ms (limit 3000 ms)\n",
+                static_cast<long long>(firstWordMs), static_cast<long long>(endedMs));
+    EXPECT_EQ(ranTwo.status, Main_Modul::RunErrors) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Another sync of this phone is running"))) << err.toStdString();
+    EXPECT_EQ(bothSidesAsFiles(homes), before);
+
+    // The first goes on and ends; the second's next run does its work.
+    ::kill(pid_t(one.processId()), SIGCONT);
+    const programs::Ran ranOne = programs::finish(one);
+    EXPECT_EQ(ranOne.status, Main_Modul::Ok) << ranOne.err.toStdString();
+    const programs::Ran again = programs::run(pelmora, {QStringLiteral("BOTH")}, homes.second);
+    EXPECT_EQ(again.status, Main_Modul::Ok) << again.err.toStdString();
+    expectEachOnceOnBothSides(homes, synced, added);
 }
 
 } // namespace

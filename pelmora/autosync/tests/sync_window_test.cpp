@@ -6,6 +6,10 @@
 
 #include "pelmora/foundation/calendar.h"
 
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace autosynctest {
 namespace {
 
@@ -73,6 +77,119 @@ TEST_F(SyncWindow, WritingThePhoneIntoOutlookLeavesTheWindow)
         // The entry Outlook holds already is found there, not written again.
         EXPECT_EQ(int(storeDump().count(QStringLiteral("Phone June"))), 1) << storeDump().toStdString();
     }
+}
+
+// Whether a sync of another process could hold the phone now.
+bool anotherProcessCanHoldThePhone()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlx::ImageSyncHold hold([] { return false; });
+        ::_exit(hold.held() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The window's sync holds the phone while it writes, and lets it go before
+// its summary waits for the user to close it.
+TEST_F(SyncWindow, TheWindowsSyncLetsThePhoneGoBeforeItsSummaryShows)
+{
+    struct AskingWindow : Window {
+        std::optional<bool> phoneFree;
+        void showSummary() override
+        {
+            Window::showSummary();
+            phoneFree = anotherProcessCanHoldThePhone();
+        }
+    } asking;
+    addAppointment(QStringLiteral("Store March"), at(2026, 3, 4));
+    auto& p = prog();
+    p.SyncTyp = 3;
+    p.GlobalCommandSilent = 0;
+    AutoSync::setRunWindow(&asking);
+    asking.setPickers(p.SyncWindowStart, p.SyncWindowEnd);
+    ASSERT_TRUE(RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths));
+    ASSERT_TRUE(anotherProcessCanHoldThePhone());
+    p.LogPendingFlag = -1;
+    AutoSync::SyncMain();
+    AutoSync::setRunWindow(nullptr);
+    ASSERT_TRUE(asking.phoneFree.has_value()) << asking.calls.join(u',').toStdString();
+    EXPECT_TRUE(*asking.phoneFree);
+}
+
+// Another process's sync of the phone, holding it until the object ends.
+class OtherSync {
+public:
+    OtherSync()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        int held[2];
+        if (::pipe(held) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(fds[1]);
+            ::close(held[0]);
+            const rlx::ImageSyncHold hold([] { return false; });
+            const char answer = hold.held() ? 'y' : 'n';
+            (void)!::write(held[1], &answer, 1);
+            char end = 0;
+            (void)!::read(fds[0], &end, 1);
+            ::_exit(0);
+        }
+        ::close(fds[0]);
+        ::close(held[1]);
+        m_end = fds[1];
+        char answer = 0;
+        m_held = ::read(held[0], &answer, 1) == 1 && answer == 'y';
+        ::close(held[0]);
+    }
+    ~OtherSync()
+    {
+        if (m_end >= 0)
+            ::close(m_end);
+        int status = 0;
+        if (m_child > 0)
+            ::waitpid(m_child, &status, 0);
+    }
+    OtherSync(const OtherSync&) = delete;
+    OtherSync& operator=(const OtherSync&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    pid_t m_child = -1;
+    int m_end = -1;
+    bool m_held = false;
+};
+
+// The window's sync behind another process's sync of the phone says that it
+// waits; cancelled, it ends without changing anything.
+TEST_F(SyncWindow, TheWindowsSyncCancelledWhileItWaitsForAnotherChangesNothing)
+{
+    addAppointment(QStringLiteral("Store March"), at(2026, 3, 4));
+    auto& p = prog();
+    p.SyncTyp = 3;
+    p.GlobalCommandSilent = 0;
+    AutoSync::setRunWindow(&window);
+    window.setPickers(p.SyncWindowStart, p.SyncWindowEnd);
+    ASSERT_TRUE(RLX::RLXInfoAll(p.RLXFileStore, p.MobilePaths));
+    const QString phoneBefore = phoneDump();
+    const QString storeBefore = storeDump();
+    {
+        const OtherSync other;
+        ASSERT_TRUE(other.held());
+        progress.cancelAt = 1;
+        boxes.expect(QStringLiteral("Another sync of this phone is running"));
+        AutoSync::SyncMain();
+    }
+    AutoSync::setRunWindow(nullptr);
+    EXPECT_TRUE(progress.texts.join(u'\n').contains(QStringLiteral("Waiting for another sync")))
+        << progress.texts.join(u'\n').toStdString();
+    EXPECT_EQ(phoneDump(), phoneBefore);
+    EXPECT_EQ(storeDump(), storeBefore);
 }
 
 } // namespace

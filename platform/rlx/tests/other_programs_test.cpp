@@ -3,6 +3,7 @@
 // file times: the programs here see every file time in whole hours, as a
 // file system with whole-second times shows a change within its second.
 
+#include "platform/com/errorinfo.h"
 #include "platform/rlx/tests/serverfixture.h"
 #include "platform/testsupport/waiting.h"
 
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,7 +21,6 @@ namespace {
 
 using namespace com;
 using rlxtest::RlxServerTest;
-using rlxtest::waitsForFileLock;
 
 // A program using the image in `dir` from start to end (tests/image_user.cpp),
 // on a file system with coarse times.
@@ -133,7 +134,7 @@ TEST_F(RlxServerTest, AWalkWhoseLockFileWasReplacedTakesTheNewOneBeforeItWrites)
     bool answered = false;
     EXPECT_TRUE(testsupport::waitUntil([&] {
         answered = QFile::exists(m_dir + QStringLiteral("/telecom/pb/2.vcf"));
-        return answered || waitsForFileLock(user.pid());
+        return answered || rlxtest::waitsForImageLock(m_dir);
     }));
     ::flock(other, LOCK_UN);
     ::close(other);
@@ -141,6 +142,38 @@ TEST_F(RlxServerTest, AWalkWhoseLockFileWasReplacedTakesTheNewOneBeforeItWrites)
     EXPECT_EQ(user.answer(), QStringLiteral("2.vcf"));
     EXPECT_EQ(user.ask(QStringLiteral("end-walk")), QString());
     EXPECT_EQ(file(QStringLiteral("telecom/pb/2.vcf")), card(2).simplified().toLatin1());
+}
+
+// A program that keeps the image's lock and never lets it go (stopped, say):
+// a call says at once what it waits for, gives up at the limit with what to
+// do, and the call after the other let go works again.
+TEST_F(RlxServerTest, ACallBehindAProgramThatKeepsTheLockSaysSoAndGivesUpAtTheLimit)
+{
+    auto s = store();
+    ASSERT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList());
+    const int other = ::open(QFile::encodeName(m_dir + QStringLiteral("/.lock")).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    QStringList told;
+    rlx::ImageWaits waits;
+    waits.limit = std::chrono::milliseconds(400);
+    waits.told = [&](const QString& what) { told << what; };
+    rlx::setImageWaits(waits);
+    struct PutBack {
+        ~PutBack() { rlx::setImageWaits(rlx::ImageWaits()); }
+    } putBack;
+    HRESULT result = S_OK;
+    EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf", &result), QStringList());
+    EXPECT_EQ(result, rlx::code::PHONEFAILURE);
+    const std::optional<com::ErrorInfo> info = com::GetErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->description.contains(QStringLiteral("Another program has kept the phone")))
+        << info->description.toStdString();
+    EXPECT_EQ(told, QStringList({QStringLiteral("Waiting for the phone: another program is using it.")}));
+    ::flock(other, LOCK_UN);
+    ::close(other);
+    EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf", &result), QStringList());
+    EXPECT_EQ(result, S_OK);
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 
 namespace rlxtest {
 
@@ -28,6 +30,41 @@ inline bool waitsForFileLock(qint64 pid)
             return true;
     }
     return false;
+}
+
+// Whether a program waits for the lock of the image in `dir`: it holds the
+// pending byte of its lock file.
+inline bool waitsForImageLock(const QString& dir)
+{
+    const int fd = ::open(QFile::encodeName(dir + QStringLiteral("/.lock")).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock pending {};
+    pending.l_type = F_WRLCK;
+    pending.l_whence = SEEK_SET;
+    pending.l_start = 0;
+    pending.l_len = 1;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &pending) == 0 && pending.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// Another program's wait for the image's lock file open as `fd`, as the
+// README asks of one: it holds byte 0 of the file (an open-file-description
+// lock) while it waits, so that a walk holding the lock sees it.
+inline bool waitForImageLock(int fd)
+{
+    struct flock pending {};
+    pending.l_type = F_WRLCK;
+    pending.l_whence = SEEK_SET;
+    pending.l_start = 0;
+    pending.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLKW, &pending) != 0)
+        return false;
+    const bool got = ::flock(fd, LOCK_EX) == 0;
+    pending.l_type = F_UNLCK;
+    ::fcntl(fd, F_OFD_SETLK, &pending);
+    return got;
 }
 
 class RlxServerTest : public testsupport::TestEnv {

@@ -141,6 +141,8 @@ TEST_F(RlxServerTest, AWalkThatLetsTheLockGoStandsAsideUntilAWaitingProgramHasIt
     WalkClock clock;
     auto s = store();
     const QByteArray lockFile = QFile::encodeName(m_dir + QStringLiteral("/.lock"));
+    // The walk's clock stands still, so that nothing but the waiting
+    // program makes the walk let the lock go.
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         std::atomic<int> step{0};
@@ -154,7 +156,7 @@ TEST_F(RlxServerTest, AWalkThatLetsTheLockGoStandsAsideUntilAWaitingProgramHasIt
             // Another program asks for the image while the walk holds it.
             waiter = std::thread([&] {
                 const int fd = ::open(lockFile.constData(), O_RDWR | O_CLOEXEC);
-                if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) {
+                if (fd >= 0 && rlxtest::waitForImageLock(fd)) {
                     waiterGotIt = ++step;
                     ::flock(fd, LOCK_UN);
                 }
@@ -162,13 +164,10 @@ TEST_F(RlxServerTest, AWalkThatLetsTheLockGoStandsAsideUntilAWaitingProgramHasIt
                     ::close(fd);
             });
             ASSERT_TRUE(testsupport::waitUntil([] { return waitsForFileLock(::getpid()); }));
-            // The calls go on 1 ms apart; the one that ends the hold, and at
+            // The call during which it began to wait ends the hold, and at
             // once the next one: the other program has had the image between
             // them.
-            for (int ms = 1; ms <= 18; ++ms) {
-                clock.advanceMs(1);
-                list(*s, "\\telecom\\pb\\1.vcf");
-            }
+            list(*s, "\\telecom\\pb\\1.vcf");
             list(*s, "\\telecom\\pb\\1.vcf");
             walkGotIt = ++step;
         }
@@ -253,13 +252,13 @@ TEST_F(RlxServerTest, AProcessForkedDuringAWalkWaitsForTheImageAndWritesItsOwnFi
             // the hold: its call waits for the parent's walk to let go.
             ::_exit(write(*s, "\\telecom\\pb\\new.vcf", "child") == S_OK ? 0 : 1);
         }
-        // The child waits for the lock (the kernel lists its request), or
+        // The child waits for the lock (it holds the lock file's pending byte), or
         // it has ended: it took the image the walk holds.
         int status = 0;
         bool ended = false;
         ASSERT_TRUE(testsupport::waitUntil([&] {
             ended = ended || ::waitpid(child, &status, WNOHANG) == child;
-            return ended || waitsForFileLock(child);
+            return ended || rlxtest::waitsForImageLock(m_dir);
         }));
         EXPECT_FALSE(ended) << "the forked process wrote to the image while the walk held it";
         if (ended)
