@@ -129,8 +129,11 @@ int Main()
         p.GlobalCommandSilent = -1;
         enterSilentMode();
         // A silent sync waits for another sync of the phone before it opens
-        // anything: the other holds the store too while it writes.
-        if (SilentSyncCommandLine() && !(phoneHold = AutoSync::holdPhoneForSilentRun()))
+        // anything: the other holds the store too while it writes. A second
+        // run of this state folder waits for nothing: it is told that
+        // Pelmora runs already and ends.
+        if (SilentSyncCommandLine() && !forms::App().PrevInstance &&
+            !(phoneHold = AutoSync::holdPhoneForSilentRun()))
             return runStatus() = RunErrors;
     }
     AutoSync::usePhoneWaits();

@@ -459,4 +459,33 @@ TEST_F(TwoPrograms, ASyncBehindAStoppedOneSaysAtOnceThatItWaitsAndEndsAtItsLimit
     expectEachOnceOnBothSides(homes, synced, added);
 }
 
+// A second silent run of the same state folder finds the first running: it
+// says so and ends at once, with no wait for the phone the first holds.
+TEST_F(TwoPrograms, ASecondSilentRunOfTheSameStateFolderEndsAtOnceAsAlreadyRunning)
+{
+    TwoHomes homes;
+    ASSERT_NO_FATAL_FAILURE(makeTwoHomes(m_home.path(), 50, &homes, completeSyncFolder));
+    ASSERT_NO_FATAL_FAILURE(addOnBothSides(homes, m_home.path(), 0, 200));
+    namespace reg = Registry_funktions;
+    qputenv("CORVINA_HOME", QFile::encodeName(homes.first));
+    ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncWaitSeconds"),
+                                   reg::RegVariant(int32_t(3))));
+    qputenv("CORVINA_HOME", m_home.path().toLocal8Bit());
+    const QString pelmora = testsupport::buildPath(QStringLiteral(PELMORA_PATH));
+    QProcess one;
+    ASSERT_NO_FATAL_FAILURE(startAndStopWhileWriting(one, homes, pelmora));
+    struct GoOn {
+        QProcess& one;
+        ~GoOn() { ::kill(pid_t(one.processId()), SIGCONT); }
+    } goOn{one};
+    const programs::Ran second = programs::run(pelmora, {QStringLiteral("BOTH")}, homes.first);
+    EXPECT_EQ(second.status, Main_Modul::AlreadyRunning) << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains(QStringLiteral("Pelmora is already running"))) << second.err.toStdString();
+    EXPECT_FALSE(second.err.contains(QStringLiteral("Waiting for"))) << second.err.toStdString();
+
+    ::kill(pid_t(one.processId()), SIGCONT);
+    const programs::Ran ranOne = programs::finish(one);
+    EXPECT_EQ(ranOne.status, Main_Modul::Ok) << ranOne.err.toStdString();
+}
+
 } // namespace
