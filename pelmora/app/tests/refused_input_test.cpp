@@ -75,11 +75,10 @@ TEST_F(RefusedInput, ArgumentsOfAnyLengthEndInAMessageOrARun)
 }
 
 // A card of the phone too large for the reader (more lines than its 16-bit
-// count) and an appointment with a text too long to cut off: the card is
-// refused by its file with the reason, in the error output, the log and the
-// summary, and stays on the phone as it is; the appointment's report names
-// its file too. Every other card and appointment of the run is taken, and a
-// second run takes nothing twice.
+// count): it is refused by its file with the reason, in the error output,
+// the log and the summary, and stays on the phone as it is. An appointment
+// with a text longer than a 16-bit position is read whole. Every other card
+// and appointment of the run is taken, and a second run takes nothing twice.
 TEST_F(RefusedInput, OneBadPhoneEntryCostsNoOther)
 {
     ASSERT_EQ(programs::phoneimage({QStringLiteral("create"), phone()}, m_home.path()).status, 0);
@@ -121,8 +120,7 @@ TEST_F(RefusedInput, OneBadPhoneEntryCostsNoOther)
                                                 "\\telecom\\pb\\2.vcf)\n")
                                      .arg(refused)))
         << ran.err.toStdString();
-    EXPECT_TRUE(ran.err.contains(QStringLiteral("error 6: Overflow (phone entry \\telecom\\cal\\2.vcs)\n")))
-        << ran.err.toStdString();
+    EXPECT_FALSE(ran.err.contains(QStringLiteral("\\telecom\\cal\\2.vcs"))) << ran.err.toStdString();
     EXPECT_TRUE(ran.err.contains(QStringLiteral("Phone entries not read (see the log):\t\t\\telecom\\pb\\2.vcf\n")))
         << ran.err.toStdString();
     QString logged = log();
@@ -135,6 +133,7 @@ TEST_F(RefusedInput, OneBadPhoneEntryCostsNoOther)
     const QString taken = outlook::PimStore(store()).dump(false);
     for (const char* text : {"LastName: Alpha", "LastName: Gamma", "Subject: Dentist", "Subject: Dinner"})
         EXPECT_EQ(taken.count(QString::fromLatin1(text)), 1) << text << "\n" << taken.toStdString();
+    EXPECT_EQ(taken.count(QString(40000, u'x')), 1);
     EXPECT_FALSE(taken.contains(QStringLiteral("Big")));
     EXPECT_EQ(programs::bytes(path("phone/telecom/pb/2.vcf")), bigCard);
 
@@ -144,6 +143,7 @@ TEST_F(RefusedInput, OneBadPhoneEntryCostsNoOther)
     const QString second = outlook::PimStore(store()).dump(false);
     for (const char* text : {"LastName: Alpha", "LastName: Gamma", "Subject: Dentist", "Subject: Dinner"})
         EXPECT_EQ(second.count(QString::fromLatin1(text)), 1) << text;
+    EXPECT_EQ(second.count(QString(40000, u'x')), 1);
     EXPECT_EQ(programs::bytes(path("phone/telecom/pb/2.vcf")), bigCard);
 }
 

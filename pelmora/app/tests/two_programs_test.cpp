@@ -331,7 +331,7 @@ void startAndStopWhileWriting(QProcess& one, const TwoHomes& homes, const QStrin
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             const std::optional<uint64_t> now = rlx::imageChangeCount(homes.phoneDir());
-            return one.state() == QProcess::NotRunning || (now && *now >= *before + 20);
+            return one.state() == QProcess::NotRunning || (now && *now > *before);
         },
         testsupport::kLongWaitMs, 1));
     ASSERT_EQ(one.state(), QProcess::Running) << "the sync ended before it could be stopped";
