@@ -60,15 +60,6 @@ bool lockPendingByte(int lock, short type)
     return rc == 0;
 }
 
-// 0 when taken, else errno (EWOULDBLOCK while another holds it).
-int tryLock(int lock)
-{
-    int rc;
-    while ((rc = ::flock(lock, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    return rc == 0 ? 0 : errno;
-}
-
 // The lock file ".lock" of the folder `root`, made when missing; invalid
 // when it can't be opened or is not a regular file.
 Fd openLock(int root, ImageId* file)
@@ -290,6 +281,14 @@ void ImageLock::changing()
     m_changed = true;
     // The thread's own change: what it learnt stands.
     m_image->count = countImageChange(lock());
+}
+
+int tryLock(int fd)
+{
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    return rc == 0 ? 0 : errno;
 }
 
 } // namespace rlx::detail

@@ -101,6 +101,9 @@ LockTaken takeLockFile(int lock, bool wait);
 LockTaken lockImageAt(int root, Fd& lock, ImageId& file, bool wait);
 // Another program waits for the lock of the lock file open as `lock`.
 bool anotherWaitsForLock(int lock);
+// An exclusive flock of `fd` without waiting: 0 when taken, else errno
+// (EWOULDBLOCK while another holds it).
+int tryLock(int fd);
 
 // A process forked from this one starts with none of the image files,
 // walk holds, pending writes or sync hold of its parent: they belong to open files

@@ -26,15 +26,6 @@ namespace rlx {
 
 namespace {
 
-// 0 when taken, else errno (EWOULDBLOCK while another holds it).
-int tryLock(int fd)
-{
-    int rc;
-    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    return rc == 0 ? 0 : errno;
-}
-
 // This process's hold: the folder locked by the first object, which later
 // ones share while it lives.
 struct ProcessHold {
@@ -95,7 +86,7 @@ ImageSyncHold::ImageSyncHold(const std::function<bool()>& keepWaiting)
         platform::Fd folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folder.valid())
             return;
-        const int error = tryLock(folder.get());
+        const int error = detail::tryLock(folder.get());
         if (error == 0) {
             if (sameFile(folder.get(), path)) {
                 m_fd = folder.release();
