@@ -189,13 +189,14 @@ TEST_F(RlxServerTest, AWalkLooksAgainAtTheImageEachTimeItTakesTheLock)
     card.write("seven");
     card.close();
     const QByteArray lockFile = QFile::encodeName(m_dir + QStringLiteral("/.lock"));
-    // Another program that waits for the lock, does `change` with it taken
-    // and lets it go, while the walk's calls follow each other.
+    // Another program that waits for the lock (as the README asks of one),
+    // does `change` with it taken and lets it go, while the walk's calls
+    // follow each other.
     const auto whileTheWalkGoesOn = [&](const std::function<void()>& change) {
         std::atomic<bool> changed{false};
         std::thread program([&] {
             const int fd = ::open(lockFile.constData(), O_RDWR | O_CLOEXEC);
-            if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) {
+            if (fd >= 0 && rlxtest::waitForImageLock(fd)) {
                 change();
                 ::flock(fd, LOCK_UN);
             }

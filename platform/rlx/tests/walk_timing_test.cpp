@@ -60,7 +60,8 @@ TEST_F(RlxServerTest, AnotherProgramWaitsForTheImageLittleWhileAWalkReadsOrWrite
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const double ratio = testsupport::lowestRatio(1.0, [&] {
-            // The other program: a lock file of its own, taken and let go
+            // The other program: a lock file of its own, taken as the
+            // README asks of one (waiting on its pending byte) and let go
             // again now and then while the walk goes on.
             std::vector<double> waitsMs;
             std::atomic<bool> done{false};
@@ -68,8 +69,11 @@ TEST_F(RlxServerTest, AnotherProgramWaitsForTheImageLittleWhileAWalkReadsOrWrite
                 while (int(waitsMs.size()) < kTries) {
                     const int fd = ::open(lockFile.constData(), O_RDWR | O_CLOEXEC);
                     const Clock::time_point asked = Clock::now();
-                    ::flock(fd, LOCK_EX);
+                    const bool got = rlxtest::waitForImageLock(fd);
                     waitsMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+                    if (!got)
+                        ADD_FAILURE() << "the other program did not get the lock";
+                    ::flock(fd, LOCK_UN);
                     ::close(fd);
                     std::this_thread::sleep_for(std::chrono::milliseconds(3));
                 }
