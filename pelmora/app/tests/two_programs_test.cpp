@@ -327,6 +327,10 @@ void startAndStopWhileWriting(QProcess& one, const TwoHomes& homes, const QStrin
     const std::optional<uint64_t> before = rlx::imageChangeCount(homes.phoneDir());
     ASSERT_TRUE(before);
     programs::prepare(one, homes.first, programs::Screen::None);
+    // A session of its own: a stopped process in this process's group gets
+    // SIGHUP and SIGCONT from the kernel when another process's end leaves
+    // the group orphaned, as one of several test programs run at once may.
+    one.setChildProcessModifier([] { ::setsid(); });
     one.start(pelmora, {QStringLiteral("BOTH")});
     ASSERT_TRUE(one.waitForStarted());
     ASSERT_TRUE(testsupport::waitUntil(
@@ -430,11 +434,9 @@ TEST_F(TwoPrograms, ALockFileMadeAnewDuringASyncLetsNoOtherSyncOfThePhoneIn)
     expectEachOnceOnBothSides(homes, synced, added_so_far);
 }
 
-// Not run by default: on a loaded machine (six copies of the two-program
-// tests at once) the waiting sync sometimes ends with status 0 before its
-// limit and the phone's files change while the first, stopped, holds the
-// phone; run it with --gtest_also_run_disabled_tests.
-TEST_F(TwoPrograms, DISABLED_ASyncBehindAStoppedOneSaysAtOnceThatItWaitsAndEndsAtItsLimitHavingChangedNothing)
+// The first sync stopped (Ctrl-Z) while it holds the phone: the second says
+// at once that it waits, and ends at its limit having changed nothing.
+TEST_F(TwoPrograms, ASyncBehindAStoppedOneSaysAtOnceThatItWaitsAndEndsAtItsLimitHavingChangedNothing)
 {
     const int synced = 50, added = 200;
     TwoHomes homes;
