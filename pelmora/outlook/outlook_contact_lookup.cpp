@@ -12,6 +12,7 @@
 #include "pelmora/tables/plmadodb.h"
 
 #include <functional>
+#include <optional>
 
 using adodb::Recordset;
 
@@ -100,6 +101,10 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
         auto items = folder->Items();
         items->Sort(QStringLiteral("[LastName]"), 2);
         const int position = table.AbsolutePosition();
+        // The row looked up: a hit's compare leaves the table on the row it
+        // matched, which may be another card of the same names.
+        const std::optional<adodb::BookmarkValue> own =
+            table.isEOF() || table.isBOF() ? std::nullopt : std::optional(table.Bookmark());
         const QString first = rowaccess::text(table, "FirstName");
         const QString last = rowaccess::text(table, "LastName");
         const auto firstTerm = nameTerm("[FirstName] =", first);
@@ -136,8 +141,30 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
                 }
             } else if (p.AutoSyncRunning) {
                 tested.uid = rowaccess::text(hits, "UID");
-                if (const SnapshotStep& step = snapshotStep())
-                    step(hits, table);
+                // The hit is weighed against the snapshot of the card looked
+                // up, not of the card a compare stopped on; the table then
+                // goes on from where the compare left it.
+                if (const SnapshotStep& step = snapshotStep()) {
+                    if (!own) {
+                        step(hits, table);
+                    } else {
+                        const bool atEnd = table.isEOF();
+                        const bool atStart = !atEnd && table.isBOF();
+                        const std::optional<adodb::BookmarkValue> here =
+                            atEnd || atStart ? std::nullopt : std::optional(table.Bookmark());
+                        table.setBookmark(*own);
+                        step(hits, table);
+                        if (here) {
+                            table.setBookmark(*here);
+                        } else if (atEnd) {
+                            table.MoveLast();
+                            table.MoveNext();
+                        } else {
+                            table.MoveFirst();
+                            table.MovePrevious();
+                        }
+                    }
+                }
             }
             hits.MoveFirst();
             hits.Delete();

@@ -261,4 +261,72 @@ TEST_F(ReRun, TwoEditsOfACardInOneStepOfAFileSystemsCoarseTimesBothArrive)
     EXPECT_GE(inOneStep, 1) << "no two edits fell into one step";
 }
 
+// Two contacts of the same names, each on both sides: one of them changed on
+// one side arrives on the other in its own place, under each sync type that
+// carries that side's changes; neither side then holds the old version too.
+TEST_F(ReRun, AChangeOfOneOfTwoContactsOfTheSameNameArrivesInItsPlace)
+{
+    struct Case {
+        const char* name;
+        int syncType;
+        bool onPhone; // the change is made on the phone, else in the store
+    };
+    const Case cases[] = {
+        {"store, sync type 2", 2, false},
+        {"store, complete sync", 4, false},
+        {"phone, complete sync", 4, true},
+    };
+    const auto card = [](const char* uid, const char* number) {
+        return QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:%1\r\nN:Berger;Anna;;;\r\nFN:Anna Berger\r\n"
+                              "TEL;TYPE=CELL:%2\r\nEND:VCARD\r\n")
+            .arg(QLatin1String(uid), QLatin1String(number))
+            .toLatin1();
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = at(m_home.path(), "state") + QString::number(++n);
+        prepare(home, 0);
+        namespace reg = Registry_funktions;
+        ASSERT_TRUE(reg::RegValueWrite(reg::HKEY_LOCAL_MACHINE, reg::SettingsKey, QStringLiteral("SyncTyp"),
+                                       reg::RegVariant(int32_t(c.syncType))));
+        const QString cards = at(home, "cards.vcf");
+        programs::write(cards, card("c0", "+49 170 5551000") + card("c1", "+49 171 1000"));
+        ASSERT_EQ(programs::pimstore({QStringLiteral("import-vcf"), at(home, "pim.sqlite"), cards}, home).status, 0);
+        const Ran first = both(home);
+        ASSERT_EQ(first.status, Main_Modul::Ok) << first.err.toStdString();
+
+        if (c.onPhone) {
+            QDir book(at(home, "phone/telecom/pb"));
+            QString file;
+            for (const QString& name : book.entryList({QStringLiteral("*.vcf")}, QDir::Files))
+                if (programs::bytes(book.filePath(name)).contains("171 1000"))
+                    file = book.filePath(name);
+            ASSERT_FALSE(file.isEmpty());
+            programs::write(file, programs::bytes(file).replace("171 1000", "171 1999"));
+        } else {
+            programs::write(cards, card("c1", "+49 171 1999"));
+            ASSERT_EQ(programs::pimstore({QStringLiteral("import-vcf"), at(home, "pim.sqlite"), cards}, home).status, 0);
+        }
+        const Ran changed = both(home);
+        EXPECT_EQ(changed.status, Main_Modul::Ok) << changed.err.toStdString();
+        const Ran again = both(home);
+        EXPECT_EQ(again.status, Main_Modul::Ok) << again.err.toStdString();
+
+        QByteArray phone;
+        QDir book(at(home, "phone/telecom/pb"));
+        const QStringList files = book.entryList({QStringLiteral("*.vcf")}, QDir::Files);
+        for (const QString& name : files)
+            phone += programs::bytes(book.filePath(name));
+        const QString store = storeText(home);
+        EXPECT_EQ(files.size(), 2) << phone.toStdString();
+        EXPECT_EQ(phone.count("171 1999"), 1) << phone.toStdString();
+        EXPECT_EQ(phone.count("171 1000"), 0) << phone.toStdString();
+        EXPECT_EQ(phone.count("5551000"), 1) << phone.toStdString();
+        EXPECT_EQ(store.count(QStringLiteral("LastName: Berger")), 2) << store.toStdString();
+        EXPECT_EQ(store.count(QStringLiteral("MobileTelephoneNumber: +49 171 1999")), 1) << store.toStdString();
+        EXPECT_EQ(store.count(QStringLiteral("MobileTelephoneNumber: +49 171 1000")), 0) << store.toStdString();
+    }
+}
+
 } // namespace
