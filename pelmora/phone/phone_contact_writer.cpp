@@ -29,6 +29,8 @@ ContactWrite WriteContactEntry(Recordset& table, bool learnName)
     bool cursor = false;
     bool written = false;
     ContactWrite outcome = ContactWrite::Refused;
+    // A contact that has its phone file already is written over it: a change.
+    bool overExisting = false;
     try {
         if (p.SaveTyp != 1 && p.TransferRunning != -1) {
             AssignContactTempID(table);
@@ -39,6 +41,7 @@ ContactWrite WriteContactEntry(Recordset& table, bool learnName)
         if (p.GlobalCommandDump)
             msgbox::MsgBox(vcf, msgbox::vbInformation, p.AppTitle);
         const QString mobileID = rowaccess::text(table, "MobileID");
+        overExisting = !mobileID.isEmpty();
         const QString fileName = mobileID.isEmpty() ? QStringLiteral("new.vcf") : mobileID;
         if (windows) {
             windows->SwitchMousCursor();
@@ -49,7 +52,7 @@ ContactWrite WriteContactEntry(Recordset& table, bool learnName)
         if (RLX::RLXWriteStream(p.RLXFileStore, vcf, p.MobilePaths.ContactFolder, fileName, &failed)) {
             written = true;
             SetPhoneConnected(true);
-            LogPhoneTransfer(table, vb::Error(), writeActionText(table), kProc);
+            LogPhoneTransfer(table, vb::Error(), writeActionText(table, overExisting), kProc);
             if (learnName && mobileID.isEmpty()) {
                 QString name;
                 if (!RLX::getvCardMobileEntryName(p.RLXFileStore, name, p.MobilePaths))
@@ -61,7 +64,8 @@ ContactWrite WriteContactEntry(Recordset& table, bool learnName)
         } else if (failed.Number != 0) {
             // The phone did not take the contact: a failed transfer of it.
             dropPendingEdit(table);
-            LogFailedPhoneWrite(table, failed, QStringLiteral("RLX"), QStringLiteral("RLXWriteStream"), kProc);
+            LogFailedPhoneWrite(table, failed, QStringLiteral("RLX"), QStringLiteral("RLXWriteStream"), kProc,
+                                overExisting);
         }
     } catch (...) {
         const vb::Error error = vb::toError(std::current_exception());
@@ -69,7 +73,7 @@ ContactWrite WriteContactEntry(Recordset& table, bool learnName)
         outcome = written ? ContactWrite::NameNotLearned : ContactWrite::Failed;
         if (error.Number != 0) {
             try {
-                LogPhoneTransfer(table, error, writeActionText(table), kProc);
+                LogPhoneTransfer(table, error, writeActionText(table, overExisting), kProc);
             } catch (...) {
             }
         }

@@ -18,7 +18,7 @@ void LogPhoneTransfer(adodb::Recordset& table, const vb::Error& error, int actio
 }
 
 void LogFailedPhoneWrite(adodb::Recordset& table, const vb::Error& error, const QString& modul,
-                         const QString& proc, const QString& writer)
+                         const QString& proc, const QString& writer, bool overExisting)
 {
     const ProgramState& p = prog();
     if (p.TransferRunning == 0 && p.AutoSyncRunning == 0) {
@@ -31,12 +31,12 @@ void LogFailedPhoneWrite(adodb::Recordset& table, const vb::Error& error, const 
     const QString meaning = ErrorsCode::ErrorHandlerText(error.Number, modul);
     if (!meaning.isEmpty())
         logged.Description = meaning + QLatin1Char(' ') + error.Description;
-    LogPhoneTransfer(table, logged, writeActionText(table), writer);
+    LogPhoneTransfer(table, logged, writeActionText(table, overExisting), writer);
 }
 
-int writeActionText(const adodb::Recordset& table)
+int writeActionText(const adodb::Recordset& table, bool overExisting)
 {
-    return rowaccess::flag(table, "IsChanged") ? 530 : 529;
+    return overExisting || rowaccess::flag(table, "IsChanged") ? 530 : 529;
 }
 
 } // namespace Mobile

@@ -52,9 +52,10 @@ void LogPhoneTransfer(adodb::Recordset& table, const vb::Error& error, int actio
 // what the phone's answer means, never a program error. A single write
 // reports it through the error routine.
 void LogFailedPhoneWrite(adodb::Recordset& table, const vb::Error& error, const QString& modul,
-                         const QString& proc, const QString& writer);
-// Action text 530 ("changed") for an edited row, else 529 ("created").
-int writeActionText(const adodb::Recordset& table);
+                         const QString& proc, const QString& writer, bool overExisting = false);
+// Action text 530 ("changed") for an edited row or one written over the
+// phone's entry of it, else 529 ("created").
+int writeActionText(const adodb::Recordset& table, bool overExisting = false);
 // Drops an edit that a failed step left on the current row, so that no
 // later move commits half of it.
 void dropPendingEdit(adodb::Recordset& table) noexcept;

@@ -191,6 +191,17 @@ TEST_F(PhoneWriters, ContactWrittenAtOnceLearnsItsName)
     EXPECT_EQ(textOf(cardLog(), "Action"), QStringLiteral("created"));
     EXPECT_EQ(textOf(cardLog(), "Transfer"), QStringLiteral("Mobile"));
     EXPECT_TRUE(ErrorsCode::reports().empty());
+
+    // Sent again (a change carried from the store), it goes over its file
+    // and is logged as a change, not as another new contact.
+    rowaccess::set(cardGrid(), "Street", Variant(QStringLiteral("Main St; 5")));
+    cardGrid().Update();
+    ASSERT_TRUE(Mobile::SendSinglevCardEntry(cardGrid(), true));
+    EXPECT_EQ(textOf(cardGrid(), "MobileID"), QStringLiteral("1.vcf"));
+    EXPECT_TRUE(dumpImage().contains(QStringLiteral("Main St\\\\; 5"))) << dumpImage().toStdString();
+    ASSERT_EQ(cardLog().RecordCount(), 2);
+    cardLog().MoveLast();
+    EXPECT_EQ(textOf(cardLog(), "Action"), QStringLiteral("changed"));
 }
 
 TEST_F(PhoneWriters, ContactsQueuedGetTemporaryIdsAndSaveWritesThem)
