@@ -153,6 +153,8 @@ protected:
         m_host.kill();
         EXPECT_TRUE(m_host.waitForFinished(testsupport::kLongWaitMs)) << "the host did not end";
     }
+    // The running host's process id.
+    qint64 hostPid() const { return m_host.processId(); }
     // Everything the host printed so far.
     const QString& output() const { return m_output; }
 

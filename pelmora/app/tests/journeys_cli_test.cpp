@@ -4,7 +4,6 @@
 // of their own.
 
 #include "program_processes.h"
-#include "window_manager.h"
 
 #include "pelmora/app/demo_data.h"
 #include "pelmora/app/main_modul.h"
@@ -13,6 +12,7 @@
 #include "platform/forms/application.h"
 #include "platform/outlook/store.h"
 #include "platform/testsupport/waiting.h"
+#include "platform/testsupport/window_manager.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -437,20 +437,13 @@ protected:
     // found." for one it does not have).
     static QString properties(const QString& window, const QStringList& names)
     {
-        return tool(QStringLiteral("xprop"), QStringList{QStringLiteral("-id"), window} + names).out;
+        return testsupport::xprop(QStringList{QStringLiteral("-id"), window} + names);
     }
     // The shown windows of the process `pid` whose name matches `name`
     // (any name when empty; the match ignores case).
     static QStringList shown(qint64 pid, const QString& name = {})
     {
-        QStringList words{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                          QString::number(pid)};
-        if (!name.isEmpty())
-            words << QStringLiteral("--all") << QStringLiteral("--name") << name;
-        QStringList ids;
-        for (const QString& line : xdotool(words).out.split(u'\n', Qt::SkipEmptyParts))
-            ids << line.trimmed();
-        return ids;
+        return testsupport::shownWindows(pid, name);
     }
     // The first window shown by the process `pid` that matches `name` and
     // for whose id `wanted` holds; empty when none came within the long wait.
@@ -556,9 +549,9 @@ TEST_F(OnADisplay, OrganiserMenuOpensByKeysAndEndsTheProgram)
 // settings keep its outer geometry and the next start gives it the same.
 TEST_F(OnADisplay, TheMainWindowKeepsItsGeometryAcrossStarts)
 {
-    if (!WindowManager::available())
+    if (!testsupport::WindowManager::available())
         GTEST_SKIP() << "needs openbox (scripts/deps.sh installs it)";
-    WindowManager manager;
+    testsupport::WindowManager manager;
     ASSERT_TRUE(manager.start()) << "openbox did not take the screen";
     // The window's geometry as saved, each value's stored line.
     const auto saved = [&] {
@@ -661,9 +654,9 @@ TEST_F(OnADisplay, ASecondStartHandsOverWithoutABoxOfItsOwn)
 // once it is answered the main window shows.
 TEST_F(OnADisplay, TheStartsBoxComesBackWhenMinimised)
 {
-    if (!WindowManager::available())
+    if (!testsupport::WindowManager::available())
         GTEST_SKIP() << "needs openbox (scripts/deps.sh installs it)";
-    WindowManager manager;
+    testsupport::WindowManager manager;
     ASSERT_TRUE(manager.start()) << "openbox did not take the screen";
     // The test's own connection to the screen, for its picture.
     forms::ensureApplication();
@@ -676,35 +669,12 @@ TEST_F(OnADisplay, TheStartsBoxComesBackWhenMinimised)
     });
     ASSERT_FALSE(notice.isEmpty()) << "the start showed no box";
     // Each change of the box's state as the window manager sets it.
-    QProcess spy;
-    // (Line by line: into a pipe xprop would keep its lines until it ends.)
-    spy.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xprop"), QStringLiteral("-spy"),
-                                         QStringLiteral("-id"), notice, QStringLiteral("WM_STATE")});
-    QString states;
-    qsizetype from = 0;
-    // The state `state` set after what was seen before; what follows it is
-    // seen next.
-    const auto stateSeen = [&](const char* state) {
-        const QString line = QStringLiteral("window state: ") + QLatin1String(state);
-        return testsupport::waitUntil(
-            [&] {
-                spy.waitForReadyRead(0);
-                states += QString::fromLatin1(spy.readAllStandardOutput());
-                const qsizetype at = states.indexOf(line, from);
-                if (at < 0)
-                    return false;
-                from = at + line.size();
-                return true;
-            },
-            testsupport::kLongWaitMs, 20);
-    };
-    ASSERT_TRUE(stateSeen("Normal")) << states.toStdString();
+    testsupport::WindowStates states(notice);
+    ASSERT_TRUE(states.seen("Normal")) << states.said().toStdString();
     xdotool({QStringLiteral("windowminimize"), notice});
-    EXPECT_TRUE(stateSeen("Iconic")) << "the window manager did not minimise the box";
+    EXPECT_TRUE(states.seen("Iconic")) << "the window manager did not minimise the box";
     // Back, shown again and waiting for its answer.
-    EXPECT_TRUE(stateSeen("Normal")) << "the box stayed minimised";
-    spy.kill();
-    spy.waitForFinished(5000);
+    EXPECT_TRUE(states.seen("Normal")) << "the box stayed minimised";
     EXPECT_EQ(shown(m_first.processId()), QStringList{notice});
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         testsupport::screenshotPath(QStringLiteral("x_server_start_box_back_after_minimise")), "PNG");

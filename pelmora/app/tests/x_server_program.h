@@ -6,10 +6,10 @@
 // tests that need one.
 
 #include "running_program.h"
-#include "window_manager.h"
 
 #include "pelmora/smallwindows/find.h"
 #include "platform/testsupport/waiting.h"
+#include "platform/testsupport/window_manager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -168,22 +168,23 @@ protected:
         OnTheXServer::SetUp();
         if (IsSkipped())
             return;
-        if (!WindowManager::available())
+        if (!testsupport::WindowManager::available())
             GTEST_SKIP() << "needs openbox (scripts/deps.sh installs it)";
         ASSERT_TRUE(m_manager.start()) << "openbox did not take the screen";
     }
     // The X server's state of a window (Normal, Iconic) as the manager set it.
     static QString xState(QWidget* window)
     {
-        const QString said = WindowManager::xprop({QStringLiteral("-id"), QString::number(window->winId()),
-                                                   QStringLiteral("WM_STATE")});
+        const QString said = testsupport::xprop(
+            {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("WM_STATE")});
         const QRegularExpression state(QStringLiteral("window state: (\\w+)"));
         return state.match(said).captured(1);
     }
     // The managed windows from the bottom to the top.
     static QStringList stacking()
     {
-        const QString said = WindowManager::xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        const QString said =
+            testsupport::xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
         QStringList ids;
         for (const QString& id : said.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
             ids << QString::number(id.trimmed().toULongLong(nullptr, 16));
@@ -233,5 +234,5 @@ protected:
     }
 
 private:
-    WindowManager m_manager;
+    testsupport::WindowManager m_manager;
 };
