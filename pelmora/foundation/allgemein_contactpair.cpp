@@ -121,7 +121,7 @@ void fillFrom(adodb::Recordset& to, const PairFields::Ordinals& t, const adodb::
 void refreshCopies(adodb::Recordset& rs, const PairFields::Ordinals& o)
 {
     for (const auto& [copy, source] : kCopies)
-        rowaccess::set(rs, o[size_t(copy)], rowaccess::value(rs, o[size_t(source)]));
+        rowaccess::setUnlessHeld(rs, o[size_t(copy)], rowaccess::detail::peek(rs, o[size_t(source)]));
 }
 
 // A row marked for a side goes to that side's writer; with no writers

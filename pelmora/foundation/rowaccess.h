@@ -88,6 +88,18 @@ inline void set(adodb::Recordset& rs, const char* field, const vb::Variant& v)
     rs.Fields(QLatin1StringView(field)).setValue(v);
 }
 
+// Writes `v` unless the field holds it already (the same text, or Null or
+// Empty as `v` is): a copy refreshed with what it holds starts no edit of
+// the row.
+inline void setUnlessHeld(adodb::Recordset& rs, int ordinal, const vb::Variant& v)
+{
+    const vb::Variant& held = detail::peek(rs, ordinal);
+    const bool same = held.type() == v.type()
+                      && (held.isText() ? held.stringValue() == v.stringValue() : held.isNull() || held.isEmpty());
+    if (!same)
+        set(rs, ordinal, v);
+}
+
 // A fixed list of field names and their ordinals in the last table layout
 // asked for. The program's table code runs on one thread; a list is not
 // shared between threads.
