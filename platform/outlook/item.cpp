@@ -64,7 +64,7 @@ ItemBase::ItemBase(std::shared_ptr<detail::Session> session, detail::ItemValues 
 
 ItemBase::~ItemBase() = default;
 
-QVariant ItemBase::get(Prop p) const { return m_row->values[static_cast<int>(p)]; }
+const QVariant& ItemBase::get(Prop p) const { return m_row->values[static_cast<int>(p)]; }
 
 void ItemBase::set(Prop p, const QVariant& value)
 {
@@ -72,21 +72,24 @@ void ItemBase::set(Prop p, const QVariant& value)
     m_session->check("Set", info.name);
     if (p == Prop::EntryID || p == Prop::Class || p == Prop::CreationTime)
         fail(com::E_INVALIDARG, QStringLiteral("The property \"%1\" is read-only.").arg(QLatin1String(info.name)));
-    QVariant& slot = m_row->values[static_cast<int>(p)];
+    // The value is read before the item takes its own copy of its values:
+    // it may be one of them (get).
+    QVariant stored;
     switch (info.kind) {
     case PropKind::Text:
-        slot = platform::withoutControlCharacters(value.toString());
+        stored = platform::withoutControlCharacters(value.toString());
         break;
     case PropKind::Date:
-        slot = wholeSeconds(value.toDouble());
+        stored = wholeSeconds(value.toDouble());
         break;
     case PropKind::Integer:
-        slot = value.toInt();
+        stored = value.toInt();
         break;
     case PropKind::Boolean:
-        slot = value.toBool();
+        stored = value.toBool();
         break;
     }
+    m_row->values[static_cast<int>(p)] = std::move(stored);
 }
 
 QVariant ItemBase::get(const QString& name) const

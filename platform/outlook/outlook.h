@@ -290,7 +290,8 @@ public:
     ~ItemBase() override;
 
     // Any property by position; a property the fault plan rejects raises.
-    QVariant get(Prop p) const;
+    // The value as the item holds it, while the item lives unchanged.
+    const QVariant& get(Prop p) const;
     void set(Prop p, const QVariant& value);
     // By name, for callers that name properties (E_INVALIDARG when unknown).
     QVariant get(const QString& name) const;
