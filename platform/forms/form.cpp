@@ -233,8 +233,11 @@ void Form::Show(int style, Form* owner)
         m_topmost = true;
         applyFlags();
     }
+    // It takes the keys too: the program waits for its answer, also where a
+    // window manager gives a window opened without a user's input no focus.
     m_window->show();
     m_window->raise();
+    m_window->activateWindow();
     QEventLoop loop;
     m_modalLoop = &loop;
     loop.exec(QEventLoop::DialogExec);
