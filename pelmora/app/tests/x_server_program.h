@@ -172,6 +172,15 @@ protected:
             GTEST_SKIP() << "needs openbox (scripts/deps.sh installs it)";
         ASSERT_TRUE(m_manager.start()) << "openbox did not take the screen";
     }
+    // The main window active, as after the user's click on it: the window
+    // manager is asked as a task bar asks it, since it may pass over the
+    // program's own request when no input of the user came before it.
+    static void activate()
+    {
+        main().window()->activateWindow();
+        xdotool({QStringLiteral("windowactivate"), QString::number(main().window()->winId())});
+        waitForKeys(main().window());
+    }
     // The X server's state of a window (Normal, Iconic) as the manager set it.
     static QString xState(QWidget* window)
     {
