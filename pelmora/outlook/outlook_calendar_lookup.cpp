@@ -51,7 +51,7 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
         // The candidates in the filter's order, each tested unless its last
         // test in an earlier look-up still stands (a test here changes nothing
         // unless it links).
-        LookupGroup& group = LookupGroup::take(filter, QString(), table, items, items->Find(filter));
+        LookupGroup& group = LookupGroup::take(filter, QString(), table, items);
         for (size_t i = 0; !linked; ++i) {
             LookupGroup::Entry* candidate = group.at(i);
             if (!candidate)

@@ -205,7 +205,7 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
             const QString context = last + u'\x1f' + first + u'\x1f'
                                     + QString::number(p.AutoSyncRunning) + u'\x1f' + QString::number(p.MobFileValid)
                                     + u'\x1f' + QString::number(p.MobFileFields.lines());
-            LookupGroup& group = LookupGroup::take(filter, context, table, items, items->Find(filter));
+            LookupGroup& group = LookupGroup::take(filter, context, table, items);
             const adodb::BookmarkValue start = table.Bookmark();
             std::optional<adodb::BookmarkValue> leftOn;
             bool storeChanged = false;

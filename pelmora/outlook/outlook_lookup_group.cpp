@@ -46,7 +46,7 @@ bool LookupGroup::Entry::stands() const
 }
 
 LookupGroup& LookupGroup::take(const QString& filter, const QString& context, const adodb::Recordset& table,
-                               const com::ComPtr<outlook::ItemList>& items, com::ComPtr<outlook::ItemBase> first)
+                               const com::ComPtr<outlook::ItemList>& items)
 {
     GroupCache& cache = groupCache();
     const int64_t stamp = items->ChangeStamp();
@@ -68,6 +68,7 @@ LookupGroup& LookupGroup::take(const QString& filter, const QString& context, co
     // that was (or none yet) is taken as it stands or read anew.
     if (group && group->m_stamp == stamp)
         return *group;
+    com::ComPtr<outlook::ItemBase> first = items->Find(filter);
     auto fresh = std::make_unique<LookupGroup>();
     // The store changed since the group was read. When only this program's
     // own writes changed it, an entry they did not save is as it was, and
@@ -84,7 +85,8 @@ LookupGroup& LookupGroup::take(const QString& filter, const QString& context, co
                 at->second.reset();
         }
     }
-    fresh->m_stamp = stamp;
+    // The store as the Find read it.
+    fresh->m_stamp = items->ChangeStamp();
     fresh->m_items = items;
     if (first)
         fresh->add(std::move(first));

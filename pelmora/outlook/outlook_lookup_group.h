@@ -46,14 +46,14 @@ public:
     };
 
     // The group of the look-up that `filter` makes in `table` (`context`:
-    // whatever else its tests depend on), where `items` has just given
-    // `first` for the filter: the group kept from an earlier look-up with the
-    // same filter and context in the same table while the store has not
-    // changed since, else a new one that goes on through `items` (taking
-    // over the tests of the kept group's entries that stand when only this
-    // program's own writes changed the store, and did not save them).
+    // whatever else its tests depend on) through `items`: the group kept from
+    // an earlier look-up with the same filter and context in the same table
+    // while the store has not changed since, else a new one that finds the
+    // filter's entries through `items` (taking over the tests of the kept
+    // group's entries that stand when only this program's own writes changed
+    // the store, and did not save them). A kept group asks the store nothing.
     static LookupGroup& take(const QString& filter, const QString& context, const adodb::Recordset& table,
-                             const com::ComPtr<outlook::ItemList>& items, com::ComPtr<outlook::ItemBase> first);
+                             const com::ComPtr<outlook::ItemList>& items);
     // Forgets the kept group (the store changed under it, or a test run
     // ends).
     static void drop();
