@@ -1,5 +1,7 @@
 #include "platform/outlook/folderrows_p.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -35,6 +37,11 @@ bool meets(const FolderRow& r, const FilterTerm& t)
     // A date the store holds none for meets no term.
     const QVariant& v = r.row->values[static_cast<int>(t.prop)];
     return !v.isNull() && matchesDate(t.op, v.toDouble(), t.value.toDouble());
+}
+
+size_t keyHash(const QString& key)
+{
+    return qHash(key);
 }
 
 } // namespace
@@ -97,7 +104,7 @@ void FolderRows::unindex(const FolderRow& row)
 {
     const int64_t id = row.row->id;
     for (size_t k = 0; k < row.keys.size(); ++k) {
-        auto [from, to] = m_byKey[k].equal_range(row.keys[k]);
+        auto [from, to] = m_byKey[k].equal_range(keyHash(row.keys[k]));
         for (auto it = from; it != to; ++it)
             if (it->second == id) {
                 m_byKey[k].erase(it);
@@ -119,7 +126,7 @@ void FolderRows::put(FolderRow row)
     const int64_t id = row.row->id;
     remove(id);
     for (size_t k = 0; k < row.keys.size(); ++k)
-        m_byKey[k].emplace(row.keys[k], id);
+        m_byKey[k].emplace(keyHash(row.keys[k]), id);
     if (const auto start = startOf(*row.row))
         m_byStart.emplace(*start, id);
     m_rows.emplace(id, std::move(row));
@@ -156,7 +163,7 @@ std::vector<int64_t> FolderRows::matches(const std::vector<FilterTerm>& terms, b
         const int key = keyIndex(t.prop);
         if (key < 0 || t.op != FilterOp::Equal)
             continue;
-        auto [from, to] = m_byKey[static_cast<size_t>(key)].equal_range(t.value.toString());
+        auto [from, to] = m_byKey[static_cast<size_t>(key)].equal_range(keyHash(t.value.toString()));
         for (auto it = from; it != to; ++it)
             take(it->second);
         return out;

@@ -41,8 +41,10 @@ public:
 
 private:
     std::unordered_map<int64_t, FolderRow> m_rows;
-    // Folded name (first, last, file as) to the items that have it.
-    std::array<std::unordered_multimap<QString, int64_t>, 3> m_byKey;
+    // The hash of a folded name (first, last, file as) to the items whose
+    // name has it: a look-up costs one probe, and the terms' test of each
+    // item it gives tells a name that only shares the hash apart.
+    std::array<std::unordered_multimap<size_t, int64_t>, 3> m_byKey;
     // The items by their start (none for a start the store holds no date for).
     std::multimap<Date, int64_t> m_byStart;
 
