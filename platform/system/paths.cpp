@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -150,7 +151,11 @@ bool holdsAlready(const QString& path, const std::function<void(const PieceWrite
     struct stat st {};
     bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     int64_t left = same ? int64_t(st.st_size) : 0;
+    // The file is read in blocks, not a read per piece: a snapshot comes in
+    // a piece per line.
+    constexpr qsizetype kBlock = 64 * 1024;
     QByteArray held;
+    qsizetype at = 0; // held[at..] is read and not yet compared
     produce([&](QByteArrayView piece) {
         if (!same || piece.isEmpty())
             return;
@@ -158,18 +163,24 @@ bool holdsAlready(const QString& path, const std::function<void(const PieceWrite
             same = false;
             return;
         }
-        held.resize(piece.size());
-        qsizetype got = 0;
-        while (got < piece.size()) {
-            const ssize_t n = ::read(fd, held.data() + got, size_t(piece.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
+        if (held.size() - at < piece.size()) {
+            held.remove(0, at);
+            at = 0;
+            qsizetype have = held.size();
+            held.resize(std::max(have + kBlock, piece.size()));
+            while (have < piece.size()) {
+                const ssize_t n = ::read(fd, held.data() + have, size_t(held.size() - have));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                have += n;
+            }
+            held.resize(have);
         }
-        left -= got;
-        same = got == piece.size() && QByteArrayView(held) == piece;
+        same = held.size() - at >= piece.size() && QByteArrayView(held).sliced(at, piece.size()) == piece;
+        at += piece.size();
+        left -= piece.size();
     });
     ::close(fd);
     return same && left == 0;

@@ -166,6 +166,30 @@ TEST_F(PathsTest, AtomicWriteLeavesAFileThatHoldsTheBytesAlready)
         EXPECT_EQ(f.readAll(), whole);
         EXPECT_EQ(inode() == before, c.kept);
     }
+    // A file of many blocks, written again line by line: the same lines keep
+    // it; one byte other far past the start, or one line fewer, replaces it.
+    QList<QByteArray> lines;
+    for (int i = 0; i < 20000; ++i)
+        lines << QByteArray::number(i).repeated(1 + i % 7) + "\r\n";
+    const auto writeLines = [&](qsizetype count, qsizetype changed) {
+        return platform::writeFileAtomically(path, [&](const platform::PieceWriter& put) {
+            for (qsizetype i = 0; i < count; ++i) {
+                QByteArray line = lines[i];
+                if (i == changed)
+                    line[0] = 'X';
+                put(line);
+            }
+        });
+    };
+    ASSERT_TRUE(writeLines(lines.size(), -1));
+    ino_t before = inode();
+    ASSERT_TRUE(writeLines(lines.size(), -1));
+    EXPECT_EQ(inode(), before);
+    ASSERT_TRUE(writeLines(lines.size(), 15000));
+    EXPECT_NE(inode(), before);
+    before = inode();
+    ASSERT_TRUE(writeLines(lines.size() - 1, 15000));
+    EXPECT_NE(inode(), before);
 }
 
 TEST_F(PathsTest, ManualClockAdvancesAndNotifies)
