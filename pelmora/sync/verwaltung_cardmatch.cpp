@@ -156,7 +156,9 @@ struct HeldNameRule {
 std::vector<HeldNameRule> heldNameRules(const QString& name, const QString& key)
 {
     const qsizetype cut = Allgemein::vCardMaxLength(PhoneField::LastName);
-    std::vector<HeldNameRule> rules{{name}};
+    std::vector<HeldNameRule> rules;
+    rules.reserve(3);
+    rules.push_back({name});
     if (key.size() >= cut) {
         rules.push_back({key, true});
     } else {
@@ -173,8 +175,10 @@ std::vector<HeldNameRule> heldNameRules(const QString& name, const QString& key)
 // none.
 void findHeldName(adodb::Recordset& table, int ordinal, const QString& name, const QString& key, int skip)
 {
+    const std::vector<HeldNameRule> rules = heldNameRules(name, key);
     std::vector<adodb::Criterion> wanted;
-    for (const HeldNameRule& rule : heldNameRules(name, key))
+    wanted.reserve(rules.size());
+    for (const HeldNameRule& rule : rules)
         wanted.push_back({ordinal, vb::Variant(rule.value), rule.prefix});
     const int before = table.AbsolutePosition();
     if (wanted.size() == 1 || before < 1) {

@@ -89,6 +89,20 @@ bool orderedBefore(const detail::FolderRow& a, const detail::FolderRow& b, Prop 
     return a.row->id < b.row->id;
 }
 
+} // namespace
+
+namespace detail {
+// The matches of a Find that are not series, in its order: ids and starts.
+// One Find's list serves every later Find with the same terms while the
+// store stays as it was, without a copy.
+struct PlainMatches {
+    std::vector<int64_t> ids;
+    std::vector<Date> starts;
+};
+} // namespace detail
+
+namespace {
+
 // What a Find found, kept for the next Find with the same terms on the same
 // folder while the store has not changed: a group of phone entries looked up
 // one by one with one start (or one name) asks the same question again and
@@ -102,8 +116,7 @@ struct FoundMatches {
     Prop order = Prop::EntryID;
     bool descending = false;
     bool expand = false;
-    std::vector<int64_t> plainIds;
-    std::vector<Date> plainStarts;
+    std::shared_ptr<const detail::PlainMatches> plain;
     std::vector<int64_t> seriesIds;
 
     bool answers(const std::shared_ptr<detail::Session>& s, int64_t atStamp, int64_t inFolder,
@@ -131,9 +144,8 @@ struct FindState {
         std::unique_ptr<OccurrenceCursor> cursor;
     };
     std::vector<FilterTerm> terms;
-    // The matches that are not series: ids and starts.
-    std::vector<int64_t> plainIds;
-    std::vector<Date> plainStarts;
+    // The matches that are not series.
+    std::shared_ptr<const PlainMatches> plain;
     size_t plainPos = 0;
     bool descending = false;
     std::vector<Series> series;
@@ -307,7 +319,7 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
     const int64_t stamp = m_session->checkedStamp();
     const bool known = found.answers(m_session, stamp, m_folderId, *terms, order, m_descending, expand);
     if (!known) {
-        found = FoundMatches{m_session, stamp, m_folderId, *terms, order, m_descending, expand, {}, {}, {}};
+        found = FoundMatches{m_session, stamp, m_folderId, *terms, order, m_descending, expand, {}, {}};
         // Items that are not series (or every item when series are not
         // expanded), from the folder as read.
         const detail::FolderRows& rows = m_session->folderRows(m_folderId);
@@ -335,15 +347,16 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
                 return orderedBefore(*a.row, *b.row, order, descending);
             });
         }
-        found.plainIds.reserve(matches.size());
-        found.plainStarts.reserve(matches.size());
+        auto plain = std::make_shared<detail::PlainMatches>();
+        plain->ids.reserve(matches.size());
+        plain->starts.reserve(matches.size());
         for (const Match& m : matches) {
-            found.plainIds.push_back(m.row->row->id);
-            found.plainStarts.push_back(m.start.value_or(0));
+            plain->ids.push_back(m.row->row->id);
+            plain->starts.push_back(m.start.value_or(0));
         }
+        found.plain = std::move(plain);
     }
-    state->plainIds = found.plainIds;
-    state->plainStarts = found.plainStarts;
+    state->plain = found.plain;
 
     if (expand) {
         // Series whose span meets the Start bounds; their other date terms
@@ -444,8 +457,8 @@ com::ComPtr<ItemBase> ItemList::FindNext()
     // The matches as the Find listed them, but for those another program
     // has deleted since.
     const detail::FolderRow* plain = nullptr;
-    while (!plain && f.plainPos < f.plainIds.size()) {
-        plain = m_session->folderRows(m_folderId).find(f.plainIds[f.plainPos]);
+    while (!plain && f.plainPos < f.plain->ids.size()) {
+        plain = m_session->folderRows(m_folderId).find(f.plain->ids[f.plainPos]);
         if (!plain)
             ++f.plainPos;
     }
@@ -453,7 +466,7 @@ com::ComPtr<ItemBase> ItemList::FindNext()
         return nullptr;
     bool takePlain = plain != nullptr;
     if (plain && occurrence) {
-        const Date p = f.plainStarts[f.plainPos];
+        const Date p = f.plain->starts[f.plainPos];
         takePlain = f.descending ? p >= occurrence->first : p <= occurrence->first;
     }
     if (takePlain) {
