@@ -214,7 +214,7 @@ bool CheckURL(const QString& first, const QString& second)
 bool CheckvCardString(QString& first, QString& second)
 {
     return trapped("Allgemein", "CheckvCardString", false, [&] {
-        if (first.right(1) != second.right(1)) {
+        if (QStringView(first).right(1) != QStringView(second).right(1)) {
             if (first.endsWith(u' '))
                 first.chop(1);
             else if (second.endsWith(u' '))
