@@ -93,8 +93,9 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([&] { return xFocus() == window->winId(); }))
             << "the X server's keyboard focus stays on window " << xFocus();
     }
-    // The main window active, as after the user's click on it.
-    static void activate()
+    // The main window active, as after the user's click on it (the
+    // fixture's helpers call the form of the fixture a test runs in).
+    virtual void activate()
     {
         main().window()->activateWindow();
         waitForKeys(main().window());
@@ -175,7 +176,7 @@ protected:
     // The main window active, as after the user's click on it: the window
     // manager is asked as a task bar asks it, since it may pass over the
     // program's own request when no input of the user came before it.
-    static void activate()
+    void activate() override
     {
         main().window()->activateWindow();
         xdotool({QStringLiteral("windowactivate"), QString::number(main().window()->winId())});
