@@ -3,6 +3,7 @@
 #include "platform/system/controlchars.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace outlook {
@@ -38,6 +39,66 @@ void detail::makeStorable(ItemRow& row)
 }
 
 namespace detail {
+
+namespace {
+
+// Whether `v` reads exactly as `empty` does: the same type, and the same
+// value to the bit (a null text apart from an empty one, -0 apart from 0).
+bool sameAsEmpty(const QVariant& v, const QVariant& empty, PropKind kind)
+{
+    if (v.metaType() != empty.metaType())
+        return false;
+    switch (kind) {
+    case PropKind::Text: {
+        const auto& a = *static_cast<const QString*>(v.constData());
+        const auto& b = *static_cast<const QString*>(empty.constData());
+        return a.isEmpty() && a.isNull() == b.isNull();
+    }
+    case PropKind::Date:
+        return std::bit_cast<uint64_t>(*static_cast<const double*>(v.constData()))
+               == std::bit_cast<uint64_t>(*static_cast<const double*>(empty.constData()));
+    case PropKind::Integer:
+        return *static_cast<const int32_t*>(v.constData()) == *static_cast<const int32_t*>(empty.constData());
+    case PropKind::Boolean:
+        return *static_cast<const bool*>(v.constData()) == *static_cast<const bool*>(empty.constData());
+    }
+    return false;
+}
+
+} // namespace
+
+const QVariant& RowValues::emptyValue(int p)
+{
+    // An empty text as a read of the store makes it.
+    static const std::array<QVariant, 4> byKind{QVariant(QString::fromUtf8("", 0)), QVariant(0.0),
+                                                QVariant(int32_t(0)), QVariant(false)};
+    return byKind[static_cast<size_t>(propInfo(static_cast<Prop>(p)).kind)];
+}
+
+RowValues::RowValues(std::array<QVariant, PropCount>&& read)
+{
+    int held = 0;
+    for (int p = 0; p < PropCount; ++p) {
+        if (sameAsEmpty(read[static_cast<size_t>(p)], emptyValue(p), propInfo(static_cast<Prop>(p)).kind))
+            m_empty |= uint64_t(1) << p;
+        else
+            ++held;
+    }
+    m_held.reserve(static_cast<size_t>(held));
+    for (int p = 0; p < PropCount; ++p)
+        if (!(m_empty & (uint64_t(1) << p)))
+            m_held.push_back(std::move(read[static_cast<size_t>(p)]));
+}
+
+void RowValues::holdEvery()
+{
+    std::vector<QVariant> every;
+    every.reserve(PropCount);
+    for (int p = 0; p < PropCount; ++p)
+        every.push_back(std::as_const(*this)[p]);
+    m_held = std::move(every);
+    m_empty = 0;
+}
 
 ItemValues::ItemValues(std::unique_ptr<ItemRow> own) : m_own(std::move(own)) {}
 ItemValues::ItemValues(std::shared_ptr<const ItemRow> shared) : m_shared(std::move(shared)) {}

@@ -346,7 +346,8 @@ std::array<QVariant, PropCount> valuesFrom(const Statement& s, int first, std::i
 std::unique_ptr<ItemRow> rowFrom(const Statement& s, int64_t id, int first)
 {
     return std::unique_ptr<ItemRow>(new ItemRow{
-        .id = id, .folder = s.int64(first), .values = valuesFrom(s, first + 2, std::make_index_sequence<PropCount>()),
+        .id = id, .folder = s.int64(first),
+        .values = RowValues(valuesFrom(s, first + 2, std::make_index_sequence<PropCount>())),
         .patternLoaded = false, .pattern = std::nullopt, .single = s.int64(first + 1) == 0, .occurrence = false});
 }
 

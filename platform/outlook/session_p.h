@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <array>
+#include <bit>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -190,11 +191,46 @@ struct FaultRule {
 };
 std::optional<FaultRule> parseFaultRule(const QString& line, QString* error);
 
+// An item's values by property position. A row as read from the store
+// holds only the values that differ from their property's empty value (most
+// of a contact's properties are empty): the others read as one value shared
+// by every row. The first change through it makes it hold every value.
+class RowValues {
+public:
+    RowValues() : m_held(PropCount) {}
+    // The values of a read row, in property order, its empty ones left out.
+    explicit RowValues(std::array<QVariant, PropCount>&& read);
+
+    const QVariant& operator[](int p) const
+    {
+        const uint64_t bit = uint64_t(1) << p;
+        if (m_empty & bit)
+            return emptyValue(p);
+        return m_held[static_cast<size_t>(p - std::popcount(m_empty & (bit - 1)))];
+    }
+    QVariant& operator[](int p)
+    {
+        if (m_empty)
+            holdEvery();
+        return m_held[static_cast<size_t>(p)];
+    }
+
+private:
+    static_assert(PropCount <= 64);
+    // The value an empty property of position `p` reads as: "" for a text,
+    // 0 for a number or date, false for a flag, as the store gives them.
+    static const QVariant& emptyValue(int p);
+    void holdEvery();
+
+    uint64_t m_empty = 0; // bit p: the property at p is empty and not held
+    std::vector<QVariant> m_held;
+};
+
 // An item's stored values, by property position.
 struct ItemRow {
     int64_t id = 0; // 0 until saved
     int64_t folder = 0;
-    std::array<QVariant, PropCount> values;
+    RowValues values;
     bool patternLoaded = false;
     std::optional<PatternData> pattern;
     // Read from the store as a single item: it had no pattern then.
