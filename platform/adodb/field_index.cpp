@@ -155,7 +155,7 @@ std::optional<int> FieldIndex::nearest(int field, const QString& key, bool prefi
     return held == starts.end() ? std::nullopt : held->second.nearest(from, forward);
 }
 
-void FieldIndex::erase(const std::vector<vb::Variant>& values, int slot)
+void FieldIndex::erase(const RowValues& values, int slot)
 {
     if (values.empty())
         return;
@@ -163,7 +163,7 @@ void FieldIndex::erase(const std::vector<vb::Variant>& values, int slot)
         entry.remove(values[size_t(field)], slot);
 }
 
-void FieldIndex::update(const std::vector<vb::Variant>& before, const std::vector<vb::Variant>& after,
+void FieldIndex::update(const RowValues& before, const RowValues& after,
                         int slot)
 {
     for (auto& [field, entry] : m_fields) {

@@ -3,6 +3,7 @@
 // field's first search and kept current on every commit, so a Find costs the
 // same on a large table as on a small one.
 
+#include "platform/adodb/row_values.h"
 #include "platform/adodb/slot_list.h"
 #include "platform/adodb/variant.h"
 
@@ -62,8 +63,8 @@ public:
 
     // A row's values leaving or changing in the indexed fields. No values
     // (an empty list) are those of a row never committed: none is indexed.
-    void erase(const std::vector<vb::Variant>& values, int slot);
-    void update(const std::vector<vb::Variant>& before, const std::vector<vb::Variant>& after, int slot);
+    void erase(const RowValues& values, int slot);
+    void update(const RowValues& before, const RowValues& after, int slot);
 
 private:
     struct Entry {

@@ -6,7 +6,7 @@ namespace adodb {
 
 namespace {
 
-std::vector<const Variant*> valuesOf(const RowKeys& keys, const std::vector<Variant>& row)
+std::vector<const Variant*> valuesOf(const RowKeys& keys, const RowValues& row)
 {
     std::vector<const Variant*> values;
     values.reserve(keys.fields.size());
@@ -24,7 +24,7 @@ bool sameValue(const Variant& a, const Variant& b)
     return a.isNull() || a == b;
 }
 
-bool sameFields(const RowKeys& keys, const std::vector<Variant>& a, const std::vector<Variant>& b)
+bool sameFields(const RowKeys& keys, const RowValues& a, const RowValues& b)
 {
     for (const int field : keys.fields)
         if (!sameValue(a[size_t(field)], b[size_t(field)]))
@@ -32,7 +32,7 @@ bool sameFields(const RowKeys& keys, const std::vector<Variant>& a, const std::v
     return true;
 }
 
-bool sameRow(const std::vector<Variant>& a, const std::vector<Variant>& b)
+bool sameRow(const RowValues& a, const RowValues& b)
 {
     if (a.size() != b.size())
         return false;
@@ -71,7 +71,7 @@ const KeyIndex::Entry* KeyIndex::entryOf(const RowKeys& keys) const
     return nullptr;
 }
 
-void KeyIndex::place(Entry& entry, const std::vector<Variant>& values, int slot)
+void KeyIndex::place(Entry& entry, const RowValues& values, int slot)
 {
     std::vector<QString> made;
     entry.keys.make(valuesOf(entry.keys, values), &made);
@@ -144,7 +144,7 @@ KeyWatch KeyIndex::watchLeaving(const RowKeys& keys)
     return entry ? KeyWatch(entry->left) : KeyWatch();
 }
 
-void KeyIndex::update(const std::vector<Variant>& before, const std::vector<Variant>& after, int slot)
+void KeyIndex::update(const RowValues& before, const RowValues& after, int slot)
 {
     for (Entry& entry : m_entries) {
         if (before.empty()) {
@@ -165,7 +165,7 @@ void KeyIndex::update(const std::vector<Variant>& before, const std::vector<Vari
     }
 }
 
-void KeyIndex::erase(const std::vector<Variant>& values, int slot)
+void KeyIndex::erase(const RowValues& values, int slot)
 {
     if (values.empty())
         return;

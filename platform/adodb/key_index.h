@@ -5,6 +5,7 @@
 // version that grows whenever a row enters or leaves the key's rows or one of
 // them changes, so that a caller can tell that what it drew from them holds.
 
+#include "platform/adodb/row_values.h"
 #include "platform/adodb/slot_list.h"
 #include "platform/adodb/variant.h"
 
@@ -65,7 +66,7 @@ public:
             return;
         Entry& entry = m_entries.emplace_back();
         entry.keys = keys;
-        forEachRow([&](int slot, const std::vector<Variant>& values) { place(entry, values, slot); });
+        forEachRow([&](int slot, const RowValues& values) { place(entry, values, slot); });
     }
 
     // The slot nearest to `from` (at or after it going forward, at or before
@@ -80,8 +81,8 @@ public:
 
     // A row's values changing, or leaving; no values before are those of a
     // row never committed.
-    void update(const std::vector<Variant>& before, const std::vector<Variant>& after, int slot);
-    void erase(const std::vector<Variant>& values, int slot);
+    void update(const RowValues& before, const RowValues& after, int slot);
+    void erase(const RowValues& values, int slot);
 
 private:
     struct Bucket {
@@ -98,7 +99,7 @@ private:
 
     Entry* entryOf(const RowKeys& keys);
     const Entry* entryOf(const RowKeys& keys) const;
-    void place(Entry& entry, const std::vector<Variant>& values, int slot);
+    void place(Entry& entry, const RowValues& values, int slot);
     void leave(Entry& entry, int slot);
     void touch(Bucket& bucket)
     {

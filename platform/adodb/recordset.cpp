@@ -202,8 +202,6 @@ void Recordset::AddNew()
 
     d->pending.active = true;
     d->pending.isNew = true;
-    if (d->pending.values.capacity() < d->fields.size())
-        d->pending.values.swap(d->spareValues);
     d->pending.values.assign(d->fields.size(), Variant::null());
     d->pending.prevWhere = d->where;
     d->pending.prevRow = d->cur;

@@ -7,6 +7,7 @@
 #include "platform/adodb/key_index.h"
 #include "platform/adodb/position_tree.h"
 #include "platform/adodb/recordset.h"
+#include "platform/adodb/row_values.h"
 #include "platform/errors/vberror.h"
 
 #include <QCollator>
@@ -25,7 +26,7 @@ struct Row {
     BookmarkValue id = 0;
     // None while the row is being added: its pending edit holds them until
     // the first commit.
-    std::vector<Variant> values;
+    RowValues values;
     bool deleted = false;
     int slot = -1; // place in the view, -1 when filtered out
 };
@@ -65,9 +66,9 @@ struct Recordset::Impl {
         Where prevWhere = Where::BOF;
         Row* prevRow = nullptr;
     } pending;
-    // The buffer of a deleted row, for the next new row: a table that gets a
-    // row and loses it again over and over allocates none.
-    std::vector<Variant> spareValues;
+    // What a commit keeps of the edit, in the buffer of the row's values
+    // before the last commit.
+    RowValues spareValues;
 
     QString filterText;
     std::optional<Criterion> filter;
@@ -220,9 +221,12 @@ struct Recordset::Impl {
             return;
         Row& row = *cur;
         ++changes;
-        indexes.update(row.values, pending.values, row.slot);
-        keyIndexes.update(row.values, pending.values, row.slot);
-        row.values.swap(pending.values);
+        // The row's values before serve the next commit's.
+        RowValues& kept = spareValues;
+        kept.keep(pending.values);
+        indexes.update(row.values, kept, row.slot);
+        keyIndexes.update(row.values, kept, row.slot);
+        std::swap(row.values, kept);
         endPending();
     }
 
@@ -242,7 +246,7 @@ struct Recordset::Impl {
             return;
         pending.active = true;
         pending.isNew = false;
-        pending.values.assign(cur->values.begin(), cur->values.end());
+        cur->values.copyTo(pending.values);
     }
 
     void discardPending()
@@ -281,15 +285,10 @@ struct Recordset::Impl {
         indexes.erase(row.values, row.slot);
         keyIndexes.erase(row.values, row.slot);
         row.deleted = true;
-        // Nothing reads a deleted row's values again: they serve the next
-        // new row, or go now rather than when the row leaves the table (a
-        // table that gets and loses a row over and over would hold a
-        // thousand of them).
-        if (spareValues.capacity() < row.values.capacity()) {
-            spareValues.swap(row.values);
-            spareValues.clear();
-        }
-        std::vector<Variant>().swap(row.values);
+        // Nothing reads a deleted row's values again: they go now rather
+        // than when the row leaves the table (a table that gets and loses a
+        // row over and over would hold a thousand of them).
+        row.values.clear();
         tree.set(row.slot, false);
         ++deadSlots;
     }

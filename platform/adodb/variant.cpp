@@ -82,10 +82,10 @@ double Variant::numberValue() const
     }
 }
 
-const QString& Variant::stringValue() const
+const QString& Variant::emptyString()
 {
     static const QString empty;
-    return isText() ? m_string : empty;
+    return empty;
 }
 
 double Variant::toDouble() const

@@ -98,9 +98,11 @@ public:
 
     // The raw payload for code that switches on type() itself.
     double numberValue() const; // numeric, Boolean and Date kinds
-    const QString& stringValue() const;
+    int64_t integerValue() const { return m_int; } // integer kinds and Boolean
+    const QString& stringValue() const { return isText() ? m_string : emptyString(); }
 
 private:
+    static const QString& emptyString();
     // Integer kinds and Boolean keep m_int; Double and Date m_double; String
     // m_string; Empty and Null nothing.
     bool holdsDouble() const { return m_type == VarType::Double || m_type == VarType::Date; }
