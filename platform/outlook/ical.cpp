@@ -142,7 +142,7 @@ QString dateSignature(Date d, bool allDay)
 
 // The rule's signature: its pattern without the deleted occurrences, which
 // are EXDATE's.
-QString patternSignature(const std::optional<PatternData>& p)
+QString patternSignature(const detail::HeldPattern& p)
 {
     if (!p)
         return QString();
@@ -151,7 +151,7 @@ QString patternSignature(const std::optional<PatternData>& p)
     return detail::patternText(rule);
 }
 
-QString deletedSignature(const std::optional<PatternData>& p)
+QString deletedSignature(const detail::HeldPattern& p)
 {
     QStringList starts;
     if (p)

@@ -226,13 +226,47 @@ private:
     std::vector<QVariant> m_held;
 };
 
+// A series' pattern, or none, as an optional holds it; held apart from
+// its row, as most items have none.
+class HeldPattern {
+public:
+    HeldPattern() = default;
+    HeldPattern(std::nullopt_t) {}
+    HeldPattern(PatternData p) : m_p(std::make_unique<PatternData>(std::move(p))) {}
+    HeldPattern(std::optional<PatternData> p)
+    {
+        if (p)
+            m_p = std::make_unique<PatternData>(std::move(*p));
+    }
+    HeldPattern(const HeldPattern& o) : m_p(o.m_p ? std::make_unique<PatternData>(*o.m_p) : nullptr) {}
+    HeldPattern(HeldPattern&&) noexcept = default;
+    HeldPattern& operator=(const HeldPattern& o)
+    {
+        if (this != &o)
+            m_p = o.m_p ? std::make_unique<PatternData>(*o.m_p) : nullptr;
+        return *this;
+    }
+    HeldPattern& operator=(HeldPattern&&) noexcept = default;
+
+    bool has_value() const { return m_p != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    PatternData& operator*() { return *m_p; }
+    const PatternData& operator*() const { return *m_p; }
+    PatternData* operator->() { return m_p.get(); }
+    const PatternData* operator->() const { return m_p.get(); }
+    void reset() { m_p.reset(); }
+
+private:
+    std::unique_ptr<PatternData> m_p;
+};
+
 // An item's stored values, by property position.
 struct ItemRow {
     int64_t id = 0; // 0 until saved
     int64_t folder = 0;
     RowValues values;
     bool patternLoaded = false;
-    std::optional<PatternData> pattern;
+    HeldPattern pattern;
     // Read from the store as a single item: it had no pattern then.
     bool single = false;
     bool occurrence = false;
