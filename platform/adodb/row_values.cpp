@@ -6,7 +6,7 @@ const Variant& RowValues::sharedValue(int kind)
 {
     static const std::array<Variant, 8> values{
         Variant::null(), Variant(),         Variant(QString()),  Variant(QStringLiteral("")),
-        Variant(false),  Variant(int32_t(0)), Variant(int16_t(0)), Variant(int64_t(0))};
+        Variant(false),  Variant(true),       Variant(int32_t(0)), Variant(int64_t(0))};
     return values[size_t(kind)];
 }
 
@@ -19,9 +19,8 @@ int RowValues::sharedKind(const Variant& v)
         const QString& text = v.stringValue();
         return !text.isEmpty() ? -1 : text.isNull() ? 2 : 3;
     }
-    case vb::VarType::Boolean: return v.integerValue() == 0 ? 4 : -1;
-    case vb::VarType::Long: return v.integerValue() == 0 ? 5 : -1;
-    case vb::VarType::Integer: return v.integerValue() == 0 ? 6 : -1;
+    case vb::VarType::Boolean: return v.integerValue() == 0 ? 4 : v.integerValue() == -1 ? 5 : -1;
+    case vb::VarType::Long: return v.integerValue() == 0 ? 6 : -1;
     case vb::VarType::LongLong: return v.integerValue() == 0 ? 7 : -1;
     default: return -1;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The values of a committed row. The phone's tables have many fields and
-// most of a row's hold Null, an empty text, False or 0: those are kept as a
+// most of a row's hold Null, an empty text, a flag or 0: those are kept as a
 // few bits each and read as one value that every row shares, the others in
 // field order. An edit works on a full copy (copyTo) and hands it back at
 // its commit (keep).
@@ -48,8 +48,8 @@ private:
     static constexpr size_t kMaxFields = 128;
     static constexpr int kKindBits = 3;
     // The shared values by kind: Null, Empty, the null text, the empty
-    // text, False and 0 as a Long, an Integer and a LongLong; -1 for a value
-    // of none of them.
+    // text, False, True and 0 as a Long and a LongLong; -1 for a value of
+    // none of them.
     static const Variant& sharedValue(int kind);
     static int sharedKind(const Variant& v);
     int kindOf(size_t word, uint64_t bit) const
