@@ -49,7 +49,8 @@ void RowValues::keep(std::vector<Variant>& full)
             if (kind & (1 << b))
                 m_kind[size_t(b)][f / 64] |= bit;
     }
-    // A buffer much larger than the values stays with its row for the run.
+    // A buffer much larger than the values goes: it would stay with its row
+    // for the run.
     if (m_held.capacity() < held || m_held.capacity() > held + 2)
         std::vector<Variant>().swap(m_held);
     m_held.reserve(held);
