@@ -11,6 +11,8 @@
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/plmadodb.h"
 
+#include <QStringBuilder>
+
 #include <functional>
 #include <optional>
 
@@ -32,7 +34,7 @@ std::optional<QString> nameTerm(const char* property, const QString& name)
     if (doubleQuote && name.contains(u'\''))
         return std::nullopt;
     const QChar q = doubleQuote ? QLatin1Char('\'') : QLatin1Char('"');
-    return QLatin1String(property) + q + name + q;
+    return QLatin1String(property) % q % name % q;
 }
 
 SnapshotStep& snapshotStep()
@@ -111,7 +113,7 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
         const auto lastTerm = nameTerm("[LastName] =", last);
         QString filter;
         if (!first.isEmpty() && !last.isEmpty() && firstTerm && lastTerm)
-            filter = *lastTerm + QStringLiteral(" and ") + *firstTerm;
+            filter = *lastTerm % QLatin1String(" and ") % *firstTerm;
         else if (!first.isEmpty() && firstTerm && (last.isEmpty() || !lastTerm))
             filter = *firstTerm;
         else if (lastTerm)
@@ -202,9 +204,10 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
             // The hits in the filter's order, each tested unless its last test
             // in an earlier look-up still stands; the table goes on from where
             // the hit tested before left it, as it would after testing them all.
-            const QString context = last + u'\x1f' + first + u'\x1f'
-                                    + QString::number(p.AutoSyncRunning) + u'\x1f' + QString::number(p.MobFileValid)
-                                    + u'\x1f' + QString::number(p.MobFileFields.lines());
+            // Built in one go: the names, then the state the tests read.
+            const QString context = last % u'\x1f' % first % u'\x1f' % QString::number(p.AutoSyncRunning) % u'\x1f'
+                                    % QString::number(p.MobFileValid) % u'\x1f'
+                                    % QString::number(p.MobFileFields.lines());
             LookupGroup& group = LookupGroup::take(filter, context, table, items);
             const adodb::BookmarkValue start = table.Bookmark();
             std::optional<adodb::BookmarkValue> leftOn;

@@ -63,7 +63,13 @@ LookupGroup& LookupGroup::take(const QString& filter, const QString& context, co
         if (cache.groups.size() >= kMostGroups / 2)
             cache.groups.clear();
     }
-    std::unique_ptr<LookupGroup>& group = cache.groups[filter + u'\x1e' + context];
+    // The key is built in one buffer kept between look-ups; a group's entry
+    // in the cache copies it only when it is new.
+    static thread_local QString key;
+    key.truncate(0);
+    key.reserve(filter.size() + 1 + context.size());
+    key.append(filter).append(u'\x1e').append(context);
+    std::unique_ptr<LookupGroup>& group = cache.groups.try_emplace(key).first->second;
     // A group not read to its end goes on through its own item list; one
     // that was (or none yet) is taken as it stands or read anew.
     if (group && group->m_stamp == stamp)

@@ -47,14 +47,14 @@ public:
         return true;
     }
     // The property name between [ and ].
-    std::optional<QString> bracketed()
+    std::optional<QStringView> bracketed()
     {
         if (peek() != u'[')
             return std::nullopt;
         const qsizetype close = m_t.indexOf(u']', m_i);
         if (close < 0)
             return std::nullopt;
-        QString name = m_t.mid(m_i + 1, close - m_i - 1).trimmed();
+        const QStringView name = QStringView(m_t).mid(m_i + 1, close - m_i - 1).trimmed();
         m_i = close + 1;
         return name;
     }
@@ -101,7 +101,7 @@ std::optional<std::vector<FilterTerm>> parseFilter(const QString& filter, QStrin
             return fail(QStringLiteral("expected [property]"));
         const auto prop = propByName(*name);
         if (!prop || (*prop != Prop::Start && *prop != Prop::End && !detail::keyColumn(*prop)))
-            return fail(QStringLiteral("property \"%1\" can't be searched").arg(*name));
+            return fail(QStringLiteral("property \"%1\" can't be searched").arg(name->toString()));
         r.blanks();
         FilterTerm term;
         term.prop = *prop;

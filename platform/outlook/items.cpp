@@ -307,7 +307,8 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
         com::raise(com::E_INVALIDARG, detail::kErrorSource);
     }
     auto state = std::make_unique<detail::FindState>();
-    state->terms = *terms;
+    state->terms = std::move(*terms);
+    const std::vector<FilterTerm>& asked = state->terms;
     const bool expand = m_includeRecurrences && (m_sortProp == Prop::Start || m_sortProp == Prop::EntryID)
                         && m_session->folderInfo(m_folderId).itemType == olAppointmentItem;
     const Prop order = expand ? Prop::Start : m_sortProp;
@@ -317,9 +318,9 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
     // the store has not changed since.
     FoundMatches& found = lastFound();
     const int64_t stamp = m_session->checkedStamp();
-    const bool known = found.answers(m_session, stamp, m_folderId, *terms, order, m_descending, expand);
+    const bool known = found.answers(m_session, stamp, m_folderId, asked, order, m_descending, expand);
     if (!known) {
-        found = FoundMatches{m_session, stamp, m_folderId, *terms, order, m_descending, expand, {}, {}};
+        found = FoundMatches{m_session, stamp, m_folderId, asked, order, m_descending, expand, {}, {}};
         // Items that are not series (or every item when series are not
         // expanded), from the folder as read.
         const detail::FolderRows& rows = m_session->folderRows(m_folderId);
@@ -328,7 +329,7 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
             std::optional<Date> start;
         };
         std::vector<Match> matches;
-        for (const int64_t id : rows.matches(*terms, expand)) {
+        for (const int64_t id : rows.matches(asked, expand)) {
             const detail::FolderRow* row = rows.find(id);
             const QVariant& start = row->row->values[static_cast<int>(Prop::Start)];
             matches.push_back({row, start.isNull() ? std::nullopt : std::optional<Date>(start.toDouble())});
@@ -364,7 +365,7 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
         std::optional<Date> lo, hi;
         std::string swhere = "i.folder = ? AND i.recurring = 1";
         std::vector<QVariant> sbinds;
-        for (const FilterTerm& t : *terms) {
+        for (const FilterTerm& t : asked) {
             if (propInfo(t.prop).kind != PropKind::Date) {
                 swhere += " AND " + nameTermSql(t, &sbinds);
             } else if (t.prop == Prop::Start) {

@@ -113,7 +113,7 @@ struct PropInfo {
 };
 const PropInfo& propInfo(Prop p);
 // By name, any letter case; none for an unknown name.
-std::optional<Prop> propByName(const QString& name);
+std::optional<Prop> propByName(QStringView name);
 
 namespace detail {
 class Session;

@@ -90,7 +90,7 @@ const char* kDeletedProbe = "SELECT item, start FROM pattern_deleted";
 
 const PropInfo& propInfo(Prop p) { return kProps[static_cast<int>(p)]; }
 
-std::optional<Prop> propByName(const QString& name)
+std::optional<Prop> propByName(QStringView name)
 {
     for (int i = 0; i < PropCount; ++i)
         if (name.compare(QLatin1String(kProps[i].name), Qt::CaseInsensitive) == 0)
