@@ -14,19 +14,48 @@ namespace {
 
 const rowaccess::FieldList<1> entryTypeField{{"EntryType"}};
 
+// Whether the field holds `v` as a write of it would leave it: Null, the
+// same flag or integer of the field's kind, or the very same text (a text
+// only equal is written: the row then shares the source's copy of it).
+bool holdsAsWritten(const Recordset& rs, int ordinal, const vb::Variant& v)
+{
+    const vb::Variant& held = rowaccess::detail::peek(rs, ordinal);
+    if (held.type() != v.type())
+        return false;
+    switch (held.type()) {
+    case vb::VarType::Null: return true;
+    case vb::VarType::String: {
+        const QString& a = held.stringValue();
+        const QString& b = v.stringValue();
+        return a.constData() == b.constData() && a.size() == b.size() && a.isNull() == b.isNull();
+    }
+    case vb::VarType::Boolean:
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+    case vb::VarType::LongLong: return held.integerValue() == v.integerValue();
+    default: return false;
+    }
+}
+
 // Copies the listed fields in order; EntryType becomes 3 right after the
-// field at `entryTypeAfter`.
+// field at `entryTypeAfter`. With `onlyChanges`, a field that holds its value
+// as the write would leave it is not written: a pair compared again as it
+// was starts no edit of its row.
 template <std::size_t N>
 void copySide(Recordset& target, Recordset& source, const rowaccess::FieldList<N>& fields,
-              std::size_t entryTypeAfter)
+              std::size_t entryTypeAfter, bool onlyChanges = false)
 {
     const auto t = fields.in(target);
     const auto s = fields.in(source);
     const int entryType = entryTypeField.in(target)[0];
+    const auto write = [&](int ordinal, const vb::Variant& v) {
+        if (!onlyChanges || !holdsAsWritten(target, ordinal, v))
+            rowaccess::set(target, ordinal, v);
+    };
     for (std::size_t i = 0; i < N; ++i) {
-        rowaccess::set(target, t[i], rowaccess::value(source, s[i]));
+        write(t[i], rowaccess::value(source, s[i]));
         if (i == entryTypeAfter)
-            rowaccess::set(target, entryType, vb::Variant(int32_t(3)));
+            write(entryType, vb::Variant(int32_t(3)));
     }
 }
 
@@ -70,7 +99,7 @@ namespace vCard {
 void vCardSyncOutlookEntry(Recordset& target, Recordset& source)
 {
     trappedVoid("vCard", "vCardSyncOutlookEntry", [&] {
-        copySide(target, source, contactSide, 1);
+        copySide(target, source, contactSide, 1, true);
         shareEqualTexts(target);
     });
 }
