@@ -101,6 +101,38 @@ TEST_F(Merge, SidesOfAContact)
               QStringLiteral("UID=OL-4 PIMPhoneMobile=0170 LastName=Doe EntryType=3"));
 }
 
+// The store's side copied again as the row holds it starts no edit of the
+// row (nothing is committed, the table's change count stays); a value that
+// changed is written as before.
+TEST_F(Merge, OutlookSideOfAContactCopiedAgainChangesOnlyWhatChanged)
+{
+    addRow(contacts(), true,
+           {{"LastName", Variant(QStringLiteral("Doe"))}, {"EntryType", Variant(int16_t(2))}});
+    addRow(contactWork(), true,
+           {{"UID", Variant(QStringLiteral("OL-5"))},
+            {"PIM", Variant(true)},
+            {"PIMLastName", Variant(QStringLiteral("Doe"))},
+            {"PIMCity", Variant(QStringLiteral("Bonn"))}});
+    contacts().MoveFirst();
+    vCard::vCardSyncOutlookEntry(contacts(), contactWork());
+    contacts().Update();
+    const uint64_t changes = contacts().ChangeCount();
+
+    vCard::vCardSyncOutlookEntry(contacts(), contactWork());
+    EXPECT_EQ(contacts().EditMode(), adodb::adEditNone);
+    contacts().Update();
+    EXPECT_EQ(contacts().ChangeCount(), changes);
+
+    contactWork().MoveFirst();
+    rowaccess::set(contactWork(), "PIMCity", Variant(QStringLiteral("Köln")));
+    contactWork().Update();
+    vCard::vCardSyncOutlookEntry(contacts(), contactWork());
+    contacts().Update();
+    EXPECT_GT(contacts().ChangeCount(), changes);
+    EXPECT_EQ(rows(contacts(), {"UID", "PIM", "PIMLastName", "PIMCity", "EntryType"}).first(),
+              QStringLiteral("UID=OL-5 PIM=True PIMLastName=Doe PIMCity=Köln EntryType=3"));
+}
+
 // The contact grid's current row shows these cells (columns 3 to 10).
 struct GridRow : Window {
     QStringList cells;
