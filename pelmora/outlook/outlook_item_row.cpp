@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using adodb::Recordset;
@@ -260,23 +261,33 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
 {
     return trapped("Verwaltung", "vCardInsertEntry", false, [&] {
         const auto f = cardFields.in(table);
+        // The values go into the row in one run of writes, in this order.
+        constexpr std::size_t kWrites = kCardFields;
+        std::array<int, kWrites> ordinals{};
+        std::array<Variant, kWrites> values;
+        std::size_t n = 0;
+        auto put = [&](CardField field, Variant value) {
+            ordinals[n] = f[field];
+            values[n] = std::move(value);
+            ++n;
+        };
         // Each value in the form the store gives back what was written to it.
         using Kept = Allgemein::CardField;
         auto kept = [&](Kept field, outlook::Prop p) {
             return Allgemein::vCardStoredValue(field, item.get(p).toString());
         };
         auto both = [&](CardField field, CardField copy, const QString& value) {
-            set(table, f[field], value);
-            set(table, f[copy], value);
+            put(field, value);
+            put(copy, value);
         };
         using P = outlook::Prop;
         both(LastName, PIMLastName, kept(Kept::LastName, P::LastName));
         both(FirstName, PIMFirstName, kept(Kept::FirstName, P::FirstName));
         const QString id = item.EntryID();
-        set(table, f[CUID], id);
-        set(table, f[CEntryID], id);
-        set(table, f[CPIM], true);
-        set(table, f[CEntryType], int32_t(rowaccess::number(table, f[CEntryType]) == 2 ? 3 : 1));
+        put(CUID, id);
+        put(CEntryID, id);
+        put(CPIM, true);
+        put(CEntryType, int32_t(rowaccess::number(table, f[CEntryType]) == 2 ? 3 : 1));
         const QString company = kept(Kept::Company, P::CompanyName);
         both(Company, PIMCompany, company);
         both(Phone, PIMPhone, kept(Kept::Phone, P::HomeTelephoneNumber));
@@ -291,12 +302,13 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
         both(Country, PIMCountry, kept(Kept::Country, business ? P::BusinessAddressCountry : P::HomeAddressCountry));
         both(Fax, PIMFax, kept(Kept::Fax, business ? P::BusinessFaxNumber : P::HomeFaxNumber));
         const QString page = item.get(P::BusinessHomePage).toString();
-        set(table, f[URL], Allgemein::vCardStoredValue(Kept::URL, page));
-        set(table, f[PIMURL], page);
-        set(table, f[MobileCategoriesText], QStringLiteral("VIP"));
+        put(URL, Allgemein::vCardStoredValue(Kept::URL, page));
+        put(PIMURL, page);
+        put(MobileCategoriesText, QStringLiteral("VIP"));
         const QString categories = item.Categories();
-        set(table, f[CategoriesText], categories);
-        set(table, f[Categories], categories.contains(QLatin1String("VIP")));
+        put(CategoriesText, categories);
+        put(Categories, categories.contains(QLatin1String("VIP")));
+        table.setValues(ordinals.data(), values.data(), n);
         table.Update();
         return true;
     });
