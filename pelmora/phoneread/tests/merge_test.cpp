@@ -113,21 +113,24 @@ TEST_F(Merge, OutlookSideOfAContactCopiedAgainChangesOnlyWhatChanged)
             {"PIM", Variant(true)},
             {"PIMLastName", Variant(QStringLiteral("Doe"))},
             {"PIMCity", Variant(QStringLiteral("Bonn"))}});
-    contacts().MoveFirst();
-    vCard::vCardSyncOutlookEntry(contacts(), contactWork());
-    contacts().Update();
+    // Copies the work row's store side into the contact; whether that
+    // started an edit of the contact's row.
+    const auto copy = [&] {
+        contacts().MoveFirst();
+        vCard::vCardSyncOutlookEntry(contacts(), contactWork());
+        const bool edited = contacts().EditMode() != adodb::adEditNone;
+        contacts().Update();
+        return edited;
+    };
+    EXPECT_TRUE(copy());
     const uint64_t changes = contacts().ChangeCount();
-
-    vCard::vCardSyncOutlookEntry(contacts(), contactWork());
-    EXPECT_EQ(contacts().EditMode(), adodb::adEditNone);
-    contacts().Update();
+    EXPECT_FALSE(copy());
     EXPECT_EQ(contacts().ChangeCount(), changes);
 
     contactWork().MoveFirst();
     rowaccess::set(contactWork(), "PIMCity", Variant(QStringLiteral("Köln")));
     contactWork().Update();
-    vCard::vCardSyncOutlookEntry(contacts(), contactWork());
-    contacts().Update();
+    EXPECT_TRUE(copy());
     EXPECT_GT(contacts().ChangeCount(), changes);
     EXPECT_EQ(rows(contacts(), {"UID", "PIM", "PIMLastName", "PIMCity", "EntryType"}).first(),
               QStringLiteral("UID=OL-5 PIM=True PIMLastName=Doe PIMCity=Köln EntryType=3"));
