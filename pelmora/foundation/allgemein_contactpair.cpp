@@ -108,9 +108,14 @@ void fillFrom(adodb::Recordset& to, const PairFields::Ordinals& t, const adodb::
         const std::optional<CardField> card = cardFieldOf(ContactData::Field(i));
         if (!card)
             continue; // a boolean is never empty
-        const vb::Variant source = rowaccess::value(from, f[size_t(i)]);
-        if (!isEmptyText(rowaccess::value(to, t[size_t(i)])) || !isFilledText(source))
+        // Both values are looked at in place; the one taken is copied
+        // before the write.
+        if (!isEmptyText(rowaccess::detail::peek(to, t[size_t(i)])))
             continue;
+        const vb::Variant& offered = rowaccess::detail::peek(from, f[size_t(i)]);
+        if (!isFilledText(offered))
+            continue;
+        const vb::Variant source = offered;
         rowaccess::set(to, t[size_t(i)], source);
         const int64_t side = rowaccess::number(to, t[EntryType]);
         if ((side == 1 || side == 2) && sideKeeps(side, *card, source.stringValue()))

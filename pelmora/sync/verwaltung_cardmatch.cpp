@@ -71,7 +71,7 @@ struct CardValue {
     bool emptyText = false;
 
     CardValue() = default;
-    CardValue(const adodb::Recordset& rs, int ordinal) : CardValue(rowaccess::value(rs, ordinal)) {}
+    CardValue(const adodb::Recordset& rs, int ordinal) : CardValue(rowaccess::detail::peek(rs, ordinal)) {}
     explicit CardValue(const vb::Variant& v)
     {
         if (v.isText()) {
