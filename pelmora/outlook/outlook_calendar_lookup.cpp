@@ -25,6 +25,13 @@ bool vCalReadSingleOutlookEntry(const AppPtr&, Recordset& table)
     return true;
 }
 
+namespace {
+
+enum LookupField { Start, IsRecurring, PIM, CreaFromMob, kLookupFields };
+const rowaccess::FieldList<kLookupFields> lookupFields{{"Start", "IsRecurring", "PIM", "creafromMob"}};
+
+} // namespace
+
 void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
 {
     ProgramState& p = prog();
@@ -32,11 +39,12 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
         const int position = table.AbsolutePosition();
         if (!application || !p.OutlookAvailable)
             return;
-        const double start = rowaccess::date(table, "Start");
+        const auto f = lookupFields.in(table);
+        const double start = rowaccess::date(table, f[Start]);
         const QString from = oledate::Format(start, p.DateTimeFormat);
         const QString q = QStringLiteral("\"");
         QString filter;
-        if (!rowaccess::flag(table, "IsRecurring")) {
+        if (!rowaccess::flag(table, f[IsRecurring])) {
             filter = QStringLiteral("[Start]=") + q + from + q + u' ';
         } else {
             const QString to = oledate::Format(oledate::DateAdd(QStringLiteral("h"), 1, start), p.DateTimeFormat);
@@ -67,9 +75,9 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
             PLMADODB::vCalCreateNewRecord(candidates);
             Verwaltung::InsertEntry(*appointment, candidates);
             std::vector<adodb::KeyWatch> watches;
-            if (Verwaltung::vCalFindCompare(table, candidates, &watches) && !rowaccess::flag(table, "PIM")) {
+            if (Verwaltung::vCalFindCompare(table, candidates, &watches) && !rowaccess::flag(table, f[PIM])) {
                 vCal::vCalSyncOutlookEntry(table, candidates);
-                rowaccess::set(table, "creafromMob", true);
+                rowaccess::set(table, f[CreaFromMob], true);
                 table.Update();
                 linked = true;
             } else if (!watches.empty() && table.ChangeCount() == changes && table.EditMode() == adodb::adEditNone) {

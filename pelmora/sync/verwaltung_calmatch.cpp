@@ -44,6 +44,14 @@ const std::array<const char*, kCalFields> kCalNames{
     "StartAsText", "IsRecurring",    "PimRecPattString", "StartDate", "StartTime", "Typ",
     "Mobile",      "RecurrenceType", "EntryType",        "Text",      "UID",       "EntryID"};
 
+// A text as the phone holds it as a phone call's, given it as any kind's
+// (`held`, cut at 32): a text no longer than that cut is held alike at both
+// limits, as cleaning a text never makes it longer.
+QString heldAsCall(const QString& text, const QString& held)
+{
+    return text.size() <= 32 ? held : Allgemein::vcalHeldText(text, Allgemein::Phonecall_Len(text));
+}
+
 // The sought row's values, read once.
 struct SoughtRow {
     QString typ, startTime, recurrenceType, patternStart, text, uid, entryId;
@@ -59,7 +67,7 @@ struct SoughtRow {
           uid(rowaccess::text(rs, o[UID])), entryId(rowaccess::text(rs, o[EntryID])),
           mobile(rowaccess::flag(rs, o[Mobile])), recurring(rowaccess::flag(rs, o[IsRecurring])),
           entryType(rowaccess::number(rs, o[EntryType])), heldText(Allgemein::vcalHeldText(text, 32)),
-          heldCall(Allgemein::vcalHeldText(text, Allgemein::Phonecall_Len(text)))
+          heldCall(heldAsCall(text, heldText))
     {
     }
 };
@@ -137,28 +145,40 @@ QString valueText(const vb::Variant& v)
     return v.isNull() || v.isEmpty() ? QString() : v.toString();
 }
 
-QString keyPrefix(char field, const QString& value)
+// A key: the key field's tag and folded value, the kind of text and the text,
+// made in one piece.
+QString rowKey(char field, const QString& value, char16_t kind, const QString& text = QString())
 {
-    return QString(QLatin1Char(field)) + u'\x1f' + value + u'\x1f';
+    QString key;
+    key.reserve(value.size() + text.size() + 4);
+    key += QLatin1Char(field);
+    key += u'\x1f';
+    key += value;
+    key += u'\x1f';
+    key += QChar(kind);
+    key += text;
+    return key;
 }
 
 void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<QString>* keys)
 {
     const QString text = valueText(*values[kText]);
     const bool call = valueText(*values[kTyp]) == u"3";
-    const QString callKey = detail::caseKey(Allgemein::vcalHeldText(text, Allgemein::Phonecall_Len(text)));
-    const QString anyKey = call ? QString() : detail::caseKey(Allgemein::vcalHeldText(text, 32));
+    const QString held = call ? QString() : Allgemein::vcalHeldText(text, 32);
+    const QString callKey = detail::caseKey(call ? Allgemein::vcalHeldText(text, Allgemein::Phonecall_Len(text))
+                                                 : heldAsCall(text, held));
+    const QString anyKey = call ? QString() : text.size() <= 32 ? callKey : detail::caseKey(held);
     for (const auto& [field, tag] : {std::pair{kStartAsText, 'S'}, std::pair{kPatternStart, 'P'}}) {
         const vb::Variant& v = *values[field];
         // As the field's index keys it: rows without a value are not found.
         if (v.isNull() || v.isEmpty())
             continue;
-        const QString prefix = keyPrefix(tag, adodb::foldCase(v.toString()));
-        keys->push_back(prefix + u'B' + callKey);
+        const QString value = adodb::foldCase(v.toString());
+        keys->push_back(rowKey(tag, value, u'B', callKey));
         if (!call)
-            keys->push_back(prefix + u'A' + anyKey);
+            keys->push_back(rowKey(tag, value, u'A', anyKey));
         if (text.isEmpty())
-            keys->push_back(prefix + u'E');
+            keys->push_back(rowKey(tag, value, u'E'));
     }
 }
 
@@ -166,12 +186,14 @@ void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<
 // field (tag) holds `value`.
 std::vector<QString> soughtKeys(char tag, const QString& value, const SoughtRow& r)
 {
-    const QString prefix = keyPrefix(tag, adodb::foldCase(value));
-    std::vector<QString> keys{prefix + u'B' + detail::caseKey(r.heldCall)};
+    const QString folded = adodb::foldCase(value);
+    std::vector<QString> keys;
+    keys.reserve(3);
+    keys.push_back(rowKey(tag, folded, u'B', detail::caseKey(r.heldCall)));
     if (r.typ != u"3")
-        keys.push_back(prefix + u'A' + detail::caseKey(r.heldText));
+        keys.push_back(rowKey(tag, folded, u'A', detail::caseKey(r.heldText)));
     if (r.text.isEmpty())
-        keys.push_back(prefix + u'E');
+        keys.push_back(rowKey(tag, folded, u'E'));
     return keys;
 }
 
