@@ -656,7 +656,8 @@ TEST_F(RecordsetTest, AgreesWithAPlainListUnderRandomOperations)
         } else if (op == 10) {
             // A live row's bookmark leads to it; a deleted row's leads nowhere.
             const int wanted = 1 + int(next(uint32_t(nextId - 1)));
-            const auto live = std::find_if(model.begin(), model.end(), [&](const auto& row) { return row.first == wanted; });
+            const auto live =
+                std::find_if(model.begin(), model.end(), [&](const auto& row) { return row.first == wanted; });
             if (live == model.end()) {
                 ASSERT_NE(errorOf([&] { rs.setBookmark(marks[wanted]); }), 0) << "step " << step;
                 rs.MoveFirst();
