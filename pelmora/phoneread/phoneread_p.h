@@ -66,7 +66,8 @@ inline ErrorsCode::UserAction readingAction(const QString& what)
 // phone) and says what to try.
 template <class Read> bool readEntry(const QString& what, Read&& read)
 {
-    const ErrorsCode::UserAction reading = readingAction(QStringLiteral("Reading %1 from the mobile failed.").arg(what));
+    const ErrorsCode::UserAction reading =
+        readingAction(QStringLiteral("Reading ") + what + QStringLiteral(" from the mobile failed."));
     return read();
 }
 
@@ -149,7 +150,7 @@ template <class Read> bool readRefusable(const QString& folder, const QString& n
     const QString file = entryFile(folder, name);
     bool taken = false;
     {
-        const ErrorsCode::ReportSubject subject(QStringLiteral("phone entry %1").arg(file));
+        const ErrorsCode::ReportSubject subject(QStringLiteral("phone entry ") + file);
         taken = read();
     }
     if (!taken && goingOn)

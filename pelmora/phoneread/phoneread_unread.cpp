@@ -19,15 +19,27 @@ enum PlaceField { pEntryPath, pEntryFile, pEntryID, pSubType, pValid, pMobile, p
 const rowaccess::FieldList<kPlaceFields> placeFields{
     {"EntryPath", "EntryFile", "EntryID", "SubType", "ValidFlag", "Mobile", "EntryType"}};
 
+// A name of printable ASCII alone, as nearly every phone entry's: no byte,
+// control character or backslash in it to escape or refuse.
+bool plainAscii(const QString& name)
+{
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e || c == u'\\')
+            return false;
+    return true;
+}
+
 } // namespace
 
 QString entryFile(const QString& folder, const QString& name)
 {
-    return folder + platform::shownText(name);
+    return folder + (plainAscii(name) ? name : platform::shownText(name));
 }
 
 QString nameRefusal(const QString& name)
 {
+    if (plainAscii(name))
+        return {};
     bool lineBreak = false;
     bool control = false;
     bool notUtf8 = false;

@@ -41,7 +41,7 @@ std::optional<QString> heldKey(int type, const vb::Variant& stored)
 
 } // namespace
 
-size_t FoldedKeyHash::operator()(QStringView key) const noexcept
+size_t FoldedKeyHash::operator()(QStringView key) const
 {
     uint64_t h = 0x9e3779b97f4a7c15ull ^ uint64_t(key.size());
     for (const QChar c : key)

@@ -22,9 +22,12 @@ std::optional<QString> keyOf(int type, const vb::Variant& stored);
 // Keys compared as their ASCII letters fold: an index holds a key of ASCII
 // text as the row's own text (sharing its characters), any other key folded,
 // and finds either by its folded form.
+// The hash is not noexcept on purpose: libstdc++'s unordered containers then
+// keep each node's hash beside it (in the same allocation size), so a probe
+// compares hashes instead of folding every other key of its bucket again.
 struct FoldedKeyHash {
     using is_transparent = void;
-    size_t operator()(QStringView key) const noexcept;
+    size_t operator()(QStringView key) const;
 };
 struct FoldedKeyEqual {
     using is_transparent = void;

@@ -90,9 +90,15 @@ private:
         // Made when the key is first watched: a key no one watches needs none.
         std::shared_ptr<uint64_t> version;
     };
+    // Qt's hash of a text, not noexcept on purpose: libstdc++ then keeps each
+    // node's hash beside it (in the same allocation size), so a probe
+    // compares hashes instead of hashing every other key of its bucket again.
+    struct KeyHash {
+        size_t operator()(const QString& key) const { return std::hash<QString>()(key); }
+    };
     struct Entry {
         RowKeys keys;
-        std::unordered_map<QString, Bucket> buckets;
+        std::unordered_map<QString, Bucket, KeyHash> buckets;
         std::vector<std::vector<Bucket*>> bySlot; // the buckets each slot's row is in
         std::shared_ptr<uint64_t> left = std::make_shared<uint64_t>(0); // a row left a key
     };

@@ -454,18 +454,22 @@ struct Recordset::Impl {
             byId[size_t(row->id - firstId)] = nullptr;
             return true;
         });
+        // The ids before the first row still held name none: their places
+        // go, the buffer stays (a table that gets and loses a row over and
+        // over keeps one of the same size).
+        const auto held = std::find_if(byId.begin(), byId.end(), [](const Row* row) { return row != nullptr; });
+        firstId += BookmarkValue(held - byId.begin());
+        byId.erase(byId.begin(), held);
     }
 
-    // Deleted rows leave the slots once they outnumber the live ones.
+    // Deleted rows leave the slots once they outnumber the live ones; the
+    // view keeps its buffer.
     void maybeCompact()
     {
         if (deadSlots <= std::max(1024, tree.total()) || (cur && cur->deleted))
             return;
-        std::vector<Row*> order;
-        order.reserve(size_t(tree.total()));
-        for (Row* row : view)
-            if (!row->deleted)
-                order.push_back(row);
+        std::vector<Row*> order = std::move(view);
+        std::erase_if(order, [](const Row* row) { return row->deleted; });
         dropDeletedRows();
         installView(std::move(order));
     }

@@ -227,7 +227,7 @@ com::HRESULT checkCallFaults(ImageSession& session, const FaultCall& call)
             return false;
         if (rule.index && rule.index != call.index)
             return false;
-        if (!rule.file.isEmpty() && rule.file.compare(call.file, Qt::CaseInsensitive) != 0)
+        if (!rule.file.isEmpty() && rule.file.compare(call.file(), Qt::CaseInsensitive) != 0)
             return false;
         return true;
     });

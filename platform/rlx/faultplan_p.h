@@ -25,10 +25,12 @@ class ImageSession;
 
 // A call as the fault plan matches it; the server fills in the method.
 struct FaultCall {
-    FaultCall(std::optional<int32_t> i = std::nullopt, QString f = {}) : index(i), file(std::move(f)) {}
-    QString method;
+    FaultCall(std::optional<int32_t> i = std::nullopt, QString p = {}) : index(i), path(std::move(p)) {}
+    QLatin1StringView method;
     std::optional<int32_t> index; // the calendar index argument
-    QString file;                 // the file-name part of a path argument
+    QString path;                 // a path argument, whose file-name part counts
+    // The file-name part of the path: what a rule's file= names.
+    QStringView file() const { return QStringView(path).sliced(path.lastIndexOf(u'\\') + 1); }
 };
 
 // One rule in its written form ("ReadCalendarEntry index=3 hr=ATC_E_NOTFOUND"),

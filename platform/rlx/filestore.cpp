@@ -3,6 +3,7 @@
 #include "platform/rlx/rlx.h"
 #include "platform/rlx/server_p.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -48,13 +49,23 @@ std::optional<StorePath> parsePath(const QString& path, bool mask)
     const qsizetype last = rest.lastIndexOf(u'\\');
     StorePath out;
     out.folder = QStringLiteral("telecom");
+    out.folder.reserve(out.folder.size() + std::max<qsizetype>(last, 0) + 1);
     for (qsizetype from = 0; from <= last;) {
         const qsizetype end = rest.indexOf(u'\\', from);
         const QStringView part = rest.sliced(from, end - from);
         if (!validComponent(part, false))
             return std::nullopt;
         out.folder += u'/';
-        out.folder += part.toString().toLower();
+        // Lower case in place where the part is ASCII, as nearly every one is.
+        bool ascii = true;
+        for (const QChar c : part)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii) {
+            for (const QChar c : part)
+                out.folder += c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 32) : c;
+        } else {
+            out.folder += part.toString().toLower();
+        }
         from = end + 1;
     }
     const QStringView name = rest.sliced(last + 1);
@@ -68,11 +79,6 @@ std::optional<StorePath> parsePath(const QString& path, bool mask)
 bool isCard(const StorePath& p)
 {
     return p.folder == kBookFolder && wildcardMatch(QStringLiteral("*.vcf"), p.name);
-}
-
-QString fileNameOf(const QString& path)
-{
-    return path.mid(path.lastIndexOf(u'\\') + 1);
 }
 
 // A parsed path's folder in the image, which must exist and be no link.
@@ -99,7 +105,7 @@ public:
 
     HRESULT DeleteFile(const BSTR& path) override
     {
-        return call(12, "DeleteFile", quoted(path), fault(path), [&](ImageSession& s) {
+        return call(12, "DeleteFile", LogArguments::quotedPath(path), fault(path), [&](ImageSession& s) {
             StorePath p;
             Fd folder;
             if (const HRESULT r = locate(s, path, false, &p, &folder); r != com::S_OK)
@@ -124,7 +130,7 @@ public:
 
     HRESULT ListFiles(const BSTR& folderAndMask, int32_t flags, com::VARIANT* list) override
     {
-        return call(15, "ListFiles", QStringLiteral("%1 %2").arg(quoted(folderAndMask)).arg(flags),
+        return call(15, "ListFiles", LogArguments::quotedPath(folderAndMask, flags),
                     fault(folderAndMask), [&](ImageSession& s) {
                         if (!list)
                             return com::E_POINTER;
@@ -168,7 +174,7 @@ public:
 
     HRESULT OpenFile(const BSTR& path, com::ComPtr<com::IStream>* file) override
     {
-        return call(16, "OpenFile", quoted(path), fault(path), [&](ImageSession& s) {
+        return call(16, "OpenFile", LogArguments::quotedPath(path), fault(path), [&](ImageSession& s) {
             if (!file)
                 return com::E_POINTER;
             const auto p = parsePath(path, false);
@@ -236,7 +242,7 @@ public:
     }
 
 private:
-    static FaultCall fault(const QString& path) { return {std::nullopt, fileNameOf(path)}; }
+    static FaultCall fault(const QString& path) { return {std::nullopt, path}; }
 
     // Rows in dimension 1, the columns name and size in dimension 2.
     static HRESULT fillList(const QStringList& names, const std::vector<int64_t>& sizes, com::VARIANT* list)

@@ -27,14 +27,14 @@ QMutex& logMutex()
 struct LoggedCall {
     int position;
     const char* method;
-    QString arguments;
+    LogArguments arguments;
     QString result;
 
     QString line() const
     {
         QString text = QString::number(position) + u' ' + QLatin1String(method);
-        if (!arguments.isEmpty())
-            text += u' ' + arguments;
+        if (const QString words = arguments.words(); !words.isEmpty())
+            text += u' ' + words;
         return text + QStringLiteral(" -> ") + result;
     }
 };
@@ -131,9 +131,17 @@ void tellFullDisk(const QString& dir, com::HRESULT result)
         QStringLiteral("RLX")});
 }
 
-void logCall(int position, const char* method, const QString& arguments, com::HRESULT result)
+QString LogArguments::words() const
 {
-    LoggedCall call{position, method, arguments, com::resultName(result)};
+    QString out = quoted ? detail::quoted(text) : text;
+    if (number)
+        out += u' ' + QString::number(*number);
+    return out;
+}
+
+void logCall(int position, const char* method, LogArguments arguments, com::HRESULT result)
+{
+    LoggedCall call{position, method, std::move(arguments), com::resultName(result)};
     QMutexLocker guard(&logMutex());
     QList<LoggedCall>& calls = loggedCalls();
     // Keeps the newest calls only, so a long run does not grow without end.

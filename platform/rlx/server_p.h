@@ -50,8 +50,26 @@ com::ComPtr<com::IUnknown> newAtcPhone(const Served& served, std::optional<int32
 com::ComPtr<com::IUnknown> newPorts(const Served& served, std::optional<int32_t> generation);
 com::ComPtr<com::IUnknown> newFileStore(const Served& served, std::optional<int32_t> generation);
 
+// A call's arguments as the log shows them, put into words only when the
+// log is read: a text as given, or a path in quotes with a number after it.
+struct LogArguments {
+    LogArguments(QString given = {}) : text(std::move(given)) {}
+    static LogArguments quotedPath(QString path, std::optional<int32_t> number = std::nullopt)
+    {
+        LogArguments a(std::move(path));
+        a.quoted = true;
+        a.number = number;
+        return a;
+    }
+    QString words() const;
+
+    QString text;
+    bool quoted = false;
+    std::optional<int32_t> number;
+};
+
 // method: a name with static storage (kept until the log is read).
-void logCall(int position, const char* method, const QString& arguments, com::HRESULT result);
+void logCall(int position, const char* method, LogArguments arguments, com::HRESULT result);
 
 // After a call of the image `dir` failed with `result`: where the disk
 // that holds the image is full and the call set no error information, the
@@ -77,16 +95,16 @@ protected:
     // plan are checked in that order, then body(session) runs under the
     // image's lock; the call is logged.
     template <class Body>
-    com::HRESULT call(int position, const char* method, const QString& arguments, FaultCall fault, Body body)
+    com::HRESULT call(int position, const char* method, LogArguments arguments, FaultCall fault, Body body)
     {
-        fault.method = QLatin1String(method);
+        fault.method = QLatin1StringView(method);
         // Each call starts without error information; the server sets it
         // where it can say in words what stands in the way: no mobile, a
         // port it does not have or that no mobile answers on, a phone.ini
         // it cannot use.
         com::SetErrorInfo(std::nullopt);
         const com::HRESULT result = run(fault, body);
-        logCall(position, method, arguments, result);
+        logCall(position, method, std::move(arguments), result);
         return result;
     }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 using namespace adodb;
@@ -625,11 +626,13 @@ TEST_F(RecordsetTest, ListenersFollowChanges)
                                                      "changed 1", "deleted 1", "reset", "reset"}));
 }
 
-// Random edits, deletes, moves and finds against a plain list of the rows:
-// positions, Find and compaction of deleted rows must agree with it.
+// Random edits, deletes, moves, finds and bookmarks against a plain list of
+// the rows: positions, Find, bookmarks and compaction of deleted rows must
+// agree with it.
 TEST_F(RecordsetTest, AgreesWithAPlainListUnderRandomOperations)
 {
     std::vector<std::pair<int, QString>> model; // id, name in table order
+    std::map<int, BookmarkValue> marks;         // by id, every row ever added
     int current = 0;                            // 1-based position in the model, 0 BOF, size+1 EOF
     uint32_t seed = 12345;
     auto next = [&](uint32_t n) {
@@ -638,17 +641,31 @@ TEST_F(RecordsetTest, AgreesWithAPlainListUnderRandomOperations)
     };
     int nextId = 1;
     for (int step = 0; step < 20000; ++step) {
-        const uint32_t op = next(10);
+        const uint32_t op = next(11);
         const int size = int(model.size());
         if (op < 4 || size == 0) {
             const QString name = QStringLiteral("n%1").arg(next(50));
             add(nextId, name);
+            marks[nextId] = rs.Bookmark();
             model.emplace_back(nextId++, name);
             current = int(model.size());
         } else if (op < 7 && current >= 1 && current <= size) {
             rs.Delete();
             model.erase(model.begin() + (current - 1));
             rs.setAbsolutePosition(current); // the remembered position holds the next row
+        } else if (op == 10) {
+            // A live row's bookmark leads to it; a deleted row's leads nowhere.
+            const int wanted = 1 + int(next(uint32_t(nextId - 1)));
+            const auto live =
+                std::find_if(model.begin(), model.end(), [&](const auto& row) { return row.first == wanted; });
+            if (live == model.end()) {
+                ASSERT_NE(errorOf([&] { rs.setBookmark(marks[wanted]); }), 0) << "step " << step;
+                rs.MoveFirst();
+                current = 1;
+            } else {
+                rs.setBookmark(marks[wanted]);
+                current = int(live - model.begin()) + 1;
+            }
         } else if (op < 8) {
             const int target = 1 + int(next(uint32_t(size)));
             rs.setAbsolutePosition(target);
