@@ -175,12 +175,23 @@ protected:
     }
     // The main window active, as after the user's click on it: the window
     // manager is asked as a task bar asks it, since it may pass over the
-    // program's own request when no input of the user came before it.
+    // program's own request when no input of the user came before it. Asked
+    // again until the window is active: a manager still taking the window in
+    // (a loaded machine) drops a request that came too soon.
     void activate() override
     {
-        main().window()->activateWindow();
-        xdotool({QStringLiteral("windowactivate"), QString::number(main().window()->winId())});
-        waitForKeys(main().window());
+        QWidget* window = main().window();
+        const bool active = testsupport::waitUntil(
+            [&] {
+                if (window->isActiveWindow())
+                    return true;
+                window->activateWindow();
+                xdotool({QStringLiteral("windowactivate"), QString::number(window->winId())});
+                return window->isActiveWindow();
+            },
+            testsupport::kLongWaitMs, 500);
+        ASSERT_TRUE(active) << "the window manager did not make the main window active";
+        waitForKeys(window);
     }
     // The X server's state of a window (Normal, Iconic) as the manager set it.
     static QString xState(QWidget* window)
