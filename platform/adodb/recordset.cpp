@@ -189,26 +189,67 @@ int Recordset::State() const
 
 void Recordset::AddNew()
 {
-    d->requireOpen();
-    d->commit();
-    auto row = std::make_unique<Row>();
-    row->id = d->nextId++;
-    row->slot = int(d->view.size());
-    Row* raw = row.get();
-    d->byId.push_back(raw);
-    d->rows.push_back(std::move(row));
-    d->view.push_back(raw);
-    d->tree.pushBack(true);
+    d->addNew(nullptr);
+}
 
-    d->pending.active = true;
-    d->pending.isNew = true;
-    d->pending.values.assign(d->fields.size(), Variant::null());
-    d->pending.prevWhere = d->where;
-    d->pending.prevRow = d->cur;
-    d->where = Impl::Where::Row;
-    d->cur = raw;
-    const int position = d->tree.total();
-    d->notify([&](RecordsetListener& l) { l.rowAdded(position); });
+namespace {
+
+// A value a field stores the same whatever the user's locale: only a date
+// read as text, or a text as a date, depends on it.
+bool storedAlike(int type, const Variant& value)
+{
+    const bool dateField = storedKind(type) == vb::VarType::Date;
+    const bool dateValue = value.type() == vb::VarType::Date;
+    return value.isNull() || value.isEmpty() || dateField == dateValue;
+}
+
+} // namespace
+
+void Recordset::AddNewPreset(const void* preset, const int* ordinals, const Variant* values, std::size_t count)
+{
+    d->requireOpen();
+    for (const auto& made : d->presetRows) {
+        if (made.preset == preset && made.layoutId == d->layoutId) {
+            d->addNew(&made.values);
+            if (count > 0)
+                d->tellRowChanged();
+            return;
+        }
+    }
+    AddNew();
+    setValues(ordinals, values, count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!storedAlike(d->fields[size_t(ordinals[i])].type, values[i]))
+            return;
+    std::erase_if(d->presetRows, [&](const Impl::PresetRow& made) { return made.preset == preset; });
+    d->presetRows.push_back(Impl::PresetRow{preset, d->layoutId, d->pending.values});
+}
+
+void Recordset::Impl::addNew(const std::vector<Variant>* start)
+{
+    requireOpen();
+    commit();
+    auto row = std::make_unique<Row>();
+    row->id = nextId++;
+    row->slot = int(view.size());
+    Row* raw = row.get();
+    byId.push_back(raw);
+    rows.push_back(std::move(row));
+    view.push_back(raw);
+    tree.pushBack(true);
+
+    pending.active = true;
+    pending.isNew = true;
+    if (start)
+        pending.values = *start;
+    else
+        pending.values.assign(fields.size(), Variant::null());
+    pending.prevWhere = where;
+    pending.prevRow = cur;
+    where = Where::Row;
+    cur = raw;
+    const int position = tree.total();
+    notify([&](RecordsetListener& l) { l.rowAdded(position); });
 }
 
 void Recordset::Update()

@@ -162,6 +162,12 @@ public:
     int State() const;
 
     void AddNew();
+    // AddNew followed by setValues(ordinals, values, count), for a caller
+    // that makes many rows alike: `preset` names its list of values, which
+    // comes with the same ordinals and values for a layout of fields every
+    // time. The table keeps the row the first call makes and starts each
+    // later one from it in one step.
+    void AddNewPreset(const void* preset, const int* ordinals, const Variant* values, std::size_t count);
     void Update();
     void UpdateBatch(int affectRecords = adAffectAll);
     void CancelUpdate();

@@ -69,6 +69,13 @@ struct Recordset::Impl {
     // What a commit keeps of the edit, in the buffer of the row's values
     // before the last commit.
     RowValues spareValues;
+    // New rows as AddNewPreset made them, by preset and layout of fields.
+    struct PresetRow {
+        const void* preset = nullptr;
+        uint64_t layoutId = 0;
+        std::vector<Variant> values;
+    };
+    std::vector<PresetRow> presetRows;
 
     QString filterText;
     std::optional<Criterion> filter;
@@ -214,6 +221,10 @@ struct Recordset::Impl {
         Impl& m_d;
         bool m_written = false;
     };
+
+    // A new last row, current and being added, its values `start` (Null in
+    // every field without).
+    void addNew(const std::vector<Variant>* start);
 
     void commit()
     {
