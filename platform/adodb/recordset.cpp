@@ -76,21 +76,9 @@ void Field::setValue(const Variant& value)
 // ---------------------------------------------------------------------------
 // FieldCollection
 
-int FieldCollection::Count() const
-{
-    return int(m_rs->d->fields.size());
-}
-
 uint64_t FieldCollection::layoutId() const
 {
     return m_rs->d->layoutId;
-}
-
-Field FieldCollection::Item(int ordinal) const
-{
-    if (ordinal < 0 || ordinal >= Count())
-        raiseFromFields(err::ItemNotFound);
-    return Field(m_rs, ordinal);
 }
 
 Field FieldCollection::Item(FieldName name) const
@@ -116,6 +104,7 @@ void FieldCollection::Append(const QString& name, int type, int definedSize, int
     if (!d.names.add(name))
         raiseFromFields(err::AlreadyInCollection);
     d.fields.push_back(FieldDef{name, type, definedSize, attributes});
+    m_count = int(d.fields.size());
     d.layoutId = layoutAfter(d.layoutId, name);
 }
 
@@ -129,6 +118,7 @@ void FieldCollection::AppendAll(const FieldCollection& other)
     const auto& from = *other.m_rs->d;
     d.names = from.names;
     d.fields = from.fields;
+    m_count = int(d.fields.size());
     d.layoutId = from.layoutId;
 }
 

@@ -203,7 +203,7 @@ struct Recordset::Impl {
             if (!m_written)
                 m_d.writeQuietly(ordinal, value);
             else
-                m_d.pending.values[size_t(ordinal)] = coerce(m_d.fields[size_t(ordinal)].type, value);
+                assignCoerced(m_d.pending.values[size_t(ordinal)], m_d.fields[size_t(ordinal)].type, value);
             m_written = true;
         }
 

@@ -50,7 +50,8 @@ private:
     // The shared values by kind: Null, Empty, the null text, the empty
     // text, False, True and 0 as a Long and a LongLong; -1 for a value of
     // none of them.
-    static const Variant& sharedValue(int kind);
+    static const Variant& sharedValue(int kind) { return s_sharedValues[size_t(kind)]; }
+    static const std::array<Variant, 8> s_sharedValues;
     static int sharedKind(const Variant& v);
     int kindOf(size_t word, uint64_t bit) const
     {

@@ -78,7 +78,12 @@ public:
     }
     ~Variant() { dropString(); }
 
-    static Variant null();
+    static Variant null()
+    {
+        Variant v;
+        v.m_type = VarType::Null;
+        return v;
+    }
     static Variant fromDate(oledate::Date value);
 
     VarType type() const { return m_type; }
