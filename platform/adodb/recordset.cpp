@@ -310,8 +310,9 @@ void Recordset::copyValuesFrom(Recordset& source, std::size_t count)
     const std::size_t copied = std::min({count, from.values.size(), d->fields.size()});
     {
         Impl::WriteRun run(*d);
-        for (std::size_t i = 0; i < copied; ++i)
-            run.writeStored(int(i), source.d->fields[i].type, from.values[i]);
+        const auto& types = source.d->fields;
+        from.values.forEach(copied,
+                            [&](std::size_t i, const Variant& value) { run.writeStored(int(i), types[i].type, value); });
     }
     if (copied < count)
         raiseFromFields(err::ItemNotFound);

@@ -169,6 +169,11 @@ struct Recordset::Impl {
     void writeQuietly(int ordinal, const Variant& value)
     {
         currentRow();
+        if (pending.active) {
+            assignCoerced(pending.values[size_t(ordinal)], fields[size_t(ordinal)].type, value);
+            return;
+        }
+        // A value the field refuses begins no edit.
         Variant stored = coerce(fields[size_t(ordinal)].type, value);
         beginEdit();
         pending.values[size_t(ordinal)] = std::move(stored);

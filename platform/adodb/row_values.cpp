@@ -68,20 +68,8 @@ void RowValues::clear() noexcept
 void RowValues::copyTo(std::vector<Variant>& out) const
 {
     out.clear();
-    if (m_size > kMaxFields) {
-        out.assign(m_held.begin(), m_held.end());
-        return;
-    }
     out.reserve(m_size);
-    auto held = m_held.begin();
-    for (size_t f = 0; f < m_size; ++f) {
-        const size_t word = f / 64;
-        const uint64_t bit = uint64_t(1) << (f % 64);
-        if (m_shared[word] & bit)
-            out.push_back(sharedValue(kindOf(word, bit)));
-        else
-            out.push_back(*held++);
-    }
+    forEach(m_size, [&](size_t, const Variant& value) { out.push_back(value); });
 }
 
 } // namespace adodb
