@@ -33,14 +33,6 @@ bool isAsciiText(const QString& text)
     return true;
 }
 
-// The key an index holds for a value: a text of ASCII as it is.
-std::optional<QString> heldKey(int type, const vb::Variant& stored)
-{
-    if (isTextType(type) && stored.isText() && isAsciiText(stored.stringValue()))
-        return stored.stringValue();
-    return keyOf(type, stored);
-}
-
 // The same stored value, whose key is then the same without making it.
 bool sameStored(const vb::Variant& a, const vb::Variant& b)
 {
@@ -57,6 +49,13 @@ bool sameStored(const vb::Variant& a, const vb::Variant& b)
 }
 
 } // namespace
+
+std::optional<QString> heldKey(int type, const vb::Variant& stored)
+{
+    if (isTextType(type) && stored.isText() && isAsciiText(stored.stringValue()))
+        return stored.stringValue();
+    return keyOf(type, stored);
+}
 
 size_t FoldedKeyHash::operator()(QStringView key) const
 {
