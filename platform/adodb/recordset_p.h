@@ -127,7 +127,12 @@ struct Recordset::Impl {
     template <class F>
     void notify(F&& f)
     {
-        // A listener may add or remove listeners; those of the moment are told.
+        // A listener may add or remove listeners; those of the moment are
+        // told (a lone one without a copy of the list).
+        if (listeners.size() == 1) {
+            f(*listeners.front());
+            return;
+        }
         const QVarLengthArray<RecordsetListener*, 4> copy(listeners.begin(), listeners.end());
         for (auto* l : copy)
             f(*l);
