@@ -18,6 +18,15 @@ namespace {
 using adodb::test::errorOf;
 using adodb::test::RecordsetTest;
 
+// The changes a table tells its listener of, in order.
+struct Recorder : RecordsetListener {
+    std::vector<QString> events;
+    void rowChanged(int p) override { events.push_back(QStringLiteral("changed %1").arg(p)); }
+    void rowAdded(int p) override { events.push_back(QStringLiteral("added %1").arg(p)); }
+    void rowDeleted(int p) override { events.push_back(QStringLiteral("deleted %1").arg(p)); }
+    void reset() override { events.push_back(QStringLiteral("reset")); }
+};
+
 TEST_F(RecordsetTest, FieldsByNameAndOrdinal)
 {
     EXPECT_EQ(rs.Fields().Count(), 5);
@@ -458,13 +467,6 @@ TEST_F(RecordsetTest, ANewRowFromAPresetIsTheRowAddNewAndSetValuesMake)
                 return false;
         return true;
     };
-    struct Recorder : RecordsetListener {
-        std::vector<QString> events;
-        void rowChanged(int p) override { events.push_back(QStringLiteral("changed %1").arg(p)); }
-        void rowAdded(int p) override { events.push_back(QStringLiteral("added %1").arg(p)); }
-        void rowDeleted(int p) override { events.push_back(QStringLiteral("deleted %1").arg(p)); }
-        void reset() override { events.push_back(QStringLiteral("reset")); }
-    };
     // Every field, some of them, and a date into the text field.
     const std::vector<int> presets[] = {{0, 1, 2, 3, 4}, {1, 3, 0}, {3, 1}};
     for (const auto& preset : presets) {
@@ -694,13 +696,7 @@ TEST_F(RecordsetTest, GetRowsReadsFieldByRowAndMovesOn)
 
 TEST_F(RecordsetTest, ListenersFollowChanges)
 {
-    struct Recorder : RecordsetListener {
-        std::vector<QString> events;
-        void rowChanged(int p) override { events.push_back(QStringLiteral("changed %1").arg(p)); }
-        void rowAdded(int p) override { events.push_back(QStringLiteral("added %1").arg(p)); }
-        void rowDeleted(int p) override { events.push_back(QStringLiteral("deleted %1").arg(p)); }
-        void reset() override { events.push_back(QStringLiteral("reset")); }
-    } recorder;
+    Recorder recorder;
     add(1, "a");
     rs.addListener(&recorder);
     rs.AddNew();
