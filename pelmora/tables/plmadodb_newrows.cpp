@@ -40,6 +40,13 @@ public:
         table.setValues(f.data(), m_values.data(), N);
     }
 
+    // A new row of the table holding these values.
+    void addRowTo(Recordset& table) const
+    {
+        const auto f = m_fields.in(table);
+        table.AddNewPreset(this, f.data(), m_values.data(), N);
+    }
+
 private:
     static std::array<const char*, N> names(const std::array<Default, N>& defaults)
     {
@@ -156,8 +163,7 @@ void vCalClearRecurrance(Recordset& table)
 void vCalCreateNewRecord(Recordset& table)
 {
     const bool defaultsWritten = trappedVoid("PLMADODB", "vCalCreateNewRecord", [&] {
-        table.AddNew();
-        kNewCalendarRow.writeTo(table);
+        kNewCalendarRow.addRowTo(table);
     });
     if (!defaultsWritten)
         return;
@@ -170,8 +176,7 @@ void vCardCreateNewRecord(Recordset& table)
 {
     // The row stays uncommitted for the caller.
     trappedVoid("PLMADODB", "vCardCreateNewRecord", [&] {
-        table.AddNew();
-        kNewContactRow.writeTo(table);
+        kNewContactRow.addRowTo(table);
     });
 }
 
@@ -179,9 +184,10 @@ void vCardCreateNewRecord(Recordset& table, Recordset& source)
 {
     trappedVoid("PLMADODB", "vCardCreateNewRecord", [&] {
         const bool covered = source.Fields().Count() >= table.Fields().Count();
-        table.AddNew();
-        if (!covered)
-            kNewContactRow.writeTo(table);
+        if (covered)
+            table.AddNew();
+        else
+            kNewContactRow.addRowTo(table);
     });
 }
 

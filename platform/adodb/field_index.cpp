@@ -4,6 +4,8 @@
 #include "platform/adodb/field_types.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace adodb {
 
@@ -31,15 +33,29 @@ bool isAsciiText(const QString& text)
     return true;
 }
 
-// The key an index holds for a value: a text of ASCII as it is.
+// The same stored value, whose key is then the same without making it.
+bool sameStored(const vb::Variant& a, const vb::Variant& b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null: return true;
+    case vb::VarType::String: return a.stringValue() == b.stringValue();
+    case vb::VarType::Double:
+    case vb::VarType::Date: return std::bit_cast<uint64_t>(a.numberValue()) == std::bit_cast<uint64_t>(b.numberValue());
+    default: return a.integerValue() == b.integerValue();
+    }
+}
+
+} // namespace
+
 std::optional<QString> heldKey(int type, const vb::Variant& stored)
 {
     if (isTextType(type) && stored.isText() && isAsciiText(stored.stringValue()))
         return stored.stringValue();
     return keyOf(type, stored);
 }
-
-} // namespace
 
 size_t FoldedKeyHash::operator()(QStringView key) const
 {
@@ -171,6 +187,8 @@ void FieldIndex::update(const RowValues& before, const RowValues& after,
             entry.add(after[size_t(field)], slot);
             continue;
         }
+        if (sameStored(before[size_t(field)], after[size_t(field)]))
+            continue;
         const auto oldKey = keyOf(entry.type, before[size_t(field)]);
         const auto newKey = keyOf(entry.type, after[size_t(field)]);
         if (oldKey == newKey)

@@ -18,6 +18,9 @@ namespace adodb {
 // The key under which a stored value is indexed and searched; none for Null.
 // Texts match without regard to case, other kinds by value.
 std::optional<QString> keyOf(int type, const vb::Variant& stored);
+// The key an index holds for a value, and finds it by: a text of ASCII as it
+// is (the index compares its letters folded), any other as keyOf makes it.
+std::optional<QString> heldKey(int type, const vb::Variant& stored);
 
 // Keys compared as their ASCII letters fold: an index holds a key of ASCII
 // text as the row's own text (sharing its characters), any other key folded,

@@ -54,6 +54,18 @@ inline vb::Variant coerce(int type, const vb::Variant& value)
     return convertForField(type, value);
 }
 
+// `into` set to what coerce(type, value) gives, without a value in between;
+// left as it was when `value` does not convert.
+inline void assignCoerced(vb::Variant& into, int type, const vb::Variant& value)
+{
+    if (value.isNull() || value.isEmpty())
+        into = vb::Variant::null();
+    else if (value.type() == storedKind(type))
+        into = value;
+    else
+        into = convertForField(type, value);
+}
+
 // Orders stored values of one field: Null first, texts without regard to case.
 int compareStored(int type, const vb::Variant& a, const vb::Variant& b);
 

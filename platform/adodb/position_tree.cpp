@@ -31,7 +31,7 @@ void PositionTree::set(int slot, bool alive)
         m_tree[size_t(i)] += delta;
 }
 
-int PositionTree::prefix(int slot) const
+int PositionTree::treePrefix(int slot) const
 {
     int sum = 0;
     for (int i = std::min(slot + 1, capacity()); i > 0; i -= i & -i)
@@ -39,7 +39,7 @@ int PositionTree::prefix(int slot) const
     return sum;
 }
 
-int PositionTree::kth(int k) const
+int PositionTree::treeKth(int k) const
 {
     int pos = 0;
     for (int step = capacity(); step > 0; step >>= 1) {

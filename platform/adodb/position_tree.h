@@ -4,6 +4,7 @@
 // slots up to a slot and finds the k-th live slot in O(log n), which is how
 // positions and moves stay cheap on large tables.
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -19,12 +20,15 @@ public:
     // A new last slot.
     void pushBack(bool alive);
     void set(int slot, bool alive);
-    // Live slots in [0, slot].
-    int prefix(int slot) const;
+    // Live slots in [0, slot]; the usual table, with no row deleted since
+    // its order was made, counts them without the tree.
+    int prefix(int slot) const { return m_total == size() ? std::min(slot + 1, size()) : treePrefix(slot); }
     // The slot of the k-th live row (1-based k, 1 <= k <= total()).
-    int kth(int k) const;
+    int kth(int k) const { return m_total == size() ? k - 1 : treeKth(k); }
 
 private:
+    int treePrefix(int slot) const;
+    int treeKth(int k) const;
     int capacity() const { return int(m_tree.size()) - 1; }
     void rebuild(int capacity);
 

@@ -76,21 +76,9 @@ void Field::setValue(const Variant& value)
 // ---------------------------------------------------------------------------
 // FieldCollection
 
-int FieldCollection::Count() const
-{
-    return int(m_rs->d->fields.size());
-}
-
 uint64_t FieldCollection::layoutId() const
 {
     return m_rs->d->layoutId;
-}
-
-Field FieldCollection::Item(int ordinal) const
-{
-    if (ordinal < 0 || ordinal >= Count())
-        raiseFromFields(err::ItemNotFound);
-    return Field(m_rs, ordinal);
 }
 
 Field FieldCollection::Item(FieldName name) const
@@ -116,6 +104,7 @@ void FieldCollection::Append(const QString& name, int type, int definedSize, int
     if (!d.names.add(name))
         raiseFromFields(err::AlreadyInCollection);
     d.fields.push_back(FieldDef{name, type, definedSize, attributes});
+    m_count = int(d.fields.size());
     d.layoutId = layoutAfter(d.layoutId, name);
 }
 
@@ -129,6 +118,7 @@ void FieldCollection::AppendAll(const FieldCollection& other)
     const auto& from = *other.m_rs->d;
     d.names = from.names;
     d.fields = from.fields;
+    m_count = int(d.fields.size());
     d.layoutId = from.layoutId;
 }
 
@@ -189,26 +179,67 @@ int Recordset::State() const
 
 void Recordset::AddNew()
 {
-    d->requireOpen();
-    d->commit();
-    auto row = std::make_unique<Row>();
-    row->id = d->nextId++;
-    row->slot = int(d->view.size());
-    Row* raw = row.get();
-    d->byId.push_back(raw);
-    d->rows.push_back(std::move(row));
-    d->view.push_back(raw);
-    d->tree.pushBack(true);
+    d->addNew(nullptr);
+}
 
-    d->pending.active = true;
-    d->pending.isNew = true;
-    d->pending.values.assign(d->fields.size(), Variant::null());
-    d->pending.prevWhere = d->where;
-    d->pending.prevRow = d->cur;
-    d->where = Impl::Where::Row;
-    d->cur = raw;
-    const int position = d->tree.total();
-    d->notify([&](RecordsetListener& l) { l.rowAdded(position); });
+namespace {
+
+// A value a field stores the same whatever the user's locale: only a date
+// read as text, or a text as a date, depends on it.
+bool storedAlike(int type, const Variant& value)
+{
+    const bool dateField = storedKind(type) == vb::VarType::Date;
+    const bool dateValue = value.type() == vb::VarType::Date;
+    return value.isNull() || value.isEmpty() || dateField == dateValue;
+}
+
+} // namespace
+
+void Recordset::AddNewPreset(const void* preset, const int* ordinals, const Variant* values, std::size_t count)
+{
+    d->requireOpen();
+    for (const auto& made : d->presetRows) {
+        if (made.preset == preset && made.layoutId == d->layoutId) {
+            d->addNew(&made.values);
+            if (count > 0)
+                d->tellRowChanged();
+            return;
+        }
+    }
+    AddNew();
+    setValues(ordinals, values, count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!storedAlike(d->fields[size_t(ordinals[i])].type, values[i]))
+            return;
+    std::erase_if(d->presetRows, [&](const Impl::PresetRow& made) { return made.preset == preset; });
+    d->presetRows.push_back(Impl::PresetRow{preset, d->layoutId, d->pending.values});
+}
+
+void Recordset::Impl::addNew(const std::vector<Variant>* start)
+{
+    requireOpen();
+    commit();
+    auto row = std::make_unique<Row>();
+    row->id = nextId++;
+    row->slot = int(view.size());
+    Row* raw = row.get();
+    byId.push_back(raw);
+    rows.push_back(std::move(row));
+    view.push_back(raw);
+    tree.pushBack(true);
+
+    pending.active = true;
+    pending.isNew = true;
+    if (start)
+        pending.values = *start;
+    else
+        pending.values.assign(fields.size(), Variant::null());
+    pending.prevWhere = where;
+    pending.prevRow = cur;
+    where = Where::Row;
+    cur = raw;
+    const int position = tree.total();
+    notify([&](RecordsetListener& l) { l.rowAdded(position); });
 }
 
 void Recordset::Update()
@@ -279,8 +310,9 @@ void Recordset::copyValuesFrom(Recordset& source, std::size_t count)
     const std::size_t copied = std::min({count, from.values.size(), d->fields.size()});
     {
         Impl::WriteRun run(*d);
-        for (std::size_t i = 0; i < copied; ++i)
-            run.writeStored(int(i), source.d->fields[i].type, from.values[i]);
+        const auto& types = source.d->fields;
+        from.values.forEach(copied,
+                            [&](std::size_t i, const Variant& value) { run.writeStored(int(i), types[i].type, value); });
     }
     if (copied < count)
         raiseFromFields(err::ItemNotFound);

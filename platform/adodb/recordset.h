@@ -103,8 +103,13 @@ private:
 
 class FieldCollection {
 public:
-    int Count() const;
-    Field Item(int ordinal) const;
+    int Count() const { return m_count; }
+    Field Item(int ordinal) const
+    {
+        if (ordinal < 0 || ordinal >= m_count)
+            raiseFromFields(err::ItemNotFound);
+        return Field(m_rs, ordinal);
+    }
     // Case-insensitive; 3265 when absent. An ASCII name is found without
     // allocating, however the caller holds it.
     Field Item(FieldName name) const;
@@ -128,6 +133,7 @@ private:
     friend class Recordset;
     explicit FieldCollection(Recordset* rs) : m_rs(rs) {}
     Recordset* m_rs;
+    int m_count = 0;
 };
 
 // Told of every change a view of the table must follow. Positions are
@@ -162,6 +168,12 @@ public:
     int State() const;
 
     void AddNew();
+    // AddNew followed by setValues(ordinals, values, count), for a caller
+    // that makes many rows alike: `preset` names its list of values, which
+    // comes with the same ordinals and values for a layout of fields every
+    // time. The table keeps the row the first call makes and starts each
+    // later one from it in one step.
+    void AddNewPreset(const void* preset, const int* ordinals, const Variant* values, std::size_t count);
     void Update();
     void UpdateBatch(int affectRecords = adAffectAll);
     void CancelUpdate();

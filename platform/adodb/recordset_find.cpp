@@ -88,7 +88,7 @@ void Recordset::Find(const Criterion& c, int skipRecords, int searchDirection, s
     const Variant wanted = criterionValue(type, c);
     const bool forward = searchDirection == adSearchForward;
     const int from = searchStart(*d, skipRecords, forward, start);
-    const auto key = keyOf(type, wanted);
+    const auto key = heldKey(type, wanted);
     if (from < 1 || from > d->tree.total() || !key) {
         stopAt(*d, std::nullopt, forward);
         return;
@@ -144,7 +144,7 @@ int Recordset::MatchCount(const Criterion& c)
     const int type = criterionType(*d, c);
     const Variant wanted = criterionValue(type, c);
     d->commit();
-    const auto key = keyOf(type, wanted);
+    const auto key = heldKey(type, wanted);
     if (!key)
         return 0;
     const FieldIndex::Slots* held = d->indexFor(c.field).find(c.field, *key);

@@ -69,6 +69,13 @@ struct Recordset::Impl {
     // What a commit keeps of the edit, in the buffer of the row's values
     // before the last commit.
     RowValues spareValues;
+    // New rows as AddNewPreset made them, by preset and layout of fields.
+    struct PresetRow {
+        const void* preset = nullptr;
+        uint64_t layoutId = 0;
+        std::vector<Variant> values;
+    };
+    std::vector<PresetRow> presetRows;
 
     QString filterText;
     std::optional<Criterion> filter;
@@ -120,7 +127,12 @@ struct Recordset::Impl {
     template <class F>
     void notify(F&& f)
     {
-        // A listener may add or remove listeners; those of the moment are told.
+        // A listener may add or remove listeners; those of the moment are
+        // told (a lone one without a copy of the list).
+        if (listeners.size() == 1) {
+            f(*listeners.front());
+            return;
+        }
         const QVarLengthArray<RecordsetListener*, 4> copy(listeners.begin(), listeners.end());
         for (auto* l : copy)
             f(*l);
@@ -162,6 +174,11 @@ struct Recordset::Impl {
     void writeQuietly(int ordinal, const Variant& value)
     {
         currentRow();
+        if (pending.active) {
+            assignCoerced(pending.values[size_t(ordinal)], fields[size_t(ordinal)].type, value);
+            return;
+        }
+        // A value the field refuses begins no edit.
         Variant stored = coerce(fields[size_t(ordinal)].type, value);
         beginEdit();
         pending.values[size_t(ordinal)] = std::move(stored);
@@ -196,7 +213,7 @@ struct Recordset::Impl {
             if (!m_written)
                 m_d.writeQuietly(ordinal, value);
             else
-                m_d.pending.values[size_t(ordinal)] = coerce(m_d.fields[size_t(ordinal)].type, value);
+                assignCoerced(m_d.pending.values[size_t(ordinal)], m_d.fields[size_t(ordinal)].type, value);
             m_written = true;
         }
 
@@ -214,6 +231,10 @@ struct Recordset::Impl {
         Impl& m_d;
         bool m_written = false;
     };
+
+    // A new last row, current and being added, its values `start` (Null in
+    // every field without).
+    void addNew(const std::vector<Variant>* start);
 
     void commit()
     {

@@ -2,13 +2,9 @@
 
 namespace adodb {
 
-const Variant& RowValues::sharedValue(int kind)
-{
-    static const std::array<Variant, 8> values{
-        Variant::null(), Variant(),         Variant(QString()),  Variant(QStringLiteral("")),
-        Variant(false),  Variant(true),       Variant(int32_t(0)), Variant(int64_t(0))};
-    return values[size_t(kind)];
-}
+const std::array<Variant, 8> RowValues::s_sharedValues{
+    Variant::null(), Variant(),     Variant(QString()),  Variant(QStringLiteral("")),
+    Variant(false),  Variant(true), Variant(int32_t(0)), Variant(int64_t(0))};
 
 int RowValues::sharedKind(const Variant& v)
 {
@@ -36,27 +32,29 @@ void RowValues::keep(std::vector<Variant>& full)
         m_held.assign(std::make_move_iterator(full.begin()), std::make_move_iterator(full.end()));
         return;
     }
+    // One pass sorts the fields; the held ones are moved after it, once
+    // their buffer has its size.
+    std::array<uint8_t, kMaxFields> heldFields;
     size_t held = 0;
     for (size_t f = 0; f < full.size(); ++f) {
         const int kind = sharedKind(full[f]);
         if (kind < 0) {
-            ++held;
+            heldFields[held++] = uint8_t(f);
             continue;
         }
+        const size_t word = f / 64;
         const uint64_t bit = uint64_t(1) << (f % 64);
-        m_shared[f / 64] |= bit;
+        m_shared[word] |= bit;
         for (int b = 0; b < kKindBits; ++b)
-            if (kind & (1 << b))
-                m_kind[size_t(b)][f / 64] |= bit;
+            m_kind[size_t(b)][word] |= (kind >> b & 1) ? bit : 0;
     }
     // A buffer much larger than the values goes: it would stay with its row
     // for the run.
     if (m_held.capacity() < held || m_held.capacity() > held + 2)
         std::vector<Variant>().swap(m_held);
     m_held.reserve(held);
-    for (size_t f = 0; f < full.size(); ++f)
-        if (!(m_shared[f / 64] & (uint64_t(1) << (f % 64))))
-            m_held.push_back(std::move(full[f]));
+    for (size_t i = 0; i < held; ++i)
+        m_held.push_back(std::move(full[heldFields[i]]));
 }
 
 void RowValues::clear() noexcept
@@ -70,20 +68,8 @@ void RowValues::clear() noexcept
 void RowValues::copyTo(std::vector<Variant>& out) const
 {
     out.clear();
-    if (m_size > kMaxFields) {
-        out.assign(m_held.begin(), m_held.end());
-        return;
-    }
     out.reserve(m_size);
-    auto held = m_held.begin();
-    for (size_t f = 0; f < m_size; ++f) {
-        const size_t word = f / 64;
-        const uint64_t bit = uint64_t(1) << (f % 64);
-        if (m_shared[word] & bit)
-            out.push_back(sharedValue(kindOf(word, bit)));
-        else
-            out.push_back(*held++);
-    }
+    forEach(m_size, [&](size_t, const Variant& value) { out.push_back(value); });
 }
 
 } // namespace adodb

@@ -7,6 +7,7 @@
 
 #include "platform/adodb/variant.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -42,6 +43,27 @@ public:
     }
     // Every value, in field order, into `out` (its buffer kept).
     void copyTo(std::vector<Variant>& out) const;
+    // f(field, value) for the first `count` values in field order, read in
+    // one walk rather than each by its field.
+    template <class F>
+    void forEach(size_t count, F&& f) const
+    {
+        count = std::min(count, size_t(m_size));
+        if (m_size > kMaxFields) {
+            for (size_t field = 0; field < count; ++field)
+                f(field, m_held[field]);
+            return;
+        }
+        auto held = m_held.begin();
+        for (size_t field = 0; field < count; ++field) {
+            const size_t word = field / 64;
+            const uint64_t bit = uint64_t(1) << (field % 64);
+            if (m_shared[word] & bit)
+                f(field, sharedValue(kindOf(word, bit)));
+            else
+                f(field, *held++);
+        }
+    }
 
 private:
     // Rows of more fields hold every value.
@@ -50,7 +72,8 @@ private:
     // The shared values by kind: Null, Empty, the null text, the empty
     // text, False, True and 0 as a Long and a LongLong; -1 for a value of
     // none of them.
-    static const Variant& sharedValue(int kind);
+    static const Variant& sharedValue(int kind) { return s_sharedValues[size_t(kind)]; }
+    static const std::array<Variant, 8> s_sharedValues;
     static int sharedKind(const Variant& v);
     int kindOf(size_t word, uint64_t bit) const
     {

@@ -43,13 +43,6 @@ bool textToBool(const QString& text, bool& out)
 
 } // namespace
 
-Variant Variant::null()
-{
-    Variant v;
-    v.m_type = VarType::Null;
-    return v;
-}
-
 Variant Variant::fromDate(oledate::Date value)
 {
     Variant v(value);

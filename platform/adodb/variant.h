@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -78,7 +79,12 @@ public:
     }
     ~Variant() { dropString(); }
 
-    static Variant null();
+    static Variant null()
+    {
+        Variant v;
+        v.m_type = VarType::Null;
+        return v;
+    }
     static Variant fromDate(oledate::Date value);
 
     VarType type() const { return m_type; }
@@ -104,25 +110,21 @@ public:
 private:
     static const QString& emptyString();
     // Integer kinds and Boolean keep m_int; Double and Date m_double; String
-    // m_string; Empty and Null nothing.
-    bool holdsDouble() const { return m_type == VarType::Double || m_type == VarType::Date; }
+    // m_string; Empty and Null nothing (m_int as 0). All but a text are
+    // copied as the same eight bytes.
     void copyPayload(const Variant& other)
     {
         if (other.isText())
             new (&m_string) QString(other.m_string);
-        else if (other.holdsDouble())
-            m_double = other.m_double;
         else
-            m_int = other.m_int;
+            std::memcpy(static_cast<void*>(&m_int), static_cast<const void*>(&other.m_int), sizeof m_int);
     }
     void movePayload(Variant&& other) noexcept
     {
         if (other.isText())
             new (&m_string) QString(std::move(other.m_string));
-        else if (other.holdsDouble())
-            m_double = other.m_double;
         else
-            m_int = other.m_int;
+            std::memcpy(static_cast<void*>(&m_int), static_cast<const void*>(&other.m_int), sizeof m_int);
     }
     void dropString() noexcept
     {

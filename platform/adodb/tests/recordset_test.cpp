@@ -18,6 +18,15 @@ namespace {
 using adodb::test::errorOf;
 using adodb::test::RecordsetTest;
 
+// The changes a table tells its listener of, in order.
+struct Recorder : RecordsetListener {
+    std::vector<QString> events;
+    void rowChanged(int p) override { events.push_back(QStringLiteral("changed %1").arg(p)); }
+    void rowAdded(int p) override { events.push_back(QStringLiteral("added %1").arg(p)); }
+    void rowDeleted(int p) override { events.push_back(QStringLiteral("deleted %1").arg(p)); }
+    void reset() override { events.push_back(QStringLiteral("reset")); }
+};
+
 TEST_F(RecordsetTest, FieldsByNameAndOrdinal)
 {
     EXPECT_EQ(rs.Fields().Count(), 5);
@@ -427,6 +436,91 @@ TEST_F(RecordsetTest, SetValuesWritesInOrder)
     EXPECT_EQ(id(), 7);
 }
 
+// A new row from a preset holds what AddNew and setValues make of its
+// values, the first time and every later one, in a table of another layout
+// given the same preset too, with the listeners told as they would be; a
+// value the table cannot take raises with the row added, as setValues does.
+TEST_F(RecordsetTest, ANewRowFromAPresetIsTheRowAddNewAndSetValuesMake)
+{
+    Recordset other;
+    other.Fields().Append("Name", adBSTR);
+    other.Fields().Append("Big", adBigInt);
+    other.Fields().Append("When", adDate);
+    other.Fields().Append("Id", adInteger);
+    other.Fields().Append("Flag", adBoolean);
+    other.Open();
+    const char* names[] = {"Id", "Name", "Flag", "When", "Big"};
+    const Variant values[] = {Variant(QStringLiteral("7")), Variant(12), Variant(QString()),
+                              Variant::fromDate(45000.5), Variant(true)};
+    const auto rowOf = [&](Recordset& table) {
+        std::vector<Variant> row;
+        for (const char* name : names)
+            row.push_back(table.Fields(QLatin1StringView(name)).Value());
+        return row;
+    };
+    const auto same = [](const std::vector<Variant>& a, const std::vector<Variant>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].type() != b[i].type() || (!a[i].isNull() && !(a[i] == b[i])) ||
+                a[i].stringValue().isNull() != b[i].stringValue().isNull())
+                return false;
+        return true;
+    };
+    // Every field, some of them, and a date into the text field.
+    const std::vector<int> presets[] = {{0, 1, 2, 3, 4}, {1, 3, 0}, {3, 1}};
+    for (const auto& preset : presets) {
+        for (Recordset* table : {&rs, &other}) {
+            std::vector<int> ordinals;
+            for (const int f : preset)
+                ordinals.push_back(table->Fields().indexOf(QLatin1StringView(names[f])));
+            std::vector<Variant> given;
+            for (const int f : preset)
+                given.push_back(values[f]);
+            Recorder byPreset;
+            Recorder byHand;
+            for (int round = 0; round < 3; ++round) {
+                table->addListener(&byHand);
+                table->AddNew();
+                table->setValues(ordinals.data(), given.data(), given.size());
+                table->removeListener(&byHand);
+                const auto expected = rowOf(*table);
+                table->Update();
+                table->addListener(&byPreset);
+                table->AddNewPreset(&preset, ordinals.data(), given.data(), given.size());
+                table->removeListener(&byPreset);
+                EXPECT_TRUE(same(rowOf(*table), expected)) << round;
+                table->Update();
+                EXPECT_TRUE(same(rowOf(*table), expected)) << round;
+            }
+            for (QString& event : byHand.events)
+                event = event.section(QLatin1Char(' '), 0, 0);
+            for (QString& event : byPreset.events)
+                event = event.section(QLatin1Char(' '), 0, 0);
+            EXPECT_EQ(byPreset.events, byHand.events);
+        }
+    }
+    // A table given more fields starts its rows from the preset anew.
+    other.Close();
+    other.Fields().Append("Extra", adBSTR);
+    other.Open();
+    const int ordinals[] = {0, 3};
+    other.AddNewPreset(&presets[0], ordinals, values, 2);
+    other.Update();
+    EXPECT_EQ(other.Fields("Id").Value().toInt32(), 12);
+    EXPECT_EQ(other.Fields("Name").Value().toString(), "7");
+    EXPECT_TRUE(other.Fields("Extra").Value().isNull());
+    const int missing[] = {0, -1};
+    const int before = rs.RecordCount();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(errorOf([&] { rs.AddNewPreset(&missing, missing, values, 2); }), err::ItemNotFound);
+        EXPECT_EQ(rs.EditMode(), adEditAdd);
+        EXPECT_EQ(rs.Fields("Id").Value().toInt32(), 7);
+        rs.CancelUpdate();
+    }
+    EXPECT_EQ(rs.RecordCount(), before);
+}
+
 // A row copied from another table is written as setValues writes the
 // source's values: converted where the field types differ, the pending edit
 // of the source committed first, and a missing field raising after the
@@ -602,13 +696,7 @@ TEST_F(RecordsetTest, GetRowsReadsFieldByRowAndMovesOn)
 
 TEST_F(RecordsetTest, ListenersFollowChanges)
 {
-    struct Recorder : RecordsetListener {
-        std::vector<QString> events;
-        void rowChanged(int p) override { events.push_back(QStringLiteral("changed %1").arg(p)); }
-        void rowAdded(int p) override { events.push_back(QStringLiteral("added %1").arg(p)); }
-        void rowDeleted(int p) override { events.push_back(QStringLiteral("deleted %1").arg(p)); }
-        void reset() override { events.push_back(QStringLiteral("reset")); }
-    } recorder;
+    Recorder recorder;
     add(1, "a");
     rs.addListener(&recorder);
     rs.AddNew();
