@@ -333,21 +333,14 @@ Session::FolderInfo Session::folderInfo(int64_t folder)
 
 namespace {
 
-// The property values of a row from column `first` on, each made in its
-// place in the array.
-template <size_t... I>
-std::array<QVariant, PropCount> valuesFrom(const Statement& s, int first, std::index_sequence<I...>)
-{
-    return {s.value(first + static_cast<int>(I), kProps[I].kind)...};
-}
-
 // The row of a statement selecting "folder, recurring, <item columns>" from
 // column `first`.
 std::unique_ptr<ItemRow> rowFrom(const Statement& s, int64_t id, int first)
 {
+    const int values = first + 2;
     return std::unique_ptr<ItemRow>(new ItemRow{
         .id = id, .folder = s.int64(first),
-        .values = RowValues(valuesFrom(s, first + 2, std::make_index_sequence<PropCount>())),
+        .values = RowValues::read([&](int p, QVariant* v) { return s.readsEmpty(values + p, kProps[p].kind, v); }),
         .patternLoaded = false, .pattern = std::nullopt, .single = s.int64(first + 1) == 0, .occurrence = false});
 }
 
