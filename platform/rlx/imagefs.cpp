@@ -108,40 +108,49 @@ bool writeAll(int fd, const QByteArray& bytes)
 
 int naturalCompare(const QString& a, const QString& b)
 {
+    // Walked over the UTF-16 units in place: a listing of a full phone
+    // book sorts ten thousand names.
+    const auto* pa = reinterpret_cast<const char16_t*>(a.constData());
+    const auto* pb = reinterpret_cast<const char16_t*>(b.constData());
+    const qsizetype na = a.size();
+    const qsizetype nb = b.size();
     qsizetype i = 0;
     qsizetype j = 0;
-    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            while (i < a.size() && a[i] == u'0')
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto folded = [](char16_t c) -> char16_t {
+        if (c < 0x80)
+            return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        return QChar(c).toCaseFolded().unicode();
+    };
+    while (i < na && j < nb) {
+        if (isDigit(pa[i]) && isDigit(pb[j])) {
+            while (i < na && pa[i] == u'0')
                 ++i;
-            while (j < b.size() && b[j] == u'0')
+            while (j < nb && pb[j] == u'0')
                 ++j;
             qsizetype ei = i;
             qsizetype ej = j;
-            while (ei < a.size() && isDigit(a[ei]))
+            while (ei < na && isDigit(pa[ei]))
                 ++ei;
-            while (ej < b.size() && isDigit(b[ej]))
+            while (ej < nb && isDigit(pb[ej]))
                 ++ej;
             if (ei - i != ej - j)
                 return ei - i < ej - j ? -1 : 1;
-            const int c = QStringView(a).mid(i, ei - i).compare(QStringView(b).mid(j, ej - j));
-            if (c != 0)
-                return c;
-            i = ei;
-            j = ej;
+            for (; i < ei; ++i, ++j)
+                if (pa[i] != pb[j])
+                    return pa[i] < pb[j] ? -1 : 1;
             continue;
         }
-        const QChar ca = a[i].toCaseFolded();
-        const QChar cb = b[j].toCaseFolded();
+        const char16_t ca = folded(pa[i]);
+        const char16_t cb = folded(pb[j]);
         if (ca != cb)
             return ca < cb ? -1 : 1;
         ++i;
         ++j;
     }
-    if (i < a.size())
+    if (i < na)
         return 1;
-    if (j < b.size())
+    if (j < nb)
         return -1;
     return 0;
 }
