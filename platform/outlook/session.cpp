@@ -92,9 +92,18 @@ const PropInfo& propInfo(Prop p) { return kProps[static_cast<int>(p)]; }
 
 std::optional<Prop> propByName(QStringView name)
 {
-    for (int i = 0; i < PropCount; ++i)
-        if (name.compare(QLatin1String(kProps[i].name), Qt::CaseInsensitive) == 0)
+    // The names with their lengths: only one of a name's length is compared.
+    static const std::array<QLatin1StringView, PropCount> names = [] {
+        std::array<QLatin1StringView, PropCount> n;
+        for (int i = 0; i < PropCount; ++i)
+            n[static_cast<size_t>(i)] = QLatin1StringView(kProps[i].name);
+        return n;
+    }();
+    for (int i = 0; i < PropCount; ++i) {
+        const QLatin1StringView known = names[static_cast<size_t>(i)];
+        if (known.size() == name.size() && name.compare(known, Qt::CaseInsensitive) == 0)
             return static_cast<Prop>(i);
+    }
     return std::nullopt;
 }
 
