@@ -172,13 +172,32 @@ QString vCardStoredValue(CardField field, const QString& value)
     return field == CardField::URL ? URLwithouthttp(kept) : RemoveCTRLCharactersFromString(kept);
 }
 
+namespace {
+
+// Whether the text holds a CR or a tab, or a blank at either end.
+bool holdsWhatIsRemoved(const QString& text)
+{
+    const qsizetype n = text.size();
+    if (n == 0)
+        return false;
+    const auto* c = reinterpret_cast<const char16_t*>(text.constData());
+    if (c[0] == u' ' || c[n - 1] == u' ')
+        return true;
+    for (qsizetype i = 0; i < n; ++i)
+        if (c[i] == u'\r' || c[i] == u'\t')
+            return true;
+    return false;
+}
+
+} // namespace
+
 QString RemoveCTRLCharactersFromString(const QString& text)
 {
+    // Most values hold nothing to remove: they are returned as they are,
+    // found so in one look at each character.
+    if (!holdsWhatIsRemoved(text))
+        return text;
     return trapped("Allgemein", "RemoveCTRLCharactersFromString", QString(), [&] {
-        // Most values hold nothing to remove: they are returned as they are.
-        const bool edgeBlank = !text.isEmpty() && (text.front() == u' ' || text.back() == u' ');
-        if (!edgeBlank && !text.contains(u'\r') && !text.contains(u'\t'))
-            return text;
         QString out = text;
         out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         out.replace(u'\t', u' ');
@@ -213,6 +232,9 @@ bool CheckURL(const QString& first, const QString& second)
 
 bool CheckvCardString(QString& first, QString& second)
 {
+    // Texts that end alike compare as they are.
+    if (QStringView(first).right(1) == QStringView(second).right(1))
+        return first.compare(second, Qt::CaseInsensitive) == 0;
     return trapped("Allgemein", "CheckvCardString", false, [&] {
         if (QStringView(first).right(1) != QStringView(second).right(1)) {
             if (first.endsWith(u' '))
