@@ -125,7 +125,28 @@ const char* keyColumn(Prop p)
     }
 }
 
-QString foldKey(const QString& text) { return text.toCaseFolded(); }
+QString foldKey(const QString& text)
+{
+    // An ASCII text (most names) folds to its letters in lower case: it is
+    // done here in one pass, and a text already folded is kept as it is.
+    const auto* c = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype upper = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i] >= 0x80)
+            return text.toCaseFolded();
+        if (upper < 0 && c[i] >= u'A' && c[i] <= u'Z')
+            upper = i;
+    }
+    if (upper < 0)
+        return text;
+    QString folded(text.constData(), n);
+    auto* out = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = upper; i < n; ++i)
+        if (out[i] >= u'A' && out[i] <= u'Z')
+            out[i] = char16_t(out[i] + (u'a' - u'A'));
+    return folded;
+}
 
 const std::string& itemColumns()
 {
