@@ -146,6 +146,25 @@ bool heldAsItIs(CardField field, const QString& value)
 
 } // namespace
 
+namespace {
+
+// Whether the text holds no control character and no blank at either end.
+bool plainText(const QString& text)
+{
+    const qsizetype n = text.size();
+    if (n == 0)
+        return true;
+    const auto* c = reinterpret_cast<const char16_t*>(text.constData());
+    if (c[0] == u' ' || c[n - 1] == u' ')
+        return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if (c[i] < 0x20 || c[i] == 0x7F)
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString vCardHeldValue(CardField field, const QString& value)
 {
     if (heldAsItIs(field, value))
@@ -168,6 +187,10 @@ QString vCardHeldValue(CardField field, const QString& value)
 
 QString vCardStoredValue(CardField field, const QString& value)
 {
+    // A text without control characters and blanks at its ends (most
+    // values) is stored as it is.
+    if (field != CardField::URL && plainText(value))
+        return value;
     const QString kept = platform::withoutControlCharacters(value);
     return field == CardField::URL ? URLwithouthttp(kept) : RemoveCTRLCharactersFromString(kept);
 }
