@@ -255,9 +255,10 @@ bool CheckURL(const QString& first, const QString& second)
 
 bool CheckvCardString(QString& first, QString& second)
 {
-    // Texts that end alike compare as they are.
+    // Texts that end alike compare as they are; the same text (the common
+    // case) is told at once.
     if (QStringView(first).right(1) == QStringView(second).right(1))
-        return first.compare(second, Qt::CaseInsensitive) == 0;
+        return first == second || first.compare(second, Qt::CaseInsensitive) == 0;
     return trapped("Allgemein", "CheckvCardString", false, [&] {
         if (QStringView(first).right(1) != QStringView(second).right(1)) {
             if (first.endsWith(u' '))
