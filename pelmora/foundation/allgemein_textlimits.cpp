@@ -7,6 +7,7 @@
 #include "platform/system/controlchars.h"
 #include "platform/system/cp1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace Allgemein {
@@ -144,23 +145,18 @@ bool heldAsItIs(CardField field, const QString& value)
     return true;
 }
 
-} // namespace
-
-namespace {
-
-// Whether the text holds no control character and no blank at either end.
-bool plainText(const QString& text)
+// Whether the text has a blank at either end or a character `marked` is
+// true of, in one look at each character.
+template <class Marked>
+bool edgeBlankOrMarked(const QString& text, const Marked& marked)
 {
     const qsizetype n = text.size();
     if (n == 0)
-        return true;
+        return false;
     const auto* c = reinterpret_cast<const char16_t*>(text.constData());
     if (c[0] == u' ' || c[n - 1] == u' ')
-        return false;
-    for (qsizetype i = 0; i < n; ++i)
-        if (c[i] < 0x20 || c[i] == 0x7F)
-            return false;
-    return true;
+        return true;
+    return std::any_of(c, c + n, marked);
 }
 
 } // namespace
@@ -189,36 +185,17 @@ QString vCardStoredValue(CardField field, const QString& value)
 {
     // A text without control characters and blanks at its ends (most
     // values) is stored as it is.
-    if (field != CardField::URL && plainText(value))
+    if (field != CardField::URL
+        && !edgeBlankOrMarked(value, [](char16_t c) { return c < 0x20 || c == 0x7F; }))
         return value;
     const QString kept = platform::withoutControlCharacters(value);
     return field == CardField::URL ? URLwithouthttp(kept) : RemoveCTRLCharactersFromString(kept);
 }
 
-namespace {
-
-// Whether the text holds a CR or a tab, or a blank at either end.
-bool holdsWhatIsRemoved(const QString& text)
-{
-    const qsizetype n = text.size();
-    if (n == 0)
-        return false;
-    const auto* c = reinterpret_cast<const char16_t*>(text.constData());
-    if (c[0] == u' ' || c[n - 1] == u' ')
-        return true;
-    for (qsizetype i = 0; i < n; ++i)
-        if (c[i] == u'\r' || c[i] == u'\t')
-            return true;
-    return false;
-}
-
-} // namespace
-
 QString RemoveCTRLCharactersFromString(const QString& text)
 {
-    // Most values hold nothing to remove: they are returned as they are,
-    // found so in one look at each character.
-    if (!holdsWhatIsRemoved(text))
+    // Most values hold nothing to remove: they are returned as they are.
+    if (!edgeBlankOrMarked(text, [](char16_t c) { return c == u'\r' || c == u'\t'; }))
         return text;
     return trapped("Allgemein", "RemoveCTRLCharactersFromString", QString(), [&] {
         QString out = text;
