@@ -86,7 +86,7 @@ void eachSnapshotLine(Recordset& table, const std::function<void(const QString& 
         for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
             if (!rowaccess::flag(table, f[Mobile]))
                 continue;
-            line.clear();
+            line.truncate(0); // keeps its buffer for the next row
             for (int i = 0; i < kFieldCount; ++i) {
                 if (i > 0)
                     line += u'\t';

@@ -7,6 +7,7 @@
 #include "platform/system/controlchars.h"
 #include "platform/system/cp1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace Allgemein {
@@ -144,6 +145,20 @@ bool heldAsItIs(CardField field, const QString& value)
     return true;
 }
 
+// Whether the text has a blank at either end or a character `marked` is
+// true of, in one look at each character.
+template <class Marked>
+bool edgeBlankOrMarked(const QString& text, const Marked& marked)
+{
+    const qsizetype n = text.size();
+    if (n == 0)
+        return false;
+    const auto* c = reinterpret_cast<const char16_t*>(text.constData());
+    if (c[0] == u' ' || c[n - 1] == u' ')
+        return true;
+    return std::any_of(c, c + n, marked);
+}
+
 } // namespace
 
 QString vCardHeldValue(CardField field, const QString& value)
@@ -168,17 +183,21 @@ QString vCardHeldValue(CardField field, const QString& value)
 
 QString vCardStoredValue(CardField field, const QString& value)
 {
+    // A text without control characters and blanks at its ends (most
+    // values) is stored as it is.
+    if (field != CardField::URL
+        && !edgeBlankOrMarked(value, [](char16_t c) { return c < 0x20 || c == 0x7F; }))
+        return value;
     const QString kept = platform::withoutControlCharacters(value);
     return field == CardField::URL ? URLwithouthttp(kept) : RemoveCTRLCharactersFromString(kept);
 }
 
 QString RemoveCTRLCharactersFromString(const QString& text)
 {
+    // Most values hold nothing to remove: they are returned as they are.
+    if (!edgeBlankOrMarked(text, [](char16_t c) { return c == u'\r' || c == u'\t'; }))
+        return text;
     return trapped("Allgemein", "RemoveCTRLCharactersFromString", QString(), [&] {
-        // Most values hold nothing to remove: they are returned as they are.
-        const bool edgeBlank = !text.isEmpty() && (text.front() == u' ' || text.back() == u' ');
-        if (!edgeBlank && !text.contains(u'\r') && !text.contains(u'\t'))
-            return text;
         QString out = text;
         out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         out.replace(u'\t', u' ');
@@ -213,6 +232,10 @@ bool CheckURL(const QString& first, const QString& second)
 
 bool CheckvCardString(QString& first, QString& second)
 {
+    // Texts that end alike compare as they are; the same text (the common
+    // case) is told at once.
+    if (QStringView(first).right(1) == QStringView(second).right(1))
+        return first == second || first.compare(second, Qt::CaseInsensitive) == 0;
     return trapped("Allgemein", "CheckvCardString", false, [&] {
         if (QStringView(first).right(1) != QStringView(second).right(1)) {
             if (first.endsWith(u' '))

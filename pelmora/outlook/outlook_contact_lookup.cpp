@@ -120,7 +120,7 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
             filter = *lastTerm + u' ';
         // Hits must carry the names asked for (a name left out of the filter).
         auto sameName = [](const QString& asked, const QString& held) {
-            return asked.isEmpty() || asked.compare(held, Qt::CaseInsensitive) == 0;
+            return asked.isEmpty() || asked == held || asked.compare(held, Qt::CaseInsensitive) == 0;
         };
         static thread_local Recordset hitsTable;
         Recordset& hits = lookupTable(hitsTable, PLMADODB::vCardInitRS);

@@ -15,7 +15,8 @@ QString PhoneNumberDigits(const QString& text)
 
 bool ComparePhoneNumbers(const QString& first, const QString& second)
 {
-    if (first.compare(second, Qt::CaseInsensitive) == 0)
+    // The same text (the common case) is told at once.
+    if (first == second || first.compare(second, Qt::CaseInsensitive) == 0)
         return true;
     const QString a = PhoneNumberDigits(first);
     const QString b = PhoneNumberDigits(second);

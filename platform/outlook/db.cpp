@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -204,6 +205,46 @@ QVariant Statement::value(int col, PropKind kind) const
         return sqlite3_value_int64(v) != 0;
     }
     return {};
+}
+
+bool Statement::readsEmpty(int col, PropKind kind, QVariant* out) const
+{
+    sqlite3_value* v = sqlite3_column_value(m_stmt, col);
+    switch (kind) {
+    case PropKind::Text: {
+        if (sqlite3_value_type(v) != SQLITE_TEXT)
+            break;
+        // Text as stored: its bytes are there without a conversion.
+        const int bytes = sqlite3_value_bytes(v);
+        if (bytes == 0)
+            return true;
+        *out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), bytes);
+        return false;
+    }
+    case PropKind::Date: {
+        const double d = sqlite3_value_double(v);
+        if (std::bit_cast<uint64_t>(d) == 0)
+            return true;
+        *out = d;
+        return false;
+    }
+    case PropKind::Integer: {
+        const auto i = static_cast<int32_t>(sqlite3_value_int64(v));
+        if (i == 0)
+            return true;
+        *out = i;
+        return false;
+    }
+    case PropKind::Boolean: {
+        const bool b = sqlite3_value_int64(v) != 0;
+        if (!b)
+            return true;
+        *out = b;
+        return false;
+    }
+    }
+    *out = value(col, kind);
+    return false;
 }
 
 Db::~Db()

@@ -24,6 +24,15 @@ public:
         }
         return false;
     }
+    // An operator: signs have no case to disregard.
+    bool takeSign(QStringView sign)
+    {
+        if (QStringView(m_t).mid(m_i).startsWith(sign)) {
+            m_i += sign.size();
+            return true;
+        }
+        return false;
+    }
     QChar peek() const { return atEnd() ? QChar() : m_t[m_i]; }
     // "and" with blanks before or after it and "[" following.
     bool joinAt(qsizetype i) const
@@ -87,6 +96,7 @@ std::optional<std::vector<FilterTerm>> parseFilter(const QString& filter, QStrin
 {
     Reader r(filter);
     std::vector<FilterTerm> terms;
+    terms.reserve(2); // a look-up asks for one or two
     auto fail = [&](const QString& why) -> std::optional<std::vector<FilterTerm>> {
         if (error)
             *error = QStringLiteral("%1 at position %2 of the filter").arg(why).arg(r.pos() + 1);
@@ -105,17 +115,17 @@ std::optional<std::vector<FilterTerm>> parseFilter(const QString& filter, QStrin
         r.blanks();
         FilterTerm term;
         term.prop = *prop;
-        if (r.take(u">="))
+        if (r.takeSign(u">="))
             term.op = FilterOp::GreaterEqual;
-        else if (r.take(u"<="))
+        else if (r.takeSign(u"<="))
             term.op = FilterOp::LessEqual;
-        else if (r.take(u"<>"))
+        else if (r.takeSign(u"<>"))
             term.op = FilterOp::NotEqual;
-        else if (r.take(u"="))
+        else if (r.takeSign(u"="))
             term.op = FilterOp::Equal;
-        else if (r.take(u"<"))
+        else if (r.takeSign(u"<"))
             term.op = FilterOp::Less;
-        else if (r.take(u">"))
+        else if (r.takeSign(u">"))
             term.op = FilterOp::Greater;
         else
             return fail(QStringLiteral("expected an operator"));

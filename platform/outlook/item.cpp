@@ -75,19 +75,19 @@ const QVariant& RowValues::emptyValue(int p)
     return byKind[static_cast<size_t>(propInfo(static_cast<Prop>(p)).kind)];
 }
 
-RowValues::RowValues(std::array<QVariant, PropCount>&& read)
+bool RowValues::isEmptyValue(int p, const QVariant& v)
 {
-    int held = 0;
-    for (int p = 0; p < PropCount; ++p) {
-        if (sameAsEmpty(read[static_cast<size_t>(p)], emptyValue(p), propInfo(static_cast<Prop>(p)).kind))
-            m_empty |= uint64_t(1) << p;
-        else
-            ++held;
-    }
-    m_held.reserve(static_cast<size_t>(held));
-    for (int p = 0; p < PropCount; ++p)
-        if (!(m_empty & (uint64_t(1) << p)))
-            m_held.push_back(std::move(read[static_cast<size_t>(p)]));
+    return sameAsEmpty(v, emptyValue(p), propInfo(static_cast<Prop>(p)).kind);
+}
+
+std::vector<QVariant>& RowValues::readScratch()
+{
+    thread_local std::vector<QVariant> scratch = [] {
+        std::vector<QVariant> v;
+        v.reserve(PropCount);
+        return v;
+    }();
+    return scratch;
 }
 
 void RowValues::holdEvery()

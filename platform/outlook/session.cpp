@@ -92,9 +92,18 @@ const PropInfo& propInfo(Prop p) { return kProps[static_cast<int>(p)]; }
 
 std::optional<Prop> propByName(QStringView name)
 {
-    for (int i = 0; i < PropCount; ++i)
-        if (name.compare(QLatin1String(kProps[i].name), Qt::CaseInsensitive) == 0)
+    // The names with their lengths: only one of a name's length is compared.
+    static const std::array<QLatin1StringView, PropCount> names = [] {
+        std::array<QLatin1StringView, PropCount> n;
+        for (int i = 0; i < PropCount; ++i)
+            n[static_cast<size_t>(i)] = QLatin1StringView(kProps[i].name);
+        return n;
+    }();
+    for (int i = 0; i < PropCount; ++i) {
+        const QLatin1StringView known = names[static_cast<size_t>(i)];
+        if (known.size() == name.size() && name.compare(known, Qt::CaseInsensitive) == 0)
             return static_cast<Prop>(i);
+    }
     return std::nullopt;
 }
 
@@ -116,7 +125,28 @@ const char* keyColumn(Prop p)
     }
 }
 
-QString foldKey(const QString& text) { return text.toCaseFolded(); }
+QString foldKey(const QString& text)
+{
+    // An ASCII text (most names) folds to its letters in lower case: it is
+    // done here in one pass, and a text already folded is kept as it is.
+    const auto* c = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype upper = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i] >= 0x80)
+            return text.toCaseFolded();
+        if (upper < 0 && c[i] >= u'A' && c[i] <= u'Z')
+            upper = i;
+    }
+    if (upper < 0)
+        return text;
+    QString folded(text.constData(), n);
+    auto* out = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = upper; i < n; ++i)
+        if (out[i] >= u'A' && out[i] <= u'Z')
+            out[i] = char16_t(out[i] + (u'a' - u'A'));
+    return folded;
+}
 
 const std::string& itemColumns()
 {
@@ -333,21 +363,14 @@ Session::FolderInfo Session::folderInfo(int64_t folder)
 
 namespace {
 
-// The property values of a row from column `first` on, each made in its
-// place in the array.
-template <size_t... I>
-std::array<QVariant, PropCount> valuesFrom(const Statement& s, int first, std::index_sequence<I...>)
-{
-    return {s.value(first + static_cast<int>(I), kProps[I].kind)...};
-}
-
 // The row of a statement selecting "folder, recurring, <item columns>" from
 // column `first`.
 std::unique_ptr<ItemRow> rowFrom(const Statement& s, int64_t id, int first)
 {
+    const int values = first + 2;
     return std::unique_ptr<ItemRow>(new ItemRow{
         .id = id, .folder = s.int64(first),
-        .values = RowValues(valuesFrom(s, first + 2, std::make_index_sequence<PropCount>())),
+        .values = RowValues::read([&](int p, QVariant* v) { return s.readsEmpty(values + p, kProps[p].kind, v); }),
         .patternLoaded = false, .pattern = std::nullopt, .single = s.int64(first + 1) == 0, .occurrence = false});
 }
 

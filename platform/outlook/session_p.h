@@ -13,6 +13,7 @@
 #include <bit>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -42,6 +43,10 @@ public:
     QString text(int col) const;
     bool isNull(int col) const;
     QVariant value(int col, PropKind kind) const;
+    // True when value(col, kind) surely reads as the empty value of its
+    // kind ("" for a text, 0 for a number or date, false for a flag), told
+    // without making it; else false with the value in `out`.
+    bool readsEmpty(int col, PropKind kind, QVariant* out) const;
 
 private:
     sqlite3_stmt* m_stmt;
@@ -198,8 +203,27 @@ std::optional<FaultRule> parseFaultRule(const QString& line, QString* error);
 class RowValues {
 public:
     RowValues() : m_held(PropCount) {}
-    // The values of a read row, in property order, its empty ones left out.
-    explicit RowValues(std::array<QVariant, PropCount>&& read);
+    // The values of a read row, in property order, its empty ones left out:
+    // `read(p, &v)` is true when it can tell without making the value that
+    // the property at p is empty, else it reads it into v.
+    template <class Read>
+    static RowValues read(const Read& read)
+    {
+        RowValues r(Reading{});
+        std::vector<QVariant>& held = readScratch();
+        QVariant v;
+        for (int p = 0; p < PropCount; ++p) {
+            if (!read(p, &v) && !isEmptyValue(p, v)) {
+                held.push_back(std::move(v));
+                continue;
+            }
+            r.m_empty |= uint64_t(1) << p;
+        }
+        r.m_held.reserve(held.size());
+        std::move(held.begin(), held.end(), std::back_inserter(r.m_held));
+        held.clear();
+        return r;
+    }
 
     const QVariant& operator[](int p) const
     {
@@ -220,6 +244,12 @@ private:
     // The value an empty property of position `p` reads as: "" for a text,
     // 0 for a number or date, false for a flag, as the store gives them.
     static const QVariant& emptyValue(int p);
+    // Whether `v` reads exactly as the empty value of the property at p.
+    static bool isEmptyValue(int p, const QVariant& v);
+    struct Reading {};
+    explicit RowValues(Reading) {}
+    // Where read() gathers a row's held values before they get their place.
+    static std::vector<QVariant>& readScratch();
     void holdEvery();
 
     uint64_t m_empty = 0; // bit p: the property at p is empty and not held

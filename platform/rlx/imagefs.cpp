@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace rlx::detail {
 
@@ -106,44 +107,116 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-int naturalCompare(const QString& a, const QString& b)
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The names compared from a[i] and b[j] on.
+int naturalCompareFrom(const QString& a, qsizetype i, const QString& b, qsizetype j)
 {
-    qsizetype i = 0;
-    qsizetype j = 0;
-    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            while (i < a.size() && a[i] == u'0')
+    // Walked over the UTF-16 units in place: a listing of a full phone
+    // book sorts ten thousand names.
+    const auto* pa = reinterpret_cast<const char16_t*>(a.constData());
+    const auto* pb = reinterpret_cast<const char16_t*>(b.constData());
+    const qsizetype na = a.size();
+    const qsizetype nb = b.size();
+    const auto folded = [](char16_t c) -> char16_t {
+        if (c < 0x80)
+            return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        return QChar(c).toCaseFolded().unicode();
+    };
+    while (i < na && j < nb) {
+        if (isDigit(pa[i]) && isDigit(pb[j])) {
+            while (i < na && pa[i] == u'0')
                 ++i;
-            while (j < b.size() && b[j] == u'0')
+            while (j < nb && pb[j] == u'0')
                 ++j;
             qsizetype ei = i;
             qsizetype ej = j;
-            while (ei < a.size() && isDigit(a[ei]))
+            while (ei < na && isDigit(pa[ei]))
                 ++ei;
-            while (ej < b.size() && isDigit(b[ej]))
+            while (ej < nb && isDigit(pb[ej]))
                 ++ej;
             if (ei - i != ej - j)
                 return ei - i < ej - j ? -1 : 1;
-            const int c = QStringView(a).mid(i, ei - i).compare(QStringView(b).mid(j, ej - j));
-            if (c != 0)
-                return c;
-            i = ei;
-            j = ej;
+            for (; i < ei; ++i, ++j)
+                if (pa[i] != pb[j])
+                    return pa[i] < pb[j] ? -1 : 1;
             continue;
         }
-        const QChar ca = a[i].toCaseFolded();
-        const QChar cb = b[j].toCaseFolded();
+        const char16_t ca = folded(pa[i]);
+        const char16_t cb = folded(pb[j]);
         if (ca != cb)
             return ca < cb ? -1 : 1;
         ++i;
         ++j;
     }
-    if (i < a.size())
+    if (i < na)
         return 1;
-    if (j < b.size())
+    if (j < nb)
         return -1;
     return 0;
+}
+
+int naturalCompare(const QString& a, const QString& b) { return naturalCompareFrom(a, 0, b, 0); }
+
+// A name with the number it begins with, for a sort that compares most
+// names (a phone's "<number>.vcf") by that number alone.
+struct NumberedName {
+    QString name;
+    uint64_t number = 0;
+    int digits = -1;   // of the number without leading zeros; -1: none, or too long
+    qsizetype end = 0; // where the number ends
+};
+
+NumberedName numbered(QString name)
+{
+    NumberedName n;
+    const auto* c = reinterpret_cast<const char16_t*>(name.constData());
+    const qsizetype size = name.size();
+    if (size > 0 && isDigit(c[0])) {
+        qsizetype i = 0;
+        while (i < size && c[i] == u'0')
+            ++i;
+        qsizetype e = i;
+        while (e < size && isDigit(c[e]))
+            ++e;
+        if (e - i <= 18) {
+            for (qsizetype k = i; k < e; ++k)
+                n.number = n.number * 10 + (c[k] - u'0');
+            n.digits = int(e - i);
+            n.end = e;
+        }
+    }
+    n.name = std::move(name);
+    return n;
+}
+
+// naturalLess of the names: a longer number is the greater, numbers of one
+// length compare as their digits do, and names of one number go on from
+// where it ends.
+bool numberedLess(const NumberedName& a, const NumberedName& b)
+{
+    int c = 0;
+    if (a.digits >= 0 && b.digits >= 0) {
+        if (a.digits != b.digits)
+            return a.digits < b.digits;
+        if (a.number != b.number)
+            return a.number < b.number;
+        c = naturalCompareFrom(a.name, a.end, b.name, b.end);
+    } else {
+        c = naturalCompare(a.name, b.name);
+    }
+    return c != 0 ? c < 0 : a.name < b.name;
+}
+
+void sortNaturally(QStringList& names)
+{
+    std::vector<NumberedName> keyed;
+    keyed.reserve(size_t(names.size()));
+    for (QString& name : names)
+        keyed.push_back(numbered(std::move(name)));
+    std::sort(keyed.begin(), keyed.end(), numberedLess);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[size_t(i)].name);
 }
 
 // Every entry name of the folder open as `owned` (closed here) but "." and
@@ -370,7 +443,7 @@ QStringList filesAt(int dir, bool sorted, bool everyKind)
             names << nameOf(name);
     });
     if (sorted)
-        std::sort(names.begin(), names.end(), naturalLess);
+        sortNaturally(names);
     return names;
 }
 

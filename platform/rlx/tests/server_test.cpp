@@ -486,6 +486,15 @@ TEST_F(RlxServerTest, ListingsAndMasks)
     EXPECT_EQ(s->ListFiles("\\telecom\\pb\\*.vcf", 0, &v), E_UNEXPECTED);
     EXPECT_EQ(v.parray, held);
     EXPECT_EQ(SafeArrayUnaccessData(v.parray), S_OK);
+
+    // Numbers compare by their value whatever their leading zeros and length
+    // (one past what 64 bits hold too), names of one number by what follows
+    // it, and the same text apart from its zeros by its characters.
+    const QStringList natural{"0.vcs",  "007.vcs", "7.vcs",  "7a.vcs",  "70.vcs", "9999999999999999999.vcs",
+                              "12345678901234567890.vcs", "99999999999999999999.vcs", "a9.vcs", "a10.vcs", "B1.vcs"};
+    for (qsizetype i = natural.size(); i-- > 0;)
+        ASSERT_EQ(write(*s, QStringLiteral("\\telecom\\cal\\") + natural[i], "x"), S_OK);
+    EXPECT_EQ(list(*s, "\\telecom\\cal\\*.vcs", &r), natural);
 }
 
 TEST_F(RlxServerTest, PathsOutsideTheStoreAreRefused)
