@@ -72,10 +72,22 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
                 continue;
             }
             const uint64_t changes = table.ChangeCount();
-            PLMADODB::vCalCreateNewRecord(candidates);
-            Verwaltung::InsertEntry(*appointment, candidates);
             std::vector<adodb::KeyWatch> watches;
-            if (Verwaltung::vCalFindCompare(table, candidates, &watches) && !rowaccess::flag(table, f[PIM])) {
+            // Most candidates of a start are linked already, or hold another
+            // text than any entry of it: their row is not filled.
+            const bool mayLink = [&] {
+                try {
+                    return Verwaltung::vCalMayFindUnlinked(table, Verwaltung::calendarSought(*appointment),
+                                                              &watches);
+                } catch (...) {
+                    return true; // the row's fill reports what failed
+                }
+            }();
+            if (mayLink) {
+                PLMADODB::vCalCreateNewRecord(candidates);
+                Verwaltung::InsertEntry(*appointment, candidates);
+            }
+            if (mayLink && Verwaltung::vCalFindCompare(table, candidates, &watches) && !rowaccess::flag(table, f[PIM])) {
                 vCal::vCalSyncOutlookEntry(table, candidates);
                 rowaccess::set(table, f[CreaFromMob], true);
                 table.Update();

@@ -199,6 +199,23 @@ std::optional<int32_t> reminderLead(double start, double alarm)
     return static_cast<int32_t>(minutes);
 }
 
+CalendarSought calendarSought(outlook::AppointmentItem& item)
+{
+    CalendarSought sought;
+    sought.text = item.Subject();
+    sought.typ = QString::fromLatin1(kindOf(item.MeetingStatus(), item.Categories(), sought.text).second);
+    // A series the phone has no word for is searched as a single entry.
+    if (item.IsRecurring()) {
+        const auto pattern = item.GetRecurrencePattern();
+        sought.series = !seriesShape(*pattern).type.isEmpty();
+        if (sought.series)
+            sought.key = oledate::CStr(pattern->PatternStartDate());
+    }
+    if (!sought.series)
+        sought.key = oledate::CStr(item.Start());
+    return sought;
+}
+
 bool InsertEntry(outlook::AppointmentItem& item, Recordset& table)
 {
     return trapped("Verwaltung", "InsertEntry", false, [&] {

@@ -5,6 +5,7 @@
 // pattern becomes the row's series fields (SeriesShape); a contact's address
 // is its business address when it has a company, else its home address.
 
+#include "pelmora/sync/verwaltung.h"
 #include "platform/adodb/recordset.h"
 #include "platform/outlook/outlook.h"
 
@@ -19,6 +20,9 @@ namespace Verwaltung {
 // Fills the current row of a calendar table from an appointment and saves
 // it; False after a reported error ("Verwaltung", "InsertEntry").
 bool InsertEntry(outlook::AppointmentItem& item, adodb::Recordset& table);
+// What InsertEntry writes of an appointment that the calendar search draws
+// on first (Verwaltung::vCalMayFindUnlinked), without a row.
+CalendarSought calendarSought(outlook::AppointmentItem& item);
 // The same for a contact into a contact table ("vCardInsertEntry").
 bool vCardInsertEntry(outlook::ContactItem& item, adodb::Recordset& table);
 
