@@ -199,7 +199,16 @@ std::optional<int32_t> reminderLead(double start, double alarm)
     return static_cast<int32_t>(minutes);
 }
 
-CalendarSought calendarSought(outlook::AppointmentItem& item)
+const QString& StartTexts::of(double start)
+{
+    if (m_start != start) {
+        m_text = oledate::CStr(start);
+        m_start = start;
+    }
+    return m_text;
+}
+
+CalendarSought calendarSought(outlook::AppointmentItem& item, StartTexts& startTexts)
 {
     CalendarSought sought;
     sought.text = item.Subject();
@@ -209,10 +218,10 @@ CalendarSought calendarSought(outlook::AppointmentItem& item)
         const auto pattern = item.GetRecurrencePattern();
         sought.series = !seriesShape(*pattern).type.isEmpty();
         if (sought.series)
-            sought.key = oledate::CStr(pattern->PatternStartDate());
+            sought.key = startTexts.of(pattern->PatternStartDate());
     }
     if (!sought.series)
-        sought.key = oledate::CStr(item.Start());
+        sought.key = startTexts.of(item.Start());
     return sought;
 }
 

@@ -20,9 +20,19 @@ namespace Verwaltung {
 // Fills the current row of a calendar table from an appointment and saves
 // it; False after a reported error ("Verwaltung", "InsertEntry").
 bool InsertEntry(outlook::AppointmentItem& item, adodb::Recordset& table);
+// A start's text as a row holds it, made once for a run of appointments at
+// one start (the appointments one look-up tests mostly share theirs).
+class StartTexts {
+public:
+    const QString& of(double start);
+
+private:
+    std::optional<double> m_start;
+    QString m_text;
+};
 // What InsertEntry writes of an appointment that the calendar search draws
 // on first (Verwaltung::vCalMayFindUnlinked), without a row.
-CalendarSought calendarSought(outlook::AppointmentItem& item);
+CalendarSought calendarSought(outlook::AppointmentItem& item, StartTexts& startTexts);
 // The same for a contact into a contact table ("vCardInsertEntry").
 bool vCardInsertEntry(outlook::ContactItem& item, adodb::Recordset& table);
 
