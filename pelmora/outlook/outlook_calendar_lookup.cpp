@@ -57,6 +57,7 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
         Recordset& candidates = lookupTable(candidatesTable, PLMADODB::InitCalendarRS);
         bool linked = false;
         Verwaltung::StartTexts startTexts;
+        Verwaltung::CalendarKeyRows keyRows;
         // The candidates in the filter's order, each tested unless its last
         // test in an earlier look-up still stands (a test here changes nothing
         // unless it links).
@@ -79,7 +80,7 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
             const bool mayLink = [&] {
                 try {
                     return Verwaltung::vCalMayFindUnlinked(
-                        table, Verwaltung::calendarSought(*appointment, startTexts), &watches);
+                        table, Verwaltung::calendarSought(*appointment, startTexts), &watches, &keyRows);
                 } catch (...) {
                     return true; // the row's fill reports what failed
                 }

@@ -254,7 +254,8 @@ bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector
     });
 }
 
-bool vCalMayFindUnlinked(adodb::Recordset& table, const CalendarSought& sought, std::vector<adodb::KeyWatch>* watches)
+bool vCalMayFindUnlinked(adodb::Recordset& table, const CalendarSought& sought, std::vector<adodb::KeyWatch>* watches,
+                         CalendarKeyRows* keyRows)
 {
     static const CalFields tableFields{kCalNames};
     // A series without a pattern start takes its key from the row.
@@ -268,13 +269,24 @@ bool vCalMayFindUnlinked(adodb::Recordset& table, const CalendarSought& sought, 
         const auto unlinked = [&] { return !rowaccess::flag(table, t[PIM]); };
         bool found = false;
         if (table.MatchCount(adodb::Criterion{field, vb::Variant(sought.key)}) <= detail::keyedGroup()) {
-            // Every counterpart holds a text that matches.
-            found = detail::firstAccepted(
-                table, [&](adodb::Recordset& rs, int skip) { detail::findForward(rs, field, sought.key, skip); },
-                [&] {
-                    return unlinked() &&
-                           textsMatch(rowaccess::text(table, t[Typ]), rowaccess::text(table, t[Text]), r);
-                });
+            // Every counterpart holds a text that matches. The rows of the
+            // key are read once while the table stays as it was.
+            CalendarKeyRows local;
+            CalendarKeyRows& rows = keyRows ? *keyRows : local;
+            const uint64_t changes = table.ChangeCount();
+            if (!rows.read || rows.changes != changes || rows.field != field || rows.key != sought.key) {
+                rows = CalendarKeyRows{false, changes, field, sought.key, {}};
+                detail::firstAccepted(
+                    table, [&](adodb::Recordset& rs, int skip) { detail::findForward(rs, field, sought.key, skip); },
+                    [&] {
+                        if (unlinked())
+                            rows.unlinked.emplace_back(rowaccess::text(table, t[Typ]), rowaccess::text(table, t[Text]));
+                        return false;
+                    });
+                rows.read = true; // whole: a failure midway leaves it to be read again
+            }
+            found = std::any_of(rows.unlinked.begin(), rows.unlinked.end(),
+                                [&](const auto& row) { return textsMatch(row.first, row.second, r); });
         } else {
             // Every counterpart holds one of the keys.
             const adodb::RowKeys index = calendarKeys(table);
