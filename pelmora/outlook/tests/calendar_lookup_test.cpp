@@ -4,6 +4,7 @@
 
 #include "pelmora/sync/verwaltung.h"
 #include "platform/oledate/conversions.h"
+#include "platform/oledate/format.h"
 
 namespace oltest {
 namespace {
@@ -19,7 +20,7 @@ protected:
                             {"Text", text},
                             {"Start", Variant::fromDate(start)},
                             {"StartDate", Variant::fromDate(oledate::DatePart(start))},
-                            {"StartTime", QStringLiteral("10:00")},
+                            {"StartTime", oledate::Format(oledate::TimePart(start), prog().TimeFormatName)},
                             {"StartAsText", oledate::CStr(start)},
                             {"IsRecurring", series},
                             {"RecurrenceType", series ? QStringLiteral("D") : QString()},
@@ -137,6 +138,28 @@ TEST_F(CalendarLookupTest, EntriesOfOneStartEachFindTheirOwnAppointment)
         }
         EXPECT_EQ(prog().PIMCalendarCount, 4);
     }
+}
+
+// A series' look-up tests every appointment of its hour, each against the
+// entries of its own start: an entry read before its appointment was in the
+// store is linked to it then.
+TEST_F(CalendarLookupTest, ASeriesLookupLinksAnEarlierEntryOfAnotherStartInItsHour)
+{
+    const double start = at(2026, 3, 1, 10);
+    const double later = at(2026, 3, 1, 10, 30);
+    phoneRow(later, false, QStringLiteral("Beta"));
+    MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
+    ASSERT_FALSE(flag(calendar(), "PIM"));
+
+    addAppointment(QStringLiteral("Alpha"), start);
+    const QString beta = addAppointment(QStringLiteral("Beta"), later);
+    phoneRow(start, true, QStringLiteral("Gamma"));
+    MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
+    EXPECT_FALSE(flag(calendar(), "PIM"));
+    calendar().MoveFirst();
+    EXPECT_EQ(text(calendar(), "Text"), QStringLiteral("Beta"));
+    EXPECT_EQ(text(calendar(), "UID"), beta);
+    EXPECT_TRUE(flag(calendar(), "PIM"));
 }
 
 TEST_F(CalendarLookupTest, OutlookNotInUseChangesNothing)
