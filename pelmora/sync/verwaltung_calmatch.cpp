@@ -198,9 +198,11 @@ std::vector<QString> soughtKeys(char tag, const QString& value, const SoughtText
     const QString folded = adodb::foldCase(value);
     std::vector<QString> keys;
     keys.reserve(3);
-    keys.push_back(rowKey(tag, folded, u'B', detail::caseKey(r.heldCall)));
+    // A text no longer than the cut is held alike as a phone call's.
+    const QString callKey = detail::caseKey(r.heldCall);
+    keys.push_back(rowKey(tag, folded, u'B', callKey));
     if (r.typ != u"3")
-        keys.push_back(rowKey(tag, folded, u'A', detail::caseKey(r.heldText)));
+        keys.push_back(rowKey(tag, folded, u'A', r.text.size() <= 32 ? callKey : detail::caseKey(r.heldText)));
     if (r.text.isEmpty())
         keys.push_back(rowKey(tag, folded, u'E'));
     return keys;
