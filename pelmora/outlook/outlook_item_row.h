@@ -20,6 +20,9 @@ namespace Verwaltung {
 // Fills the current row of a calendar table from an appointment and saves
 // it; False after a reported error ("Verwaltung", "InsertEntry").
 bool InsertEntry(outlook::AppointmentItem& item, adodb::Recordset& table);
+// The same for a contact into a contact table ("vCardInsertEntry").
+bool vCardInsertEntry(outlook::ContactItem& item, adodb::Recordset& table);
+
 // A start's text as a row holds it, made once for a run of appointments at
 // one start (the appointments one look-up tests mostly share theirs).
 class StartTexts {
@@ -33,8 +36,6 @@ private:
 // What InsertEntry writes of an appointment that the calendar search draws
 // on first (Verwaltung::vCalMayFindUnlinked), without a row.
 CalendarSought calendarSought(outlook::AppointmentItem& item, StartTexts& startTexts);
-// The same for a contact into a contact table ("vCardInsertEntry").
-bool vCardInsertEntry(outlook::ContactItem& item, adodb::Recordset& table);
 
 // The series fields of a row as a pattern gives them: the type letter (empty
 // for a pattern type the phone has no word for), the interval, the weekday
