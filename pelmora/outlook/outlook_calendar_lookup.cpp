@@ -56,6 +56,8 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
         static thread_local Recordset candidatesTable;
         Recordset& candidates = lookupTable(candidatesTable, PLMADODB::InitCalendarRS);
         bool linked = false;
+        Verwaltung::StartTexts startTexts;
+        Verwaltung::CalendarKeyRows keyRows;
         // The candidates in the filter's order, each tested unless its last
         // test in an earlier look-up still stands (a test here changes nothing
         // unless it links).
@@ -72,10 +74,24 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
                 continue;
             }
             const uint64_t changes = table.ChangeCount();
-            PLMADODB::vCalCreateNewRecord(candidates);
-            Verwaltung::InsertEntry(*appointment, candidates);
             std::vector<adodb::KeyWatch> watches;
-            if (Verwaltung::vCalFindCompare(table, candidates, &watches) && !rowaccess::flag(table, f[PIM])) {
+            // Most candidates of a start are linked already, or hold another
+            // text than any entry of it: their row is not filled.
+            const bool mayLink = [&] {
+                try {
+                    return Verwaltung::vCalMayFindUnlinked(
+                        table, Verwaltung::calendarSought(*appointment, startTexts), &watches, &keyRows);
+                } catch (...) {
+                    return true; // the row's fill reports what failed
+                }
+            }();
+            if (mayLink) {
+                watches.clear(); // the full test names its own
+                PLMADODB::vCalCreateNewRecord(candidates);
+                Verwaltung::InsertEntry(*appointment, candidates);
+            }
+            if (mayLink && Verwaltung::vCalFindCompare(table, candidates, &watches) &&
+                !rowaccess::flag(table, f[PIM])) {
                 vCal::vCalSyncOutlookEntry(table, candidates);
                 rowaccess::set(table, f[CreaFromMob], true);
                 table.Update();

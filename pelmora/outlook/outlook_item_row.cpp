@@ -199,6 +199,32 @@ std::optional<int32_t> reminderLead(double start, double alarm)
     return static_cast<int32_t>(minutes);
 }
 
+const QString& StartTexts::of(double start)
+{
+    if (m_start != start) {
+        m_text = oledate::CStr(start);
+        m_start = start;
+    }
+    return m_text;
+}
+
+CalendarSought calendarSought(outlook::AppointmentItem& item, StartTexts& startTexts)
+{
+    CalendarSought sought;
+    sought.text = item.Subject();
+    sought.typ = QString::fromLatin1(kindOf(item.MeetingStatus(), item.Categories(), sought.text).second);
+    // A series the phone has no word for is searched as a single entry.
+    if (item.IsRecurring()) {
+        const auto pattern = item.GetRecurrencePattern();
+        sought.series = !seriesShape(*pattern).type.isEmpty();
+        if (sought.series)
+            sought.key = startTexts.of(pattern->PatternStartDate());
+    }
+    if (!sought.series)
+        sought.key = startTexts.of(item.Start());
+    return sought;
+}
+
 bool InsertEntry(outlook::AppointmentItem& item, Recordset& table)
 {
     return trapped("Verwaltung", "InsertEntry", false, [&] {

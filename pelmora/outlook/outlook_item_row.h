@@ -5,6 +5,7 @@
 // pattern becomes the row's series fields (SeriesShape); a contact's address
 // is its business address when it has a company, else its home address.
 
+#include "pelmora/sync/verwaltung.h"
 #include "platform/adodb/recordset.h"
 #include "platform/outlook/outlook.h"
 
@@ -21,6 +22,20 @@ namespace Verwaltung {
 bool InsertEntry(outlook::AppointmentItem& item, adodb::Recordset& table);
 // The same for a contact into a contact table ("vCardInsertEntry").
 bool vCardInsertEntry(outlook::ContactItem& item, adodb::Recordset& table);
+
+// A start's text as a row holds it, made once for a run of appointments at
+// one start (the appointments one look-up tests mostly share theirs).
+class StartTexts {
+public:
+    const QString& of(double start);
+
+private:
+    std::optional<double> m_start;
+    QString m_text;
+};
+// What InsertEntry writes of an appointment that the calendar search draws
+// on first (Verwaltung::vCalMayFindUnlinked), without a row.
+CalendarSought calendarSought(outlook::AppointmentItem& item, StartTexts& startTexts);
 
 // The series fields of a row as a pattern gives them: the type letter (empty
 // for a pattern type the phone has no word for), the interval, the weekday

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Verwaltung {
@@ -30,6 +31,32 @@ namespace Verwaltung {
 // when the search had no such rows to name (a small group).
 bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row);
 bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector<adodb::KeyWatch>* watches);
+// What the calendar search draws on of a row before the row is filled: its
+// key (StartAsText, or PimRecPattString for a series), its Typ and its Text.
+struct CalendarSought {
+    bool series = false;
+    QString key, typ, text;
+};
+// The kind and text of the rows without PIM among the few rows of one key,
+// as vCalMayFindUnlinked read them at a change count of the table: the tests
+// of one look-up's candidates read them once while the table stays as it
+// was. Filled and read by vCalMayFindUnlinked only.
+struct CalendarKeyRows {
+    bool read = false;
+    uint64_t changes = 0;
+    int field = -1;
+    QString key;
+    std::vector<std::pair<QString, QString>> unlinked;
+};
+// A cheap first test for a row that holds these values: False when
+// vCalFindCompare would surely find no counterpart for it, or one whose PIM
+// is set (already linked): no row of its key with PIM unset holds a text it
+// accepts; `watches` then gets what that search would add. True when it may
+// find one without PIM, and the full search decides. `table` keeps its
+// position. `keyRows` (may be null) carries what was read of a key's rows
+// from one call to the next.
+bool vCalMayFindUnlinked(adodb::Recordset& table, const CalendarSought& sought,
+                         std::vector<adodb::KeyWatch>* watches, CalendarKeyRows* keyRows = nullptr);
 // While an automatic sync runs, a contact row that is empty where the other
 // is filled is compared as if it held the other's value, and an accepted
 // pair is merged and written out (Allgemein::vCardMergePair).

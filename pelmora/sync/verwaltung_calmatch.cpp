@@ -36,13 +36,14 @@ enum CalField {
     Text,
     UID,
     EntryID,
+    PIM,
     kCalFields
 };
 
 using CalFields = rowaccess::FieldList<kCalFields>;
 const std::array<const char*, kCalFields> kCalNames{
     "StartAsText", "IsRecurring",    "PimRecPattString", "StartDate", "StartTime", "Typ",
-    "Mobile",      "RecurrenceType", "EntryType",        "Text",      "UID",       "EntryID"};
+    "Mobile",      "RecurrenceType", "EntryType",        "Text",      "UID",       "EntryID",   "PIM"};
 
 // A text as the phone holds it as a phone call's, given it as any kind's
 // (`held`, cut at 32): a text no longer than that cut is held alike at both
@@ -52,22 +53,30 @@ QString heldAsCall(const QString& text, const QString& held)
     return text.size() <= 32 ? held : Allgemein::vcalHeldText(text, Allgemein::Phonecall_Len(text));
 }
 
+// The sought row's kind and text, with the text as the phone holds it: as
+// any kind's and as a phone call's.
+struct SoughtText {
+    QString typ, text, heldText, heldCall;
+
+    SoughtText(QString kind, QString entryText)
+        : typ(std::move(kind)), text(std::move(entryText)), heldText(Allgemein::vcalHeldText(text, 32)),
+          heldCall(heldAsCall(text, heldText))
+    {
+    }
+};
+
 // The sought row's values, read once.
-struct SoughtRow {
-    QString typ, startTime, recurrenceType, patternStart, text, uid, entryId;
+struct SoughtRow : SoughtText {
+    QString startTime, recurrenceType, patternStart, uid, entryId;
     bool mobile, recurring;
     int64_t entryType;
-    // The text as the phone holds it: as any kind's and as a phone call's.
-    QString heldText, heldCall;
 
     SoughtRow(const adodb::Recordset& rs, const CalFields::Ordinals& o)
-        : typ(rowaccess::text(rs, o[Typ])), startTime(rowaccess::text(rs, o[StartTime])),
-          recurrenceType(rowaccess::text(rs, o[RecurrenceType])),
-          patternStart(rowaccess::text(rs, o[PimRecPattString])), text(rowaccess::text(rs, o[Text])),
-          uid(rowaccess::text(rs, o[UID])), entryId(rowaccess::text(rs, o[EntryID])),
-          mobile(rowaccess::flag(rs, o[Mobile])), recurring(rowaccess::flag(rs, o[IsRecurring])),
-          entryType(rowaccess::number(rs, o[EntryType])), heldText(Allgemein::vcalHeldText(text, 32)),
-          heldCall(heldAsCall(text, heldText))
+        : SoughtText(rowaccess::text(rs, o[Typ]), rowaccess::text(rs, o[Text])),
+          startTime(rowaccess::text(rs, o[StartTime])), recurrenceType(rowaccess::text(rs, o[RecurrenceType])),
+          patternStart(rowaccess::text(rs, o[PimRecPattString])), uid(rowaccess::text(rs, o[UID])),
+          entryId(rowaccess::text(rs, o[EntryID])), mobile(rowaccess::flag(rs, o[Mobile])),
+          recurring(rowaccess::flag(rs, o[IsRecurring])), entryType(rowaccess::number(rs, o[EntryType]))
     {
     }
 };
@@ -86,7 +95,7 @@ bool sameIgnoringCase(const QString& a, const QString& b)
 // 40 (41 with a leading "+"), each in the form the phone gives back, so a
 // text the phone cut just before a blank, or whose blanks at the ends and
 // line breaks it dropped, still matches its full form.
-bool textsMatch(const QString& ctyp, const QString& ctext, const SoughtRow& r)
+bool textsMatch(const QString& ctyp, const QString& ctext, const SoughtText& r)
 {
     const qsizetype lr = r.text.size();
     const qsizetype lc = ctext.size();
@@ -184,14 +193,16 @@ void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<
 
 // The keys of the rows that may be counterparts of `r` among those whose
 // field (tag) holds `value`.
-std::vector<QString> soughtKeys(char tag, const QString& value, const SoughtRow& r)
+std::vector<QString> soughtKeys(char tag, const QString& value, const SoughtText& r)
 {
     const QString folded = adodb::foldCase(value);
     std::vector<QString> keys;
     keys.reserve(3);
-    keys.push_back(rowKey(tag, folded, u'B', detail::caseKey(r.heldCall)));
+    // A text no longer than the cut is held alike as a phone call's.
+    const QString callKey = detail::caseKey(r.heldCall);
+    keys.push_back(rowKey(tag, folded, u'B', callKey));
     if (r.typ != u"3")
-        keys.push_back(rowKey(tag, folded, u'A', detail::caseKey(r.heldText)));
+        keys.push_back(rowKey(tag, folded, u'A', r.text.size() <= 32 ? callKey : detail::caseKey(r.heldText)));
     if (r.text.isEmpty())
         keys.push_back(rowKey(tag, folded, u'E'));
     return keys;
@@ -243,6 +254,62 @@ bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector
                 watches->push_back(table.WatchKey(index, k));
         return found;
     });
+}
+
+bool vCalMayFindUnlinked(adodb::Recordset& table, const CalendarSought& sought, std::vector<adodb::KeyWatch>* watches,
+                         CalendarKeyRows* keyRows)
+{
+    static const CalFields tableFields{kCalNames};
+    // A series without a pattern start takes its key from the row.
+    if (sought.key.isEmpty())
+        return true;
+    const int position = table.AbsolutePosition();
+    try {
+        const auto t = tableFields.in(table);
+        const int field = sought.series ? t[PimRecPattString] : t[StartAsText];
+        const SoughtText r(sought.typ, sought.text);
+        const auto unlinked = [&] { return !rowaccess::flag(table, t[PIM]); };
+        bool found = false;
+        if (table.MatchCount(adodb::Criterion{field, vb::Variant(sought.key)}) <= detail::keyedGroup()) {
+            // Every counterpart holds a text that matches. The rows of the
+            // key are read once while the table stays as it was.
+            CalendarKeyRows local;
+            CalendarKeyRows& rows = keyRows ? *keyRows : local;
+            const uint64_t changes = table.ChangeCount();
+            if (!rows.read || rows.changes != changes || rows.field != field || rows.key != sought.key) {
+                rows = CalendarKeyRows{false, changes, field, sought.key, {}};
+                detail::firstAccepted(
+                    table, [&](adodb::Recordset& rs, int skip) { detail::findForward(rs, field, sought.key, skip); },
+                    [&] {
+                        if (unlinked())
+                            rows.unlinked.emplace_back(rowaccess::text(table, t[Typ]), rowaccess::text(table, t[Text]));
+                        return false;
+                    });
+                rows.read = true; // whole: a failure midway leaves it to be read again
+            }
+            found = std::any_of(rows.unlinked.begin(), rows.unlinked.end(),
+                                [&](const auto& row) { return textsMatch(row.first, row.second, r); });
+        } else {
+            // Every counterpart holds one of the keys.
+            const adodb::RowKeys index = calendarKeys(table);
+            const std::vector<QString> keys = soughtKeys(sought.series ? 'P' : 'S', sought.key, r);
+            found = detail::firstAccepted(
+                table, [&](adodb::Recordset& rs, int skip) { detail::findNearestKey(rs, index, keys, skip); },
+                unlinked);
+            if (!found && watches)
+                for (const QString& k : keys)
+                    watches->push_back(table.WatchKey(index, k));
+        }
+        detail::restorePosition(table, position);
+        return found;
+    } catch (...) {
+        // The full search meets the same fault and reports it.
+        try {
+            detail::restorePosition(table, position);
+        } catch (...) {
+        }
+        return true;
+    }
 }
 
 bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row)

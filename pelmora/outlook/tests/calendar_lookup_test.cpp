@@ -4,20 +4,23 @@
 
 #include "pelmora/sync/verwaltung.h"
 #include "platform/oledate/conversions.h"
+#include "platform/oledate/format.h"
 
 namespace oltest {
 namespace {
 
 class CalendarLookupTest : public OutlookTest {
 protected:
-    void phoneRow(double start, bool series, const QString& text = QStringLiteral("Zahnarzt"))
+    void phoneRow(double start, bool series, const QString& text = QStringLiteral("Zahnarzt"),
+                  const QString& typ = QString())
     {
         addRow(calendar(), {{"Mobile", true},
+                            {"Typ", typ},
                             {"EntryType", int32_t(2)},
                             {"Text", text},
                             {"Start", Variant::fromDate(start)},
                             {"StartDate", Variant::fromDate(oledate::DatePart(start))},
-                            {"StartTime", QStringLiteral("10:00")},
+                            {"StartTime", oledate::Format(oledate::TimePart(start), prog().TimeFormatName)},
                             {"StartAsText", oledate::CStr(start)},
                             {"IsRecurring", series},
                             {"RecurrenceType", series ? QStringLiteral("D") : QString()},
@@ -92,6 +95,71 @@ TEST_F(CalendarLookupTest, AnAppointmentThisProgramSavedIsTestedAgain)
     MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
     EXPECT_TRUE(flag(calendar(), "PIM"));
     EXPECT_EQ(text(calendar(), "UID"), alpha);
+}
+
+// Phone entries of one start read one after the other, each looked up
+// while the ones before it are linked: each finds its own appointment
+// though the phone holds its text cut, in other letter case, or as a phone
+// call's number, whether the start's rows are searched row by row or by
+// their keys.
+TEST_F(CalendarLookupTest, EntriesOfOneStartEachFindTheirOwnAppointment)
+{
+    const double start = at(2026, 3, 1, 10);
+    const QString number = QStringLiteral("+4930123456789012345678901234567890123456789");
+    auto call = newAppointment(number, start);
+    call->setCategories(prog().LanguageTexts[526]);
+    call->Save();
+    const QString callId = call->EntryID();
+    const QString plain = addAppointment(QStringLiteral("Zahnarzt"), start);
+    addAppointment(QStringLiteral("Steuerberater"), start);
+    const QString longer = addAppointment(QStringLiteral("Besprechung mit dem Vorstand ueber das Budget"), start);
+    const QString upper = addAppointment(QStringLiteral("TEAMMEETING"), start);
+    struct Entry {
+        QString text, typ, linkedTo;
+    } const entries[] = {
+        {QStringLiteral("teammeeting"), QString(), upper},
+        {number.left(41), QStringLiteral("3"), callId},
+        {QStringLiteral("Friseur"), QString(), QString()},
+        {QStringLiteral("Besprechung mit dem Vorstand ueb"), QString(), longer},
+        {QStringLiteral("Zahnarzt"), QString(), plain},
+    };
+    for (const int keyedFrom : {100, 1}) {
+        SCOPED_TRACE(keyedFrom == 1 ? "by keys" : "row by row");
+        Verwaltung::setKeyedSearchFrom(keyedFrom);
+        PLMADODB::ClearRecordSet(calendar());
+        prog().PIMCalendarCount = 0;
+        for (const Entry& e : entries) {
+            SCOPED_TRACE(e.text.toStdString());
+            phoneRow(start, false, e.text, e.typ);
+            MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
+            EXPECT_EQ(text(calendar(), "Text"), e.text);
+            EXPECT_EQ(text(calendar(), "UID"), e.linkedTo);
+            EXPECT_EQ(flag(calendar(), "PIM"), !e.linkedTo.isEmpty());
+        }
+        EXPECT_EQ(prog().PIMCalendarCount, 4);
+    }
+}
+
+// A series' look-up tests every appointment of its hour, each against the
+// entries of its own start: an entry read before its appointment was in the
+// store is linked to it then.
+TEST_F(CalendarLookupTest, ASeriesLookupLinksAnEarlierEntryOfAnotherStartInItsHour)
+{
+    const double start = at(2026, 3, 1, 10);
+    const double later = at(2026, 3, 1, 10, 30);
+    phoneRow(later, false, QStringLiteral("Beta"));
+    MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
+    ASSERT_FALSE(flag(calendar(), "PIM"));
+
+    addAppointment(QStringLiteral("Alpha"), start);
+    const QString beta = addAppointment(QStringLiteral("Beta"), later);
+    phoneRow(start, true, QStringLiteral("Gamma"));
+    MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
+    EXPECT_FALSE(flag(calendar(), "PIM"));
+    calendar().MoveFirst();
+    EXPECT_EQ(text(calendar(), "Text"), QStringLiteral("Beta"));
+    EXPECT_EQ(text(calendar(), "UID"), beta);
+    EXPECT_TRUE(flag(calendar(), "PIM"));
 }
 
 TEST_F(CalendarLookupTest, OutlookNotInUseChangesNothing)
