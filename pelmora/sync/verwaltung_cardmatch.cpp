@@ -11,6 +11,7 @@
 #include "platform/adodb/field_names.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace Verwaltung {
@@ -106,6 +107,9 @@ struct SoughtRow {
 // whose blanks at the ends it dropped, passes against its full form.
 bool fieldPasses(size_t i, const QString& c, const QString& r)
 {
+    // Equal values are held alike and every test passes them (most pairs).
+    if (c == r)
+        return true;
     const Rule rule = kRules[i];
     QString a = Allgemein::vCardHeldValue(rule.field, c);
     QString b = Allgemein::vCardHeldValue(rule.field, r);
@@ -153,43 +157,62 @@ struct HeldNameRule {
     bool prefix = false;
 };
 
-std::vector<HeldNameRule> heldNameRules(const QString& name, const QString& key)
+// At most three rules: the name, its kept form, and the kept form up to the cut.
+struct HeldNameRules {
+    std::array<HeldNameRule, 3> rules;
+    size_t count = 0;
+
+    void add(const QString& value, bool prefix) { rules[count++] = {value, prefix}; }
+    const HeldNameRule* begin() const { return rules.data(); }
+    const HeldNameRule* end() const { return rules.data() + count; }
+};
+
+HeldNameRules heldNameRules(const QString& name, const QString& key)
 {
     const qsizetype cut = Allgemein::vCardMaxLength(PhoneField::LastName);
-    std::vector<HeldNameRule> rules;
-    rules.reserve(3);
-    rules.push_back({name});
+    HeldNameRules rules;
+    rules.add(name, false);
     if (key.size() >= cut) {
-        rules.push_back({key, true});
+        rules.add(key, true);
     } else {
         if (key.compare(name, Qt::CaseInsensitive) != 0)
-            rules.push_back({key});
-        if (!key.isEmpty())
-            rules.push_back({key + QString(cut - key.size(), u' '), true});
+            rules.add(key, false);
+        if (!key.isEmpty()) {
+            QString padded = key;
+            padded.resize(cut, u' ');
+            rules.add(padded, true);
+        }
     }
     return rules;
 }
 
+// The criteria of heldNameRules for the field at `ordinal`, made once for
+// every step of a search.
+struct HeldNameCriteria {
+    std::array<adodb::Criterion, 3> wanted;
+    size_t count = 0;
+
+    HeldNameCriteria(int ordinal, const QString& name, const QString& key)
+    {
+        for (const HeldNameRule& rule : heldNameRules(name, key))
+            wanted[count++] = {ordinal, vb::Variant(rule.value), rule.prefix};
+    }
+};
+
 // Moves forward from the current row, `skip` rows on, to the next row whose
-// field at `ordinal` follows one of heldNameRules. Past the last row when
-// none.
-void findHeldName(adodb::Recordset& table, int ordinal, const QString& name, const QString& key, int skip)
+// field follows one of the rules. Past the last row when none.
+void findHeldName(adodb::Recordset& table, const HeldNameCriteria& criteria, int skip)
 {
-    const std::vector<HeldNameRule> rules = heldNameRules(name, key);
-    std::vector<adodb::Criterion> wanted;
-    wanted.reserve(rules.size());
-    for (const HeldNameRule& rule : rules)
-        wanted.push_back({ordinal, vb::Variant(rule.value), rule.prefix});
     const int before = table.AbsolutePosition();
-    if (wanted.size() == 1 || before < 1) {
-        table.Find(wanted.front(), skip, adodb::adSearchForward);
+    if (criteria.count == 1 || before < 1) {
+        table.Find(criteria.wanted.front(), skip, adodb::adSearchForward);
         return;
     }
     // The nearest of the rows each criterion finds.
     int nearest = -1;
-    for (const adodb::Criterion& c : wanted) {
+    for (size_t i = 0; i < criteria.count; ++i) {
         table.setAbsolutePosition(before);
-        table.Find(c, skip, adodb::adSearchForward);
+        table.Find(criteria.wanted[i], skip, adodb::adSearchForward);
         if (!table.isEOF() && (nearest < 0 || table.AbsolutePosition() < nearest))
             nearest = table.AbsolutePosition();
     }
@@ -205,7 +228,7 @@ bool reachedByName(const vb::Variant& lastName, const QString& name, const QStri
     if (lastName.isNull() || lastName.isEmpty())
         return false;
     const QString held = adodb::foldCase(lastName.toString());
-    const std::vector<HeldNameRule> rules = heldNameRules(name, key);
+    const HeldNameRules rules = heldNameRules(name, key);
     return std::any_of(rules.begin(), rules.end(), [&](const HeldNameRule& rule) {
         const QString value = adodb::foldCase(rule.value);
         return rule.prefix ? held.startsWith(value) : held == value;
@@ -325,9 +348,9 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vecto
         };
         bool found = false;
         if (table.MatchCount(adodb::Criterion{t[LastName], vb::Variant(name)}) <= detail::keyedGroup()) {
+            const HeldNameCriteria criteria(t[LastName], name, key);
             found = detail::firstAccepted(
-                table, [&](adodb::Recordset& rs, int skip) { findHeldName(rs, t[LastName], name, key, skip); },
-                accept);
+                table, [&](adodb::Recordset& rs, int skip) { findHeldName(rs, criteria, skip); }, accept);
         } else {
             // Many rows of this name: only those that may hold its numbers.
             const adodb::RowKeys index = contactKeys(table);
