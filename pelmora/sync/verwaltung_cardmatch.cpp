@@ -82,9 +82,23 @@ struct CardValue {
             text = v.toString();
         }
     }
+};
 
-    // The value once merged with `other`: an empty text takes the other's text.
-    const QString& merged(const CardValue& other) const { return emptyText ? other.text : text; }
+// A candidate's tested field read in place: its text without a copy, valid
+// while the table stays on the row.
+class CardPeek {
+public:
+    CardPeek(const adodb::Recordset& rs, int ordinal) : m_value(rowaccess::detail::peek(rs, ordinal))
+    {
+        if (!m_value.isText() && !m_value.isNull() && !m_value.isEmpty())
+            m_converted = m_value.toString();
+    }
+    const QString& text() const { return m_value.isText() ? m_value.stringValue() : m_converted; }
+    bool emptyText() const { return m_value.isText() && m_value.stringValue().isEmpty(); }
+
+private:
+    const vb::Variant& m_value;
+    QString m_converted;
 };
 
 // The sought row's values, read once.
@@ -131,12 +145,15 @@ bool sameNonEmpty(const QString& a, const QString& b)
 // candidate's fields are read as the tests reach them.
 bool counterparts(const adodb::Recordset& c, const CardFields::Ordinals& o, const SoughtRow& r, bool merging)
 {
-    if (!fieldPasses(FirstName, CardValue(c, o[FirstName]).text, r.values[FirstName].text))
+    if (!fieldPasses(FirstName, CardPeek(c, o[FirstName]).text(), r.values[FirstName].text))
         return false;
     for (size_t i = FirstName + 1; i < kTextFields; ++i) {
-        const CardValue cv(c, o[i]);
+        const CardPeek cv(c, o[i]);
         const CardValue& rv = r.values[i];
-        if (!fieldPasses(i, merging ? cv.merged(rv) : cv.text, merging ? rv.merged(cv) : rv.text))
+        // Merged, an empty text takes the other's text.
+        const QString& mine = merging && cv.emptyText() ? rv.text : cv.text();
+        const QString& theirs = merging && rv.emptyText ? cv.text() : rv.text;
+        if (!fieldPasses(i, mine, theirs))
             return false;
     }
     if (rowaccess::flag(c, o[Categories]) != r.vip)
