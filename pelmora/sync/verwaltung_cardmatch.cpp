@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace Verwaltung {
@@ -71,8 +72,6 @@ struct CardValue {
     QString text;
     bool emptyText = false;
 
-    CardValue() = default;
-    CardValue(const adodb::Recordset& rs, int ordinal) : CardValue(rowaccess::detail::peek(rs, ordinal)) {}
     explicit CardValue(const vb::Variant& v)
     {
         if (v.isText()) {
@@ -84,8 +83,8 @@ struct CardValue {
     }
 };
 
-// A candidate's tested field read in place: its text without a copy, valid
-// while the table stays on the row.
+// A tested field read in place: its text without a copy, valid while its
+// table stays on the row and the row unchanged.
 class CardPeek {
 public:
     CardPeek(const adodb::Recordset& rs, int ordinal) : m_value(rowaccess::detail::peek(rs, ordinal))
@@ -101,19 +100,27 @@ private:
     QString m_converted;
 };
 
-// The sought row's values, read once.
+// The sought row's values, read once; the row stays as it is while it is
+// sought.
 struct SoughtRow {
-    std::array<CardValue, kTextFields> values;
+    std::array<CardPeek, kTextFields> values;
     bool vip;
     int64_t entryType;
     QString uid, mobileId;
 
     SoughtRow(const adodb::Recordset& rs, const CardFields::Ordinals& o)
-        : vip(rowaccess::flag(rs, o[Categories])), entryType(rowaccess::number(rs, o[EntryType])),
-          uid(rowaccess::text(rs, o[UID])), mobileId(rowaccess::text(rs, o[MobileID]))
+        : values(peekAll(rs, o, std::make_index_sequence<kTextFields>())), vip(rowaccess::flag(rs, o[Categories])),
+          entryType(rowaccess::number(rs, o[EntryType])), uid(rowaccess::text(rs, o[UID])),
+          mobileId(rowaccess::text(rs, o[MobileID]))
     {
-        for (size_t i = 0; i < kTextFields; ++i)
-            values[i] = CardValue(rs, o[i]);
+    }
+
+private:
+    template <size_t... I>
+    static std::array<CardPeek, kTextFields> peekAll(const adodb::Recordset& rs, const CardFields::Ordinals& o,
+                                                     std::index_sequence<I...>)
+    {
+        return {CardPeek(rs, o[I])...};
     }
 };
 
@@ -145,14 +152,14 @@ bool sameNonEmpty(const QString& a, const QString& b)
 // candidate's fields are read as the tests reach them.
 bool counterparts(const adodb::Recordset& c, const CardFields::Ordinals& o, const SoughtRow& r, bool merging)
 {
-    if (!fieldPasses(FirstName, CardPeek(c, o[FirstName]).text(), r.values[FirstName].text))
+    if (!fieldPasses(FirstName, CardPeek(c, o[FirstName]).text(), r.values[FirstName].text()))
         return false;
     for (size_t i = FirstName + 1; i < kTextFields; ++i) {
         const CardPeek cv(c, o[i]);
-        const CardValue& rv = r.values[i];
+        const CardPeek& rv = r.values[i];
         // Merged, an empty text takes the other's text.
-        const QString& mine = merging && cv.emptyText() ? rv.text : cv.text();
-        const QString& theirs = merging && rv.emptyText ? cv.text() : rv.text;
+        const QString& mine = merging && cv.emptyText() ? rv.text() : cv.text();
+        const QString& theirs = merging && rv.emptyText() ? cv.text() : rv.text();
         if (!fieldPasses(i, mine, theirs))
             return false;
     }
@@ -305,17 +312,17 @@ adodb::RowKeys contactKeys(const adodb::Recordset& table)
 std::vector<QString> soughtCardKeys(adodb::Recordset& table, const adodb::RowKeys& index, const QString& key,
                                     const SoughtRow& r, bool merging)
 {
-    const QString names = namesKey(key, r.values[FirstName].text);
+    const QString names = namesKey(key, r.values[FirstName].text());
     std::vector<QString> best{names + u'#'};
     int fewest = table.KeyCount(index, best.front());
     for (int k = kKeyedPhone; k < kKeyedCardFields; ++k) {
         const size_t test = kKeyedTests[k - kKeyedPhone];
-        const CardValue& v = r.values[test];
+        const CardPeek& v = r.values[test];
         // Merged, an empty text takes any value.
-        if (merging && v.emptyText)
+        if (merging && v.emptyText())
             continue;
         const QString field = names + QChar(u'a' + k);
-        std::vector<QString> keys{field + u'=' + compareKey(test, v.text)};
+        std::vector<QString> keys{field + u'=' + compareKey(test, v.text())};
         if (merging)
             keys.push_back(field + u'*');
         int rows = 0;
