@@ -99,10 +99,21 @@ bool isFilledText(const vb::Variant& v)
     return v.isText() && !v.stringValue().isEmpty();
 }
 
-// Fills the empty fields of `to` from `from` and marks `to` for its side
-// when its side keeps something of a value filled in.
-void fillFrom(adodb::Recordset& to, const PairFields::Ordinals& t, const adodb::Recordset& from,
-              const PairFields::Ordinals& f)
+// Fills the empty field `i` of `to` with `value` and marks `to` for its
+// side when its side keeps something of it.
+void fill(adodb::Recordset& to, const PairFields::Ordinals& t, int i, CardField card, const vb::Variant& value)
+{
+    rowaccess::set(to, t[size_t(i)], value);
+    const int64_t side = rowaccess::number(to, t[EntryType]);
+    if ((side == 1 || side == 2) && sideKeeps(side, card, value.stringValue()))
+        rowaccess::set(to, t[TransferNew], vb::Variant(int16_t(side)));
+}
+
+// Fills the empty fields of each row from the other, each pair of values
+// looked at once: `a` takes what `b` holds where `a` is empty, then `b` what
+// `a` holds, as filling all of `a` first and then all of `b` would.
+void fillBoth(adodb::Recordset& a, const PairFields::Ordinals& ao, adodb::Recordset& b,
+              const PairFields::Ordinals& bo)
 {
     for (int i = FirstName; i < kMerged; ++i) {
         const std::optional<CardField> card = cardFieldOf(ContactData::Field(i));
@@ -110,16 +121,14 @@ void fillFrom(adodb::Recordset& to, const PairFields::Ordinals& t, const adodb::
             continue; // a boolean is never empty
         // Both values are looked at in place; the one taken is copied
         // before the write.
-        if (!isEmptyText(rowaccess::detail::peek(to, t[size_t(i)])))
-            continue;
-        const vb::Variant& offered = rowaccess::detail::peek(from, f[size_t(i)]);
-        if (!isFilledText(offered))
-            continue;
-        const vb::Variant source = offered;
-        rowaccess::set(to, t[size_t(i)], source);
-        const int64_t side = rowaccess::number(to, t[EntryType]);
-        if ((side == 1 || side == 2) && sideKeeps(side, *card, source.stringValue()))
-            rowaccess::set(to, t[TransferNew], vb::Variant(int16_t(side)));
+        const vb::Variant& inA = rowaccess::detail::peek(a, ao[size_t(i)]);
+        const vb::Variant& inB = rowaccess::detail::peek(b, bo[size_t(i)]);
+        if (isEmptyText(inA)) {
+            if (isFilledText(inB))
+                fill(a, ao, i, *card, vb::Variant(inB));
+        } else if (isEmptyText(inB) && isFilledText(inA)) {
+            fill(b, bo, i, *card, vb::Variant(inA));
+        }
     }
 }
 
@@ -158,8 +167,7 @@ void vCardMergePair(adodb::Recordset& table, adodb::Recordset& row)
     const auto a = tableFields.in(table);
     const auto b = rowFields.in(row);
 
-    fillFrom(table, a, row, b);
-    fillFrom(row, b, table, a);
+    fillBoth(table, a, row, b);
     // Both Outlook-only rows keep copies of what Outlook holds after the write.
     if (rowaccess::number(row, b[EntryType]) == 1)
         refreshCopies(row, b);

@@ -107,8 +107,10 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
         // matched, which may be another card of the same names.
         const std::optional<adodb::BookmarkValue> own =
             table.isEOF() || table.isBOF() ? std::nullopt : std::optional(table.Bookmark());
-        const QString first = rowaccess::text(table, "FirstName");
-        const QString last = rowaccess::text(table, "LastName");
+        static const rowaccess::FieldList<3> tableFields{{"FirstName", "LastName", "PIM"}};
+        const auto tf = tableFields.in(table);
+        const QString first = rowaccess::text(table, tf[0]);
+        const QString last = rowaccess::text(table, tf[1]);
         const auto firstTerm = nameTerm("[FirstName] =", first);
         const auto lastTerm = nameTerm("[LastName] =", last);
         QString filter;
@@ -136,7 +138,7 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
             Verwaltung::vCardInsertEntry(contact, hits);
             tested.found = Verwaltung::vCardFindCompare(table, hits, watches);
             if (tested.found) {
-                if (!rowaccess::flag(table, "PIM")) {
+                if (!rowaccess::flag(table, tf[2])) {
                     vCard::vCardSyncOutlookEntry(table, hits);
                     table.Update();
                     linked = 1;

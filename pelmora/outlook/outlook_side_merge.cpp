@@ -7,6 +7,7 @@
 #include "pelmora/foundation/rowaccess.h"
 
 #include <array>
+#include <tuple>
 
 using adodb::Recordset;
 
@@ -40,7 +41,7 @@ bool holdsAsWritten(const Recordset& rs, int ordinal, const vb::Variant& v)
 // Copies the listed fields in order; EntryType becomes 3 right after the
 // field at `entryTypeAfter`. With `onlyChanges`, a field that holds its value
 // as the write would leave it is not written: a pair compared again as it
-// was starts no edit of its row.
+// was starts no edit of its row. The writes go into the row in one run.
 template <std::size_t N>
 void copySide(Recordset& target, Recordset& source, const rowaccess::FieldList<N>& fields,
               std::size_t entryTypeAfter, bool onlyChanges = false)
@@ -48,15 +49,23 @@ void copySide(Recordset& target, Recordset& source, const rowaccess::FieldList<N
     const auto t = fields.in(target);
     const auto s = fields.in(source);
     const int entryType = entryTypeField.in(target)[0];
+    std::array<int, N + 1> ordinals{};
+    std::array<vb::Variant, N + 1> values;
+    std::size_t n = 0;
     const auto write = [&](int ordinal, const vb::Variant& v) {
-        if (!onlyChanges || !holdsAsWritten(target, ordinal, v))
-            rowaccess::set(target, ordinal, v);
+        if (!onlyChanges || !holdsAsWritten(target, ordinal, v)) {
+            ordinals[n] = ordinal;
+            values[n] = v;
+            ++n;
+        }
     };
     for (std::size_t i = 0; i < N; ++i) {
-        write(t[i], rowaccess::value(source, s[i]));
+        write(t[i], rowaccess::detail::peek(source, s[i]));
         if (i == entryTypeAfter)
             write(entryType, vb::Variant(int32_t(3)));
     }
+    if (n > 0)
+        target.setValues(ordinals.data(), values.data(), n);
 }
 
 const rowaccess::FieldList<4> calendarSide{{"UID", "PIMText", "PIM", "PIMNew"}};
@@ -75,15 +84,24 @@ void shareEqualTexts(Recordset& target)
 {
     const auto store = contactSide.in(target);
     const auto phone = contactPhoneSide.in(target);
+    constexpr std::size_t kTwins = std::tuple_size_v<decltype(phone)>;
+    std::array<int, kTwins> ordinals{};
+    std::array<vb::Variant, kTwins> values;
+    std::size_t n = 0;
     for (std::size_t i = 0; i < phone.size(); ++i) {
         if (phone[i] < 0 || store[kFirstTwin + i] < 0)
             continue;
         const vb::Variant& held = target.Fields(phone[i]).peekValue();
         const vb::Variant& twin = target.Fields(store[kFirstTwin + i]).peekValue();
         if (held.isText() && twin.isText() && held.stringValue().constData() != twin.stringValue().constData() &&
-            held.stringValue() == twin.stringValue())
-            rowaccess::set(target, phone[i], twin);
+            held.stringValue() == twin.stringValue()) {
+            ordinals[n] = phone[i];
+            values[n] = twin;
+            ++n;
+        }
     }
+    if (n > 0)
+        target.setValues(ordinals.data(), values.data(), n);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "platform/adodb/field_names.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
 namespace Verwaltung {
@@ -70,8 +72,6 @@ struct CardValue {
     QString text;
     bool emptyText = false;
 
-    CardValue() = default;
-    CardValue(const adodb::Recordset& rs, int ordinal) : CardValue(rowaccess::detail::peek(rs, ordinal)) {}
     explicit CardValue(const vb::Variant& v)
     {
         if (v.isText()) {
@@ -81,24 +81,46 @@ struct CardValue {
             text = v.toString();
         }
     }
-
-    // The value once merged with `other`: an empty text takes the other's text.
-    const QString& merged(const CardValue& other) const { return emptyText ? other.text : text; }
 };
 
-// The sought row's values, read once.
+// A tested field read in place: its text without a copy, valid while its
+// table stays on the row and the row unchanged.
+class CardPeek {
+public:
+    CardPeek(const adodb::Recordset& rs, int ordinal) : m_value(rowaccess::detail::peek(rs, ordinal))
+    {
+        if (!m_value.isText() && !m_value.isNull() && !m_value.isEmpty())
+            m_converted = m_value.toString();
+    }
+    const QString& text() const { return m_value.isText() ? m_value.stringValue() : m_converted; }
+    bool emptyText() const { return m_value.isText() && m_value.stringValue().isEmpty(); }
+
+private:
+    const vb::Variant& m_value;
+    QString m_converted;
+};
+
+// The sought row's values, read once; the row stays as it is while it is
+// sought.
 struct SoughtRow {
-    std::array<CardValue, kTextFields> values;
+    std::array<CardPeek, kTextFields> values;
     bool vip;
     int64_t entryType;
     QString uid, mobileId;
 
     SoughtRow(const adodb::Recordset& rs, const CardFields::Ordinals& o)
-        : vip(rowaccess::flag(rs, o[Categories])), entryType(rowaccess::number(rs, o[EntryType])),
-          uid(rowaccess::text(rs, o[UID])), mobileId(rowaccess::text(rs, o[MobileID]))
+        : values(peekAll(rs, o, std::make_index_sequence<kTextFields>())), vip(rowaccess::flag(rs, o[Categories])),
+          entryType(rowaccess::number(rs, o[EntryType])), uid(rowaccess::text(rs, o[UID])),
+          mobileId(rowaccess::text(rs, o[MobileID]))
     {
-        for (size_t i = 0; i < kTextFields; ++i)
-            values[i] = CardValue(rs, o[i]);
+    }
+
+private:
+    template <size_t... I>
+    static std::array<CardPeek, kTextFields> peekAll(const adodb::Recordset& rs, const CardFields::Ordinals& o,
+                                                     std::index_sequence<I...>)
+    {
+        return {CardPeek(rs, o[I])...};
     }
 };
 
@@ -106,6 +128,9 @@ struct SoughtRow {
 // whose blanks at the ends it dropped, passes against its full form.
 bool fieldPasses(size_t i, const QString& c, const QString& r)
 {
+    // Equal values are held alike and every test passes them (most pairs).
+    if (c == r)
+        return true;
     const Rule rule = kRules[i];
     QString a = Allgemein::vCardHeldValue(rule.field, c);
     QString b = Allgemein::vCardHeldValue(rule.field, r);
@@ -127,12 +152,15 @@ bool sameNonEmpty(const QString& a, const QString& b)
 // candidate's fields are read as the tests reach them.
 bool counterparts(const adodb::Recordset& c, const CardFields::Ordinals& o, const SoughtRow& r, bool merging)
 {
-    if (!fieldPasses(FirstName, CardValue(c, o[FirstName]).text, r.values[FirstName].text))
+    if (!fieldPasses(FirstName, CardPeek(c, o[FirstName]).text(), r.values[FirstName].text()))
         return false;
     for (size_t i = FirstName + 1; i < kTextFields; ++i) {
-        const CardValue cv(c, o[i]);
-        const CardValue& rv = r.values[i];
-        if (!fieldPasses(i, merging ? cv.merged(rv) : cv.text, merging ? rv.merged(cv) : rv.text))
+        const CardPeek cv(c, o[i]);
+        const CardPeek& rv = r.values[i];
+        // Merged, an empty text takes the other's text.
+        const QString& mine = merging && cv.emptyText() ? rv.text() : cv.text();
+        const QString& theirs = merging && rv.emptyText() ? cv.text() : rv.text();
+        if (!fieldPasses(i, mine, theirs))
             return false;
     }
     if (rowaccess::flag(c, o[Categories]) != r.vip)
@@ -153,43 +181,62 @@ struct HeldNameRule {
     bool prefix = false;
 };
 
-std::vector<HeldNameRule> heldNameRules(const QString& name, const QString& key)
+// At most three rules: the name, its kept form, and the kept form up to the cut.
+struct HeldNameRules {
+    std::array<HeldNameRule, 3> rules;
+    size_t count = 0;
+
+    void add(const QString& value, bool prefix) { rules[count++] = {value, prefix}; }
+    const HeldNameRule* begin() const { return rules.data(); }
+    const HeldNameRule* end() const { return rules.data() + count; }
+};
+
+HeldNameRules heldNameRules(const QString& name, const QString& key)
 {
     const qsizetype cut = Allgemein::vCardMaxLength(PhoneField::LastName);
-    std::vector<HeldNameRule> rules;
-    rules.reserve(3);
-    rules.push_back({name});
+    HeldNameRules rules;
+    rules.add(name, false);
     if (key.size() >= cut) {
-        rules.push_back({key, true});
+        rules.add(key, true);
     } else {
         if (key.compare(name, Qt::CaseInsensitive) != 0)
-            rules.push_back({key});
-        if (!key.isEmpty())
-            rules.push_back({key + QString(cut - key.size(), u' '), true});
+            rules.add(key, false);
+        if (!key.isEmpty()) {
+            QString padded = key;
+            padded.resize(cut, u' ');
+            rules.add(padded, true);
+        }
     }
     return rules;
 }
 
+// The criteria of heldNameRules for the field at `ordinal`, made once for
+// every step of a search.
+struct HeldNameCriteria {
+    std::array<adodb::Criterion, 3> wanted;
+    size_t count = 0;
+
+    HeldNameCriteria(int ordinal, const QString& name, const QString& key)
+    {
+        for (const HeldNameRule& rule : heldNameRules(name, key))
+            wanted[count++] = {ordinal, vb::Variant(rule.value), rule.prefix};
+    }
+};
+
 // Moves forward from the current row, `skip` rows on, to the next row whose
-// field at `ordinal` follows one of heldNameRules. Past the last row when
-// none.
-void findHeldName(adodb::Recordset& table, int ordinal, const QString& name, const QString& key, int skip)
+// field follows one of the rules. Past the last row when none.
+void findHeldName(adodb::Recordset& table, const HeldNameCriteria& criteria, int skip)
 {
-    const std::vector<HeldNameRule> rules = heldNameRules(name, key);
-    std::vector<adodb::Criterion> wanted;
-    wanted.reserve(rules.size());
-    for (const HeldNameRule& rule : rules)
-        wanted.push_back({ordinal, vb::Variant(rule.value), rule.prefix});
     const int before = table.AbsolutePosition();
-    if (wanted.size() == 1 || before < 1) {
-        table.Find(wanted.front(), skip, adodb::adSearchForward);
+    if (criteria.count == 1 || before < 1) {
+        table.Find(criteria.wanted.front(), skip, adodb::adSearchForward);
         return;
     }
     // The nearest of the rows each criterion finds.
     int nearest = -1;
-    for (const adodb::Criterion& c : wanted) {
+    for (size_t i = 0; i < criteria.count; ++i) {
         table.setAbsolutePosition(before);
-        table.Find(c, skip, adodb::adSearchForward);
+        table.Find(criteria.wanted[i], skip, adodb::adSearchForward);
         if (!table.isEOF() && (nearest < 0 || table.AbsolutePosition() < nearest))
             nearest = table.AbsolutePosition();
     }
@@ -205,7 +252,7 @@ bool reachedByName(const vb::Variant& lastName, const QString& name, const QStri
     if (lastName.isNull() || lastName.isEmpty())
         return false;
     const QString held = adodb::foldCase(lastName.toString());
-    const std::vector<HeldNameRule> rules = heldNameRules(name, key);
+    const HeldNameRules rules = heldNameRules(name, key);
     return std::any_of(rules.begin(), rules.end(), [&](const HeldNameRule& rule) {
         const QString value = adodb::foldCase(rule.value);
         return rule.prefix ? held.startsWith(value) : held == value;
@@ -265,17 +312,17 @@ adodb::RowKeys contactKeys(const adodb::Recordset& table)
 std::vector<QString> soughtCardKeys(adodb::Recordset& table, const adodb::RowKeys& index, const QString& key,
                                     const SoughtRow& r, bool merging)
 {
-    const QString names = namesKey(key, r.values[FirstName].text);
+    const QString names = namesKey(key, r.values[FirstName].text());
     std::vector<QString> best{names + u'#'};
     int fewest = table.KeyCount(index, best.front());
     for (int k = kKeyedPhone; k < kKeyedCardFields; ++k) {
         const size_t test = kKeyedTests[k - kKeyedPhone];
-        const CardValue& v = r.values[test];
+        const CardPeek& v = r.values[test];
         // Merged, an empty text takes any value.
-        if (merging && v.emptyText)
+        if (merging && v.emptyText())
             continue;
         const QString field = names + QChar(u'a' + k);
-        std::vector<QString> keys{field + u'=' + compareKey(test, v.text)};
+        std::vector<QString> keys{field + u'=' + compareKey(test, v.text())};
         if (merging)
             keys.push_back(field + u'*');
         int rows = 0;
@@ -325,9 +372,9 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vecto
         };
         bool found = false;
         if (table.MatchCount(adodb::Criterion{t[LastName], vb::Variant(name)}) <= detail::keyedGroup()) {
+            const HeldNameCriteria criteria(t[LastName], name, key);
             found = detail::firstAccepted(
-                table, [&](adodb::Recordset& rs, int skip) { findHeldName(rs, t[LastName], name, key, skip); },
-                accept);
+                table, [&](adodb::Recordset& rs, int skip) { findHeldName(rs, criteria, skip); }, accept);
         } else {
             // Many rows of this name: only those that may hold its numbers.
             const adodb::RowKeys index = contactKeys(table);
