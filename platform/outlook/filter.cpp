@@ -27,11 +27,13 @@ public:
     // An operator: signs have no case to disregard.
     bool takeSign(QStringView sign)
     {
-        if (QStringView(m_t).mid(m_i).startsWith(sign)) {
-            m_i += sign.size();
-            return true;
-        }
-        return false;
+        if (m_t.size() - m_i < sign.size())
+            return false;
+        for (qsizetype k = 0; k < sign.size(); ++k)
+            if (m_t[m_i + k] != sign[k])
+                return false;
+        m_i += sign.size();
+        return true;
     }
     QChar peek() const { return atEnd() ? QChar() : m_t[m_i]; }
     // "and" with blanks before or after it and "[" following.
