@@ -12,6 +12,13 @@ namespace MOSOutlook::detail {
 
 namespace {
 
+// A group's key hashed once: the table keeps the hash beside the key (a
+// hasher that may throw is not taken for a cheap one), so that growing the
+// table and letting groups go hash no key again.
+struct KeyHash {
+    size_t operator()(const QString& key) const { return qHash(key); }
+};
+
 // The groups kept, by filter and context, for one table. Phone entries of
 // several crowded groups come in turns (a start time, then another), so more
 // than the last group is kept.
@@ -19,7 +26,7 @@ struct GroupCache {
     const adodb::Recordset* table = nullptr;
     // The store the groups were read from.
     std::weak_ptr<const void> store;
-    std::unordered_map<QString, std::unique_ptr<LookupGroup>> groups;
+    std::unordered_map<QString, std::unique_ptr<LookupGroup>, KeyHash> groups;
 };
 
 // Beyond this many groups (look-ups of distinct filters that seldom come
