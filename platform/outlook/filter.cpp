@@ -71,14 +71,14 @@ public:
     }
     // A quoted value: it ends at the quote after which only blanks and then
     // the end or the next term follow.
-    std::optional<QString> quoted()
+    std::optional<QStringView> quoted()
     {
         const QChar q = peek();
         if (q != u'"' && q != u'\'')
             return std::nullopt;
         for (qsizetype j = m_i + 1; j < m_t.size(); ++j) {
             if (m_t[j] == q && (onlyBlanksFrom(j + 1) || joinAt(j + 1))) {
-                QString value = m_t.mid(m_i + 1, j - m_i - 1);
+                const QStringView value = QStringView(m_t).mid(m_i + 1, j - m_i - 1);
                 m_i = j + 1;
                 return value;
             }
@@ -137,7 +137,7 @@ std::optional<std::vector<FilterTerm>> parseFilter(const QString& filter, QStrin
             return fail(QStringLiteral("expected a quoted value"));
         if (propInfo(*prop).kind == PropKind::Date) {
             oledate::Date d = 0;
-            if (!oledate::tryCDate(value->trimmed(), d))
+            if (!oledate::tryCDate(value->trimmed().toString(), d))
                 return fail(QStringLiteral("\"%1\" is not a date").arg(*value));
             term.value = d;
         } else {

@@ -220,7 +220,7 @@ void ItemList::setIncludeRecurrences(bool on)
 void ItemList::Sort(const QString& property, int32_t descending)
 {
     m_session->check("Sort");
-    QString name = property.trimmed();
+    QStringView name = QStringView(property).trimmed();
     if (name.startsWith(u'[') && name.endsWith(u']'))
         name = name.mid(1, name.size() - 2).trimmed();
     const auto prop = propByName(name);

@@ -142,27 +142,43 @@ const char* keyColumn(Prop p)
     }
 }
 
-QString foldKey(const QString& text)
+namespace {
+
+// Folds `text` as foldKey does; `whole` is the text itself as a QString,
+// when the caller has one, kept as it is when it is folded already.
+QString foldText(QStringView text, const QString* whole)
 {
     // An ASCII text (most names) folds to its letters in lower case: it is
     // done here in one pass, and a text already folded is kept as it is.
-    const auto* c = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* c = text.utf16();
     const qsizetype n = text.size();
     qsizetype upper = -1;
     for (qsizetype i = 0; i < n; ++i) {
         if (c[i] >= 0x80)
-            return text.toCaseFolded();
+            return text.toString().toCaseFolded();
         if (upper < 0 && c[i] >= u'A' && c[i] <= u'Z')
             upper = i;
     }
     if (upper < 0)
-        return text;
-    QString folded(text.constData(), n);
+        return whole ? *whole : text.toString();
+    QString folded = text.toString();
     auto* out = reinterpret_cast<char16_t*>(folded.data());
     for (qsizetype i = upper; i < n; ++i)
         if (out[i] >= u'A' && out[i] <= u'Z')
             out[i] = char16_t(out[i] + (u'a' - u'A'));
     return folded;
+}
+
+} // namespace
+
+QString foldKey(const QString& text)
+{
+    return foldText(text, &text);
+}
+
+QString foldKey(QStringView text)
+{
+    return foldText(text, nullptr);
 }
 
 const std::string& itemColumns()

@@ -477,5 +477,6 @@ const std::string& itemColumns();
 // The folded column that filters and sorts use for a name property, or none.
 const char* keyColumn(Prop p);
 QString foldKey(const QString& text);
+QString foldKey(QStringView text);
 
 } // namespace outlook::detail
