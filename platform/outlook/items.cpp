@@ -329,8 +329,7 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
             std::optional<Date> start;
         };
         std::vector<Match> matches;
-        for (const int64_t id : rows.matches(asked, expand)) {
-            const detail::FolderRow* row = rows.find(id);
+        for (const detail::FolderRow* row : rows.matches(asked, expand)) {
             const QVariant& start = row->row->values[static_cast<int>(Prop::Start)];
             matches.push_back({row, start.isNull() ? std::nullopt : std::optional<Date>(start.toDouble())});
         }
