@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -100,6 +101,12 @@ int FolderRows::keyIndex(Prop p)
     }
 }
 
+uint64_t FolderRows::nextVersion()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 const FolderRows::KeyIndex& FolderRows::byKey(size_t key) const
 {
     std::optional<KeyIndex>& index = m_byKey[key];
@@ -139,6 +146,7 @@ void FolderRows::put(FolderRow row)
 {
     const int64_t id = row.row->id;
     remove(id);
+    m_version = nextVersion();
     const FolderRow& held = m_rows.emplace(id, std::move(row)).first->second;
     for (size_t k = 0; k < held.keys.size(); ++k)
         if (m_byKey[k])
@@ -154,6 +162,7 @@ void FolderRows::remove(int64_t id)
         return;
     unindex(it->second);
     m_rows.erase(it);
+    m_version = nextVersion();
 }
 
 const FolderRow* FolderRows::find(int64_t id) const

@@ -36,6 +36,10 @@ public:
     void remove(int64_t id);
     const FolderRow* find(int64_t id) const;
     size_t size() const { return m_rows.size(); }
+    // Changes with every put and remove, and differs between any two
+    // FolderRows: a row found at one version is where it was while the
+    // version stays.
+    uint64_t version() const { return m_version; }
 
     // The items that match every term, in no particular order; with
     // `singlesOnly`, the items that are no series. Valid until the next put
@@ -46,6 +50,8 @@ public:
     static int keyIndex(Prop p);
 
 private:
+    static uint64_t nextVersion();
+    uint64_t m_version = nextVersion();
     // Each item stays where it is in its node while others come and go: the
     // indexes point at it.
     std::unordered_map<int64_t, FolderRow> m_rows;

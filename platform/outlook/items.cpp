@@ -98,6 +98,9 @@ namespace detail {
 struct PlainMatches {
     std::vector<int64_t> ids;
     std::vector<Date> starts;
+    // The rows themselves, while the folder's rows stay at `version`.
+    std::vector<const FolderRow*> rows;
+    uint64_t version = 0;
 };
 } // namespace detail
 
@@ -350,9 +353,12 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
         auto plain = std::make_shared<detail::PlainMatches>();
         plain->ids.reserve(matches.size());
         plain->starts.reserve(matches.size());
+        plain->rows.reserve(matches.size());
+        plain->version = rows.version();
         for (const Match& m : matches) {
             plain->ids.push_back(m.row->row->id);
             plain->starts.push_back(m.start.value_or(0));
+            plain->rows.push_back(m.row);
         }
         found.plain = std::move(plain);
     }
@@ -457,8 +463,10 @@ com::ComPtr<ItemBase> ItemList::FindNext()
     // The matches as the Find listed them, but for those another program
     // has deleted since.
     const detail::FolderRow* plain = nullptr;
+    const detail::FolderRows& rows = m_session->folderRows(m_folderId);
+    const bool asListed = rows.version() == f.plain->version;
     while (!plain && f.plainPos < f.plain->ids.size()) {
-        plain = m_session->folderRows(m_folderId).find(f.plain->ids[f.plainPos]);
+        plain = asListed ? f.plain->rows[f.plainPos] : rows.find(f.plain->ids[f.plainPos]);
         if (!plain)
             ++f.plainPos;
     }
