@@ -92,14 +92,17 @@ bool orderedBefore(const detail::FolderRow& a, const detail::FolderRow& b, Prop 
 } // namespace
 
 namespace detail {
-// The matches of a Find that are not series, in its order: ids and starts.
+// The matches of a Find that are not series, in its order: ids, starts and rows.
 // One Find's list serves every later Find with the same terms while the
 // store stays as it was, without a copy.
 struct PlainMatches {
-    std::vector<int64_t> ids;
-    std::vector<Date> starts;
-    // The rows themselves, while the folder's rows stay at `version`.
-    std::vector<const FolderRow*> rows;
+    struct Match {
+        int64_t id = 0;
+        Date start = 0;
+        // The row itself, while the folder's rows stay at `version`.
+        const FolderRow* row = nullptr;
+    };
+    std::vector<Match> list;
     uint64_t version = 0;
 };
 } // namespace detail
@@ -351,14 +354,10 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
             });
         }
         auto plain = std::make_shared<detail::PlainMatches>();
-        plain->ids.reserve(matches.size());
-        plain->starts.reserve(matches.size());
-        plain->rows.reserve(matches.size());
+        plain->list.reserve(matches.size());
         plain->version = rows.version();
         for (const Match& m : matches) {
-            plain->ids.push_back(m.row->row->id);
-            plain->starts.push_back(m.start.value_or(0));
-            plain->rows.push_back(m.row);
+            plain->list.push_back({m.row->row->id, m.start.value_or(0), m.row});
         }
         found.plain = std::move(plain);
     }
@@ -465,8 +464,9 @@ com::ComPtr<ItemBase> ItemList::FindNext()
     const detail::FolderRow* plain = nullptr;
     const detail::FolderRows& rows = m_session->folderRows(m_folderId);
     const bool asListed = rows.version() == f.plain->version;
-    while (!plain && f.plainPos < f.plain->ids.size()) {
-        plain = asListed ? f.plain->rows[f.plainPos] : rows.find(f.plain->ids[f.plainPos]);
+    while (!plain && f.plainPos < f.plain->list.size()) {
+        const detail::PlainMatches::Match& listed = f.plain->list[f.plainPos];
+        plain = asListed ? listed.row : rows.find(listed.id);
         if (!plain)
             ++f.plainPos;
     }
@@ -474,7 +474,7 @@ com::ComPtr<ItemBase> ItemList::FindNext()
         return nullptr;
     bool takePlain = plain != nullptr;
     if (plain && occurrence) {
-        const Date p = f.plain->starts[f.plainPos];
+        const Date p = f.plain->list[f.plainPos].start;
         takePlain = f.descending ? p >= occurrence->first : p <= occurrence->first;
     }
     if (takePlain) {
