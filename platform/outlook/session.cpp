@@ -403,7 +403,7 @@ ItemRow rowFrom(const Statement& s, int64_t id, int first)
     const int values = first + 2;
     return ItemRow{
         .id = id, .folder = s.int64(first),
-        .values = RowValues::read([&](int p, QVariant* v) { return s.readsEmpty(values + p, kProps[p].kind, v); }),
+        .values = RowValues::read([&](int p, QVariant* v) { return s.readValue(values + p, kProps[p].kind, v); }),
         .patternLoaded = false, .pattern = std::nullopt, .single = s.int64(first + 1) == 0, .occurrence = false};
 }
 
