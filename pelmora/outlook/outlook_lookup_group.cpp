@@ -12,6 +12,20 @@ namespace MOSOutlook::detail {
 
 namespace {
 
+// A group's key: its filter and context, held as the look-up made them.
+struct GroupKey {
+    QString filter;
+    QString context;
+    bool operator==(const GroupKey&) const = default;
+};
+
+// A key hashed once: the table keeps the hash beside the key (a hasher that
+// may throw is not taken for a cheap one), so that growing the table and
+// letting groups go hash no key again.
+struct KeyHash {
+    size_t operator()(const GroupKey& key) const { return qHash(key.context, qHash(key.filter)); }
+};
+
 // The groups kept, by filter and context, for one table. Phone entries of
 // several crowded groups come in turns (a start time, then another), so more
 // than the last group is kept.
@@ -19,7 +33,7 @@ struct GroupCache {
     const adodb::Recordset* table = nullptr;
     // The store the groups were read from.
     std::weak_ptr<const void> store;
-    std::unordered_map<QString, std::unique_ptr<LookupGroup>> groups;
+    std::unordered_map<GroupKey, std::unique_ptr<LookupGroup>, KeyHash> groups;
 };
 
 // Beyond this many groups (look-ups of distinct filters that seldom come
@@ -63,13 +77,8 @@ LookupGroup& LookupGroup::take(const QString& filter, const QString& context, co
         if (cache.groups.size() >= kMostGroups / 2)
             cache.groups.clear();
     }
-    // The key is built in one buffer kept between look-ups; a group's entry
-    // in the cache copies it only when it is new.
-    static thread_local QString key;
-    key.truncate(0);
-    key.reserve(filter.size() + 1 + context.size());
-    key.append(filter).append(u'\x1e').append(context);
-    std::unique_ptr<LookupGroup>& group = cache.groups.try_emplace(key).first->second;
+    // The key shares the texts of the look-up's filter and context.
+    std::unique_ptr<LookupGroup>& group = cache.groups.try_emplace(GroupKey{filter, context}).first->second;
     // A group not read to its end goes on through its own item list; one
     // that was (or none yet) is taken as it stands or read anew.
     if (group && group->m_stamp == stamp)

@@ -207,7 +207,7 @@ QVariant Statement::value(int col, PropKind kind) const
     return {};
 }
 
-bool Statement::readsEmpty(int col, PropKind kind, QVariant* out) const
+Statement::Read Statement::readValue(int col, PropKind kind, QVariant* out) const
 {
     sqlite3_value* v = sqlite3_column_value(m_stmt, col);
     switch (kind) {
@@ -217,34 +217,34 @@ bool Statement::readsEmpty(int col, PropKind kind, QVariant* out) const
         // Text as stored: its bytes are there without a conversion.
         const int bytes = sqlite3_value_bytes(v);
         if (bytes == 0)
-            return true;
+            return Read::Empty;
         *out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), bytes);
-        return false;
+        return Read::Held;
     }
     case PropKind::Date: {
         const double d = sqlite3_value_double(v);
         if (std::bit_cast<uint64_t>(d) == 0)
-            return true;
+            return Read::Empty;
         *out = d;
-        return false;
+        return Read::Held;
     }
     case PropKind::Integer: {
         const auto i = static_cast<int32_t>(sqlite3_value_int64(v));
         if (i == 0)
-            return true;
+            return Read::Empty;
         *out = i;
-        return false;
+        return Read::Held;
     }
     case PropKind::Boolean: {
         const bool b = sqlite3_value_int64(v) != 0;
         if (!b)
-            return true;
+            return Read::Empty;
         *out = b;
-        return false;
+        return Read::Held;
     }
     }
     *out = value(col, kind);
-    return false;
+    return Read::Made;
 }
 
 Db::~Db()

@@ -27,11 +27,13 @@ public:
     // An operator: signs have no case to disregard.
     bool takeSign(QStringView sign)
     {
-        if (QStringView(m_t).mid(m_i).startsWith(sign)) {
-            m_i += sign.size();
-            return true;
-        }
-        return false;
+        if (m_t.size() - m_i < sign.size())
+            return false;
+        for (qsizetype k = 0; k < sign.size(); ++k)
+            if (m_t[m_i + k] != sign[k])
+                return false;
+        m_i += sign.size();
+        return true;
     }
     QChar peek() const { return atEnd() ? QChar() : m_t[m_i]; }
     // "and" with blanks before or after it and "[" following.
@@ -69,14 +71,14 @@ public:
     }
     // A quoted value: it ends at the quote after which only blanks and then
     // the end or the next term follow.
-    std::optional<QString> quoted()
+    std::optional<QStringView> quoted()
     {
         const QChar q = peek();
         if (q != u'"' && q != u'\'')
             return std::nullopt;
         for (qsizetype j = m_i + 1; j < m_t.size(); ++j) {
             if (m_t[j] == q && (onlyBlanksFrom(j + 1) || joinAt(j + 1))) {
-                QString value = m_t.mid(m_i + 1, j - m_i - 1);
+                const QStringView value = QStringView(m_t).mid(m_i + 1, j - m_i - 1);
                 m_i = j + 1;
                 return value;
             }
@@ -135,7 +137,7 @@ std::optional<std::vector<FilterTerm>> parseFilter(const QString& filter, QStrin
             return fail(QStringLiteral("expected a quoted value"));
         if (propInfo(*prop).kind == PropKind::Date) {
             oledate::Date d = 0;
-            if (!oledate::tryCDate(value->trimmed(), d))
+            if (!oledate::tryCDate(value->trimmed().toString(), d))
                 return fail(QStringLiteral("\"%1\" is not a date").arg(*value));
             term.value = d;
         } else {

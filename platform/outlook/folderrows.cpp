@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -100,21 +101,41 @@ int FolderRows::keyIndex(Prop p)
     }
 }
 
+uint64_t FolderRows::nextVersion()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+const FolderRows::KeyIndex& FolderRows::byKey(size_t key) const
+{
+    std::optional<KeyIndex>& index = m_byKey[key];
+    if (!index) {
+        index.emplace();
+        index->reserve(m_rows.size());
+        for (const auto& [id, row] : m_rows)
+            index->emplace(keyHash(row.keys[key]), &row);
+    }
+    return *index;
+}
+
 void FolderRows::unindex(const FolderRow& row)
 {
-    const int64_t id = row.row->id;
     for (size_t k = 0; k < row.keys.size(); ++k) {
-        auto [from, to] = m_byKey[k].equal_range(keyHash(row.keys[k]));
+        if (!m_byKey[k])
+            continue;
+        KeyIndex& index = *m_byKey[k];
+        auto [from, to] = index.equal_range(keyHash(row.keys[k]));
         for (auto it = from; it != to; ++it)
-            if (it->second == id) {
-                m_byKey[k].erase(it);
+            if (it->second == &row) {
+                index.erase(it);
                 break;
             }
     }
     if (const auto start = startOf(*row.row)) {
         auto [from, to] = m_byStart.equal_range(*start);
         for (auto it = from; it != to; ++it)
-            if (it->second == id) {
+            if (it->second == &row) {
                 m_byStart.erase(it);
                 break;
             }
@@ -125,11 +146,13 @@ void FolderRows::put(FolderRow row)
 {
     const int64_t id = row.row->id;
     remove(id);
-    for (size_t k = 0; k < row.keys.size(); ++k)
-        m_byKey[k].emplace(keyHash(row.keys[k]), id);
-    if (const auto start = startOf(*row.row))
-        m_byStart.emplace(*start, id);
-    m_rows.emplace(id, std::move(row));
+    m_version = nextVersion();
+    const FolderRow& held = m_rows.emplace(id, std::move(row)).first->second;
+    for (size_t k = 0; k < held.keys.size(); ++k)
+        if (m_byKey[k])
+            m_byKey[k]->emplace(keyHash(held.keys[k]), &held);
+    if (const auto start = startOf(*held.row))
+        m_byStart.emplace(*start, &held);
 }
 
 void FolderRows::remove(int64_t id)
@@ -139,6 +162,7 @@ void FolderRows::remove(int64_t id)
         return;
     unindex(it->second);
     m_rows.erase(it);
+    m_version = nextVersion();
 }
 
 const FolderRow* FolderRows::find(int64_t id) const
@@ -147,15 +171,14 @@ const FolderRow* FolderRows::find(int64_t id) const
     return it == m_rows.end() ? nullptr : &it->second;
 }
 
-std::vector<int64_t> FolderRows::matches(const std::vector<FilterTerm>& terms, bool singlesOnly) const
+std::vector<const FolderRow*> FolderRows::matches(const std::vector<FilterTerm>& terms, bool singlesOnly) const
 {
-    std::vector<int64_t> out;
-    const auto take = [&](int64_t id) {
-        const FolderRow& r = m_rows.at(id);
+    std::vector<const FolderRow*> out;
+    const auto take = [&](const FolderRow& r) {
         if (singlesOnly && !r.row->single)
             return;
         if (std::all_of(terms.begin(), terms.end(), [&](const FilterTerm& t) { return meets(r, t); }))
-            out.push_back(id);
+            out.push_back(&r);
     };
     // The narrowest index a term gives: an equal name, else the span of
     // starts the Start terms leave.
@@ -163,9 +186,9 @@ std::vector<int64_t> FolderRows::matches(const std::vector<FilterTerm>& terms, b
         const int key = keyIndex(t.prop);
         if (key < 0 || t.op != FilterOp::Equal)
             continue;
-        auto [from, to] = m_byKey[static_cast<size_t>(key)].equal_range(keyHash(t.value.toString()));
+        auto [from, to] = byKey(static_cast<size_t>(key)).equal_range(keyHash(t.value.toString()));
         for (auto it = from; it != to; ++it)
-            take(it->second);
+            take(*it->second);
         return out;
     }
     Date lo = -std::numeric_limits<Date>::infinity(), hi = std::numeric_limits<Date>::infinity();
@@ -182,11 +205,11 @@ std::vector<int64_t> FolderRows::matches(const std::vector<FilterTerm>& terms, b
     }
     if (bounded) {
         for (auto it = m_byStart.lower_bound(lo); it != m_byStart.end() && it->first <= hi; ++it)
-            take(it->second);
+            take(*it->second);
         return out;
     }
     for (const auto& [id, row] : m_rows)
-        take(id);
+        take(row);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -26,28 +27,45 @@ struct FolderRow {
 
 class FolderRows {
 public:
+    FolderRows() = default;
+    FolderRows(const FolderRows&) = delete;
+    FolderRows& operator=(const FolderRows&) = delete;
+
     // Puts in or replaces the item `row.row->id`.
     void put(FolderRow row);
     void remove(int64_t id);
     const FolderRow* find(int64_t id) const;
     size_t size() const { return m_rows.size(); }
+    // Changes with every put and remove, and differs between any two
+    // FolderRows: a row found at one version is where it was while the
+    // version stays.
+    uint64_t version() const { return m_version; }
 
-    // The ids of the items that match every term, in no particular order;
-    // with `singlesOnly`, of the items that are no series.
-    std::vector<int64_t> matches(const std::vector<FilterTerm>& terms, bool singlesOnly) const;
+    // The items that match every term, in no particular order; with
+    // `singlesOnly`, the items that are no series. Valid until the next put
+    // or remove.
+    std::vector<const FolderRow*> matches(const std::vector<FilterTerm>& terms, bool singlesOnly) const;
 
     // The index of a key property in FolderRow::keys, or -1.
     static int keyIndex(Prop p);
 
 private:
+    static uint64_t nextVersion();
+    uint64_t m_version = nextVersion();
+    // Each item stays where it is in its node while others come and go: the
+    // indexes point at it.
     std::unordered_map<int64_t, FolderRow> m_rows;
     // The hash of a folded name (first, last, file as) to the items whose
     // name has it: a look-up costs one probe, and the terms' test of each
-    // item it gives tells a name that only shares the hash apart.
-    std::array<std::unordered_multimap<size_t, int64_t>, 3> m_byKey;
+    // item it gives tells a name that only shares the hash apart. Each is
+    // made at the first look-up by its name (a folder is mostly searched by
+    // one name, or by none) and kept up to date from then on.
+    using KeyIndex = std::unordered_multimap<size_t, const FolderRow*>;
+    mutable std::array<std::optional<KeyIndex>, 3> m_byKey;
     // The items by their start (none for a start the store holds no date for).
-    std::multimap<Date, int64_t> m_byStart;
+    std::multimap<Date, const FolderRow*> m_byStart;
 
+    const KeyIndex& byKey(size_t key) const;
     void unindex(const FolderRow& row);
 };
 

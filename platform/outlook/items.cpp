@@ -92,12 +92,18 @@ bool orderedBefore(const detail::FolderRow& a, const detail::FolderRow& b, Prop 
 } // namespace
 
 namespace detail {
-// The matches of a Find that are not series, in its order: ids and starts.
+// The matches of a Find that are not series, in its order: ids, starts and rows.
 // One Find's list serves every later Find with the same terms while the
 // store stays as it was, without a copy.
 struct PlainMatches {
-    std::vector<int64_t> ids;
-    std::vector<Date> starts;
+    struct Match {
+        int64_t id = 0;
+        Date start = 0;
+        // The row itself, while the folder's rows stay at `version`.
+        const FolderRow* row = nullptr;
+    };
+    std::vector<Match> list;
+    uint64_t version = 0;
 };
 } // namespace detail
 
@@ -220,7 +226,7 @@ void ItemList::setIncludeRecurrences(bool on)
 void ItemList::Sort(const QString& property, int32_t descending)
 {
     m_session->check("Sort");
-    QString name = property.trimmed();
+    QStringView name = QStringView(property).trimmed();
     if (name.startsWith(u'[') && name.endsWith(u']'))
         name = name.mid(1, name.size() - 2).trimmed();
     const auto prop = propByName(name);
@@ -329,8 +335,7 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
             std::optional<Date> start;
         };
         std::vector<Match> matches;
-        for (const int64_t id : rows.matches(asked, expand)) {
-            const detail::FolderRow* row = rows.find(id);
+        for (const detail::FolderRow* row : rows.matches(asked, expand)) {
             const QVariant& start = row->row->values[static_cast<int>(Prop::Start)];
             matches.push_back({row, start.isNull() ? std::nullopt : std::optional<Date>(start.toDouble())});
         }
@@ -349,11 +354,10 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
             });
         }
         auto plain = std::make_shared<detail::PlainMatches>();
-        plain->ids.reserve(matches.size());
-        plain->starts.reserve(matches.size());
+        plain->list.reserve(matches.size());
+        plain->version = rows.version();
         for (const Match& m : matches) {
-            plain->ids.push_back(m.row->row->id);
-            plain->starts.push_back(m.start.value_or(0));
+            plain->list.push_back({m.row->row->id, m.start.value_or(0), m.row});
         }
         found.plain = std::move(plain);
     }
@@ -458,8 +462,11 @@ com::ComPtr<ItemBase> ItemList::FindNext()
     // The matches as the Find listed them, but for those another program
     // has deleted since.
     const detail::FolderRow* plain = nullptr;
-    while (!plain && f.plainPos < f.plain->ids.size()) {
-        plain = m_session->folderRows(m_folderId).find(f.plain->ids[f.plainPos]);
+    const detail::FolderRows& rows = m_session->folderRows(m_folderId);
+    const bool asListed = rows.version() == f.plain->version;
+    while (!plain && f.plainPos < f.plain->list.size()) {
+        const detail::PlainMatches::Match& listed = f.plain->list[f.plainPos];
+        plain = asListed ? listed.row : rows.find(listed.id);
         if (!plain)
             ++f.plainPos;
     }
@@ -467,7 +474,7 @@ com::ComPtr<ItemBase> ItemList::FindNext()
         return nullptr;
     bool takePlain = plain != nullptr;
     if (plain && occurrence) {
-        const Date p = f.plain->starts[f.plainPos];
+        const Date p = f.plain->list[f.plainPos].start;
         takePlain = f.descending ? p >= occurrence->first : p <= occurrence->first;
     }
     if (takePlain) {

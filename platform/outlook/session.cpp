@@ -99,9 +99,26 @@ std::optional<Prop> propByName(QStringView name)
             n[static_cast<size_t>(i)] = QLatin1StringView(kProps[i].name);
         return n;
     }();
+    // A name in ASCII (as callers write them) is compared letter by letter
+    // here; any other goes through the full case folding.
+    const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const auto same = [&](QLatin1StringView known) {
+        if (!ascii)
+            return name.compare(known, Qt::CaseInsensitive) == 0;
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            char16_t a = name[i].unicode(), b = static_cast<unsigned char>(known[i].toLatin1());
+            if (a >= u'A' && a <= u'Z')
+                a = char16_t(a + 32);
+            if (b >= u'A' && b <= u'Z')
+                b = char16_t(b + 32);
+            if (a != b)
+                return false;
+        }
+        return true;
+    };
     for (int i = 0; i < PropCount; ++i) {
         const QLatin1StringView known = names[static_cast<size_t>(i)];
-        if (known.size() == name.size() && name.compare(known, Qt::CaseInsensitive) == 0)
+        if (known.size() == name.size() && same(known))
             return static_cast<Prop>(i);
     }
     return std::nullopt;
@@ -125,27 +142,43 @@ const char* keyColumn(Prop p)
     }
 }
 
-QString foldKey(const QString& text)
+namespace {
+
+// Folds `text` as foldKey does; `whole` is the text itself as a QString,
+// when the caller has one, kept as it is when it is folded already.
+QString foldText(QStringView text, const QString* whole)
 {
     // An ASCII text (most names) folds to its letters in lower case: it is
     // done here in one pass, and a text already folded is kept as it is.
-    const auto* c = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* c = text.utf16();
     const qsizetype n = text.size();
     qsizetype upper = -1;
     for (qsizetype i = 0; i < n; ++i) {
         if (c[i] >= 0x80)
-            return text.toCaseFolded();
+            return text.toString().toCaseFolded();
         if (upper < 0 && c[i] >= u'A' && c[i] <= u'Z')
             upper = i;
     }
     if (upper < 0)
-        return text;
-    QString folded(text.constData(), n);
+        return whole ? *whole : text.toString();
+    QString folded = text.toString();
     auto* out = reinterpret_cast<char16_t*>(folded.data());
     for (qsizetype i = upper; i < n; ++i)
         if (out[i] >= u'A' && out[i] <= u'Z')
             out[i] = char16_t(out[i] + (u'a' - u'A'));
     return folded;
+}
+
+} // namespace
+
+QString foldKey(const QString& text)
+{
+    return foldText(text, &text);
+}
+
+QString foldKey(QStringView text)
+{
+    return foldText(text, nullptr);
 }
 
 const std::string& itemColumns()
@@ -365,13 +398,13 @@ namespace {
 
 // The row of a statement selecting "folder, recurring, <item columns>" from
 // column `first`.
-std::unique_ptr<ItemRow> rowFrom(const Statement& s, int64_t id, int first)
+ItemRow rowFrom(const Statement& s, int64_t id, int first)
 {
     const int values = first + 2;
-    return std::unique_ptr<ItemRow>(new ItemRow{
+    return ItemRow{
         .id = id, .folder = s.int64(first),
-        .values = RowValues::read([&](int p, QVariant* v) { return s.readsEmpty(values + p, kProps[p].kind, v); }),
-        .patternLoaded = false, .pattern = std::nullopt, .single = s.int64(first + 1) == 0, .occurrence = false});
+        .values = RowValues::read([&](int p, QVariant* v) { return s.readValue(values + p, kProps[p].kind, v); }),
+        .patternLoaded = false, .pattern = std::nullopt, .single = s.int64(first + 1) == 0, .occurrence = false};
 }
 
 } // namespace
@@ -383,7 +416,7 @@ std::unique_ptr<ItemRow> Session::loadItem(int64_t id)
     s.bind(1, id);
     if (!s.step())
         com::raise(code::PIM_E_NOTFOUND, QStringLiteral("Outlook"));
-    return rowFrom(s, id, 0);
+    return std::make_unique<ItemRow>(rowFrom(s, id, 0));
 }
 
 void Session::dropKeptWhenChanged()
@@ -421,7 +454,8 @@ const std::string& folderRowColumns()
 FolderRow folderRowFrom(const Statement& s)
 {
     FolderRow r;
-    r.row = rowFrom(s, s.int64(0), 1);
+    // The row and its count in one block.
+    r.row = std::make_shared<const ItemRow>(rowFrom(s, s.int64(0), 1));
     for (int k = 0; k < 3; ++k)
         r.keys[static_cast<size_t>(k)] = s.text(3 + PropCount + k);
     return r;

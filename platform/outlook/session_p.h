@@ -43,10 +43,12 @@ public:
     QString text(int col) const;
     bool isNull(int col) const;
     QVariant value(int col, PropKind kind) const;
-    // True when value(col, kind) surely reads as the empty value of its
-    // kind ("" for a text, 0 for a number or date, false for a flag), told
-    // without making it; else false with the value in `out`.
-    bool readsEmpty(int col, PropKind kind, QVariant* out) const;
+    // What value(col, kind) reads as against the empty value of its kind
+    // ("" for a text, 0 for a number or date, false for a flag): Empty when
+    // it surely is that, told without making it; else the value in `out`,
+    // Held when it surely is not, Made when it is to be compared.
+    enum class Read { Empty, Held, Made };
+    Read readValue(int col, PropKind kind, QVariant* out) const;
 
 private:
     sqlite3_stmt* m_stmt;
@@ -204,16 +206,17 @@ class RowValues {
 public:
     RowValues() : m_held(PropCount) {}
     // The values of a read row, in property order, its empty ones left out:
-    // `read(p, &v)` is true when it can tell without making the value that
-    // the property at p is empty, else it reads it into v.
-    template <class Read>
-    static RowValues read(const Read& read)
+    // `read(p, &v)` tells the value of the property at p as
+    // Statement::readValue does.
+    template <class ReadValue>
+    static RowValues read(const ReadValue& read)
     {
         RowValues r(Reading{});
         std::vector<QVariant>& held = readScratch();
         QVariant v;
         for (int p = 0; p < PropCount; ++p) {
-            if (!read(p, &v) && !isEmptyValue(p, v)) {
+            const Statement::Read got = read(p, &v);
+            if (got == Statement::Read::Held || (got == Statement::Read::Made && !isEmptyValue(p, v))) {
                 held.push_back(std::move(v));
                 continue;
             }
@@ -477,5 +480,6 @@ const std::string& itemColumns();
 // The folded column that filters and sorts use for a name property, or none.
 const char* keyColumn(Prop p);
 QString foldKey(const QString& text);
+QString foldKey(QStringView text);
 
 } // namespace outlook::detail
