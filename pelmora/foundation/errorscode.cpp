@@ -304,7 +304,7 @@ QString userActionText(bool causeNamed, bool adviceGiven)
     const UserAction* action = st().action;
     if (!action)
         return {};
-    QStringList lines{action->m_what};
+    QStringList lines{action->m_makeWhat ? action->m_makeWhat(action->m_whatMaker) : action->m_what};
     if (!causeNamed)
         lines << action->m_cause;
     if (!adviceGiven)

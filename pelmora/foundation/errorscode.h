@@ -69,6 +69,15 @@ void TransferFailed(const vb::Error& error, const QString& modul, const QString&
 class UserAction {
 public:
     UserAction(QString what, QString cause, QString advice);
+    // `what` made by `makeWhat` (which outlives the action) only when a box
+    // asks for it: an action of each entry of a long read costs no text.
+    template <class MakeWhat>
+    UserAction(const MakeWhat* makeWhat, QString cause, QString advice)
+        : UserAction(QString(), std::move(cause), std::move(advice))
+    {
+        m_whatMaker = makeWhat;
+        m_makeWhat = [](const void* maker) -> QString { return (*static_cast<const MakeWhat*>(maker))(); };
+    }
     ~UserAction();
     UserAction(const UserAction&) = delete;
     UserAction& operator=(const UserAction&) = delete;
@@ -78,6 +87,8 @@ private:
     QString m_cause;
     QString m_advice;
     UserAction* m_outer;
+    const void* m_whatMaker = nullptr;
+    QString (*m_makeWhat)(const void*) = nullptr;
     friend QString userActionText(bool, bool);
 };
 // The lines the innermost action adds to an error box whose own text names

@@ -126,7 +126,7 @@ bool SilentGetMobileEntries()
             phoneread::progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) +
                                     QStringLiteral(" / ") + QString::number(n));
             QString notOpened;
-            if (!phoneread::readEntry(QStringLiteral("calendar entry %1 of %2 (file %3)").arg(i + 1).arg(n).arg(name),
+            if (!phoneread::readEntry([&] { return QStringLiteral("calendar entry %1 of %2 (file %3)").arg(i + 1).arg(n).arg(name); },
                                       [&] {
                                           return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name,
                                                                            &notOpened);

@@ -54,20 +54,21 @@ inline void endDeleteWalk(adodb::Recordset& table, int16_t view)
     rebindGrid(view);
 }
 // What an error box shown while the mobile is read adds to its own text:
-// `what` failed (a sentence), the supposed cause and what to try.
-inline ErrorsCode::UserAction readingAction(const QString& what)
+// `what` failed (a sentence, or what a maker of it gives: see UserAction),
+// the supposed cause and what to try.
+template <class What> ErrorsCode::UserAction readingAction(const What& what)
 {
     return ErrorsCode::UserAction(
         what, QStringLiteral("The mobile did not answer."),
         QStringLiteral("Check that the mobile is connected and switched on, then read it again (Read mobile)."));
 }
 // Reads one entry from the phone (`read` true when it may go on); an error
-// box shown meanwhile names the entry (`what`, as the user finds it on the
-// phone) and says what to try.
-template <class Read> bool readEntry(const QString& what, Read&& read)
+// box shown meanwhile names the entry (`what()`, as the user finds it on the
+// phone, made only for a box) and says what to try.
+template <class What, class Read> bool readEntry(const What& what, Read&& read)
 {
-    const ErrorsCode::UserAction reading =
-        readingAction(QStringLiteral("Reading ") + what + QStringLiteral(" from the mobile failed."));
+    const auto failed = [&] { return QStringLiteral("Reading ") + what() + QStringLiteral(" from the mobile failed."); };
+    const ErrorsCode::UserAction reading = readingAction(&failed);
     return read();
 }
 

@@ -166,8 +166,9 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
         // is no file, is named, and the read goes on without it in any run:
         // it is no card the reader refused.
         QString notOpened;
-        const QString what =
-            QStringLiteral("contact %1 of %2 (file %3)").arg(QString::number(i + 1), QString::number(n), name);
+        const auto what = [&] {
+            return QStringLiteral("contact %1 of %2 (file %3)").arg(QString::number(i + 1), QString::number(n), name);
+        };
         const auto read = [&] { return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name, &notOpened); };
         if (!readEntry(what, read)) {
             if (notOpened.isEmpty())
