@@ -108,7 +108,8 @@ QSet<QString>& toldVersions()
 
 QString unescaped(const QString& value)
 {
-    if (!value.contains(QLatin1String("\\;")))
+    // Most values hold no backslash at all: found at once.
+    if (!value.contains(u'\\') || !QStringView(value).contains(u"\\;"))
         return value;
     QString out = value;
     out.replace(QLatin1String("\\;"), QLatin1String(";"));
@@ -237,8 +238,11 @@ private:
             if (rowaccess::text(m_rs, m_f[field]).isEmpty())
                 setTwin(field, value);
         };
-        // Parameter words are read in any letter case.
-        auto word = [](QStringView p, QStringView w) { return p.compare(w, Qt::CaseInsensitive) == 0; };
+        // Parameter words are read in any letter case (a word of another
+        // length never is one).
+        auto word = [](QStringView p, QStringView w) {
+            return p.size() == w.size() && p.compare(w, Qt::CaseInsensitive) == 0;
+        };
         for (const QStringView p : parameters) {
             if (word(p, u"HOME")) {
                 fillWhenEmpty(Phone);
@@ -330,6 +334,8 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         QStringList taken;
         // vCard 3.0 and later fold lines anywhere: the fold's blank goes.
         bool foldsAnywhere = false;
+        // The flag as last written to the row (-1: not yet).
+        int utf8Written = -1;
         // The piece after the last line end is never examined, unless a coded
         // or folded value goes on into it.
         for (qsizetype length = 0, end = ends.find(rest, 0, length); end >= 0; end = ends.find(rest, 0, length)) {
@@ -347,7 +353,11 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
                 taken = joined;
             }
             phoneText::decodeValue(value, name, utf8);
-            set(table, f[UTF8Flag], utf8);
+            // Written at the first value and when it turns, as the values say.
+            if (utf8Written != int(utf8)) {
+                set(table, f[UTF8Flag], utf8);
+                utf8Written = int(utf8);
+            }
             parameters.clear();
             for (const QStringView p : name.tokenize(u';'))
                 parameters.append(p);
