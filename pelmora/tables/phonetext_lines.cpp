@@ -98,10 +98,16 @@ qsizetype LineEnds::find(QStringView text, qsizetype from, qsizetype& length) co
         length = m_own.size();
         return phoneText::find(text, m_own, from);
     }
+    const bool ownIsCrLf = m_own == kLineEnd;
     for (qsizetype i = from; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c != u'\r' && c != u'\n')
             continue;
+        // The text's own CR LF ends its line wherever it stands.
+        if (ownIsCrLf && c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            length = 2;
+            return i;
+        }
         const QStringView here = text.mid(i);
         qsizetype token = here.startsWith(kLineEnd) ? 2 : 1;
         if (m_own.size() > token && here.startsWith(m_own))

@@ -348,7 +348,7 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
             QString value = piece.mid(colon + 1).toString();
             QStringList joined;
             phoneText::joinContinuations(name, value, rest, ends, foldsAnywhere, &joined);
-            if (taken.isEmpty() && std::any_of(joined.begin(), joined.end(), readsAsPropertyLine)) {
+            if (taken.isEmpty() && std::any_of(joined.cbegin(), joined.cend(), readsAsPropertyLine)) {
                 takenBy = name.left(name.indexOf(u';')).toString();
                 taken = joined;
             }
@@ -359,8 +359,15 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
                 utf8Written = int(utf8);
             }
             parameters.clear();
-            for (const QStringView p : name.tokenize(u';'))
-                parameters.append(p);
+            // Split at each ";" by hand: a property name holds a few.
+            for (qsizetype from = 0, at = 0;; ++at) {
+                if (at == name.size() || name[at] == u';') {
+                    parameters.append(name.sliced(from, at - from));
+                    if (at == name.size())
+                        break;
+                    from = at + 1;
+                }
+            }
             checkCount(parameters.size(), "parameters on one line");
             line.read(parameters, value);
             if (is(parameters.front(), u"VERSION"))
