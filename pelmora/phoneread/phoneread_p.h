@@ -7,6 +7,8 @@
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phoneread/phoneread_links.h"
 
+#include <QStringBuilder>
+
 namespace phoneread {
 
 inline void progressStart(const QString& caption, int16_t quiet = 0)
@@ -71,6 +73,22 @@ template <class What, class Read> bool readEntry(const What& what, Read&& read)
     const ErrorsCode::UserAction reading = readingAction(&failed);
     return read();
 }
+
+// The progress text of entry `counter` of a read of `total` ("Reading
+// entry 3/17"): `words`, a blank, the counter, `between` and the total, its
+// fixed parts made once for the read.
+class CountText {
+public:
+    CountText(const QString& words, QStringView between, int total)
+        : m_before(words + QLatin1Char(' ')), m_after(between.toString() + QString::number(total))
+    {
+    }
+    QString of(int counter) const { return m_before % QString::number(counter) % m_after; }
+
+private:
+    QString m_before;
+    QString m_after;
+};
 
 // "Deleting entry:3/17", CR LF, "Please wait."
 inline QString deletingText(int counter, int total)

@@ -141,13 +141,13 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
     std::vector<QString> names;
     const int16_t n = RLX::DirMobileEntryFiles(p.RLXFileStore, folder, QStringLiteral("*.vcf"), names);
     const rlx::ImageWalk walk;
+    const CountText counted(t[889], u"/", n);
     for (int16_t i = 0; i < n; ++i) {
         lastAnswer = progressGoOn();
         if (!lastAnswer)
             break;
         QString text;
-        progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) + QLatin1Char('/') +
-                     QString::number(n));
+        progressText(counted.of(i + 1));
         const QString& name = names[static_cast<size_t>(i)];
         // A card the read goes on without stays on the phone as it is, takes
         // its place there and keeps its store contact as it is.
