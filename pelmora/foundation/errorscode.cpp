@@ -230,7 +230,7 @@ void report(const vb::Error& error, const QString& modul, const QString& proc, c
     if (error.Number == 0)
         return;
     guarded([&] {
-        const QString& told = extra.isEmpty() && st().subject ? st().subject->text() : extra;
+        const QString told = extra.isEmpty() && st().subject ? st().subject->text() : extra;
         Report r{error, modul, proc, told};
         st().reports.push_back(r);
         if (st().reports.size() > kKeptReports)

@@ -16,6 +16,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace ErrorsCode {
@@ -72,6 +73,7 @@ public:
     // `what` made by `makeWhat` (which outlives the action) only when a box
     // asks for it: an action of each entry of a long read costs no text.
     template <class MakeWhat>
+        requires std::is_invocable_r_v<QString, const MakeWhat&>
     UserAction(const MakeWhat* makeWhat, QString cause, QString advice)
         : UserAction(QString(), std::move(cause), std::move(advice))
     {
@@ -104,14 +106,25 @@ QString userActionText(bool causeNamed, bool adviceGiven);
 class ReportSubject {
 public:
     explicit ReportSubject(QString text);
+    // The text made by `makeText` (which outlives the subject) only when a
+    // report asks for it: a subject of each entry of a long read costs none.
+    template <class MakeText>
+        requires std::is_invocable_r_v<QString, const MakeText&>
+    explicit ReportSubject(const MakeText* makeText) : ReportSubject(QString())
+    {
+        m_textMaker = makeText;
+        m_makeText = [](const void* maker) -> QString { return (*static_cast<const MakeText*>(maker))(); };
+    }
     ~ReportSubject();
     ReportSubject(const ReportSubject&) = delete;
     ReportSubject& operator=(const ReportSubject&) = delete;
-    const QString& text() const { return m_text; }
+    QString text() const { return m_makeText ? m_makeText(m_textMaker) : m_text; }
 
 private:
     QString m_text;
     ReportSubject* m_outer;
+    const void* m_textMaker = nullptr;
+    QString (*m_makeText)(const void*) = nullptr;
 };
 // The innermost subject's text; empty outside every ReportSubject.
 QString reportSubject();

@@ -166,14 +166,14 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer);
 // so, and the summary names it.
 template <class Read> bool readRefusable(const QString& folder, const QString& name, bool goingOn, Read&& read)
 {
-    const QString file = entryFile(folder, name);
+    const auto subjectText = [&] { return QStringLiteral("phone entry ") + entryFile(folder, name); };
     bool taken = false;
     {
-        const ErrorsCode::ReportSubject subject(QStringLiteral("phone entry ") + file);
+        const ErrorsCode::ReportSubject subject(&subjectText);
         taken = read();
     }
     if (!taken && goingOn)
-        noteNotRead(file);
+        noteNotRead(entryFile(folder, name));
     return taken;
 }
 
