@@ -211,8 +211,9 @@ private:
     // The field and its PIM twin.
     void setTwin(ContactField field, const QString& value)
     {
-        set(m_rs, m_f[field], value);
-        set(m_rs, m_f[field + 1], value);
+        const vb::Variant v(value);
+        set(m_rs, m_f[field], v);
+        set(m_rs, m_f[field + 1], v);
     }
 
     void readAddress(const QString& value)
@@ -241,7 +242,17 @@ private:
         // Parameter words are read in any letter case (a word of another
         // length never is one).
         auto word = [](QStringView p, QStringView w) {
-            return p.size() == w.size() && p.compare(w, Qt::CaseInsensitive) == 0;
+            if (p.size() != w.size())
+                return false;
+            // The words are upper-case ASCII: an ASCII parameter is folded by hand.
+            for (qsizetype i = 0; i < p.size(); ++i) {
+                const char16_t c = p[i].unicode();
+                if (c >= 0x80)
+                    return p.compare(w, Qt::CaseInsensitive) == 0;
+                if ((c >= u'a' && c <= u'z' ? char16_t(c - 32) : c) != w[i].unicode())
+                    return false;
+            }
+            return true;
         };
         for (const QStringView p : parameters) {
             if (word(p, u"HOME")) {
@@ -341,8 +352,10 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         for (qsizetype length = 0, end = ends.find(rest, 0, length); end >= 0; end = ends.find(rest, 0, length)) {
             const QStringView piece = rest.left(end);
             rest = rest.mid(end + length);
-            const qsizetype colon = piece.indexOf(u':');
-            if (colon <= 0)
+            qsizetype colon = 0;
+            while (colon < piece.size() && piece[colon] != u':')
+                ++colon;
+            if (colon == 0 || colon == piece.size())
                 continue;
             const QStringView name = piece.left(colon);
             QString value = piece.mid(colon + 1).toString();
