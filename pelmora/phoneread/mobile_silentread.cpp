@@ -126,11 +126,16 @@ bool SilentGetMobileEntries()
             }
             phoneread::progressText(counted.of(i + 1));
             QString notOpened;
-            if (!phoneread::readEntry([&] { return QStringLiteral("calendar entry %1 of %2 (file %3)").arg(i + 1).arg(n).arg(name); },
-                                      [&] {
-                                          return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name,
-                                                                           &notOpened);
-                                      })) {
+            if (!phoneread::readEntry(
+                    [&] {
+                        return QStringLiteral("calendar entry %1 of %2 (file %3)")
+                            .arg(i + 1)
+                            .arg(n)
+                            .arg(name);
+                    },
+                    [&] {
+                        return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name, &notOpened);
+                    })) {
                 if (notOpened.isEmpty())
                     break;
                 phoneread::refuseEntry(folder, name, notOpened, true);

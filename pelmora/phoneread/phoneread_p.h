@@ -69,7 +69,9 @@ template <class What> ErrorsCode::UserAction readingAction(const What& what)
 // phone, made only for a box) and says what to try.
 template <class What, class Read> bool readEntry(const What& what, Read&& read)
 {
-    const auto failed = [&] { return QStringLiteral("Reading ") + what() + QStringLiteral(" from the mobile failed."); };
+    const auto failed = [&] {
+        return QStringLiteral("Reading ") + what() + QStringLiteral(" from the mobile failed.");
+    };
     const ErrorsCode::UserAction reading = readingAction(&failed);
     return read();
 }

@@ -124,7 +124,8 @@ void Recordset::FindNearestKey(const RowKeys& keys, const std::vector<QString>& 
     // Slots stand in the rows' order: the least one found is the nearest row.
     std::optional<int> nearest;
     for (const QString& key : wanted)
-        if (const std::optional<int> slot = index.nearest(keys, key, start, true); slot && (!nearest || *slot < *nearest))
+        if (const std::optional<int> slot = index.nearest(keys, key, start, true);
+            slot && (!nearest || *slot < *nearest))
             nearest = slot;
     stopAt(*d, nearest, true);
 }
