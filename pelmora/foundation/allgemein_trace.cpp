@@ -37,7 +37,12 @@ void revokeRunningObject(const QString& progId)
 
 std::shared_ptr<TraceServer> getRunningObject(const QString& progId)
 {
-    return runningObjects().value(progId.toLower());
+    // Nearly always none runs: the hooks of a read of every entry then cost
+    // no folded copy of the name.
+    const auto& table = runningObjects();
+    if (table.isEmpty())
+        return nullptr;
+    return table.value(progId.toLower());
 }
 
 void TraceDumpItem(const QString& a, const QString& b, const QString& c, const QString& d) noexcept

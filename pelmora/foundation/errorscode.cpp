@@ -230,7 +230,7 @@ void report(const vb::Error& error, const QString& modul, const QString& proc, c
     if (error.Number == 0)
         return;
     guarded([&] {
-        const QString& told = extra.isEmpty() && st().subject ? st().subject->text() : extra;
+        const QString told = extra.isEmpty() && st().subject ? st().subject->text() : extra;
         Report r{error, modul, proc, told};
         st().reports.push_back(r);
         if (st().reports.size() > kKeptReports)
@@ -304,7 +304,7 @@ QString userActionText(bool causeNamed, bool adviceGiven)
     const UserAction* action = st().action;
     if (!action)
         return {};
-    QStringList lines{action->m_what};
+    QStringList lines{action->m_makeWhat ? action->m_makeWhat(action->m_whatMaker) : action->m_what};
     if (!causeNamed)
         lines << action->m_cause;
     if (!adviceGiven)

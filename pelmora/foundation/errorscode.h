@@ -16,6 +16,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace ErrorsCode {
@@ -69,6 +70,16 @@ void TransferFailed(const vb::Error& error, const QString& modul, const QString&
 class UserAction {
 public:
     UserAction(QString what, QString cause, QString advice);
+    // `what` made by `makeWhat` (which outlives the action) only when a box
+    // asks for it: an action of each entry of a long read costs no text.
+    template <class MakeWhat>
+        requires std::is_invocable_r_v<QString, const MakeWhat&>
+    UserAction(const MakeWhat* makeWhat, QString cause, QString advice)
+        : UserAction(QString(), std::move(cause), std::move(advice))
+    {
+        m_whatMaker = makeWhat;
+        m_makeWhat = [](const void* maker) -> QString { return (*static_cast<const MakeWhat*>(maker))(); };
+    }
     ~UserAction();
     UserAction(const UserAction&) = delete;
     UserAction& operator=(const UserAction&) = delete;
@@ -78,6 +89,8 @@ private:
     QString m_cause;
     QString m_advice;
     UserAction* m_outer;
+    const void* m_whatMaker = nullptr;
+    QString (*m_makeWhat)(const void*) = nullptr;
     friend QString userActionText(bool, bool);
 };
 // The lines the innermost action adds to an error box whose own text names
@@ -93,14 +106,25 @@ QString userActionText(bool causeNamed, bool adviceGiven);
 class ReportSubject {
 public:
     explicit ReportSubject(QString text);
+    // The text made by `makeText` (which outlives the subject) only when a
+    // report asks for it: a subject of each entry of a long read costs none.
+    template <class MakeText>
+        requires std::is_invocable_r_v<QString, const MakeText&>
+    explicit ReportSubject(const MakeText* makeText) : ReportSubject(QString())
+    {
+        m_textMaker = makeText;
+        m_makeText = [](const void* maker) -> QString { return (*static_cast<const MakeText*>(maker))(); };
+    }
     ~ReportSubject();
     ReportSubject(const ReportSubject&) = delete;
     ReportSubject& operator=(const ReportSubject&) = delete;
-    const QString& text() const { return m_text; }
+    QString text() const { return m_makeText ? m_makeText(m_textMaker) : m_text; }
 
 private:
     QString m_text;
     ReportSubject* m_outer;
+    const void* m_textMaker = nullptr;
+    QString (*m_makeText)(const void*) = nullptr;
 };
 // The innermost subject's text; empty outside every ReportSubject.
 QString reportSubject();

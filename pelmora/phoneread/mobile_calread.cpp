@@ -78,7 +78,12 @@ bool ATCGetMobileEntries()
             // A place that cannot be read leaves the read incomplete, also at
             // the range's last index.
             if (!phoneread::readEntry(
-                    QStringLiteral("calendar entry %1 of %2 (place %3)").arg(place).arg(total).arg(index),
+                    [&] {
+                        return QStringLiteral("calendar entry %1 of %2 (place %3)")
+                            .arg(place)
+                            .arg(total)
+                            .arg(index);
+                    },
                     [&] { return ATCGetSingleMobileEntry(text, index); })) {
                 failed = true;
                 break;

@@ -93,6 +93,7 @@ bool SilentGetMobileEntries()
         // The entries taken and those the read went on without.
         int16_t handled = 0;
         const rlx::ImageWalk walk;
+        const phoneread::CountText counted(t[889], u" / ", n);
         for (int16_t i = 0; i < n; ++i) {
             position = i;
             lastAnswer = phoneread::progressGoOn();
@@ -123,14 +124,18 @@ bool SilentGetMobileEntries()
                 passOver();
                 continue;
             }
-            phoneread::progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) +
-                                    QStringLiteral(" / ") + QString::number(n));
+            phoneread::progressText(counted.of(i + 1));
             QString notOpened;
-            if (!phoneread::readEntry(QStringLiteral("calendar entry %1 of %2 (file %3)").arg(i + 1).arg(n).arg(name),
-                                      [&] {
-                                          return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name,
-                                                                           &notOpened);
-                                      })) {
+            if (!phoneread::readEntry(
+                    [&] {
+                        return QStringLiteral("calendar entry %1 of %2 (file %3)")
+                            .arg(i + 1)
+                            .arg(n)
+                            .arg(name);
+                    },
+                    [&] {
+                        return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name, &notOpened);
+                    })) {
                 if (notOpened.isEmpty())
                     break;
                 phoneread::refuseEntry(folder, name, notOpened, true);

@@ -7,6 +7,8 @@
 #include "pelmora/phone/phone_window.h"
 #include "pelmora/phoneread/phoneread_links.h"
 
+#include <QStringBuilder>
+
 namespace phoneread {
 
 inline void progressStart(const QString& caption, int16_t quiet = 0)
@@ -54,22 +56,41 @@ inline void endDeleteWalk(adodb::Recordset& table, int16_t view)
     rebindGrid(view);
 }
 // What an error box shown while the mobile is read adds to its own text:
-// `what` failed (a sentence), the supposed cause and what to try.
-inline ErrorsCode::UserAction readingAction(const QString& what)
+// `what` failed (a sentence, or what a maker of it gives: see UserAction),
+// the supposed cause and what to try.
+template <class What> ErrorsCode::UserAction readingAction(const What& what)
 {
     return ErrorsCode::UserAction(
         what, QStringLiteral("The mobile did not answer."),
         QStringLiteral("Check that the mobile is connected and switched on, then read it again (Read mobile)."));
 }
 // Reads one entry from the phone (`read` true when it may go on); an error
-// box shown meanwhile names the entry (`what`, as the user finds it on the
-// phone) and says what to try.
-template <class Read> bool readEntry(const QString& what, Read&& read)
+// box shown meanwhile names the entry (`what()`, as the user finds it on the
+// phone, made only for a box) and says what to try.
+template <class What, class Read> bool readEntry(const What& what, Read&& read)
 {
-    const ErrorsCode::UserAction reading =
-        readingAction(QStringLiteral("Reading ") + what + QStringLiteral(" from the mobile failed."));
+    const auto failed = [&] {
+        return QStringLiteral("Reading ") + what() + QStringLiteral(" from the mobile failed.");
+    };
+    const ErrorsCode::UserAction reading = readingAction(&failed);
     return read();
 }
+
+// The progress text of entry `counter` of a read of `total` ("Reading
+// entry 3/17"): `words`, a blank, the counter, `between` and the total, its
+// fixed parts made once for the read.
+class CountText {
+public:
+    CountText(const QString& words, QStringView between, int total)
+        : m_before(words + QLatin1Char(' ')), m_after(between.toString() + QString::number(total))
+    {
+    }
+    QString of(int counter) const { return m_before % QString::number(counter) % m_after; }
+
+private:
+    QString m_before;
+    QString m_after;
+};
 
 // "Deleting entry:3/17", CR LF, "Please wait."
 inline QString deletingText(int counter, int total)
@@ -147,14 +168,14 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer);
 // so, and the summary names it.
 template <class Read> bool readRefusable(const QString& folder, const QString& name, bool goingOn, Read&& read)
 {
-    const QString file = entryFile(folder, name);
+    const auto subjectText = [&] { return QStringLiteral("phone entry ") + entryFile(folder, name); };
     bool taken = false;
     {
-        const ErrorsCode::ReportSubject subject(QStringLiteral("phone entry ") + file);
+        const ErrorsCode::ReportSubject subject(&subjectText);
         taken = read();
     }
     if (!taken && goingOn)
-        noteNotRead(file);
+        noteNotRead(entryFile(folder, name));
     return taken;
 }
 

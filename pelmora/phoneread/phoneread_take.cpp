@@ -141,13 +141,13 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
     std::vector<QString> names;
     const int16_t n = RLX::DirMobileEntryFiles(p.RLXFileStore, folder, QStringLiteral("*.vcf"), names);
     const rlx::ImageWalk walk;
+    const CountText counted(t[889], u"/", n);
     for (int16_t i = 0; i < n; ++i) {
         lastAnswer = progressGoOn();
         if (!lastAnswer)
             break;
         QString text;
-        progressText(t[889] + QLatin1Char(' ') + QString::number(i + 1) + QLatin1Char('/') +
-                     QString::number(n));
+        progressText(counted.of(i + 1));
         const QString& name = names[static_cast<size_t>(i)];
         // A card the read goes on without stays on the phone as it is, takes
         // its place there and keeps its store contact as it is.
@@ -166,8 +166,9 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
         // is no file, is named, and the read goes on without it in any run:
         // it is no card the reader refused.
         QString notOpened;
-        const QString what =
-            QStringLiteral("contact %1 of %2 (file %3)").arg(QString::number(i + 1), QString::number(n), name);
+        const auto what = [&] {
+            return QStringLiteral("contact %1 of %2 (file %3)").arg(QString::number(i + 1), QString::number(n), name);
+        };
         const auto read = [&] { return RLX::GetSingleMobileEntry(p.RLXFileStore, folder, text, name, &notOpened); };
         if (!readEntry(what, read)) {
             if (notOpened.isEmpty())

@@ -39,16 +39,7 @@ inline void findNearestKey(adodb::Recordset& table, const adodb::RowKeys& index,
         table.FindKey(index, keys.front(), skip, adodb::adSearchForward);
         return;
     }
-    int nearest = -1;
-    for (const QString& key : keys) {
-        table.setAbsolutePosition(before);
-        table.FindKey(index, key, skip, adodb::adSearchForward);
-        if (!table.isEOF() && (nearest < 0 || table.AbsolutePosition() < nearest))
-            nearest = table.AbsolutePosition();
-    }
-    // Without a row found the last search stands past the last row.
-    if (nearest > 0)
-        table.setAbsolutePosition(nearest);
+    table.FindNearestKey(index, keys, skip);
 }
 
 // A text's key for comparisons that ignore letter case: equal for any two

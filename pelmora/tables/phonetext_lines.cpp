@@ -98,10 +98,16 @@ qsizetype LineEnds::find(QStringView text, qsizetype from, qsizetype& length) co
         length = m_own.size();
         return phoneText::find(text, m_own, from);
     }
+    const bool ownIsCrLf = m_own == kLineEnd;
     for (qsizetype i = from; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c != u'\r' && c != u'\n')
             continue;
+        // The text's own CR LF ends its line wherever it stands.
+        if (ownIsCrLf && c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            length = 2;
+            return i;
+        }
         const QStringView here = text.mid(i);
         qsizetype token = here.startsWith(kLineEnd) ? 2 : 1;
         if (m_own.size() > token && here.startsWith(m_own))
@@ -134,7 +140,25 @@ qsizetype find(QStringView text, QStringView separator, qsizetype from)
 
 bool hasParameter(QStringView parameters, QStringView word)
 {
-    return parameters.size() >= word.size() && parameters.contains(word, Qt::CaseInsensitive);
+    if (parameters.size() < word.size())
+        return false;
+    // Parameters in ASCII, as writers write them, are searched with ASCII
+    // letters folded by hand; any other text the full case folding takes.
+    const auto folded = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (const QChar c : parameters)
+        if (c.unicode() >= 0x80)
+            return parameters.contains(word, Qt::CaseInsensitive);
+    for (const QChar c : word)
+        if (c.unicode() >= 0x80)
+            return parameters.contains(word, Qt::CaseInsensitive);
+    for (qsizetype at = 0; at + word.size() <= parameters.size(); ++at) {
+        qsizetype i = 0;
+        while (i < word.size() && folded(parameters[at + i].unicode()) == folded(word[i].unicode()))
+            ++i;
+        if (i == word.size())
+            return true;
+    }
+    return false;
 }
 
 bool isQuotedPrintable(QStringView parameters)

@@ -108,7 +108,8 @@ QSet<QString>& toldVersions()
 
 QString unescaped(const QString& value)
 {
-    if (!value.contains(QLatin1String("\\;")))
+    // Most values hold no backslash at all: found at once.
+    if (!value.contains(u'\\') || !QStringView(value).contains(u"\\;"))
         return value;
     QString out = value;
     out.replace(QLatin1String("\\;"), QLatin1String(";"));
@@ -210,8 +211,9 @@ private:
     // The field and its PIM twin.
     void setTwin(ContactField field, const QString& value)
     {
-        set(m_rs, m_f[field], value);
-        set(m_rs, m_f[field + 1], value);
+        const vb::Variant v(value);
+        set(m_rs, m_f[field], v);
+        set(m_rs, m_f[field + 1], v);
     }
 
     void readAddress(const QString& value)
@@ -237,8 +239,21 @@ private:
             if (rowaccess::text(m_rs, m_f[field]).isEmpty())
                 setTwin(field, value);
         };
-        // Parameter words are read in any letter case.
-        auto word = [](QStringView p, QStringView w) { return p.compare(w, Qt::CaseInsensitive) == 0; };
+        // Parameter words are read in any letter case (a word of another
+        // length never is one).
+        auto word = [](QStringView p, QStringView w) {
+            if (p.size() != w.size())
+                return false;
+            // The words are upper-case ASCII: an ASCII parameter is folded by hand.
+            for (qsizetype i = 0; i < p.size(); ++i) {
+                const char16_t c = p[i].unicode();
+                if (c >= 0x80)
+                    return p.compare(w, Qt::CaseInsensitive) == 0;
+                if ((c >= u'a' && c <= u'z' ? char16_t(c - 32) : c) != w[i].unicode())
+                    return false;
+            }
+            return true;
+        };
         for (const QStringView p : parameters) {
             if (word(p, u"HOME")) {
                 fillWhenEmpty(Phone);
@@ -330,27 +345,42 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         QStringList taken;
         // vCard 3.0 and later fold lines anywhere: the fold's blank goes.
         bool foldsAnywhere = false;
+        // The flag as last written to the row (-1: not yet).
+        int utf8Written = -1;
         // The piece after the last line end is never examined, unless a coded
         // or folded value goes on into it.
         for (qsizetype length = 0, end = ends.find(rest, 0, length); end >= 0; end = ends.find(rest, 0, length)) {
             const QStringView piece = rest.left(end);
             rest = rest.mid(end + length);
-            const qsizetype colon = piece.indexOf(u':');
-            if (colon <= 0)
+            qsizetype colon = 0;
+            while (colon < piece.size() && piece[colon] != u':')
+                ++colon;
+            if (colon == 0 || colon == piece.size())
                 continue;
             const QStringView name = piece.left(colon);
             QString value = piece.mid(colon + 1).toString();
             QStringList joined;
             phoneText::joinContinuations(name, value, rest, ends, foldsAnywhere, &joined);
-            if (taken.isEmpty() && std::any_of(joined.begin(), joined.end(), readsAsPropertyLine)) {
+            if (taken.isEmpty() && std::any_of(joined.cbegin(), joined.cend(), readsAsPropertyLine)) {
                 takenBy = name.left(name.indexOf(u';')).toString();
                 taken = joined;
             }
             phoneText::decodeValue(value, name, utf8);
-            set(table, f[UTF8Flag], utf8);
+            // Written at the first value and when it turns, as the values say.
+            if (utf8Written != int(utf8)) {
+                set(table, f[UTF8Flag], utf8);
+                utf8Written = int(utf8);
+            }
             parameters.clear();
-            for (const QStringView p : name.tokenize(u';'))
-                parameters.append(p);
+            // Split at each ";" by hand: a property name holds a few.
+            for (qsizetype from = 0, at = 0;; ++at) {
+                if (at == name.size() || name[at] == u';') {
+                    parameters.append(name.sliced(from, at - from));
+                    if (at == name.size())
+                        break;
+                    from = at + 1;
+                }
+            }
             checkCount(parameters.size(), "parameters on one line");
             line.read(parameters, value);
             if (is(parameters.front(), u"VERSION"))

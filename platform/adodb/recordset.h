@@ -219,6 +219,9 @@ public:
     // holds `key`, or past the end. The rows are indexed by the first call.
     void FindKey(const RowKeys& keys, const QString& key, int skipRecords = 0,
                  int searchDirection = adSearchForward);
+    // FindKey forward with several keys at once: to the nearest row that
+    // holds any of `wanted`, or past the end.
+    void FindNearestKey(const RowKeys& keys, const std::vector<QString>& wanted, int skipRecords = 0);
     // How many rows hold `key`, and a watch on them.
     int KeyCount(const RowKeys& keys, const QString& key);
     KeyWatch WatchKey(const RowKeys& keys, const QString& key);

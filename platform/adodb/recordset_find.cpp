@@ -111,6 +111,25 @@ void Recordset::FindKey(const RowKeys& keys, const QString& key, int skipRecords
     stopAt(*d, d->keyIndexFor(keys).nearest(keys, key, d->tree.kth(from), forward), forward);
 }
 
+void Recordset::FindNearestKey(const RowKeys& keys, const std::vector<QString>& wanted, int skipRecords)
+{
+    d->requireOpen();
+    const int from = searchStart(*d, skipRecords, true);
+    if (from < 1 || from > d->tree.total()) {
+        stopAt(*d, std::nullopt, true);
+        return;
+    }
+    const KeyIndex& index = d->keyIndexFor(keys);
+    const int start = d->tree.kth(from);
+    // Slots stand in the rows' order: the least one found is the nearest row.
+    std::optional<int> nearest;
+    for (const QString& key : wanted)
+        if (const std::optional<int> slot = index.nearest(keys, key, start, true);
+            slot && (!nearest || *slot < *nearest))
+            nearest = slot;
+    stopAt(*d, nearest, true);
+}
+
 int Recordset::KeyCount(const RowKeys& keys, const QString& key)
 {
     d->requireOpen();
