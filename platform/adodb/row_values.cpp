@@ -1,6 +1,5 @@
 #include "platform/adodb/row_values.h"
 
-#include <bit>
 #include <new>
 
 namespace adodb {
@@ -15,26 +14,9 @@ const std::array<Variant, RowValues::kSharedKinds> RowValues::s_sharedValues{
 
 namespace {
 
-// The same value of the same kind, to the bit: either reads as the other.
-bool sameHeld(const Variant& a, const Variant& b)
-{
-    if (a.type() != b.type())
-        return false;
-    switch (a.type()) {
-    case vb::VarType::String: {
-        const QString& x = a.stringValue();
-        const QString& y = b.stringValue();
-        return x.size() == y.size() && (x.constData() == y.constData() || x == y);
-    }
-    case vb::VarType::Double:
-    case vb::VarType::Date: return std::bit_cast<uint64_t>(a.numberValue()) == std::bit_cast<uint64_t>(b.numberValue());
-    default: return a.integerValue() == b.integerValue();
-    }
-}
-
-} // namespace
-
-int RowValues::sharedKind(const Variant& v)
+// The kind of the shared value `v` reads as, or -1 (the places in
+// RowValues::s_sharedValues).
+inline int sharedKind(const Variant& v)
 {
     switch (v.type()) {
     case vb::VarType::Null: return 0;
@@ -47,10 +29,31 @@ int RowValues::sharedKind(const Variant& v)
     case vb::VarType::Long: return v.integerValue() == 0 ? 6 : v.integerValue() == 1 ? 10 : -1;
     case vb::VarType::LongLong: return v.integerValue() == 0 ? 7 : -1;
     case vb::VarType::Integer: return v.integerValue() == 0 ? 8 : v.integerValue() == 1 ? 9 : -1;
-    case vb::VarType::Date: return std::bit_cast<uint64_t>(v.numberValue()) == 0 ? 11 : -1;
+    case vb::VarType::Date: return v.bits() == 0 ? 11 : -1;
     default: return -1;
     }
 }
+
+// A word that two values that are the same share: their kind with their
+// bits, or a text's length. Values of different words differ.
+inline uint64_t tagOf(const Variant& v)
+{
+    const uint64_t kind = uint64_t(v.type());
+    const uint64_t content = v.isText() ? uint64_t(v.stringValue().size()) : v.bits();
+    return (content * 0x9E3779B97F4A7C15ull) ^ kind;
+}
+
+// Two values of the same word are the same when their texts are.
+inline bool sameText(const Variant& a, const Variant& b)
+{
+    if (!a.isText())
+        return a.type() == b.type() && a.bits() == b.bits();
+    const QString& x = a.stringValue();
+    const QString& y = b.stringValue();
+    return b.isText() && (x.constData() == y.constData() || x == y);
+}
+
+} // namespace
 
 RowValues::Block* RowValues::allocate(size_t size, size_t capacity)
 {
@@ -79,6 +82,7 @@ void RowValues::keep(std::vector<Variant>& full)
     // it, once their block has its size.
     std::array<uint8_t, kMaxFields> codes;
     std::array<uint8_t, kMaxFields> heldFields;
+    std::array<uint64_t, kMaxFields> heldTags;
     size_t held = 0;
     for (size_t f = 0; f < size; ++f) {
         const Variant& value = full[f];
@@ -86,11 +90,14 @@ void RowValues::keep(std::vector<Variant>& full)
             codes[f] = uint8_t(kind);
             continue;
         }
+        const uint64_t tag = tagOf(value);
         size_t same = 0;
-        while (same < held && !sameHeld(full[heldFields[same]], value))
+        while (same < held && (heldTags[same] != tag || !sameText(full[heldFields[same]], value)))
             ++same;
-        if (same == held)
+        if (same == held) {
+            heldTags[held] = tag;
             heldFields[held++] = uint8_t(f);
+        }
         codes[f] = uint8_t(kHeld | same);
     }
     // A block much larger than the values goes: it would stay with its row

@@ -81,8 +81,6 @@ private:
     // and a LongLong, 0 and 1 as a 16-bit Integer, 1 as a Long, date zero.
     static const Variant& sharedValue(uint8_t kind) { return s_sharedValues[kind]; }
     static const std::array<Variant, kSharedKinds> s_sharedValues;
-    // The kind of a shared value `v` reads as, or -1.
-    static int sharedKind(const Variant& v);
 
     // The held values, then (for rows of up to kMaxFields fields) a code
     // per field.
