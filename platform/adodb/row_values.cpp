@@ -50,7 +50,11 @@ inline bool sameText(const Variant& a, const Variant& b)
         return a.type() == b.type() && a.bits() == b.bits();
     const QString& x = a.stringValue();
     const QString& y = b.stringValue();
-    return b.isText() && (x.constData() == y.constData() || x == y);
+    if (!b.isText() || x.size() != y.size())
+        return false;
+    // Texts of one length mostly differ at an end already (held texts are
+    // never empty).
+    return x.constData() == y.constData() || (x.back() == y.back() && x.front() == y.front() && x == y);
 }
 
 } // namespace
@@ -59,10 +63,15 @@ RowValues::Block* RowValues::allocate(size_t size, size_t capacity)
 {
     const size_t codes = size > kMaxFields ? 0 : size;
     void* memory = ::operator new(sizeof(Block) + capacity * sizeof(Variant) + codes);
-    return new (memory) Block{uint32_t(size), 0, uint16_t(capacity)};
+    return new (memory) Block{uint32_t(size), 0, uint16_t(capacity), s_sharedValues.data()};
 }
 
-void RowValues::keep(std::vector<Variant>& full)
+RowValues::Usual::Usual(size_t fields) : m_byField(fields, 0)
+{
+    std::copy(s_sharedValues.begin(), s_sharedValues.end(), m_values.begin());
+}
+
+void RowValues::keep(std::vector<Variant>& full, Usual* usual)
 {
     const size_t size = full.size();
     if (size == 0) {
@@ -91,6 +100,18 @@ void RowValues::keep(std::vector<Variant>& full)
             continue;
         }
         const uint64_t tag = tagOf(value);
+        if (usual) {
+            uint8_t& code = usual->m_byField[f];
+            if (code == 0 && usual->m_count < kCodes) {
+                code = uint8_t(usual->m_count++);
+                usual->m_values[code] = value;
+                usual->m_tags[code] = tag;
+            }
+            if (code != 0 && usual->m_tags[code] == tag && sameText(usual->m_values[code], value)) {
+                codes[f] = code;
+                continue;
+            }
+        }
         size_t same = 0;
         while (same < held && (heldTags[same] != tag || !sameText(full[heldFields[same]], value)))
             ++same;
@@ -116,6 +137,7 @@ void RowValues::keep(std::vector<Variant>& full)
     for (size_t i = 0; i < held; ++i)
         new (values + i) Variant(std::move(full[heldFields[i]]));
     m_block->held = uint16_t(held);
+    m_block->byCode = usual ? usual->m_values.data() : s_sharedValues.data();
     std::copy_n(codes.begin(), size, m_block->codes());
 }
 

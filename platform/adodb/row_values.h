@@ -1,10 +1,12 @@
 #pragma once
 // The values of a committed row, in one block of memory. The phone's tables
 // have many fields and most of a row's hold Null, an empty text, a flag or 0:
-// those read as one value that every row shares. A value that another field
-// of the row holds too (a text copied into a second field, the same number)
-// is held once, and both fields read it. A byte per field tells which. An
-// edit works on a full copy (copyTo) and hands it back at its commit (keep).
+// those read as one value that every row shares. A field that holds its
+// table's usual value for it (the same text in every row) reads the table's
+// copy. A value that another field of the row holds too (a text copied into
+// a second field, the same number) is held once, and both fields read it. A
+// byte per field tells which. An edit works on a full copy (copyTo) and
+// hands it back at its commit (keep).
 
 #include "platform/adodb/variant.h"
 
@@ -31,10 +33,11 @@ public:
     RowValues& operator=(const RowValues&) = delete;
     ~RowValues() { clear(); }
 
+    class Usual;
     // The values of `full`, taken from it: it is left with as many values,
     // some of them moved from. The block this held serves again when it
-    // fits.
-    void keep(std::vector<Variant>& full);
+    // fits. `usual`: the table's usual values, when it has them.
+    void keep(std::vector<Variant>& full, Usual* usual = nullptr);
     // No values: a row that was never committed, or deleted.
     void clear() noexcept;
 
@@ -45,8 +48,7 @@ public:
         const Variant* held = m_block->values();
         if (m_block->size > kMaxFields)
             return held[field];
-        const uint8_t code = m_block->codes()[field];
-        return code & kHeld ? held[code & ~kHeld] : sharedValue(code);
+        return valueOf(m_block->codes()[field], held);
     }
     // Every value, in field order, into `out` (its buffer kept).
     void copyTo(std::vector<Variant>& out) const;
@@ -64,23 +66,42 @@ public:
             return;
         }
         const uint8_t* codes = m_block->codes();
-        for (size_t field = 0; field < count; ++field) {
-            const uint8_t code = codes[field];
-            f(field, code & kHeld ? held[code & ~kHeld] : sharedValue(code));
-        }
+        for (size_t field = 0; field < count; ++field)
+            f(field, valueOf(codes[field], held));
     }
 
 private:
     // Rows of more fields hold every value, in field order.
     static constexpr size_t kMaxFields = 128;
-    // A field's code: a shared value's kind, or this bit and the place of
-    // the held value it reads.
+    // A field's code: this bit and the place of the held value it reads, or
+    // else the place of the value in the row's values by code: the shared
+    // values, then its table's usual ones.
     static constexpr uint8_t kHeld = 0x80;
+    static constexpr size_t kCodes = kHeld;
     static constexpr size_t kSharedKinds = 12;
     // Null, Empty, the null text, the empty text, False, True, 0 as a Long
     // and a LongLong, 0 and 1 as a 16-bit Integer, 1 as a Long, date zero.
-    static const Variant& sharedValue(uint8_t kind) { return s_sharedValues[kind]; }
     static const std::array<Variant, kSharedKinds> s_sharedValues;
+
+public:
+    // A table's usual value of each field, which those of its rows that
+    // hold it read rather than a copy of their own: the first value a field
+    // holds becomes its usual one, while there is room. It must stay while
+    // rows read it.
+    class Usual {
+    public:
+        explicit Usual(size_t fields);
+        size_t fields() const { return m_byField.size(); }
+
+    private:
+        friend class RowValues;
+        std::array<Variant, kCodes> m_values; // the shared values, then the usual ones
+        std::array<uint64_t, kCodes> m_tags{};
+        size_t m_count = kSharedKinds;
+        std::vector<uint8_t> m_byField; // a field's code; 0 while it has none
+    };
+
+private:
 
     // The held values, then (for rows of up to kMaxFields fields) a code
     // per field.
@@ -88,6 +109,7 @@ private:
         uint32_t size;      // fields
         uint16_t held;      // values held
         uint16_t capacity;  // room for held values
+        const Variant* byCode;
         Variant* values() { return reinterpret_cast<Variant*>(this + 1); }
         const Variant* values() const { return reinterpret_cast<const Variant*>(this + 1); }
         uint8_t* codes() { return reinterpret_cast<uint8_t*>(values() + capacity); }
@@ -95,6 +117,10 @@ private:
     };
     static_assert(sizeof(Block) % alignof(Variant) == 0);
     static Block* allocate(size_t size, size_t capacity);
+    const Variant& valueOf(uint8_t code, const Variant* held) const
+    {
+        return code & kHeld ? held[code & ~kHeld] : m_block->byCode[code];
+    }
 
     Block* m_block = nullptr;
 };
