@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace adodb {
 
@@ -69,6 +70,10 @@ struct Recordset::Impl {
     // What a commit keeps of the edit, in the buffer of the row's values
     // before the last commit.
     RowValues spareValues;
+    // The usual value of each field, which the rows that hold it read, once
+    // the table has more than one row. A layout of another size gets values
+    // of its own; those before stay while the table does.
+    std::vector<std::unique_ptr<RowValues::Usual>> usualValues;
     // New rows as AddNewPreset made them, by preset and layout of fields.
     struct PresetRow {
         const void* preset = nullptr;
@@ -244,7 +249,7 @@ struct Recordset::Impl {
         ++changes;
         // The row's values before serve the next commit's.
         RowValues& kept = spareValues;
-        kept.keep(pending.values);
+        kept.keep(pending.values, usualFor(pending.values.size()));
         indexes.update(row.values, kept, row.slot);
         keyIndexes.update(row.values, kept, row.slot);
         std::swap(row.values, kept);
@@ -312,6 +317,16 @@ struct Recordset::Impl {
         row.values.clear();
         tree.set(row.slot, false);
         ++deadSlots;
+    }
+
+    // The usual values for a row of `count` fields, or none.
+    RowValues::Usual* usualFor(size_t count)
+    {
+        if (rows.size() < 2 || count != fields.size())
+            return nullptr;
+        if (usualValues.empty() || usualValues.back()->fields() != count)
+            usualValues.push_back(std::make_unique<RowValues::Usual>(count));
+        return usualValues.back().get();
     }
 
     // Navigation -------------------------------------------------------------

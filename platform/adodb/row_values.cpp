@@ -1,12 +1,22 @@
 #include "platform/adodb/row_values.h"
 
+#include <new>
+
 namespace adodb {
 
-const std::array<Variant, 8> RowValues::s_sharedValues{
-    Variant::null(), Variant(),     Variant(QString()),  Variant(QStringLiteral("")),
-    Variant(false),  Variant(true), Variant(int32_t(0)), Variant(int64_t(0))};
+const std::array<Variant, RowValues::kSharedKinds> RowValues::s_sharedValues{
+    Variant::null(),       Variant(),
+    Variant(QString()),    Variant(QStringLiteral("")),
+    Variant(false),        Variant(true),
+    Variant(int32_t(0)),   Variant(int64_t(0)),
+    Variant(int16_t(0)),   Variant(int16_t(1)),
+    Variant(int32_t(1)),   Variant::fromDate(0)};
 
-int RowValues::sharedKind(const Variant& v)
+namespace {
+
+// The kind of the shared value `v` reads as, or -1 (the places in
+// RowValues::s_sharedValues).
+inline int sharedKind(const Variant& v)
 {
     switch (v.type()) {
     case vb::VarType::Null: return 0;
@@ -16,60 +26,137 @@ int RowValues::sharedKind(const Variant& v)
         return !text.isEmpty() ? -1 : text.isNull() ? 2 : 3;
     }
     case vb::VarType::Boolean: return v.integerValue() == 0 ? 4 : v.integerValue() == -1 ? 5 : -1;
-    case vb::VarType::Long: return v.integerValue() == 0 ? 6 : -1;
+    case vb::VarType::Long: return v.integerValue() == 0 ? 6 : v.integerValue() == 1 ? 10 : -1;
     case vb::VarType::LongLong: return v.integerValue() == 0 ? 7 : -1;
+    case vb::VarType::Integer: return v.integerValue() == 0 ? 8 : v.integerValue() == 1 ? 9 : -1;
+    case vb::VarType::Date: return v.bits() == 0 ? 11 : -1;
     default: return -1;
     }
 }
 
-void RowValues::keep(std::vector<Variant>& full)
+// A word that two values that are the same share: their kind with their
+// bits, or a text's length. Values of different words differ.
+inline uint64_t tagOf(const Variant& v)
 {
-    m_shared = {};
-    m_kind = {};
-    m_size = uint32_t(full.size());
-    m_held.clear();
-    if (full.size() > kMaxFields) {
-        m_held.assign(std::make_move_iterator(full.begin()), std::make_move_iterator(full.end()));
+    const uint64_t kind = uint64_t(v.type());
+    const uint64_t content = v.isText() ? uint64_t(v.stringValue().size()) : v.bits();
+    return (content * 0x9E3779B97F4A7C15ull) ^ kind;
+}
+
+// Two values of the same word are the same when their texts are.
+inline bool sameText(const Variant& a, const Variant& b)
+{
+    if (!a.isText())
+        return a.type() == b.type() && a.bits() == b.bits();
+    const QString& x = a.stringValue();
+    const QString& y = b.stringValue();
+    if (!b.isText() || x.size() != y.size())
+        return false;
+    // Texts of one length mostly differ at an end already (held texts are
+    // never empty).
+    return x.constData() == y.constData() || (x.back() == y.back() && x.front() == y.front() && x == y);
+}
+
+} // namespace
+
+RowValues::Block* RowValues::allocate(size_t size, size_t capacity)
+{
+    const size_t codes = size > kMaxFields ? 0 : size;
+    void* memory = ::operator new(sizeof(Block) + capacity * sizeof(Variant) + codes);
+    return new (memory) Block{uint32_t(size), 0, uint16_t(capacity), s_sharedValues.data()};
+}
+
+RowValues::Usual::Usual(size_t fields) : m_byField(fields, 0)
+{
+    std::copy(s_sharedValues.begin(), s_sharedValues.end(), m_values.begin());
+}
+
+void RowValues::keep(std::vector<Variant>& full, Usual* usual)
+{
+    const size_t size = full.size();
+    if (size == 0) {
+        clear();
         return;
     }
-    // One pass sorts the fields; the held ones are moved after it, once
-    // their buffer has its size.
+    if (size > kMaxFields) {
+        clear();
+        m_block = allocate(size, size);
+        Variant* values = m_block->values();
+        for (size_t f = 0; f < size; ++f)
+            new (values + f) Variant(std::move(full[f]));
+        m_block->held = uint16_t(size);
+        return;
+    }
+    // One pass gives each field its code; the held values are moved after
+    // it, once their block has its size.
+    std::array<uint8_t, kMaxFields> codes;
     std::array<uint8_t, kMaxFields> heldFields;
+    std::array<uint64_t, kMaxFields> heldTags;
     size_t held = 0;
-    for (size_t f = 0; f < full.size(); ++f) {
-        const int kind = sharedKind(full[f]);
-        if (kind < 0) {
-            heldFields[held++] = uint8_t(f);
+    for (size_t f = 0; f < size; ++f) {
+        const Variant& value = full[f];
+        if (const int kind = sharedKind(value); kind >= 0) {
+            codes[f] = uint8_t(kind);
             continue;
         }
-        const size_t word = f / 64;
-        const uint64_t bit = uint64_t(1) << (f % 64);
-        m_shared[word] |= bit;
-        for (int b = 0; b < kKindBits; ++b)
-            m_kind[size_t(b)][word] |= (kind >> b & 1) ? bit : 0;
+        const uint64_t tag = tagOf(value);
+        if (usual) {
+            uint8_t& code = usual->m_byField[f];
+            if (code == 0 && usual->m_count < kCodes) {
+                code = uint8_t(usual->m_count++);
+                usual->m_values[code] = value;
+                usual->m_tags[code] = tag;
+            }
+            if (code != 0 && usual->m_tags[code] == tag && sameText(usual->m_values[code], value)) {
+                codes[f] = code;
+                continue;
+            }
+        }
+        size_t same = 0;
+        while (same < held && (heldTags[same] != tag || !sameText(full[heldFields[same]], value)))
+            ++same;
+        if (same == held) {
+            heldTags[held] = tag;
+            heldFields[held++] = uint8_t(f);
+        }
+        codes[f] = uint8_t(kHeld | same);
     }
-    // A buffer much larger than the values goes: it would stay with its row
+    // A block much larger than the values goes: it would stay with its row
     // for the run.
-    if (m_held.capacity() < held || m_held.capacity() > held + 2)
-        std::vector<Variant>().swap(m_held);
-    m_held.reserve(held);
+    if (m_block && (m_block->size != size || m_block->capacity < held || m_block->capacity > held + 2))
+        clear();
+    if (m_block) {
+        Variant* values = m_block->values();
+        for (size_t i = 0; i < m_block->held; ++i)
+            values[i].~Variant();
+        m_block->held = 0;
+    } else {
+        m_block = allocate(size, held);
+    }
+    Variant* values = m_block->values();
     for (size_t i = 0; i < held; ++i)
-        m_held.push_back(std::move(full[heldFields[i]]));
+        new (values + i) Variant(std::move(full[heldFields[i]]));
+    m_block->held = uint16_t(held);
+    m_block->byCode = usual ? usual->m_values.data() : s_sharedValues.data();
+    std::copy_n(codes.begin(), size, m_block->codes());
 }
 
 void RowValues::clear() noexcept
 {
-    m_shared = {};
-    m_kind = {};
-    m_size = 0;
-    std::vector<Variant>().swap(m_held);
+    if (!m_block)
+        return;
+    Variant* values = m_block->values();
+    for (size_t i = 0; i < m_block->held; ++i)
+        values[i].~Variant();
+    ::operator delete(m_block);
+    m_block = nullptr;
 }
 
 void RowValues::copyTo(std::vector<Variant>& out) const
 {
     out.clear();
-    out.reserve(m_size);
-    forEach(m_size, [&](size_t, const Variant& value) { out.push_back(value); });
+    out.reserve(size());
+    forEach(size(), [&](size_t, const Variant& value) { out.push_back(value); });
 }
 
 } // namespace adodb

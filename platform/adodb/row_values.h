@@ -1,16 +1,19 @@
 #pragma once
-// The values of a committed row. The phone's tables have many fields and
-// most of a row's hold Null, an empty text, a flag or 0: those are kept as a
-// few bits each and read as one value that every row shares, the others in
-// field order. An edit works on a full copy (copyTo) and hands it back at
-// its commit (keep).
+// The values of a committed row, in one block of memory. The phone's tables
+// have many fields and most of a row's hold Null, an empty text, a flag or 0:
+// those read as one value that every row shares. A field that holds its
+// table's usual value for it (the same text in every row) reads the table's
+// copy. A value that another field of the row holds too (a text copied into
+// a second field, the same number) is held once, and both fields read it. A
+// byte per field tells which. An edit works on a full copy (copyTo) and
+// hands it back at its commit (keep).
 
 #include "platform/adodb/variant.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace adodb {
@@ -19,77 +22,107 @@ using vb::Variant;
 
 class RowValues {
 public:
+    RowValues() = default;
+    RowValues(RowValues&& other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
+    RowValues& operator=(RowValues&& other) noexcept
+    {
+        std::swap(m_block, other.m_block);
+        return *this;
+    }
+    RowValues(const RowValues&) = delete;
+    RowValues& operator=(const RowValues&) = delete;
+    ~RowValues() { clear(); }
+
+    class Usual;
     // The values of `full`, taken from it: it is left with as many values,
-    // some of them moved from. The buffer this held serves again when it
-    // fits.
-    void keep(std::vector<Variant>& full);
+    // some of them moved from. The block this held serves again when it
+    // fits. `usual`: the table's usual values, when it has them.
+    void keep(std::vector<Variant>& full, Usual* usual = nullptr);
     // No values: a row that was never committed, or deleted.
     void clear() noexcept;
 
-    bool empty() const { return m_size == 0; }
-    size_t size() const { return m_size; }
+    bool empty() const { return !m_block || m_block->size == 0; }
+    size_t size() const { return m_block ? m_block->size : 0; }
     const Variant& operator[](size_t field) const
     {
-        if (m_size > kMaxFields)
-            return m_held[field];
-        const size_t word = field / 64;
-        const uint64_t bit = uint64_t(1) << (field % 64);
-        if (m_shared[word] & bit)
-            return sharedValue(kindOf(word, bit));
-        size_t before = size_t(std::popcount(m_shared[word] & (bit - 1)));
-        if (word == 1)
-            before += size_t(std::popcount(m_shared[0]));
-        return m_held[field - before];
+        const Variant* held = m_block->values();
+        if (m_block->size > kMaxFields)
+            return held[field];
+        return valueOf(m_block->codes()[field], held);
     }
     // Every value, in field order, into `out` (its buffer kept).
     void copyTo(std::vector<Variant>& out) const;
-    // f(field, value) for the first `count` values in field order, read in
-    // one walk rather than each by its field.
+    // f(field, value) for the first `count` values in field order.
     template <class F>
     void forEach(size_t count, F&& f) const
     {
-        count = std::min(count, size_t(m_size));
-        if (m_size > kMaxFields) {
+        count = std::min(count, size());
+        if (count == 0)
+            return;
+        const Variant* held = m_block->values();
+        if (m_block->size > kMaxFields) {
             for (size_t field = 0; field < count; ++field)
-                f(field, m_held[field]);
+                f(field, held[field]);
             return;
         }
-        auto held = m_held.begin();
-        for (size_t field = 0; field < count; ++field) {
-            const size_t word = field / 64;
-            const uint64_t bit = uint64_t(1) << (field % 64);
-            if (m_shared[word] & bit)
-                f(field, sharedValue(kindOf(word, bit)));
-            else
-                f(field, *held++);
-        }
+        const uint8_t* codes = m_block->codes();
+        for (size_t field = 0; field < count; ++field)
+            f(field, valueOf(codes[field], held));
     }
 
 private:
-    // Rows of more fields hold every value.
+    // Rows of more fields hold every value, in field order.
     static constexpr size_t kMaxFields = 128;
-    static constexpr int kKindBits = 3;
-    // The shared values by kind: Null, Empty, the null text, the empty
-    // text, False, True and 0 as a Long and a LongLong; -1 for a value of
-    // none of them.
-    static const Variant& sharedValue(int kind) { return s_sharedValues[size_t(kind)]; }
-    static const std::array<Variant, 8> s_sharedValues;
-    static int sharedKind(const Variant& v);
-    int kindOf(size_t word, uint64_t bit) const
+    // A field's code: this bit and the place of the held value it reads, or
+    // else the place of the value in the row's values by code: the shared
+    // values, then its table's usual ones.
+    static constexpr uint8_t kHeld = 0x80;
+    static constexpr size_t kCodes = kHeld;
+    static constexpr size_t kSharedKinds = 12;
+    // Null, Empty, the null text, the empty text, False, True, 0 as a Long
+    // and a LongLong, 0 and 1 as a 16-bit Integer, 1 as a Long, date zero.
+    static const std::array<Variant, kSharedKinds> s_sharedValues;
+
+public:
+    // A table's usual value of each field, which those of its rows that
+    // hold it read rather than a copy of their own: the first value a field
+    // holds becomes its usual one, while there is room. It must stay while
+    // rows read it.
+    class Usual {
+    public:
+        explicit Usual(size_t fields);
+        size_t fields() const { return m_byField.size(); }
+
+    private:
+        friend class RowValues;
+        std::array<Variant, kCodes> m_values; // the shared values, then the usual ones
+        std::array<uint64_t, kCodes> m_tags{};
+        size_t m_count = kSharedKinds;
+        std::vector<uint8_t> m_byField; // a field's code; 0 while it has none
+    };
+
+private:
+
+    // The held values, then (for rows of up to kMaxFields fields) a code
+    // per field.
+    struct Block {
+        uint32_t size;      // fields
+        uint16_t held;      // values held
+        uint16_t capacity;  // room for held values
+        const Variant* byCode;
+        Variant* values() { return reinterpret_cast<Variant*>(this + 1); }
+        const Variant* values() const { return reinterpret_cast<const Variant*>(this + 1); }
+        uint8_t* codes() { return reinterpret_cast<uint8_t*>(values() + capacity); }
+        const uint8_t* codes() const { return reinterpret_cast<const uint8_t*>(values() + capacity); }
+    };
+    static_assert(sizeof(Block) % alignof(Variant) == 0);
+    static Block* allocate(size_t size, size_t capacity);
+    const Variant& valueOf(uint8_t code, const Variant* held) const
     {
-        int kind = 0;
-        for (int b = 0; b < kKindBits; ++b)
-            if (m_kind[size_t(b)][word] & bit)
-                kind |= 1 << b;
-        return kind;
+        return code & kHeld ? held[code & ~kHeld] : m_block->byCode[code];
     }
 
-    // Bit f % 64 of word f / 64: field f holds the shared value of its kind,
-    // whose number's bits are in m_kind.
-    std::array<uint64_t, 2> m_shared{};
-    std::array<std::array<uint64_t, 2>, kKindBits> m_kind{};
-    uint32_t m_size = 0;
-    std::vector<Variant> m_held;
+    Block* m_block = nullptr;
 };
 
 } // namespace adodb

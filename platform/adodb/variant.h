@@ -105,6 +105,15 @@ public:
     // The raw payload for code that switches on type() itself.
     double numberValue() const; // numeric, Boolean and Date kinds
     int64_t integerValue() const { return m_int; } // integer kinds and Boolean
+    // The eight bytes a kind other than a text holds, as they are (0 for
+    // Empty and Null): two values of one kind and the same bits are the same.
+    uint64_t bits() const
+    {
+        uint64_t out = 0;
+        if (!isText())
+            std::memcpy(&out, static_cast<const void*>(&m_int), sizeof out);
+        return out;
+    }
     const QString& stringValue() const { return isText() ? m_string : emptyString(); }
 
 private:

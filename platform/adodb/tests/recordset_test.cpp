@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 #include <map>
 #include <vector>
@@ -839,3 +840,89 @@ TEST_F(RecordsetTest, DeleteAllEmptiesTheOrderAsTheWalkDoes)
 }
 
 } // namespace
+
+// Each field of each row reads back what it was given, of its kind, also
+// where other fields of the row or other rows hold the same value (a text
+// copied into a second field, the same number, the value every row has),
+// after edits that change one of them and deletes; in a table of more
+// fields than a row keeps codes for too.
+TEST(RecordsetValuesTest, EachFieldReadsWhatItWasGivenWhateverTheOthersHold)
+{
+    const QString same = QStringLiteral("same");
+    const QString sameApart = QString(QStringLiteral("sam")) + u'e'; // equal, held apart
+    const std::vector<std::pair<int, std::vector<Variant>>> kinds = {
+        {adBSTR, {Variant(same), Variant(sameApart), Variant(QStringLiteral("samf")), Variant(QStringLiteral("fame")),
+                  Variant(QString()), Variant(QStringLiteral("")), Variant::null(), Variant(QStringLiteral("x"))}},
+        {adInteger, {Variant(0), Variant(1), Variant(2), Variant(-1), Variant::null()}},
+        {adSmallInt, {Variant(int16_t(0)), Variant(int16_t(1)), Variant(int16_t(2)), Variant::null()}},
+        {adDate, {Variant::fromDate(0), Variant::fromDate(-0.0), Variant::fromDate(1.5), Variant::fromDate(45000.25)}},
+        {adBoolean, {Variant(true), Variant(false), Variant::null()}},
+        {adBigInt, {Variant(int64_t(0)), Variant(int64_t(1)), Variant(int64_t(1) << 40)}},
+        {adDouble, {Variant(0.0), Variant(1.0), Variant(2.5)}},
+    };
+    // Of one kind and to the bit (0 and -0 apart); Null with Null.
+    const auto sameValue = [](const Variant& a, const Variant& b) {
+        if (a.type() != b.type())
+            return false;
+        if (a.isText())
+            return a.stringValue() == b.stringValue() && a.stringValue().isNull() == b.stringValue().isNull();
+        if (a.type() == VarType::Double || a.type() == VarType::Date)
+            return std::bit_cast<uint64_t>(a.numberValue()) == std::bit_cast<uint64_t>(b.numberValue());
+        return a.isNull() || a.isEmpty() || a.integerValue() == b.integerValue();
+    };
+    for (const int repeats : {2, 20}) {
+        SCOPED_TRACE(repeats);
+        Recordset rs;
+        std::vector<size_t> kindOf;
+        for (int r = 0; r < repeats; ++r)
+            for (size_t k = 0; k < kinds.size(); ++k) {
+                rs.Fields().Append(QStringLiteral("F%1").arg(kindOf.size()), kinds[k].first);
+                kindOf.push_back(k);
+            }
+        rs.Open();
+        uint32_t seed = 777;
+        const auto next = [&](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        // Mostly the first value of a kind: the one most rows hold.
+        const auto pick = [&](size_t field) {
+            const auto& pool = kinds[kindOf[field]].second;
+            return pool[next(3) == 0 ? next(uint32_t(pool.size())) : 0];
+        };
+        std::vector<std::vector<Variant>> model;
+        std::vector<BookmarkValue> marks;
+        for (int row = 0; row < 60; ++row) {
+            rs.AddNew();
+            std::vector<Variant> values;
+            for (size_t f = 0; f < kindOf.size(); ++f) {
+                rs.Fields(int(f)).setValue(pick(f));
+                values.push_back(rs.Fields(int(f)).Value()); // as the field stores it
+            }
+            rs.Update();
+            model.push_back(values);
+            marks.push_back(rs.Bookmark());
+        }
+        for (int step = 0; step < 200; ++step) {
+            const size_t row = next(uint32_t(model.size()));
+            rs.setBookmark(marks[row]);
+            if (next(10) == 0) {
+                rs.Delete();
+                model.erase(model.begin() + ptrdiff_t(row));
+                marks.erase(marks.begin() + ptrdiff_t(row));
+                continue;
+            }
+            for (int n = 1 + int(next(3)); n > 0; --n) {
+                const size_t f = next(uint32_t(kindOf.size()));
+                rs.Fields(int(f)).setValue(pick(f));
+                model[row][f] = rs.Fields(int(f)).Value();
+            }
+            rs.Update();
+        }
+        for (size_t row = 0; row < model.size(); ++row) {
+            rs.setBookmark(marks[row]);
+            for (size_t f = 0; f < kindOf.size(); ++f)
+                ASSERT_TRUE(sameValue(rs.Fields(int(f)).Value(), model[row][f])) << "row " << row << " field " << f;
+        }
+    }
+}
