@@ -4,6 +4,7 @@
 #include "pelmora/foundation/unicode.h"
 #include "platform/errors/vberror.h"
 #include "platform/system/controlchars.h"
+#include "platform/system/nocase.h"
 
 #include <algorithm>
 #include <iterator>
@@ -140,25 +141,7 @@ qsizetype find(QStringView text, QStringView separator, qsizetype from)
 
 bool hasParameter(QStringView parameters, QStringView word)
 {
-    if (parameters.size() < word.size())
-        return false;
-    // Parameters in ASCII, as writers write them, are searched with ASCII
-    // letters folded by hand; any other text the full case folding takes.
-    const auto folded = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    for (const QChar c : parameters)
-        if (c.unicode() >= 0x80)
-            return parameters.contains(word, Qt::CaseInsensitive);
-    for (const QChar c : word)
-        if (c.unicode() >= 0x80)
-            return parameters.contains(word, Qt::CaseInsensitive);
-    for (qsizetype at = 0; at + word.size() <= parameters.size(); ++at) {
-        qsizetype i = 0;
-        while (i < word.size() && folded(parameters[at + i].unicode()) == folded(word[i].unicode()))
-            ++i;
-        if (i == word.size())
-            return true;
-    }
-    return false;
+    return platform::containsNoCase(parameters, word);
 }
 
 bool isQuotedPrintable(QStringView parameters)

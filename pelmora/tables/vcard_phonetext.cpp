@@ -12,6 +12,7 @@
 #include "pelmora/tables/phonetext_lines.h"
 #include "platform/errors/vberror.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/system/nocase.h"
 
 #include <QSet>
 #include <QVarLengthArray>
@@ -239,21 +240,8 @@ private:
             if (rowaccess::text(m_rs, m_f[field]).isEmpty())
                 setTwin(field, value);
         };
-        // Parameter words are read in any letter case (a word of another
-        // length never is one).
-        auto word = [](QStringView p, QStringView w) {
-            if (p.size() != w.size())
-                return false;
-            // The words are upper-case ASCII: an ASCII parameter is folded by hand.
-            for (qsizetype i = 0; i < p.size(); ++i) {
-                const char16_t c = p[i].unicode();
-                if (c >= 0x80)
-                    return p.compare(w, Qt::CaseInsensitive) == 0;
-                if ((c >= u'a' && c <= u'z' ? char16_t(c - 32) : c) != w[i].unicode())
-                    return false;
-            }
-            return true;
-        };
+        // Parameter words are read in any letter case.
+        auto word = [](QStringView p, QStringView w) { return platform::equalNoCase(p, w); };
         for (const QStringView p : parameters) {
             if (word(p, u"HOME")) {
                 fillWhenEmpty(Phone);

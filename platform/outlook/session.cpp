@@ -2,6 +2,7 @@
 
 #include "platform/outlook/folderrows_p.h"
 #include "platform/outlook/recurrence.h"
+#include "platform/system/nocase.h"
 #include "platform/system/regular_file.h"
 
 #include <QDir>
@@ -99,26 +100,9 @@ std::optional<Prop> propByName(QStringView name)
             n[static_cast<size_t>(i)] = QLatin1StringView(kProps[i].name);
         return n;
     }();
-    // A name in ASCII (as callers write them) is compared letter by letter
-    // here; any other goes through the full case folding.
-    const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
-    const auto same = [&](QLatin1StringView known) {
-        if (!ascii)
-            return name.compare(known, Qt::CaseInsensitive) == 0;
-        for (qsizetype i = 0; i < name.size(); ++i) {
-            char16_t a = name[i].unicode(), b = static_cast<unsigned char>(known[i].toLatin1());
-            if (a >= u'A' && a <= u'Z')
-                a = char16_t(a + 32);
-            if (b >= u'A' && b <= u'Z')
-                b = char16_t(b + 32);
-            if (a != b)
-                return false;
-        }
-        return true;
-    };
     for (int i = 0; i < PropCount; ++i) {
         const QLatin1StringView known = names[static_cast<size_t>(i)];
-        if (known.size() == name.size() && same(known))
+        if (known.size() == name.size() && platform::equalNoCase(name, known))
             return static_cast<Prop>(i);
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "platform/rlx/rlx.h"
 #include "platform/rlx/server_p.h"
+#include "platform/system/nocase.h"
 
 #include <algorithm>
 #include <limits>
@@ -41,25 +42,9 @@ bool validComponent(QStringView c, bool allowWildcards)
     return true;
 }
 
-// Whether a path begins with the store's root in any letter case; the
-// root's ASCII letters folded by hand where the path begins in ASCII.
-bool underRoot(const QString& path)
-{
-    if (path.size() < kRoot.size())
-        return false;
-    for (qsizetype i = 0; i < kRoot.size(); ++i) {
-        const char16_t c = path[i].unicode();
-        if (c >= 0x80)
-            return path.startsWith(kRoot, Qt::CaseInsensitive);
-        if ((c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) != kRoot[i].unicode())
-            return false;
-    }
-    return true;
-}
-
 std::optional<StorePath> parsePath(const QString& path, bool mask)
 {
-    if (!underRoot(path))
+    if (!platform::startsWithNoCase(path, kRoot))
         return std::nullopt;
     const QStringView rest = QStringView(path).sliced(kRoot.size());
     const qsizetype last = rest.lastIndexOf(u'\\');

@@ -1,6 +1,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/forked.h"
+#include "platform/system/nocase.h"
 #include "platform/system/paths.h"
 
 #include "platform/system/testing/state_folder.h"
@@ -36,6 +37,39 @@ TEST(Cp1252, RoundTripAndReplacement)
     EXPECT_TRUE(platform::fromCp1252(QByteArray()).isEmpty());
 }
 
+// Every answer is Qt's own case-insensitive one, also where a character
+// beyond ASCII folds to an ASCII letter.
+TEST(NoCase, AnswersAsQtsFullCaseFolding)
+{
+    const QString kelvin = QString(QChar(0x212A));
+    struct Case {
+        QString a, b;
+    };
+    const Case cases[] = {
+        {"TEL", "tel"},
+        {"Home", "HOME"},
+        {"HOME", "HOMe2"},
+        {"", ""},
+        {"WORK", "WORT"},
+        {"a", "A "},
+        {kelvin, "k"},
+        {"WOR" + kelvin, "work"},
+        {"M\u00fcller", "M\u00dcLLER"},
+        {"\\TeLeCom\\", "\\telecom\\"},
+        {"@[", "`{"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.a + u'|' + c.b).toStdString());
+        EXPECT_EQ(platform::equalNoCase(c.a, c.b), c.a.compare(c.b, Qt::CaseInsensitive) == 0);
+        EXPECT_EQ(platform::equalNoCase(QStringView(c.a), QLatin1StringView(c.b.toLatin1())),
+                  QStringView(c.a).compare(QLatin1StringView(c.b.toLatin1()), Qt::CaseInsensitive) == 0);
+        const QString text = "CELL;" + c.a + ";PREF";
+        EXPECT_EQ(platform::containsNoCase(text, c.b), text.contains(c.b, Qt::CaseInsensitive));
+        EXPECT_EQ(platform::startsWithNoCase(c.a + "\\pb", c.b),
+                  (c.a + "\\pb").startsWith(c.b, Qt::CaseInsensitive));
+    }
+}
+
 // The number a process remembers with its state tells its own state from
 // the parent's in a forked child and in the child's child, and stays as it
 // was in the parent.
@@ -64,7 +98,9 @@ TEST(ForkGeneration, DiffersInEveryForkedProcessAndStaysInTheParent)
                   int status = -1;
                   if (::waitpid(grandchild, &status, 0) != grandchild || !WIFEXITED(status))
                       return 3;
-                  return WEXITSTATUS(status) != 0 ? WEXITSTATUS(status) : platform::forkGeneration() == child ? 0 : 4;
+                  return WEXITSTATUS(status) != 0              ? WEXITSTATUS(status)
+                         : platform::forkGeneration() == child ? 0
+                                                               : 4;
               }),
               0);
     EXPECT_EQ(platform::forkGeneration(), parent);
