@@ -182,22 +182,29 @@ public:
             if (!p)
                 return com::E_INVALIDARG;
             QByteArray bytes;
-            // A file that is plainly there is read in one step; for any other
-            // the steps through its folder tell why it can't be.
-            if (!s.readPlainFile(p->folder + u'/' + p->name, &bytes)) {
-                Fd folder;
-                if (const HRESULT r = openFolderOf(s, *p, &folder); r != com::S_OK)
-                    return r;
-                // The name in another letter case only where the name itself is missing.
-                FsStatus read = readAt(folder.get(), p->name, &bytes);
-                if (read == FsStatus::Missing)
-                    read = readAt(folder.get(), matchNameAt(folder.get(), p->name), &bytes);
-                // A folder or a pipe is there but is no file to open.
-                if (read == FsStatus::NotAFile)
-                    return com::E_ACCESSDENIED;
-                if (read != FsStatus::Ok)
-                    return resultOf(read, com::HRESULT_FILE_NOT_FOUND);
+            // info.log, once read, is kept while the lock stays taken.
+            std::optional<QByteArray>& info = s.keptInfo();
+            const bool isInfo = p->name == kInfoName && p->folder == kBookFolder;
+            if (isInfo && info) {
+                *file = com::streamFromBytes(*info);
+                return com::S_OK;
             }
+            // A walk reads many files of one folder: it is opened once.
+            FsStatus there = FsStatus::Failed;
+            const int folder = s.readingFolder(p->folder, &there);
+            if (there != FsStatus::Ok)
+                return resultOf(there, kPathNotFound);
+            FsStatus read = readAt(folder, p->name, &bytes);
+            if (read == FsStatus::Ok && isInfo)
+                info = bytes;
+            // The name in another letter case only where the name itself is missing.
+            if (read == FsStatus::Missing)
+                read = readAt(folder, matchNameAt(folder, p->name), &bytes);
+            // A folder or a pipe is there but is no file to open.
+            if (read == FsStatus::NotAFile)
+                return com::E_ACCESSDENIED;
+            if (read != FsStatus::Ok)
+                return resultOf(read, com::HRESULT_FILE_NOT_FOUND);
             *file = com::streamFromBytes(bytes);
             return com::S_OK;
         });

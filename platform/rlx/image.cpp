@@ -194,8 +194,6 @@ ImageSession::ImageSession(QString dir)
         if (found == FsStatus::Ok)
             kept.phoneIni = std::move(ini);
     }
-    if (kept.phoneIni)
-        m_settings = Settings::parse(*kept.phoneIni);
     m_foundAtStart = found == FsStatus::Failed ? exists() : found == FsStatus::Ok;
     m_stagingClean = kept.stagingClean;
     if (*m_foundAtStart && !m_stagingClean)
@@ -226,12 +224,12 @@ com::HRESULT ImageSession::ready()
         com::SetErrorInfo(com::ErrorInfo{lockProblem(), QStringLiteral("RLX.ATCPhone")});
         return code::PHONEFAILURE;
     }
-    if (!descriptionFrom(settings())) {
+    if (!descriptionFrom(currentSettings())) {
         // The user can mend the file: its name and the value go with the
         // failure.
         com::SetErrorInfo(com::ErrorInfo{QStringLiteral("The phone's settings in %1 cannot be used: %2.")
                                              .arg(m_dir + QStringLiteral("/phone.ini"),
-                                                  settings().descriptionProblem()),
+                                                  currentSettings().descriptionProblem()),
                                          QStringLiteral("RLX.ATCPhone")});
         return code::PHONEFAILURE;
     }
@@ -262,27 +260,63 @@ QString ImageSession::lockProblem() const
     return QStringLiteral("The phone image %1 cannot be locked.").arg(m_dir);
 }
 
+const Settings& ImageSession::currentSettings()
+{
+    if (m_settings || !m_locked)
+        return settings();
+    KeptInHold& kept = m_lock.kept();
+    if (!kept.phoneIni)
+        return settings();
+    if (!kept.iniSettings)
+        kept.iniSettings = Settings::parse(*kept.phoneIni);
+    return *kept.iniSettings;
+}
+
 Settings& ImageSession::settings()
 {
     if (!m_settings) {
-        QByteArray bytes;
-        read(kPhoneIni, &bytes);
-        m_settings = Settings::parse(bytes);
+        // phone.ini as the lock's hold read it; read here when it was not there then.
+        KeptInHold& kept = m_lock.kept();
+        if (m_locked && kept.phoneIni) {
+            if (!kept.iniSettings)
+                kept.iniSettings = Settings::parse(*kept.phoneIni);
+            m_settings = *kept.iniSettings;
+        } else {
+            QByteArray bytes;
+            read(kPhoneIni, &bytes);
+            m_settings = Settings::parse(bytes);
+        }
     }
     return *m_settings;
+}
+
+int32_t ImageSession::generation()
+{
+    // Asked by every call: worked out once per hold of the lock while the
+    // session has no settings of its own.
+    static const QString kGenerationKey = QStringLiteral("generation");
+    if (m_settings || !m_locked || !m_lock.kept().phoneIni)
+        return settings().number(kGenerationKey, 0);
+    KeptInHold& kept = m_lock.kept();
+    if (!kept.iniGeneration)
+        kept.iniGeneration = currentSettings().number(kGenerationKey, 0);
+    return *kept.iniGeneration;
 }
 
 bool ImageSession::saveSettings()
 {
     const QByteArray bytes = settings().serialize();
     const bool saved = write(kPhoneIni, bytes) == FsStatus::Ok;
-    m_lock.kept().phoneIni = saved ? std::optional(bytes) : std::nullopt;
+    KeptInHold& kept = m_lock.kept();
+    kept.phoneIni = saved ? std::optional(bytes) : std::nullopt;
+    kept.iniSettings.reset();
+    kept.iniGeneration.reset();
     return saved;
 }
 
 PhoneDescription ImageSession::description()
 {
-    return descriptionFrom(settings()).value_or(PhoneDescription{});
+    return descriptionFrom(currentSettings()).value_or(PhoneDescription{});
 }
 
 Fd ImageSession::folder(const QString& relative, FsStatus* status, bool create) const
@@ -292,6 +326,25 @@ Fd ImageSession::folder(const QString& relative, FsStatus* status, bool create) 
         return Fd();
     }
     return openFolder(m_root, relative, status, create);
+}
+
+int ImageSession::readingFolder(const QString& relative, FsStatus* status)
+{
+    if (!m_locked) {
+        *status = FsStatus::Failed;
+        return -1;
+    }
+    std::vector<std::pair<QString, Fd>>& folders = m_lock.kept().folders;
+    for (const auto& [path, fd] : folders)
+        if (path == relative) {
+            *status = FsStatus::Ok;
+            return fd.get();
+        }
+    Fd opened = folder(relative, status);
+    if (*status != FsStatus::Ok)
+        return -1;
+    folders.emplace_back(relative, std::move(opened));
+    return folders.back().second.get();
 }
 
 template <class Op> FsStatus ImageSession::inFolderOf(const QString& relative, bool create, Op op) const

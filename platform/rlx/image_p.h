@@ -71,7 +71,7 @@ public:
     // phone.ini, read on first use within this session.
     Settings& settings();
     bool saveSettings();
-    int32_t generation() { return settings().number(QStringLiteral("generation"), 0); }
+    int32_t generation();
     // The description of phone.ini (the defaults where ready() would fail).
     PhoneDescription description();
 
@@ -85,6 +85,12 @@ public:
     FsStatus remove(const QString& relative);
     FsStatus check(const QString& relative) const;
     Fd folder(const QString& relative, FsStatus* status, bool create = false) const;
+    // The folder `relative` opened to read files of it: opened once while
+    // the lock stays taken, as phone.ini and info.log are read once. -1
+    // (with the reason in `status`) where it can't be opened.
+    int readingFolder(const QString& relative, FsStatus* status);
+    // info.log's bytes as read while the lock stays taken; none before.
+    std::optional<QByteArray>& keptInfo() { return m_lock.kept().info; }
     // `missing`: the name is known not to be there.
     FsStatus writeAt(int dir, const QString& name, const QByteArray& bytes, bool missing = false);
     // A new card or calendar entry `name` of `dir` (the phone book's or the
@@ -124,6 +130,9 @@ public:
     uint64_t changeCount() const;
 
 private:
+    // The settings as they stand in this session: phone.ini as the lock's
+    // hold read it, until the session asks for its own copy (settings()).
+    const Settings& currentSettings();
     // op(folder, name) on the folder of a path in the image.
     template <class Op> FsStatus inFolderOf(const QString& relative, bool create, Op op) const;
     FsStatus countCards(BookInfo* info) const;

@@ -16,12 +16,15 @@
 // too). File times are never asked.
 
 #include "platform/rlx/imagefs_p.h"
+#include "platform/rlx/settings_p.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace rlx::detail {
 
@@ -29,10 +32,15 @@ namespace rlx::detail {
 // once the lock is taken again.
 struct KeptInHold {
     std::optional<QByteArray> phoneIni;
+    // phoneIni's settings and generation, worked out on first use.
+    std::optional<Settings> iniSettings;
+    std::optional<int32_t> iniGeneration;
     std::optional<QByteArray> info; // telecom/pb/info.log
     Fd infoFile;                    // the same, open to be written over
     std::optional<bool> planFile;   // faults.txt is there
     bool stagingClean = false;      // the staging folder holds no leftovers
+    // Folders of the image opened by a read ("telecom/pb"), each once.
+    std::vector<std::pair<QString, Fd>> folders;
 };
 
 // The image folder, its lock file and what the thread keeps of them.
