@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 namespace com {
@@ -17,10 +18,15 @@ detail::FaultPlan statFaults;
 // The largest stream: positions and sizes stay within a signed 64-bit move.
 constexpr uint64_t kMaxSize = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
 
-class MemoryStream : public IStream {
+class MemoryStream final : public IStream {
 public:
     MemoryStream() = default;
-    explicit MemoryStream(const QByteArray& bytes) : m_data(bytes.begin(), bytes.end()) {}
+    // The bytes are shared, not copied, until the stream is written to: a
+    // file the phone server gives out is mostly read back whole.
+    explicit MemoryStream(const QByteArray& bytes) : m_given(bytes), m_isGiven(true) {}
+
+    // The bytes the stream was made of while nothing has changed them.
+    const QByteArray* given() const { return m_isGiven ? &m_given : nullptr; }
 
     HRESULT Read(void* pv, uint32_t cb, uint32_t* read) override
     {
@@ -28,10 +34,10 @@ public:
             *read = 0;
         if (!pv && cb > 0)
             return E_POINTER;
-        const uint64_t size = m_data.size();
+        const uint64_t size = this->size();
         const uint64_t count = m_position < size ? std::min<uint64_t>(cb, size - m_position) : 0;
         if (count > 0)
-            std::memcpy(pv, m_data.data() + m_position, count);
+            std::memcpy(pv, bytes() + m_position, count);
         m_position += count;
         if (read)
             *read = static_cast<uint32_t>(count);
@@ -46,6 +52,8 @@ public:
             return E_POINTER;
         if (cb == 0)
             return S_OK;
+        if (const HRESULT r = own(); Failed(r))
+            return r;
         const uint64_t end = m_position + cb;
         if (end > m_data.size()) {
             const HRESULT r = SetSize(end);
@@ -65,7 +73,7 @@ public:
         switch (origin) {
         case STREAM_SEEK_SET: base = 0; break;
         case STREAM_SEEK_CUR: base = static_cast<int64_t>(m_position); break;
-        case STREAM_SEEK_END: base = static_cast<int64_t>(m_data.size()); break;
+        case STREAM_SEEK_END: base = static_cast<int64_t>(size()); break;
         default: return E_INVALIDARG;
         }
         int64_t target = 0;
@@ -81,6 +89,8 @@ public:
     {
         if (size > kMaxSize || size > m_data.max_size())
             return E_OUTOFMEMORY;
+        if (const HRESULT r = own(); Failed(r))
+            return r;
         try {
             m_data.resize(static_cast<size_t>(size), 0);
         } catch (const std::bad_alloc&) {
@@ -98,12 +108,34 @@ public:
             return *fault;
         if (!stat)
             return E_POINTER;
-        stat->cbSize = m_data.size();
+        stat->cbSize = size();
         return S_OK;
     }
 
 private:
+    uint64_t size() const { return m_isGiven ? static_cast<uint64_t>(m_given.size()) : m_data.size(); }
+    const uint8_t* bytes() const
+    {
+        return m_isGiven ? reinterpret_cast<const uint8_t*>(m_given.constData()) : m_data.data();
+    }
+    // Before a change: the given bytes become the stream's own.
+    HRESULT own()
+    {
+        if (!m_isGiven)
+            return S_OK;
+        try {
+            m_data.assign(m_given.begin(), m_given.end());
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        m_given = QByteArray();
+        m_isGiven = false;
+        return S_OK;
+    }
+
     std::vector<uint8_t> m_data;
+    QByteArray m_given;
+    bool m_isGiven = false;
     uint64_t m_position = 0;
 };
 
@@ -140,6 +172,14 @@ HRESULT readAllBytes(IStream* stream, QByteArray* out)
     r = stream->Seek(0, STREAM_SEEK_SET, nullptr);
     if (Failed(r))
         return r;
+    // A memory stream still holding the bytes it was made of gives them as
+    // they are, its position left at the end as a read leaves it.
+    if (typeid(*stream) == typeid(MemoryStream)) {
+        if (const QByteArray* given = static_cast<const MemoryStream*>(stream)->given()) {
+            *out = *given;
+            return stream->Seek(0, STREAM_SEEK_END, nullptr);
+        }
+    }
     QByteArray bytes;
     try {
         bytes.resize(static_cast<qsizetype>(stat.cbSize));

@@ -1,6 +1,8 @@
 #include "platform/system/cp1252.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -58,12 +60,32 @@ QByteArray toCp1252(const QString& text, char replacement)
 
 QString fromCp1252(const QByteArray& bytes)
 {
-    // One character per byte, written in place: every phone text read passes here.
-    QString out(bytes.size(), Qt::Uninitialized);
-    char16_t* to = reinterpret_cast<char16_t*>(out.data());
-    for (const char b : bytes) {
-        const auto byte = static_cast<unsigned char>(b);
-        *to++ = byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : char16_t(byte);
+    // Every phone text read passes here. Below 0x80 and from 0xA0 on a byte
+    // is the Latin-1 character of its value: the text is widened as such in
+    // one go, and only the bytes 0x80..0x9F are put right after.
+    if (bytes.isEmpty())
+        return QString(0, Qt::Uninitialized);
+    QString out = QString::fromLatin1(bytes);
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    // Eight bytes at a time while none has its high bit set.
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, from + i, sizeof word);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    if (i == size)
+        return out;
+    char16_t* to = nullptr;
+    for (; i < size; ++i) {
+        const unsigned char byte = from[i];
+        if (byte >= 0x80 && byte <= 0x9F) {
+            if (!to)
+                to = reinterpret_cast<char16_t*>(out.data());
+            to[i] = kHigh[byte - 0x80];
+        }
     }
     return out;
 }

@@ -37,6 +37,24 @@ TEST(Cp1252, RoundTripAndReplacement)
     EXPECT_TRUE(platform::fromCp1252(QByteArray()).isEmpty());
 }
 
+// A byte of 0x80..0x9F is read as its own character wherever it stands in a
+// longer text: at its start, inside, in its last few bytes, or twice.
+TEST(Cp1252, HighBytesAnywhereInALongText)
+{
+    const QByteArray ascii = "BEGIN:VCARD\r\nN:Smith";
+    for (qsizetype at = 0; at < ascii.size(); ++at) {
+        for (const QByteArray& high : {QByteArray("\x80"), QByteArray("\x9F\xE9")}) {
+            QByteArray bytes = ascii;
+            bytes.insert(at, high);
+            SCOPED_TRACE(testing::Message() << "at " << at << ", " << high.size() << " bytes");
+            QString expected;
+            for (const char b : bytes)
+                expected += platform::cp1252Char(static_cast<unsigned char>(b));
+            EXPECT_EQ(platform::fromCp1252(bytes), expected);
+        }
+    }
+}
+
 // Every answer is Qt's own case-insensitive one, also where a character
 // beyond ASCII folds to an ASCII letter.
 TEST(NoCase, AnswersAsQtsFullCaseFolding)
