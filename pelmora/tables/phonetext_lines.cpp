@@ -146,7 +146,9 @@ bool hasParameter(QStringView parameters, QStringView word)
 
 bool isQuotedPrintable(QStringView parameters)
 {
-    return hasParameter(parameters, u"ENCODING=QUOTED-PRINTABLE");
+    // Its length known when compiled: asked of every value read.
+    static constexpr QStringView kQuotedPrintable = u"ENCODING=QUOTED-PRINTABLE";
+    return hasParameter(parameters, kQuotedPrintable);
 }
 
 QStringView takeLine(QStringView& rest, const LineEnds& ends)
@@ -200,7 +202,7 @@ void decodeValue(QString& value, QStringView parameters, bool& decoded)
     bool now = false;
     if (isQuotedPrintable(parameters))
         unicode::encodeString(value, parameters, now);
-    else if (hasParameter(parameters, u"UTF-8"))
+    else if (static constexpr QStringView kUtf8 = u"UTF-8"; hasParameter(parameters, kUtf8))
         unicode::decodeUtf8Bytes(value, now);
     decoded = decoded || now;
     // The value as the PIM store will keep it, so that the entry read here

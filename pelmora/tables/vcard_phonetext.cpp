@@ -242,20 +242,22 @@ private:
         };
         // Parameter words are read in any letter case.
         auto word = [](QStringView p, QStringView w) { return platform::equalNoCase(p, w); };
+        static constexpr QStringView kHome = u"HOME", kWork = u"WORK", kCell = u"CELL", kFax = u"FAX",
+                                     kPref = u"PREF";
         for (const QStringView p : parameters) {
-            if (word(p, u"HOME")) {
+            if (word(p, kHome)) {
                 fillWhenEmpty(Phone);
-            } else if (word(p, u"WORK")) {
+            } else if (word(p, kWork)) {
                 fillWhenEmpty(PhoneWork);
-            } else if (word(p, u"CELL")) {
+            } else if (word(p, kCell)) {
                 fillWhenEmpty(PhoneMobile);
-            } else if (word(p, u"FAX")) {
+            } else if (word(p, kFax)) {
                 setTwin(Fax, value);
-            } else if (word(p, u"PREF")) {
+            } else if (word(p, kPref)) {
                 for (const QStringView q : parameters) {
-                    if (word(q, u"WORK"))
+                    if (word(q, kWork))
                         setTwin(PhoneWork, value);
-                    else if (word(q, u"HOME"))
+                    else if (word(q, kHome))
                         setTwin(Phone, value);
                 }
             }
