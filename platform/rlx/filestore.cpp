@@ -76,6 +76,33 @@ std::optional<StorePath> parsePath(const QString& path, bool mask)
     return out;
 }
 
+// The folder part of the last path parsed, as given ("\\telecom\\pb\\")
+// and as parsed: a walk names one folder in every call.
+struct ParsedFolder {
+    QString given;
+    QString folder;
+};
+
+// parsePath, with the folder part taken from `last` where the path begins
+// with it and only a name follows.
+std::optional<StorePath> parsePathAfter(const QString& path, bool mask, ParsedFolder* last)
+{
+    if (!last->given.isEmpty() && path.size() > last->given.size()
+        && QStringView(path).first(last->given.size()) == last->given
+        && !QStringView(path).sliced(last->given.size()).contains(u'\\')) {
+        const QStringView name = QStringView(path).sliced(last->given.size());
+        if (!validComponent(name, mask))
+            return std::nullopt;
+        return StorePath{last->folder, name.toString()};
+    }
+    std::optional<StorePath> parsed = parsePath(path, mask);
+    if (parsed) {
+        last->given = path.left(path.lastIndexOf(u'\\') + 1);
+        last->folder = parsed->folder;
+    }
+    return parsed;
+}
+
 // A phone-book entry: counted in info.log's TOTAL-RECORDS.
 bool isCard(const StorePath& p)
 {
@@ -178,7 +205,7 @@ public:
         return call(16, "OpenFile", LogArguments::quotedPath(path), fault(path), [&](ImageSession& s) {
             if (!file)
                 return com::E_POINTER;
-            const auto p = parsePath(path, false);
+            const auto p = parsePathAfter(path, false, &m_lastFolder);
             if (!p)
                 return com::E_INVALIDARG;
             QByteArray bytes;
@@ -251,6 +278,8 @@ public:
 
 private:
     static FaultCall fault(const QString& path) { return {std::nullopt, path}; }
+
+    ParsedFolder m_lastFolder; // of the last file opened
 
     // Rows in dimension 1, the columns name and size in dimension 2.
     static HRESULT fillList(const QStringList& names, const std::vector<int64_t>& sizes, com::VARIANT* list)

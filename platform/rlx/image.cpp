@@ -146,7 +146,14 @@ com::HRESULT resultOf(FsStatus status, com::HRESULT missing)
 
 bool wildcardMatch(const QString& mask, const QString& name)
 {
-    // Greedy match with one backtracking point for the last "*".
+    // Greedy match with one backtracking point for the last "*". A listing
+    // matches every name of a folder: ASCII is folded by hand.
+    const auto folded = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+        return c.toCaseFolded().unicode();
+    };
     qsizetype m = 0;
     qsizetype n = 0;
     qsizetype star = -1;
@@ -155,7 +162,7 @@ bool wildcardMatch(const QString& mask, const QString& name)
         if (m < mask.size() && mask[m] == u'*') {
             star = m++;
             resume = n;
-        } else if (m < mask.size() && (mask[m] == u'?' || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
+        } else if (m < mask.size() && (mask[m] == u'?' || folded(mask[m]) == folded(name[n]))) {
             ++m;
             ++n;
         } else if (star >= 0) {

@@ -317,6 +317,36 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
             *status = FsStatus::Ok;
             return whole;
         }
+        // Plain names between single slashes: the path's own bytes name each
+        // step, ended where its slash was.
+        QByteArray steps = encoded;
+        char* const at = steps.data();
+        const qsizetype size = steps.size();
+        Fd current;
+        for (qsizetype from = 0; from < size;) {
+            qsizetype end = from;
+            while (end < size && at[end] != '/')
+                ++end;
+            at[end] = '\0';
+            const char* const name = at + from;
+            from = end + 1;
+            const int base = current.valid() ? current.get() : root;
+            int fd = ::openat(base, name, kWholeFlags);
+            if (fd < 0 && errno == ENOENT && create) {
+                noteImageChange();
+                madeName(QByteArrayView(name));
+                if (::mkdirat(base, name, 0777) != 0 && errno != EEXIST)
+                    return fail(FsStatus::Failed);
+                fd = ::openat(base, name, kWholeFlags);
+            }
+            if (fd < 0) {
+                const int error = errno;
+                return fail(openFailure(base, QByteArray(name), error));
+            }
+            current = Fd(fd);
+        }
+        *status = FsStatus::Ok;
+        return current;
     }
     QList<QByteArray> names;
     for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
