@@ -100,9 +100,11 @@ qsizetype LineEnds::find(QStringView text, qsizetype from, qsizetype& length) co
         return phoneText::find(text, m_own, from);
     }
     const bool ownIsCrLf = m_own == kLineEnd;
+    const char16_t* const units = text.utf16();
     for (qsizetype i = from; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
+        // Nearly every character lies above CR: one test passes it.
+        const char16_t c = units[i];
+        if (c > u'\r' || (c != u'\r' && c != u'\n'))
             continue;
         // The text's own CR LF ends its line wherever it stands.
         if (ownIsCrLf && c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
@@ -202,7 +204,9 @@ void decodeValue(QString& value, QStringView parameters, bool& decoded)
     bool now = false;
     if (isQuotedPrintable(parameters))
         unicode::encodeString(value, parameters, now);
-    else if (static constexpr QStringView kUtf8 = u"UTF-8"; hasParameter(parameters, kUtf8))
+    // "UTF-8" stands only where an 8 does: most parameters hold none.
+    else if (static constexpr QStringView kUtf8 = u"UTF-8";
+             parameters.contains(u'8') && hasParameter(parameters, kUtf8))
         unicode::decodeUtf8Bytes(value, now);
     decoded = decoded || now;
     // The value as the PIM store will keep it, so that the entry read here

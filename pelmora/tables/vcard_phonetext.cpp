@@ -340,15 +340,15 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         // The piece after the last line end is never examined, unless a coded
         // or folded value goes on into it.
         for (qsizetype length = 0, end = ends.find(rest, 0, length); end >= 0; end = ends.find(rest, 0, length)) {
-            const QStringView piece = rest.left(end);
-            rest = rest.mid(end + length);
+            const QStringView piece = rest.first(end);
+            rest = rest.sliced(end + length);
             qsizetype colon = 0;
             while (colon < piece.size() && piece[colon] != u':')
                 ++colon;
             if (colon == 0 || colon == piece.size())
                 continue;
-            const QStringView name = piece.left(colon);
-            QString value = piece.mid(colon + 1).toString();
+            const QStringView name = piece.first(colon);
+            QString value = piece.sliced(colon + 1).toString();
             QStringList joined;
             phoneText::joinContinuations(name, value, rest, ends, foldsAnywhere, &joined);
             if (taken.isEmpty() && std::any_of(joined.cbegin(), joined.cend(), readsAsPropertyLine)) {
