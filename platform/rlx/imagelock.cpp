@@ -210,7 +210,7 @@ ImageLock::ImageLock(const QString& dir, bool ofThread)
         }
         letGoOfWalkLock();
     }
-    const QByteArray path = fsName(dir);
+    const QByteArray path = mine.root.valid() && mine.dir == dir ? mine.path : fsName(dir);
     for (int attempt = 0; attempt < 16 && !m_locked; ++attempt) {
         if (!mine.root.valid() || mine.dir != dir) {
             // The lock the thread's walk holds on the image before goes with it.
@@ -222,6 +222,7 @@ ImageLock::ImageLock(const QString& dir, bool ofThread)
             if (!root.valid() || ::fstat(root.get(), &st) != 0)
                 return;
             mine.dir = dir;
+            mine.path = path;
             mine.id = ImageId{st.st_dev, st.st_ino};
             mine.root = std::move(root);
         }

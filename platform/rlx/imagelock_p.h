@@ -46,6 +46,7 @@ struct KeptInHold {
 // The image folder, its lock file and what the thread keeps of them.
 struct KeptImage {
     QString dir;
+    QByteArray path; // dir as the file system takes it
     ImageId id;
     Fd root;
     Fd lock;
