@@ -231,13 +231,15 @@ template <class Visit> bool forEachEntryOf(int owned, Visit visit)
         return false;
     }
     while (const dirent* entry = ::readdir(stream)) {
-        const QByteArray name(entry->d_name);
+        // A view of the entry's own name: nothing copied for the many
+        // entries a caller only looks at.
+        const QByteArrayView name(entry->d_name);
         if (name == "." || name == "..")
             continue;
         bool regular = entry->d_type == DT_REG;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat st {};
-            regular = kindOf(::dirfd(stream), name, &st) == FsStatus::Ok;
+            regular = kindOf(::dirfd(stream), name.toByteArray(), &st) == FsStatus::Ok;
         }
         visit(name, regular);
     }
@@ -273,14 +275,14 @@ QByteArray fsName(const QString& name)
     return out;
 }
 
-QString nameOf(const QByteArray& encoded)
+QString nameOf(QByteArrayView encoded)
 {
     bool ascii = true;
     for (const char c : encoded)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii)
         return QString::fromLatin1(encoded);
-    if (QUtf8StringView(encoded).isValidUtf8())
+    if (QUtf8StringView(encoded.data(), encoded.size()).isValidUtf8())
         return QString::fromUtf8(encoded);
     // Each run of UTF-8 as its text, each other byte as its stand-in.
     QString out;
@@ -468,7 +470,7 @@ FsStatus removeAt(int dir, const QString& name)
 QStringList filesAt(int dir, bool sorted, bool everyKind)
 {
     QStringList names;
-    forEachEntry(dir, [&](const QByteArray& name, bool regular) {
+    forEachEntry(dir, [&](QByteArrayView name, bool regular) {
         if ((regular || everyKind) && !name.startsWith('.'))
             names << nameOf(name);
     });
@@ -479,7 +481,7 @@ QStringList filesAt(int dir, bool sorted, bool everyKind)
 
 bool entryNamesAt(int dir, QList<QByteArray>* names)
 {
-    return forEachEntry(dir, [&](const QByteArray& name, bool) { names->append(name); });
+    return forEachEntry(dir, [&](QByteArrayView name, bool) { names->append(name.toByteArray()); });
 }
 
 QString matchNameAt(int dir, const QString& name)
@@ -490,7 +492,7 @@ QString matchNameAt(int dir, const QString& name)
         return name;
     QString found = name;
     bool matched = false;
-    forEachEntry(dir, [&](const QByteArray& entry, bool) {
+    forEachEntry(dir, [&](QByteArrayView entry, bool) {
         const QString decoded = nameOf(entry);
         if (!matched && decoded.compare(name, Qt::CaseInsensitive) == 0) {
             found = decoded;
@@ -586,13 +588,13 @@ QStringList Staging::leftovers()
     const int dir = folder(false);
     if (dir < 0)
         return names;
-    forEachEntry(dir, [&](const QByteArray& name, bool) {
+    forEachEntry(dir, [&](QByteArrayView name, bool) {
         const QString decoded = nameOf(name);
         if (!name.startsWith(kMarkerLetter)) {
             names << decoded;
         } else if (!heldMarker(dir, decoded)) {
             names << decoded;
-            noteDeadWriter(dir, name);
+            noteDeadWriter(dir, name.toByteArray());
         }
     });
     return names;

@@ -51,7 +51,7 @@ enum class FsStatus {
 // read from a folder differs from every other and opens by the text it was
 // read as.
 QByteArray fsName(const QString& name);
-QString nameOf(const QByteArray& encoded);
+QString nameOf(QByteArrayView encoded);
 
 // Every change of an image's files goes through the functions here, which
 // tell the session holding the image's lock first (imagelock_p.h), and tell
