@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
@@ -224,6 +225,23 @@ TEST_F(RlxServerTest, AWalkLooksAgainAtTheImageEachTimeItTakesTheLock)
         ::rename(QFile::encodeName(other).constData(), dir.constData());
     });
     EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"7.vcf"}));
+    // the book's folder, opened by a read, put in another's place,
+    const auto read = [&](const char* path) {
+        ComPtr<IStream> opened;
+        QByteArray bytes;
+        if (s->OpenFile(QString::fromLatin1(path), &opened) == S_OK)
+            readAllBytes(opened.get(), &bytes);
+        return bytes;
+    };
+    EXPECT_EQ(read("\\telecom\\pb\\7.vcf"), "seven");
+    whileTheWalkGoesOn([&] {
+        ::rename((dir + "/telecom/pb").constData(), (dir + "/pb.old").constData());
+        ::mkdir((dir + "/telecom/pb").constData(), 0777);
+        QFile replaced(m_dir + QStringLiteral("/telecom/pb/7.vcf"));
+        if (replaced.open(QIODevice::WriteOnly))
+            replaced.write("another seven");
+    });
+    EXPECT_EQ(read("\\telecom\\pb\\7.vcf"), "another seven");
     // the phone taken away.
     whileTheWalkGoesOn([&] { ::unlink((dir + "/phone.ini").constData()); });
     HRESULT result = S_OK;
