@@ -136,20 +136,19 @@ QString render(const std::vector<Token>& tokens, Date value)
     const int minute = (parts.seconds / 60) % 60;
     const int second = parts.seconds % 60;
     const locale::Profile& profile = locale::userProfile();
-    QString out;
-    out.reserve(32);
+    TextBuffer out;
     for (const Token& t : tokens) {
         switch (t.kind) {
-        case Kind::Literal: out += t.text; break;
+        case Kind::Literal: out.append(t.text); break;
         case Kind::Day:
             if (t.count == 1)
                 appendPadded(out, date.day(), 1);
             else if (t.count == 2)
                 appendPadded(out, date.day(), 2);
             else if (t.count == 3)
-                out += profile.abbrevDayNames.value(date.dayOfWeek() - 1);
+                out.append(profile.abbrevDayNames.value(date.dayOfWeek() - 1));
             else
-                out += LocaleNames::longDay(profile.qlocale, date.dayOfWeek());
+                out.append(LocaleNames::longDay(profile.qlocale, date.dayOfWeek()));
             break;
         case Kind::Month:
             if (t.count == 1)
@@ -157,8 +156,8 @@ QString render(const std::vector<Token>& tokens, Date value)
             else if (t.count == 2)
                 appendPadded(out, date.month(), 2);
             else
-                out += LocaleNames::month(profile.qlocale, date.month(),
-                                          t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out.append(LocaleNames::month(profile.qlocale, date.month(),
+                                              t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
             break;
         case Kind::Year:
             if (t.count == 1)
@@ -177,13 +176,13 @@ QString render(const std::vector<Token>& tokens, Date value)
         case Kind::Second: appendPadded(out, second, t.count == 1 ? 1 : 2); break;
         case Kind::AmPm:
             if (t.text.isEmpty())
-                out += designator(hour);
+                out.append(designator(hour));
             else
-                out += hour < 12 ? t.text : t.pm;
+                out.append(hour < 12 ? t.text : t.pm);
             break;
         }
     }
-    return out;
+    return out.text();
 }
 
 } // namespace
