@@ -7,6 +7,7 @@
 #include "pelmora/sync/keyedsearch_p.h"
 #include "pelmora/sync/verwaltung.h"
 #include "platform/adodb/field_names.h"
+#include "platform/system/nocase.h"
 
 #include <algorithm>
 
@@ -88,7 +89,7 @@ bool isMemoLike(const QString& typ)
 
 bool sameIgnoringCase(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return platform::equalNoCase(a, b);
 }
 
 // Texts as far as the phone keeps them: 32 characters, a phone call's number
