@@ -148,6 +148,13 @@ bool sameNonEmpty(const QString& a, const QString& b)
     return !a.isEmpty() && a == b;
 }
 
+// Equal without regard to case; one text shared by both is told at once.
+bool sameIgnoringCase(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) ||
+           platform::equalNoCase(QStringView(a), QStringView(b));
+}
+
 // The first name decides on the values as they are; the other fields, during
 // an automatic sync, on the values the pair will hold once merged. The
 // candidate's fields are read as the tests reach them.
@@ -200,7 +207,7 @@ HeldNameRules heldNameRules(const QString& name, const QString& key)
     if (key.size() >= cut) {
         rules.add(key, true);
     } else {
-        if (!platform::equalNoCase(key, name))
+        if (!sameIgnoringCase(key, name))
             rules.add(key, false);
         if (!key.isEmpty()) {
             QString padded = key;
@@ -369,7 +376,8 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vecto
         const bool merging = prog().AutoSyncRunning != 0;
         const auto accept = [&] {
             const QString held = Allgemein::vCardHeldValue(PhoneField::LastName, rowaccess::text(table, t[LastName]));
-            return (exactCase ? held == key : platform::equalNoCase(held, key)) && counterparts(table, t, r, merging);
+            const bool sameKey = exactCase ? held == key : sameIgnoringCase(held, key);
+            return sameKey && counterparts(table, t, r, merging);
         };
         bool found = false;
         if (table.MatchCount(adodb::Criterion{t[LastName], vb::Variant(name)}) <= detail::keyedGroup()) {
