@@ -107,13 +107,6 @@ std::vector<Token> tokenize(const QString& picture)
     return out;
 }
 
-QString two(int v)
-{
-    QString out;
-    appendPadded(out, v, 2);
-    return out;
-}
-
 QString designator(int hour)
 {
     const locale::Profile& p = locale::userProfile();
@@ -193,12 +186,20 @@ QString Format(Date value, const QString& picture)
         vb::Raise(vb::err::InvalidProcedureCall);
     if (picture.isEmpty())
         return CStr(value);
-    const QString sep = locale::userProfile().sTime;
+    const QString& sep = locale::userProfile().sTime;
     const int secs = split(value).seconds;
-    if (picture.compare(u"Short Time", Qt::CaseInsensitive) == 0)
-        return two(secs / 3600) + sep + two((secs / 60) % 60);
-    if (picture.compare(u"Medium Time", Qt::CaseInsensitive) == 0)
-        return two(hour12(secs / 3600)) + sep + two((secs / 60) % 60) + u' ' + designator(secs / 3600);
+    const bool shortTime = picture.compare(u"Short Time", Qt::CaseInsensitive) == 0;
+    if (shortTime || picture.compare(u"Medium Time", Qt::CaseInsensitive) == 0) {
+        TextBuffer out;
+        appendPadded(out, shortTime ? secs / 3600 : hour12(secs / 3600), 2);
+        out.append(sep);
+        appendPadded(out, (secs / 60) % 60, 2);
+        if (!shortTime) {
+            out.append(u' ');
+            out.append(designator(secs / 3600));
+        }
+        return out.text();
+    }
     thread_local PictureCache<std::vector<Token>> cache;
     return render(cache.get(picture, tokenize), value);
 }
