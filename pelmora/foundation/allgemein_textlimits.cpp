@@ -66,10 +66,28 @@ QString cutAt(const QString& text, qsizetype limit)
     return cut;
 }
 
+// Whether the text has a blank at either end or a character `marked` is
+// true of, in one look at each character.
+template <class Marked>
+bool edgeBlankOrMarked(const QString& text, const Marked& marked)
+{
+    const qsizetype n = text.size();
+    if (n == 0)
+        return false;
+    const auto* c = reinterpret_cast<const char16_t*>(text.constData());
+    if (c[0] == u' ' || c[n - 1] == u' ')
+        return true;
+    return std::any_of(c, c + n, marked);
+}
+
 } // namespace
 
 QString vcalHeldText(const QString& text, int limit)
 {
+    // Without control characters and blanks at its ends (most texts) the
+    // text is kept as it is, only cut.
+    if (!edgeBlankOrMarked(text, [](char16_t c) { return c < 0x20 || c == 0x7F; }))
+        return text.size() <= limit ? text : RemoveCTRLCharactersFromString(cutAt(text, limit));
     const QString kept = platform::withoutControlCharacters(text);
     return RemoveCTRLCharactersFromString(cutAt(RemoveCTRLCharactersFromString(kept), limit));
 }
@@ -143,20 +161,6 @@ bool heldAsItIs(CardField field, const QString& value)
             return false;
     }
     return true;
-}
-
-// Whether the text has a blank at either end or a character `marked` is
-// true of, in one look at each character.
-template <class Marked>
-bool edgeBlankOrMarked(const QString& text, const Marked& marked)
-{
-    const qsizetype n = text.size();
-    if (n == 0)
-        return false;
-    const auto* c = reinterpret_cast<const char16_t*>(text.constData());
-    if (c[0] == u' ' || c[n - 1] == u' ')
-        return true;
-    return std::any_of(c, c + n, marked);
 }
 
 } // namespace

@@ -49,23 +49,30 @@ void copySide(Recordset& target, Recordset& source, const rowaccess::FieldList<N
     const auto t = fields.in(target);
     const auto s = fields.in(source);
     const int entryType = entryTypeField.in(target)[0];
+    const vb::Variant both(int32_t(3));
+    // The values to write are named first and copied only when there are
+    // any (a pair compared again as it was has none).
     std::array<int, N + 1> ordinals{};
-    std::array<vb::Variant, N + 1> values;
+    std::array<const vb::Variant*, N + 1> written{};
     std::size_t n = 0;
     const auto write = [&](int ordinal, const vb::Variant& v) {
         if (!onlyChanges || !holdsAsWritten(target, ordinal, v)) {
             ordinals[n] = ordinal;
-            values[n] = v;
+            written[n] = &v;
             ++n;
         }
     };
     for (std::size_t i = 0; i < N; ++i) {
         write(t[i], rowaccess::detail::peek(source, s[i]));
         if (i == entryTypeAfter)
-            write(entryType, vb::Variant(int32_t(3)));
+            write(entryType, both);
     }
-    if (n > 0)
-        target.setValues(ordinals.data(), values.data(), n);
+    if (n == 0)
+        return;
+    std::array<vb::Variant, N + 1> values;
+    for (std::size_t i = 0; i < n; ++i)
+        values[i] = *written[i];
+    target.setValues(ordinals.data(), values.data(), n);
 }
 
 const rowaccess::FieldList<4> calendarSide{{"UID", "PIMText", "PIM", "PIMNew"}};
@@ -86,7 +93,7 @@ void shareEqualTexts(Recordset& target)
     const auto phone = contactPhoneSide.in(target);
     constexpr std::size_t kTwins = std::tuple_size_v<decltype(phone)>;
     std::array<int, kTwins> ordinals{};
-    std::array<vb::Variant, kTwins> values;
+    std::array<const vb::Variant*, kTwins> twins{};
     std::size_t n = 0;
     for (std::size_t i = 0; i < phone.size(); ++i) {
         if (phone[i] < 0 || store[kFirstTwin + i] < 0)
@@ -96,12 +103,17 @@ void shareEqualTexts(Recordset& target)
         if (held.isText() && twin.isText() && held.stringValue().constData() != twin.stringValue().constData() &&
             held.stringValue() == twin.stringValue()) {
             ordinals[n] = phone[i];
-            values[n] = twin;
+            twins[n] = &twin;
             ++n;
         }
     }
-    if (n > 0)
-        target.setValues(ordinals.data(), values.data(), n);
+    if (n == 0)
+        return;
+    // Copied before the write: the row's own values change with it.
+    std::array<vb::Variant, kTwins> values;
+    for (std::size_t i = 0; i < n; ++i)
+        values[i] = *twins[i];
+    target.setValues(ordinals.data(), values.data(), n);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "pelmora/sync/keyedsearch_p.h"
 #include "pelmora/sync/verwaltung.h"
 #include "platform/adodb/field_names.h"
+#include "platform/system/nocase.h"
 
 #include <algorithm>
 
@@ -86,9 +87,11 @@ bool isMemoLike(const QString& typ)
     return typ.isEmpty() || typ == u"2" || typ == u"3";
 }
 
+// One text shared by both is told at once.
 bool sameIgnoringCase(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return (a.constData() == b.constData() && a.size() == b.size()) ||
+           platform::equalNoCase(QStringView(a), QStringView(b));
 }
 
 // Texts as far as the phone keeps them: 32 characters, a phone call's number
@@ -158,14 +161,14 @@ QString valueText(const vb::Variant& v)
 // made in one piece.
 QString rowKey(char field, const QString& value, char16_t kind, const QString& text = QString())
 {
-    QString key;
-    key.reserve(value.size() + text.size() + 4);
-    key += QLatin1Char(field);
-    key += u'\x1f';
-    key += value;
-    key += u'\x1f';
-    key += QChar(kind);
-    key += text;
+    QString key(value.size() + text.size() + 4, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    *out++ = char16_t(field);
+    *out++ = u'\x1f';
+    out = std::copy_n(reinterpret_cast<const char16_t*>(value.utf16()), value.size(), out);
+    *out++ = u'\x1f';
+    *out++ = kind;
+    std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), out);
     return key;
 }
 

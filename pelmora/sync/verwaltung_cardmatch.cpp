@@ -9,6 +9,7 @@
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/vcard_phone.h"
 #include "platform/adodb/field_names.h"
+#include "platform/system/nocase.h"
 
 #include <algorithm>
 #include <array>
@@ -147,6 +148,13 @@ bool sameNonEmpty(const QString& a, const QString& b)
     return !a.isEmpty() && a == b;
 }
 
+// Equal without regard to case; one text shared by both is told at once.
+bool sameIgnoringCase(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) ||
+           platform::equalNoCase(QStringView(a), QStringView(b));
+}
+
 // The first name decides on the values as they are; the other fields, during
 // an automatic sync, on the values the pair will hold once merged. The
 // candidate's fields are read as the tests reach them.
@@ -199,7 +207,7 @@ HeldNameRules heldNameRules(const QString& name, const QString& key)
     if (key.size() >= cut) {
         rules.add(key, true);
     } else {
-        if (key.compare(name, Qt::CaseInsensitive) != 0)
+        if (!sameIgnoringCase(key, name))
             rules.add(key, false);
         if (!key.isEmpty()) {
             QString padded = key;
@@ -364,11 +372,12 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vecto
         // cut finds its full form, and a full name the phone's cut one.
         const QString key = Allgemein::vCardHeldValue(PhoneField::LastName, name);
         // A name with an apostrophe matches only with the same letters and case.
-        const Qt::CaseSensitivity keyCase = name.contains(u'\'') ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const bool exactCase = name.contains(u'\'');
         const bool merging = prog().AutoSyncRunning != 0;
         const auto accept = [&] {
             const QString held = Allgemein::vCardHeldValue(PhoneField::LastName, rowaccess::text(table, t[LastName]));
-            return held.compare(key, keyCase) == 0 && counterparts(table, t, r, merging);
+            const bool sameKey = exactCase ? held == key : sameIgnoringCase(held, key);
+            return sameKey && counterparts(table, t, r, merging);
         };
         bool found = false;
         if (table.MatchCount(adodb::Criterion{t[LastName], vb::Variant(name)}) <= detail::keyedGroup()) {

@@ -60,7 +60,7 @@ SystemPicture compileSystemPicture(const QString& picture)
 // Appends a picture of the system's kind (case matters: M month, m minute,
 // h 12-hour, H 24-hour, t/tt designator, '...' literal), as the system's own
 // date and time texts are made.
-void appendSystemPicture(QString& out, const QString& picture, Date value)
+void appendSystemPicture(TextBuffer& out, const QString& picture, Date value)
 {
     thread_local PictureCache<SystemPicture> cache;
     const SystemPicture& parts = cache.get(picture, compileSystemPicture);
@@ -74,21 +74,21 @@ void appendSystemPicture(QString& out, const QString& picture, Date value)
         const qsizetype run = part.run;
         const int n = static_cast<int>(std::min<qsizetype>(run, 2));
         switch (part.letter) {
-        case 0: out += part.literal; break;
+        case 0: out.append(part.literal); break;
         case u'd':
             if (run <= 2)
                 appendPadded(out, date.day(), n);
             else if (run == 3)
-                out += p.abbrevDayNames.value(date.dayOfWeek() - 1);
+                out.append(p.abbrevDayNames.value(date.dayOfWeek() - 1));
             else
-                out += LocaleNames::longDay(p.qlocale, date.dayOfWeek());
+                out.append(LocaleNames::longDay(p.qlocale, date.dayOfWeek()));
             break;
         case u'M':
             if (run <= 2)
                 appendPadded(out, date.month(), n);
             else
-                out += LocaleNames::month(p.qlocale, date.month(),
-                                          run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out.append(LocaleNames::month(p.qlocale, date.month(),
+                                              run == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
             break;
         case u'y':
             if (run == 1)
@@ -105,7 +105,7 @@ void appendSystemPicture(QString& out, const QString& picture, Date value)
         case u's': appendPadded(out, second, n); break;
         case u't': {
             const QString& d = hour < 12 ? p.s1159 : p.s2359;
-            out += run == 1 ? d.left(1) : d;
+            out.append(run == 1 ? QStringView(d).left(1) : QStringView(d));
             break;
         }
         default: break;
@@ -115,10 +115,9 @@ void appendSystemPicture(QString& out, const QString& picture, Date value)
 
 QString renderSystemPicture(const QString& picture, Date value)
 {
-    QString out;
-    out.reserve(32);
+    TextBuffer out;
     appendSystemPicture(out, picture, value);
-    return out;
+    return out.text();
 }
 
 bool isWordChar(const QString& s, qsizetype at)
@@ -432,12 +431,11 @@ QString CStr(Date value)
     if (!inRange(value))
         vb::Raise(vb::err::InvalidProcedureCall);
     const locale::Profile& p = locale::userProfile();
-    QString out;
-    out.reserve(32);
+    TextBuffer out;
     appendSystemPicture(out, p.sShortDate, value);
-    out += u' ';
+    out.append(u' ');
     appendSystemPicture(out, p.sTimeFormat, value);
-    return out;
+    return out.text();
 }
 
 } // namespace oledate

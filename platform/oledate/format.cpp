@@ -107,13 +107,6 @@ std::vector<Token> tokenize(const QString& picture)
     return out;
 }
 
-QString two(int v)
-{
-    QString out;
-    appendPadded(out, v, 2);
-    return out;
-}
-
 QString designator(int hour)
 {
     const locale::Profile& p = locale::userProfile();
@@ -136,20 +129,19 @@ QString render(const std::vector<Token>& tokens, Date value)
     const int minute = (parts.seconds / 60) % 60;
     const int second = parts.seconds % 60;
     const locale::Profile& profile = locale::userProfile();
-    QString out;
-    out.reserve(32);
+    TextBuffer out;
     for (const Token& t : tokens) {
         switch (t.kind) {
-        case Kind::Literal: out += t.text; break;
+        case Kind::Literal: out.append(t.text); break;
         case Kind::Day:
             if (t.count == 1)
                 appendPadded(out, date.day(), 1);
             else if (t.count == 2)
                 appendPadded(out, date.day(), 2);
             else if (t.count == 3)
-                out += profile.abbrevDayNames.value(date.dayOfWeek() - 1);
+                out.append(profile.abbrevDayNames.value(date.dayOfWeek() - 1));
             else
-                out += LocaleNames::longDay(profile.qlocale, date.dayOfWeek());
+                out.append(LocaleNames::longDay(profile.qlocale, date.dayOfWeek()));
             break;
         case Kind::Month:
             if (t.count == 1)
@@ -157,8 +149,8 @@ QString render(const std::vector<Token>& tokens, Date value)
             else if (t.count == 2)
                 appendPadded(out, date.month(), 2);
             else
-                out += LocaleNames::month(profile.qlocale, date.month(),
-                                          t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out.append(LocaleNames::month(profile.qlocale, date.month(),
+                                              t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
             break;
         case Kind::Year:
             if (t.count == 1)
@@ -177,13 +169,13 @@ QString render(const std::vector<Token>& tokens, Date value)
         case Kind::Second: appendPadded(out, second, t.count == 1 ? 1 : 2); break;
         case Kind::AmPm:
             if (t.text.isEmpty())
-                out += designator(hour);
+                out.append(designator(hour));
             else
-                out += hour < 12 ? t.text : t.pm;
+                out.append(hour < 12 ? t.text : t.pm);
             break;
         }
     }
-    return out;
+    return out.text();
 }
 
 } // namespace
@@ -194,12 +186,20 @@ QString Format(Date value, const QString& picture)
         vb::Raise(vb::err::InvalidProcedureCall);
     if (picture.isEmpty())
         return CStr(value);
-    const QString sep = locale::userProfile().sTime;
+    const QString& sep = locale::userProfile().sTime;
     const int secs = split(value).seconds;
-    if (picture.compare(u"Short Time", Qt::CaseInsensitive) == 0)
-        return two(secs / 3600) + sep + two((secs / 60) % 60);
-    if (picture.compare(u"Medium Time", Qt::CaseInsensitive) == 0)
-        return two(hour12(secs / 3600)) + sep + two((secs / 60) % 60) + u' ' + designator(secs / 3600);
+    const bool shortTime = picture.compare(u"Short Time", Qt::CaseInsensitive) == 0;
+    if (shortTime || picture.compare(u"Medium Time", Qt::CaseInsensitive) == 0) {
+        TextBuffer out;
+        appendPadded(out, shortTime ? secs / 3600 : hour12(secs / 3600), 2);
+        out.append(sep);
+        appendPadded(out, (secs / 60) % 60, 2);
+        if (!shortTime) {
+            out.append(u' ');
+            out.append(designator(secs / 3600));
+        }
+        return out.text();
+    }
     thread_local PictureCache<std::vector<Token>> cache;
     return render(cache.get(picture, tokenize), value);
 }

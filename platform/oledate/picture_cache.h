@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <array>
 #include <deque>
@@ -73,9 +74,21 @@ private:
     std::array<QString, 7> m_longDays;
 };
 
+// A date's text put together on the stack and made a QString once: each
+// append to a QString costs more than the digits it adds.
+class TextBuffer {
+public:
+    void append(QStringView text) { m_units.append(text.utf16(), text.size()); }
+    void append(char16_t unit) { m_units.append(unit); }
+    QString text() const { return QString(reinterpret_cast<const QChar*>(m_units.data()), m_units.size()); }
+
+private:
+    QVarLengthArray<char16_t, 64> m_units;
+};
+
 // Appends the number with at least `width` digits (leading zeros); a
 // negative number keeps its sign in front.
-inline void appendPadded(QString& out, int value, int width)
+template <class Out> void appendPadded(Out& out, int value, int width)
 {
     // Built backwards in one buffer and appended at once.
     char16_t buffer[24];

@@ -112,6 +112,37 @@ TEST_F(TextLimits, Normalising)
         EXPECT_EQ(Allgemein::URLwithouthttp(in), out);
 }
 
+// A calendar text as the phone holds it: control characters dropped, line
+// breaks and tabs made blanks, blanks at the ends gone, cut at the limit
+// (never inside a character) and trimmed again after the cut.
+TEST_F(TextLimits, HeldCalendarTexts)
+{
+    const QString smile = QString::fromUtf16(u"\U0001F600");
+    struct Case {
+        QString text;
+        int limit;
+        QString held;
+    };
+    const Case cases[] = {
+        {"", 32, ""},
+        {"Meeting", 32, "Meeting"},
+        {QString(32, 'm'), 32, QString(32, 'm')},
+        {QString(33, 'm'), 32, QString(32, 'm')},
+        {"abc def", 4, "abc"},
+        {"abc" + smile, 4, "abc"},
+        {"ab" + smile, 4, "ab" + smile},
+        {"  Lunch  ", 32, "Lunch"},
+        {"Call\r\nBob", 32, "Call Bob"},
+        {"A\tB", 32, "A B"},
+        {"x\x01y\x7F", 32, "xy"},
+        {" \x01" "abcdef", 4, "abcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(Allgemein::vcalHeldText(c.text, c.limit), c.held);
+    }
+}
+
 TEST_F(TextLimits, LenientComparisons)
 {
     struct UrlCase {
