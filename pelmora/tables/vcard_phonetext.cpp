@@ -240,9 +240,23 @@ private:
             if (rowaccess::text(m_rs, m_f[field]).isEmpty())
                 setTwin(field, value);
         };
-        // Parameter words are read in any letter case.
+        // Parameter words are read in any letter case; a type list as later
+        // card versions write it ("TYPE=CELL", "type=home,voice",
+        // TYPE="work,pref") stands for the words it lists.
         auto word = [](QStringView p, QStringView w) { return platform::equalNoCase(p, w); };
+        Parameters words;
         for (const QStringView p : parameters) {
+            if (!platform::startsWithNoCase(p, u"TYPE=")) {
+                words.append(p);
+                continue;
+            }
+            QStringView list = p.mid(5);
+            if (list.size() >= 2 && list.front() == u'"' && list.back() == u'"')
+                list = list.mid(1, list.size() - 2);
+            for (const QStringView w : list.tokenize(u','))
+                words.append(w);
+        }
+        for (const QStringView p : words) {
             if (word(p, u"HOME")) {
                 fillWhenEmpty(Phone);
             } else if (word(p, u"WORK")) {
@@ -252,7 +266,7 @@ private:
             } else if (word(p, u"FAX")) {
                 setTwin(Fax, value);
             } else if (word(p, u"PREF")) {
-                for (const QStringView q : parameters) {
+                for (const QStringView q : words) {
                     if (word(q, u"WORK"))
                         setTwin(PhoneWork, value);
                     else if (word(q, u"HOME"))
