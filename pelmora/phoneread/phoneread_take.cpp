@@ -15,6 +15,7 @@
 #include "pelmora/tables/vcard_phone.h"
 #include "platform/errors/numbers.h"
 #include "platform/rlx/rlx.h"
+#include "platform/system/nocase.h"
 
 namespace phoneread {
 
@@ -34,6 +35,33 @@ bool namesAContact(const adodb::Recordset& work)
     for (const int field : contactNames.in(work))
         if (!rowaccess::text(work, field).trimmed().isEmpty())
             return true;
+    return false;
+}
+
+// Whether a contact row read from the phone has a first or last name.
+bool hasName(const adodb::Recordset& work)
+{
+    const auto f = contactNames.in(work);
+    return !rowaccess::text(work, f[0]).trimmed().isEmpty() || !rowaccess::text(work, f[1]).trimmed().isEmpty();
+}
+
+// Whether a card text gives a formatted name ("FN:Anna Berg", as later card
+// versions write the name beside N or alone); the contacts take names from N.
+bool givesFormattedName(QStringView text)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        const QStringView line = text.sliced(start, end - start);
+        if (line.size() > 2 && platform::startsWithNoCase(line, u"FN") && (line[2] == u':' || line[2] == u';')) {
+            const qsizetype colon = line.indexOf(u':');
+            if (colon >= 0 && !line.sliced(colon + 1).trimmed().isEmpty())
+                return true;
+        }
+        start = end + 1;
+    }
     return false;
 }
 
@@ -191,6 +219,17 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
             if (!refuseEntry(folder, name,
                              QStringLiteral("The card gives neither a name nor a phone number: no contact is "
                                             "made of it."),
+                             skipRejected))
+                break;
+            passOver();
+            continue;
+        }
+        // A card named only by its formatted name would come without it: it
+        // stays on the phone as it is, named in the log.
+        if (!hasName(work) && givesFormattedName(text)) {
+            if (!refuseEntry(folder, name,
+                             QStringLiteral("The card gives its name only as a formatted name (FN), which the "
+                                            "contacts do not take: no contact is made of it. Give it a name (N)."),
                              skipRejected))
                 break;
             passOver();

@@ -240,11 +240,25 @@ private:
             if (rowaccess::text(m_rs, m_f[field]).isEmpty())
                 setTwin(field, value);
         };
-        // Parameter words are read in any letter case.
+        // Parameter words are read in any letter case; a type list as later
+        // card versions write it ("TYPE=CELL", "type=home,voice",
+        // TYPE="work,pref") stands for the words it lists.
         auto word = [](QStringView p, QStringView w) { return platform::equalNoCase(p, w); };
         static constexpr QStringView kHome = u"HOME", kWork = u"WORK", kCell = u"CELL", kFax = u"FAX",
-                                     kPref = u"PREF";
+                                     kPref = u"PREF", kType = u"TYPE=";
+        Parameters words;
         for (const QStringView p : parameters) {
+            if (!platform::startsWithNoCase(p, kType)) {
+                words.append(p);
+                continue;
+            }
+            QStringView list = p.mid(kType.size());
+            if (list.size() >= 2 && list.front() == u'"' && list.back() == u'"')
+                list = list.mid(1, list.size() - 2);
+            for (const QStringView w : list.tokenize(u','))
+                words.append(w);
+        }
+        for (const QStringView p : words) {
             if (word(p, kHome)) {
                 fillWhenEmpty(Phone);
             } else if (word(p, kWork)) {
@@ -254,7 +268,7 @@ private:
             } else if (word(p, kFax)) {
                 setTwin(Fax, value);
             } else if (word(p, kPref)) {
-                for (const QStringView q : parameters) {
+                for (const QStringView q : words) {
                     if (word(q, kWork))
                         setTwin(PhoneWork, value);
                     else if (word(q, kHome))

@@ -221,9 +221,9 @@ TEST_F(PhoneTexts, ATextThatIsNoEntryIsRefusedByItsFile)
 // Cards and an appointment as editors and other programs leave them, each
 // with what the store holds of it after a silent complete sync: lines of
 // mixed ends (CR LF, then LF or CR alone; CR CR LF throughout), lines folded
-// onto the next (a blank or a tab begins it), parameters in lower case, a
-// calendar file named in capitals. Each arrives whole, once, and a second
-// run carries nothing.
+// onto the next (a blank or a tab begins it), parameters in lower case,
+// numbers typed by lists of later card versions, a calendar file named in
+// capitals. Each arrives whole, once, and a second run carries nothing.
 TEST_F(PhoneTexts, LineEndsFoldsAndLowerCaseParametersOfOtherPrograms)
 {
     const QByteArray tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyyMMdd")).toLatin1();
@@ -251,6 +251,12 @@ TEST_F(PhoneTexts, LineEndsFoldsAndLowerCaseParametersOfOtherPrograms)
          "BEGIN:VCARD\r\nVERSION:2.1\r\nN;charset=utf-8;encoding=quoted-printable:M=C3=BCller;J=C3=B6rg\r\n"
          "TEL;home:+49 30 582\r\nEND:VCARD\r\n",
          "  FirstName: Jörg\n  LastName: Müller\n  HomeTelephoneNumber: +49 30 582\n"},
+        {"3.0, numbers by type lists",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Typed;Tom;;;\r\nFN:Tom Typed\r\nTEL;TYPE=CELL:+49 30 583\r\n"
+         "TEL;type=home,voice:+49 30 584\r\nTEL;TYPE=WORK;TYPE=VOICE:+49 30 585\r\nTEL;TYPE=\"work,pref\":+49 30 586\r\n"
+         "TEL;TYPE=fax:+49 30 587\r\nEND:VCARD\r\n",
+         "  FirstName: Tom\n  LastName: Typed\n  HomeTelephoneNumber: +49 30 584\n  BusinessTelephoneNumber: +49 30 586\n"
+         "  MobileTelephoneNumber: +49 30 583\n  HomeFaxNumber: +49 30 587\n"},
     };
     std::vector<QByteArray> texts;
     for (const auto& c : cards)
@@ -266,22 +272,24 @@ TEST_F(PhoneTexts, LineEndsFoldsAndLowerCaseParametersOfOtherPrograms)
     for (const auto& c : cards)
         EXPECT_EQ(dump.count(QString::fromUtf8(c.stored)), 1) << c.name << "\n" << dump.toStdString();
     EXPECT_EQ(dump.count(QStringLiteral("  Subject: Planning the launch\n")), 1) << dump.toStdString();
-    EXPECT_EQ(dump.count(QStringLiteral("item in Personal Folders/Contacts")), 8) << dump.toStdString();
+    EXPECT_EQ(dump.count(QStringLiteral("item in Personal Folders/Contacts")), 9) << dump.toStdString();
     EXPECT_FALSE(dump.contains(QStringLiteral("END:V"))) << dump.toStdString();
 
     expectSecondRunChangesNothing();
 }
 
-// A card file of several cards, and a card that gives neither a name nor a
-// number, are refused by their files: each stays on the phone as it is, the
-// store gets no merged and no nameless contact, and the next run does the
-// same, leaving the phone's entries as they were.
+// A card file of several cards, a card that gives neither a name nor a
+// number, and one named only by its formatted name, are refused by their
+// files: each stays on the phone as it is, the store gets no merged and no
+// nameless contact, and the next run does the same, leaving the phone's
+// entries as they were.
 TEST_F(PhoneTexts, ACardOfSeveralCardsOrOfNoNameIsRefusedAndLeftAsItIs)
 {
     const QByteArray two = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:First;Fred\r\nTEL;CELL:+4977\r\nEND:VCARD\r\n"
                            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Second;Sue\r\nTEL;HOME:+4988\r\nEND:VCARD\r\n";
     const QByteArray nameless = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:;;;;\r\nEMAIL:nobody@example.com\r\nEND:VCARD\r\n";
-    prepare({"BEGIN:VCARD\r\nVERSION:2.1\r\nN:Card;One\r\nTEL;CELL:+4933\r\nEND:VCARD\r\n", two, nameless});
+    const QByteArray formatted = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Fiona Formatted\r\nTEL;TYPE=cell:+4999\r\nEND:VCARD\r\n";
+    prepare({"BEGIN:VCARD\r\nVERSION:2.1\r\nN:Card;One\r\nTEL;CELL:+4933\r\nEND:VCARD\r\n", two, nameless, formatted});
     const auto phoneBefore = programs::files(phone() + QStringLiteral("/telecom/pb"));
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
@@ -292,14 +300,18 @@ TEST_F(PhoneTexts, ACardOfSeveralCardsOrOfNoNameIsRefusedAndLeftAsItIs)
                              "each card in a file of its own. (phone entry \\telecom\\pb\\2.vcf)\n"),
               QStringLiteral("The card gives neither a name nor a phone number: no contact is made of it. (phone "
                              "entry \\telecom\\pb\\3.vcf)\n"),
-              QStringLiteral("Phone entries not read (see the log):\t\t\\telecom\\pb\\2.vcf, \\telecom\\pb\\3.vcf\n")})
+              QStringLiteral("The card gives its name only as a formatted name (FN), which the contacts do not "
+                             "take: no contact is made of it. Give it a name (N). (phone entry \\telecom\\pb\\4.vcf)\n"),
+              QStringLiteral("Phone entries not read (see the log):\t\t\\telecom\\pb\\2.vcf, \\telecom\\pb\\3.vcf, "
+                             "\\telecom\\pb\\4.vcf\n")})
             EXPECT_TRUE(sync.err.contains(told)) << told.toStdString() << "\n" << sync.err.toStdString();
         const QString dump = outlook::PimStore(store()).dump(false);
         EXPECT_EQ(dump.count(QStringLiteral("item in Personal Folders/Contacts")), 3) << dump.toStdString();
-        for (const char* absent : {"LastName: First", "LastName: Second", "+4977", "+4988", "nobody@example.com"})
+        for (const char* absent :
+             {"LastName: First", "LastName: Second", "+4977", "+4988", "nobody@example.com", "Fiona", "+4999"})
             EXPECT_FALSE(dump.contains(QLatin1String(absent))) << absent << "\n" << dump.toStdString();
         const auto phoneAfter = programs::files(phone() + QStringLiteral("/telecom/pb"));
-        for (const QString& file : {QStringLiteral("2.vcf"), QStringLiteral("3.vcf")})
+        for (const QString& file : {QStringLiteral("2.vcf"), QStringLiteral("3.vcf"), QStringLiteral("4.vcf")})
             EXPECT_EQ(phoneAfter.value(file), phoneBefore.value(file)) << file.toStdString();
     }
 }

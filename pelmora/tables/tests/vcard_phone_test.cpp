@@ -93,8 +93,12 @@ TEST_F(VCardReaderTest, EachPropertyAndParameterFillsItsFields)
          {"TEL;CELL:0171", "TEL;CELL:0172"},
          {{"PhoneMobile", "0171"}, {"PIMPhoneMobile", "0171"}}},
         {"number without a kind",
-         {"TEL:9", "TEL;PREF:8", "TEL;TYPE=HOME:7"},
+         {"TEL:9", "TEL;PREF:8", "TEL;TYPE=VOICE:7"},
          {{"Phone", ""}, {"PhoneWork", ""}, {"PhoneMobile", ""}, {"Fax", ""}}},
+        // Later card versions list the kinds: each listed word counts.
+        {"kinds by type lists",
+         {"TEL;TYPE=HOME:7", "TEL;WORK:1", "TEL;type=work,pref:6", "TEL;TYPE=\"cell\":5", "TEL;TYPE=X-OTHER;TYPE=FAX:4"},
+         {{"Phone", "7"}, {"PhoneWork", "6"}, {"PIMPhoneWork", "6"}, {"PhoneMobile", "5"}, {"Fax", "4"}}},
         {"empty home number leaves room", {"TEL;HOME:", "TEL;HOME:3"}, {{"Phone", "3"}}},
         // The writer escapes ";" in every value; the reader takes it back.
         {"escape undone in a number", {"TEL;HOME:1\\;2"}, {{"Phone", "1;2"}}},
