@@ -14,9 +14,8 @@ constexpr char16_t foldAscii(char16_t c)
     return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
 }
 
-// Whether `a` and `b` (a QStringView or a QLatin1StringView) are equal
-// without regard to case.
-template <class Other> bool equalNoCase(QStringView a, Other b)
+namespace detail {
+template <class Other> bool equalNoCase(QStringView a, const Other& b)
 {
     if (a.size() != b.size())
         return false;
@@ -29,6 +28,19 @@ template <class Other> bool equalNoCase(QStringView a, Other b)
             return false;
     }
     return true;
+}
+} // namespace detail
+
+// Whether `a` and `b` are equal without regard to case. Views only: a text
+// given as a QString is looked at in place, never copied.
+inline bool equalNoCase(QStringView a, QStringView b)
+{
+    return detail::equalNoCase(a, b);
+}
+
+inline bool equalNoCase(QStringView a, QLatin1StringView b)
+{
+    return detail::equalNoCase(a, b);
 }
 
 inline bool startsWithNoCase(QStringView text, QStringView prefix)
