@@ -193,6 +193,19 @@ bool storedAlike(int type, const Variant& value)
     return value.isNull() || value.isEmpty() || dateField == dateValue;
 }
 
+// Two layouts whose fields have the same types, in order.
+bool sameTypes(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const FieldDef& x, const FieldDef& y) { return x.type == y.type; });
+}
+
+// A value that a field of `type` stores as it is (what a table's rows hold).
+bool storedAs(int type, const Variant& value)
+{
+    return value.isNull() || value.type() == storedKind(type);
+}
+
 } // namespace
 
 void Recordset::AddNewPreset(const void* preset, const int* ordinals, const Variant* values, std::size_t count)
@@ -230,6 +243,7 @@ void Recordset::Impl::addNew(const std::vector<Variant>* start)
 
     pending.active = true;
     pending.isNew = true;
+    pending.copiedValid = false;
     if (start)
         pending.values = *start;
     else
@@ -300,6 +314,19 @@ void Recordset::setValues(const int* ordinals, const Variant* values, std::size_
     }
 }
 
+void Recordset::Impl::copyRow(const RowValues& from)
+{
+    // As the first write, it needs a row and begins the edit (every value
+    // replaced: none of the row's is copied first); each value is one the
+    // field stores as it is.
+    currentRow();
+    pending.active = true;
+    from.copyTo(pending.values);
+    pending.copied.copyFrom(from, usualFor(fields.size()));
+    pending.copiedValid = true;
+    tellRowChanged();
+}
+
 void Recordset::copyValuesFrom(Recordset& source, std::size_t count)
 {
     source.d->requireOpen();
@@ -308,7 +335,10 @@ void Recordset::copyValuesFrom(Recordset& source, std::size_t count)
     // are the same table: the edit works on its own copy of the values).
     const Row& from = source.d->currentRow();
     const std::size_t copied = std::min({count, from.values.size(), d->fields.size()});
-    {
+    if (copied > 0 && copied == from.values.size() && copied == d->fields.size() && &source != this &&
+        sameTypes(source.d->fields, d->fields) && storedAs(d->fields.front().type, from.values[0])) {
+        d->copyRow(from.values);
+    } else {
         Impl::WriteRun run(*d);
         const auto& types = source.d->fields;
         from.values.forEach(copied,

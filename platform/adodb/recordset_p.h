@@ -66,6 +66,11 @@ struct Recordset::Impl {
         std::vector<Variant> values;
         Where prevWhere = Where::BOF;
         Row* prevRow = nullptr;
+        // While the edit holds a copy of another table's row that nothing
+        // has written to since: the values as the commit keeps them, made
+        // from that row's without looking at each value again.
+        RowValues copied;
+        bool copiedValid = false;
     } pending;
     // What a commit keeps of the edit, in the buffer of the row's values
     // before the last commit.
@@ -179,6 +184,7 @@ struct Recordset::Impl {
     void writeQuietly(int ordinal, const Variant& value)
     {
         currentRow();
+        pending.copiedValid = false;
         if (pending.active) {
             assignCoerced(pending.values[size_t(ordinal)], fields[size_t(ordinal)].type, value);
             return;
@@ -217,8 +223,10 @@ struct Recordset::Impl {
         {
             if (!m_written)
                 m_d.writeQuietly(ordinal, value);
-            else
+            else {
+                m_d.pending.copiedValid = false;
                 assignCoerced(m_d.pending.values[size_t(ordinal)], m_d.fields[size_t(ordinal)].type, value);
+            }
             m_written = true;
         }
 
@@ -226,10 +234,12 @@ struct Recordset::Impl {
         // kind): a field of the same type takes it as it is.
         void writeStored(int ordinal, int type, const Variant& value)
         {
-            if (!m_written || m_d.fields[size_t(ordinal)].type != type)
+            if (!m_written || m_d.fields[size_t(ordinal)].type != type) {
                 write(ordinal, value);
-            else
+            } else {
+                m_d.pending.copiedValid = false;
                 m_d.pending.values[size_t(ordinal)] = value;
+            }
         }
 
     private:
@@ -241,6 +251,10 @@ struct Recordset::Impl {
     // every field without).
     void addNew(const std::vector<Variant>* start);
 
+    // The values of another table's row of fields of the same types, in
+    // order, into the current row (as writing each would).
+    void copyRow(const RowValues& from);
+
     void commit()
     {
         if (!pending.active)
@@ -249,7 +263,10 @@ struct Recordset::Impl {
         ++changes;
         // The row's values before serve the next commit's.
         RowValues& kept = spareValues;
-        kept.keep(pending.values, usualFor(pending.values.size()));
+        if (pending.copiedValid)
+            std::swap(kept, pending.copied);
+        else
+            kept.keep(pending.values, usualFor(pending.values.size()));
         indexes.update(row.values, kept, row.slot);
         keyIndexes.update(row.values, kept, row.slot);
         std::swap(row.values, kept);
@@ -261,6 +278,7 @@ struct Recordset::Impl {
     {
         pending.active = false;
         pending.isNew = false;
+        pending.copiedValid = false;
         pending.values.clear();
         pending.prevWhere = Where::BOF;
         pending.prevRow = nullptr;
@@ -272,6 +290,7 @@ struct Recordset::Impl {
             return;
         pending.active = true;
         pending.isNew = false;
+        pending.copiedValid = false;
         cur->values.copyTo(pending.values);
     }
 

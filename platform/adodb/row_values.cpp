@@ -1,5 +1,7 @@
 #include "platform/adodb/row_values.h"
 
+#include <cstddef>
+#include <iterator>
 #include <new>
 
 namespace adodb {
@@ -121,6 +123,17 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual)
         }
         codes[f] = uint8_t(kHeld | same);
     }
+    reserveBlock(size, held);
+    Variant* values = m_block->values();
+    for (size_t i = 0; i < held; ++i)
+        new (values + i) Variant(std::move(full[heldFields[i]]));
+    m_block->held = uint16_t(held);
+    m_block->byCode = usual ? usual->m_values.data() : s_sharedValues.data();
+    std::copy_n(codes.begin(), size, m_block->codes());
+}
+
+void RowValues::reserveBlock(size_t size, size_t held)
+{
     // A block much larger than the values goes: it would stay with its row
     // for the run.
     if (m_block && (m_block->size != size || m_block->capacity < held || m_block->capacity > held + 2))
@@ -133,9 +146,71 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual)
     } else {
         m_block = allocate(size, held);
     }
+}
+
+void RowValues::copyFrom(const RowValues& other, Usual* usual)
+{
+    const size_t size = other.size();
+    if (size == 0) {
+        clear();
+        return;
+    }
+    const Block* from = other.m_block;
+    if (size > kMaxFields) {
+        clear();
+        m_block = allocate(size, size);
+        Variant* values = m_block->values();
+        for (size_t f = 0; f < size; ++f)
+            new (values + f) Variant(from->values()[f]);
+        m_block->held = uint16_t(size);
+        return;
+    }
+    // Shared and held values keep their codes; a value the other table
+    // reads from its usual ones is this table's usual value or held after
+    // the other's held values (at most one field each: they fit the codes).
+    const uint8_t* fromCodes = from->codes();
+    const size_t fromHeld = from->held;
+    std::array<uint8_t, kMaxFields> codes;
+    std::array<const Variant*, kMaxFields> extra;
+    std::array<uint64_t, kMaxFields> extraTags;
+    size_t extras = 0;
+    for (size_t f = 0; f < size; ++f) {
+        const uint8_t fromCode = fromCodes[f];
+        if ((fromCode & kHeld) || fromCode < kSharedKinds) {
+            codes[f] = fromCode;
+            continue;
+        }
+        const Variant& value = from->byCode[fromCode];
+        const uint64_t tag = tagOf(value);
+        if (usual) {
+            uint8_t& code = usual->m_byField[f];
+            if (code == 0 && usual->m_count < kCodes) {
+                code = uint8_t(usual->m_count++);
+                usual->m_values[code] = value;
+                usual->m_tags[code] = tag;
+            }
+            if (code != 0 && usual->m_tags[code] == tag && sameText(usual->m_values[code], value)) {
+                codes[f] = code;
+                continue;
+            }
+        }
+        size_t same = 0;
+        while (same < extras && (extraTags[same] != tag || !sameText(*extra[same], value)))
+            ++same;
+        if (same == extras) {
+            extraTags[extras] = tag;
+            extra[extras++] = &value;
+        }
+        codes[f] = uint8_t(kHeld | (fromHeld + same));
+    }
+    const size_t held = fromHeld + extras;
+    reserveBlock(size, held);
     Variant* values = m_block->values();
-    for (size_t i = 0; i < held; ++i)
-        new (values + i) Variant(std::move(full[heldFields[i]]));
+    const Variant* fromValues = from->values();
+    for (size_t i = 0; i < fromHeld; ++i)
+        new (values + i) Variant(fromValues[i]);
+    for (size_t i = 0; i < extras; ++i)
+        new (values + fromHeld + i) Variant(*extra[i]);
     m_block->held = uint16_t(held);
     m_block->byCode = usual ? usual->m_values.data() : s_sharedValues.data();
     std::copy_n(codes.begin(), size, m_block->codes());
@@ -154,9 +229,44 @@ void RowValues::clear() noexcept
 
 void RowValues::copyTo(std::vector<Variant>& out) const
 {
+    const size_t count = size();
+    if (count == 0) {
+        out.clear();
+        return;
+    }
+    const Variant* held = m_block->values();
+    if (count > kMaxFields) {
+        out.assign(held, held + count);
+        return;
+    }
+    // The values in field order, each made once in its place.
+    struct Values {
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Variant;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Variant*;
+        using reference = const Variant&;
+        const uint8_t* code;
+        const Variant* held;
+        const Variant* byCode;
+        reference operator*() const { return *code & kHeld ? held[*code & ~kHeld] : byCode[*code]; }
+        pointer operator->() const { return &**this; }
+        Values& operator++()
+        {
+            ++code;
+            return *this;
+        }
+        Values operator++(int)
+        {
+            Values before = *this;
+            ++code;
+            return before;
+        }
+        bool operator==(const Values& other) const { return code == other.code; }
+    };
+    const uint8_t* codes = m_block->codes();
     out.clear();
-    out.reserve(size());
-    forEach(size(), [&](size_t, const Variant& value) { out.push_back(value); });
+    out.assign(Values{codes, held, m_block->byCode}, Values{codes + count, held, m_block->byCode});
 }
 
 } // namespace adodb

@@ -38,6 +38,10 @@ public:
     // some of them moved from. The block this held serves again when it
     // fits. `usual`: the table's usual values, when it has them.
     void keep(std::vector<Variant>& full, Usual* usual = nullptr);
+    // The values of `other` (another table's row), held as keep would hold
+    // them for a table of `usual`: its held values copied as they are, the
+    // usual values of its table read from this table's or held.
+    void copyFrom(const RowValues& other, Usual* usual = nullptr);
     // No values: a row that was never committed, or deleted.
     void clear() noexcept;
 
@@ -117,6 +121,9 @@ private:
     };
     static_assert(sizeof(Block) % alignof(Variant) == 0);
     static Block* allocate(size_t size, size_t capacity);
+    // A block of `size` fields with room for `held` values, none held: this
+    // one's when it fits.
+    void reserveBlock(size_t size, size_t held);
     const Variant& valueOf(uint8_t code, const Variant* held) const
     {
         return code & kHeld ? held[code & ~kHeld] : m_block->byCode[code];
