@@ -79,6 +79,27 @@ com::ComPtr<outlook::ContactItem> snapshotContact(const Recordset& table)
     return contact;
 }
 
+// The state a look-up's tests read, as its group's context ends with it:
+// made again only when the state changes (it stays through a run).
+const QString& stateContext(const ProgramState& p)
+{
+    struct Kept {
+        int16_t autoSync = 0;
+        int16_t fileValid = 0;
+        size_t lines = 0;
+        QString text;
+    };
+    static Kept kept;
+    const size_t lines = p.MobFileFields.lines();
+    if (kept.text.isEmpty() || kept.autoSync != p.AutoSyncRunning || kept.fileValid != p.MobFileValid
+        || kept.lines != lines) {
+        kept = {p.AutoSyncRunning, p.MobFileValid, lines,
+                QString::number(p.AutoSyncRunning) % u'\x1f' % QString::number(p.MobFileValid) % u'\x1f'
+                    % QString::number(lines)};
+    }
+    return kept.text;
+}
+
 // Whether the snapshot names the UID on any line.
 bool inSnapshot(const QString& uid)
 {
@@ -207,9 +228,7 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
             // in an earlier look-up still stands; the table goes on from where
             // the hit tested before left it, as it would after testing them all.
             // Built in one go: the names, then the state the tests read.
-            const QString context = last % u'\x1f' % first % u'\x1f' % QString::number(p.AutoSyncRunning) % u'\x1f'
-                                    % QString::number(p.MobFileValid) % u'\x1f'
-                                    % QString::number(p.MobFileFields.lines());
+            const QString context = last % u'\x1f' % first % u'\x1f' % stateContext(p);
             LookupGroup& group = LookupGroup::take(filter, context, table, items);
             const adodb::BookmarkValue start = table.Bookmark();
             std::optional<adodb::BookmarkValue> leftOn;

@@ -127,6 +127,16 @@ void fillSeries(const outlook::RecurrencePattern& pattern, Recordset& table, con
         set(table, f[ModKey], modelHasAny({"K18", "K27", "R27", "T27"}) ? QString() : QStringLiteral("D"));
 }
 
+// The text a text property holds, read in place; any other value as
+// QVariant::toString gives it, in `scratch`.
+const QString& textOf(const QVariant& value, QString& scratch)
+{
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(value.constData());
+    scratch = value.toString();
+    return scratch;
+}
+
 bool oneWeekday(int64_t mask)
 {
     return mask > 0 && mask < 128 && (mask & (mask - 1)) == 0;
@@ -299,8 +309,9 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
         };
         // Each value in the form the store gives back what was written to it.
         using Kept = Allgemein::CardField;
+        QString scratch;
         auto kept = [&](Kept field, outlook::Prop p) {
-            return Allgemein::vCardStoredValue(field, item.get(p).toString());
+            return Allgemein::vCardStoredValue(field, textOf(item.get(p), scratch));
         };
         auto both = [&](CardField field, CardField copy, const QString& value) {
             put(field, value);
@@ -327,7 +338,7 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
         both(City, PIMCity, kept(Kept::City, business ? P::BusinessAddressCity : P::HomeAddressCity));
         both(Country, PIMCountry, kept(Kept::Country, business ? P::BusinessAddressCountry : P::HomeAddressCountry));
         both(Fax, PIMFax, kept(Kept::Fax, business ? P::BusinessFaxNumber : P::HomeFaxNumber));
-        const QString page = item.get(P::BusinessHomePage).toString();
+        const QString page = textOf(item.get(P::BusinessHomePage), scratch);
         put(URL, Allgemein::vCardStoredValue(Kept::URL, page));
         put(PIMURL, page);
         put(MobileCategoriesText, QStringLiteral("VIP"));

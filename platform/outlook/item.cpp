@@ -105,7 +105,6 @@ ItemValues::ItemValues(std::shared_ptr<const ItemRow> shared) : m_shared(std::mo
 ItemValues::ItemValues(ItemValues&&) noexcept = default;
 ItemValues::~ItemValues() = default;
 
-const ItemRow* ItemValues::get() const { return m_own ? m_own.get() : m_shared.get(); }
 
 ItemRow& ItemValues::change()
 {

@@ -135,7 +135,7 @@ public:
     ItemRow& change();
 
 private:
-    const ItemRow* get() const;
+    const ItemRow* get() const { return m_own ? m_own.get() : m_shared.get(); }
     std::shared_ptr<const ItemRow> m_shared;
     std::unique_ptr<ItemRow> m_own;
 };

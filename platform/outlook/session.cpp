@@ -93,18 +93,29 @@ const PropInfo& propInfo(Prop p) { return kProps[static_cast<int>(p)]; }
 
 std::optional<Prop> propByName(QStringView name)
 {
-    // The names with their lengths: only one of a name's length is compared.
-    static const std::array<QLatin1StringView, PropCount> names = [] {
-        std::array<QLatin1StringView, PropCount> n;
-        for (int i = 0; i < PropCount; ++i)
-            n[static_cast<size_t>(i)] = QLatin1StringView(kProps[i].name);
-        return n;
+    // The properties by the length of their names, in property order: only
+    // those of the name's length are compared.
+    struct Named {
+        Prop prop;
+        QLatin1StringView name;
+    };
+    static const std::vector<std::vector<Named>> byLength = [] {
+        std::vector<std::vector<Named>> lengths;
+        for (int i = 0; i < PropCount; ++i) {
+            const QLatin1StringView name(kProps[i].name);
+            const auto size = static_cast<size_t>(name.size());
+            if (lengths.size() <= size)
+                lengths.resize(size + 1);
+            lengths[size].push_back({static_cast<Prop>(i), name});
+        }
+        return lengths;
     }();
-    for (int i = 0; i < PropCount; ++i) {
-        const QLatin1StringView known = names[static_cast<size_t>(i)];
-        if (known.size() == name.size() && platform::equalNoCase(name, known))
-            return static_cast<Prop>(i);
-    }
+    const auto size = static_cast<size_t>(name.size());
+    if (size >= byLength.size())
+        return std::nullopt;
+    for (const Named& known : byLength[size])
+        if (platform::equalNoCase(name, known.name))
+            return known.prop;
     return std::nullopt;
 }
 
