@@ -364,8 +364,9 @@ TEST_F(Journey, AppointmentsThatDoNotFitThePhoneCalendarAreCounted)
                                       programs::Screen::None);
         const auto onPhone = programs::files(phone() + QStringLiteral("/telecom/cal"));
         EXPECT_EQ(onPhone.size(), 100);
-        if (run == 2)
+        if (run == 2) {
             EXPECT_EQ(onPhone, written);
+        }
         written = onPhone;
         EXPECT_EQ(ran.status, Main_Modul::Ok) << ran.err.toStdString();
         EXPECT_TRUE(ran.err.contains(QStringLiteral("Transfer errors:\t\t0"))) << ran.err.toStdString();

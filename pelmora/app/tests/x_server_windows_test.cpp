@@ -196,8 +196,9 @@ TEST_F(WindowsOnTheXServer, APrintToAFileIsProposedInTheUsersDocuments)
         SCOPED_TRACE(c.name);
         const QString userHome = home() + u'/' + QString::fromLatin1(c.name);
         UserHome user(userHome);
-        if (c.documents)
+        if (c.documents) {
             ASSERT_TRUE(QDir().mkpath(userHome + QStringLiteral("/Documents")));
+        }
         prog().CurrentPrinter.reset(); // the printer of a new start
         QString proposed;
         printFromTheSummary([&](QPrintDialog& shown) {

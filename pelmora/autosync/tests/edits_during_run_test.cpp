@@ -283,8 +283,9 @@ protected:
             editing.edit = edit;
             run(&editing);
             // Held out to the run's end: its turn comes then.
-            if (!editing.doneAt)
+            if (!editing.doneAt) {
                 EXPECT_TRUE(edit());
+            }
             afterRun();
             // The change has reached the other side by the next run.
             run(nullptr);
@@ -401,17 +402,19 @@ protected:
                         // Every other entry went its way in this run.
                         const Sides now = held();
                         EXPECT_TRUE(now.second.count(toPhone)) << sides().toStdString();
-                        if (c.syncTyp == 4)
+                        if (c.syncTyp == 4) {
                             EXPECT_TRUE(now.first.count(toStore)) << sides().toStdString();
+                        }
                         expectOnce(now);
                         // The entry the read no longer found is named, or the
                         // change fell outside the read.
                         EXPECT_LE(errorRows(), 1) << errorText().toStdString();
                         named = named || errorRows() > 0;
-                        if (errorRows() > 0)
+                        if (errorRows() > 0) {
                             EXPECT_TRUE(errorText().contains(
                                 QStringLiteral("removed or renamed it while the phone was read")))
                                 << errorText().toStdString();
+                        }
                     });
                 if (!on)
                     return;
