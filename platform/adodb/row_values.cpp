@@ -73,6 +73,17 @@ RowValues::Usual::Usual(size_t fields) : m_byField(fields, 0)
     std::copy(s_sharedValues.begin(), s_sharedValues.end(), m_values.begin());
 }
 
+uint8_t RowValues::Usual::codeOf(size_t field, const Variant& value, uint64_t tag)
+{
+    uint8_t& code = m_byField[field];
+    if (code == 0 && m_count < kCodes) {
+        code = uint8_t(m_count++);
+        m_values[code] = value;
+        m_tags[code] = tag;
+    }
+    return code != 0 && m_tags[code] == tag && sameText(m_values[code], value) ? code : 0;
+}
+
 void RowValues::keep(std::vector<Variant>& full, Usual* usual)
 {
     const size_t size = full.size();
@@ -103,13 +114,7 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual)
         }
         const uint64_t tag = tagOf(value);
         if (usual) {
-            uint8_t& code = usual->m_byField[f];
-            if (code == 0 && usual->m_count < kCodes) {
-                code = uint8_t(usual->m_count++);
-                usual->m_values[code] = value;
-                usual->m_tags[code] = tag;
-            }
-            if (code != 0 && usual->m_tags[code] == tag && sameText(usual->m_values[code], value)) {
+            if (const uint8_t code = usual->codeOf(f, value, tag)) {
                 codes[f] = code;
                 continue;
             }
@@ -183,13 +188,7 @@ void RowValues::copyFrom(const RowValues& other, Usual* usual)
         const Variant& value = from->byCode[fromCode];
         const uint64_t tag = tagOf(value);
         if (usual) {
-            uint8_t& code = usual->m_byField[f];
-            if (code == 0 && usual->m_count < kCodes) {
-                code = uint8_t(usual->m_count++);
-                usual->m_values[code] = value;
-                usual->m_tags[code] = tag;
-            }
-            if (code != 0 && usual->m_tags[code] == tag && sameText(usual->m_values[code], value)) {
+            if (const uint8_t code = usual->codeOf(f, value, tag)) {
                 codes[f] = code;
                 continue;
             }

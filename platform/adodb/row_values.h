@@ -99,6 +99,10 @@ public:
 
     private:
         friend class RowValues;
+        // The code of `value` (its tag `tag`) as field `field`'s usual value:
+        // taken as the field's usual value while there is room for one; 0
+        // when it is not the field's usual value.
+        uint8_t codeOf(size_t field, const Variant& value, uint64_t tag);
         std::array<Variant, kCodes> m_values; // the shared values, then the usual ones
         std::array<uint64_t, kCodes> m_tags{};
         size_t m_count = kSharedKinds;
