@@ -10,6 +10,7 @@
 #include "pelmora/outlook/outlook_side_merge.h"
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/plmadodb.h"
+#include "platform/outlook/filter.h"
 
 #include <QStringBuilder>
 
@@ -24,17 +25,35 @@ using namespace detail;
 
 namespace {
 
-// A filter term for a name. The store takes a quote inside a value as text
-// unless only blanks, or " and [", follow it; a name holding a double quote
-// is therefore quoted with apostrophes, and a name that holds both kinds of
-// quote is left out of the filter and compared by the caller instead.
-std::optional<QString> nameTerm(const char* property, const QString& name)
+// The names a look-up filters by. The store takes a quote inside a value as
+// text unless only blanks, or " and [", follow it; a name holding a double
+// quote is therefore quoted with apostrophes, and a name that holds both
+// kinds of quote is left out of the filter and compared by the caller
+// instead. The filter's terms are made as the store reads them from such a
+// text, without the text.
+bool quotable(const QString& name)
 {
-    const bool doubleQuote = name.contains(u'"');
-    if (doubleQuote && name.contains(u'\''))
-        return std::nullopt;
-    const QChar q = doubleQuote ? QLatin1Char('\'') : QLatin1Char('"');
-    return QLatin1String(property) % q % name % q;
+    return !(name.contains(u'"') && name.contains(u'\''));
+}
+
+// The terms of the filter by `last` and `first`: both names, else the one
+// that can be quoted (the last name, even empty, when the first can't be);
+// none when neither can.
+std::vector<outlook::FilterTerm> nameTerms(const QString& last, const QString& first)
+{
+    const bool firstOk = quotable(first);
+    const bool lastOk = quotable(last);
+    std::vector<outlook::FilterTerm> terms;
+    if (!first.isEmpty() && !last.isEmpty() && firstOk && lastOk) {
+        terms.reserve(2);
+        terms.push_back(outlook::nameEqualTerm(outlook::Prop::LastName, last));
+        terms.push_back(outlook::nameEqualTerm(outlook::Prop::FirstName, first));
+    } else if (!first.isEmpty() && firstOk && (last.isEmpty() || !lastOk)) {
+        terms.push_back(outlook::nameEqualTerm(outlook::Prop::FirstName, first));
+    } else if (lastOk) {
+        terms.push_back(outlook::nameEqualTerm(outlook::Prop::LastName, last));
+    }
+    return terms;
 }
 
 SnapshotStep& snapshotStep()
@@ -132,15 +151,7 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
         const auto tf = tableFields.in(table);
         const QString first = rowaccess::text(table, tf[0]);
         const QString last = rowaccess::text(table, tf[1]);
-        const auto firstTerm = nameTerm("[FirstName] =", first);
-        const auto lastTerm = nameTerm("[LastName] =", last);
-        QString filter;
-        if (!first.isEmpty() && !last.isEmpty() && firstTerm && lastTerm)
-            filter = *lastTerm % QLatin1String(" and ") % *firstTerm;
-        else if (!first.isEmpty() && firstTerm && (last.isEmpty() || !lastTerm))
-            filter = *firstTerm;
-        else if (lastTerm)
-            filter = *lastTerm + u' ';
+        std::vector<outlook::FilterTerm> filter = nameTerms(last, first);
         // Hits must carry the names asked for (a name left out of the filter).
         auto sameName = [](const QString& asked, const QString& held) {
             return asked.isEmpty() || asked == held || asked.compare(held, Qt::CaseInsensitive) == 0;
@@ -205,11 +216,11 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
             if (auto contact = snapshotContact(table); contact && !tested(contact->EntryID()))
                 consider(*contact, nullptr);
         };
-        if (filter.isEmpty() || table.isEOF() || table.isBOF()) {
+        if (filter.empty() || table.isEOF() || table.isBOF()) {
             // Without a filter every contact of the folder is a candidate.
             int32_t j = 0;
             auto next = [&]() -> com::ComPtr<outlook::ItemBase> {
-                if (!filter.isEmpty())
+                if (!filter.empty())
                     return j++ == 0 ? items->Find(filter) : items->FindNext();
                 return ++j <= items->Count() ? items->Item(j) : nullptr;
             };
@@ -229,7 +240,7 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
             // the hit tested before left it, as it would after testing them all.
             // Built in one go: the names, then the state the tests read.
             const QString context = last % u'\x1f' % first % u'\x1f' % stateContext(p);
-            LookupGroup& group = LookupGroup::take(filter, context, table, items);
+            LookupGroup& group = LookupGroup::take(std::move(filter), context, table, items);
             const adodb::BookmarkValue start = table.Bookmark();
             std::optional<adodb::BookmarkValue> leftOn;
             bool storeChanged = false;

@@ -62,6 +62,20 @@ bool LookupGroup::Entry::stands() const
 LookupGroup& LookupGroup::take(const QString& filter, const QString& context, const adodb::Recordset& table,
                                const com::ComPtr<outlook::ItemList>& items)
 {
+    return take(filter, context, table, items, [&] { return items->Find(filter); });
+}
+
+LookupGroup& LookupGroup::take(std::vector<outlook::FilterTerm> terms, const QString& context,
+                               const adodb::Recordset& table, const com::ComPtr<outlook::ItemList>& items)
+{
+    // The context alone keys the group: the terms are made only to be asked.
+    return take(QString(), context, table, items, [&] { return items->Find(std::move(terms)); });
+}
+
+template <class Find>
+LookupGroup& LookupGroup::take(const QString& filter, const QString& context, const adodb::Recordset& table,
+                               const com::ComPtr<outlook::ItemList>& items, Find&& find)
+{
     GroupCache& cache = groupCache();
     const int64_t stamp = items->ChangeStamp();
     const std::weak_ptr<const void> store = items->Store();
@@ -83,7 +97,7 @@ LookupGroup& LookupGroup::take(const QString& filter, const QString& context, co
     // that was (or none yet) is taken as it stands or read anew.
     if (group && group->m_stamp == stamp)
         return *group;
-    com::ComPtr<outlook::ItemBase> first = items->Find(filter);
+    com::ComPtr<outlook::ItemBase> first = find();
     auto fresh = std::make_unique<LookupGroup>();
     // The store changed since the group was read. When only this program's
     // own writes changed it, an entry they did not save is as it was, and

@@ -14,6 +14,7 @@
 // tested after it.
 
 #include "platform/adodb/recordset.h"
+#include "platform/outlook/filter.h"
 #include "platform/outlook/outlook.h"
 
 #include <QSet>
@@ -54,6 +55,10 @@ public:
     // the store, and did not save them). A kept group asks the store nothing.
     static LookupGroup& take(const QString& filter, const QString& context, const adodb::Recordset& table,
                              const com::ComPtr<outlook::ItemList>& items);
+    // The same for a filter given by its terms, which `context` must tell
+    // apart from those of every other look-up in the table.
+    static LookupGroup& take(std::vector<outlook::FilterTerm> terms, const QString& context,
+                             const adodb::Recordset& table, const com::ComPtr<outlook::ItemList>& items);
     // Forgets the kept group (the store changed under it, or a test run
     // ends).
     static void drop();
@@ -68,6 +73,10 @@ public:
     int64_t stamp() const { return m_stamp; }
 
 private:
+    // take, with `find` asking the store for the first entry.
+    template <class Find>
+    static LookupGroup& take(const QString& filter, const QString& context, const adodb::Recordset& table,
+                             const com::ComPtr<outlook::ItemList>& items, Find&& find);
     // Appends the entry of `item`, with the state carried over for it.
     void add(com::ComPtr<outlook::ItemBase> item);
 

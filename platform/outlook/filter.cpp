@@ -153,4 +153,9 @@ std::optional<std::vector<FilterTerm>> parseFilter(const QString& filter, QStrin
     }
 }
 
+FilterTerm nameEqualTerm(Prop prop, QStringView name)
+{
+    return FilterTerm{prop, FilterOp::Equal, detail::foldKey(name)};
+}
+
 } // namespace outlook

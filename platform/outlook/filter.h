@@ -29,4 +29,9 @@ struct FilterTerm {
 // The terms, or none with the reason in `error`.
 std::optional<std::vector<FilterTerm>> parseFilter(const QString& filter, QString* error = nullptr);
 
+// The term `[prop] = "name"` gives for a name property when the quotes hold
+// `name` whole (it holds no quote of the kind around it): the same term,
+// without a text to build and read.
+FilterTerm nameEqualTerm(Prop prop, QStringView name);
+
 } // namespace outlook

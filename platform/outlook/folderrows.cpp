@@ -21,19 +21,33 @@ std::optional<Date> startOf(const ItemRow& row)
     return v.isNull() ? std::nullopt : std::optional<Date>(v.toDouble());
 }
 
-bool meets(const FolderRow& r, const FilterTerm& t)
+// A term's text, read out of its value once for all the items it tests.
+const QString& termText(const FilterTerm& t, QString& held)
+{
+    if (t.value.metaType().id() == QMetaType::QString)
+        return *static_cast<const QString*>(t.value.constData());
+    held = t.value.toString();
+    return held;
+}
+
+// Whether the item meets the term; `text` is the term's text for a name term.
+bool meets(const FolderRow& r, const FilterTerm& t, const QString& text)
 {
     if (const int key = FolderRows::keyIndex(t.prop); key >= 0) {
-        const int order = compareStoredText(r.keys[static_cast<size_t>(key)], t.value.toString(), false);
+        const QString& held = r.keys[static_cast<size_t>(key)];
+        // Two texts the store orders alike are the same text.
+        if (t.op == FilterOp::Equal)
+            return held == text;
+        if (t.op == FilterOp::NotEqual)
+            return held != text;
+        const int order = compareStoredText(held, text, false);
         switch (t.op) {
-        case FilterOp::Equal: return order == 0;
-        case FilterOp::NotEqual: return order != 0;
         case FilterOp::Less: return order < 0;
         case FilterOp::LessEqual: return order <= 0;
         case FilterOp::Greater: return order > 0;
         case FilterOp::GreaterEqual: return order >= 0;
+        default: return false;
         }
-        return false;
     }
     // A date the store holds none for meets no term.
     const QVariant& v = r.row->values[static_cast<int>(t.prop)];
@@ -171,14 +185,23 @@ const FolderRow* FolderRows::find(int64_t id) const
     return it == m_rows.end() ? nullptr : &it->second;
 }
 
-std::vector<const FolderRow*> FolderRows::matches(const std::vector<FilterTerm>& terms, bool singlesOnly) const
+FolderRows::MatchList FolderRows::matches(const std::vector<FilterTerm>& terms, bool singlesOnly) const
 {
-    std::vector<const FolderRow*> out;
+    MatchList out;
+    // The terms' texts, read once (none for a date term).
+    QVarLengthArray<QString, 4> held(static_cast<qsizetype>(terms.size()));
+    QVarLengthArray<const QString*, 4> texts(static_cast<qsizetype>(terms.size()));
+    for (size_t i = 0; i < terms.size(); ++i)
+        texts[static_cast<qsizetype>(i)] = keyIndex(terms[i].prop) >= 0
+                                               ? &termText(terms[i], held[static_cast<qsizetype>(i)])
+                                               : &held[static_cast<qsizetype>(i)];
     const auto take = [&](const FolderRow& r) {
         if (singlesOnly && !r.row->single)
             return;
-        if (std::all_of(terms.begin(), terms.end(), [&](const FilterTerm& t) { return meets(r, t); }))
-            out.push_back(&r);
+        for (size_t i = 0; i < terms.size(); ++i)
+            if (!meets(r, terms[i], *texts[static_cast<qsizetype>(i)]))
+                return;
+        out.push_back(&r);
     };
     // The narrowest index a term gives: an equal name, else the span of
     // starts the Start terms leave.
@@ -186,7 +209,8 @@ std::vector<const FolderRow*> FolderRows::matches(const std::vector<FilterTerm>&
         const int key = keyIndex(t.prop);
         if (key < 0 || t.op != FilterOp::Equal)
             continue;
-        auto [from, to] = byKey(static_cast<size_t>(key)).equal_range(keyHash(t.value.toString()));
+        QString text;
+        auto [from, to] = byKey(static_cast<size_t>(key)).equal_range(keyHash(termText(t, text)));
         for (auto it = from; it != to; ++it)
             take(*it->second);
         return out;

@@ -8,6 +8,7 @@
 #include "platform/outlook/session_p.h"
 
 #include <QString>
+#include <QVarLengthArray>
 
 #include <array>
 #include <map>
@@ -44,7 +45,9 @@ public:
     // The items that match every term, in no particular order; with
     // `singlesOnly`, the items that are no series. Valid until the next put
     // or remove.
-    std::vector<const FolderRow*> matches(const std::vector<FilterTerm>& terms, bool singlesOnly) const;
+    // Held in place up to a few items: a look-up mostly finds one.
+    using MatchList = QVarLengthArray<const FolderRow*, 8>;
+    MatchList matches(const std::vector<FilterTerm>& terms, bool singlesOnly) const;
 
     // The index of a key property in FolderRow::keys, or -1.
     static int keyIndex(Prop p);

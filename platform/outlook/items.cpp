@@ -4,6 +4,8 @@
 #include "platform/outlook/recurrence.h"
 #include "platform/outlook/session_p.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <queue>
 
@@ -226,10 +228,19 @@ void ItemList::setIncludeRecurrences(bool on)
 void ItemList::Sort(const QString& property, int32_t descending)
 {
     m_session->check("Sort");
-    QStringView name = QStringView(property).trimmed();
-    if (name.startsWith(u'[') && name.endsWith(u']'))
-        name = name.mid(1, name.size() - 2).trimmed();
-    const auto prop = propByName(name);
+    // The property last asked for, kept: a walk sorts list after list by one.
+    struct Asked {
+        QString text;
+        std::optional<Prop> prop;
+    };
+    thread_local Asked last;
+    if (last.text.isNull() || last.text != property) {
+        QStringView name = QStringView(property).trimmed();
+        if (name.startsWith(u'[') && name.endsWith(u']'))
+            name = name.mid(1, name.size() - 2).trimmed();
+        last = {property, propByName(name)};
+    }
+    const std::optional<Prop> prop = last.prop;
     if (!prop)
         com::raise(com::E_INVALIDARG, detail::kErrorSource);
     m_sortProp = *prop;
@@ -312,8 +323,19 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
         com::SetErrorInfo(com::ErrorInfo{error, detail::kErrorSource});
         com::raise(com::E_INVALIDARG, detail::kErrorSource);
     }
+    return findTerms(std::move(*terms));
+}
+
+com::ComPtr<ItemBase> ItemList::Find(std::vector<FilterTerm> terms)
+{
+    m_session->check("Find");
+    return findTerms(std::move(terms));
+}
+
+com::ComPtr<ItemBase> ItemList::findTerms(std::vector<FilterTerm> terms)
+{
     auto state = std::make_unique<detail::FindState>();
-    state->terms = std::move(*terms);
+    state->terms = std::move(terms);
     const std::vector<FilterTerm>& asked = state->terms;
     const bool expand = m_includeRecurrences && (m_sortProp == Prop::Start || m_sortProp == Prop::EntryID)
                         && m_session->folderInfo(m_folderId).itemType == olAppointmentItem;
@@ -326,7 +348,16 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
     const int64_t stamp = m_session->checkedStamp();
     const bool known = found.answers(m_session, stamp, m_folderId, asked, order, m_descending, expand);
     if (!known) {
-        found = FoundMatches{m_session, stamp, m_folderId, asked, order, m_descending, expand, {}, {}};
+        // Field by field: the kept lists' room serves again.
+        found.session = m_session;
+        found.stamp = stamp;
+        found.folder = m_folderId;
+        found.terms = asked;
+        found.order = order;
+        found.descending = m_descending;
+        found.expand = expand;
+        found.plain.reset();
+        found.seriesIds.clear();
         // Items that are not series (or every item when series are not
         // expanded), from the folder as read.
         const detail::FolderRows& rows = m_session->folderRows(m_folderId);
@@ -334,8 +365,10 @@ com::ComPtr<ItemBase> ItemList::Find(const QString& filter)
             const detail::FolderRow* row;
             std::optional<Date> start;
         };
-        std::vector<Match> matches;
-        for (const detail::FolderRow* row : rows.matches(asked, expand)) {
+        const detail::FolderRows::MatchList listed = rows.matches(asked, expand);
+        QVarLengthArray<Match, 8> matches;
+        matches.reserve(listed.size());
+        for (const detail::FolderRow* row : listed) {
             const QVariant& start = row->row->values[static_cast<int>(Prop::Start)];
             matches.push_back({row, start.isNull() ? std::nullopt : std::optional<Date>(start.toDouble())});
         }

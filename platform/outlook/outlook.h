@@ -145,6 +145,7 @@ class NameSpace;
 class MAPIFolder;
 class FolderList;
 class ItemList;
+struct FilterTerm;
 class ItemBase;
 class RecurrencePattern;
 
@@ -224,6 +225,8 @@ public:
     void Sort(const QString& property, int32_t descending = 0);
     // The first match of the filter in sort order, nullptr when none.
     com::ComPtr<ItemBase> Find(const QString& filter);
+    // Find with the terms of a filter as parseFilter gives them.
+    com::ComPtr<ItemBase> Find(std::vector<FilterTerm> terms);
     // The next match of the last Find, nullptr at the end (and after it).
     com::ComPtr<ItemBase> FindNext();
     // The store's change stamp as the last call saw it: the items a Find gave
@@ -253,6 +256,7 @@ public:
 
 private:
     void loadIds();
+    com::ComPtr<ItemBase> findTerms(std::vector<FilterTerm> terms);
 
     std::shared_ptr<detail::Session> m_session;
     int64_t m_folderId;

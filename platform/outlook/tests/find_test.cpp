@@ -3,6 +3,7 @@
 
 #include "platform/errors/vberror.h"
 #include "platform/locale/testing/profiles.h"
+#include "platform/outlook/filter.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/store.h"
 #include "platform/outlook/tests/dates.h"
@@ -118,6 +119,65 @@ TEST_F(FindTest, SortAndFindContacts)
         EXPECT_EQ(contacts->FindNext(), nullptr); // stays at the end
     }
     EXPECT_THROW(contacts->Find(QStringLiteral("[LastName] = Meyer")), vb::Error);
+}
+
+// A look-up by names hands Find the terms its filter text would give: both
+// find the same items in the same order. Names are compared as the store
+// orders them by every operator.
+TEST_F(FindTest, NameTermsFindWhatTheirFilterTextFinds)
+{
+    contact(QStringLiteral("Zander"), QStringLiteral("Anna"), QStringLiteral("Zander, Anna"));
+    contact(QStringLiteral("ärger"), QStringLiteral("Bo"), QStringLiteral("Ärger, Bo"));
+    contact(QStringLiteral("Meyer"), QStringLiteral("Carl"), QStringLiteral("A Meyer"));
+    contact(QStringLiteral("MEYER"), QStringLiteral("Dora"), QStringLiteral("B Meyer"));
+    contact(QStringLiteral("O\"Neil"), QStringLiteral("Sean"), QStringLiteral("O\"Neil, Sean"));
+    contact(QStringLiteral("A\" and [FirstName] =\"x"), QStringLiteral("Ed"), QStringLiteral("C"));
+    contact(QStringLiteral(""), QStringLiteral("Fay"), QStringLiteral("D"));
+    contacts->Sort(QStringLiteral("[FileAs]"));
+
+    struct Case {
+        const char* name;
+        const char* filter;
+        std::vector<std::pair<Prop, const char*>> names; // the terms as a look-up makes them
+        QStringList firstNames;
+    };
+    const std::vector<Case> cases = {
+        {"two names, any case", "[LastName] =\"meyer\" and [FirstName] =\"DORA\"",
+         {{Prop::LastName, "meyer"}, {Prop::FirstName, "DORA"}}, {"Dora"}},
+        {"one name, in sort order", "[LastName] =\"Meyer\" ", {{Prop::LastName, "Meyer"}}, {"Carl", "Dora"}},
+        {"non-ASCII case", "[LastName] =\"ÄRGER\"", {{Prop::LastName, "ÄRGER"}}, {"Bo"}},
+        {"double quote, quoted with apostrophes", "[LastName] ='O\"Neil' and [FirstName] ='Sean'",
+         {{Prop::LastName, "O\"Neil"}, {Prop::FirstName, "Sean"}}, {"Sean"}},
+        {"filter words inside a name", "[LastName] ='A\" and [FirstName] =\"x'",
+         {{Prop::LastName, "A\" and [FirstName] =\"x"}}, {"Ed"}},
+        {"empty last name", "[LastName] =\"\" ", {{Prop::LastName, ""}}, {"Fay"}},
+        {"first name only", "[FirstName] =\"anna\"", {{Prop::FirstName, "anna"}}, {"Anna"}},
+        {"nothing", "[LastName] =\"Nobody\"", {{Prop::LastName, "Nobody"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FilterTerm> terms;
+        for (const auto& [prop, name] : c.names)
+            terms.push_back(nameEqualTerm(prop, QString::fromUtf8(name)));
+        EXPECT_EQ(parseFilter(QString::fromUtf8(c.filter)), terms);
+        EXPECT_EQ(found(contacts, QString::fromUtf8(c.filter), Prop::FirstName), c.firstNames);
+        QStringList byTerms;
+        for (auto item = contacts->Find(terms); item; item = contacts->FindNext())
+            byTerms << item->get(Prop::FirstName).toString();
+        EXPECT_EQ(byTerms, c.firstNames);
+    }
+
+    // The other operators on names, by the folded names' UTF-8 order.
+    const std::vector<std::pair<const char*, QStringList>> ordered = {
+        {"[LastName] <> \"MEYER\"", {"Ed", "Fay", "Sean", "Anna", "Bo"}},
+        {"[LastName] < \"n\"", {"Carl", "Dora", "Ed", "Fay"}},
+        {"[LastName] <= \"meyer\" and [LastName] > \"a\"", {"Carl", "Dora", "Ed"}},
+        {"[LastName] >= \"o\"", {"Sean", "Anna", "Bo"}},
+    };
+    for (const auto& [filter, firstNames] : ordered) {
+        SCOPED_TRACE(filter);
+        EXPECT_EQ(found(contacts, QString::fromUtf8(filter), Prop::FirstName), firstNames);
+    }
 }
 
 TEST_F(FindTest, OccurrencesOfSeriesWithinTheWindow)
