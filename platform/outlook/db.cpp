@@ -19,6 +19,10 @@
 #include <thread>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace outlook::detail {
 
 namespace {
@@ -63,6 +67,36 @@ QString systemReason(int error)
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }
+}
+
+// A stored text as a QString. Most texts of the store are ASCII: their
+// bytes are widened as they are copied, without a decoder; any other text
+// goes through QString::fromUtf8. An empty text is left to fromUtf8 too, so
+// that it keeps the shape a read gives it.
+QString storedText(const char* text, int bytes)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    if (bytes <= 0)
+        return QString::fromUtf8(text, bytes);
+    QString out(bytes, Qt::Uninitialized);
+    auto* to = reinterpret_cast<char16_t*>(out.data());
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(chunk) != 0)
+            return QString::fromUtf8(text, bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(chunk, zero));
+    }
+#endif
+    for (; i < bytes; ++i) {
+        if (in[i] >= 0x80)
+            return QString::fromUtf8(text, bytes);
+        to[i] = in[i];
+    }
+    return out;
 }
 
 } // namespace
@@ -184,7 +218,7 @@ bool Statement::isNull(int col) const { return sqlite3_column_type(m_stmt, col) 
 QString Statement::text(int col) const
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
-    return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col)) : QString();
+    return p ? storedText(p, sqlite3_column_bytes(m_stmt, col)) : QString();
 }
 
 QVariant Statement::value(int col, PropKind kind) const
@@ -195,7 +229,7 @@ QVariant Statement::value(int col, PropKind kind) const
     switch (kind) {
     case PropKind::Text: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+        return p ? storedText(p, sqlite3_value_bytes(v)) : QString();
     }
     case PropKind::Date:
         return sqlite3_value_double(v);
@@ -218,7 +252,7 @@ Statement::Read Statement::readValue(int col, PropKind kind, QVariant* out) cons
         const int bytes = sqlite3_value_bytes(v);
         if (bytes == 0)
             return Read::Empty;
-        *out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), bytes);
+        *out = storedText(reinterpret_cast<const char*>(sqlite3_value_text(v)), bytes);
         return Read::Held;
     }
     case PropKind::Date: {

@@ -274,4 +274,64 @@ TEST_F(ModelTest, FindMatchesFollowTheStore)
     EXPECT_EQ(firstNames(items->FindNext()), (QStringList{"d"}));
 }
 
+
+// Texts come back from the store as they were saved, whatever their length
+// and wherever a character beyond ASCII stands in them: through a folder's
+// list and through a look-up by id, also after the store was reopened.
+TEST_F(ModelTest, TextsReadBackAsSaved)
+{
+    const QString ascii16 = QStringLiteral("0123456789abcdef");
+    const QStringList texts = {
+        QStringLiteral("A"),
+        QStringLiteral("Meyer"),
+        ascii16.left(15),
+        ascii16,
+        ascii16 + QStringLiteral("g"),
+        ascii16 + ascii16,
+        ascii16 + ascii16 + QStringLiteral("+49 30 1234567 ~"),
+        QStringLiteral("Ørsted"),                                 // in the first block of sixteen
+        ascii16 + QStringLiteral("Müller"),                       // in the second block
+        ascii16 + QStringLiteral("0123456789abcdé"),              // the last of the second block
+        ascii16 + ascii16 + QStringLiteral("é"),                  // after two whole blocks
+        QStringLiteral("Ω") + ascii16 + ascii16,                  // first, before whole blocks
+        QStringLiteral("Stra\u00dfe 1, \u65e5\u672c \U0001F600 end"), // two, three and four bytes
+    };
+    QStringList ids;
+    {
+        auto ns = open();
+        for (const QString& text : texts) {
+            auto c = ns->GetDefaultFolder(olFolderContacts)->Items()->Add();
+            c->set(Prop::LastName, text);
+            c->set(Prop::FirstName, text.toUpper());
+            c->set(Prop::HomeAddressStreet, text);
+            c->Save();
+            ids << c->EntryID();
+        }
+    }
+    auto ns = open();
+    auto items = ns->GetDefaultFolder(olFolderContacts)->Items();
+    ASSERT_EQ(items->Count(), texts.size());
+    QStringList listed;
+    for (int i = 1; i <= items->Count(); ++i) {
+        auto item = items->Item(i);
+        const QString last = item->get(Prop::LastName).toString();
+        EXPECT_EQ(item->get(Prop::FirstName).toString(), last.toUpper());
+        EXPECT_EQ(item->get(Prop::HomeAddressStreet).toString(), last);
+        listed << last;
+    }
+    QStringList expected = texts;
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        auto item = ns->GetItemFromID(ids[i]);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->get(Prop::LastName).toString(), texts[i]) << i;
+        EXPECT_EQ(item->get(Prop::FirstName).toString(), texts[i].toUpper()) << i;
+    }
+    // A name is found by its text, also past its first block.
+    EXPECT_TRUE(items->Find(QStringLiteral("[LastName] = \"%1\"").arg(texts[9])));
+    EXPECT_TRUE(items->Find(QStringLiteral("[LastName] = \"%1\"").arg(texts[6])));
+}
+
 } // namespace
