@@ -73,6 +73,17 @@ SnapshotText snapshotText(const QByteArray& bytes)
 
 namespace {
 
+// Appends the field's text as the snapshot holds it; a text value is read in
+// place, without a copy.
+void appendSnapshotField(QString& line, const Recordset& table, int ordinal)
+{
+    const vb::Variant& v = rowaccess::detail::peek(table, ordinal);
+    if (v.isText())
+        appendSnapshotText(line, v.stringValue());
+    else if (!v.isNull() && !v.isEmpty())
+        appendSnapshotText(line, v.toString());
+}
+
 // Hands the snapshot line of every row whose Mobile is True, in table order,
 // to `take`, then the lines of the pairs a sync left as they were because it
 // could not read their phone card, and returns the table to its row.
@@ -94,7 +105,7 @@ void eachSnapshotLine(Recordset& table, const std::function<void(const QString& 
                 if (isFlag(i))
                     line += rowaccess::flag(table, ordinal) ? u'1' : u'0';
                 else
-                    appendSnapshotText(line, rowaccess::text(table, ordinal));
+                    appendSnapshotField(line, table, ordinal);
             }
             line += QStringLiteral("\r\n");
             take(line);

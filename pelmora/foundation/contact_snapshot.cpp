@@ -41,10 +41,16 @@ QString unescaped(const QString& field)
 void appendSnapshotText(QString& out, const QString& value)
 {
     // The plain characters between two escaped ones go in as one run.
+    const char16_t* const chars = reinterpret_cast<const char16_t*>(value.constData());
     qsizetype from = 0;
     for (qsizetype i = 0; i < value.size(); ++i) {
+        // Each escaped character is a backslash or a control character below
+        // the carriage return: any other is passed over at once.
+        const char16_t c = chars[i];
+        if (c > u'\r' && c != u'\\')
+            continue;
         QLatin1StringView escaped;
-        switch (value[i].unicode()) {
+        switch (c) {
         case u'\\': escaped = QLatin1StringView("\\\\"); break;
         case u'\t': escaped = QLatin1StringView("\\t"); break;
         case u'\r': escaped = QLatin1StringView("\\r"); break;

@@ -65,6 +65,22 @@ bool givesFormattedName(QStringView text)
     return false;
 }
 
+// Why a card read into `work` from `text` makes no contact; empty when it
+// makes one.
+QString contentRefusal(const adodb::Recordset& work, QStringView text)
+{
+    // A card that gives neither a name nor a number is no contact: it stays
+    // on the phone as it is, and no nameless contact is made.
+    if (!namesAContact(work))
+        return QStringLiteral("The card gives neither a name nor a phone number: no contact is made of it.");
+    // A card named only by its formatted name would come without it: it
+    // stays on the phone as it is, named in the log.
+    if (!hasName(work) && givesFormattedName(text))
+        return QStringLiteral("The card gives its name only as a formatted name (FN), which the contacts do not "
+                              "take: no contact is made of it. Give it a name (N).");
+    return {};
+}
+
 } // namespace
 
 void emptyWork(adodb::Recordset& work)
@@ -184,10 +200,17 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
             holdStoreContact(name);
             p.MobileContactCount = vb::checked16(p.MobileContactCount + 1);
         };
-        if (const QString why = nameRefusal(name); !why.isEmpty()) {
+        // Refuses the card by its file, telling `why`, and passes over it;
+        // false when the read ends here.
+        const auto refuse = [&](const QString& why) {
             if (!refuseEntry(folder, name, why, skipRejected))
-                break;
+                return false;
             passOver();
+            return true;
+        };
+        if (const QString why = nameRefusal(name); !why.isEmpty()) {
+            if (!refuse(why))
+                break;
             continue;
         }
         // A card another program took away since the listing, or one that
@@ -213,26 +236,9 @@ int16_t readContactFiles(bool skipRejected, bool& lastAnswer)
             passOver();
             continue;
         }
-        // A card that gives neither a name nor a number is no contact: it
-        // stays on the phone as it is, and no nameless contact is made.
-        if (!namesAContact(work)) {
-            if (!refuseEntry(folder, name,
-                             QStringLiteral("The card gives neither a name nor a phone number: no contact is "
-                                            "made of it."),
-                             skipRejected))
+        if (const QString why = contentRefusal(work, text); !why.isEmpty()) {
+            if (!refuse(why))
                 break;
-            passOver();
-            continue;
-        }
-        // A card named only by its formatted name would come without it: it
-        // stays on the phone as it is, named in the log.
-        if (!hasName(work) && givesFormattedName(text)) {
-            if (!refuseEntry(folder, name,
-                             QStringLiteral("The card gives its name only as a formatted name (FN), which the "
-                                            "contacts do not take: no contact is made of it. Give it a name (N)."),
-                             skipRejected))
-                break;
-            passOver();
             continue;
         }
         setContactFile(work, folder, name);

@@ -210,8 +210,9 @@ HeldNameRules heldNameRules(const QString& name, const QString& key)
         if (!sameIgnoringCase(key, name))
             rules.add(key, false);
         if (!key.isEmpty()) {
-            QString padded = key;
-            padded.resize(cut, u' ');
+            // Made at its full length at once: the key is shorter than the cut.
+            QString padded(cut, u' ');
+            std::copy(key.cbegin(), key.cend(), padded.begin());
             rules.add(padded, true);
         }
     }
