@@ -133,6 +133,17 @@ const FolderRows::KeyIndex& FolderRows::byKey(size_t key) const
     return *index;
 }
 
+const FolderRows::StartIndex& FolderRows::byStart() const
+{
+    if (!m_byStart) {
+        m_byStart.emplace();
+        for (const auto& [id, row] : m_rows)
+            if (const auto start = startOf(*row.row))
+                m_byStart->emplace(*start, &row);
+    }
+    return *m_byStart;
+}
+
 void FolderRows::unindex(const FolderRow& row)
 {
     for (size_t k = 0; k < row.keys.size(); ++k) {
@@ -146,11 +157,13 @@ void FolderRows::unindex(const FolderRow& row)
                 break;
             }
     }
+    if (!m_byStart)
+        return;
     if (const auto start = startOf(*row.row)) {
-        auto [from, to] = m_byStart.equal_range(*start);
+        auto [from, to] = m_byStart->equal_range(*start);
         for (auto it = from; it != to; ++it)
             if (it->second == &row) {
-                m_byStart.erase(it);
+                m_byStart->erase(it);
                 break;
             }
     }
@@ -165,8 +178,9 @@ void FolderRows::put(FolderRow row)
     for (size_t k = 0; k < held.keys.size(); ++k)
         if (m_byKey[k])
             m_byKey[k]->emplace(keyHash(held.keys[k]), &held);
-    if (const auto start = startOf(*held.row))
-        m_byStart.emplace(*start, &held);
+    if (m_byStart)
+        if (const auto start = startOf(*held.row))
+            m_byStart->emplace(*start, &held);
 }
 
 void FolderRows::remove(int64_t id)
@@ -228,7 +242,8 @@ FolderRows::MatchList FolderRows::matches(const std::vector<FilterTerm>& terms, 
         bounded = true;
     }
     if (bounded) {
-        for (auto it = m_byStart.lower_bound(lo); it != m_byStart.end() && it->first <= hi; ++it)
+        const StartIndex& starts = byStart();
+        for (auto it = starts.lower_bound(lo); it != starts.end() && it->first <= hi; ++it)
             take(*it->second);
         return out;
     }

@@ -66,9 +66,14 @@ private:
     using KeyIndex = std::unordered_multimap<size_t, const FolderRow*>;
     mutable std::array<std::optional<KeyIndex>, 3> m_byKey;
     // The items by their start (none for a start the store holds no date for).
-    std::multimap<Date, const FolderRow*> m_byStart;
+    // Made at the first look-up by start and kept up to date from then on: a
+    // folder of contacts is never searched by start, and all its items would
+    // share one start.
+    using StartIndex = std::multimap<Date, const FolderRow*>;
+    mutable std::optional<StartIndex> m_byStart;
 
     const KeyIndex& byKey(size_t key) const;
+    const StartIndex& byStart() const;
     void unindex(const FolderRow& row);
 };
 
