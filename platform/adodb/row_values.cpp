@@ -73,16 +73,57 @@ RowValues::Usual::Usual(size_t fields) : m_byField(fields, 0)
     std::copy(s_sharedValues.begin(), s_sharedValues.end(), m_values.begin());
 }
 
-uint8_t RowValues::Usual::codeOf(size_t field, const Variant& value, uint64_t tag)
+uint8_t RowValues::Usual::claim(size_t field, const Variant& value, uint64_t tag)
 {
-    uint8_t& code = m_byField[field];
-    if (code == 0 && m_count < kCodes) {
-        code = uint8_t(m_count++);
-        m_values[code] = value;
-        m_tags[code] = tag;
-    }
-    return code != 0 && m_tags[code] == tag && sameText(m_values[code], value) ? code : 0;
+    if (m_count == kCodes)
+        return 0;
+    const uint8_t code = uint8_t(m_count++);
+    m_byField[field] = code;
+    m_values[code] = value;
+    m_tags[code] = tag;
+    return code;
 }
+
+// Inline: it runs for most fields of every row kept; only a field's first
+// value goes out to claim.
+inline uint8_t RowValues::Usual::codeOf(size_t field, const Variant& value, uint64_t tag)
+{
+    const uint8_t code = m_byField[field];
+    if (code == 0)
+        return claim(field, value, tag);
+    return m_tags[code] == tag && sameText(m_values[code], value) ? code : 0;
+}
+
+namespace {
+
+// The values a row holds of its own, each once, with their words; `seen`
+// has a bit for each word held, so that a value new to the row (the most)
+// is mostly known as such without a search.
+template <class V, size_t N>
+struct HeldValues {
+    std::array<V*, N> values;
+    std::array<uint64_t, N> tags;
+    size_t count = 0;
+    uint64_t seen = 0;
+
+    // The place of the value the same as `value` (its word `tag`); `value`
+    // is held next when none is.
+    size_t place(V& value, uint64_t tag)
+    {
+        const uint64_t bit = uint64_t(1) << (tag >> 58);
+        if (seen & bit) {
+            for (size_t same = 0; same < count; ++same)
+                if (tags[same] == tag && sameText(*values[same], value))
+                    return same;
+        }
+        seen |= bit;
+        tags[count] = tag;
+        values[count] = &value;
+        return count++;
+    }
+};
+
+} // namespace
 
 void RowValues::keep(std::vector<Variant>& full, Usual* usual)
 {
@@ -103,11 +144,9 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual)
     // One pass gives each field its code; the held values are moved after
     // it, once their block has its size.
     std::array<uint8_t, kMaxFields> codes;
-    std::array<uint8_t, kMaxFields> heldFields;
-    std::array<uint64_t, kMaxFields> heldTags;
-    size_t held = 0;
+    HeldValues<Variant, kMaxFields> held;
     for (size_t f = 0; f < size; ++f) {
-        const Variant& value = full[f];
+        Variant& value = full[f];
         if (const int kind = sharedKind(value); kind >= 0) {
             codes[f] = uint8_t(kind);
             continue;
@@ -119,20 +158,13 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual)
                 continue;
             }
         }
-        size_t same = 0;
-        while (same < held && (heldTags[same] != tag || !sameText(full[heldFields[same]], value)))
-            ++same;
-        if (same == held) {
-            heldTags[held] = tag;
-            heldFields[held++] = uint8_t(f);
-        }
-        codes[f] = uint8_t(kHeld | same);
+        codes[f] = uint8_t(kHeld | held.place(value, tag));
     }
-    reserveBlock(size, held);
+    reserveBlock(size, held.count);
     Variant* values = m_block->values();
-    for (size_t i = 0; i < held; ++i)
-        new (values + i) Variant(std::move(full[heldFields[i]]));
-    m_block->held = uint16_t(held);
+    for (size_t i = 0; i < held.count; ++i)
+        new (values + i) Variant(std::move(*held.values[i]));
+    m_block->held = uint16_t(held.count);
     m_block->byCode = usual ? usual->m_values.data() : s_sharedValues.data();
     std::copy_n(codes.begin(), size, m_block->codes());
 }
@@ -176,9 +208,7 @@ void RowValues::copyFrom(const RowValues& other, Usual* usual)
     const uint8_t* fromCodes = from->codes();
     const size_t fromHeld = from->held;
     std::array<uint8_t, kMaxFields> codes;
-    std::array<const Variant*, kMaxFields> extra;
-    std::array<uint64_t, kMaxFields> extraTags;
-    size_t extras = 0;
+    HeldValues<const Variant, kMaxFields> extra;
     for (size_t f = 0; f < size; ++f) {
         const uint8_t fromCode = fromCodes[f];
         if ((fromCode & kHeld) || fromCode < kSharedKinds) {
@@ -193,23 +223,16 @@ void RowValues::copyFrom(const RowValues& other, Usual* usual)
                 continue;
             }
         }
-        size_t same = 0;
-        while (same < extras && (extraTags[same] != tag || !sameText(*extra[same], value)))
-            ++same;
-        if (same == extras) {
-            extraTags[extras] = tag;
-            extra[extras++] = &value;
-        }
-        codes[f] = uint8_t(kHeld | (fromHeld + same));
+        codes[f] = uint8_t(kHeld | (fromHeld + extra.place(value, tag)));
     }
-    const size_t held = fromHeld + extras;
+    const size_t held = fromHeld + extra.count;
     reserveBlock(size, held);
     Variant* values = m_block->values();
     const Variant* fromValues = from->values();
     for (size_t i = 0; i < fromHeld; ++i)
         new (values + i) Variant(fromValues[i]);
-    for (size_t i = 0; i < extras; ++i)
-        new (values + fromHeld + i) Variant(*extra[i]);
+    for (size_t i = 0; i < extra.count; ++i)
+        new (values + fromHeld + i) Variant(*extra.values[i]);
     m_block->held = uint16_t(held);
     m_block->byCode = usual ? usual->m_values.data() : s_sharedValues.data();
     std::copy_n(codes.begin(), size, m_block->codes());

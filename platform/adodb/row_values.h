@@ -103,6 +103,9 @@ public:
         // taken as the field's usual value while there is room for one; 0
         // when it is not the field's usual value.
         uint8_t codeOf(size_t field, const Variant& value, uint64_t tag);
+        // `value` as the usual value of field `field`, which has none yet:
+        // its code, or 0 once there is no room.
+        uint8_t claim(size_t field, const Variant& value, uint64_t tag);
         std::array<Variant, kCodes> m_values; // the shared values, then the usual ones
         std::array<uint64_t, kCodes> m_tags{};
         size_t m_count = kSharedKinds;

@@ -926,3 +926,56 @@ TEST(RecordsetValuesTest, EachFieldReadsWhatItWasGivenWhateverTheOthersHold)
         }
     }
 }
+
+// A row of many values of its own, some of them twice, more than a row keeps
+// apart by a quick look: each field reads its own, in the table and in a copy.
+TEST(RecordsetValuesTest, ARowOfManyValuesOfItsOwnReadsEachBack)
+{
+    constexpr int kFields = 120;
+    constexpr int kApart = 60; // field f and f + kApart hold the same value
+    const int types[] = {adInteger, adDouble, adBSTR};
+    Recordset rs;
+    Recordset copy;
+    for (int f = 0; f < kFields; ++f) {
+        rs.Fields().Append(QStringLiteral("F%1").arg(f), types[f % 3]);
+        copy.Fields().Append(QStringLiteral("F%1").arg(f), types[f % 3]);
+    }
+    rs.Open();
+    copy.Open();
+    const auto valueOf = [&](int row, int f) {
+        const int n = 2 + (f % kApart) * 7 + row * 1000;
+        switch (types[f % 3]) {
+        case adInteger: return Variant(int32_t(n));
+        case adDouble: return Variant(n + 0.5);
+        default: return Variant(QString(QStringLiteral("t")).repeated(1 + n % 13) + QString::number(n));
+        }
+    };
+    const auto expectRow = [&](Recordset& table, int row, const char* where) {
+        for (int f = 0; f < kFields; ++f)
+            ASSERT_EQ(table.Fields(f).Value(), valueOf(row, f)) << where << " row " << row << " field " << f;
+    };
+    std::vector<int> ordinals(kFields);
+    std::vector<Variant> values;
+    for (int row = 0; row < 3; ++row) {
+        values.clear();
+        for (int f = 0; f < kFields; ++f) {
+            ordinals[size_t(f)] = f;
+            values.push_back(valueOf(row, f));
+        }
+        rs.AddNew();
+        rs.setValues(ordinals.data(), values.data(), values.size());
+        rs.Update();
+        expectRow(rs, row, "kept");
+        copy.AddNew();
+        copy.copyValuesFrom(rs, kFields);
+        copy.Update();
+        expectRow(copy, row, "copied");
+    }
+    // An edit of a committed row keeps the fields it did not write.
+    rs.MoveFirst();
+    for (int f = 0; f < kFields; f += 7)
+        rs.Fields(f).setValue(valueOf(5, f));
+    rs.Update();
+    for (int f = 0; f < kFields; ++f)
+        ASSERT_EQ(rs.Fields(f).Value(), valueOf(f % 7 == 0 ? 5 : 0, f)) << "edited field " << f;
+}
