@@ -36,12 +36,22 @@ void ReadCalendarPairs()
         if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
             return;
         // One line per place: its index, a TAB, the store appointment's id.
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.trimmed().split('\t');
-            bool ok = false;
-            const int32_t index = fields.size() == 2 ? fields[0].toInt(&ok) : -1;
-            if (ok && index >= 0 && !fields[1].isEmpty())
-                p.CalendarPairs.insert(index, QString::fromUtf8(fields[1]));
+        // The lines are read where they stand in the file's bytes.
+        const QByteArray bytes = file.readAll();
+        for (QByteArrayView rest(bytes);;) {
+            const qsizetype end = rest.indexOf('\n');
+            const QByteArrayView line = (end < 0 ? rest : rest.first(end)).trimmed();
+            const qsizetype tab = line.indexOf('\t');
+            if (tab >= 0 && line.lastIndexOf('\t') == tab) {
+                bool ok = false;
+                const int32_t index = QByteArray::fromRawData(line.data(), tab).toInt(&ok);
+                const QByteArrayView id = line.sliced(tab + 1);
+                if (ok && index >= 0 && !id.isEmpty())
+                    p.CalendarPairs.insert(index, QString::fromUtf8(id));
+            }
+            if (end < 0)
+                break;
+            rest = rest.sliced(end + 1);
         }
     });
 }

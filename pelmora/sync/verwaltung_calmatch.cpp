@@ -180,6 +180,7 @@ void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<
     const QString callKey = detail::caseKey(call ? Allgemein::vcalHeldText(text, Allgemein::Phonecall_Len(text))
                                                  : heldAsCall(text, held));
     const QString anyKey = call ? QString() : text.size() <= 32 ? callKey : detail::caseKey(held);
+    keys->reserve(keys->size() + 6); // at most three keys for each of the two fields
     for (const auto& [field, tag] : {std::pair{kStartAsText, 'S'}, std::pair{kPatternStart, 'P'}}) {
         const vb::Variant& v = *values[field];
         // As the field's index keys it: rows without a value are not found.
@@ -196,9 +197,22 @@ void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<
 
 // The keys of the rows that may be counterparts of `r` among those whose
 // field (tag) holds `value`.
+// The value folded as the keys hold it; the candidates of one look-up all
+// seek the same start, so the last value's fold is kept.
+const QString& foldedValue(const QString& value)
+{
+    thread_local QString last;
+    thread_local QString folded = adodb::foldCase(last);
+    if (value != last) {
+        folded = adodb::foldCase(value);
+        last = value;
+    }
+    return folded;
+}
+
 std::vector<QString> soughtKeys(char tag, const QString& value, const SoughtText& r)
 {
-    const QString folded = adodb::foldCase(value);
+    const QString& folded = foldedValue(value);
     std::vector<QString> keys;
     keys.reserve(3);
     // A text no longer than the cut is held alike as a phone call's.

@@ -66,7 +66,7 @@ void appendSystemPicture(TextBuffer& out, const QString& picture, Date value)
     const SystemPicture& parts = cache.get(picture, compileSystemPicture);
     const locale::Profile& p = locale::userProfile();
     const Parts dayAndTime = split(value);
-    const QDate date = toQDate(value);
+    const CivilDate date = civilDate(dayAndTime.days);
     const int hour = dayAndTime.seconds / 3600;
     const int minute = (dayAndTime.seconds / 60) % 60;
     const int second = dayAndTime.seconds % 60;
@@ -77,26 +77,26 @@ void appendSystemPicture(TextBuffer& out, const QString& picture, Date value)
         case 0: out.append(part.literal); break;
         case u'd':
             if (run <= 2)
-                appendPadded(out, date.day(), n);
+                appendPadded(out, date.day, n);
             else if (run == 3)
-                out.append(p.abbrevDayNames.value(date.dayOfWeek() - 1));
+                out.append(p.abbrevDayNames.value(toQDate(value).dayOfWeek() - 1));
             else
-                out.append(LocaleNames::longDay(p.qlocale, date.dayOfWeek()));
+                out.append(LocaleNames::longDay(p.qlocale, toQDate(value).dayOfWeek()));
             break;
         case u'M':
             if (run <= 2)
-                appendPadded(out, date.month(), n);
+                appendPadded(out, date.month, n);
             else
-                out.append(LocaleNames::month(p.qlocale, date.month(),
+                out.append(LocaleNames::month(p.qlocale, date.month,
                                               run == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
             break;
         case u'y':
             if (run == 1)
-                appendPadded(out, date.year() % 100, 1);
+                appendPadded(out, date.year % 100, 1);
             else if (run == 2)
-                appendPadded(out, date.year() % 100, 2);
+                appendPadded(out, date.year % 100, 2);
             else
-                appendPadded(out, date.year(), 1);
+                appendPadded(out, date.year, 1);
             break;
         case u'g': break; // era: none in these calendars
         case u'h': appendPadded(out, hour % 12 == 0 ? 12 : hour % 12, n); break;

@@ -124,7 +124,7 @@ QString render(const std::vector<Token>& tokens, Date value)
     for (const Token& t : tokens)
         twelve = twelve || t.kind == Kind::AmPm;
     const Parts parts = split(value);
-    const QDate date = toQDate(value);
+    const CivilDate date = civilDate(parts.days);
     const int hour = parts.seconds / 3600;
     const int minute = (parts.seconds / 60) % 60;
     const int second = parts.seconds % 60;
@@ -135,30 +135,30 @@ QString render(const std::vector<Token>& tokens, Date value)
         case Kind::Literal: out.append(t.text); break;
         case Kind::Day:
             if (t.count == 1)
-                appendPadded(out, date.day(), 1);
+                appendPadded(out, date.day, 1);
             else if (t.count == 2)
-                appendPadded(out, date.day(), 2);
+                appendPadded(out, date.day, 2);
             else if (t.count == 3)
-                out.append(profile.abbrevDayNames.value(date.dayOfWeek() - 1));
+                out.append(profile.abbrevDayNames.value(toQDate(value).dayOfWeek() - 1));
             else
-                out.append(LocaleNames::longDay(profile.qlocale, date.dayOfWeek()));
+                out.append(LocaleNames::longDay(profile.qlocale, toQDate(value).dayOfWeek()));
             break;
         case Kind::Month:
             if (t.count == 1)
-                appendPadded(out, date.month(), 1);
+                appendPadded(out, date.month, 1);
             else if (t.count == 2)
-                appendPadded(out, date.month(), 2);
+                appendPadded(out, date.month, 2);
             else
-                out.append(LocaleNames::month(profile.qlocale, date.month(),
+                out.append(LocaleNames::month(profile.qlocale, date.month,
                                               t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
             break;
         case Kind::Year:
             if (t.count == 1)
-                appendPadded(out, date.dayOfYear(), 1);
+                appendPadded(out, toQDate(value).dayOfYear(), 1);
             else if (t.count == 2)
-                appendPadded(out, date.year() % 100, 2);
+                appendPadded(out, date.year % 100, 2);
             else
-                appendPadded(out, date.year(), 1);
+                appendPadded(out, date.year, 1);
             break;
         case Kind::Hour: {
             const int h = twelve ? hour12(hour) : hour;

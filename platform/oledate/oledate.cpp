@@ -66,6 +66,21 @@ QDate toQDate(Date value)
     return epoch().addDays(split(value).days);
 }
 
+CivilDate civilDate(int64_t days)
+{
+    // Counted in eras of 400 years from 0000-03-01, so that a leap day ends
+    // its year; day 0 is 1899-12-30.
+    const int64_t z = days + 693899;
+    const int64_t era = floorDiv(z, 146097);
+    const int64_t dayOfEra = z - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shifted = (5 * dayOfYear + 2) / 153;
+    const int month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+    const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    return {year, month, static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1)};
+}
+
 QTime toQTime(Date value)
 {
     return QTime(0, 0).addSecs(split(value).seconds);
@@ -113,9 +128,9 @@ Date TimeSerial(int hours, int minutes, int seconds)
     return join(days, secs);
 }
 
-int Year(Date v) { check(v); return toQDate(v).year(); }
-int Month(Date v) { check(v); return toQDate(v).month(); }
-int Day(Date v) { check(v); return toQDate(v).day(); }
+int Year(Date v) { check(v); return civilDate(split(v).days).year; }
+int Month(Date v) { check(v); return civilDate(split(v).days).month; }
+int Day(Date v) { check(v); return civilDate(split(v).days).day; }
 int Hour(Date v) { return split(v).seconds / 3600; }
 int Minute(Date v) { return (split(v).seconds / 60) % 60; }
 int Second(Date v) { return split(v).seconds % 60; }

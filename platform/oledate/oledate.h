@@ -27,6 +27,16 @@ Parts split(Date value);
 Date join(int64_t days, int seconds);
 
 QDate toQDate(Date value);
+
+// The calendar date of a day number (days since 1899-12-30), as toQDate
+// gives it, worked out in a few integer steps: a date's text is made per
+// entry, and a QDate asks its calendar once for each of its parts.
+struct CivilDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+CivilDate civilDate(int64_t days);
 QTime toQTime(Date value);
 QDateTime toQDateTime(Date value);
 Date fromQDate(const QDate& date);

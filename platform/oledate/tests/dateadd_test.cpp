@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using oledate::DateSerial;
@@ -59,6 +61,32 @@ TEST(DateAdd, UnknownIntervalAndRangeRaiseFive)
         EXPECT_EQ(e.Number, vb::err::InvalidProcedureCall);
     }
     EXPECT_THROW(oledate::DateAdd(QStringLiteral("yyyy"), 1, DateSerial(9999, 6, 1)), vb::Error);
+}
+
+} // namespace
+
+namespace {
+
+// Every day of the valid range, negative day numbers (before 1899-12-30)
+// and the leap rules of 100 and 400 years with them, gives the calendar
+// date the platform's own date type gives.
+TEST(CivilDate, EveryDayOfTheRangeAsTheCalendarGivesIt)
+{
+    const QDate epoch(1899, 12, 30);
+    const int64_t first = static_cast<int64_t>(std::floor(oledate::DateSerial(100, 1, 1)));
+    const int64_t last = static_cast<int64_t>(std::floor(oledate::DateSerial(9999, 12, 31)));
+    for (int64_t days = first; days <= last; ++days) {
+        const QDate expected = epoch.addDays(days);
+        const oledate::CivilDate got = oledate::civilDate(days);
+        if (got.year != expected.year() || got.month != expected.month() || got.day != expected.day()) {
+            ADD_FAILURE() << "day " << days << ": " << got.year << '-' << got.month << '-' << got.day
+                          << " instead of " << expected.toString(Qt::ISODate).toStdString();
+            return;
+        }
+    }
+    EXPECT_EQ(oledate::Year(oledate::DateSerial(1600, 2, 29) + 0.75), 1600);
+    EXPECT_EQ(oledate::Month(oledate::DateSerial(1700, 3, 1) - 1), 2);
+    EXPECT_EQ(oledate::Day(oledate::DateSerial(1899, 12, 29) - 0.25), 29);
 }
 
 } // namespace
