@@ -376,7 +376,12 @@ TEST_F(UnderAWindowManager, TheSearchQuestionsTitleIsWhole)
             return;
         answer.stop();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box, testsupport::kLongWaitMs));
-        testsupport::waitUntil([&] { return box->frameGeometry().size() != box->size(); });
+        // Framed once the window manager's frame stands around the whole box
+        // (a frame reported before that can be a pixel wide).
+        testsupport::waitUntil([&] {
+            const QRect frame = box->frameGeometry();
+            return frame.width() >= box->width() && frame.height() > box->height();
+        });
         QFont bold = box->font();
         bold.setBold(true);
         // The title, with the window's icon and three buttons beside it,
