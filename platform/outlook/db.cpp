@@ -221,6 +221,15 @@ QString Statement::text(int col) const
     return p ? storedText(p, sqlite3_column_bytes(m_stmt, col)) : QString();
 }
 
+std::optional<QByteArrayView> Statement::textBytes(int col) const
+{
+    sqlite3_value* v = sqlite3_column_value(m_stmt, col);
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QByteArrayView(text, sqlite3_value_bytes(v));
+}
+
 QVariant Statement::value(int col, PropKind kind) const
 {
     // The column's value read directly: one call into SQLite less per

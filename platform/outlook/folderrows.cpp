@@ -34,7 +34,7 @@ const QString& termText(const FilterTerm& t, QString& held)
 bool meets(const FolderRow& r, const FilterTerm& t, const QString& text)
 {
     if (const int key = FolderRows::keyIndex(t.prop); key >= 0) {
-        const QString& held = r.keys[static_cast<size_t>(key)];
+        const KeyText held = r.keys[static_cast<size_t>(key)];
         // Two texts the store orders alike are the same text.
         if (t.op == FilterOp::Equal)
             return held == text;
@@ -54,10 +54,48 @@ bool meets(const FolderRow& r, const FilterTerm& t, const QString& text)
     return !v.isNull() && matchesDate(t.op, v.toDouble(), t.value.toDouble());
 }
 
-size_t keyHash(const QString& key)
+// The hash of a folded name, as qHash gives it for the name as a QString.
+size_t keyHash(KeyText key)
 {
-    return qHash(key);
+    if (!key.lowered)
+        return qHash(key.text);
+    QVarLengthArray<char16_t, 64> folded(key.size());
+    for (qsizetype i = 0; i < key.size(); ++i)
+        folded[i] = key[i];
+    return qHash(QStringView(folded.constData(), folded.size()));
 }
+
+char16_t unitAt(const QString& s, qsizetype i) { return s[i].unicode(); }
+char16_t unitAt(KeyText s, qsizetype i) { return s[i]; }
+
+// compareStoredText for any two of a QString and a KeyText.
+template <class A, class B>
+int compareTexts(const A& a, const B& b, bool noCase)
+{
+    // UTF-16 orders as UTF-8 does but for the characters above U+FFFF
+    // (surrogates) against those from U+E000: those go by their UTF-8.
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = unitAt(a, i), y = unitAt(b, i);
+        if (x == y)
+            continue;
+        if (noCase) {
+            if (x >= u'A' && x <= u'Z')
+                x = char16_t(x + 32);
+            if (y >= u'A' && y <= u'Z')
+                y = char16_t(y + 32);
+            if (x == y)
+                continue;
+        }
+        const bool xs = x >= 0xD800 && x <= 0xDFFF, ys = y >= 0xD800 && y <= 0xDFFF;
+        if (xs != ys && (x >= 0xE000 || y >= 0xE000))
+            return xs ? 1 : -1;
+        return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+constexpr Prop kKeyProps[FolderKeys::size()] = {Prop::FirstName, Prop::LastName, Prop::FileAs};
 
 } // namespace
 
@@ -80,29 +118,82 @@ bool matchesDate(FilterOp op, Date value, Date wanted)
     return false;
 }
 
-int compareStoredText(const QString& a, const QString& b, bool noCase)
+int compareStoredText(const QString& a, const QString& b, bool noCase) { return compareTexts(a, b, noCase); }
+int compareStoredText(KeyText a, KeyText b, bool noCase) { return compareTexts(a, b, noCase); }
+int compareStoredText(KeyText a, const QString& b, bool noCase) { return compareTexts(a, b, noCase); }
+
+QString KeyText::toString() const
 {
-    // UTF-16 orders as UTF-8 does but for the characters above U+FFFF
-    // (surrogates) against those from U+E000: those go by their UTF-8.
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x == y)
-            continue;
-        if (noCase) {
-            if (x >= u'A' && x <= u'Z')
-                x = char16_t(x + 32);
-            if (y >= u'A' && y <= u'Z')
-                y = char16_t(y + 32);
-            if (x == y)
+    QString out = text.toString();
+    if (lowered)
+        for (qsizetype i = 0; i < out.size(); ++i)
+            out[i] = QChar((*this)[i]);
+    return out;
+}
+
+bool operator==(KeyText a, const QString& b)
+{
+    if (!a.lowered)
+        return a.text == b;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i].unicode())
+            return false;
+    return true;
+}
+
+FolderKeys::FolderKeys(const ItemRow& row, const Statement& s, int first) : m_row(&row)
+{
+    for (size_t k = 0; k < size(); ++k) {
+        const int col = first + static_cast<int>(k);
+        const QVariant& name = row.values[static_cast<int>(kKeyProps[k])];
+        if (const auto bytes = s.textBytes(col); bytes && name.metaType().id() == QMetaType::QString) {
+            // The key is the name itself when the name is ASCII and the key
+            // its letters in lower case (an ASCII key byte for byte).
+            const auto& text = *static_cast<const QString*>(name.constData());
+            bool same = bytes->size() == text.size();
+            for (qsizetype i = 0; same && i < text.size(); ++i) {
+                char16_t c = text[i].unicode();
+                if (c >= 0x80) {
+                    same = false;
+                    break;
+                }
+                if (c >= u'A' && c <= u'Z')
+                    c = char16_t(c + (u'a' - u'A'));
+                same = static_cast<unsigned char>((*bytes)[i]) == c;
+            }
+            if (same) {
+                m_fromName |= uint8_t(1u << k);
                 continue;
+            }
         }
-        const bool xs = x >= 0xD800 && x <= 0xDFFF, ys = y >= 0xD800 && y <= 0xDFFF;
-        if (xs != ys && (x >= 0xE000 || y >= 0xE000))
-            return xs ? 1 : -1;
-        return x < y ? -1 : 1;
+        if (!m_held)
+            m_held = std::make_unique<std::array<QString, 3>>();
+        (*m_held)[k] = s.text(col);
     }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+FolderKeys::FolderKeys(const FolderKeys& o)
+    : m_row(o.m_row), m_fromName(o.m_fromName),
+      m_held(o.m_held ? std::make_unique<std::array<QString, 3>>(*o.m_held) : nullptr)
+{
+}
+
+FolderKeys& FolderKeys::operator=(const FolderKeys& o)
+{
+    if (this != &o)
+        *this = FolderKeys(o);
+    return *this;
+}
+
+KeyText FolderKeys::operator[](size_t k) const
+{
+    if (m_fromName & (1u << k)) {
+        const QVariant& name = m_row->values[static_cast<int>(kKeyProps[k])];
+        return KeyText{*static_cast<const QString*>(name.constData()), true};
+    }
+    return m_held ? KeyText{(*m_held)[k], false} : KeyText{};
 }
 
 int FolderRows::keyIndex(Prop p)
@@ -224,7 +315,7 @@ FolderRows::MatchList FolderRows::matches(const std::vector<FilterTerm>& terms, 
         if (key < 0 || t.op != FilterOp::Equal)
             continue;
         QString text;
-        auto [from, to] = byKey(static_cast<size_t>(key)).equal_range(keyHash(termText(t, text)));
+        auto [from, to] = byKey(static_cast<size_t>(key)).equal_range(keyHash(KeyText{termText(t, text)}));
         for (auto it = from; it != to; ++it)
             take(*it->second);
         return out;

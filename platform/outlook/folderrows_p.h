@@ -8,6 +8,7 @@
 #include "platform/outlook/session_p.h"
 
 #include <QString>
+#include <QStringView>
 #include <QVarLengthArray>
 
 #include <array>
@@ -19,11 +20,51 @@
 
 namespace outlook::detail {
 
+// A folded name of an item as the store keeps it: a text, or the item's name
+// read with its ASCII capitals in lower case.
+struct KeyText {
+    QStringView text;
+    bool lowered = false;
+
+    qsizetype size() const { return text.size(); }
+    char16_t operator[](qsizetype i) const
+    {
+        const char16_t c = text.utf16()[i];
+        return lowered && c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    }
+    QString toString() const;
+    friend bool operator==(KeyText a, const QString& b);
+    friend bool operator!=(KeyText a, const QString& b) { return !(a == b); }
+};
+
+// The folded names of an item (first name, last name, file as). Most are
+// its name with the ASCII capitals in lower case: those are read from the
+// name when asked, not held as texts of their own.
+class FolderKeys {
+public:
+    FolderKeys() = default;
+    // The keys in columns `first`.. of the statement's row, for `row`, which
+    // outlives them.
+    FolderKeys(const ItemRow& row, const Statement& s, int first);
+    FolderKeys(const FolderKeys& o);
+    FolderKeys& operator=(const FolderKeys& o);
+    FolderKeys(FolderKeys&&) noexcept = default;
+    FolderKeys& operator=(FolderKeys&&) noexcept = default;
+
+    KeyText operator[](size_t k) const;
+    static constexpr size_t size() { return 3; }
+
+private:
+    const ItemRow* m_row = nullptr;
+    uint8_t m_fromName = 0; // bit k: key k is the name folded
+    std::unique_ptr<std::array<QString, 3>> m_held; // the others, when any
+};
+
 // One item of the folder, with the folded names its filters and orders use
 // as the store keeps them.
 struct FolderRow {
     std::shared_ptr<const ItemRow> row;
-    std::array<QString, 3> keys; // first name, last name, file as
+    FolderKeys keys; // first name, last name, file as
 };
 
 class FolderRows {
@@ -82,5 +123,7 @@ bool matchesDate(FilterOp op, Date value, Date wanted);
 // How SQLite orders two texts in a column (BINARY: by their UTF-8 bytes; with
 // `noCase` the ASCII letters compared as lower case): < 0, 0 or > 0.
 int compareStoredText(const QString& a, const QString& b, bool noCase);
+int compareStoredText(KeyText a, KeyText b, bool noCase);
+int compareStoredText(KeyText a, const QString& b, bool noCase);
 
 } // namespace outlook::detail

@@ -451,8 +451,7 @@ FolderRow folderRowFrom(const Statement& s)
     FolderRow r;
     // The row and its count in one block.
     r.row = std::make_shared<const ItemRow>(rowFrom(s, s.int64(0), 1));
-    for (int k = 0; k < 3; ++k)
-        r.keys[static_cast<size_t>(k)] = s.text(3 + PropCount + k);
+    r.keys = FolderKeys(*r.row, s, 3 + PropCount);
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/outlook/kept_p.h"
 #include "platform/outlook/outlook.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -41,6 +42,9 @@ public:
     int64_t int64(int col) const;
     double real(int col) const;
     QString text(int col) const;
+    // A text column's UTF-8 bytes where SQLite holds them, valid until the
+    // next step; none when the column holds no text.
+    std::optional<QByteArrayView> textBytes(int col) const;
     bool isNull(int col) const;
     QVariant value(int col, PropKind kind) const;
     // What value(col, kind) reads as against the empty value of its kind
