@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
+#include <new>
 
 namespace outlook {
 
@@ -67,12 +69,18 @@ bool sameAsEmpty(const QVariant& v, const QVariant& empty, PropKind kind)
 
 } // namespace
 
-const QVariant& RowValues::emptyValue(int p)
+const std::array<const QVariant*, PropCount>& RowValues::emptyValues()
 {
     // An empty text as a read of the store makes it.
     static const std::array<QVariant, 4> byKind{QVariant(QString::fromUtf8("", 0)), QVariant(0.0),
                                                 QVariant(int32_t(0)), QVariant(false)};
-    return byKind[static_cast<size_t>(propInfo(static_cast<Prop>(p)).kind)];
+    static const std::array<const QVariant*, PropCount> byProp = [] {
+        std::array<const QVariant*, PropCount> out{};
+        for (int p = 0; p < PropCount; ++p)
+            out[static_cast<size_t>(p)] = &byKind[static_cast<size_t>(propInfo(static_cast<Prop>(p)).kind)];
+        return out;
+    }();
+    return byProp;
 }
 
 bool RowValues::isEmptyValue(int p, const QVariant& v)
@@ -90,14 +98,58 @@ std::vector<QVariant>& RowValues::readScratch()
     return scratch;
 }
 
+void RowValues::takeGathered(uint64_t empty, QVariant* at)
+{
+    std::vector<QVariant>& held = readScratch();
+    const size_t n = held.size();
+    if (!at && n)
+        at = std::allocator<QVariant>().allocate(n);
+    for (size_t i = 0; i < n; ++i)
+        new (at + i) QVariant(std::move(held[i]));
+    held.clear();
+    m_empty = empty;
+    m_held = at;
+    m_count = static_cast<uint32_t>(n);
+}
+
+void RowValues::own(const QVariant* from, size_t count, uint64_t empty)
+{
+    QVariant* to = count ? std::allocator<QVariant>().allocate(count) : nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        if (from)
+            new (to + i) QVariant(from[i]);
+        else
+            new (to + i) QVariant();
+    }
+    m_empty = empty;
+    m_held = to;
+    m_count = static_cast<uint32_t>(count);
+    m_placed = false;
+}
+
+void RowValues::release() noexcept
+{
+    for (uint32_t i = 0; i < m_count; ++i)
+        m_held[i].~QVariant();
+    if (m_held && !m_placed)
+        std::allocator<QVariant>().deallocate(m_held, m_count);
+    m_held = nullptr;
+    m_count = 0;
+}
+
 void RowValues::holdEvery()
 {
-    std::vector<QVariant> every;
-    every.reserve(PropCount);
+    std::array<const QVariant*, PropCount> every;
     for (int p = 0; p < PropCount; ++p)
-        every.push_back(std::as_const(*this)[p]);
-    m_held = std::move(every);
+        every[static_cast<size_t>(p)] = &std::as_const(*this)[p];
+    QVariant* to = std::allocator<QVariant>().allocate(PropCount);
+    for (size_t p = 0; p < static_cast<size_t>(PropCount); ++p)
+        new (to + p) QVariant(*every[p]);
+    release();
+    m_held = to;
+    m_count = PropCount;
     m_empty = 0;
+    m_placed = false;
 }
 
 ItemValues::ItemValues(std::unique_ptr<ItemRow> own) : m_own(std::move(own)) {}

@@ -446,11 +446,44 @@ const std::string& folderRowColumns()
     return columns;
 }
 
+// Allocates a shared row's block with room for its held values after it.
+template <class T>
+struct RowBlockAllocator {
+    using value_type = T;
+    size_t values = 0;               // how many values the block holds
+    QVariant** at = nullptr;         // told where they go
+    RowBlockAllocator(size_t n, QVariant** where) : values(n), at(where) {}
+    template <class U>
+    RowBlockAllocator(const RowBlockAllocator<U>& o) : values(o.values), at(o.at)
+    {
+    }
+    static size_t head(size_t n) { return (n * sizeof(T) + alignof(QVariant) - 1) / alignof(QVariant) * alignof(QVariant); }
+    T* allocate(size_t n)
+    {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        auto* block = static_cast<char*>(::operator new(head(n) + values * sizeof(QVariant)));
+        *at = reinterpret_cast<QVariant*>(block + head(n));
+        return reinterpret_cast<T*>(block);
+    }
+    void deallocate(T* p, size_t) noexcept { ::operator delete(p); }
+    template <class U>
+    bool operator==(const RowBlockAllocator<U>& o) const
+    {
+        return values == o.values && at == o.at;
+    }
+};
+
 FolderRow folderRowFrom(const Statement& s)
 {
     FolderRow r;
-    // The row and its count in one block.
-    r.row = std::make_shared<const ItemRow>(rowFrom(s, s.int64(0), 1));
+    // The row, its count and its values in one block.
+    constexpr int first = 1;
+    RowValues::Placed values = RowValues::gatherRead(
+        [&](int p, QVariant* v) { return s.readValue(first + 2 + p, kProps[p].kind, v); });
+    QVariant* at = nullptr;
+    values.at = &at;
+    r.row = std::allocate_shared<ItemRow>(RowBlockAllocator<ItemRow>(RowValues::gatheredCount(), &at), s.int64(0),
+                                          s.int64(first), values, false, HeldPattern(), s.int64(first + 1) == 0);
     r.keys = FolderKeys(*r.row, s, 3 + PropCount);
     return r;
 }

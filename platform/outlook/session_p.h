@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -206,31 +207,66 @@ std::optional<FaultRule> parseFaultRule(const QString& line, QString* error);
 // holds only the values that differ from their property's empty value (most
 // of a contact's properties are empty): the others read as one value shared
 // by every row. The first change through it makes it hold every value.
+// A folder's row keeps its held values in the row's own block (placed), not
+// in an allocation of their own.
 class RowValues {
 public:
-    RowValues() : m_held(PropCount) {}
+    RowValues() { own(nullptr, PropCount, 0); }
+    RowValues(const RowValues& o) { own(o.m_held, o.m_count, o.m_empty); }
+    RowValues(RowValues&& o) noexcept
+    {
+        if (o.m_placed) {
+            own(o.m_held, o.m_count, o.m_empty);
+            return;
+        }
+        m_empty = std::exchange(o.m_empty, 0);
+        m_held = std::exchange(o.m_held, nullptr);
+        m_count = std::exchange(o.m_count, 0);
+    }
+    RowValues& operator=(const RowValues& o)
+    {
+        if (this != &o) {
+            RowValues copy(o);
+            swap(copy);
+        }
+        return *this;
+    }
+    RowValues& operator=(RowValues&& o) noexcept
+    {
+        if (this != &o) {
+            RowValues taken(std::move(o));
+            swap(taken);
+        }
+        return *this;
+    }
+    ~RowValues() { release(); }
+
     // The values of a read row, in property order, its empty ones left out:
     // `read(p, &v)` tells the value of the property at p as
     // Statement::readValue does.
     template <class ReadValue>
     static RowValues read(const ReadValue& read)
     {
+        const uint64_t empty = gather(read);
         RowValues r(Reading{});
-        std::vector<QVariant>& held = readScratch();
-        QVariant v;
-        for (int p = 0; p < PropCount; ++p) {
-            const Statement::Read got = read(p, &v);
-            if (got == Statement::Read::Held || (got == Statement::Read::Made && !isEmptyValue(p, v))) {
-                held.push_back(std::move(v));
-                continue;
-            }
-            r.m_empty |= uint64_t(1) << p;
-        }
-        r.m_held.reserve(held.size());
-        std::move(held.begin(), held.end(), std::back_inserter(r.m_held));
-        held.clear();
+        r.takeGathered(empty, nullptr);
         return r;
     }
+
+    // The values of a read row gathered, to be placed where the row's block
+    // leaves room for them: `heldCount()` of them at the address `*at` has
+    // once the constructor from Placed runs.
+    struct Placed {
+        uint64_t empty = 0;
+        QVariant* const* at = nullptr;
+    };
+    template <class ReadValue>
+    static Placed gatherRead(const ReadValue& read)
+    {
+        return Placed{gather(read), nullptr};
+    }
+    static size_t gatheredCount() { return readScratch().size(); }
+    RowValues(Placed p) : m_placed(true) { takeGathered(p.empty, *p.at); }
 
     const QVariant& operator[](int p) const
     {
@@ -241,7 +277,7 @@ public:
     }
     QVariant& operator[](int p)
     {
-        if (m_empty)
+        if (m_empty || m_placed)
             holdEvery();
         return m_held[static_cast<size_t>(p)];
     }
@@ -250,17 +286,55 @@ private:
     static_assert(PropCount <= 64);
     // The value an empty property of position `p` reads as: "" for a text,
     // 0 for a number or date, false for a flag, as the store gives them.
-    static const QVariant& emptyValue(int p);
+    static const QVariant& emptyValue(int p)
+    {
+        static const std::array<const QVariant*, PropCount>& byProp = emptyValues();
+        return *byProp[static_cast<size_t>(p)];
+    }
+    static const std::array<const QVariant*, PropCount>& emptyValues();
     // Whether `v` reads exactly as the empty value of the property at p.
     static bool isEmptyValue(int p, const QVariant& v);
     struct Reading {};
     explicit RowValues(Reading) {}
-    // Where read() gathers a row's held values before they get their place.
+    // Where a read gathers a row's held values before they get their place.
     static std::vector<QVariant>& readScratch();
+    // Reads a row's values into the scratch; the empty ones' bits.
+    template <class ReadValue>
+    static uint64_t gather(const ReadValue& read)
+    {
+        std::vector<QVariant>& held = readScratch();
+        held.clear();
+        uint64_t empty = 0;
+        QVariant v;
+        for (int p = 0; p < PropCount; ++p) {
+            const Statement::Read got = read(p, &v);
+            if (got == Statement::Read::Held || (got == Statement::Read::Made && !isEmptyValue(p, v))) {
+                held.push_back(std::move(v));
+                continue;
+            }
+            empty |= uint64_t(1) << p;
+        }
+        return empty;
+    }
+    // Moves the gathered values to `at` (room for them), or to an
+    // allocation of their own when null.
+    void takeGathered(uint64_t empty, QVariant* at);
+    // Holds `count` values of its own: copies of `from`, or null ones.
+    void own(const QVariant* from, size_t count, uint64_t empty);
+    void release() noexcept;
+    void swap(RowValues& o) noexcept
+    {
+        std::swap(m_empty, o.m_empty);
+        std::swap(m_held, o.m_held);
+        std::swap(m_count, o.m_count);
+        std::swap(m_placed, o.m_placed);
+    }
     void holdEvery();
 
     uint64_t m_empty = 0; // bit p: the property at p is empty and not held
-    std::vector<QVariant> m_held;
+    QVariant* m_held = nullptr;
+    uint32_t m_count = 0;
+    bool m_placed = false; // m_held lies in the row's block, not owned
 };
 
 // A series' pattern, or none, as an optional holds it; held apart from
