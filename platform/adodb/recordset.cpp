@@ -58,7 +58,7 @@ const Variant& Field::peekValue() const
     auto& d = *m_rs->d;
     const Row& row = d.currentRow();
     if (d.pending.active)
-        return d.pending.values[size_t(m_ordinal)];
+        return d.pending.at(m_ordinal);
     return row.values[size_t(m_ordinal)];
 }
 
@@ -179,7 +179,7 @@ int Recordset::State() const
 
 void Recordset::AddNew()
 {
-    d->addNew(nullptr);
+    d->addNew(nullptr, nullptr);
 }
 
 namespace {
@@ -213,7 +213,7 @@ void Recordset::AddNewPreset(const void* preset, const int* ordinals, const Vari
     d->requireOpen();
     for (const auto& made : d->presetRows) {
         if (made.preset == preset && made.layoutId == d->layoutId) {
-            d->addNew(&made.values);
+            d->addNew(&made.values, made.codes.data());
             if (count > 0)
                 d->tellRowChanged();
             return;
@@ -225,10 +225,11 @@ void Recordset::AddNewPreset(const void* preset, const int* ordinals, const Vari
         if (!storedAlike(d->fields[size_t(ordinals[i])].type, values[i]))
             return;
     std::erase_if(d->presetRows, [&](const Impl::PresetRow& made) { return made.preset == preset; });
-    d->presetRows.push_back(Impl::PresetRow{preset, d->layoutId, d->pending.values});
+    Impl::PresetRow& made = d->presetRows.emplace_back(Impl::PresetRow{preset, d->layoutId, d->pending.values, {}});
+    RowValues::sharedCodes(made.values, made.codes.data());
 }
 
-void Recordset::Impl::addNew(const std::vector<Variant>* start)
+void Recordset::Impl::addNew(const std::vector<Variant>* start, const uint8_t* startCodes)
 {
     requireOpen();
     commit();
@@ -244,10 +245,16 @@ void Recordset::Impl::addNew(const std::vector<Variant>* start)
     pending.active = true;
     pending.isNew = true;
     pending.copiedValid = false;
-    if (start)
+    pending.written = {};
+    pending.start = Pending::Start::NewCodes;
+    const size_t count = std::min(fields.size(), RowValues::kMaxFields);
+    if (start) {
         pending.values = *start;
-    else
+        std::copy_n(startCodes, count, pending.startCodes.begin());
+    } else {
         pending.values.assign(fields.size(), Variant::null());
+        std::copy_n(RowValues::nullCodes(), count, pending.startCodes.begin());
+    }
     pending.prevWhere = where;
     pending.prevRow = cur;
     where = Where::Row;
@@ -321,9 +328,10 @@ void Recordset::Impl::copyRow(const RowValues& from)
     // field stores as it is.
     currentRow();
     pending.active = true;
-    from.copyTo(pending.values);
+    pending.start = Pending::Start::None;
     pending.copied.copyFrom(from, usualFor(fields.size()));
     pending.copiedValid = true;
+    pending.valuesInCopy = true;
     tellRowChanged();
 }
 
@@ -564,7 +572,7 @@ Variant Recordset::valueAt(int position, int ordinal) const
         raiseFromFields(err::ItemNotFound);
     const Row* row = d->view[size_t(d->tree.kth(position))];
     if (d->pending.active && row == d->cur)
-        return d->pending.values[size_t(ordinal)];
+        return d->pending.at(ordinal);
     return row->values[size_t(ordinal)];
 }
 

@@ -15,6 +15,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -71,6 +72,40 @@ struct Recordset::Impl {
         // from that row's without looking at each value again.
         RowValues copied;
         bool copiedValid = false;
+        // The copy holds the values and `values` is not made yet: most
+        // copies are committed as they are, with no value read or written.
+        bool valuesInCopy = false;
+        // The fields written since the edit began (a bit each, for rows of
+        // up to RowValues::kMaxFields fields); the others hold the values
+        // it began with, those of `start`.
+        std::array<uint64_t, 2> written{};
+        enum class Start {
+            Row,      // the row's committed values
+            NewCodes, // a new row's, of the codes startCodes holds
+            None,     // another table's row: every field counts as written
+        } start = Start::None;
+        std::array<uint8_t, RowValues::kMaxFields> startCodes;
+
+        // Makes `values` from the copy when they are still in it.
+        void makeValues()
+        {
+            if (valuesInCopy) {
+                copied.copyTo(values);
+                valuesInCopy = false;
+            }
+        }
+        const Variant& at(int ordinal) const
+        {
+            return valuesInCopy ? copied[size_t(ordinal)] : values[size_t(ordinal)];
+        }
+        // Field `ordinal`'s value, to be written.
+        Variant& slot(int ordinal)
+        {
+            makeValues();
+            if (size_t(ordinal) < RowValues::kMaxFields)
+                written[size_t(ordinal) >> 6] |= uint64_t(1) << (ordinal & 63);
+            return values[size_t(ordinal)];
+        }
     } pending;
     // What a commit keeps of the edit, in the buffer of the row's values
     // before the last commit.
@@ -84,6 +119,7 @@ struct Recordset::Impl {
         const void* preset = nullptr;
         uint64_t layoutId = 0;
         std::vector<Variant> values;
+        std::array<uint8_t, RowValues::kMaxFields> codes; // RowValues::sharedCodes of them
     };
     std::vector<PresetRow> presetRows;
 
@@ -186,13 +222,13 @@ struct Recordset::Impl {
         currentRow();
         pending.copiedValid = false;
         if (pending.active) {
-            assignCoerced(pending.values[size_t(ordinal)], fields[size_t(ordinal)].type, value);
+            assignCoerced(pending.slot(ordinal), fields[size_t(ordinal)].type, value);
             return;
         }
         // A value the field refuses begins no edit.
         Variant stored = coerce(fields[size_t(ordinal)].type, value);
         beginEdit();
-        pending.values[size_t(ordinal)] = std::move(stored);
+        pending.slot(ordinal) = std::move(stored);
     }
 
     void tellRowChanged()
@@ -225,7 +261,7 @@ struct Recordset::Impl {
                 m_d.writeQuietly(ordinal, value);
             else {
                 m_d.pending.copiedValid = false;
-                assignCoerced(m_d.pending.values[size_t(ordinal)], m_d.fields[size_t(ordinal)].type, value);
+                assignCoerced(m_d.pending.slot(ordinal), m_d.fields[size_t(ordinal)].type, value);
             }
             m_written = true;
         }
@@ -238,7 +274,7 @@ struct Recordset::Impl {
                 write(ordinal, value);
             } else {
                 m_d.pending.copiedValid = false;
-                m_d.pending.values[size_t(ordinal)] = value;
+                m_d.pending.slot(ordinal) = value;
             }
         }
 
@@ -248,8 +284,8 @@ struct Recordset::Impl {
     };
 
     // A new last row, current and being added, its values `start` (Null in
-    // every field without).
-    void addNew(const std::vector<Variant>* start);
+    // every field without), of the shared codes `startCodes`.
+    void addNew(const std::vector<Variant>* start, const uint8_t* startCodes);
 
     // The values of another table's row of fields of the same types, in
     // order, into the current row (as writing each would).
@@ -263,10 +299,23 @@ struct Recordset::Impl {
         ++changes;
         // The row's values before serve the next commit's.
         RowValues& kept = spareValues;
-        if (pending.copiedValid)
+        if (pending.copiedValid) {
             std::swap(kept, pending.copied);
-        else
-            kept.keep(pending.values, usualFor(pending.values.size()));
+        } else {
+            pending.makeValues();
+            RowValues::Unwritten unwritten;
+            bool known = false;
+            if (pending.values.size() <= RowValues::kMaxFields) {
+                if (pending.start == Pending::Start::Row)
+                    known = row.values.size() == pending.values.size() &&
+                            row.values.unwrittenOf(pending.written.data(), unwritten);
+                else if (pending.start == Pending::Start::NewCodes) {
+                    unwritten = {pending.startCodes.data(), RowValues::sharedByCode(), pending.written.data()};
+                    known = true;
+                }
+            }
+            kept.keep(pending.values, usualFor(pending.values.size()), known ? &unwritten : nullptr);
+        }
         indexes.update(row.values, kept, row.slot);
         keyIndexes.update(row.values, kept, row.slot);
         std::swap(row.values, kept);
@@ -279,6 +328,9 @@ struct Recordset::Impl {
         pending.active = false;
         pending.isNew = false;
         pending.copiedValid = false;
+        pending.written = {};
+        pending.start = Pending::Start::None;
+        pending.valuesInCopy = false;
         pending.values.clear();
         pending.prevWhere = Where::BOF;
         pending.prevRow = nullptr;
@@ -291,6 +343,8 @@ struct Recordset::Impl {
         pending.active = true;
         pending.isNew = false;
         pending.copiedValid = false;
+        pending.written = {};
+        pending.start = Pending::Start::Row;
         cur->values.copyTo(pending.values);
     }
 
