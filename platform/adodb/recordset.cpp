@@ -103,7 +103,7 @@ void FieldCollection::Append(const QString& name, int type, int definedSize, int
         raiseFromFields(err::InvalidArgument);
     if (!d.names.add(name))
         raiseFromFields(err::AlreadyInCollection);
-    d.fields.push_back(FieldDef{name, type, definedSize, attributes});
+    d.fields.push_back(FieldDef{name, type, definedSize, attributes, storedKind(type)});
     m_count = int(d.fields.size());
     d.layoutId = layoutAfter(d.layoutId, name);
 }

@@ -38,7 +38,19 @@ struct FieldDef {
     int type = adEmpty;
     int definedSize = 0;
     int attributes = adFldUnspecified;
+    vb::VarType kind = vb::VarType::Empty; // storedKind(type)
 };
+
+// assignCoerced for `field`, its stored kind known.
+inline void assignCoerced(Variant& into, const FieldDef& field, const Variant& value)
+{
+    if (value.isNull() || value.isEmpty())
+        into = Variant::null();
+    else if (value.type() == field.kind)
+        into = value;
+    else
+        into = convertForField(field.type, value);
+}
 
 struct Recordset::Impl {
     std::vector<FieldDef> fields;
@@ -222,7 +234,7 @@ struct Recordset::Impl {
         currentRow();
         pending.copiedValid = false;
         if (pending.active) {
-            assignCoerced(pending.slot(ordinal), fields[size_t(ordinal)].type, value);
+            assignCoerced(pending.slot(ordinal), fields[size_t(ordinal)], value);
             return;
         }
         // A value the field refuses begins no edit.
@@ -261,7 +273,7 @@ struct Recordset::Impl {
                 m_d.writeQuietly(ordinal, value);
             else {
                 m_d.pending.copiedValid = false;
-                assignCoerced(m_d.pending.slot(ordinal), m_d.fields[size_t(ordinal)].type, value);
+                assignCoerced(m_d.pending.slot(ordinal), m_d.fields[size_t(ordinal)], value);
             }
             m_written = true;
         }
