@@ -3,6 +3,7 @@
 #include "platform/adodb/recordset_p.h"
 
 #include <QMutex>
+#include <bit>
 #include <QMutexLocker>
 
 #include <map>
@@ -179,7 +180,7 @@ int Recordset::State() const
 
 void Recordset::AddNew()
 {
-    d->addNew(nullptr, nullptr);
+    d->addNew(nullptr);
 }
 
 namespace {
@@ -213,7 +214,7 @@ void Recordset::AddNewPreset(const void* preset, const int* ordinals, const Vari
     d->requireOpen();
     for (const auto& made : d->presetRows) {
         if (made.preset == preset && made.layoutId == d->layoutId) {
-            d->addNew(&made.values, made.codes.data());
+            d->addNew(&made);
             if (count > 0)
                 d->tellRowChanged();
             return;
@@ -225,11 +226,16 @@ void Recordset::AddNewPreset(const void* preset, const int* ordinals, const Vari
         if (!storedAlike(d->fields[size_t(ordinals[i])].type, values[i]))
             return;
     std::erase_if(d->presetRows, [&](const Impl::PresetRow& made) { return made.preset == preset; });
-    Impl::PresetRow& made = d->presetRows.emplace_back(Impl::PresetRow{preset, d->layoutId, d->pending.values, {}});
+    Impl::PresetRow& made =
+        d->presetRows.emplace_back(Impl::PresetRow{preset, d->layoutId, d->pending.values, {}, d->nextPresetId++, {}});
     RowValues::sharedCodes(made.values, made.codes.data());
+    // sharedCodes gives a value of no shared code its top bit.
+    for (size_t f = 0; f < std::min(made.values.size(), RowValues::kMaxFields); ++f)
+        if (made.codes[f] & 0x80)
+            made.unshared[f >> 6] |= uint64_t(1) << (f & 63);
 }
 
-void Recordset::Impl::addNew(const std::vector<Variant>* start, const uint8_t* startCodes)
+void Recordset::Impl::addNew(const PresetRow* preset)
 {
     requireOpen();
     commit();
@@ -247,14 +253,26 @@ void Recordset::Impl::addNew(const std::vector<Variant>* start, const uint8_t* s
     pending.copiedValid = false;
     pending.written = {};
     pending.start = Pending::Start::NewCodes;
-    const size_t count = std::min(fields.size(), RowValues::kMaxFields);
-    if (start) {
-        pending.values = *start;
-        std::copy_n(startCodes, count, pending.startCodes.begin());
+    const uint64_t startId = preset ? preset->id : 1;
+    const size_t size = preset ? preset->values.size() : fields.size();
+    const size_t count = std::min(size, RowValues::kMaxFields);
+    if (pending.valuesOf == startId && pending.values.size() == size) {
+        // The values of the last new row of this start but for those it
+        // wrote or its commit took.
+        for (size_t word = 0; word < pending.stale.size(); ++word) {
+            for (uint64_t bits = pending.stale[word]; bits != 0; bits &= bits - 1) {
+                const size_t f = word * 64 + size_t(std::countr_zero(bits));
+                pending.values[f] = preset ? preset->values[f] : Variant::null();
+            }
+        }
+    } else if (preset) {
+        pending.values = preset->values;
     } else {
         pending.values.assign(fields.size(), Variant::null());
-        std::copy_n(RowValues::nullCodes(), count, pending.startCodes.begin());
     }
+    std::copy_n(preset ? preset->codes.data() : RowValues::nullCodes(), count, pending.startCodes.begin());
+    pending.startId = startId;
+    pending.valuesOf = 0;
     pending.prevWhere = where;
     pending.prevRow = cur;
     where = Where::Row;

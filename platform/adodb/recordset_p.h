@@ -97,6 +97,13 @@ struct Recordset::Impl {
             None,     // another table's row: every field counts as written
         } start = Start::None;
         std::array<uint8_t, RowValues::kMaxFields> startCodes;
+        // A new row's start: 1 for Nulls, else its preset row's number.
+        uint64_t startId = 0;
+        // Between edits: the start whose values `values` still holds, but
+        // in the fields of `stale` (0: none). The next new row of that start
+        // takes those fields again rather than every value.
+        uint64_t valuesOf = 0;
+        std::array<uint64_t, 2> stale{};
 
         // Makes `values` from the copy when they are still in it.
         void makeValues()
@@ -132,7 +139,11 @@ struct Recordset::Impl {
         uint64_t layoutId = 0;
         std::vector<Variant> values;
         std::array<uint8_t, RowValues::kMaxFields> codes; // RowValues::sharedCodes of them
+        uint64_t id = 0;
+        // The fields of no shared value, whose values a commit may take.
+        std::array<uint64_t, 2> unshared{};
     };
+    uint64_t nextPresetId = 2;
     std::vector<PresetRow> presetRows;
 
     QString filterText;
@@ -295,9 +306,17 @@ struct Recordset::Impl {
         bool m_written = false;
     };
 
-    // A new last row, current and being added, its values `start` (Null in
-    // every field without), of the shared codes `startCodes`.
-    void addNew(const std::vector<Variant>* start, const uint8_t* startCodes);
+    // A new last row, current and being added, its values those of
+    // `preset` (Null in every field without).
+    void addNew(const PresetRow* preset);
+
+    const PresetRow* presetOf(uint64_t id) const
+    {
+        for (const PresetRow& made : presetRows)
+            if (made.id == id)
+                return &made;
+        return nullptr;
+    }
 
     // The values of another table's row of fields of the same types, in
     // order, into the current row (as writing each would).
@@ -337,13 +356,26 @@ struct Recordset::Impl {
     // Ends the pending edit; its buffer stays for the next one.
     void endPending()
     {
+        // The values of a new row's edit stay for the next one of the same
+        // start; the fields written and those of values a commit may have
+        // taken (of no shared code) are stale.
+        const PresetRow* preset = pending.startId > 1 ? presetOf(pending.startId) : nullptr;
+        if (pending.start == Pending::Start::NewCodes && !pending.valuesInCopy && pending.values.size() <= RowValues::kMaxFields &&
+            (pending.startId == 1 || preset)) {
+            pending.valuesOf = pending.startId;
+            const std::array<uint64_t, 2> unshared = preset ? preset->unshared : std::array<uint64_t, 2>{};
+            pending.stale = {pending.written[0] | unshared[0], pending.written[1] | unshared[1]};
+        } else {
+            pending.valuesOf = 0;
+            pending.values.clear();
+        }
         pending.active = false;
         pending.isNew = false;
         pending.copiedValid = false;
         pending.written = {};
         pending.start = Pending::Start::None;
         pending.valuesInCopy = false;
-        pending.values.clear();
+        pending.startId = 0;
         pending.prevWhere = Where::BOF;
         pending.prevRow = nullptr;
     }
@@ -357,6 +389,7 @@ struct Recordset::Impl {
         pending.copiedValid = false;
         pending.written = {};
         pending.start = Pending::Start::Row;
+        pending.valuesOf = 0;
         cur->values.copyTo(pending.values);
     }
 

@@ -77,6 +77,18 @@ TEST(RowStartTest, EachFieldReadsWhatWasWrittenElseWhatTheRowBeganWith)
         }
     };
 
+    // The first rows hold in each field the value most rows hold, so that
+    // the preset's text is a row's own.
+    for (int i = 0; i < 2; ++i) {
+        rs.AddNew();
+        Row row;
+        for (int f = 0; f < fields; ++f) {
+            rs.Fields(f).setValue(kinds[size_t(f)].second[0]);
+            row.push_back(rs.Fields(f).Value());
+        }
+        rs.Update();
+        model[rs.Bookmark()] = row;
+    }
     for (int step = 0; step < 600; ++step) {
         const uint32_t op = model.empty() ? 0 : next(5);
         if (op <= 1) {
@@ -88,7 +100,7 @@ TEST(RowStartTest, EachFieldReadsWhatWasWrittenElseWhatTheRowBeganWith)
             Row row(size_t(fields), Variant::null());
             if (op == 1)
                 for (int i = 0; i < presetCount; ++i)
-                    row[size_t(presetOrdinals[i])] = rs.Fields(presetOrdinals[i]).Value();
+                    row[size_t(presetOrdinals[i])] = presetValues[i]; // each of the kind its field stores
             if (next(4) != 0)
                 writeSome(rs, row);
             expectRow(rs, row, step, "new, pending");
