@@ -252,10 +252,9 @@ void Recordset::Impl::addNew(const PresetRow* preset)
     pending.isNew = true;
     pending.copiedValid = false;
     pending.written = {};
-    pending.start = Pending::Start::NewCodes;
+    pending.start = Pending::Start::New;
     const uint64_t startId = preset ? preset->id : 1;
     const size_t size = preset ? preset->values.size() : fields.size();
-    const size_t count = std::min(size, RowValues::kMaxFields);
     if (pending.valuesOf == startId && pending.values.size() == size) {
         // The values of the last new row of this start but for those it
         // wrote or its commit took.
@@ -270,7 +269,6 @@ void Recordset::Impl::addNew(const PresetRow* preset)
     } else {
         pending.values.assign(fields.size(), Variant::null());
     }
-    std::copy_n(preset ? preset->codes.data() : RowValues::nullCodes(), count, pending.startCodes.begin());
     pending.startId = startId;
     pending.valuesOf = 0;
     pending.prevWhere = where;

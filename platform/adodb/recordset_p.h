@@ -92,11 +92,10 @@ struct Recordset::Impl {
         // it began with, those of `start`.
         std::array<uint64_t, 2> written{};
         enum class Start {
-            Row,      // the row's committed values
-            NewCodes, // a new row's, of the codes startCodes holds
-            None,     // another table's row: every field counts as written
+            Row,  // the row's committed values, whose codes a commit keeps
+            New,  // a new row's: Nulls or a preset row's values
+            None, // another table's row
         } start = Start::None;
-        std::array<uint8_t, RowValues::kMaxFields> startCodes;
         // A new row's start: 1 for Nulls, else its preset row's number.
         uint64_t startId = 0;
         // Between edits: the start whose values `values` still holds, but
@@ -334,17 +333,13 @@ struct Recordset::Impl {
             std::swap(kept, pending.copied);
         } else {
             pending.makeValues();
+            // An edit of a committed row keeps the codes of the fields it
+            // did not write (a new row's are mostly written, and its others
+            // cheap to code: it has none to keep).
             RowValues::Unwritten unwritten;
-            bool known = false;
-            if (pending.values.size() <= RowValues::kMaxFields) {
-                if (pending.start == Pending::Start::Row)
-                    known = row.values.size() == pending.values.size() &&
-                            row.values.unwrittenOf(pending.written.data(), unwritten);
-                else if (pending.start == Pending::Start::NewCodes) {
-                    unwritten = {pending.startCodes.data(), RowValues::sharedByCode(), pending.written.data()};
-                    known = true;
-                }
-            }
+            const bool known = pending.start == Pending::Start::Row && pending.values.size() <= RowValues::kMaxFields &&
+                               row.values.size() == pending.values.size() &&
+                               row.values.unwrittenOf(pending.written.data(), unwritten);
             kept.keep(pending.values, usualFor(pending.values.size()), known ? &unwritten : nullptr);
         }
         indexes.update(row.values, kept, row.slot);
@@ -360,7 +355,7 @@ struct Recordset::Impl {
         // start; the fields written and those of values a commit may have
         // taken (of no shared code) are stale.
         const PresetRow* preset = pending.startId > 1 ? presetOf(pending.startId) : nullptr;
-        if (pending.start == Pending::Start::NewCodes && !pending.valuesInCopy && pending.values.size() <= RowValues::kMaxFields &&
+        if (pending.start == Pending::Start::New && !pending.valuesInCopy && pending.values.size() <= RowValues::kMaxFields &&
             (pending.startId == 1 || preset)) {
             pending.valuesOf = pending.startId;
             const std::array<uint64_t, 2> unshared = preset ? preset->unshared : std::array<uint64_t, 2>{};

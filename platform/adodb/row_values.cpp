@@ -163,27 +163,33 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
     const Variant* byCode = usual ? usual->m_values.data() : s_sharedValues.data();
     // A field the edit did not write keeps a shared code, and a usual one
     // of the same usual values (a field's usual value never changes).
-    const uint8_t keptBelow = unwritten ? (unwritten->byCode == byCode ? kHeld : kSharedKinds) : 0;
-    for (size_t f = 0; f < size; ++f) {
-        if (keptBelow && !((unwritten->written[f >> 6] >> (f & 63)) & 1)) {
-            if (const uint8_t code = unwritten->codes[f]; code < keptBelow) {
-                codes[f] = code;
-                continue;
-            }
-        }
+    const auto code = [&](size_t f) {
         Variant& value = full[f];
         if (const int kind = sharedKind(value); kind >= 0) {
             codes[f] = uint8_t(kind);
-            continue;
+            return;
         }
         const uint64_t tag = tagOf(value);
         if (usual) {
-            if (const uint8_t code = usual->codeOf(f, value, tag)) {
-                codes[f] = code;
-                continue;
+            if (const uint8_t usualCode = usual->codeOf(f, value, tag)) {
+                codes[f] = usualCode;
+                return;
             }
         }
         codes[f] = uint8_t(kHeld | held.place(value, tag));
+    };
+    if (!unwritten) {
+        for (size_t f = 0; f < size; ++f)
+            code(f);
+    } else {
+        const uint8_t keptBelow = unwritten->byCode == byCode ? kHeld : kSharedKinds;
+        for (size_t f = 0; f < size; ++f) {
+            const uint8_t before = unwritten->codes[f];
+            if (before < keptBelow && !((unwritten->written[f >> 6] >> (f & 63)) & 1))
+                codes[f] = before;
+            else
+                code(f);
+        }
     }
     reserveBlock(size, held.count);
     Variant* values = m_block->values();
