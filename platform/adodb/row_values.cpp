@@ -163,7 +163,8 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
     const Variant* byCode = usual ? usual->m_values.data() : s_sharedValues.data();
     // A field the edit did not write keeps a shared code, and a usual one
     // of the same usual values (a field's usual value never changes).
-    const auto code = [&](size_t f) {
+    // Inline in both loops below: it runs for most fields of every row kept.
+    const auto code = [&](size_t f) __attribute__((always_inline)) {
         Variant& value = full[f];
         if (const int kind = sharedKind(value); kind >= 0) {
             codes[f] = uint8_t(kind);
