@@ -21,6 +21,20 @@ bool sameValue(const Variant& a, const Variant& b)
 {
     if (a.type() != b.type())
         return false;
+    // Two texts, or two integers of one bits, are equal without the
+    // general comparison.
+    if (a.isText())
+        return a.stringValue() == b.stringValue();
+    switch (a.type()) {
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+    case vb::VarType::LongLong:
+    case vb::VarType::Boolean:
+        if (a.integerValue() == b.integerValue())
+            return true;
+        break;
+    default: break;
+    }
     return a.isNull() || a == b;
 }
 
@@ -36,9 +50,16 @@ bool sameRow(const RowValues& a, const RowValues& b)
 {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!sameValue(a[i], b[i]))
+    for (size_t i = 0; i < a.size(); ++i) {
+        const Variant& x = a[i];
+        const Variant& y = b[i];
+        // Both read the value the rows share (a number that is not one
+        // equals itself).
+        if (&x == &y && x.type() != vb::VarType::Double && x.type() != vb::VarType::Date)
+            continue;
+        if (!sameValue(x, y))
             return false;
+    }
     return true;
 }
 
@@ -146,13 +167,16 @@ KeyWatch KeyIndex::watchLeaving(const RowKeys& keys)
 
 void KeyIndex::update(const RowValues& before, const RowValues& after, int slot)
 {
-    for (Entry& entry : m_entries) {
-        if (before.empty()) {
+    if (m_entries.empty())
+        return;
+    if (before.empty()) {
+        for (Entry& entry : m_entries)
             place(entry, after, slot);
-            continue;
-        }
-        if (sameRow(before, after))
-            continue;
+        return;
+    }
+    if (sameRow(before, after))
+        return;
+    for (Entry& entry : m_entries) {
         if (sameFields(entry.keys, before, after)) {
             // Its keys stay; its rows changed.
             if (entry.bySlot.size() > size_t(slot))

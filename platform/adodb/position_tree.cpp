@@ -8,12 +8,30 @@ void PositionTree::clear()
 {
     m_alive.clear();
     m_tree.assign(1, 0);
+    m_counted = false;
     m_total = 0;
+}
+
+void PositionTree::count()
+{
+    int capacity = 16;
+    while (capacity < size())
+        capacity *= 2;
+    rebuild(capacity);
+    m_counted = true;
 }
 
 void PositionTree::pushBack(bool alive)
 {
+    if (!m_counted && alive) {
+        // Every slot lives: counted without the tree until one does not.
+        m_alive.push_back(1);
+        ++m_total;
+        return;
+    }
     m_alive.push_back(0);
+    if (!m_counted)
+        count();
     if (size() > capacity())
         rebuild(std::max(16, capacity() * 2));
     if (alive)
@@ -24,6 +42,8 @@ void PositionTree::set(int slot, bool alive)
 {
     if ((m_alive[size_t(slot)] != 0) == alive)
         return;
+    if (!m_counted)
+        count();
     m_alive[size_t(slot)] = alive ? 1 : 0;
     const int delta = alive ? 1 : -1;
     m_total += delta;

@@ -31,9 +31,12 @@ private:
     int treeKth(int k) const;
     int capacity() const { return int(m_tree.size()) - 1; }
     void rebuild(int capacity);
+    // Makes the tree, which slots all live do without.
+    void count();
 
     std::vector<char> m_alive;
-    std::vector<int> m_tree{0}; // Fenwick tree over m_alive, 1-based
+    std::vector<int> m_tree{0}; // Fenwick tree over m_alive, 1-based, once counted
+    bool m_counted = false;
     int m_total = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/adodb/recordset_p.h"
 
 #include <QMutex>
+#include <bit>
 #include <QMutexLocker>
 
 #include <map>
@@ -58,7 +59,7 @@ const Variant& Field::peekValue() const
     auto& d = *m_rs->d;
     const Row& row = d.currentRow();
     if (d.pending.active)
-        return d.pending.values[size_t(m_ordinal)];
+        return d.pending.at(m_ordinal);
     return row.values[size_t(m_ordinal)];
 }
 
@@ -103,7 +104,7 @@ void FieldCollection::Append(const QString& name, int type, int definedSize, int
         raiseFromFields(err::InvalidArgument);
     if (!d.names.add(name))
         raiseFromFields(err::AlreadyInCollection);
-    d.fields.push_back(FieldDef{name, type, definedSize, attributes});
+    d.fields.push_back(FieldDef{name, type, definedSize, attributes, storedKind(type)});
     m_count = int(d.fields.size());
     d.layoutId = layoutAfter(d.layoutId, name);
 }
@@ -213,7 +214,7 @@ void Recordset::AddNewPreset(const void* preset, const int* ordinals, const Vari
     d->requireOpen();
     for (const auto& made : d->presetRows) {
         if (made.preset == preset && made.layoutId == d->layoutId) {
-            d->addNew(&made.values);
+            d->addNew(&made);
             if (count > 0)
                 d->tellRowChanged();
             return;
@@ -225,10 +226,16 @@ void Recordset::AddNewPreset(const void* preset, const int* ordinals, const Vari
         if (!storedAlike(d->fields[size_t(ordinals[i])].type, values[i]))
             return;
     std::erase_if(d->presetRows, [&](const Impl::PresetRow& made) { return made.preset == preset; });
-    d->presetRows.push_back(Impl::PresetRow{preset, d->layoutId, d->pending.values});
+    Impl::PresetRow& made =
+        d->presetRows.emplace_back(Impl::PresetRow{preset, d->layoutId, d->pending.values, {}, d->nextPresetId++, {}});
+    RowValues::sharedCodes(made.values, made.codes.data());
+    // sharedCodes gives a value of no shared code its top bit.
+    for (size_t f = 0; f < std::min(made.values.size(), RowValues::kMaxFields); ++f)
+        if (made.codes[f] & 0x80)
+            made.unshared[f >> 6] |= uint64_t(1) << (f & 63);
 }
 
-void Recordset::Impl::addNew(const std::vector<Variant>* start)
+void Recordset::Impl::addNew(const PresetRow* preset)
 {
     requireOpen();
     commit();
@@ -244,10 +251,26 @@ void Recordset::Impl::addNew(const std::vector<Variant>* start)
     pending.active = true;
     pending.isNew = true;
     pending.copiedValid = false;
-    if (start)
-        pending.values = *start;
-    else
+    pending.written = {};
+    pending.start = Pending::Start::New;
+    const uint64_t startId = preset ? preset->id : 1;
+    const size_t size = preset ? preset->values.size() : fields.size();
+    if (pending.valuesOf == startId && pending.values.size() == size) {
+        // The values of the last new row of this start but for those it
+        // wrote or its commit took.
+        for (size_t word = 0; word < pending.stale.size(); ++word) {
+            for (uint64_t bits = pending.stale[word]; bits != 0; bits &= bits - 1) {
+                const size_t f = word * 64 + size_t(std::countr_zero(bits));
+                pending.values[f] = preset ? preset->values[f] : Variant::null();
+            }
+        }
+    } else if (preset) {
+        pending.values = preset->values;
+    } else {
         pending.values.assign(fields.size(), Variant::null());
+    }
+    pending.startId = startId;
+    pending.valuesOf = 0;
     pending.prevWhere = where;
     pending.prevRow = cur;
     where = Where::Row;
@@ -321,9 +344,10 @@ void Recordset::Impl::copyRow(const RowValues& from)
     // field stores as it is.
     currentRow();
     pending.active = true;
-    from.copyTo(pending.values);
+    pending.start = Pending::Start::None;
     pending.copied.copyFrom(from, usualFor(fields.size()));
     pending.copiedValid = true;
+    pending.valuesInCopy = true;
     tellRowChanged();
 }
 
@@ -564,7 +588,7 @@ Variant Recordset::valueAt(int position, int ordinal) const
         raiseFromFields(err::ItemNotFound);
     const Row* row = d->view[size_t(d->tree.kth(position))];
     if (d->pending.active && row == d->cur)
-        return d->pending.values[size_t(ordinal)];
+        return d->pending.at(ordinal);
     return row->values[size_t(ordinal)];
 }
 

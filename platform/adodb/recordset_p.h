@@ -15,6 +15,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -37,7 +38,19 @@ struct FieldDef {
     int type = adEmpty;
     int definedSize = 0;
     int attributes = adFldUnspecified;
+    vb::VarType kind = vb::VarType::Empty; // storedKind(type)
 };
+
+// assignCoerced for `field`, its stored kind known.
+inline void assignCoerced(Variant& into, const FieldDef& field, const Variant& value)
+{
+    if (value.isNull() || value.isEmpty())
+        into = Variant::null();
+    else if (value.type() == field.kind)
+        into = value;
+    else
+        into = convertForField(field.type, value);
+}
 
 struct Recordset::Impl {
     std::vector<FieldDef> fields;
@@ -71,6 +84,46 @@ struct Recordset::Impl {
         // from that row's without looking at each value again.
         RowValues copied;
         bool copiedValid = false;
+        // The copy holds the values and `values` is not made yet: most
+        // copies are committed as they are, with no value read or written.
+        bool valuesInCopy = false;
+        // The fields written since the edit began (a bit each, for rows of
+        // up to RowValues::kMaxFields fields); the others hold the values
+        // it began with, those of `start`.
+        std::array<uint64_t, 2> written{};
+        enum class Start {
+            Row,  // the row's committed values, whose codes a commit keeps
+            New,  // a new row's: Nulls or a preset row's values
+            None, // another table's row
+        } start = Start::None;
+        // A new row's start: 1 for Nulls, else its preset row's number.
+        uint64_t startId = 0;
+        // Between edits: the start whose values `values` still holds, but
+        // in the fields of `stale` (0: none). The next new row of that start
+        // takes those fields again rather than every value.
+        uint64_t valuesOf = 0;
+        std::array<uint64_t, 2> stale{};
+
+        // Makes `values` from the copy when they are still in it.
+        void makeValues()
+        {
+            if (valuesInCopy) {
+                copied.copyTo(values);
+                valuesInCopy = false;
+            }
+        }
+        const Variant& at(int ordinal) const
+        {
+            return valuesInCopy ? copied[size_t(ordinal)] : values[size_t(ordinal)];
+        }
+        // Field `ordinal`'s value, to be written.
+        Variant& slot(int ordinal)
+        {
+            makeValues();
+            if (size_t(ordinal) < RowValues::kMaxFields)
+                written[size_t(ordinal) >> 6] |= uint64_t(1) << (ordinal & 63);
+            return values[size_t(ordinal)];
+        }
     } pending;
     // What a commit keeps of the edit, in the buffer of the row's values
     // before the last commit.
@@ -84,7 +137,12 @@ struct Recordset::Impl {
         const void* preset = nullptr;
         uint64_t layoutId = 0;
         std::vector<Variant> values;
+        std::array<uint8_t, RowValues::kMaxFields> codes; // RowValues::sharedCodes of them
+        uint64_t id = 0;
+        // The fields of no shared value, whose values a commit may take.
+        std::array<uint64_t, 2> unshared{};
     };
+    uint64_t nextPresetId = 2;
     std::vector<PresetRow> presetRows;
 
     QString filterText;
@@ -186,13 +244,13 @@ struct Recordset::Impl {
         currentRow();
         pending.copiedValid = false;
         if (pending.active) {
-            assignCoerced(pending.values[size_t(ordinal)], fields[size_t(ordinal)].type, value);
+            assignCoerced(pending.slot(ordinal), fields[size_t(ordinal)], value);
             return;
         }
         // A value the field refuses begins no edit.
         Variant stored = coerce(fields[size_t(ordinal)].type, value);
         beginEdit();
-        pending.values[size_t(ordinal)] = std::move(stored);
+        pending.slot(ordinal) = std::move(stored);
     }
 
     void tellRowChanged()
@@ -225,7 +283,7 @@ struct Recordset::Impl {
                 m_d.writeQuietly(ordinal, value);
             else {
                 m_d.pending.copiedValid = false;
-                assignCoerced(m_d.pending.values[size_t(ordinal)], m_d.fields[size_t(ordinal)].type, value);
+                assignCoerced(m_d.pending.slot(ordinal), m_d.fields[size_t(ordinal)], value);
             }
             m_written = true;
         }
@@ -238,7 +296,7 @@ struct Recordset::Impl {
                 write(ordinal, value);
             } else {
                 m_d.pending.copiedValid = false;
-                m_d.pending.values[size_t(ordinal)] = value;
+                m_d.pending.slot(ordinal) = value;
             }
         }
 
@@ -247,9 +305,17 @@ struct Recordset::Impl {
         bool m_written = false;
     };
 
-    // A new last row, current and being added, its values `start` (Null in
-    // every field without).
-    void addNew(const std::vector<Variant>* start);
+    // A new last row, current and being added, its values those of
+    // `preset` (Null in every field without).
+    void addNew(const PresetRow* preset);
+
+    const PresetRow* presetOf(uint64_t id) const
+    {
+        for (const PresetRow& made : presetRows)
+            if (made.id == id)
+                return &made;
+        return nullptr;
+    }
 
     // The values of another table's row of fields of the same types, in
     // order, into the current row (as writing each would).
@@ -263,10 +329,19 @@ struct Recordset::Impl {
         ++changes;
         // The row's values before serve the next commit's.
         RowValues& kept = spareValues;
-        if (pending.copiedValid)
+        if (pending.copiedValid) {
             std::swap(kept, pending.copied);
-        else
-            kept.keep(pending.values, usualFor(pending.values.size()));
+        } else {
+            pending.makeValues();
+            // An edit of a committed row keeps the codes of the fields it
+            // did not write (a new row's are mostly written, and its others
+            // cheap to code: it has none to keep).
+            RowValues::Unwritten unwritten;
+            const bool known = pending.start == Pending::Start::Row && pending.values.size() <= RowValues::kMaxFields &&
+                               row.values.size() == pending.values.size() &&
+                               row.values.unwrittenOf(pending.written.data(), unwritten);
+            kept.keep(pending.values, usualFor(pending.values.size()), known ? &unwritten : nullptr);
+        }
         indexes.update(row.values, kept, row.slot);
         keyIndexes.update(row.values, kept, row.slot);
         std::swap(row.values, kept);
@@ -276,10 +351,26 @@ struct Recordset::Impl {
     // Ends the pending edit; its buffer stays for the next one.
     void endPending()
     {
+        // The values of a new row's edit stay for the next one of the same
+        // start; the fields written and those of values a commit may have
+        // taken (of no shared code) are stale.
+        const PresetRow* preset = pending.startId > 1 ? presetOf(pending.startId) : nullptr;
+        if (pending.start == Pending::Start::New && !pending.valuesInCopy && pending.values.size() <= RowValues::kMaxFields &&
+            (pending.startId == 1 || preset)) {
+            pending.valuesOf = pending.startId;
+            const std::array<uint64_t, 2> unshared = preset ? preset->unshared : std::array<uint64_t, 2>{};
+            pending.stale = {pending.written[0] | unshared[0], pending.written[1] | unshared[1]};
+        } else {
+            pending.valuesOf = 0;
+            pending.values.clear();
+        }
         pending.active = false;
         pending.isNew = false;
         pending.copiedValid = false;
-        pending.values.clear();
+        pending.written = {};
+        pending.start = Pending::Start::None;
+        pending.valuesInCopy = false;
+        pending.startId = 0;
         pending.prevWhere = Where::BOF;
         pending.prevRow = nullptr;
     }
@@ -291,6 +382,9 @@ struct Recordset::Impl {
         pending.active = true;
         pending.isNew = false;
         pending.copiedValid = false;
+        pending.written = {};
+        pending.start = Pending::Start::Row;
+        pending.valuesOf = 0;
         cur->values.copyTo(pending.values);
     }
 

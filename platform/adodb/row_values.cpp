@@ -125,7 +125,22 @@ struct HeldValues {
 
 } // namespace
 
-void RowValues::keep(std::vector<Variant>& full, Usual* usual)
+void RowValues::sharedCodes(const std::vector<Variant>& values, uint8_t* out)
+{
+    const size_t count = std::min(values.size(), kMaxFields);
+    for (size_t f = 0; f < count; ++f) {
+        const int kind = sharedKind(values[f]);
+        out[f] = kind >= 0 ? uint8_t(kind) : kHeld;
+    }
+}
+
+const uint8_t* RowValues::nullCodes()
+{
+    static const std::array<uint8_t, kMaxFields> nulls{}; // code 0: Null
+    return nulls.data();
+}
+
+void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* unwritten)
 {
     const size_t size = full.size();
     if (size == 0) {
@@ -145,27 +160,44 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual)
     // it, once their block has its size.
     std::array<uint8_t, kMaxFields> codes;
     HeldValues<Variant, kMaxFields> held;
-    for (size_t f = 0; f < size; ++f) {
+    const Variant* byCode = usual ? usual->m_values.data() : s_sharedValues.data();
+    // A field the edit did not write keeps a shared code, and a usual one
+    // of the same usual values (a field's usual value never changes).
+    // Inline in both loops below: it runs for most fields of every row kept.
+    const auto code = [&](size_t f) __attribute__((always_inline)) {
         Variant& value = full[f];
         if (const int kind = sharedKind(value); kind >= 0) {
             codes[f] = uint8_t(kind);
-            continue;
+            return;
         }
         const uint64_t tag = tagOf(value);
         if (usual) {
-            if (const uint8_t code = usual->codeOf(f, value, tag)) {
-                codes[f] = code;
-                continue;
+            if (const uint8_t usualCode = usual->codeOf(f, value, tag)) {
+                codes[f] = usualCode;
+                return;
             }
         }
         codes[f] = uint8_t(kHeld | held.place(value, tag));
+    };
+    if (!unwritten) {
+        for (size_t f = 0; f < size; ++f)
+            code(f);
+    } else {
+        const uint8_t keptBelow = unwritten->byCode == byCode ? kHeld : kSharedKinds;
+        for (size_t f = 0; f < size; ++f) {
+            const uint8_t before = unwritten->codes[f];
+            if (before < keptBelow && !((unwritten->written[f >> 6] >> (f & 63)) & 1))
+                codes[f] = before;
+            else
+                code(f);
+        }
     }
     reserveBlock(size, held.count);
     Variant* values = m_block->values();
     for (size_t i = 0; i < held.count; ++i)
         new (values + i) Variant(std::move(*held.values[i]));
     m_block->held = uint16_t(held.count);
-    m_block->byCode = usual ? usual->m_values.data() : s_sharedValues.data();
+    m_block->byCode = byCode;
     std::copy_n(codes.begin(), size, m_block->codes());
 }
 

@@ -34,10 +34,36 @@ public:
     ~RowValues() { clear(); }
 
     class Usual;
+    // What an edit left as it began: field f, unless `written` has its bit
+    // (kMaxFields bits), still holds the value its code codes[f] names, read
+    // through `byCode`; a code kHeld or above names none.
+    struct Unwritten {
+        const uint8_t* codes;
+        const Variant* byCode;
+        const uint64_t* written;
+    };
+    static constexpr size_t kMaxFields = 128;
     // The values of `full`, taken from it: it is left with as many values,
     // some of them moved from. The block this held serves again when it
-    // fits. `usual`: the table's usual values, when it has them.
-    void keep(std::vector<Variant>& full, Usual* usual = nullptr);
+    // fits. `usual`: the table's usual values, when it has them. The fields
+    // `unwritten` names keep their codes without a look at their values.
+    void keep(std::vector<Variant>& full, Usual* usual = nullptr, const Unwritten* unwritten = nullptr);
+    // This row's codes as an edit of it starts from them; false for a row of
+    // no values or of more than kMaxFields fields.
+    bool unwrittenOf(const uint64_t* written, Unwritten& out) const
+    {
+        if (empty() || m_block->size > kMaxFields)
+            return false;
+        out = Unwritten{m_block->codes(), m_block->byCode, written};
+        return true;
+    }
+    // The codes of the shared values among `values` (kHeld for the others)
+    // into `out`, which has room for kMaxFields: what a new row made from
+    // them starts from.
+    static void sharedCodes(const std::vector<Variant>& values, uint8_t* out);
+    // Those of a row of Nulls.
+    static const uint8_t* nullCodes();
+    static const Variant* sharedByCode() { return s_sharedValues.data(); }
     // The values of `other` (another table's row), held as keep would hold
     // them for a table of `usual`: its held values copied as they are, the
     // usual values of its table read from this table's or held.
@@ -75,8 +101,7 @@ public:
     }
 
 private:
-    // Rows of more fields hold every value, in field order.
-    static constexpr size_t kMaxFields = 128;
+    // Rows of more than kMaxFields fields hold every value, in field order.
     // A field's code: this bit and the place of the held value it reads, or
     // else the place of the value in the row's values by code: the shared
     // values, then its table's usual ones.
