@@ -48,6 +48,10 @@ TableViews* tableViews();
 
 // --- New rows --------------------------------------------------------------------
 void vCalCreateNewRecord(adodb::Recordset& table);
+// A new calendar row that receives a copy of `source`'s current row next
+// (PLMADODB::CopyFromRecordset): the defaults are left out where the copy
+// covers every field of `table`.
+void vCalCreateNewRecord(adodb::Recordset& table, adodb::Recordset& source);
 void vCalClearRecurrance(adodb::Recordset& table);
 void vCardCreateNewRecord(adodb::Recordset& table);
 // A new contact row that receives a copy of `source`'s current row next: the

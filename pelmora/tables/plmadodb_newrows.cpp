@@ -172,6 +172,17 @@ void vCalCreateNewRecord(Recordset& table)
     trappedVoid("PLMADODB", "vCalCreateNewRecord", [&] { table.Update(); });
 }
 
+void vCalCreateNewRecord(Recordset& table, Recordset& source)
+{
+    // A copy that covers every field overwrites all the defaults and commits
+    // the row itself.
+    if (source.Fields().Count() < table.Fields().Count()) {
+        vCalCreateNewRecord(table);
+        return;
+    }
+    trappedVoid("PLMADODB", "vCalCreateNewRecord", [&] { table.AddNew(); });
+}
+
 void vCardCreateNewRecord(Recordset& table)
 {
     // The row stays uncommitted for the caller.
