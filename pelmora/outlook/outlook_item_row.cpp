@@ -7,6 +7,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/tables/vcal.h"
+#include "pelmora/tables/vcal_row_writes.h"
 #include "platform/oledate/conversions.h"
 #include "platform/oledate/format.h"
 
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
 
 using adodb::Recordset;
 using rowaccess::set;
@@ -138,39 +138,6 @@ const QString& textOf(const QVariant& value, QString& scratch)
     return scratch;
 }
 
-// Writes to the current row gathered and made in one run, in the order they
-// were put: the row hears of them once. A field the table lacks raises where
-// it is put, after what came before it, as a single write does.
-template <std::size_t N> class RowWrites {
-public:
-    explicit RowWrites(Recordset& table) : m_table(table) {}
-
-    void put(int ordinal, Variant value)
-    {
-        if (ordinal < 0 || m_count == N) {
-            flush();
-            set(m_table, ordinal, value);
-            return;
-        }
-        m_ordinals[m_count] = ordinal;
-        m_values[m_count] = std::move(value);
-        ++m_count;
-    }
-
-    void flush()
-    {
-        const std::size_t n = std::exchange(m_count, 0);
-        if (n > 0)
-            m_table.setValues(m_ordinals.data(), m_values.data(), n);
-    }
-
-private:
-    Recordset& m_table;
-    std::array<int, N> m_ordinals{};
-    std::array<Variant, N> m_values;
-    std::size_t m_count = 0;
-};
-
 bool oneWeekday(int64_t mask)
 {
     return mask > 0 && mask < 128 && (mask & (mask - 1)) == 0;
@@ -269,11 +236,11 @@ CalendarSought calendarSought(outlook::AppointmentItem& item, StartTexts& startT
     return sought;
 }
 
-bool InsertEntry(outlook::AppointmentItem& item, Recordset& table)
+bool InsertEntry(outlook::AppointmentItem& item, Recordset& table, StartTexts* startTexts)
 {
     return trapped("Verwaltung", "InsertEntry", false, [&] {
         const auto f = calFields.in(table);
-        RowWrites<kCalFields> w(table);
+        vCal::RowWrites<kCalFields> w(table);
         try {
             for (CalField k : {CelebrateStatus, ValentineStatus, AnniversaryStatus, PhoneCallStatus, MemoStatus})
                 w.put(f[k], false);
@@ -286,7 +253,7 @@ bool InsertEntry(outlook::AppointmentItem& item, Recordset& table)
             const oledate::Date start = item.Start();
             w.put(f[Start], Variant::fromDate(start));
             w.put(f[DTStart], Variant::fromDate(start));
-            w.put(f[StartAsText], oledate::CStr(start));
+            w.put(f[StartAsText], startTexts ? startTexts->of(start) : oledate::CStr(start));
             w.put(f[DTStartFlag], true);
             const oledate::Date startDate = oledate::DatePart(start);
             w.put(f[StartDate], Variant::fromDate(startDate));
