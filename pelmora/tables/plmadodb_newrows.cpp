@@ -160,16 +160,22 @@ void vCalClearRecurrance(Recordset& table)
     trappedVoid("PLMADODB", "vCalClearRecurrance", [&] { kNoRecurrence.writeTo(table); });
 }
 
-void vCalCreateNewRecord(Recordset& table)
+bool vCalAddNewRecord(Recordset& table)
 {
     const bool defaultsWritten = trappedVoid("PLMADODB", "vCalCreateNewRecord", [&] {
         kNewCalendarRow.addRowTo(table);
     });
     if (!defaultsWritten)
-        return;
-    // The reset reports its own failure; the row is committed all the same.
+        return false;
+    // The reset reports its own failure; the row stands all the same.
     vCalClearRecurrance(table);
-    trappedVoid("PLMADODB", "vCalCreateNewRecord", [&] { table.Update(); });
+    return true;
+}
+
+void vCalCreateNewRecord(Recordset& table)
+{
+    if (vCalAddNewRecord(table))
+        trappedVoid("PLMADODB", "vCalCreateNewRecord", [&] { table.Update(); });
 }
 
 void vCalCreateNewRecord(Recordset& table, Recordset& source)
