@@ -87,8 +87,9 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
             }();
             if (mayLink) {
                 watches.clear(); // the full test names its own
-                PLMADODB::vCalCreateNewRecord(candidates);
-                Verwaltung::InsertEntry(*appointment, candidates);
+                // The candidate's row is committed once, filled.
+                PLMADODB::vCalAddNewRecord(candidates);
+                Verwaltung::InsertEntry(*appointment, candidates, &startTexts);
             }
             if (mayLink && Verwaltung::vCalFindCompare(table, candidates, &watches) &&
                 !rowaccess::flag(table, f[PIM])) {

@@ -133,7 +133,7 @@ private:
             vCal::vCalSyncOutlookEntry(m_table, work);
             m_table.Update();
         } else {
-            PLMADODB::vCalCreateNewRecord(m_table);
+            PLMADODB::vCalCreateNewRecord(m_table, work);
             PLMADODB::CopyFromRecordset(m_table, work);
             if (AutoSync::EntryTypeCheck(p.SyncTermine, m_table))
                 ++m_newAllowed;

@@ -7,6 +7,7 @@
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/tables/vcal.h"
+#include "pelmora/tables/vcal_row_writes.h"
 #include "platform/oledate/conversions.h"
 #include "platform/oledate/format.h"
 
@@ -235,59 +236,69 @@ CalendarSought calendarSought(outlook::AppointmentItem& item, StartTexts& startT
     return sought;
 }
 
-bool InsertEntry(outlook::AppointmentItem& item, Recordset& table)
+bool InsertEntry(outlook::AppointmentItem& item, Recordset& table, StartTexts* startTexts)
 {
     return trapped("Verwaltung", "InsertEntry", false, [&] {
         const auto f = calFields.in(table);
-        for (CalField k : {CelebrateStatus, ValentineStatus, AnniversaryStatus, PhoneCallStatus, MemoStatus})
-            set(table, f[k], false);
-        const QString subject = item.Subject();
-        const auto [status, typ] = kindOf(item.MeetingStatus(), item.Categories(), subject);
-        set(table, f[status], true);
-        set(table, f[Typ], QString::fromLatin1(typ));
+        vCal::RowWrites<kCalFields> w(table);
+        try {
+            for (CalField k : {CelebrateStatus, ValentineStatus, AnniversaryStatus, PhoneCallStatus, MemoStatus})
+                w.put(f[k], false);
+            const QString subject = item.Subject();
+            const auto [status, typ] = kindOf(item.MeetingStatus(), item.Categories(), subject);
+            w.put(f[status], true);
+            w.put(f[Typ], QString::fromLatin1(typ));
 
-        set(table, f[AllDayEvent], item.AllDayEvent());
-        const oledate::Date start = item.Start();
-        set(table, f[Start], Variant::fromDate(start));
-        set(table, f[DTStart], Variant::fromDate(start));
-        set(table, f[StartAsText], oledate::CStr(start));
-        set(table, f[DTStartFlag], true);
-        const oledate::Date startDate = oledate::DatePart(start);
-        set(table, f[StartDate], Variant::fromDate(startDate));
-        set(table, f[StartTime], oledate::Format(oledate::TimePart(start), prog().TimeFormatName));
-        const oledate::Date end = item.End();
-        set(table, f[DTEnd], Variant::fromDate(end));
-        set(table, f[EndDateFlag], true);
-        const oledate::Date endDate = oledate::DatePart(end);
-        set(table, f[EndDate], Variant::fromDate(endDate));
-        set(table, f[EndTime], Variant::fromDate(oledate::TimePart(end)));
-        set(table, f[StartEndDiff], oledate::DateDiff(QStringLiteral("d"), startDate, endDate));
+            w.put(f[AllDayEvent], item.AllDayEvent());
+            const oledate::Date start = item.Start();
+            w.put(f[Start], Variant::fromDate(start));
+            w.put(f[DTStart], Variant::fromDate(start));
+            w.put(f[StartAsText], startTexts ? startTexts->of(start) : oledate::CStr(start));
+            w.put(f[DTStartFlag], true);
+            const oledate::Date startDate = oledate::DatePart(start);
+            w.put(f[StartDate], Variant::fromDate(startDate));
+            w.put(f[StartTime], oledate::Format(oledate::TimePart(start), prog().TimeFormatName));
+            const oledate::Date end = item.End();
+            w.put(f[DTEnd], Variant::fromDate(end));
+            w.put(f[EndDateFlag], true);
+            const oledate::Date endDate = oledate::DatePart(end);
+            w.put(f[EndDate], Variant::fromDate(endDate));
+            w.put(f[EndTime], Variant::fromDate(oledate::TimePart(end)));
+            w.put(f[StartEndDiff], oledate::DateDiff(QStringLiteral("d"), startDate, endDate));
 
-        if (item.ReminderSet()) {
-            // The alarm keeps the reminder's lead, so that a write brings the
-            // same lead back.
-            const int32_t lead = std::max(item.ReminderMinutesBeforeStart(), 0);
-            set(table, f[AAlarmFlag], true);
-            set(table, f[AAlarm], Variant::fromDate(start - lead / 1440.0));
-            set(table, f[Alarm], true);
+            if (item.ReminderSet()) {
+                // The alarm keeps the reminder's lead, so that a write brings
+                // the same lead back.
+                const int32_t lead = std::max(item.ReminderMinutesBeforeStart(), 0);
+                w.put(f[AAlarmFlag], true);
+                w.put(f[AAlarm], Variant::fromDate(start - lead / 1440.0));
+                w.put(f[Alarm], true);
+            }
+
+            const bool recurring = item.IsRecurring();
+            w.put(f[IsRecurring], recurring);
+            if (recurring) {
+                w.flush();
+                fillSeries(*item.GetRecurrencePattern(), table, f);
+            }
+
+            w.put(f[Text], subject);
+            w.put(f[Description], subject);
+            w.put(f[PIMText], subject);
+            w.put(f[noPhonecall], vCal::check4PhoneCallChar(subject));
+            const QString id = item.EntryID();
+            w.put(f[UID], id);
+            w.put(f[EntryID], id);
+            w.put(f[Start], Variant::fromDate(start));
+            w.put(f[EntryType], int32_t(1));
+            w.put(f[PIM], true);
+            w.put(f[CreationDate], Variant::fromDate(item.CreationTime()));
+            w.flush();
+        } catch (...) {
+            // What came before the failure is in the row, as field by field.
+            w.flush();
+            throw;
         }
-
-        const bool recurring = item.IsRecurring();
-        set(table, f[IsRecurring], recurring);
-        if (recurring)
-            fillSeries(*item.GetRecurrencePattern(), table, f);
-
-        set(table, f[Text], subject);
-        set(table, f[Description], subject);
-        set(table, f[PIMText], subject);
-        set(table, f[noPhonecall], vCal::check4PhoneCallChar(subject));
-        const QString id = item.EntryID();
-        set(table, f[UID], id);
-        set(table, f[EntryID], id);
-        set(table, f[Start], Variant::fromDate(start));
-        set(table, f[EntryType], int32_t(1));
-        set(table, f[PIM], true);
-        set(table, f[CreationDate], Variant::fromDate(item.CreationTime()));
         table.Update();
         return true;
     });

@@ -17,9 +17,11 @@
 
 namespace Verwaltung {
 
+class StartTexts;
 // Fills the current row of a calendar table from an appointment and saves
-// it; False after a reported error ("Verwaltung", "InsertEntry").
-bool InsertEntry(outlook::AppointmentItem& item, adodb::Recordset& table);
+// it; False after a reported error ("Verwaltung", "InsertEntry"). The start's
+// text comes from `startTexts` where given (a look-up has made it already).
+bool InsertEntry(outlook::AppointmentItem& item, adodb::Recordset& table, StartTexts* startTexts = nullptr);
 // The same for a contact into a contact table ("vCardInsertEntry").
 bool vCardInsertEntry(outlook::ContactItem& item, adodb::Recordset& table);
 

@@ -109,7 +109,7 @@ void takeCalendarRow(adodb::Recordset& grid, adodb::Recordset& work, bool series
             }
         }
     } else {
-        PLMADODB::vCalCreateNewRecord(grid);
+        PLMADODB::vCalCreateNewRecord(grid, work);
         PLMADODB::CopyFromRecordset(grid, work);
         if (rowaccess::flag(grid, g[cIsRecurring]))
             PLMADODB::vCalCreateMobileSerieRecords(grid);

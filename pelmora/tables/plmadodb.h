@@ -48,6 +48,13 @@ TableViews* tableViews();
 
 // --- New rows --------------------------------------------------------------------
 void vCalCreateNewRecord(adodb::Recordset& table);
+// The same row left uncommitted, for a caller that fills and commits it;
+// false when its defaults were not written (the error is reported).
+bool vCalAddNewRecord(adodb::Recordset& table);
+// A new calendar row that receives a copy of `source`'s current row next
+// (PLMADODB::CopyFromRecordset): the defaults are left out where the copy
+// covers every field of `table`.
+void vCalCreateNewRecord(adodb::Recordset& table, adodb::Recordset& source);
 void vCalClearRecurrance(adodb::Recordset& table);
 void vCardCreateNewRecord(adodb::Recordset& table);
 // A new contact row that receives a copy of `source`'s current row next: the

@@ -160,16 +160,33 @@ void vCalClearRecurrance(Recordset& table)
     trappedVoid("PLMADODB", "vCalClearRecurrance", [&] { kNoRecurrence.writeTo(table); });
 }
 
-void vCalCreateNewRecord(Recordset& table)
+bool vCalAddNewRecord(Recordset& table)
 {
     const bool defaultsWritten = trappedVoid("PLMADODB", "vCalCreateNewRecord", [&] {
         kNewCalendarRow.addRowTo(table);
     });
     if (!defaultsWritten)
-        return;
-    // The reset reports its own failure; the row is committed all the same.
+        return false;
+    // The reset reports its own failure; the row stands all the same.
     vCalClearRecurrance(table);
-    trappedVoid("PLMADODB", "vCalCreateNewRecord", [&] { table.Update(); });
+    return true;
+}
+
+void vCalCreateNewRecord(Recordset& table)
+{
+    if (vCalAddNewRecord(table))
+        trappedVoid("PLMADODB", "vCalCreateNewRecord", [&] { table.Update(); });
+}
+
+void vCalCreateNewRecord(Recordset& table, Recordset& source)
+{
+    // A copy that covers every field overwrites all the defaults and commits
+    // the row itself.
+    if (source.Fields().Count() < table.Fields().Count()) {
+        vCalCreateNewRecord(table);
+        return;
+    }
+    trappedVoid("PLMADODB", "vCalCreateNewRecord", [&] { table.AddNew(); });
 }
 
 void vCardCreateNewRecord(Recordset& table)

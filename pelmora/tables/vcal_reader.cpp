@@ -13,6 +13,7 @@
 #include "pelmora/tables/phonemodel.h"
 #include "pelmora/tables/phonetext_lines.h"
 #include "pelmora/tables/vcal_categories.h"
+#include "pelmora/tables/vcal_row_writes.h"
 #include "platform/errors/numbers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/oledate/conversions.h"
@@ -610,51 +611,60 @@ private:
 void finish(Recordset& rs, const Ordinals& f)
 {
     using namespace rowaccess;
-    set(rs, f[NoPhonecall], true);
-    set(rs, f[Serie], text(rs, f[RecurrenceType]));
+    // Each value read here is of a field not written here before it.
+    RowWrites<24> w(rs);
+    try {
+        w.put(f[NoPhonecall], true);
+        w.put(f[Serie], text(rs, f[RecurrenceType]));
 
-    // The start is the start line's time; an alarm before it stays an alarm.
-    // Only an entry without a start line takes its start from an alarm.
-    const bool aFlag = flag(rs, f[AAlarmFlag]);
-    const bool dFlag = flag(rs, f[DAlarmFlag]);
-    const oledate::Date dtStart = date(rs, f[DTStart]);
-    const oledate::Date aAlarm = date(rs, f[AAlarm]);
-    const oledate::Date dAlarm = date(rs, f[DAlarm]);
-    oledate::Date start = aAlarm;
-    if (flag(rs, f[DTStartFlag]))
-        start = dtStart;
-    else if (dFlag && aFlag)
-        start = dAlarm < aAlarm ? dAlarm : aAlarm;
-    else if (dFlag)
-        start = dAlarm;
-    set(rs, f[Start], Variant::fromDate(start));
+        // The start is the start line's time; an alarm before it stays an
+        // alarm. Only an entry without a start line takes its start from an
+        // alarm.
+        const bool aFlag = flag(rs, f[AAlarmFlag]);
+        const bool dFlag = flag(rs, f[DAlarmFlag]);
+        const oledate::Date dtStart = date(rs, f[DTStart]);
+        const oledate::Date aAlarm = date(rs, f[AAlarm]);
+        const oledate::Date dAlarm = date(rs, f[DAlarm]);
+        oledate::Date start = aAlarm;
+        if (flag(rs, f[DTStartFlag]))
+            start = dtStart;
+        else if (dFlag && aFlag)
+            start = dAlarm < aAlarm ? dAlarm : aAlarm;
+        else if (dFlag)
+            start = dAlarm;
+        w.put(f[Start], Variant::fromDate(start));
 
-    const oledate::Date startDate = oledate::DatePart(start);
-    set(rs, f[StartAsText], oledate::CStr(start));
-    set(rs, f[MobileRecPattern], Variant::fromDate(start));
-    set(rs, f[StartDate], Variant::fromDate(startDate));
-    set(rs, f[PimRecPattString], oledate::CStr(startDate));
-    set(rs, f[PIMRecPatt], Variant::fromDate(startDate));
-    set(rs, f[StartTime], oledate::Format(oledate::TimePart(start), prog().TimeFormatName));
+        const oledate::Date startDate = oledate::DatePart(start);
+        w.put(f[StartAsText], oledate::CStr(start));
+        w.put(f[MobileRecPattern], Variant::fromDate(start));
+        w.put(f[StartDate], Variant::fromDate(startDate));
+        w.put(f[PimRecPattString], oledate::CStr(startDate));
+        w.put(f[PIMRecPatt], Variant::fromDate(startDate));
+        w.put(f[StartTime], oledate::Format(oledate::TimePart(start), prog().TimeFormatName));
 
-    oledate::Date dtEnd = date(rs, f[DTEnd]);
-    if (dtEnd < dtStart) {
-        dtEnd = dtStart;
-        set(rs, f[DTEnd], Variant::fromDate(dtEnd));
+        oledate::Date dtEnd = date(rs, f[DTEnd]);
+        if (dtEnd < dtStart) {
+            dtEnd = dtStart;
+            w.put(f[DTEnd], Variant::fromDate(dtEnd));
+        }
+        const oledate::Date endDate = oledate::DatePart(dtEnd);
+        w.put(f[EndDate], Variant::fromDate(endDate));
+        w.put(f[EndTime], Variant::fromDate(oledate::TimePart(dtEnd)));
+        w.put(f[EndDateFlag], true);
+        w.put(f[StartEndDiff], int64_t(oledate::DateDiff(QStringLiteral("d"), startDate, endDate)));
+        w.put(f[Alarm], aFlag || dFlag);
+
+        const QString description = text(rs, f[Description]);
+        const QString shown = description.isEmpty() ? text(rs, f[Summary]) : description;
+        w.put(f[Text], shown);
+        w.put(f[PIMText], shown);
+        w.put(f[Mobile], true);
+        w.put(f[EntryType], int16_t(2));
+        w.flush();
+    } catch (...) {
+        w.flush();
+        throw;
     }
-    const oledate::Date endDate = oledate::DatePart(dtEnd);
-    set(rs, f[EndDate], Variant::fromDate(endDate));
-    set(rs, f[EndTime], Variant::fromDate(oledate::TimePart(dtEnd)));
-    set(rs, f[EndDateFlag], true);
-    set(rs, f[StartEndDiff], int64_t(oledate::DateDiff(QStringLiteral("d"), startDate, endDate)));
-    set(rs, f[Alarm], aFlag || dFlag);
-
-    const QString description = text(rs, f[Description]);
-    const QString shown = description.isEmpty() ? text(rs, f[Summary]) : description;
-    set(rs, f[Text], shown);
-    set(rs, f[PIMText], shown);
-    set(rs, f[Mobile], true);
-    set(rs, f[EntryType], int16_t(2));
 }
 
 } // namespace

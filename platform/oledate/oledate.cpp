@@ -3,7 +3,9 @@
 #include "platform/errors/vberror.h"
 #include "platform/system/clock.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace oledate {
 namespace {
@@ -214,19 +216,27 @@ int64_t DateDiff(const QString& interval, Date date1, Date date2)
 {
     check(date1);
     check(date2);
-    const QString iv = interval.toLower();
+    // Intervals are mostly asked for in lower case already: no copy then.
+    const bool lower = std::all_of(interval.cbegin(), interval.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+    const QString iv = lower ? interval : interval.toLower();
     const Parts a = split(date1);
     const Parts b = split(date2);
     const int64_t s1 = a.days * 86400 + a.seconds;
     const int64_t s2 = b.days * 86400 + b.seconds;
-    const QDate d1 = epoch().addDays(a.days);
-    const QDate d2 = epoch().addDays(b.days);
-    if (iv == u"yyyy")
+    // The calendar dates only for the intervals that count in them.
+    const auto dates = [&] { return std::pair{epoch().addDays(a.days), epoch().addDays(b.days)}; };
+    if (iv == u"yyyy") {
+        const auto [d1, d2] = dates();
         return d2.year() - d1.year();
-    if (iv == u"q")
+    }
+    if (iv == u"q") {
+        const auto [d1, d2] = dates();
         return (d2.year() * 4 + (d2.month() - 1) / 3) - (d1.year() * 4 + (d1.month() - 1) / 3);
-    if (iv == u"m")
+    }
+    if (iv == u"m") {
+        const auto [d1, d2] = dates();
         return (static_cast<int64_t>(d2.year()) * 12 + d2.month()) - (static_cast<int64_t>(d1.year()) * 12 + d1.month());
+    }
     if (iv == u"d" || iv == u"y")
         return b.days - a.days;
     if (iv == u"w")

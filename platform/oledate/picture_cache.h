@@ -90,6 +90,13 @@ private:
 // negative number keeps its sign in front.
 template <class Out> void appendPadded(Out& out, int value, int width)
 {
+    // Most parts of a date are one or two digits wide.
+    if (value >= 0 && value < 100 && width <= 2) {
+        if (value >= 10 || width == 2)
+            out.append(static_cast<char16_t>(u'0' + value / 10));
+        out.append(static_cast<char16_t>(u'0' + value % 10));
+        return;
+    }
     // Built backwards in one buffer and appended at once.
     char16_t buffer[24];
     char16_t* const end = buffer + 24;
