@@ -256,11 +256,20 @@ template <class Visit> bool forEachEntry(int dir, Visit visit)
 
 QByteArray fsName(const QString& name)
 {
-    bool ascii = true;
-    for (const QChar c : name)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii)
+    // An ASCII name, as nearly every one is, is its bytes: copied in one pass.
+    if (!name.isEmpty()) {
+        QByteArray bytes(name.size(), Qt::Uninitialized);
+        char* to = bytes.data();
+        unsigned seen = 0;
+        for (const QChar c : name) {
+            seen |= c.unicode();
+            *to++ = static_cast<char>(c.unicode());
+        }
+        if (seen < 0x80)
+            return bytes;
+    } else {
         return name.toLatin1();
+    }
     QByteArray out;
     out.reserve(name.size() * 3);
     qsizetype done = 0;
