@@ -147,7 +147,7 @@ class Components {
 public:
     explicit Components(const QString& value) : m_value(value)
     {
-        if (value.contains(u'\\')) {
+        if (std::find(value.cbegin(), value.cend(), u'\\') != value.cend()) {
             m_escaped.emplace(value);
             return;
         }
@@ -190,7 +190,7 @@ private:
 QString unescaped(const QString& value)
 {
     // Most values hold no backslash at all: found at once.
-    if (!value.contains(u'\\') || !QStringView(value).contains(u"\\;"))
+    if (std::find(value.cbegin(), value.cend(), u'\\') == value.cend() || !QStringView(value).contains(u"\\;"))
         return value;
     QString out = value;
     out.replace(QLatin1String("\\;"), QLatin1String(";"));
@@ -300,9 +300,8 @@ private:
     void setTwin(ContactField field, const QString& value)
     {
         const vb::Variant v(value);
-        const int ordinals[2] = {m_f[field], m_f[field + 1]};
-        const vb::Variant values[2] = {v, v};
-        m_rs.setValues(ordinals, values, 2);
+        set(m_rs, m_f[field], v);
+        set(m_rs, m_f[field + 1], v);
     }
 
     void readAddress(const QString& value)

@@ -33,7 +33,13 @@ void madeName(QByteArrayView name)
 // A single name inside a folder: never a path, "." or "..".
 bool plainName(QByteArrayView name)
 {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+    if (name.isEmpty() || name == "." || name == "..")
+        return false;
+    // One pass for both bytes: every file the phone reads is checked.
+    for (const char c : name)
+        if (c == '/' || c == '\0')
+            return false;
+    return true;
 }
 
 // What the entry `name` of `dir` is, seen without following it.
