@@ -14,6 +14,8 @@
 #include "platform/system/cp1252.h"
 #include "platform/rlx/rlx.h"
 
+#include <QStringBuilder>
+
 namespace RLX {
 
 bool GetSingleMobileEntry(FileStoreRef& reference, const QString& folder, QString& text, const QString& name,
@@ -23,7 +25,9 @@ bool GetSingleMobileEntry(FileStoreRef& reference, const QString& folder, QStrin
     ObtainFileStore(reference);
     if (!reference)
         return false;
-    const QString path = (folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\')) + name;
+    // Made in one allocation: every file of a read passes here.
+    const QString path = folder.endsWith(QLatin1Char('\\')) ? QString(folder % name)
+                                                             : QString(folder % QLatin1Char('\\') % name);
     com::ComPtr<com::IStream> file;
     com::HRESULT result = reference->OpenFile(path, &file);
     if (result == com::HRESULT_FILE_NOT_FOUND || result == com::E_ACCESSDENIED) {

@@ -33,7 +33,7 @@ const rowaccess::FieldList<6> contactNames{{"LastName", "FirstName", "Phone", "P
 bool namesAContact(const adodb::Recordset& work)
 {
     for (const int field : contactNames.in(work))
-        if (!rowaccess::text(work, field).trimmed().isEmpty())
+        if (!QStringView(rowaccess::text(work, field)).trimmed().isEmpty())
             return true;
     return false;
 }
@@ -42,7 +42,8 @@ bool namesAContact(const adodb::Recordset& work)
 bool hasName(const adodb::Recordset& work)
 {
     const auto f = contactNames.in(work);
-    return !rowaccess::text(work, f[0]).trimmed().isEmpty() || !rowaccess::text(work, f[1]).trimmed().isEmpty();
+    return !QStringView(rowaccess::text(work, f[0])).trimmed().isEmpty() ||
+           !QStringView(rowaccess::text(work, f[1])).trimmed().isEmpty();
 }
 
 // Whether a card text gives a formatted name ("FN:Anna Berg", as later card
@@ -127,7 +128,8 @@ void takeContactRow(adodb::Recordset& grid, adodb::Recordset& work)
         vCard::vCardSyncMobileEntry(grid, work);
         grid.Update();
     } else {
-        PLMADODB::vCardCreateNewRecord(grid);
+        // The copy overwrites every field the work row has: no defaults first.
+        PLMADODB::vCardCreateNewRecord(grid, work);
         PLMADODB::CopyFromRecordset(grid, work);
     }
     if (!grid.isEOF() && !rowaccess::flag(grid, contactPIM.in(grid)[0]))
@@ -139,9 +141,9 @@ void takeContactRow(adodb::Recordset& grid, adodb::Recordset& work)
 void setContactFile(adodb::Recordset& work, const QString& folder, const QString& name)
 {
     const auto f = contactFileFields.in(work);
-    rowaccess::set(work, f[0], vb::Variant(folder));
-    rowaccess::set(work, f[1], vb::Variant(name));
-    rowaccess::set(work, f[2], vb::Variant(name));
+    const vb::Variant file(name);
+    const vb::Variant values[3] = {vb::Variant(folder), file, file};
+    work.setValues(f.data(), values, 3);
 }
 
 bool toleratedReadFailure(com::HRESULT result, const QString& modul, const QString& proc,

@@ -99,7 +99,7 @@ qsizetype LineEnds::find(QStringView text, qsizetype from, qsizetype& length) co
         length = m_own.size();
         return phoneText::find(text, m_own, from);
     }
-    const bool ownIsCrLf = m_own == kLineEnd;
+    const bool ownIsCrLf = m_ownIsCrLf;
     const char16_t* const units = text.utf16();
     for (qsizetype i = from; i < text.size(); ++i) {
         // Nearly every character lies above CR: one test passes it.
@@ -206,7 +206,8 @@ void decodeValue(QString& value, QStringView parameters, bool& decoded)
         unicode::encodeString(value, parameters, now);
     // "UTF-8" stands only where an 8 does: most parameters hold none.
     else if (static constexpr QStringView kUtf8 = u"UTF-8";
-             parameters.contains(u'8') && hasParameter(parameters, kUtf8))
+             std::find(parameters.begin(), parameters.end(), u'8') != parameters.end() &&
+             hasParameter(parameters, kUtf8))
         unicode::decodeUtf8Bytes(value, now);
     decoded = decoded || now;
     // The value as the PIM store will keep it, so that the entry read here

@@ -35,7 +35,10 @@ bool beginsPropertyLine(QStringView text, Format format);
 // in a value. With no format only the text's own line end counts.
 class LineEnds {
 public:
-    LineEnds(QStringView own = kLineEnd, Format format = Format::None) : m_own(own), m_format(format) {}
+    LineEnds(QStringView own = kLineEnd, Format format = Format::None)
+        : m_own(own), m_format(format), m_ownIsCrLf(own == kLineEnd)
+    {
+    }
 
     // Where the first line end at or after `from` begins, its length in
     // `length`; -1 when there is none.
@@ -44,6 +47,7 @@ public:
 private:
     QStringView m_own;
     Format m_format;
+    bool m_ownIsCrLf; // told once: every line asks
 };
 
 // Whether a text is a word of the format (its length known when compiled).

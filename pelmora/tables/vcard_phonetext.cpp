@@ -18,6 +18,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 using adodb::Recordset;
 using phoneText::is;
@@ -79,6 +81,39 @@ using Ordinals = rowaccess::FieldList<kContactFields>::Ordinals;
 // The parameters of a line: the property name first.
 using Parameters = QVarLengthArray<QStringView, 8>;
 
+// The properties the reader knows, named as writers write them (upper case).
+enum class Property { Other, Begin, End, Version, N, Org, Adr, Tel, EMail, Url, Categories };
+
+// The property a line's name stands for, told once per line by its length
+// and then one comparison.
+Property propertyOf(QStringView name)
+{
+    switch (name.size()) {
+    case 1: return is(name, u"N") ? Property::N : Property::Other;
+    case 3:
+        if (is(name, u"TEL"))
+            return Property::Tel;
+        if (is(name, u"END"))
+            return Property::End;
+        if (is(name, u"ORG"))
+            return Property::Org;
+        if (is(name, u"ADR"))
+            return Property::Adr;
+        if (is(name, u"URL"))
+            return Property::Url;
+        return Property::Other;
+    case 5:
+        if (is(name, u"BEGIN"))
+            return Property::Begin;
+        if (is(name, u"EMAIL"))
+            return Property::EMail;
+        return Property::Other;
+    case 7: return is(name, u"VERSION") ? Property::Version : Property::Other;
+    case 10: return is(name, u"CATEGORIES") ? Property::Categories : Property::Other;
+    default: return Property::Other;
+    }
+}
+
 // Lines, parameters and components are counted in 16 bits: more is the
 // overflow, told with what there was too much of ("lines", "parameters of
 // a line", "components of a value").
@@ -92,8 +127,6 @@ void checkCount(qsizetype count, const char* what)
                       .arg(QLatin1String(what)));
 }
 
-// A plain value with the writer's escape of ";" taken back, so that it
-// reads as it was written.
 // The vCard versions told of in this run: the one the program declares
 // from its start, and each that a phone text declared since. A phone book
 // holding cards of two versions is told of each version once, not at every
@@ -107,10 +140,57 @@ QSet<QString>& toldVersions()
     return told;
 }
 
+// The components of a structured value, as Allgemein::ESCElements splits
+// them. A value without a backslash, as nearly every one is, has no escape
+// to look for: it is split at each ";" and its components read as they stand.
+class Components {
+public:
+    explicit Components(const QString& value) : m_value(value)
+    {
+        if (std::find(value.cbegin(), value.cend(), u'\\') != value.cend()) {
+            m_escaped.emplace(value);
+            return;
+        }
+        if (value.isEmpty())
+            return;
+        qsizetype begin = 0;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value[i] == u';') {
+                m_bounds.append({begin, i});
+                begin = i + 1;
+            }
+        }
+        m_bounds.append({begin, value.size()});
+    }
+
+    qsizetype size() const { return m_escaped ? m_escaped->size() : m_bounds.size(); }
+
+    // Component `index`; past the end, the empty text.
+    QString at(qsizetype index) const
+    {
+        if (m_escaped)
+            return m_escaped->at(index);
+        if (index < 0 || index >= m_bounds.size())
+            return QString();
+        const auto [begin, end] = m_bounds[index];
+        // The one component of a value without ";" is the value itself, shared.
+        if (end - begin == m_value.size())
+            return m_value;
+        return QStringView(m_value).sliced(begin, end - begin).toString();
+    }
+
+private:
+    const QString& m_value;
+    std::optional<Allgemein::ESCElements> m_escaped;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> m_bounds; // begin, end
+};
+
+// A plain value with the writer's escape of ";" taken back, so that it
+// reads as it was written.
 QString unescaped(const QString& value)
 {
     // Most values hold no backslash at all: found at once.
-    if (!value.contains(u'\\') || !QStringView(value).contains(u"\\;"))
+    if (std::find(value.cbegin(), value.cend(), u'\\') == value.cend() || !QStringView(value).contains(u"\\;"))
         return value;
     QString out = value;
     out.replace(QLatin1String("\\;"), QLatin1String(";"));
@@ -124,17 +204,16 @@ public:
     // Whether a line of the text was one of the properties read.
     bool anyProperty() const { return m_anyProperty; }
 
-    void read(const Parameters& parameters, const QString& written)
+    // A line of the property `property`, its name parameters.front().
+    void read(Property property, const Parameters& parameters, const QString& written)
     {
         // The structured values split at the escapes themselves.
-        const bool structured = is(parameters.front(), u"N") || is(parameters.front(), u"ORG") ||
-                                is(parameters.front(), u"ADR");
+        const bool structured = property == Property::N || property == Property::Org || property == Property::Adr;
         const QString value = structured ? written : unescaped(written);
         const QStringView name = parameters.front();
-        m_anyProperty =
-            m_anyProperty || phoneText::isOneOf(name, {u"BEGIN", u"END", u"VERSION", u"N", u"ORG", u"ADR",
-                                                       u"TEL", u"EMAIL", u"URL", u"CATEGORIES"});
-        if (is(name, u"BEGIN")) {
+        m_anyProperty = m_anyProperty || property != Property::Other;
+        switch (property) {
+        case Property::Begin:
             if (!is(value, u"VCARD"))
                 unexpectedTag(AppErrorCode::BeginLineMismatch, " BEGIN", name, value);
             // A card after the end of one: a file of several cards is no
@@ -143,61 +222,69 @@ public:
                 vb::Raise(AppErrorCode::BeginLineMismatch, QStringLiteral("ParsEntryFromMobile"),
                           QStringLiteral("The text holds more than one card: a contact of the phone is one card "
                                          "a file. Put each card in a file of its own."));
-        } else if (is(name, u"END")) {
+            break;
+        case Property::End:
             if (!is(value, u"VCARD"))
                 unexpectedTag(AppErrorCode::EndLineMismatch, " END", name, value);
             m_ended = true;
-        } else if (is(name, u"ORG")) {
+            break;
+        case Property::Org: {
             if (value.isEmpty())
                 return;
-            const Allgemein::ESCElements c = components(value);
+            const Components c = components(value);
             setTwin(Company, Allgemein::RemoveCTRLCharactersFromString(c.at(0)));
-        } else if (is(name, u"N")) {
+            break;
+        }
+        case Property::N: {
             if (value.isEmpty())
                 return;
-            const Allgemein::ESCElements c = components(value);
+            const Components c = components(value);
             setTwin(LastName, Allgemein::RemoveCTRLCharactersFromString(c.at(0)));
             if (c.size() >= 2)
                 setTwin(FirstName, Allgemein::RemoveCTRLCharactersFromString(c.at(1)));
-        } else if (is(name, u"ADR")) {
-            readAddress(value);
-        } else if (is(name, u"URL")) {
-            setTwin(URL, value);
-        } else if (is(name, u"EMAIL")) {
-            setTwin(EMail, value);
-        } else if (is(name, u"VERSION")) {
-            // The version goes into the VERSION line of every card written
-            // after it: one line of it, without control characters.
-            qsizetype end = 0;
-            while (end < value.size() && value[end] != u'\r' && value[end] != u'\n')
-                ++end;
-            const QString version = Allgemein::RemoveCTRLCharactersFromString(value.left(end));
-            QString& current = prog().CurrentVCardVersion;
-            if (version != current) {
-                // Through the box service: a silent run logs it and goes on.
-                // The box names the card it read the version from.
-                if (!toldVersions().contains(version)) {
-                    toldVersions().insert(version);
-                    const QString card = ErrorsCode::reportSubject();
-                    msgbox::MsgBox(QStringLiteral("Version conflict in vCard! Version: ") + version +
-                                       (card.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(card)),
-                                   msgbox::vbInformation, prog().LanguageTexts[449]);
-                }
-                current = version;
-            }
-        } else if (is(name, u"CATEGORIES")) {
+            break;
+        }
+        case Property::Adr: readAddress(value); break;
+        case Property::Url: setTwin(URL, value); break;
+        case Property::EMail: setTwin(EMail, value); break;
+        case Property::Version: readVersion(value); break;
+        case Property::Categories:
             set(m_rs, m_f[CategoriesText], value);
             set(m_rs, m_f[Categories], !value.isEmpty());
             set(m_rs, m_f[MobileCategoriesText], value);
-        } else if (is(name, u"TEL")) {
-            readPhone(parameters, value);
+            break;
+        case Property::Tel: readPhone(parameters, value); break;
+        case Property::Other: break;
         }
     }
 
 private:
-    static Allgemein::ESCElements components(const QString& value)
+    void readVersion(const QString& value)
     {
-        Allgemein::ESCElements parts(value);
+        // The version goes into the VERSION line of every card written
+        // after it: one line of it, without control characters.
+        qsizetype end = 0;
+        while (end < value.size() && value[end] != u'\r' && value[end] != u'\n')
+            ++end;
+        const QString version = Allgemein::RemoveCTRLCharactersFromString(value.left(end));
+        QString& current = prog().CurrentVCardVersion;
+        if (version != current) {
+            // Through the box service: a silent run logs it and goes on.
+            // The box names the card it read the version from.
+            if (!toldVersions().contains(version)) {
+                toldVersions().insert(version);
+                const QString card = ErrorsCode::reportSubject();
+                msgbox::MsgBox(QStringLiteral("Version conflict in vCard! Version: ") + version +
+                                   (card.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(card)),
+                               msgbox::vbInformation, prog().LanguageTexts[449]);
+            }
+            current = version;
+        }
+    }
+
+    static Components components(const QString& value)
+    {
+        Components parts(value);
         checkCount(parts.size(), "components in one value");
         return parts;
     }
@@ -219,7 +306,7 @@ private:
 
     void readAddress(const QString& value)
     {
-        const Allgemein::ESCElements c = components(value);
+        const Components c = components(value);
         const qsizetype n = c.size();
         auto put = [&](ContactField field, qsizetype index) {
             setTwin(field, Allgemein::RemoveCTRLCharactersFromString(c.at(index)));
@@ -342,7 +429,6 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         const Ordinals f = contactFields.in(table);
         Line line(table, f);
         QStringView rest(text);
-        Parameters parameters;
         // The first value a soft line break went on in lines that read as
         // the card's own: its property's name and those lines.
         QString takenBy;
@@ -375,7 +461,8 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
                 set(table, f[UTF8Flag], utf8);
                 utf8Written = int(utf8);
             }
-            parameters.clear();
+            // Fresh each line: emptying one costs more than making it.
+            Parameters parameters;
             // Split at each ";" by hand: a property name holds a few.
             for (qsizetype from = 0, at = 0;; ++at) {
                 if (at == name.size() || name[at] == u';') {
@@ -386,8 +473,9 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
                 }
             }
             checkCount(parameters.size(), "parameters on one line");
-            line.read(parameters, value);
-            if (is(parameters.front(), u"VERSION"))
+            const Property property = propertyOf(parameters.front());
+            line.read(property, parameters, value);
+            if (property == Property::Version)
                 foldsAnywhere = !value.isEmpty() && value.front() >= u'3' && value.front() <= u'9';
         }
         if (!line.anyProperty())

@@ -27,10 +27,15 @@ struct StorePath {
 // "info.log." would reach info.log and "1.vcf " the card 1.vcf.
 bool validComponent(QStringView c, bool allowWildcards)
 {
-    if (c.isEmpty() || c == u"." || c.contains(u"..") || c.endsWith(u'.') || c.endsWith(u' '))
+    if (c.isEmpty() || c == u"." || c.endsWith(u'.') || c.endsWith(u' '))
         return false;
+    char16_t before = 0;
     for (const QChar ch : c) {
         const char16_t u = ch.unicode();
+        // "..", seen in the same pass.
+        if (u == u'.' && before == u'.')
+            return false;
+        before = u;
         if (u == u'/' || u == u':' || u == 0)
             return false;
         // ASCII's control characters are those below the blank and DEL.

@@ -33,7 +33,13 @@ void madeName(QByteArrayView name)
 // A single name inside a folder: never a path, "." or "..".
 bool plainName(QByteArrayView name)
 {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+    if (name.isEmpty() || name == "." || name == "..")
+        return false;
+    // One pass for both bytes: every file the phone reads is checked.
+    for (const char c : name)
+        if (c == '/' || c == '\0')
+            return false;
+    return true;
 }
 
 // What the entry `name` of `dir` is, seen without following it.
@@ -256,11 +262,20 @@ template <class Visit> bool forEachEntry(int dir, Visit visit)
 
 QByteArray fsName(const QString& name)
 {
-    bool ascii = true;
-    for (const QChar c : name)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii)
+    // An ASCII name, as nearly every one is, is its bytes: copied in one pass.
+    if (!name.isEmpty()) {
+        QByteArray bytes(name.size(), Qt::Uninitialized);
+        char* to = bytes.data();
+        unsigned seen = 0;
+        for (const QChar c : name) {
+            seen |= c.unicode();
+            *to++ = static_cast<char>(c.unicode());
+        }
+        if (seen < 0x80)
+            return bytes;
+    } else {
         return name.toLatin1();
+    }
     QByteArray out;
     out.reserve(name.size() * 3);
     qsizetype done = 0;
