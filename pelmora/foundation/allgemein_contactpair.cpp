@@ -7,6 +7,7 @@
 #include "platform/errors/vberror.h"
 #include "platform/msgbox/msgbox.h"
 
+#include <array>
 #include <optional>
 
 namespace Allgemein {
@@ -58,7 +59,7 @@ constexpr std::pair<int, int> kCopies[] = {
 
 // A merged field as the phone and the store know it; none for Categories,
 // a boolean, which is never filled.
-std::optional<CardField> cardFieldOf(ContactData::Field field)
+constexpr std::optional<CardField> cardFieldOf(ContactData::Field field)
 {
     switch (field) {
     case FirstName: return CardField::FirstName;
@@ -79,6 +80,14 @@ std::optional<CardField> cardFieldOf(ContactData::Field field)
     // A number outside the enumeration names no field.
     return std::nullopt;
 }
+
+// cardFieldOf per merged field, made once.
+constexpr std::array<std::optional<CardField>, kMerged> kCardFieldOf = [] {
+    std::array<std::optional<CardField>, kMerged> fields{};
+    for (int i = 0; i < kMerged; ++i)
+        fields[size_t(i)] = cardFieldOf(ContactData::Field(i));
+    return fields;
+}();
 
 // Whether a row of `side` (1 Outlook, 2 phone) holds anything of `value`
 // once written. A value its side gives back empty (only blanks, or nothing
@@ -115,27 +124,38 @@ void fill(adodb::Recordset& to, const PairFields::Ordinals& t, int i, CardField 
 void fillBoth(adodb::Recordset& a, const PairFields::Ordinals& ao, adodb::Recordset& b,
               const PairFields::Ordinals& bo)
 {
+    // Both rows' values are looked at in place, looked up again after a
+    // write; the one taken is copied before the write.
+    rowaccess::RowPeek<kPairFields> inA(a, ao);
+    rowaccess::RowPeek<kPairFields> inB(b, bo);
     for (int i = FirstName; i < kMerged; ++i) {
-        const std::optional<CardField> card = cardFieldOf(ContactData::Field(i));
+        const std::optional<CardField> card = kCardFieldOf[size_t(i)];
         if (!card)
             continue; // a boolean is never empty
-        // Both values are looked at in place; the one taken is copied
-        // before the write.
-        const vb::Variant& inA = rowaccess::detail::peek(a, ao[size_t(i)]);
-        const vb::Variant& inB = rowaccess::detail::peek(b, bo[size_t(i)]);
-        if (isEmptyText(inA)) {
-            if (isFilledText(inB))
-                fill(a, ao, i, *card, vb::Variant(inB));
-        } else if (isEmptyText(inB) && isFilledText(inA)) {
-            fill(b, bo, i, *card, vb::Variant(inA));
+        if (isEmptyText(inA[size_t(i)])) {
+            if (isFilledText(inB[size_t(i)])) {
+                fill(a, ao, i, *card, vb::Variant(inB[size_t(i)]));
+                inA.refresh();
+                inB.refresh();
+            }
+        } else if (isEmptyText(inB[size_t(i)]) && isFilledText(inA[size_t(i)])) {
+            fill(b, bo, i, *card, vb::Variant(inA[size_t(i)]));
+            inA.refresh();
+            inB.refresh();
         }
     }
 }
 
 void refreshCopies(adodb::Recordset& rs, const PairFields::Ordinals& o)
 {
-    for (const auto& [copy, source] : kCopies)
-        rowaccess::setUnlessHeld(rs, o[size_t(copy)], rowaccess::detail::peek(rs, o[size_t(source)]));
+    rowaccess::RowPeek<kPairFields> values(rs, o);
+    for (const auto& [copy, source] : kCopies) {
+        const vb::Variant& value = values[size_t(source)];
+        if (!rowaccess::holds(values[size_t(copy)], value)) {
+            rowaccess::set(rs, o[size_t(copy)], value);
+            values.refresh();
+        }
+    }
 }
 
 // A row marked for a side goes to that side's writer; with no writers

@@ -91,14 +91,55 @@ inline void set(adodb::Recordset& rs, const char* field, const vb::Variant& v)
 // Writes `v` unless the field holds it already (the same text, or Null or
 // Empty as `v` is): a copy refreshed with what it holds starts no edit of
 // the row.
+// Whether a field that holds `held` holds `v` as setUnlessHeld tells it.
+inline bool holds(const vb::Variant& held, const vb::Variant& v)
+{
+    if (held.type() != v.type())
+        return false;
+    if (!held.isText())
+        return held.isNull() || held.isEmpty();
+    // One text shared by both is told without reading it.
+    const QString& a = held.stringValue();
+    const QString& b = v.stringValue();
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 inline void setUnlessHeld(adodb::Recordset& rs, int ordinal, const vb::Variant& v)
 {
-    const vb::Variant& held = detail::peek(rs, ordinal);
-    const bool same = held.type() == v.type()
-                      && (held.isText() ? held.stringValue() == v.stringValue() : held.isNull() || held.isEmpty());
-    if (!same)
+    if (!holds(detail::peek(rs, ordinal), v))
         set(rs, ordinal, v);
 }
+
+// The current row's values of fields at fixed ordinals, looked up in one
+// step and read without a copy; valid while the table stays on the row and
+// the row unchanged (a write to the row needs a new one). A field the table
+// lacks raises "Item not found" (3265) when its value is read, as peek does.
+template <std::size_t N>
+class RowPeek {
+public:
+    RowPeek(const adodb::Recordset& rs, const std::array<int, N>& ordinals) : m_rs(rs), m_ordinals(ordinals)
+    {
+        refresh();
+    }
+
+    // Looks the values up again, after a write to the row.
+    void refresh() { m_rs.peekValues(m_ordinals.data(), N, m_values.data()); }
+
+    const vb::Variant& operator[](std::size_t i) const
+    {
+        return m_values[i] ? *m_values[i] : detail::peek(m_rs, m_ordinals[i]);
+    }
+
+    bool isNullOrEmpty(std::size_t i) const { return (*this)[i].isNull() || (*this)[i].isEmpty(); }
+    QString text(std::size_t i) const { return isNullOrEmpty(i) ? QString() : (*this)[i].toString(); }
+    bool flag(std::size_t i) const { return !isNullOrEmpty(i) && (*this)[i].toBool(); }
+    int64_t number(std::size_t i) const { return isNullOrEmpty(i) ? 0 : (*this)[i].toInt64(); }
+
+private:
+    const adodb::Recordset& m_rs;
+    const std::array<int, N>& m_ordinals;
+    std::array<const vb::Variant*, N> m_values;
+};
 
 // A fixed list of field names and their ordinals in the last table layout
 // asked for. The program's table code runs on one thread; a list is not

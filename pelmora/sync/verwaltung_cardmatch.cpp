@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -84,11 +85,13 @@ struct CardValue {
     }
 };
 
+using CardPeeks = rowaccess::RowPeek<kCardFields>;
+
 // A tested field read in place: its text without a copy, valid while its
 // table stays on the row and the row unchanged.
 class CardPeek {
 public:
-    CardPeek(const adodb::Recordset& rs, int ordinal) : m_value(rowaccess::detail::peek(rs, ordinal))
+    explicit CardPeek(const vb::Variant& value) : m_value(value)
     {
         if (!m_value.isText() && !m_value.isNull() && !m_value.isEmpty())
             m_converted = m_value.toString();
@@ -109,29 +112,33 @@ struct SoughtRow {
     int64_t entryType;
     QString uid, mobileId;
 
-    SoughtRow(const adodb::Recordset& rs, const CardFields::Ordinals& o)
-        : values(peekAll(rs, o, std::make_index_sequence<kTextFields>())), vip(rowaccess::flag(rs, o[Categories])),
-          entryType(rowaccess::number(rs, o[EntryType])), uid(rowaccess::text(rs, o[UID])),
-          mobileId(rowaccess::text(rs, o[MobileID]))
+    SoughtRow(const adodb::Recordset& rs, const CardFields::Ordinals& o) : SoughtRow(CardPeeks(rs, o)) {}
+
+private:
+    explicit SoughtRow(const CardPeeks& p)
+        : values(peekAll(p, std::make_index_sequence<kTextFields>())), vip(p.flag(Categories)),
+          entryType(p.number(EntryType)), uid(p.text(UID)), mobileId(p.text(MobileID))
     {
     }
 
-private:
     template <size_t... I>
-    static std::array<CardPeek, kTextFields> peekAll(const adodb::Recordset& rs, const CardFields::Ordinals& o,
-                                                     std::index_sequence<I...>)
+    static std::array<CardPeek, kTextFields> peekAll(const CardPeeks& p, std::index_sequence<I...>)
     {
-        return {CardPeek(rs, o[I])...};
+        return {CardPeek(p[I])...};
     }
 };
 
+// Equal texts; one text shared by both is told without reading it.
+bool sameText(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 // The values compare as the phone holds them: a value the phone cut, or
 // whose blanks at the ends it dropped, passes against its full form.
-bool fieldPasses(size_t i, const QString& c, const QString& r)
+// Unequal values only: equal ones are held alike and every test passes them.
+bool heldPasses(size_t i, const QString& c, const QString& r)
 {
-    // Equal values are held alike and every test passes them (most pairs).
-    if (c == r)
-        return true;
     const Rule rule = kRules[i];
     QString a = Allgemein::vCardHeldValue(rule.field, c);
     QString b = Allgemein::vCardHeldValue(rule.field, r);
@@ -141,6 +148,12 @@ bool fieldPasses(size_t i, const QString& c, const QString& r)
     case Test::Text: break;
     }
     return Allgemein::CheckvCardString(a, b);
+}
+
+// Equal values (most pairs) pass without the tests.
+bool fieldPasses(size_t i, const QString& c, const QString& r)
+{
+    return sameText(c, r) || heldPasses(i, c, r);
 }
 
 bool sameNonEmpty(const QString& a, const QString& b)
@@ -158,12 +171,12 @@ bool sameIgnoringCase(const QString& a, const QString& b)
 // The first name decides on the values as they are; the other fields, during
 // an automatic sync, on the values the pair will hold once merged. The
 // candidate's fields are read as the tests reach them.
-bool counterparts(const adodb::Recordset& c, const CardFields::Ordinals& o, const SoughtRow& r, bool merging)
+bool counterparts(const CardPeeks& c, const SoughtRow& r, bool merging)
 {
-    if (!fieldPasses(FirstName, CardPeek(c, o[FirstName]).text(), r.values[FirstName].text()))
+    if (!fieldPasses(FirstName, CardPeek(c[FirstName]).text(), r.values[FirstName].text()))
         return false;
     for (size_t i = FirstName + 1; i < kTextFields; ++i) {
-        const CardPeek cv(c, o[i]);
+        const CardPeek cv(c[i]);
         const CardPeek& rv = r.values[i];
         // Merged, an empty text takes the other's text.
         const QString& mine = merging && cv.emptyText() ? rv.text() : cv.text();
@@ -171,13 +184,12 @@ bool counterparts(const adodb::Recordset& c, const CardFields::Ordinals& o, cons
         if (!fieldPasses(i, mine, theirs))
             return false;
     }
-    if (rowaccess::flag(c, o[Categories]) != r.vip)
+    if (c.flag(Categories) != r.vip)
         return false;
-    const int64_t entryType = rowaccess::number(c, o[EntryType]);
+    const int64_t entryType = c.number(EntryType);
     if (entryType != r.entryType && entryType != 3 && r.entryType != 3)
         return true;
-    return sameNonEmpty(rowaccess::text(c, o[UID]), r.uid) ||
-           sameNonEmpty(rowaccess::text(c, o[MobileID]), r.mobileId);
+    return sameNonEmpty(c.text(UID), r.uid) || sameNonEmpty(c.text(MobileID), r.mobileId);
 }
 
 // What a row's field may hold to be one of `name` as the phone keeps it
@@ -210,8 +222,11 @@ HeldNameRules heldNameRules(const QString& name, const QString& key)
         if (!sameIgnoringCase(key, name))
             rules.add(key, false);
         if (!key.isEmpty()) {
-            // Made at its full length at once: the key is shorter than the cut.
-            QString padded(cut, u' ');
+            // Made at its full length at once: the key is shorter than the
+            // cut. The buffer of the last call's text serves again once its
+            // copies are gone; while one is held, filling it makes a new one.
+            thread_local QString padded;
+            padded.fill(u' ', cut);
             std::copy(key.cbegin(), key.cend(), padded.begin());
             rules.add(padded, true);
         }
@@ -230,6 +245,15 @@ struct HeldNameCriteria {
         for (const HeldNameRule& rule : heldNameRules(name, key))
             wanted[count++] = {ordinal, vb::Variant(rule.value), rule.prefix};
     }
+
+    // Without the first criterion (the name itself), when another stays.
+    void dropName()
+    {
+        if (count < 2)
+            return;
+        std::move(wanted.begin() + 1, wanted.begin() + count, wanted.begin());
+        --count;
+    }
 };
 
 // Moves forward from the current row, `skip` rows on, to the next row whose
@@ -241,14 +265,20 @@ void findHeldName(adodb::Recordset& table, const HeldNameCriteria& criteria, int
         table.Find(criteria.wanted.front(), skip, adodb::adSearchForward);
         return;
     }
-    // The nearest of the rows each criterion finds.
+    // The nearest of the rows each criterion finds; the first (mostly the
+    // name itself, which finds most rows) is searched last, so that the
+    // table stays on its row when that is the nearest.
     int nearest = -1;
-    for (size_t i = 0; i < criteria.count; ++i) {
+    for (size_t i = 1; i < criteria.count; ++i) {
         table.setAbsolutePosition(before);
         table.Find(criteria.wanted[i], skip, adodb::adSearchForward);
         if (!table.isEOF() && (nearest < 0 || table.AbsolutePosition() < nearest))
             nearest = table.AbsolutePosition();
     }
+    table.setAbsolutePosition(before);
+    table.Find(criteria.wanted.front(), skip, adodb::adSearchForward);
+    if (!table.isEOF() && (nearest < 0 || table.AbsolutePosition() < nearest))
+        return;
     // Without a row found the last search stands past the last row.
     if (nearest > 0)
         table.setAbsolutePosition(nearest);
@@ -367,28 +397,46 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vecto
     static const CardFields rowFields{kCardNames};
     return trapped("Verwaltung", "vCardFindCompare", false, [&] {
         const auto t = tableFields.in(table);
-        const SoughtRow r(row, rowFields.in(row));
-        const QString name = rowaccess::text(row, rowFields.in(row)[LastName]);
+        const auto o = rowFields.in(row);
+        // The sought row's values are read once a candidate needs them: the
+        // row stays as it is during the search. A field the row lacks raises
+        // at once, and a table that is the row itself moves it: both read
+        // them first.
+        std::optional<SoughtRow> sought;
+        const auto r = [&]() -> const SoughtRow& {
+            if (!sought)
+                sought.emplace(row, o);
+            return *sought;
+        };
+        if (&table == &row || std::any_of(o.begin(), o.end(), [](int ordinal) { return ordinal < 0; }))
+            r();
+        const QString name = rowaccess::text(row, o[LastName]);
         // The last name as the phone holds it is the key: a name the phone
         // cut finds its full form, and a full name the phone's cut one.
         const QString key = Allgemein::vCardHeldValue(PhoneField::LastName, name);
         // A name with an apostrophe matches only with the same letters and case.
-        const bool exactCase = name.contains(u'\'');
+        const bool exactCase = std::find(name.cbegin(), name.cend(), QChar(u'\'')) != name.cend();
         const bool merging = prog().AutoSyncRunning != 0;
         const auto accept = [&] {
-            const QString held = Allgemein::vCardHeldValue(PhoneField::LastName, rowaccess::text(table, t[LastName]));
+            const CardPeeks c(table, t);
+            const QString held = Allgemein::vCardHeldValue(PhoneField::LastName, c.text(LastName));
             const bool sameKey = exactCase ? held == key : sameIgnoringCase(held, key);
-            return sameKey && counterparts(table, t, r, merging);
+            return sameKey && counterparts(c, r(), merging);
         };
         bool found = false;
-        if (table.MatchCount(adodb::Criterion{t[LastName], vb::Variant(name)}) <= detail::keyedGroup()) {
-            const HeldNameCriteria criteria(t[LastName], name, key);
+        HeldNameCriteria criteria(t[LastName], name, key);
+        // The first criterion is the name itself (not a prefix).
+        const int named = table.MatchCount(criteria.wanted.front());
+        if (named <= detail::keyedGroup()) {
+            // A name no row holds is not searched for; its other forms are.
+            if (named == 0)
+                criteria.dropName();
             found = detail::firstAccepted(
                 table, [&](adodb::Recordset& rs, int skip) { findHeldName(rs, criteria, skip); }, accept);
         } else {
             // Many rows of this name: only those that may hold its numbers.
             const adodb::RowKeys index = contactKeys(table);
-            const std::vector<QString> keys = soughtCardKeys(table, index, key, r, merging);
+            const std::vector<QString> keys = soughtCardKeys(table, index, key, r(), merging);
             found = detail::firstAccepted(
                 table, [&](adodb::Recordset& rs, int skip) { detail::findNearestKey(rs, index, keys, skip); },
                 [&] { return reachedByName(rowaccess::value(table, t[LastName]), name, key) && accept(); });

@@ -63,6 +63,19 @@ const Variant& Field::peekValue() const
     return row.values[size_t(m_ordinal)];
 }
 
+void Recordset::peekValues(const int* ordinals, std::size_t count, const Variant** out) const
+{
+    const Row& row = d->currentRow();
+    const int fields = m_fields.Count();
+    for (std::size_t i = 0; i < count; ++i) {
+        const int ordinal = ordinals[i];
+        if (ordinal < 0 || ordinal >= fields)
+            out[i] = nullptr;
+        else
+            out[i] = d->pending.active ? &d->pending.values[size_t(ordinal)] : &row.values[size_t(ordinal)];
+    }
+}
+
 Variant Field::UnderlyingValue() const
 {
     const Row& row = m_rs->d->currentRow();

@@ -191,6 +191,10 @@ public:
     // setValues does; 3265 once a field is missing on either side, after the
     // fields both have.
     void copyValuesFrom(Recordset& source, std::size_t count);
+    // The current row's values (a pending edit included) of the fields at
+    // `ordinals`, as Fields(ordinals[i]).peekValue() reads them, in one
+    // step: null for an ordinal outside the fields; 3021 without a row.
+    void peekValues(const int* ordinals, std::size_t count, const Variant** out) const;
 
     void MoveFirst();
     void MoveLast();

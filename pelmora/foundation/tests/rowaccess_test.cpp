@@ -59,4 +59,37 @@ TEST(RowAccess, NullReadsAsEmpty)
     EXPECT_EQ(rowaccess::number(rs, "Start"), 0);
 }
 
+// Values looked up in one step: the committed row, an edit once looked up
+// again, a field the table lacks raising only when read, and no row at all.
+TEST(RowAccess, RowPeekFollowsTheCurrentRow)
+{
+    adodb::Recordset rs;
+    openTable(rs, false);
+    const auto f = cols.in(rs);
+    rowaccess::set(rs, f[Subject], QStringLiteral("kept"));
+    rs.Update();
+    rowaccess::RowPeek<kCols> values(rs, f);
+    EXPECT_EQ(values.text(Subject), QStringLiteral("kept"));
+    EXPECT_EQ(values.number(Start), 0);
+
+    rowaccess::set(rs, f[Subject], QStringLiteral("edited"));
+    values.refresh();
+    EXPECT_EQ(values.text(Subject), QStringLiteral("edited"));
+    try {
+        values.text(Missing);
+        FAIL() << "no error for a missing field";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, adodb::err::ItemNotFound);
+    }
+
+    rs.Update();
+    rs.MoveNext();
+    try {
+        const rowaccess::RowPeek<kCols> none(rs, f);
+        FAIL() << "no error without a row";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, adodb::err::NoCurrentRecord);
+    }
+}
+
 } // namespace
