@@ -72,7 +72,7 @@ void Recordset::peekValues(const int* ordinals, std::size_t count, const Variant
         if (ordinal < 0 || ordinal >= fields)
             out[i] = nullptr;
         else
-            out[i] = d->pending.active ? &d->pending.values[size_t(ordinal)] : &row.values[size_t(ordinal)];
+            out[i] = d->pending.active ? &d->pending.at(ordinal) : &row.values[size_t(ordinal)];
     }
 }
 

@@ -60,7 +60,8 @@ TEST(RowAccess, NullReadsAsEmpty)
 }
 
 // Values looked up in one step: the committed row, an edit once looked up
-// again, a field the table lacks raising only when read, and no row at all.
+// again, a field the table lacks raising only when read, a row copied whole
+// from another table, and no row at all.
 TEST(RowAccess, RowPeekFollowsTheCurrentRow)
 {
     adodb::Recordset rs;
@@ -81,6 +82,17 @@ TEST(RowAccess, RowPeekFollowsTheCurrentRow)
     } catch (const vb::Error& e) {
         EXPECT_EQ(e.Number, adodb::err::ItemNotFound);
     }
+
+    // A row copied whole from a table of the same layout, before any write.
+    adodb::Recordset source;
+    openTable(source, false);
+    rowaccess::set(source, f[Subject], QStringLiteral("copied"));
+    source.Update();
+    rs.Update();
+    rs.copyValuesFrom(source, 2);
+    values.refresh();
+    EXPECT_EQ(values.text(Subject), QStringLiteral("copied"));
+    EXPECT_EQ(values.text(Subject), rowaccess::text(rs, f[Subject]));
 
     rs.Update();
     rs.MoveNext();
