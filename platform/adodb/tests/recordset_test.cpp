@@ -1,11 +1,11 @@
 #include "platform/adodb/tests/raised.h"
 #include "platform/adodb/tests/recordset_fixture.h"
+#include "platform/adodb/tests/same_value.h"
 
 #include "platform/errors/vberror.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <functional>
 #include <map>
 #include <vector>
@@ -860,16 +860,6 @@ TEST(RecordsetValuesTest, EachFieldReadsWhatItWasGivenWhateverTheOthersHold)
         {adBigInt, {Variant(int64_t(0)), Variant(int64_t(1)), Variant(int64_t(1) << 40)}},
         {adDouble, {Variant(0.0), Variant(1.0), Variant(2.5)}},
     };
-    // Of one kind and to the bit (0 and -0 apart); Null with Null.
-    const auto sameValue = [](const Variant& a, const Variant& b) {
-        if (a.type() != b.type())
-            return false;
-        if (a.isText())
-            return a.stringValue() == b.stringValue() && a.stringValue().isNull() == b.stringValue().isNull();
-        if (a.type() == VarType::Double || a.type() == VarType::Date)
-            return std::bit_cast<uint64_t>(a.numberValue()) == std::bit_cast<uint64_t>(b.numberValue());
-        return a.isNull() || a.isEmpty() || a.integerValue() == b.integerValue();
-    };
     for (const int repeats : {2, 20}) {
         SCOPED_TRACE(repeats);
         Recordset rs;
@@ -922,7 +912,7 @@ TEST(RecordsetValuesTest, EachFieldReadsWhatItWasGivenWhateverTheOthersHold)
         for (size_t row = 0; row < model.size(); ++row) {
             rs.setBookmark(marks[row]);
             for (size_t f = 0; f < kindOf.size(); ++f)
-                ASSERT_TRUE(sameValue(rs.Fields(int(f)).Value(), model[row][f])) << "row " << row << " field " << f;
+                ASSERT_TRUE(test::sameValue(rs.Fields(int(f)).Value(), model[row][f])) << "row " << row << " field " << f;
         }
     }
 }

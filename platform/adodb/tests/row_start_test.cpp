@@ -4,10 +4,10 @@
 // written last, else what the row began with, before and after the commit.
 
 #include "platform/adodb/recordset.h"
+#include "platform/adodb/tests/same_value.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <map>
 #include <vector>
 
@@ -15,19 +15,6 @@ namespace adodb::test {
 namespace {
 
 using vb::Variant;
-using vb::VarType;
-
-// Of one kind and to the bit; a null text apart from the empty one.
-bool sameValue(const Variant& a, const Variant& b)
-{
-    if (a.type() != b.type())
-        return false;
-    if (a.isText())
-        return a.stringValue() == b.stringValue() && a.stringValue().isNull() == b.stringValue().isNull();
-    if (a.type() == VarType::Double || a.type() == VarType::Date)
-        return std::bit_cast<uint64_t>(a.numberValue()) == std::bit_cast<uint64_t>(b.numberValue());
-    return a.isNull() || a.isEmpty() || a.integerValue() == b.integerValue();
-}
 
 TEST(RowStartTest, EachFieldReadsWhatWasWrittenElseWhatTheRowBeganWith)
 {
