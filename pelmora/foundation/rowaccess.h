@@ -88,9 +88,6 @@ inline void set(adodb::Recordset& rs, const char* field, const vb::Variant& v)
     rs.Fields(QLatin1StringView(field)).setValue(v);
 }
 
-// Writes `v` unless the field holds it already (the same text, or Null or
-// Empty as `v` is): a copy refreshed with what it holds starts no edit of
-// the row.
 // Whether a field that holds `held` holds `v` as setUnlessHeld tells it.
 inline bool holds(const vb::Variant& held, const vb::Variant& v)
 {
@@ -104,6 +101,9 @@ inline bool holds(const vb::Variant& held, const vb::Variant& v)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
+// Writes `v` unless the field holds it already (the same text, or Null or
+// Empty as `v` is): a copy refreshed with what it holds starts no edit of
+// the row.
 inline void setUnlessHeld(adodb::Recordset& rs, int ordinal, const vb::Variant& v)
 {
     if (!holds(detail::peek(rs, ordinal), v))
