@@ -466,6 +466,12 @@ struct RowBlockAllocator {
         return reinterpret_cast<T*>(block);
     }
     void deallocate(T* p, size_t) noexcept { ::operator delete(p); }
+    // The row is an aggregate: made by braces, which every compiler takes.
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U{std::forward<Args>(args)...};
+    }
     template <class U>
     bool operator==(const RowBlockAllocator<U>& o) const
     {
