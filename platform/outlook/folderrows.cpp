@@ -31,10 +31,10 @@ const QString& termText(const FilterTerm& t, QString& held)
 }
 
 // Whether the item meets the term; `text` is the term's text for a name term.
-bool meets(const FolderRow& r, const FilterTerm& t, const QString& text)
+bool meets(const FolderRows& rows, const FolderRow& r, const FilterTerm& t, const QString& text)
 {
     if (const int key = FolderRows::keyIndex(t.prop); key >= 0) {
-        const KeyText held = r.keys[static_cast<size_t>(key)];
+        const KeyText held = rows.key(r, static_cast<size_t>(key));
         // Two texts the store orders alike are the same text.
         if (t.op == FilterOp::Equal)
             return held == text;
@@ -143,7 +143,7 @@ bool operator==(KeyText a, const QString& b)
     return true;
 }
 
-FolderKeys::FolderKeys(const ItemRow& row, const Statement& s, int first) : m_row(&row)
+FolderKeys::FolderKeys(const ItemRow& row, const Statement& s, int first)
 {
     for (size_t k = 0; k < size(); ++k) {
         const int col = first + static_cast<int>(k);
@@ -164,36 +164,25 @@ FolderKeys::FolderKeys(const ItemRow& row, const Statement& s, int first) : m_ro
                 same = static_cast<unsigned char>((*bytes)[i]) == c;
             }
             if (same) {
-                m_fromName |= uint8_t(1u << k);
+                fromName |= uint8_t(1u << k);
                 continue;
             }
         }
-        if (!m_held)
-            m_held = std::make_unique<std::array<QString, 3>>();
-        (*m_held)[k] = s.text(col);
+        if (!held)
+            held = std::make_unique<std::array<QString, 3>>();
+        (*held)[k] = s.text(col);
     }
 }
 
-FolderKeys::FolderKeys(const FolderKeys& o)
-    : m_row(o.m_row), m_fromName(o.m_fromName),
-      m_held(o.m_held ? std::make_unique<std::array<QString, 3>>(*o.m_held) : nullptr)
+KeyText FolderRows::key(const FolderRow& r, size_t k) const
 {
-}
-
-FolderKeys& FolderKeys::operator=(const FolderKeys& o)
-{
-    if (this != &o)
-        *this = FolderKeys(o);
-    return *this;
-}
-
-KeyText FolderKeys::operator[](size_t k) const
-{
-    if (m_fromName & (1u << k)) {
-        const QVariant& name = m_row->values[static_cast<int>(kKeyProps[k])];
+    const ItemRow& row = *r.row;
+    if (row.keysFromName & (1u << k)) {
+        const QVariant& name = row.values[static_cast<int>(kKeyProps[k])];
         return KeyText{*static_cast<const QString*>(name.constData()), true};
     }
-    return m_held ? KeyText{(*m_held)[k], false} : KeyText{};
+    const auto it = m_heldKeys.find(row.id);
+    return it != m_heldKeys.end() ? KeyText{it->second[k], false} : KeyText{};
 }
 
 int FolderRows::keyIndex(Prop p)
@@ -218,8 +207,8 @@ const FolderRows::KeyIndex& FolderRows::byKey(size_t key) const
     if (!index) {
         index.emplace();
         index->reserve(m_rows.size());
-        for (const auto& [id, row] : m_rows)
-            index->emplace(keyHash(row.keys[key]), &row);
+        for (const FolderRow& row : m_rows)
+            index->emplace(keyHash(this->key(row, key)), &row);
     }
     return *index;
 }
@@ -228,7 +217,7 @@ const FolderRows::StartIndex& FolderRows::byStart() const
 {
     if (!m_byStart) {
         m_byStart.emplace();
-        for (const auto& [id, row] : m_rows)
+        for (const FolderRow& row : m_rows)
             if (const auto start = startOf(*row.row))
                 m_byStart->emplace(*start, &row);
     }
@@ -237,11 +226,11 @@ const FolderRows::StartIndex& FolderRows::byStart() const
 
 void FolderRows::unindex(const FolderRow& row)
 {
-    for (size_t k = 0; k < row.keys.size(); ++k) {
+    for (size_t k = 0; k < FolderKeys::size(); ++k) {
         if (!m_byKey[k])
             continue;
         KeyIndex& index = *m_byKey[k];
-        auto [from, to] = index.equal_range(keyHash(row.keys[k]));
+        auto [from, to] = index.equal_range(keyHash(key(row, k)));
         for (auto it = from; it != to; ++it)
             if (it->second == &row) {
                 index.erase(it);
@@ -260,15 +249,17 @@ void FolderRows::unindex(const FolderRow& row)
     }
 }
 
-void FolderRows::put(FolderRow row)
+void FolderRows::put(std::shared_ptr<const ItemRow> row, FolderKeys keys)
 {
-    const int64_t id = row.row->id;
+    const int64_t id = row->id;
     remove(id);
     m_version = nextVersion();
-    const FolderRow& held = m_rows.emplace(id, std::move(row)).first->second;
-    for (size_t k = 0; k < held.keys.size(); ++k)
+    if (keys.held)
+        m_heldKeys.emplace(id, std::move(*keys.held));
+    const FolderRow& held = *m_rows.insert(FolderRow{std::move(row)}).first;
+    for (size_t k = 0; k < FolderKeys::size(); ++k)
         if (m_byKey[k])
-            m_byKey[k]->emplace(keyHash(held.keys[k]), &held);
+            m_byKey[k]->emplace(keyHash(key(held, k)), &held);
     if (m_byStart)
         if (const auto start = startOf(*held.row))
             m_byStart->emplace(*start, &held);
@@ -279,15 +270,16 @@ void FolderRows::remove(int64_t id)
     const auto it = m_rows.find(id);
     if (it == m_rows.end())
         return;
-    unindex(it->second);
+    unindex(*it);
     m_rows.erase(it);
+    m_heldKeys.erase(id);
     m_version = nextVersion();
 }
 
 const FolderRow* FolderRows::find(int64_t id) const
 {
     const auto it = m_rows.find(id);
-    return it == m_rows.end() ? nullptr : &it->second;
+    return it == m_rows.end() ? nullptr : &*it;
 }
 
 FolderRows::MatchList FolderRows::matches(const std::vector<FilterTerm>& terms, bool singlesOnly) const
@@ -304,7 +296,7 @@ FolderRows::MatchList FolderRows::matches(const std::vector<FilterTerm>& terms, 
         if (singlesOnly && !r.row->single)
             return;
         for (size_t i = 0; i < terms.size(); ++i)
-            if (!meets(r, terms[i], *texts[static_cast<qsizetype>(i)]))
+            if (!meets(*this, r, terms[i], *texts[static_cast<qsizetype>(i)]))
                 return;
         out.push_back(&r);
     };
@@ -338,7 +330,7 @@ FolderRows::MatchList FolderRows::matches(const std::vector<FilterTerm>& terms, 
             take(*it->second);
         return out;
     }
-    for (const auto& [id, row] : m_rows)
+    for (const FolderRow& row : m_rows)
         take(row);
     return out;
 }

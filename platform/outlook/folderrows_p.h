@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace outlook::detail {
@@ -37,34 +38,23 @@ struct KeyText {
     friend bool operator!=(KeyText a, const QString& b) { return !(a == b); }
 };
 
-// The folded names of an item (first name, last name, file as). Most are
-// its name with the ASCII capitals in lower case: those are read from the
-// name when asked, not held as texts of their own.
-class FolderKeys {
-public:
-    FolderKeys() = default;
-    // The keys in columns `first`.. of the statement's row, for `row`, which
-    // outlives them.
+// The folded names of an item (first name, last name, file as) as a read
+// of the store gives them. Most are its name with the ASCII capitals in
+// lower case: those are read from the name when asked (the row's
+// keysFromName tells which), not held as texts of their own.
+struct FolderKeys {
+    // The keys in columns `first`.. of the statement's row, for `row`.
     FolderKeys(const ItemRow& row, const Statement& s, int first);
-    FolderKeys(const FolderKeys& o);
-    FolderKeys& operator=(const FolderKeys& o);
-    FolderKeys(FolderKeys&&) noexcept = default;
-    FolderKeys& operator=(FolderKeys&&) noexcept = default;
-
-    KeyText operator[](size_t k) const;
     static constexpr size_t size() { return 3; }
 
-private:
-    const ItemRow* m_row = nullptr;
-    uint8_t m_fromName = 0; // bit k: key k is the name folded
-    std::unique_ptr<std::array<QString, 3>> m_held; // the others, when any
+    uint8_t fromName = 0; // bit k: key k is the name folded
+    std::unique_ptr<std::array<QString, 3>> held; // the others, when any
 };
 
-// One item of the folder, with the folded names its filters and orders use
-// as the store keeps them.
+// One item of the folder. Its folded names, which its filters and orders
+// use as the store keeps them, are asked of the FolderRows holding it.
 struct FolderRow {
     std::shared_ptr<const ItemRow> row;
-    FolderKeys keys; // first name, last name, file as
 };
 
 class FolderRows {
@@ -73,8 +63,9 @@ public:
     FolderRows(const FolderRows&) = delete;
     FolderRows& operator=(const FolderRows&) = delete;
 
-    // Puts in or replaces the item `row.row->id`.
-    void put(FolderRow row);
+    // Puts in or replaces the item `row->id`, with the keys read for it
+    // (their fromName already in the row's keysFromName).
+    void put(std::shared_ptr<const ItemRow> row, FolderKeys keys);
     void remove(int64_t id);
     const FolderRow* find(int64_t id) const;
     size_t size() const { return m_rows.size(); }
@@ -90,15 +81,36 @@ public:
     using MatchList = QVarLengthArray<const FolderRow*, 8>;
     MatchList matches(const std::vector<FilterTerm>& terms, bool singlesOnly) const;
 
-    // The index of a key property in FolderRow::keys, or -1.
+    // The index of a key property (first name, last name, file as), or -1.
     static int keyIndex(Prop p);
+    // Key k of a row held here.
+    KeyText key(const FolderRow& r, size_t k) const;
 
 private:
     static uint64_t nextVersion();
     uint64_t m_version = nextVersion();
-    // Each item stays where it is in its node while others come and go: the
-    // indexes point at it.
-    std::unordered_map<int64_t, FolderRow> m_rows;
+    // The rows by their item's id. Each item stays where it is in its node
+    // while others come and go: the indexes point at it. A set keyed by the
+    // row's own id: no copy of the id in each node.
+    struct ById {
+        using is_transparent = void;
+        size_t operator()(int64_t id) const noexcept { return std::hash<int64_t>()(id); }
+        size_t operator()(const FolderRow& r) const noexcept { return (*this)(r.row->id); }
+    };
+    struct SameId {
+        using is_transparent = void;
+        static int64_t idOf(int64_t id) { return id; }
+        static int64_t idOf(const FolderRow& r) { return r.row->id; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const
+        {
+            return idOf(a) == idOf(b);
+        }
+    };
+    std::unordered_set<FolderRow, ById, SameId> m_rows;
+    // The keys that are not the name folded, by item id: few rows have any
+    // (a name beyond ASCII, a key another program wrote).
+    std::unordered_map<int64_t, std::array<QString, 3>> m_heldKeys;
     // The hash of a folded name (first, last, file as) to the items whose
     // name has it: a look-up costs one probe, and the terms' test of each
     // item it gives tells a name that only shares the hash apart. Each is

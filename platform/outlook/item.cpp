@@ -88,6 +88,32 @@ bool RowValues::isEmptyValue(int p, const QVariant& v)
     return sameAsEmpty(v, emptyValue(p), propInfo(static_cast<Prop>(p)).kind);
 }
 
+namespace {
+
+// The class values every row of a contacts or a calendar folder has, as a
+// read of the store makes them.
+const std::array<QVariant, 2>& commonValues()
+{
+    static const std::array<QVariant, 2> values{QVariant(int32_t(olContact)), QVariant(int32_t(olAppointment))};
+    return values;
+}
+
+} // namespace
+
+uint8_t RowValues::commonIndex(const QVariant& v)
+{
+    if (v.metaType().id() != QMetaType::Int)
+        return 0;
+    const int32_t i = *static_cast<const int32_t*>(v.constData());
+    const auto& values = commonValues();
+    for (size_t k = 0; k < values.size(); ++k)
+        if (*static_cast<const int32_t*>(values[k].constData()) == i)
+            return static_cast<uint8_t>(k + 1);
+    return 0;
+}
+
+const QVariant& RowValues::commonValue(uint8_t index) { return commonValues()[size_t(index - 1)]; }
+
 std::vector<QVariant>& RowValues::readScratch()
 {
     thread_local std::vector<QVariant> scratch = [] {
@@ -98,7 +124,7 @@ std::vector<QVariant>& RowValues::readScratch()
     return scratch;
 }
 
-void RowValues::takeGathered(uint64_t empty, QVariant* at)
+void RowValues::takeGathered(Gathered got, QVariant* at)
 {
     std::vector<QVariant>& held = readScratch();
     const size_t n = held.size();
@@ -107,12 +133,13 @@ void RowValues::takeGathered(uint64_t empty, QVariant* at)
     for (size_t i = 0; i < n; ++i)
         new (at + i) QVariant(std::move(held[i]));
     held.clear();
-    m_empty = empty;
+    m_empty = got.empty;
+    m_common = got.common;
     m_held = at;
     m_count = static_cast<uint32_t>(n);
 }
 
-void RowValues::own(const QVariant* from, size_t count, uint64_t empty)
+void RowValues::own(const QVariant* from, size_t count, uint64_t empty, uint8_t common)
 {
     QVariant* to = count ? std::allocator<QVariant>().allocate(count) : nullptr;
     for (size_t i = 0; i < count; ++i) {
@@ -122,6 +149,7 @@ void RowValues::own(const QVariant* from, size_t count, uint64_t empty)
             new (to + i) QVariant();
     }
     m_empty = empty;
+    m_common = common;
     m_held = to;
     m_count = static_cast<uint32_t>(count);
     m_placed = false;
@@ -149,6 +177,7 @@ void RowValues::holdEvery()
     m_held = to;
     m_count = PropCount;
     m_empty = 0;
+    m_common = 0;
     m_placed = false;
 }
 

@@ -71,11 +71,12 @@ std::string orderColumn(Prop p)
 // Orders two items of a folder as the store orders them by `order` (then
 // by id): the folded names by their bytes, other texts with the ASCII
 // letters in one case, numbers and dates by value, an empty value first.
-bool orderedBefore(const detail::FolderRow& a, const detail::FolderRow& b, Prop order, bool descending)
+bool orderedBefore(const detail::FolderRows& rows, const detail::FolderRow& a, const detail::FolderRow& b, Prop order,
+                   bool descending)
 {
     int c = 0;
     if (const int key = detail::FolderRows::keyIndex(order); key >= 0) {
-        c = detail::compareStoredText(a.keys[static_cast<size_t>(key)], b.keys[static_cast<size_t>(key)], false);
+        c = detail::compareStoredText(rows.key(a, static_cast<size_t>(key)), rows.key(b, static_cast<size_t>(key)), false);
     } else {
         const QVariant& x = a.row->values[static_cast<int>(order)];
         const QVariant& y = b.row->values[static_cast<int>(order)];
@@ -383,7 +384,7 @@ com::ComPtr<ItemBase> ItemList::findTerms(std::vector<FilterTerm> terms)
             });
         } else {
             std::sort(matches.begin(), matches.end(), [&](const Match& a, const Match& b) {
-                return orderedBefore(*a.row, *b.row, order, descending);
+                return orderedBefore(rows, *a.row, *b.row, order, descending);
             });
         }
         auto plain = std::make_shared<detail::PlainMatches>();

@@ -399,7 +399,8 @@ ItemRow rowFrom(const Statement& s, int64_t id, int first)
     return ItemRow{
         .id = id, .folder = s.int64(first),
         .values = RowValues::read([&](int p, QVariant* v) { return s.readValue(values + p, kProps[p].kind, v); }),
-        .patternLoaded = false, .pattern = std::nullopt, .single = s.int64(first + 1) == 0, .occurrence = false};
+        .patternLoaded = false, .single = s.int64(first + 1) == 0, .occurrence = false, .keysFromName = 0,
+        .pattern = std::nullopt};
 }
 
 } // namespace
@@ -479,19 +480,21 @@ struct RowBlockAllocator {
     }
 };
 
-FolderRow folderRowFrom(const Statement& s)
+// A folder's row as the statement's row gives it, and its keys.
+std::pair<std::shared_ptr<const ItemRow>, FolderKeys> folderRowFrom(const Statement& s)
 {
-    FolderRow r;
     // The row, its count and its values in one block.
     constexpr int first = 1;
     RowValues::Placed values = RowValues::gatherRead(
         [&](int p, QVariant* v) { return s.readValue(first + 2 + p, kProps[p].kind, v); });
     QVariant* at = nullptr;
     values.at = &at;
-    r.row = std::allocate_shared<ItemRow>(RowBlockAllocator<ItemRow>(RowValues::gatheredCount(), &at), s.int64(0),
-                                          s.int64(first), values, false, HeldPattern(), s.int64(first + 1) == 0);
-    r.keys = FolderKeys(*r.row, s, 3 + PropCount);
-    return r;
+    std::shared_ptr<ItemRow> row = std::allocate_shared<ItemRow>(
+        RowBlockAllocator<ItemRow>(RowValues::gatheredCount(), &at), s.int64(0), s.int64(first), values, false,
+        s.int64(first + 1) == 0, false, uint8_t(0), HeldPattern());
+    FolderKeys keys(*row, s, 3 + PropCount);
+    row->keysFromName = keys.fromName;
+    return {std::move(row), std::move(keys)};
 }
 
 } // namespace
@@ -505,8 +508,10 @@ const FolderRows& Session::folderRows(int64_t folder)
         static const std::string sql = "SELECT " + folderRowColumns() + " FROM items WHERE folder = ?";
         auto s = db.prepare(sql);
         s.bind(1, folder);
-        while (s.step())
-            read->put(folderRowFrom(s));
+        while (s.step()) {
+            auto [row, keys] = folderRowFrom(s);
+            read->put(std::move(row), std::move(keys));
+        }
         rows = std::move(read);
     }
     return *rows;
@@ -535,10 +540,10 @@ void Session::followOwnWrite(int64_t id, bool deleted)
     s.bind(1, id);
     if (!s.step())
         return;
-    FolderRow row = folderRowFrom(s);
-    const auto it = m_folderRows.find(row.row->folder);
+    auto [row, keys] = folderRowFrom(s);
+    const auto it = m_folderRows.find(row->folder);
     if (it != m_folderRows.end() && it->second)
-        it->second->put(std::move(row));
+        it->second->put(std::move(row), std::move(keys));
 }
 
 const std::vector<Session::SeriesSpan>& Session::seriesSpans(int64_t folder)

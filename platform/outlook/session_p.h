@@ -206,20 +206,23 @@ std::optional<FaultRule> parseFaultRule(const QString& line, QString* error);
 // An item's values by property position. A row as read from the store
 // holds only the values that differ from their property's empty value (most
 // of a contact's properties are empty): the others read as one value shared
-// by every row. The first change through it makes it hold every value.
+// by every row. So does its class when it is one of the common ones (every
+// contact and every appointment has one of two). The first change through
+// it makes it hold every value.
 // A folder's row keeps its held values in the row's own block (placed), not
 // in an allocation of their own.
 class RowValues {
 public:
-    RowValues() { own(nullptr, PropCount, 0); }
-    RowValues(const RowValues& o) { own(o.m_held, o.m_count, o.m_empty); }
+    RowValues() { own(nullptr, PropCount, 0, 0); }
+    RowValues(const RowValues& o) { own(o.m_held, o.m_count, o.m_empty, o.m_common); }
     RowValues(RowValues&& o) noexcept
     {
         if (o.m_placed) {
-            own(o.m_held, o.m_count, o.m_empty);
+            own(o.m_held, o.m_count, o.m_empty, o.m_common);
             return;
         }
         m_empty = std::exchange(o.m_empty, 0);
+        m_common = std::exchange(o.m_common, 0);
         m_held = std::exchange(o.m_held, nullptr);
         m_count = std::exchange(o.m_count, 0);
     }
@@ -247,17 +250,21 @@ public:
     template <class ReadValue>
     static RowValues read(const ReadValue& read)
     {
-        const uint64_t empty = gather(read);
+        const Gathered got = gather(read);
         RowValues r(Reading{});
-        r.takeGathered(empty, nullptr);
+        r.takeGathered(got, nullptr);
         return r;
     }
 
     // The values of a read row gathered, to be placed where the row's block
     // leaves room for them: `heldCount()` of them at the address `*at` has
     // once the constructor from Placed runs.
+    struct Gathered {
+        uint64_t empty = 0;  // bit p: the property at p is not held
+        uint8_t common = 0; // the common value it reads as (commonValue), 0 for none
+    };
     struct Placed {
-        uint64_t empty = 0;
+        Gathered got;
         QVariant* const* at = nullptr;
     };
     template <class ReadValue>
@@ -266,13 +273,13 @@ public:
         return Placed{gather(read), nullptr};
     }
     static size_t gatheredCount() { return readScratch().size(); }
-    RowValues(Placed p) : m_placed(true) { takeGathered(p.empty, *p.at); }
+    RowValues(Placed p) : m_placed(true) { takeGathered(p.got, *p.at); }
 
     const QVariant& operator[](int p) const
     {
         const uint64_t bit = uint64_t(1) << p;
         if (m_empty & bit)
-            return emptyValue(p);
+            return m_common && p == kCommonProp ? commonValue(m_common) : emptyValue(p);
         return m_held[static_cast<size_t>(p - std::popcount(m_empty & (bit - 1)))];
     }
     QVariant& operator[](int p)
@@ -294,33 +301,43 @@ private:
     static const std::array<const QVariant*, PropCount>& emptyValues();
     // Whether `v` reads exactly as the empty value of the property at p.
     static bool isEmptyValue(int p, const QVariant& v);
+    // The property whose common values a row reads without holding them:
+    // the class (a contact's or an appointment's).
+    static constexpr int kCommonProp = static_cast<int>(Prop::Class);
+    // The common value `v` reads exactly as (1-based), or 0.
+    static uint8_t commonIndex(const QVariant& v);
+    static const QVariant& commonValue(uint8_t index);
     struct Reading {};
     explicit RowValues(Reading) {}
     // Where a read gathers a row's held values before they get their place.
     static std::vector<QVariant>& readScratch();
     // Reads a row's values into the scratch; the empty ones' bits.
     template <class ReadValue>
-    static uint64_t gather(const ReadValue& read)
+    static Gathered gather(const ReadValue& read)
     {
         std::vector<QVariant>& held = readScratch();
         held.clear();
-        uint64_t empty = 0;
+        Gathered out;
         QVariant v;
         for (int p = 0; p < PropCount; ++p) {
             const Statement::Read got = read(p, &v);
             if (got == Statement::Read::Held || (got == Statement::Read::Made && !isEmptyValue(p, v))) {
+                if (p == kCommonProp && (out.common = commonIndex(v)) != 0) {
+                    out.empty |= uint64_t(1) << p;
+                    continue;
+                }
                 held.push_back(std::move(v));
                 continue;
             }
-            empty |= uint64_t(1) << p;
+            out.empty |= uint64_t(1) << p;
         }
-        return empty;
+        return out;
     }
     // Moves the gathered values to `at` (room for them), or to an
     // allocation of their own when null.
-    void takeGathered(uint64_t empty, QVariant* at);
+    void takeGathered(Gathered got, QVariant* at);
     // Holds `count` values of its own: copies of `from`, or null ones.
-    void own(const QVariant* from, size_t count, uint64_t empty);
+    void own(const QVariant* from, size_t count, uint64_t empty, uint8_t common);
     void release() noexcept;
     void swap(RowValues& o) noexcept
     {
@@ -328,13 +345,15 @@ private:
         std::swap(m_held, o.m_held);
         std::swap(m_count, o.m_count);
         std::swap(m_placed, o.m_placed);
+        std::swap(m_common, o.m_common);
     }
     void holdEvery();
 
-    uint64_t m_empty = 0; // bit p: the property at p is empty and not held
+    uint64_t m_empty = 0; // bit p: the property at p is not held (empty, or common)
     QVariant* m_held = nullptr;
     uint32_t m_count = 0;
     bool m_placed = false; // m_held lies in the row's block, not owned
+    uint8_t m_common = 0;  // the class's common value when it is not held
 };
 
 // A series' pattern, or none, as an optional holds it; held apart from
@@ -372,15 +391,21 @@ private:
 };
 
 // An item's stored values, by property position.
+// The flags lie together, between the values and the pattern: no padding
+// after each.
 struct ItemRow {
     int64_t id = 0; // 0 until saved
     int64_t folder = 0;
     RowValues values;
     bool patternLoaded = false;
-    HeldPattern pattern;
     // Read from the store as a single item: it had no pattern then.
     bool single = false;
     bool occurrence = false;
+    // Read with a folder: bit k, the folded name k (first name, last name,
+    // file as) the store keeps is the name with its ASCII capitals in lower
+    // case (FolderKeys).
+    uint8_t keysFromName = 0;
+    HeldPattern pattern;
     QString text(Prop p) const { return values[static_cast<int>(p)].toString(); }
 };
 

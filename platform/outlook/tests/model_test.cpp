@@ -7,6 +7,8 @@
 #include "platform/outlook/store.h"
 #include "platform/testsupport/testenv.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 using namespace outlook;
@@ -332,6 +334,73 @@ TEST_F(ModelTest, TextsReadBackAsSaved)
     // A name is found by its text, also past its first block.
     EXPECT_TRUE(items->Find(QStringLiteral("[LastName] = \"%1\"").arg(texts[9])));
     EXPECT_TRUE(items->Find(QStringLiteral("[LastName] = \"%1\"").arg(texts[6])));
+}
+
+// Values another program wrote in forms this program does not write read
+// alike through a folder's list and a look-up by id: a class that is neither
+// a contact's nor an appointment's, a NULL text, texts stored as blobs. An
+// item changed and saved keeps its class.
+TEST_F(ModelTest, ValuesWrittenByOthersReadAlikeEveryWay)
+{
+    QStringList ids;
+    {
+        auto ns = open();
+        for (const char* name : {"Odd", "Plain"}) {
+            auto c = ns->GetDefaultFolder(olFolderContacts)->Items()->Add();
+            c->set(Prop::LastName, QString::fromUtf8(name));
+            c->set(Prop::FirstName, QStringLiteral("First"));
+            c->Save();
+            ids << c->EntryID();
+        }
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "UPDATE items SET class = 43, home_phone = X'4142', company = X'' WHERE last_name = 'Odd';"
+                           "UPDATE items SET first_name = NULL WHERE last_name = 'Plain';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    auto ns = open();
+    auto items = ns->GetDefaultFolder(olFolderContacts)->Items();
+    items->Sort(QStringLiteral("[LastName]"));
+    ASSERT_EQ(items->Count(), 2);
+    auto odd = items->Item(1);
+    auto plain = items->Item(2);
+    EXPECT_EQ(odd->Class(), 43);
+    EXPECT_EQ(odd->get(Prop::HomeTelephoneNumber).toString(), QStringLiteral("AB"));
+    EXPECT_TRUE(odd->get(Prop::CompanyName).toString().isEmpty());
+    EXPECT_EQ(plain->Class(), olContact);
+    EXPECT_TRUE(plain->get(Prop::FirstName).toString().isNull());
+    for (int i = 0; i < 2; ++i) {
+        auto listed = items->Item(i + 1);
+        auto looked = ns->GetItemFromID(listed->EntryID());
+        ASSERT_TRUE(looked);
+        for (int p = 0; p < PropCount; ++p) {
+            const QVariant& a = listed->get(static_cast<Prop>(p));
+            const QVariant& b = looked->get(static_cast<Prop>(p));
+            EXPECT_EQ(a.metaType(), b.metaType()) << i << " " << propInfo(static_cast<Prop>(p)).name;
+            EXPECT_EQ(a, b) << i << " " << propInfo(static_cast<Prop>(p)).name;
+            EXPECT_EQ(a.toString().isNull(), b.toString().isNull()) << i << " " << propInfo(static_cast<Prop>(p)).name;
+        }
+    }
+
+    for (auto& item : {odd, plain}) {
+        std::dynamic_pointer_cast<ContactItem>(item)->setCompanyName(QStringLiteral("Changed"));
+        item->Save();
+    }
+    odd.reset();
+    plain.reset();
+    items.reset();
+    ns = open();
+    for (const auto& [id, cls] : {std::pair{ids[0], 43}, std::pair{ids[1], olContact}}) {
+        auto item = ns->GetItemFromID(id);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->Class(), cls);
+        EXPECT_EQ(item->get(Prop::CompanyName).toString(), QStringLiteral("Changed"));
+    }
 }
 
 } // namespace
