@@ -7,7 +7,9 @@
 #include "platform/errors/vberror.h"
 #include "platform/msgbox/msgbox.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 
 namespace Allgemein {
@@ -118,16 +120,35 @@ void fill(adodb::Recordset& to, const PairFields::Ordinals& t, int i, CardField 
         rowaccess::set(to, t[TransferNew], vb::Variant(int16_t(side)));
 }
 
+// The fields the fill looks at (the merged ones and EntryType) and the copy
+// fields, each a run of the pair's fields.
+constexpr size_t kFillFields = EntryType + 1;
+constexpr size_t kCopyCount = std::size(kCopies);
+static_assert(PIMCompany + kCopyCount == kPairFields);
+static_assert([] {
+    for (size_t k = 0; k < kCopyCount; ++k)
+        if (kCopies[k].first != int(PIMCompany + k))
+            return false;
+    return true;
+}(), "the copies are refreshed in the order of their fields");
+using FillPeek = rowaccess::RowPeek<kFillFields>;
+
+template <size_t N>
+std::array<int, N> run(const PairFields::Ordinals& o, size_t first)
+{
+    std::array<int, N> out{};
+    std::copy_n(o.begin() + std::ptrdiff_t(first), N, out.begin());
+    return out;
+}
+
 // Fills the empty fields of each row from the other, each pair of values
 // looked at once: `a` takes what `b` holds where `a` is empty, then `b` what
-// `a` holds, as filling all of `a` first and then all of `b` would.
-void fillBoth(adodb::Recordset& a, const PairFields::Ordinals& ao, adodb::Recordset& b,
-              const PairFields::Ordinals& bo)
+// `a` holds, as filling all of `a` first and then all of `b` would. Both
+// rows' values are looked at in place (`inA`, `inB`), looked up again after
+// a write; the one taken is copied before the write.
+void fillBoth(adodb::Recordset& a, const PairFields::Ordinals& ao, FillPeek& inA, adodb::Recordset& b,
+              const PairFields::Ordinals& bo, FillPeek& inB)
 {
-    // Both rows' values are looked at in place, looked up again after a
-    // write; the one taken is copied before the write.
-    rowaccess::RowPeek<kPairFields> inA(a, ao);
-    rowaccess::RowPeek<kPairFields> inB(b, bo);
     for (int i = FirstName; i < kMerged; ++i) {
         const std::optional<CardField> card = kCardFieldOf[size_t(i)];
         if (!card)
@@ -146,16 +167,24 @@ void fillBoth(adodb::Recordset& a, const PairFields::Ordinals& ao, adodb::Record
     }
 }
 
-void refreshCopies(adodb::Recordset& rs, const PairFields::Ordinals& o)
+// Refreshes the copy fields of `rs` from its values `sources` looks at
+// (looked up again after a write). True when it wrote.
+bool refreshCopies(adodb::Recordset& rs, const PairFields::Ordinals& o, FillPeek& sources)
 {
-    rowaccess::RowPeek<kPairFields> values(rs, o);
-    for (const auto& [copy, source] : kCopies) {
-        const vb::Variant& value = values[size_t(source)];
-        if (!rowaccess::holds(values[size_t(copy)], value)) {
+    const std::array<int, kCopyCount> copyOrdinals = run<kCopyCount>(o, PIMCompany);
+    rowaccess::RowPeek<kCopyCount> copies(rs, copyOrdinals);
+    bool wrote = false;
+    for (size_t k = 0; k < kCopyCount; ++k) {
+        const auto& [copy, source] = kCopies[k];
+        const vb::Variant& value = sources[size_t(source)];
+        if (!rowaccess::holds(copies[k], value)) {
             rowaccess::set(rs, o[size_t(copy)], value);
-            values.refresh();
+            sources.refresh();
+            copies.refresh();
+            wrote = true;
         }
     }
+    return wrote;
 }
 
 // A row marked for a side goes to that side's writer; with no writers
@@ -187,12 +216,18 @@ void vCardMergePair(adodb::Recordset& table, adodb::Recordset& row)
     const auto a = tableFields.in(table);
     const auto b = rowFields.in(row);
 
-    fillBoth(table, a, row, b);
+    // Each row's values are looked up once for the fill and the copies, and
+    // again only after a write (to either: the two may be one table).
+    const std::array<int, kFillFields> fillA = run<kFillFields>(a, 0);
+    const std::array<int, kFillFields> fillB = run<kFillFields>(b, 0);
+    FillPeek inA(table, fillA);
+    FillPeek inB(row, fillB);
+    fillBoth(table, a, inA, row, b, inB);
     // Both Outlook-only rows keep copies of what Outlook holds after the write.
-    if (rowaccess::number(row, b[EntryType]) == 1)
-        refreshCopies(row, b);
-    if (rowaccess::number(table, a[EntryType]) == 1)
-        refreshCopies(table, a);
+    if (inB.number(EntryType) == 1 && refreshCopies(row, b, inB))
+        inA.refresh();
+    if (inA.number(EntryType) == 1)
+        refreshCopies(table, a, inA);
 
     row.Update();
     table.Update();

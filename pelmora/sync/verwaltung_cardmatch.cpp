@@ -151,7 +151,7 @@ bool heldPasses(size_t i, const QString& c, const QString& r)
 }
 
 // Equal values (most pairs) pass without the tests.
-bool fieldPasses(size_t i, const QString& c, const QString& r)
+inline bool fieldPasses(size_t i, const QString& c, const QString& r)
 {
     return sameText(c, r) || heldPasses(i, c, r);
 }
@@ -419,9 +419,14 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vecto
         const bool merging = prog().AutoSyncRunning != 0;
         const auto accept = [&] {
             const CardPeeks c(table, t);
-            const QString held = Allgemein::vCardHeldValue(PhoneField::LastName, c.text(LastName));
-            const bool sameKey = exactCase ? held == key : sameIgnoringCase(held, key);
-            return sameKey && counterparts(c, r(), merging);
+            // The name itself is held as the key: its held form need not be made.
+            const vb::Variant& last = c[LastName];
+            const bool sameName = last.isText() && sameText(last.stringValue(), name);
+            const auto sameKey = [&] {
+                const QString held = Allgemein::vCardHeldValue(PhoneField::LastName, c.text(LastName));
+                return exactCase ? held == key : sameIgnoringCase(held, key);
+            };
+            return (sameName || sameKey()) && counterparts(c, r(), merging);
         };
         bool found = false;
         HeldNameCriteria criteria(t[LastName], name, key);
