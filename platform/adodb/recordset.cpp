@@ -67,6 +67,10 @@ void Recordset::peekValues(const int* ordinals, std::size_t count, const Variant
 {
     const Row& row = d->currentRow();
     const int fields = m_fields.Count();
+    if (!d->pending.active && !row.values.empty() && fields > 0) {
+        row.values.peek(ordinals, count, size_t(fields), out);
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const int ordinal = ordinals[i];
         if (ordinal < 0 || ordinal >= fields)
@@ -331,6 +335,8 @@ void Recordset::DeleteAll()
     d->commit();
     for (Row* row : d->view)
         row->deleted = true;
+    if (!d->view.empty())
+        d->retire(d->view.back()->values);
     d->where = Impl::Where::EOF_;
     d->cur = nullptr;
     d->installView({});
@@ -342,11 +348,26 @@ void Recordset::DeleteAll()
 
 void Recordset::setValues(const int* ordinals, const Variant* values, std::size_t count)
 {
+    if (count == 0)
+        return;
     Impl::WriteRun run(*d);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (ordinals[i] < 0 || ordinals[i] >= int(d->fields.size()))
+    const int fields = int(d->fields.size());
+    if (ordinals[0] < 0 || ordinals[0] >= fields)
+        raiseFromFields(err::ItemNotFound);
+    run.write(ordinals[0], values[0]);
+    // The first write began the edit: the others go straight into its
+    // values, as WriteRun::write puts them.
+    Impl::Pending& pending = d->pending;
+    pending.copiedValid = false;
+    pending.makeValues();
+    Variant* into = pending.values.data();
+    const FieldDef* defs = d->fields.data();
+    for (std::size_t i = 1; i < count; ++i) {
+        const int ordinal = ordinals[i];
+        if (ordinal < 0 || ordinal >= fields)
             raiseFromFields(err::ItemNotFound);
-        run.write(ordinals[i], values[i]);
+        pending.markWritten(ordinal);
+        assignCoerced(into[ordinal], defs[ordinal], values[i]);
     }
 }
 

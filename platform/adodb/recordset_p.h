@@ -116,12 +116,16 @@ struct Recordset::Impl {
         {
             return valuesInCopy ? copied[size_t(ordinal)] : values[size_t(ordinal)];
         }
+        void markWritten(int ordinal)
+        {
+            if (size_t(ordinal) < RowValues::kMaxFields)
+                written[size_t(ordinal) >> 6] |= uint64_t(1) << (ordinal & 63);
+        }
         // Field `ordinal`'s value, to be written.
         Variant& slot(int ordinal)
         {
             makeValues();
-            if (size_t(ordinal) < RowValues::kMaxFields)
-                written[size_t(ordinal) >> 6] |= uint64_t(1) << (ordinal & 63);
+            markWritten(ordinal);
             return values[size_t(ordinal)];
         }
     } pending;
@@ -333,13 +337,23 @@ struct Recordset::Impl {
             std::swap(kept, pending.copied);
         } else {
             pending.makeValues();
-            // An edit of a committed row keeps the codes of the fields it
-            // did not write (a new row's are mostly written, and its others
-            // cheap to code: it has none to keep).
+            // The fields an edit did not write keep the codes it began with:
+            // those of the committed row, or of a new row's start values.
             RowValues::Unwritten unwritten;
-            const bool known = pending.start == Pending::Start::Row && pending.values.size() <= RowValues::kMaxFields &&
-                               row.values.size() == pending.values.size() &&
-                               row.values.unwrittenOf(pending.written.data(), unwritten);
+            bool known = false;
+            if (pending.values.size() <= RowValues::kMaxFields) {
+                if (pending.start == Pending::Start::Row) {
+                    known = row.values.size() == pending.values.size() &&
+                            row.values.unwrittenOf(pending.written.data(), unwritten);
+                } else if (pending.start == Pending::Start::New) {
+                    const PresetRow* preset = pending.startId > 1 ? presetOf(pending.startId) : nullptr;
+                    if (pending.startId == 1 || preset) {
+                        unwritten = {preset ? preset->codes.data() : RowValues::nullCodes(), RowValues::sharedByCode(),
+                                     pending.written.data()};
+                        known = true;
+                    }
+                }
+            }
             kept.keep(pending.values, usualFor(pending.values.size()), known ? &unwritten : nullptr);
         }
         indexes.update(row.values, kept, row.slot);
@@ -361,8 +375,10 @@ struct Recordset::Impl {
             const std::array<uint64_t, 2> unshared = preset ? preset->unshared : std::array<uint64_t, 2>{};
             pending.stale = {pending.written[0] | unshared[0], pending.written[1] | unshared[1]};
         } else {
+            // The values stay, unread: the next edit writes every one of
+            // them over (as it starts from a row, a copy or a new row's
+            // start) rather than making them anew.
             pending.valuesOf = 0;
-            pending.values.clear();
         }
         pending.active = false;
         pending.isNew = false;
@@ -427,9 +443,22 @@ struct Recordset::Impl {
         // Nothing reads a deleted row's values again: they go now rather
         // than when the row leaves the table (a table that gets and loses a
         // row over and over would hold a thousand of them).
-        row.values.clear();
+        retire(row.values);
         tree.set(row.slot, false);
         ++deadSlots;
+    }
+
+    // The values of a row that leaves go; its block serves the next commit
+    // when none waits for it (a table that gets and loses a row over and
+    // over allocates none).
+    void retire(RowValues& values)
+    {
+        if (spareValues.holdsBlock()) {
+            values.clear();
+            return;
+        }
+        values.dropValues();
+        std::swap(spareValues, values);
     }
 
     // The usual values for a row of `count` fields, or none.

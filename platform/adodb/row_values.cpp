@@ -1,6 +1,8 @@
 #include "platform/adodb/row_values.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -20,13 +22,16 @@ namespace {
 // RowValues::s_sharedValues).
 inline int sharedKind(const Variant& v)
 {
-    switch (v.type()) {
-    case vb::VarType::Null: return 0;
-    case vb::VarType::Empty: return 1;
-    case vb::VarType::String: {
+    // Most values are Nulls and texts: those are told before the others.
+    const vb::VarType type = v.type();
+    if (type == vb::VarType::Null)
+        return 0;
+    if (type == vb::VarType::String) {
         const QString& text = v.stringValue();
         return !text.isEmpty() ? -1 : text.isNull() ? 2 : 3;
     }
+    switch (type) {
+    case vb::VarType::Empty: return 1;
     case vb::VarType::Boolean: return v.integerValue() == 0 ? 4 : v.integerValue() == -1 ? 5 : -1;
     case vb::VarType::Long: return v.integerValue() == 0 ? 6 : v.integerValue() == 1 ? 10 : -1;
     case vb::VarType::LongLong: return v.integerValue() == 0 ? 7 : -1;
@@ -45,8 +50,9 @@ inline uint64_t tagOf(const Variant& v)
     return (content * 0x9E3779B97F4A7C15ull) ^ kind;
 }
 
-// Two values of the same word are the same when their texts are.
-inline bool sameText(const Variant& a, const Variant& b)
+// Two values of the same word are the same when their texts are. Inline
+// where a row is coded: it runs for most of its texts.
+inline __attribute__((always_inline)) bool sameText(const Variant& a, const Variant& b)
 {
     if (!a.isText())
         return a.type() == b.type() && a.bits() == b.bits();
@@ -123,6 +129,19 @@ struct HeldValues {
     }
 };
 
+// A bit for each of the eight codes at `codes` that an edit's commit must
+// look at again, the first code's lowest: a held value's (top bit), and
+// when the row read other usual values, a usual value's (12 or above).
+inline unsigned standsNot(const uint8_t* codes, bool sameUsual)
+{
+    uint64_t bytes;
+    std::memcpy(&bytes, codes, sizeof bytes);
+    constexpr uint64_t kTop = 0x8080808080808080ull;
+    if (!sameUsual)
+        bytes |= (bytes & ~kTop) + 0x7474747474747474ull; // 12 + 0x74 = 0x80
+    return unsigned((((bytes & kTop) >> 7) * 0x0102040810204080ull) >> 56);
+}
+
 } // namespace
 
 void RowValues::sharedCodes(const std::vector<Variant>& values, uint8_t* out)
@@ -183,13 +202,22 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
         for (size_t f = 0; f < size; ++f)
             code(f);
     } else {
-        const uint8_t keptBelow = unwritten->byCode == byCode ? kHeld : kSharedKinds;
-        for (size_t f = 0; f < size; ++f) {
-            const uint8_t before = unwritten->codes[f];
-            if (before < keptBelow && !((unwritten->written[f >> 6] >> (f & 63)) & 1))
-                codes[f] = before;
-            else
-                code(f);
+        static_assert(kSharedKinds == 12 && kHeld == 0x80, "standsNot tells these codes");
+        // The codes the edit began with, then only the fields written or
+        // of a code that does not stand are coded again, in field order.
+        std::copy_n(unwritten->codes, size, codes.begin());
+        const size_t padded = (size + 7) & ~size_t(7);
+        std::fill(codes.begin() + ptrdiff_t(size), codes.begin() + ptrdiff_t(padded), uint8_t(0));
+        const bool sameUsual = unwritten->byCode == byCode;
+        for (size_t word = 0; word * 64 < size; ++word) {
+            uint64_t redo = unwritten->written[word];
+            const size_t end = std::min(padded, word * 64 + 64);
+            for (size_t at = word * 64; at < end; at += 8)
+                redo |= uint64_t(standsNot(codes.data() + at, sameUsual)) << (at & 63);
+            if (size < word * 64 + 64)
+                redo &= (uint64_t(1) << (size & 63)) - 1;
+            for (; redo != 0; redo &= redo - 1)
+                code(word * 64 + size_t(std::countr_zero(redo)));
         }
     }
     reserveBlock(size, held.count);
@@ -281,6 +309,16 @@ void RowValues::clear() noexcept
     m_block = nullptr;
 }
 
+void RowValues::dropValues() noexcept
+{
+    if (!m_block)
+        return;
+    Variant* values = m_block->values();
+    for (size_t i = 0; i < m_block->held; ++i)
+        values[i].~Variant();
+    m_block->held = 0;
+}
+
 void RowValues::copyTo(std::vector<Variant>& out) const
 {
     const size_t count = size();
@@ -319,6 +357,13 @@ void RowValues::copyTo(std::vector<Variant>& out) const
         bool operator==(const Values& other) const { return code == other.code; }
     };
     const uint8_t* codes = m_block->codes();
+    if (out.size() == count) {
+        // Over the values of an edit before, in place.
+        const Variant* byCode = m_block->byCode;
+        for (size_t f = 0; f < count; ++f)
+            out[f] = codes[f] & kHeld ? held[codes[f] & ~kHeld] : byCode[codes[f]];
+        return;
+    }
     out.clear();
     out.assign(Values{codes, held, m_block->byCode}, Values{codes + count, held, m_block->byCode});
 }

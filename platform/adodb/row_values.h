@@ -70,15 +70,42 @@ public:
     void copyFrom(const RowValues& other, Usual* usual = nullptr);
     // No values: a row that was never committed, or deleted.
     void clear() noexcept;
+    // No values either, but the block stays for a keep or copyFrom to fill
+    // again without allocating one.
+    void dropValues() noexcept;
+    bool holdsBlock() const { return m_block != nullptr; }
 
     bool empty() const { return !m_block || m_block->size == 0; }
     size_t size() const { return m_block ? m_block->size : 0; }
-    const Variant& operator[](size_t field) const
+    // Inline wherever a value is read: it is the most frequent look-up.
+    __attribute__((always_inline)) const Variant& operator[](size_t field) const
     {
         const Variant* held = m_block->values();
         if (m_block->size > kMaxFields)
             return held[field];
         return valueOf(m_block->codes()[field], held);
+    }
+    // The value of each of the `count` fields at `ordinals`, or null for
+    // an ordinal not below `fields`, into `out`; the row has values.
+    void peek(const int* ordinals, size_t count, size_t fields, const Variant** out) const
+    {
+        const Variant* held = m_block->values();
+        if (m_block->size > kMaxFields) {
+            for (size_t i = 0; i < count; ++i)
+                out[i] = size_t(unsigned(ordinals[i])) < fields ? held + ordinals[i] : nullptr;
+            return;
+        }
+        const uint8_t* codes = m_block->codes();
+        const Variant* byCode = m_block->byCode;
+        for (size_t i = 0; i < count; ++i) {
+            const size_t ordinal = unsigned(ordinals[i]);
+            if (ordinal >= fields) {
+                out[i] = nullptr;
+                continue;
+            }
+            const uint8_t code = codes[ordinal];
+            out[i] = code & kHeld ? held + (code & ~kHeld) : byCode + code;
+        }
     }
     // Every value, in field order, into `out` (its buffer kept).
     void copyTo(std::vector<Variant>& out) const;

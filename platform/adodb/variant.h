@@ -55,7 +55,10 @@ public:
     {
         if (this != &other) {
             if (isText() && other.isText()) {
-                m_string = other.m_string;
+                // Inline rather than through QString's assignment: a row's
+                // texts are written this way, one by one.
+                QString copy(other.m_string);
+                m_string.swap(copy);
             } else {
                 dropString();
                 m_type = other.m_type;

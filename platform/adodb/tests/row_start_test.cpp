@@ -2,6 +2,7 @@
 // another table's row, then written in part (a field twice, back to what it
 // held, to Null or to a value most rows hold): each field reads what was
 // written last, else what the row began with, before and after the commit.
+// Rows added after rows that left read only what they were given.
 
 #include "platform/adodb/recordset.h"
 #include "platform/adodb/tests/same_value.h"
@@ -138,6 +139,65 @@ TEST(RowStartTest, EachFieldReadsWhatWasWrittenElseWhatTheRowBeganWith)
             expectRow(*table, row, -1, "at the end");
         }
     }
+}
+
+// A table that gets and loses rows over and over (one by one and all at
+// once): each new row, of more or fewer texts of its own than the one that
+// left before it, reads what it was given, and the row that stays keeps its
+// values throughout.
+TEST(RowStartTest, ARowAfterOneThatLeftReadsWhatItWasGiven)
+{
+    constexpr int kFields = 8;
+    Recordset rs;
+    for (int f = 0; f < kFields; ++f)
+        rs.Fields().Append(QStringLiteral("F%1").arg(f), f == kFields - 1 ? adInteger : adBSTR);
+    rs.Open();
+    const int ordinals[kFields] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const auto rowOf = [&](int n) {
+        // n texts of the row's own (the last twice), Null after them, and
+        // a number given as a text.
+        std::vector<Variant> row(kFields, Variant::null());
+        for (int f = 0; f < n && f < kFields - 1; ++f)
+            row[size_t(f)] = Variant(QStringLiteral("row %1 field %2").arg(n).arg(f));
+        if (n > 1)
+            row[size_t(n - 1)] = row[size_t(n - 2)];
+        row[kFields - 1] = Variant(QString::number(n));
+        return row;
+    };
+    const auto expectRow = [&](const std::vector<Variant>& row, int step) {
+        for (int f = 0; f < kFields - 1; ++f)
+            ASSERT_TRUE(sameValue(rs.Fields(f).Value(), row[size_t(f)])) << "step " << step << " field " << f;
+        ASSERT_TRUE(sameValue(rs.Fields(kFields - 1).Value(), Variant(row[kFields - 1].toInt32())))
+            << "step " << step;
+    };
+    const std::vector<Variant> stays = rowOf(3);
+    const auto addStaying = [&] {
+        rs.AddNew();
+        rs.setValues(ordinals, stays.data(), kFields);
+        rs.Update();
+        return rs.Bookmark();
+    };
+    BookmarkValue staying = addStaying();
+    for (int step = 0; step < 40; ++step) {
+        const std::vector<Variant> row = rowOf((step * 5) % 9);
+        rs.AddNew();
+        rs.setValues(ordinals, row.data(), kFields);
+        expectRow(row, step);
+        rs.Update();
+        expectRow(row, step);
+        rs.setBookmark(staying);
+        expectRow(stays, step);
+        if (step % 7 == 6) {
+            rs.DeleteAll();
+            staying = addStaying();
+        } else {
+            rs.MoveLast();
+            rs.Delete();
+        }
+    }
+    rs.setBookmark(staying);
+    expectRow(stays, -1);
+    EXPECT_EQ(rs.RecordCount(), 1);
 }
 
 } // namespace
