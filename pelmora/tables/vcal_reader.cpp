@@ -635,10 +635,11 @@ void finish(Recordset& rs, const Ordinals& f)
         w.put(f[Start], Variant::fromDate(start));
 
         const oledate::Date startDate = oledate::DatePart(start);
-        w.put(f[StartAsText], oledate::CStr(start));
+        QString dayText;
+        w.put(f[StartAsText], oledate::CStr(start, dayText));
         w.put(f[MobileRecPattern], Variant::fromDate(start));
         w.put(f[StartDate], Variant::fromDate(startDate));
-        w.put(f[PimRecPattString], oledate::CStr(startDate));
+        w.put(f[PimRecPattString], dayText);
         w.put(f[PIMRecPatt], Variant::fromDate(startDate));
         w.put(f[StartTime], oledate::Format(oledate::TimePart(start), prog().TimeFormatName));
 
