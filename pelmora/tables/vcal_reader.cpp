@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -428,7 +429,12 @@ public:
             if (m_rest.size() == before)
                 m_rest = {};
             phoneText::decodeValue(value, name, m_decoded);
-            set(m_rs, m_f[UTF8Flag], m_decoded);
+            // The flag is written on the first line and when it turns: a
+            // write of the value the field holds changes nothing.
+            if (m_decodedWritten != m_decoded) {
+                set(m_rs, m_f[UTF8Flag], m_decoded);
+                m_decodedWritten = m_decoded;
+            }
             const qsizetype semicolon = name.indexOf(u';');
             if (semicolon >= 0)
                 name.truncate(semicolon);
@@ -604,6 +610,7 @@ private:
     qsizetype m_nextColon = kUnsearched;
     qsizetype m_nextLineEnd = kUnsearched;
     bool m_decoded = false;
+    std::optional<bool> m_decodedWritten;
     int m_depth = 0;
     int16_t m_daySum = 0;
 };
