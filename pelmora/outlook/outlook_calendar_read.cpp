@@ -120,7 +120,7 @@ private:
         Recordset& work = merge ? *p.CalendarWorkRecordset : m_table;
         PLMADODB::vCalCreateNewRecord(work);
         const int staged = work.AbsolutePosition();
-        Verwaltung::InsertEntry(appointment, work);
+        Verwaltung::InsertEntry(appointment, work, &m_startTexts);
         const QString uid = rowaccess::text(work, m_uid.in(work)[0]);
         m_readIds.insert(uid);
         m_readOrder.push_back(uid);
@@ -188,7 +188,7 @@ private:
             seen.insert(appointment->EntryID());
             PLMADODB::vCalCreateNewRecord(work);
             const int staged = work.AbsolutePosition();
-            Verwaltung::InsertEntry(*appointment, work);
+            Verwaltung::InsertEntry(*appointment, work, &m_startTexts);
             if (AutoSync::EntryTypeCheck(p.SyncTermine, work) && !(phoneRows && Verwaltung::vCalFindCompare(m_table, work)))
                 ++p.AppointmentsBeyondRoom;
             work.setAbsolutePosition(staged);
@@ -206,6 +206,9 @@ private:
     int32_t m_visited = 0;
     int32_t m_allowedRead = 0;
     int32_t m_newAllowed = 0;
+    // The appointments come in the order of their starts: the text of a
+    // start that several share is made once.
+    Verwaltung::StartTexts m_startTexts;
 };
 
 // The window end drawn back to the day of the last appointment read (the

@@ -83,6 +83,15 @@ std::pair<CalField, const char*> kindOf(int32_t meetingStatus, const QString& ca
     return {MemoStatus, ""};
 }
 
+// A kind's Typ (kindOf) as text, made once: every appointment's row takes one.
+const QString& typText(const char* typ)
+{
+    static const std::array<QString, 6> texts{QString::fromLatin1(""),  QString::fromLatin1("1"),
+                                              QString::fromLatin1("2"), QString::fromLatin1("3"),
+                                              QString::fromLatin1("4"), QString::fromLatin1("5")};
+    return texts[typ[0] == '\0' ? 0 : std::size_t(typ[0] - '0')];
+}
+
 void fillSeries(const outlook::RecurrencePattern& pattern, Recordset& table, const rowaccess::FieldList<kCalFields>::Ordinals& f)
 {
     const oledate::Date patternStart = pattern.PatternStartDate();
@@ -223,7 +232,7 @@ CalendarSought calendarSought(outlook::AppointmentItem& item, StartTexts& startT
 {
     CalendarSought sought;
     sought.text = item.Subject();
-    sought.typ = QString::fromLatin1(kindOf(item.MeetingStatus(), item.Categories(), sought.text).second);
+    sought.typ = typText(kindOf(item.MeetingStatus(), item.Categories(), sought.text).second);
     // A series the phone has no word for is searched as a single entry.
     if (item.IsRecurring()) {
         const auto pattern = item.GetRecurrencePattern();
@@ -247,7 +256,7 @@ bool InsertEntry(outlook::AppointmentItem& item, Recordset& table, StartTexts* s
             const QString subject = item.Subject();
             const auto [status, typ] = kindOf(item.MeetingStatus(), item.Categories(), subject);
             w.put(f[status], true);
-            w.put(f[Typ], QString::fromLatin1(typ));
+            w.put(f[Typ], typText(typ));
 
             w.put(f[AllDayEvent], item.AllDayEvent());
             const oledate::Date start = item.Start();

@@ -37,15 +37,18 @@ struct CalendarSought {
     bool series = false;
     QString key, typ, text;
 };
-// The kind and text of the rows without PIM among the few rows of one key,
-// as vCalMayFindUnlinked read them at a change count of the table: the tests
-// of one look-up's candidates read them once while the table stays as it
-// was. Filled and read by vCalMayFindUnlinked only.
+// How many rows hold one key and, when they are few, the kind and text of
+// those without PIM, as vCalMayFindUnlinked counted and read them at a change
+// count of the table: the tests of one look-up's candidates count and read
+// them once while the table stays as it was. Filled and read by
+// vCalMayFindUnlinked only.
 struct CalendarKeyRows {
+    bool counted = false;
     bool read = false;
     uint64_t changes = 0;
     int field = -1;
     QString key;
+    int count = 0;
     std::vector<std::pair<QString, QString>> unlinked;
 };
 // A cheap first test for a row that holds these values: False when

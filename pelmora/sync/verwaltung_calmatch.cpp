@@ -107,7 +107,8 @@ bool textsMatch(const QString& ctyp, const QString& ctext, const SoughtText& r)
     const bool rCall = r.typ == u"3";
     const bool cCall = ctyp == u"3";
     if (!rCall && !cCall)
-        return sameIgnoringCase(r.heldText, Allgemein::vcalHeldText(ctext, 32));
+        // The same text is held alike: only another one is cut and compared.
+        return ctext == r.text || sameIgnoringCase(r.heldText, Allgemein::vcalHeldText(ctext, 32));
     const int pr = Allgemein::Phonecall_Len(r.text);
     const int pc = Allgemein::Phonecall_Len(ctext);
     const bool held = sameIgnoringCase(Allgemein::vcalHeldText(ctext, pc), r.heldCall);
@@ -287,14 +288,19 @@ bool vCalMayFindUnlinked(adodb::Recordset& table, const CalendarSought& sought, 
         const SoughtText r(sought.typ, sought.text);
         const auto unlinked = [&] { return !rowaccess::flag(table, t[PIM]); };
         bool found = false;
-        if (table.MatchCount(adodb::Criterion{field, vb::Variant(sought.key)}) <= detail::keyedGroup()) {
-            // Every counterpart holds a text that matches. The rows of the
-            // key are read once while the table stays as it was.
-            CalendarKeyRows local;
-            CalendarKeyRows& rows = keyRows ? *keyRows : local;
-            const uint64_t changes = table.ChangeCount();
-            if (!rows.read || rows.changes != changes || rows.field != field || rows.key != sought.key) {
-                rows = CalendarKeyRows{false, changes, field, sought.key, {}};
+        // The rows of the key are counted, and the few read, once while the
+        // table stays as it was (a pending edit is committed by the count).
+        CalendarKeyRows local;
+        CalendarKeyRows& rows = keyRows ? *keyRows : local;
+        if (!rows.counted || table.EditMode() != adodb::adEditNone || rows.changes != table.ChangeCount() ||
+            rows.field != field || rows.key != sought.key) {
+            const int count = table.MatchCount(adodb::Criterion{field, vb::Variant(sought.key)});
+            rows = CalendarKeyRows{true, false, table.ChangeCount(), field, sought.key, count, {}};
+        }
+        if (rows.count <= detail::keyedGroup()) {
+            // Every counterpart holds a text that matches.
+            if (!rows.read) {
+                rows.unlinked.clear();
                 detail::firstAccepted(
                     table, [&](adodb::Recordset& rs, int skip) { detail::findForward(rs, field, sought.key, skip); },
                     [&] {

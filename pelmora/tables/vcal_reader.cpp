@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -428,7 +429,12 @@ public:
             if (m_rest.size() == before)
                 m_rest = {};
             phoneText::decodeValue(value, name, m_decoded);
-            set(m_rs, m_f[UTF8Flag], m_decoded);
+            // The flag is written on the first line and when it turns: a
+            // write of the value the field holds changes nothing.
+            if (m_decodedWritten != m_decoded) {
+                set(m_rs, m_f[UTF8Flag], m_decoded);
+                m_decodedWritten = m_decoded;
+            }
             const qsizetype semicolon = name.indexOf(u';');
             if (semicolon >= 0)
                 name.truncate(semicolon);
@@ -604,6 +610,7 @@ private:
     qsizetype m_nextColon = kUnsearched;
     qsizetype m_nextLineEnd = kUnsearched;
     bool m_decoded = false;
+    std::optional<bool> m_decodedWritten;
     int m_depth = 0;
     int16_t m_daySum = 0;
 };
@@ -635,10 +642,11 @@ void finish(Recordset& rs, const Ordinals& f)
         w.put(f[Start], Variant::fromDate(start));
 
         const oledate::Date startDate = oledate::DatePart(start);
-        w.put(f[StartAsText], oledate::CStr(start));
+        QString dayText;
+        w.put(f[StartAsText], oledate::CStr(start, dayText));
         w.put(f[MobileRecPattern], Variant::fromDate(start));
         w.put(f[StartDate], Variant::fromDate(startDate));
-        w.put(f[PimRecPattString], oledate::CStr(startDate));
+        w.put(f[PimRecPattString], dayText);
         w.put(f[PIMRecPatt], Variant::fromDate(startDate));
         w.put(f[StartTime], oledate::Format(oledate::TimePart(start), prog().TimeFormatName));
 

@@ -57,19 +57,48 @@ SystemPicture compileSystemPicture(const QString& picture)
     return parts;
 }
 
+// A value's fields as the pictures show them, worked out once for all the
+// pictures of one text.
+struct ValueFields {
+    ValueFields(Date v, const Parts& dayAndTime)
+        : value(v), date(civilDate(dayAndTime.days)), hour(dayAndTime.seconds / 3600),
+          minute((dayAndTime.seconds / 60) % 60), second(dayAndTime.seconds % 60)
+    {
+    }
+
+    Date value;
+    CivilDate date;
+    int hour, minute, second;
+};
+
 // Appends a picture of the system's kind (case matters: M month, m minute,
 // h 12-hour, H 24-hour, t/tt designator, '...' literal), as the system's own
 // date and time texts are made.
-void appendSystemPicture(TextBuffer& out, const QString& picture, Date value)
+// The compiled picture; valid until the next call.
+const SystemPicture& systemPicture(const QString& picture)
 {
     thread_local PictureCache<SystemPicture> cache;
-    const SystemPicture& parts = cache.get(picture, compileSystemPicture);
-    const locale::Profile& p = locale::userProfile();
-    const Parts dayAndTime = split(value);
-    const CivilDate date = civilDate(dayAndTime.days);
-    const int hour = dayAndTime.seconds / 3600;
-    const int minute = (dayAndTime.seconds / 60) % 60;
-    const int second = dayAndTime.seconds % 60;
+    return cache.get(picture, compileSystemPicture);
+}
+
+// Whether a picture of the system's kind shows any part of the time of day.
+bool showsTime(const QString& picture)
+{
+    for (const SystemPart& part : systemPicture(picture))
+        if (part.letter == u'h' || part.letter == u'H' || part.letter == u'm' || part.letter == u's' ||
+            part.letter == u't')
+            return true;
+    return false;
+}
+
+void appendSystemPicture(TextBuffer& out, const QString& picture, const ValueFields& v, const locale::Profile& p)
+{
+    const SystemPicture& parts = systemPicture(picture);
+    const Date value = v.value;
+    const CivilDate& date = v.date;
+    const int hour = v.hour;
+    const int minute = v.minute;
+    const int second = v.second;
     for (const SystemPart& part : parts) {
         const qsizetype run = part.run;
         const int n = static_cast<int>(std::min<qsizetype>(run, 2));
@@ -111,6 +140,11 @@ void appendSystemPicture(TextBuffer& out, const QString& picture, Date value)
         default: break;
         }
     }
+}
+
+void appendSystemPicture(TextBuffer& out, const QString& picture, Date value)
+{
+    appendSystemPicture(out, picture, ValueFields(value, split(value)), locale::userProfile());
 }
 
 QString renderSystemPicture(const QString& picture, Date value)
@@ -431,10 +465,31 @@ QString CStr(Date value)
     if (!inRange(value))
         vb::Raise(vb::err::InvalidProcedureCall);
     const locale::Profile& p = locale::userProfile();
+    const ValueFields fields(value, parts);
     TextBuffer out;
-    appendSystemPicture(out, p.sShortDate, value);
+    appendSystemPicture(out, p.sShortDate, fields, p);
     out.append(u' ');
-    appendSystemPicture(out, p.sTimeFormat, value);
+    appendSystemPicture(out, p.sTimeFormat, fields, p);
+    return out.text();
+}
+
+QString CStr(Date value, QString& dayText)
+{
+    const Parts parts = split(value);
+    const locale::Profile& p = locale::userProfile();
+    // A value with a date and a time begins with its day's text, unless the
+    // short date shows a time of day too.
+    if (parts.days == 0 || parts.seconds == 0 || !inRange(value) || showsTime(p.sShortDate)) {
+        QString text = CStr(value);
+        dayText = CStr(DatePart(value));
+        return text;
+    }
+    const ValueFields fields(value, parts);
+    TextBuffer out;
+    appendSystemPicture(out, p.sShortDate, fields, p);
+    dayText = out.text();
+    out.append(u' ');
+    appendSystemPicture(out, p.sTimeFormat, fields, p);
     return out.text();
 }
 

@@ -22,6 +22,9 @@ bool tryCDate(const QString& text, Date& out);
 // Raises error 13 (type mismatch) when the text does not read as a date.
 Date CDate(const QString& text);
 QString CStr(Date value);
+// CStr of the value, and CStr of its day (DatePart) into `dayText`: a value
+// with a time of day mostly begins with its day's text.
+QString CStr(Date value, QString& dayText);
 // The date part and the time part of CDate; both raise 13 like CDate.
 Date DateValue(const QString& text);
 Date TimeValue(const QString& text);

@@ -225,6 +225,9 @@ int64_t DateDiff(const QString& interval, Date date1, Date date2)
     const int64_t s2 = b.days * 86400 + b.seconds;
     // The calendar dates only for the intervals that count in them.
     const auto dates = [&] { return std::pair{epoch().addDays(a.days), epoch().addDays(b.days)}; };
+    // Days first: most differences asked for are in days.
+    if (iv == u"d" || iv == u"y")
+        return b.days - a.days;
     if (iv == u"yyyy") {
         const auto [d1, d2] = dates();
         return d2.year() - d1.year();
@@ -237,8 +240,6 @@ int64_t DateDiff(const QString& interval, Date date1, Date date2)
         const auto [d1, d2] = dates();
         return (static_cast<int64_t>(d2.year()) * 12 + d2.month()) - (static_cast<int64_t>(d1.year()) * 12 + d1.month());
     }
-    if (iv == u"d" || iv == u"y")
-        return b.days - a.days;
     if (iv == u"w")
         return (b.days - a.days) / 7;
     if (iv == u"ww") // Sundays crossed: weeks starting on Sunday

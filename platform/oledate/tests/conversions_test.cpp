@@ -128,6 +128,37 @@ TEST_F(ConversionsTest, DateToTextPerProfileAndBack)
     }
 }
 
+// The text of a value with the text of its day made alongside is the text
+// of each made alone: a time of day on either side of midnight, a date before
+// day 0, a last second that rounds into the next day, and the ends of the range.
+TEST_F(ConversionsTest, DateToTextWithItsDay)
+{
+    const oledate::Date date = DateSerial(2024, 3, 5);
+    const oledate::Date values[] = {
+        date + TimeSerial(14, 7, 9),
+        date + TimeSerial(0, 0, 1),
+        date,
+        TimeSerial(14, 7, 9),
+        0,
+        -2.25, // 1899-12-28 06:00
+        date + (86400.0 - 0.4) / 86400.0,
+        date + (86400.0 - 0.6) / 86400.0,
+        DateSerial(100, 1, 2) - 0.75, // near the start of the range, with a time
+        DateSerial(9999, 12, 31) + TimeSerial(23, 59, 59),
+    };
+    for (const char* profile : {"de-DE", "en-US", "zh-TW", "ko-KR"}) {
+        ASSERT_TRUE(useProfile(profile));
+        for (const oledate::Date v : values) {
+            SCOPED_TRACE(std::string(profile) + " / " + std::to_string(v));
+            QString day = QStringLiteral("unset");
+            EXPECT_EQ(oledate::CStr(v, day), oledate::CStr(v));
+            EXPECT_EQ(day, oledate::CStr(oledate::DatePart(v)));
+        }
+    }
+    QString day;
+    EXPECT_THROW(oledate::CStr(3e6, day), vb::Error);
+}
+
 TEST_F(ConversionsTest, DateValueTimeValueAndTypeMismatch)
 {
     ASSERT_TRUE(useProfile("de-DE"));
