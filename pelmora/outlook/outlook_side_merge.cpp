@@ -15,12 +15,11 @@ namespace {
 
 const rowaccess::FieldList<1> entryTypeField{{"EntryType"}};
 
-// Whether the field holds `v` as a write of it would leave it: Null, the
-// same flag or integer of the field's kind, or the very same text (a text
-// only equal is written: the row then shares the source's copy of it).
-bool holdsAsWritten(const Recordset& rs, int ordinal, const vb::Variant& v)
+// Whether a field holding `held` holds `v` as a write of it would leave it:
+// Null, the same flag or integer of the field's kind, or the very same text
+// (a text only equal is written: the row then shares the source's copy of it).
+bool holdsAsWritten(const vb::Variant& held, const vb::Variant& v)
 {
-    const vb::Variant& held = rowaccess::detail::peek(rs, ordinal);
     if (held.type() != v.type())
         return false;
     switch (held.type()) {
@@ -39,81 +38,112 @@ bool holdsAsWritten(const Recordset& rs, int ordinal, const vb::Variant& v)
 }
 
 // Copies the listed fields in order; EntryType becomes 3 right after the
-// field at `entryTypeAfter`. With `onlyChanges`, a field that holds its value
-// as the write would leave it is not written: a pair compared again as it
-// was starts no edit of its row. The writes go into the row in one run.
+// field at `entryTypeAfter`. The writes go into the row in one run.
 template <std::size_t N>
 void copySide(Recordset& target, Recordset& source, const rowaccess::FieldList<N>& fields,
-              std::size_t entryTypeAfter, bool onlyChanges = false)
+              std::size_t entryTypeAfter)
 {
     const auto t = fields.in(target);
     const auto s = fields.in(source);
     const int entryType = entryTypeField.in(target)[0];
-    const vb::Variant both(int32_t(3));
-    // The values to write are named first and copied only when there are
-    // any (a pair compared again as it was has none).
     std::array<int, N + 1> ordinals{};
-    std::array<const vb::Variant*, N + 1> written{};
-    std::size_t n = 0;
-    const auto write = [&](int ordinal, const vb::Variant& v) {
-        if (!onlyChanges || !holdsAsWritten(target, ordinal, v)) {
-            ordinals[n] = ordinal;
-            written[n] = &v;
-            ++n;
-        }
-    };
-    for (std::size_t i = 0; i < N; ++i) {
-        write(t[i], rowaccess::detail::peek(source, s[i]));
-        if (i == entryTypeAfter)
-            write(entryType, both);
-    }
-    if (n == 0)
-        return;
     std::array<vb::Variant, N + 1> values;
-    for (std::size_t i = 0; i < n; ++i)
-        values[i] = *written[i];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        ordinals[n] = t[i];
+        values[n++] = rowaccess::detail::peek(source, s[i]);
+        if (i == entryTypeAfter) {
+            ordinals[n] = entryType;
+            values[n++] = vb::Variant(int32_t(3));
+        }
+    }
     target.setValues(ordinals.data(), values.data(), n);
 }
 
 const rowaccess::FieldList<4> calendarSide{{"UID", "PIMText", "PIM", "PIMNew"}};
-const rowaccess::FieldList<15> contactSide{{"UID", "PIM", "PIMLastName", "PIMFirstName", "PIMCompany",
-                                            "PIMStreet", "PIMCity", "PIMZipCode", "PIMCountry", "PIMPhone",
-                                            "PIMPhoneWork", "PIMPhoneMobile", "PIMFax", "PIMeMail", "PIMURL"}};
-// The phone's fields of the store's fields above, from PIMLastName on.
-constexpr std::size_t kFirstTwin = 2;
-const rowaccess::FieldList<13> contactPhoneSide{{"LastName", "FirstName", "Company", "Street", "City", "ZipCode",
-                                                 "Country", "Phone", "PhoneWork", "PhoneMobile", "Fax", "eMail",
-                                                 "URL"}};
+// The store's side of a contact, as the source holds it.
+enum SourceField { sUID, sPIM, kFirstTwin, kSourceFields = 15 };
+const rowaccess::FieldList<kSourceFields> contactSide{{"UID", "PIM", "PIMLastName", "PIMFirstName", "PIMCompany",
+                                                       "PIMStreet", "PIMCity", "PIMZipCode", "PIMCountry",
+                                                       "PIMPhone", "PIMPhoneWork", "PIMPhoneMobile", "PIMFax",
+                                                       "PIMeMail", "PIMURL"}};
+// The target's fields read by the merge: the store's side in the order
+// above, EntryType, then the phone's twins of the store's fields from
+// PIMLastName on.
+constexpr std::size_t kEntryType = kSourceFields;
+constexpr std::size_t kFirstPhone = kEntryType + 1;
+constexpr std::size_t kTwins = kSourceFields - kFirstTwin;
+const rowaccess::FieldList<kFirstPhone + kTwins> contactTarget{
+    {"UID",       "PIM",          "PIMLastName", "PIMFirstName", "PIMCompany", "PIMStreet", "PIMCity",
+     "PIMZipCode", "PIMCountry",  "PIMPhone",    "PIMPhoneWork", "PIMPhoneMobile", "PIMFax", "PIMeMail",
+     "PIMURL",    "EntryType",    "LastName",    "FirstName",    "Company",    "Street",    "City",
+     "ZipCode",   "Country",      "Phone",       "PhoneWork",    "PhoneMobile", "Fax",      "eMail",
+     "URL"}};
+using TargetPeek = rowaccess::RowPeek<kFirstPhone + kTwins>;
+
+// Writes `values[0..n)` into `ordinals` in one run.
+template <std::size_t N>
+void writeRun(Recordset& target, const std::array<int, N>& ordinals,
+              const std::array<const vb::Variant*, N>& values, std::size_t n)
+{
+    // Copied before the write: the row's own values change with it.
+    std::array<vb::Variant, N> copies;
+    for (std::size_t i = 0; i < n; ++i)
+        copies[i] = *values[i];
+    target.setValues(ordinals.data(), copies.data(), n);
+}
+
+// Copies the store's side, EntryType 3 right after PIM; a field that holds
+// its value as the write would leave it is not written: a pair compared
+// again as it was starts no edit of its row.
+void copyContactSide(Recordset& target, TargetPeek& to, const std::array<int, kFirstPhone + kTwins>& t,
+                     Recordset& source)
+{
+    const auto s = contactSide.in(source);
+    const rowaccess::RowPeek<kSourceFields> from(source, s);
+    const vb::Variant both(int32_t(3));
+    std::array<int, kSourceFields + 1> ordinals{};
+    std::array<const vb::Variant*, kSourceFields + 1> written{};
+    std::size_t n = 0;
+    const auto write = [&](std::size_t field, const vb::Variant& v) {
+        if (!holdsAsWritten(to[field], v)) {
+            ordinals[n] = t[field];
+            written[n] = &v;
+            ++n;
+        }
+    };
+    for (std::size_t i = 0; i < kSourceFields; ++i) {
+        write(i, from[i]);
+        if (i == sPIM)
+            write(kEntryType, both);
+    }
+    if (n == 0)
+        return;
+    writeRun(target, ordinals, written, n);
+    to.refresh();
+}
 
 // A phone field that holds the same text as its store twin takes the twin's
 // text: a compared contact keeps each equal text once, not once per side.
-void shareEqualTexts(Recordset& target)
+void shareEqualTexts(Recordset& target, const TargetPeek& to, const std::array<int, kFirstPhone + kTwins>& t)
 {
-    const auto store = contactSide.in(target);
-    const auto phone = contactPhoneSide.in(target);
-    constexpr std::size_t kTwins = std::tuple_size_v<decltype(phone)>;
     std::array<int, kTwins> ordinals{};
     std::array<const vb::Variant*, kTwins> twins{};
     std::size_t n = 0;
-    for (std::size_t i = 0; i < phone.size(); ++i) {
-        if (phone[i] < 0 || store[kFirstTwin + i] < 0)
+    for (std::size_t i = 0; i < kTwins; ++i) {
+        if (t[kFirstPhone + i] < 0 || t[kFirstTwin + i] < 0)
             continue;
-        const vb::Variant& held = target.Fields(phone[i]).peekValue();
-        const vb::Variant& twin = target.Fields(store[kFirstTwin + i]).peekValue();
+        const vb::Variant& held = to[kFirstPhone + i];
+        const vb::Variant& twin = to[kFirstTwin + i];
         if (held.isText() && twin.isText() && held.stringValue().constData() != twin.stringValue().constData() &&
             held.stringValue() == twin.stringValue()) {
-            ordinals[n] = phone[i];
+            ordinals[n] = t[kFirstPhone + i];
             twins[n] = &twin;
             ++n;
         }
     }
-    if (n == 0)
-        return;
-    // Copied before the write: the row's own values change with it.
-    std::array<vb::Variant, kTwins> values;
-    for (std::size_t i = 0; i < n; ++i)
-        values[i] = *twins[i];
-    target.setValues(ordinals.data(), values.data(), n);
+    if (n > 0)
+        writeRun(target, ordinals, twins, n);
 }
 
 } // namespace
@@ -129,8 +159,11 @@ namespace vCard {
 void vCardSyncOutlookEntry(Recordset& target, Recordset& source)
 {
     trappedVoid("vCard", "vCardSyncOutlookEntry", [&] {
-        copySide(target, source, contactSide, 1, true);
-        shareEqualTexts(target);
+        // Both rows are read once; the target again only after a write.
+        const auto t = contactTarget.in(target);
+        TargetPeek to(target, t);
+        copyContactSide(target, to, t, source);
+        shareEqualTexts(target, to, t);
     });
 }
 } // namespace vCard

@@ -114,6 +114,14 @@ Property propertyOf(QStringView name)
     }
 }
 
+// Begin or End for a whole line "BEGIN:VCARD" or "END:VCARD"; else Other.
+Property boundOf(QStringView line)
+{
+    if (is(line, u"BEGIN:VCARD"))
+        return Property::Begin;
+    return is(line, u"END:VCARD") ? Property::End : Property::Other;
+}
+
 // Lines, parameters and components are counted in 16 bits: more is the
 // overflow, told with what there was too much of ("lines", "parameters of
 // a line", "components of a value").
@@ -216,12 +224,7 @@ public:
         case Property::Begin:
             if (!is(value, u"VCARD"))
                 unexpectedTag(AppErrorCode::BeginLineMismatch, " BEGIN", name, value);
-            // A card after the end of one: a file of several cards is no
-            // entry of the phone book, and never one merged contact.
-            if (m_ended)
-                vb::Raise(AppErrorCode::BeginLineMismatch, QStringLiteral("ParsEntryFromMobile"),
-                          QStringLiteral("The text holds more than one card: a contact of the phone is one card "
-                                         "a file. Put each card in a file of its own."));
+            beginCard();
             break;
         case Property::End:
             if (!is(value, u"VCARD"))
@@ -258,7 +261,28 @@ public:
         }
     }
 
+    // A line "BEGIN:VCARD" or "END:VCARD" (`property` Begin or End), read
+    // as read() reads it.
+    void readBound(Property property)
+    {
+        m_anyProperty = true;
+        if (property == Property::Begin)
+            beginCard();
+        else
+            m_ended = true;
+    }
+
 private:
+    void beginCard()
+    {
+        // A card after the end of one: a file of several cards is no entry
+        // of the phone book, and never one merged contact.
+        if (m_ended)
+            vb::Raise(AppErrorCode::BeginLineMismatch, QStringLiteral("ParsEntryFromMobile"),
+                      QStringLiteral("The text holds more than one card: a contact of the phone is one card "
+                                     "a file. Put each card in a file of its own."));
+    }
+
     void readVersion(const QString& value)
     {
         // The version goes into the VERSION line of every card written
@@ -296,12 +320,11 @@ private:
                       u':' + value);
     }
 
-    // The field and its PIM twin.
+    // The field and its PIM twin, in one run of writes.
     void setTwin(ContactField field, const QString& value)
     {
-        const vb::Variant v(value);
-        set(m_rs, m_f[field], v);
-        set(m_rs, m_f[field + 1], v);
+        const vb::Variant v[2] = {vb::Variant(value), vb::Variant(value)};
+        m_rs.setValues(&m_f[field], v, 2);
     }
 
     void readAddress(const QString& value)
@@ -447,6 +470,18 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
                 ++colon;
             if (colon == 0 || colon == piece.size())
                 continue;
+            // A card's bounds as writers write them, with no line folded
+            // onto them, read without a copy of their value: it has nothing
+            // to join or decode.
+            if (const Property bound = boundOf(piece);
+                bound != Property::Other && (rest.isEmpty() || (rest.front() != u' ' && rest.front() != u'\t'))) {
+                if (utf8Written != int(utf8)) {
+                    set(table, f[UTF8Flag], utf8);
+                    utf8Written = int(utf8);
+                }
+                line.readBound(bound);
+                continue;
+            }
             const QStringView name = piece.first(colon);
             QString value = piece.sliced(colon + 1).toString();
             QStringList joined;
