@@ -67,6 +67,9 @@ QString vCardHeldValue(CardField field, const QString& value);
 // blanks at either end; the web address as it is but for a leading "http://". The store's contact reader reads values in
 // this form.
 QString vCardStoredValue(CardField field, const QString& value);
+// The same, read in place when the value is already in that form (most
+// are), else made in `scratch`.
+const QString& vCardStoredText(CardField field, const QString& value, QString& scratch);
 // The limit of a phone number: `withPlus` when it begins with "+", else `withoutPlus`.
 int16_t vCardPhoneNumber_Len(const QString& number, int16_t withoutPlus, int16_t withPlus);
 // Every CR LF pair, then every TAB, becomes one blank; the blanks at both
