@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <cstring>
 
 namespace Allgemein {
 
@@ -187,46 +185,8 @@ QString vCardHeldValue(CardField field, const QString& value)
     return held;
 }
 
-namespace {
-
-// Whether any of the `n` characters at `c` is a control character (below
-// U+0020, or U+007F). Four at a time: a lane below 0x20 borrows into its top
-// bit, one equal to 0x7F does after the XOR; a borrow passed on to the next
-// lane only follows a lane that counts already.
-bool anyControl(const char16_t* c, qsizetype n)
+const QString& vCardStoredTextMade(CardField field, const QString& value, QString& scratch)
 {
-    constexpr uint64_t kOnes = 0x0001000100010001;
-    constexpr uint64_t kTops = 0x8000800080008000;
-    qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
-        uint64_t w;
-        std::memcpy(&w, c + i, sizeof w);
-        const uint64_t del = w ^ (0x7F * kOnes);
-        if ((((w - 0x20 * kOnes) & ~w) | ((del - kOnes) & ~del)) & kTops)
-            return true;
-    }
-    for (; i < n; ++i)
-        if (c[i] < 0x20 || c[i] == 0x7F)
-            return true;
-    return false;
-}
-
-} // namespace
-
-const QString& vCardStoredText(CardField field, const QString& value, QString& scratch)
-{
-    // A text without control characters and blanks at its ends (most
-    // values) is stored as it is; a web address only loses a leading scheme.
-    const qsizetype n = value.size();
-    const auto* c = reinterpret_cast<const char16_t*>(value.constData());
-    if (n == 0 || !anyControl(c, n)) {
-        if (field == CardField::URL) {
-            if (!value.startsWith(kHttp))
-                return value;
-        } else if (n == 0 || (c[0] != u' ' && c[n - 1] != u' ')) {
-            return value;
-        }
-    }
     scratch = vCardStoredValue(field, value);
     return scratch;
 }

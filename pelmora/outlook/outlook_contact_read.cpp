@@ -90,7 +90,11 @@ public:
         const ProgramState& p = prog();
         const QString& name = p.OutlookName;
         const QString& text = p.LanguageTexts[466];
-        if (m_head.isNull() || !name.isSharedWith(m_name) || !text.isSharedWith(m_text)) {
+        // The same text where it was: the copies kept hold it there.
+        const auto same = [](const QString& now, const QString& kept) {
+            return now.constData() == kept.constData() && now.size() == kept.size();
+        };
+        if (m_head.isNull() || !same(name, m_name) || !same(text, m_text)) {
             m_name = name;
             m_text = text;
             m_head = searchLine(QString());
