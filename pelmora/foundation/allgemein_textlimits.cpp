@@ -185,6 +185,12 @@ QString vCardHeldValue(CardField field, const QString& value)
     return held;
 }
 
+const QString& vCardStoredTextMade(CardField field, const QString& value, QString& scratch)
+{
+    scratch = vCardStoredValue(field, value);
+    return scratch;
+}
+
 QString vCardStoredValue(CardField field, const QString& value)
 {
     // A text without control characters and blanks at its ends (most

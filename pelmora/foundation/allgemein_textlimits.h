@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 
 namespace Allgemein {
 
@@ -67,6 +68,10 @@ QString vCardHeldValue(CardField field, const QString& value);
 // blanks at either end; the web address as it is but for a leading "http://". The store's contact reader reads values in
 // this form.
 QString vCardStoredValue(CardField field, const QString& value);
+// The same, read in place when the value is already in that form (most
+// are), else made in `scratch`. Inline: a contact's conversion asks it for
+// each of its texts.
+const QString& vCardStoredText(CardField field, const QString& value, QString& scratch);
 // The limit of a phone number: `withPlus` when it begins with "+", else `withoutPlus`.
 int16_t vCardPhoneNumber_Len(const QString& number, int16_t withoutPlus, int16_t withPlus);
 // Every CR LF pair, then every TAB, becomes one blank; the blanks at both
@@ -89,5 +94,53 @@ bool vcalSidesMatch(int64_t typeA, int64_t typeB, const QString& uidA, const QSt
 int32_t CountPIMEntries(adodb::Recordset& table);
 // Whether a phone series row has no further occurrence in the sync window.
 bool MustbeStand(adodb::Recordset& table);
+
+namespace detail {
+
+// Whether any of the `n` characters at `c` is a control character (below
+// U+0020, or U+007F). Four at a time: a lane below 0x20 borrows into its top
+// bit, one equal to 0x7F does after the XOR; a borrow passed on to the next
+// lane only follows a lane that counts already.
+inline bool anyControl(const char16_t* c, qsizetype n)
+{
+    constexpr uint64_t kOnes = 0x0001000100010001;
+    constexpr uint64_t kTops = 0x8000800080008000;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, c + i, sizeof w);
+        const uint64_t del = w ^ (0x7F * kOnes);
+        if ((((w - 0x20 * kOnes) & ~w) | ((del - kOnes) & ~del)) & kTops)
+            return true;
+    }
+    for (; i < n; ++i)
+        if (c[i] < 0x20 || c[i] == 0x7F)
+            return true;
+    return false;
+}
+
+} // namespace detail
+
+// vCardStoredText for a value not in its stored form.
+const QString& vCardStoredTextMade(CardField field, const QString& value, QString& scratch);
+
+inline const QString& vCardStoredText(CardField field, const QString& value, QString& scratch)
+{
+    // A text without control characters and blanks at its ends (most
+    // values) is stored as it is; a web address only loses a leading scheme.
+    const qsizetype n = value.size();
+    const auto* c = reinterpret_cast<const char16_t*>(value.constData());
+    if (n == 0)
+        return value;
+    if (!detail::anyControl(c, n)) {
+        if (field == CardField::URL) {
+            if (!value.startsWith(QLatin1StringView("http://")))
+                return value;
+        } else if (c[0] != u' ' && c[n - 1] != u' ') {
+            return value;
+        }
+    }
+    return vCardStoredTextMade(field, value, scratch);
+}
 
 } // namespace Allgemein

@@ -12,6 +12,11 @@
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/plmadodb.h"
 
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+
 using adodb::Recordset;
 
 namespace MOSOutlook {
@@ -75,6 +80,47 @@ void noteNameless(const outlook::ContactItem& contact)
                              QStringLiteral("MOSOutlook"), QStringLiteral("vCardReadOutlook"));
 }
 
+// The read's progress line for a count, as searchLine makes it: the text
+// before the count is made again only when the store's name or the text it
+// shows changes, and the count is written into the line in place.
+class CountLine {
+public:
+    QString operator()(int32_t count)
+    {
+        const ProgramState& p = prog();
+        const QString& name = p.OutlookName;
+        const QString& text = p.LanguageTexts[466];
+        // The same text where it was: the copies kept hold it there.
+        const auto same = [](const QString& now, const QString& kept) {
+            return now.constData() == kept.constData() && now.size() == kept.size();
+        };
+        if (m_head.isNull() || !same(name, m_name) || !same(text, m_text)) {
+            m_name = name;
+            m_text = text;
+            m_head = searchLine(QString());
+        }
+        // As QString::number writes it.
+        std::array<char16_t, 12> digits;
+        auto at = digits.end();
+        uint32_t rest = count < 0 ? 0u - uint32_t(count) : uint32_t(count);
+        do {
+            *--at = char16_t(u'0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (count < 0)
+            *--at = u'-';
+        QString line;
+        line.reserve(m_head.size() + (digits.end() - at));
+        line.append(m_head).append(QStringView(at, digits.end()));
+        return line;
+    }
+
+private:
+    QString m_name;
+    QString m_text;
+    QString m_head;
+};
+
 // One pass over the folder; the number of contacts read.
 int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
 {
@@ -89,6 +135,7 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
     if (!silent)
         progressSetText(lt(466));
     int32_t read = 0;
+    CountLine countLine;
     const bool merge = p.MobileContactsRead && p.MobileContactCount > 0;
     // The folder's contacts as listed once: another program's change during
     // the read neither skips a contact nor brings one twice.
@@ -107,7 +154,7 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
         if (!item)
             continue;
         if (silent)
-            progressSetLine([&] { return searchLine(QString::number(read)); });
+            progressSetLine([&] { return countLine(read); });
         auto contact = std::dynamic_pointer_cast<outlook::ContactItem>(item);
         // A contact whose card the phone read could not take is neither
         // written to the phone anew nor compared: the pair stays as it is.
@@ -118,7 +165,7 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
             noteNameless(*contact);
         if (contact && !held && contact->Class() == outlook::olContact && named) {
             if (!silent)
-                progressSetLine([&] { return searchLine(QString::number(read)); });
+                progressSetLine([&] { return countLine(read); });
             if (merge) {
                 PLMADODB::vCardCreateNewRecord(work);
                 Verwaltung::vCardInsertEntry(*contact, work);

@@ -16,6 +16,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
 
 using adodb::Recordset;
 using rowaccess::set;
@@ -139,13 +143,39 @@ void fillSeries(const outlook::RecurrencePattern& pattern, Recordset& table, con
 
 // The text a text property holds, read in place; any other value as
 // QVariant::toString gives it, in `scratch`.
-const QString& textOf(const QVariant& value, QString& scratch)
+inline __attribute__((always_inline)) const QString& textOf(const QVariant& value, QString& scratch)
 {
-    if (value.typeId() == QMetaType::QString)
+    if (value.metaType() == QMetaType::fromType<QString>())
         return *static_cast<const QString*>(value.constData());
     scratch = value.toString();
     return scratch;
 }
+
+// The values of a contact's row, each made in its place as it is put, and
+// written in one run (adodb::Recordset::setValues) in the order put.
+class CardRun {
+public:
+    CardRun() = default;
+    CardRun(const CardRun&) = delete;
+    CardRun& operator=(const CardRun&) = delete;
+    ~CardRun() { std::destroy_n(values(), m_count); }
+
+    template <class T> void put(int ordinal, T&& value)
+    {
+        m_ordinals[m_count] = ordinal;
+        std::construct_at(values() + m_count, std::forward<T>(value));
+        ++m_count;
+    }
+
+    void writeTo(Recordset& table) { table.setValues(m_ordinals.data(), values(), m_count); }
+
+private:
+    Variant* values() { return std::launder(reinterpret_cast<Variant*>(m_storage)); }
+
+    std::array<int, kCardFields> m_ordinals;
+    alignas(Variant) std::byte m_storage[kCardFields * sizeof(Variant)];
+    std::size_t m_count = 0;
+};
 
 bool oneWeekday(int64_t mask)
 {
@@ -317,55 +347,49 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
 {
     return trapped("Verwaltung", "vCardInsertEntry", false, [&] {
         const auto f = cardFields.in(table);
-        // The values go into the row in one run of writes, in this order.
-        constexpr std::size_t kWrites = kCardFields;
-        std::array<int, kWrites> ordinals{};
-        std::array<Variant, kWrites> values;
-        std::size_t n = 0;
-        auto put = [&](CardField field, Variant value) {
-            ordinals[n] = f[field];
-            values[n] = std::move(value);
-            ++n;
-        };
-        // Each value in the form the store gives back what was written to it.
+        // The values go into the row in one run of writes, in this order,
+        // each made in its place.
+        CardRun run;
+        // Each value in the form the store gives back what was written to it,
+        // read in place where it is already in that form.
         using Kept = Allgemein::CardField;
+        using P = outlook::Prop;
         QString scratch;
-        auto kept = [&](Kept field, outlook::Prop p) {
-            return Allgemein::vCardStoredValue(field, textOf(item.get(p), scratch));
+        QString storedScratch;
+        auto kept = [&](Kept field, P p) -> const QString& {
+            return Allgemein::vCardStoredText(field, textOf(item.get(p), scratch), storedScratch);
         };
         auto both = [&](CardField field, CardField copy, const QString& value) {
-            put(field, value);
-            put(copy, value);
+            run.put(f[field], value);
+            run.put(f[copy], value);
         };
-        using P = outlook::Prop;
         both(LastName, PIMLastName, kept(Kept::LastName, P::LastName));
         both(FirstName, PIMFirstName, kept(Kept::FirstName, P::FirstName));
-        const QString id = item.EntryID();
-        put(CUID, id);
-        put(CEntryID, id);
-        put(CPIM, true);
-        put(CEntryType, int32_t(rowaccess::number(table, f[CEntryType]) == 2 ? 3 : 1));
-        const QString company = kept(Kept::Company, P::CompanyName);
+        both(CUID, CEntryID, textOf(item.get(P::EntryID), scratch));
+        run.put(f[CPIM], true);
+        run.put(f[CEntryType], int32_t(rowaccess::number(table, f[CEntryType]) == 2 ? 3 : 1));
+        const QString& company = kept(Kept::Company, P::CompanyName);
+        const bool business = !company.isEmpty();
         both(Company, PIMCompany, company);
         both(Phone, PIMPhone, kept(Kept::Phone, P::HomeTelephoneNumber));
         both(PhoneWork, PIMPhoneWork, kept(Kept::PhoneWork, P::BusinessTelephoneNumber));
         both(PhoneMobile, PIMPhoneMobile, kept(Kept::PhoneMobile, P::MobileTelephoneNumber));
         both(eMail, PIMeMail, kept(Kept::EMail, P::Email1Address));
-        const bool business = !company.isEmpty();
         both(Street, PIMStreet, kept(Kept::Street, business ? P::BusinessAddressStreet : P::HomeAddressStreet));
         both(ZipCode, PIMZipCode,
              kept(Kept::ZipCode, business ? P::BusinessAddressPostalCode : P::HomeAddressPostalCode));
         both(City, PIMCity, kept(Kept::City, business ? P::BusinessAddressCity : P::HomeAddressCity));
         both(Country, PIMCountry, kept(Kept::Country, business ? P::BusinessAddressCountry : P::HomeAddressCountry));
         both(Fax, PIMFax, kept(Kept::Fax, business ? P::BusinessFaxNumber : P::HomeFaxNumber));
-        const QString page = textOf(item.get(P::BusinessHomePage), scratch);
-        put(URL, Allgemein::vCardStoredValue(Kept::URL, page));
-        put(PIMURL, page);
-        put(MobileCategoriesText, QStringLiteral("VIP"));
-        const QString categories = item.Categories();
-        put(CategoriesText, categories);
-        put(Categories, categories.contains(QLatin1String("VIP")));
-        table.setValues(ordinals.data(), values.data(), n);
+        const QString& page = textOf(item.get(P::BusinessHomePage), scratch);
+        run.put(f[URL], Allgemein::vCardStoredText(Kept::URL, page, storedScratch));
+        run.put(f[PIMURL], page);
+        static const QString vip = QStringLiteral("VIP");
+        run.put(f[MobileCategoriesText], vip);
+        const QString& categories = textOf(item.get(P::Categories), scratch);
+        run.put(f[CategoriesText], categories);
+        run.put(f[Categories], categories.contains(vip));
+        run.writeTo(table);
         table.Update();
         return true;
     });

@@ -112,6 +112,51 @@ TEST_F(TextLimits, Normalising)
         EXPECT_EQ(Allgemein::URLwithouthttp(in), out);
 }
 
+// A contact value in the form the store gives it back: the form read in
+// place is the one made anew, and a value already in it is not copied. The
+// control characters sit at every place of a group of four, beside
+// characters whose code has its top bit set, which must not count.
+TEST_F(TextLimits, StoredContactValues)
+{
+    using Allgemein::CardField;
+    struct Case {
+        CardField field;
+        QString value;
+        QString stored;
+    };
+    const QString high = QString::fromUtf16(u"\u8020\uFFFF\u807F\u801F");
+    const Case cases[] = {
+        {CardField::LastName, "", ""},
+        {CardField::LastName, "Meyer", "Meyer"},
+        {CardField::LastName, " Meyer", "Meyer"},
+        {CardField::LastName, "Meyer ", "Meyer"},
+        {CardField::LastName, "Mey\tr", "Mey r"},
+        {CardField::Street, "Ring 4\r\nHof", "Ring 4 Hof"},
+        {CardField::City, QString("Ulm") + QChar(0x7F), "Ulm"},
+        {CardField::City, high, high},
+        {CardField::City, high + high + "!", high + high + "!"},
+        {CardField::EMail, QString("a") + QChar(0x1F) + "b@c.de", "ab@c.de"},
+        {CardField::Phone, QString("0123") + QChar(0x01), "0123"},
+        {CardField::Phone, QString("012") + QChar(0x02) + "4", "0124"},
+        {CardField::Phone, QString("01") + QChar(0x03) + "34", "0134"},
+        {CardField::Phone, QString("0") + QChar(0x04) + "234", "0234"},
+        {CardField::Phone, QChar(0x05) + QString("0234"), "0234"},
+        {CardField::Company, "~ 0x7E and 0x20 ~", "~ 0x7E and 0x20 ~"},
+        {CardField::URL, "http://go.de", "go.de"},
+        {CardField::URL, " www.go.de ", " www.go.de "},
+        {CardField::URL, "www.go.de/?to=http://x", "www.go.de/?to=http://x"},
+        {CardField::URL, QString("http://go") + QChar(0x7F) + ".de", "go.de"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        EXPECT_EQ(Allgemein::vCardStoredValue(c.field, c.value), c.stored);
+        QString scratch;
+        const QString& read = Allgemein::vCardStoredText(c.field, c.value, scratch);
+        EXPECT_EQ(read, c.stored);
+        EXPECT_EQ(&read == &c.value, c.value == c.stored);
+    }
+}
+
 // A calendar text as the phone holds it: control characters dropped, line
 // breaks and tabs made blanks, blanks at the ends gone, cut at the limit
 // (never inside a character) and trimmed again after the cut.

@@ -94,6 +94,24 @@ TEST_F(ContactsTest, SilentReadStopsOnACancelInAnAutoSync)
     EXPECT_EQ(prog().PIMContactCount, 0);
 }
 
+// A silent read shows, before each contact, how many it has read so far,
+// past one digit, after the store's name as it is at the read.
+TEST_F(ContactsTest, SilentReadCountsInItsLines)
+{
+    QByteArray cards;
+    for (int i = 0; i < 12; ++i)
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Name" + QByteArray::number(10 + i) + ";Ann;;;\r\nEND:VCARD\r\n";
+    importCards(cards);
+    for (const QString& name : {QStringLiteral("Outlook"), QStringLiteral("Store")}) {
+        prog().OutlookName = name;
+        windows.texts.clear();
+        ASSERT_TRUE(MOSOutlook::SilentvCardReadOutlook(prog().OLContactFolder, contacts()));
+        ASSERT_EQ(windows.texts.size(), 12u);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(windows.texts[size_t(i)], name + QStringLiteral("Searching for PIM entries: ") + QString::number(i));
+    }
+}
+
 TEST_F(ContactsTest, RowWrittenAndReadBackIsTheSameRow)
 {
     using P = outlook::Prop;
