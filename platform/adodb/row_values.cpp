@@ -302,9 +302,7 @@ void RowValues::clear() noexcept
 {
     if (!m_block)
         return;
-    Variant* values = m_block->values();
-    for (size_t i = 0; i < m_block->held; ++i)
-        values[i].~Variant();
+    dropValues();
     ::operator delete(m_block);
     m_block = nullptr;
 }
