@@ -402,7 +402,11 @@ void Db::useRollbackJournal()
     }
 }
 
-int Db::run(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+int Db::run(const char* sql)
+{
+    ++m_txnStatements;
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+}
 
 void Db::exec(const char* sql)
 {
@@ -444,15 +448,23 @@ int64_t Db::dataVersion()
 {
     m_lastCommits = processCommits().load(std::memory_order_acquire);
     m_lastLook = std::chrono::steady_clock::now();
-    auto s = prepare("PRAGMA data_version");
+    // Its text made once: a walk asks for the version call after call.
+    static const std::string sql = "PRAGMA data_version";
+    auto s = prepare(sql);
     s.step();
     m_lastVersion = s.int64(0);
+    m_lookTxn = m_txnStatements;
     return m_lastVersion;
 }
 
 int64_t Db::recentDataVersion()
 {
     using namespace std::chrono_literals;
+    // Still in the explicit transaction of the last look (every explicit
+    // transaction starts by run()), which holds the read lock it took.
+    if (m_lastVersion >= 0 && m_lookTxn == m_txnStatements && !sqlite3_get_autocommit(m_db)
+        && sqlite3_txn_state(m_db, nullptr) != SQLITE_TXN_NONE)
+        return m_lastVersion;
     if (m_lastVersion >= 0 && processCommits().load(std::memory_order_acquire) == m_lastCommits
         && std::chrono::steady_clock::now() - m_lastLook < 1ms)
         return m_lastVersion;

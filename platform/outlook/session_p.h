@@ -93,6 +93,9 @@ public:
     // The same, looked up again only when a connection of this process has
     // committed since the last look, or a millisecond has passed: a walk of
     // a folder asks before every item, and each look costs a transaction.
+    // Within the transaction of the last look (a batch's reads) it is not
+    // looked up again: while this connection holds the store's read lock no
+    // other connection commits, and the version read in it stands.
     int64_t recentDataVersion();
     sqlite3* handle() const { return m_db; }
 
@@ -146,6 +149,11 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> m_cache;
     int64_t m_lastVersion = -1;
     uint64_t m_lastCommits = 0;
+    // Counts the transaction statements this connection ran (BEGIN, COMMIT,
+    // SAVEPOINT...): the explicit transaction of the last look is the one
+    // open while it stays the same.
+    uint64_t m_txnStatements = 0;
+    uint64_t m_lookTxn = ~uint64_t(0);
     std::chrono::steady_clock::time_point m_lastLook;
     std::chrono::steady_clock::time_point m_busySince;
     // Batches open, each counted once its start succeeded.
