@@ -1,6 +1,6 @@
-#include "platform/outlook/session_p.h"
-
+#include "platform/outlook/readvalue_p.h"
 #include "platform/outlook/rollbackvfs_p.h"
+#include "platform/outlook/session_p.h"
 
 #include "platform/com/errorinfo.h"
 #include "platform/system/lockwait.h"
@@ -69,6 +69,8 @@ QString systemReason(int error)
     }
 }
 
+} // namespace
+
 // A stored text as a QString. Most texts of the store are ASCII: their
 // bytes are widened as they are copied, without a decoder; any other text
 // goes through QString::fromUtf8. An empty text is left to fromUtf8 too, so
@@ -98,8 +100,6 @@ QString storedText(const char* text, int bytes)
     }
     return out;
 }
-
-} // namespace
 
 } // namespace outlook::detail
 
@@ -248,46 +248,6 @@ QVariant Statement::value(int col, PropKind kind) const
         return sqlite3_value_int64(v) != 0;
     }
     return {};
-}
-
-Statement::Read Statement::readValue(int col, PropKind kind, QVariant* out) const
-{
-    sqlite3_value* v = sqlite3_column_value(m_stmt, col);
-    switch (kind) {
-    case PropKind::Text: {
-        if (sqlite3_value_type(v) != SQLITE_TEXT)
-            break;
-        // Text as stored: its bytes are there without a conversion.
-        const int bytes = sqlite3_value_bytes(v);
-        if (bytes == 0)
-            return Read::Empty;
-        *out = storedText(reinterpret_cast<const char*>(sqlite3_value_text(v)), bytes);
-        return Read::Held;
-    }
-    case PropKind::Date: {
-        const double d = sqlite3_value_double(v);
-        if (std::bit_cast<uint64_t>(d) == 0)
-            return Read::Empty;
-        *out = d;
-        return Read::Held;
-    }
-    case PropKind::Integer: {
-        const auto i = static_cast<int32_t>(sqlite3_value_int64(v));
-        if (i == 0)
-            return Read::Empty;
-        *out = i;
-        return Read::Held;
-    }
-    case PropKind::Boolean: {
-        const bool b = sqlite3_value_int64(v) != 0;
-        if (!b)
-            return Read::Empty;
-        *out = b;
-        return Read::Held;
-    }
-    }
-    *out = value(col, kind);
-    return Read::Made;
 }
 
 Db::~Db()

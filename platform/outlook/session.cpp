@@ -1,6 +1,7 @@
 #include "platform/outlook/session_p.h"
 
 #include "platform/outlook/folderrows_p.h"
+#include "platform/outlook/readvalue_p.h"
 #include "platform/outlook/recurrence.h"
 #include "platform/system/nocase.h"
 #include "platform/system/regular_file.h"

@@ -53,6 +53,7 @@ public:
     // it surely is that, told without making it; else the value in `out`,
     // Held when it surely is not, Made when it is to be compared.
     enum class Read { Empty, Held, Made };
+    // Inline, in readvalue_p.h.
     Read readValue(int col, PropKind kind, QVariant* out) const;
 
 private:

@@ -1,0 +1,57 @@
+#pragma once
+// Reading a column of a stepped statement as an item's value, inline: a
+// folder's read does it for every property of every row.
+
+#include "platform/outlook/session_p.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+
+namespace outlook::detail {
+
+// A stored text as a QString (ASCII widened as it is copied, anything else
+// decoded as UTF-8).
+QString storedText(const char* text, int bytes);
+
+[[gnu::always_inline]] inline Statement::Read Statement::readValue(int col, PropKind kind, QVariant* out) const
+{
+    sqlite3_value* v = sqlite3_column_value(m_stmt, col);
+    switch (kind) {
+    case PropKind::Text: {
+        if (sqlite3_value_type(v) != SQLITE_TEXT)
+            break;
+        // Text as stored: its bytes are there without a conversion.
+        const int bytes = sqlite3_value_bytes(v);
+        if (bytes == 0)
+            return Read::Empty;
+        *out = storedText(reinterpret_cast<const char*>(sqlite3_value_text(v)), bytes);
+        return Read::Held;
+    }
+    case PropKind::Date: {
+        const double d = sqlite3_value_double(v);
+        if (std::bit_cast<uint64_t>(d) == 0)
+            return Read::Empty;
+        *out = d;
+        return Read::Held;
+    }
+    case PropKind::Integer: {
+        const auto i = static_cast<int32_t>(sqlite3_value_int64(v));
+        if (i == 0)
+            return Read::Empty;
+        *out = i;
+        return Read::Held;
+    }
+    case PropKind::Boolean: {
+        const bool b = sqlite3_value_int64(v) != 0;
+        if (!b)
+            return Read::Empty;
+        *out = b;
+        return Read::Held;
+    }
+    }
+    *out = value(col, kind);
+    return Read::Made;
+}
+
+} // namespace outlook::detail
