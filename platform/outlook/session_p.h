@@ -289,7 +289,7 @@ public:
         const uint64_t bit = uint64_t(1) << p;
         if (m_empty & bit)
             return m_common && p == kCommonProp ? commonValue(m_common) : emptyValue(p);
-        return m_held[static_cast<size_t>(p - std::popcount(m_empty & (bit - 1)))];
+        return m_held[static_cast<size_t>(p - bitsSet(m_empty & (bit - 1)))];
     }
     QVariant& operator[](int p)
     {
@@ -300,6 +300,15 @@ public:
 
 private:
     static_assert(PropCount <= 64);
+    // std::popcount in a few operations: without a popcount instruction to
+    // build for, it is a library call, made on every read of a held value.
+    static int bitsSet(uint64_t x)
+    {
+        x = x - ((x >> 1) & 0x5555555555555555u);
+        x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return static_cast<int>((x * 0x0101010101010101u) >> 56);
+    }
     // The value an empty property of position `p` reads as: "" for a text,
     // 0 for a number or date, false for a flag, as the store gives them.
     static const QVariant& emptyValue(int p)
