@@ -11,7 +11,12 @@
 #include "pelmora/outlook/outlook_side_merge.h"
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/plmadodb.h"
+#include "platform/locale/localeinfo.h"
 #include "platform/oledate/format.h"
+
+#include <bit>
+#include <cstdint>
+#include <unordered_map>
 
 using adodb::Recordset;
 
@@ -30,6 +35,47 @@ namespace {
 enum LookupField { Start, IsRecurring, PIM, CreaFromMob, kLookupFields };
 const rowaccess::FieldList<kLookupFields> lookupFields{{"Start", "IsRecurring", "PIM", "creafromMob"}};
 
+// The filters made, by start (as its bits) and whether it is a series', in
+// the date format and the locale they were made in: the phone's entries of a
+// few starts come in turns.
+struct StartFilters {
+    QString format, profile;
+    std::unordered_map<uint64_t, QString> made[2];
+};
+
+// Beyond this many starts the filters kept are let go.
+constexpr size_t kMostStartFilters = 4096;
+
+// The look-up filter of the entries at `start` (those of the hour after it,
+// for a series), as the date format gives it.
+const QString& calendarStartFilter(double start, bool recurring, const QString& format)
+{
+    static StartFilters filters;
+    static const ClearOnReset clear([] { filters = StartFilters(); });
+    const QString profile = locale::profileName();
+    if (filters.format != format || filters.profile != profile) {
+        filters = StartFilters();
+        filters.format = format;
+        filters.profile = profile;
+    }
+    auto& made = filters.made[recurring ? 1 : 0];
+    const uint64_t bits = std::bit_cast<uint64_t>(start);
+    if (const auto it = made.find(bits); it != made.end())
+        return it->second;
+    const QString from = oledate::Format(start, format);
+    const QString q = QStringLiteral("\"");
+    QString filter;
+    if (!recurring) {
+        filter = QStringLiteral("[Start]=") + q + from + q + u' ';
+    } else {
+        const QString to = oledate::Format(oledate::DateAdd(QStringLiteral("h"), 1, start), format);
+        filter = QStringLiteral("[Start]>=") + q + from + q + QStringLiteral(" and [Start] <=") + q + to + q;
+    }
+    if (made.size() >= kMostStartFilters)
+        made.clear();
+    return made.emplace(bits, std::move(filter)).first->second;
+}
+
 } // namespace
 
 void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
@@ -40,16 +86,8 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
         if (!application || !p.OutlookAvailable)
             return;
         const auto f = lookupFields.in(table);
-        const double start = rowaccess::date(table, f[Start]);
-        const QString from = oledate::Format(start, p.DateTimeFormat);
-        const QString q = QStringLiteral("\"");
-        QString filter;
-        if (!rowaccess::flag(table, f[IsRecurring])) {
-            filter = QStringLiteral("[Start]=") + q + from + q + u' ';
-        } else {
-            const QString to = oledate::Format(oledate::DateAdd(QStringLiteral("h"), 1, start), p.DateTimeFormat);
-            filter = QStringLiteral("[Start]>=") + q + from + q + QStringLiteral(" and [Start] <=") + q + to + q;
-        }
+        const QString filter = calendarStartFilter(rowaccess::date(table, f[Start]),
+                                                   rowaccess::flag(table, f[IsRecurring]), p.DateTimeFormat);
         auto items = mapi(application)->GetDefaultFolder(outlook::olFolderCalendar)->Items();
         items->setIncludeRecurrences(true);
         items->Sort(QStringLiteral("[Start]"), 0);

@@ -211,8 +211,19 @@ const QString& foldedValue(const QString& value)
     return folded;
 }
 
-std::vector<QString> soughtKeys(char tag, const QString& value, const SoughtText& r)
+// The keys are made from the tag, the value, the kind and the text alone;
+// those of the last call are kept, as a candidate's quick test and its full
+// search ask for the same. The keys stand until the next call.
+const std::vector<QString>& soughtKeys(char tag, const QString& value, const SoughtText& r)
 {
+    struct Last {
+        char tag = 0;
+        QString value, typ, text;
+        std::vector<QString> keys;
+    };
+    thread_local Last last;
+    if (!last.keys.empty() && last.tag == tag && last.value == value && last.typ == r.typ && last.text == r.text)
+        return last.keys;
     const QString& folded = foldedValue(value);
     std::vector<QString> keys;
     keys.reserve(3);
@@ -223,14 +234,28 @@ std::vector<QString> soughtKeys(char tag, const QString& value, const SoughtText
         keys.push_back(rowKey(tag, folded, u'A', r.text.size() <= 32 ? callKey : detail::caseKey(r.heldText)));
     if (r.text.isEmpty())
         keys.push_back(rowKey(tag, folded, u'E'));
-    return keys;
+    last.keys.clear(); // a failure below leaves nothing kept
+    last.tag = tag;
+    last.value = value;
+    last.typ = r.typ;
+    last.text = r.text;
+    last.keys = std::move(keys);
+    return last.keys;
 }
 
-adodb::RowKeys calendarKeys(const adodb::Recordset& table)
+// The key maker of a table, kept for the fields' positions last asked for
+// (the calendar tables of a run share them). It stands until the next call.
+const adodb::RowKeys& calendarKeys(const adodb::Recordset& table)
 {
     static const rowaccess::FieldList<kKeyedFields> fields{kKeyedNames};
     const auto o = fields.in(table);
-    return adodb::RowKeys{calendarRowKeys, std::vector<int>(o.begin(), o.end())};
+    thread_local adodb::RowKeys last;
+    if (last.make != calendarRowKeys || !std::equal(o.begin(), o.end(), last.fields.begin(), last.fields.end())) {
+        last.make = nullptr; // a failure below leaves nothing kept
+        last.fields.assign(o.begin(), o.end());
+        last.make = calendarRowKeys;
+    }
+    return last;
 }
 
 } // namespace
@@ -263,8 +288,8 @@ bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector
             return detail::firstAccepted(
                 table, [&](adodb::Recordset& rs, int skip) { detail::findForward(rs, field, key, skip); }, accept);
         // Many rows of this start: only those that hold the text asked for.
-        const adodb::RowKeys index = calendarKeys(table);
-        const std::vector<QString> keys = soughtKeys(field == t[PimRecPattString] ? 'P' : 'S', key, r);
+        const adodb::RowKeys& index = calendarKeys(table);
+        const std::vector<QString>& keys = soughtKeys(field == t[PimRecPattString] ? 'P' : 'S', key, r);
         const bool found = detail::firstAccepted(
             table, [&](adodb::Recordset& rs, int skip) { detail::findNearestKey(rs, index, keys, skip); }, accept);
         if (watches)
@@ -314,8 +339,8 @@ bool vCalMayFindUnlinked(adodb::Recordset& table, const CalendarSought& sought, 
                                 [&](const auto& row) { return textsMatch(row.first, row.second, r); });
         } else {
             // Every counterpart holds one of the keys.
-            const adodb::RowKeys index = calendarKeys(table);
-            const std::vector<QString> keys = soughtKeys(sought.series ? 'P' : 'S', sought.key, r);
+            const adodb::RowKeys& index = calendarKeys(table);
+            const std::vector<QString>& keys = soughtKeys(sought.series ? 'P' : 'S', sought.key, r);
             found = detail::firstAccepted(
                 table, [&](adodb::Recordset& rs, int skip) { detail::findNearestKey(rs, index, keys, skip); },
                 unlinked);

@@ -2,7 +2,9 @@
 
 #include "outlook_fixture.h"
 
+#include "pelmora/foundation/registry_funktions_locale.h"
 #include "pelmora/sync/verwaltung.h"
+#include "platform/locale/localeinfo.h"
 #include "platform/oledate/conversions.h"
 #include "platform/oledate/format.h"
 
@@ -160,6 +162,29 @@ TEST_F(CalendarLookupTest, ASeriesLookupLinksAnEarlierEntryOfAnotherStartInItsHo
     EXPECT_EQ(text(calendar(), "Text"), QStringLiteral("Beta"));
     EXPECT_EQ(text(calendar(), "UID"), beta);
     EXPECT_TRUE(flag(calendar(), "PIM"));
+}
+
+// The same start looked up again after the locale and its date format
+// changed is asked for in the new form of it, which the store reads in that
+// locale.
+TEST_F(CalendarLookupTest, AStartLookedUpAgainAfterTheLocaleChangedIsFound)
+{
+    const QString before = locale::profileName();
+    for (const char* profile : {"de-DE", "en-US", "de-DE"}) {
+        SCOPED_TRACE(profile);
+        ASSERT_TRUE(locale::setProfile(QString::fromLatin1(profile)));
+        Registry_funktions::RegDateTimeFormatGet();
+        PLMADODB::ClearRecordSet(calendar());
+        for (int i = 1; i <= calendarItems()->Count();)
+            calendarItems()->Item(i)->Delete();
+        prog().PIMCalendarCount = 0;
+        const QString id = addAppointment(QStringLiteral("Zahnarzt"), at(2026, 3, 1, 10));
+        phoneRow(at(2026, 3, 1, 10), false);
+        MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
+        EXPECT_EQ(text(calendar(), "UID"), id);
+    }
+    locale::setProfile(before);
+    Registry_funktions::RegDateTimeFormatGet();
 }
 
 TEST_F(CalendarLookupTest, OutlookNotInUseChangesNothing)
