@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,9 @@ namespace Allgemein {
 // Appends a field's text with TAB, CR and LF written as \t, \r and \n (and a
 // backslash doubled), so that a line keeps its 18 fields.
 void appendSnapshotText(QString& out, const QString& value);
+// The same text in UTF-8, appended to `out` as appendSnapshotText and
+// QString::toUtf8 together make it, without the text between.
+void appendSnapshotUtf8(QByteArray& out, QStringView value);
 
 class ContactSnapshot {
 public:
