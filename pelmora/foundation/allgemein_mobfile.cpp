@@ -14,9 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <utility>
+#include <vector>
 
 using adodb::Recordset;
 
@@ -84,13 +86,47 @@ void appendSnapshotField(QString& line, const vb::Variant& v)
         appendSnapshotText(line, v.toString());
 }
 
-// The same in the UTF-8 bytes the file holds, made without a text between.
-void appendSnapshotField(QByteArray& line, const vb::Variant& v)
+// A snapshot line in the UTF-8 bytes the file holds, made without a text
+// between, in a buffer kept from row to row.
+class Utf8Line {
+public:
+    void truncate(qsizetype) { m_used = 0; }
+    Utf8Line& operator+=(char c)
+    {
+        room(1);
+        m_bytes[size_t(m_used++)] = c;
+        return *this;
+    }
+    Utf8Line& operator+=(const char* text)
+    {
+        for (; *text; ++text)
+            *this += *text;
+        return *this;
+    }
+    void appendText(QStringView value)
+    {
+        room(value.size() * kMaxUtf8PerChar);
+        char* const at = m_bytes.data();
+        m_used = writeSnapshotUtf8(at + m_used, value) - at;
+    }
+    operator QByteArrayView() const { return QByteArrayView(m_bytes.data(), m_used); }
+
+private:
+    void room(qsizetype more)
+    {
+        if (qsizetype(m_bytes.size()) - m_used < more)
+            m_bytes.resize(std::max(m_bytes.size() * 2, size_t(m_used + more)));
+    }
+    std::vector<char> m_bytes;
+    qsizetype m_used = 0;
+};
+
+void appendSnapshotField(Utf8Line& line, const vb::Variant& v)
 {
     if (v.isText())
-        appendSnapshotUtf8(line, v.stringValue());
+        line.appendText(v.stringValue());
     else if (!v.isNull() && !v.isEmpty())
-        appendSnapshotUtf8(line, v.toString());
+        line.appendText(v.toString());
 }
 
 QString heldLine(const QString& held, const QString*)
@@ -98,7 +134,7 @@ QString heldLine(const QString& held, const QString*)
     return held;
 }
 
-QByteArray heldLine(const QString& held, const QByteArray*)
+QByteArray heldLine(const QString& held, const Utf8Line*)
 {
     return held.toUtf8();
 }
@@ -106,7 +142,7 @@ QByteArray heldLine(const QString& held, const QByteArray*)
 // Hands the snapshot line of every row whose Mobile is True, in table order,
 // to `take`, then the lines of the pairs a sync left as they were because it
 // could not read their phone card, and returns the table to its row. A line
-// is a QString, or its UTF-8 bytes as the file holds them (a QByteArray).
+// is a QString, or its UTF-8 bytes as the file holds them (a Utf8Line).
 template <typename Text, typename Take>
 void eachSnapshotLine(Recordset& table, const Take& take)
 {
@@ -156,7 +192,7 @@ void WriteMobFileforall(Recordset& table)
         const bool written = !path.isEmpty() && platform::writeFileAtomically(path, [&](const platform::PieceWriter& put) {
             put(QByteArrayView(kSnapshotMark));
             put("\"");
-            eachSnapshotLine<QByteArray>(table, [&](const QByteArray& line) { put(line); });
+            eachSnapshotLine<Utf8Line>(table, [&](QByteArrayView line) { put(line); });
             put("\"\r\n");
         }, &error);
         if (!written)

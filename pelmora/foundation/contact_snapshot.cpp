@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <limits>
 
 namespace Allgemein {
@@ -64,15 +66,11 @@ void appendSnapshotText(QString& out, const QString& value)
     out += QStringView(value).sliced(from);
 }
 
-void appendSnapshotUtf8(QByteArray& out, QStringView value)
+char* writeSnapshotUtf8(char* to, QStringView value)
 {
-    const qsizetype start = out.size();
-    // No character takes more than three bytes: an escape takes two, a
-    // surrogate pair four for its two.
-    out.resize(start + value.size() * 3);
-    char* to = out.data() + start;
     const char16_t* at = value.utf16();
     const char16_t* const end = at + value.size();
+    char* const start = to;
     for (; at != end; ++at) {
         const char16_t c = *at;
         if (c < 0x80) {
@@ -100,14 +98,13 @@ void appendSnapshotUtf8(QByteArray& out, QStringView value)
         } else {
             // A surrogate, paired or not: rare, and converted as the whole
             // text would be, so that no stray half gets a form of its own.
-            out.truncate(start);
             QString text;
             appendSnapshotText(text, value.toString());
-            out += text.toUtf8();
-            return;
+            const QByteArray bytes = text.toUtf8();
+            return std::copy(bytes.cbegin(), bytes.cend(), start);
         }
     }
-    out.truncate(to - out.constData());
+    return to;
 }
 
 std::optional<ContactSnapshot> ContactSnapshot::read(QString text, bool escaped, bool* whole)

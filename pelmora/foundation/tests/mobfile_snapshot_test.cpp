@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using adodb::Recordset;
@@ -149,15 +151,15 @@ TEST_F(MobFileSnapshot, FileHoldsTheUtf8OfTheSnapshotText)
     EXPECT_EQ(fileBytes(), QByteArray("\xEF\xBB\xBF\"") + text.toUtf8() + "\"\r\n");
     EXPECT_TRUE(ErrorsCode::reports().empty());
 
-    // Each case on its own, against the text's own UTF-8, after what a line
-    // holds before it.
+    // Each case on its own, against the text's own UTF-8, in a buffer of
+    // just the room it is given.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QString escaped = QStringLiteral("1.vcf\t\u00E4");
+        QString escaped;
         Allgemein::appendSnapshotText(escaped, c.value);
-        QByteArray bytes = QByteArrayLiteral("1.vcf\t\xC3\xA4");
-        Allgemein::appendSnapshotUtf8(bytes, c.value);
-        EXPECT_EQ(bytes, escaped.toUtf8());
+        std::vector<char> room(size_t(c.value.size() * Allgemein::kMaxUtf8PerChar));
+        const char* end = Allgemein::writeSnapshotUtf8(room.data(), c.value);
+        EXPECT_EQ(QByteArray(room.data(), end - room.data()), escaped.toUtf8());
     }
 }
 
