@@ -14,8 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using adodb::Recordset;
 
@@ -75,24 +78,78 @@ namespace {
 
 // Appends the field's text as the snapshot holds it; a text value is read in
 // place, without a copy.
-void appendSnapshotField(QString& line, const Recordset& table, int ordinal)
+void appendSnapshotField(QString& line, const vb::Variant& v)
 {
-    const vb::Variant& v = rowaccess::detail::peek(table, ordinal);
     if (v.isText())
         appendSnapshotText(line, v.stringValue());
     else if (!v.isNull() && !v.isEmpty())
         appendSnapshotText(line, v.toString());
 }
 
+// A snapshot line in the UTF-8 bytes the file holds, made without a text
+// between, in a buffer kept from row to row.
+class Utf8Line {
+public:
+    void truncate(qsizetype) { m_used = 0; }
+    Utf8Line& operator+=(char c)
+    {
+        room(1);
+        m_bytes[size_t(m_used++)] = c;
+        return *this;
+    }
+    Utf8Line& operator+=(const char* text)
+    {
+        for (; *text; ++text)
+            *this += *text;
+        return *this;
+    }
+    void appendText(QStringView value)
+    {
+        room(value.size() * kMaxUtf8PerChar);
+        char* const at = m_bytes.data();
+        m_used = writeSnapshotUtf8(at + m_used, value) - at;
+    }
+    operator QByteArrayView() const { return QByteArrayView(m_bytes.data(), m_used); }
+
+private:
+    void room(qsizetype more)
+    {
+        if (qsizetype(m_bytes.size()) - m_used < more)
+            m_bytes.resize(std::max(m_bytes.size() * 2, size_t(m_used + more)));
+    }
+    std::vector<char> m_bytes;
+    qsizetype m_used = 0;
+};
+
+void appendSnapshotField(Utf8Line& line, const vb::Variant& v)
+{
+    if (v.isText())
+        line.appendText(v.stringValue());
+    else if (!v.isNull() && !v.isEmpty())
+        line.appendText(v.toString());
+}
+
+QString heldLine(const QString& held, const QString*)
+{
+    return held;
+}
+
+QByteArray heldLine(const QString& held, const Utf8Line*)
+{
+    return held.toUtf8();
+}
+
 // Hands the snapshot line of every row whose Mobile is True, in table order,
 // to `take`, then the lines of the pairs a sync left as they were because it
-// could not read their phone card, and returns the table to its row.
-void eachSnapshotLine(Recordset& table, const std::function<void(const QString& line)>& take)
+// could not read their phone card, and returns the table to its row. A line
+// is a QString, or its UTF-8 bytes as the file holds them (a Utf8Line).
+template <typename Text, typename Take>
+void eachSnapshotLine(Recordset& table, const Take& take)
 {
     const auto f = snapFields.in(table);
     const bool onRow = !table.isEOF() && !table.isBOF();
     const adodb::BookmarkValue mark = onRow ? table.Bookmark() : 0;
-    QString line;
+    Text line;
     if (table.RecordCount() > 0) {
         for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
             if (!rowaccess::flag(table, f[Mobile]))
@@ -100,19 +157,19 @@ void eachSnapshotLine(Recordset& table, const std::function<void(const QString& 
             line.truncate(0); // keeps its buffer for the next row
             for (int i = 0; i < kFieldCount; ++i) {
                 if (i > 0)
-                    line += u'\t';
+                    line += '\t';
                 const int ordinal = f[static_cast<size_t>(i)];
                 if (isFlag(i))
-                    line += rowaccess::flag(table, ordinal) ? u'1' : u'0';
+                    line += rowaccess::flag(table, ordinal) ? '1' : '0';
                 else
-                    appendSnapshotField(line, table, ordinal);
+                    appendSnapshotField(line, rowaccess::detail::peek(table, ordinal));
             }
-            line += QStringLiteral("\r\n");
-            take(line);
+            line += "\r\n";
+            take(std::as_const(line));
         }
     }
     for (const QString& held : prog().HeldSnapshotLines)
-        take(held);
+        take(heldLine(held, static_cast<const Text*>(nullptr)));
     if (onRow)
         table.setBookmark(mark);
 }
@@ -122,7 +179,7 @@ void eachSnapshotLine(Recordset& table, const std::function<void(const QString& 
 void setMobFileString(Recordset& table, QString& text)
 {
     trappedVoid("Allgemein", "setMobFileString",
-                [&] { eachSnapshotLine(table, [&](const QString& line) { text += line; }); });
+                [&] { eachSnapshotLine<QString>(table, [&](const QString& line) { text += line; }); });
 }
 
 void WriteMobFileforall(Recordset& table)
@@ -135,11 +192,7 @@ void WriteMobFileforall(Recordset& table)
         const bool written = !path.isEmpty() && platform::writeFileAtomically(path, [&](const platform::PieceWriter& put) {
             put(QByteArrayView(kSnapshotMark));
             put("\"");
-            QByteArray bytes;
-            eachSnapshotLine(table, [&](const QString& line) {
-                bytes = line.toUtf8();
-                put(bytes);
-            });
+            eachSnapshotLine<Utf8Line>(table, [&](QByteArrayView line) { put(line); });
             put("\"\r\n");
         }, &error);
         if (!written)

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <limits>
 
 namespace Allgemein {
@@ -62,6 +64,47 @@ void appendSnapshotText(QString& out, const QString& value)
         from = i + 1;
     }
     out += QStringView(value).sliced(from);
+}
+
+char* writeSnapshotUtf8(char* to, QStringView value)
+{
+    const char16_t* at = value.utf16();
+    const char16_t* const end = at + value.size();
+    char* const start = to;
+    for (; at != end; ++at) {
+        const char16_t c = *at;
+        if (c < 0x80) {
+            if (c > u'\r' && c != u'\\') {
+                *to++ = char(c);
+                continue;
+            }
+            char escaped;
+            switch (c) {
+            case u'\\': escaped = '\\'; break;
+            case u'\t': escaped = 't'; break;
+            case u'\r': escaped = 'r'; break;
+            case u'\n': escaped = 'n'; break;
+            default: *to++ = char(c); continue;
+            }
+            *to++ = '\\';
+            *to++ = escaped;
+        } else if (c < 0x800) {
+            *to++ = char(0xC0 | (c >> 6));
+            *to++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *to++ = char(0xE0 | (c >> 12));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
+        } else {
+            // A surrogate, paired or not: rare, and converted as the whole
+            // text would be, so that no stray half gets a form of its own.
+            QString text;
+            appendSnapshotText(text, value.toString());
+            const QByteArray bytes = text.toUtf8();
+            return std::copy(bytes.cbegin(), bytes.cend(), start);
+        }
+    }
+    return to;
 }
 
 std::optional<ContactSnapshot> ContactSnapshot::read(QString text, bool escaped, bool* whole)

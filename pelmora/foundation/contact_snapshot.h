@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,12 @@ namespace Allgemein {
 // Appends a field's text with TAB, CR and LF written as \t, \r and \n (and a
 // backslash doubled), so that a line keeps its 18 fields.
 void appendSnapshotText(QString& out, const QString& value);
+// The same text in UTF-8, as appendSnapshotText and QString::toUtf8
+// together make it, without the text between: written at `to`, which has
+// room for kMaxUtf8PerChar bytes a character of `value` (an escape takes
+// two, a surrogate pair four for its two); returns the end of what it wrote.
+inline constexpr qsizetype kMaxUtf8PerChar = 3;
+char* writeSnapshotUtf8(char* to, QStringView value);
 
 class ContactSnapshot {
 public:

@@ -1,6 +1,7 @@
 // The contact snapshot MobFile.txt: the bytes written for a fixture phone
 // book, reading them back, and the files that make a snapshot unusable.
 #include "pelmora/foundation/allgemein_mobfile.h"
+#include "pelmora/foundation/contact_snapshot.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/testing/fresh_program.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -109,6 +112,55 @@ TEST_F(MobFileSnapshot, FixturePhoneBookWrittenByteForByteAndReadBack)
     EXPECT_EQ(f.field(4, 1), QStringLiteral("Tab\there \u0141\\t"));
     EXPECT_EQ(f.field(8, 1), QStringLiteral("Line 1\r\nLine 2\n3\r"));
     EXPECT_EQ(f.field(3, 1), QStringLiteral("0"));
+}
+
+// The file holds the UTF-8 of the snapshot's text, whatever characters the
+// fields hold: escapes, every length of UTF-8 form, a character beyond the
+// 16-bit range and halves of one that stand alone.
+TEST_F(MobFileSnapshot, FileHoldsTheUtf8OfTheSnapshotText)
+{
+    struct Case {
+        const char* name;
+        QString value;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("Anna Berg")},
+        {"empty", QString()},
+        {"escapes and other control characters",
+         QString::fromUtf16(u"a\\b\tc\rd\ne\u0001\u000B\u000C\u001F\u007F") + QChar(0) + u'z'},
+        {"two- and three-byte forms at their bounds", QString::fromUtf16(u"\u0080\u00FC\u07FF\u0800\u20AC\uD7FF\uE000\uFFFF")},
+        {"a pair of halves", QString::fromUtf16(u"x\U0001F600y\U0010FFFF")},
+        {"a first half alone at the end", QString::fromUtf16(u"end") + QChar(0xD83D)},
+        {"a first half before a plain character", QString::fromUtf16(u"a") + QChar(0xD83D) + u'b'},
+        {"a first half before a line break", QString::fromUtf16(u"a") + QChar(0xD83D) + u'\n'},
+        {"two first halves, then the second", QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE00)},
+        {"a second half alone", QString::fromUtf16(u"a") + QChar(0xDE00) + QChar(0xE4)},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        const QString file = QString::number(++id) + QStringLiteral(".vcf");
+        add({{"MobileID", Variant(file)},
+             {"Mobile", Variant(true)},
+             {"LastName", Variant(c.value)},
+             {"FirstName", Variant(c.value + c.value)},
+             {"URL", Variant(c.value)}});
+    }
+    Allgemein::WriteMobFileforall(contacts);
+    QString text;
+    Allgemein::setMobFileString(contacts, text);
+    EXPECT_EQ(fileBytes(), QByteArray("\xEF\xBB\xBF\"") + text.toUtf8() + "\"\r\n");
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+
+    // Each case on its own, against the text's own UTF-8, in a buffer of
+    // just the room it is given.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString escaped;
+        Allgemein::appendSnapshotText(escaped, c.value);
+        std::vector<char> room(size_t(c.value.size() * Allgemein::kMaxUtf8PerChar));
+        const char* end = Allgemein::writeSnapshotUtf8(room.data(), c.value);
+        EXPECT_EQ(QByteArray(room.data(), end - room.data()), escaped.toUtf8());
+    }
 }
 
 TEST_F(MobFileSnapshot, FilesThatGiveNoUsableSnapshot)
