@@ -207,7 +207,8 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
             return tested;
         };
         const auto isCandidate = [&](const com::ComPtr<outlook::ItemBase>& hit) {
-            auto contact = std::dynamic_pointer_cast<outlook::ContactItem>(hit);
+            // Looked at through the hit, which keeps it.
+            const auto* contact = dynamic_cast<const outlook::ContactItem*>(hit.get());
             return contact && sameName(last, contact->LastName()) && sameName(first, contact->FirstName());
         };
         // The contact the snapshot links to the row, when the search did not

@@ -33,7 +33,8 @@ struct GroupCache {
     const adodb::Recordset* table = nullptr;
     // The store the groups were read from.
     std::weak_ptr<const void> store;
-    std::unordered_map<GroupKey, std::unique_ptr<LookupGroup>, KeyHash> groups;
+    // Held in place: a group stays where it is as others come and go.
+    std::unordered_map<GroupKey, LookupGroup, KeyHash> groups;
 };
 
 // Beyond this many groups (look-ups of distinct filters that seldom come
@@ -86,43 +87,43 @@ LookupGroup& LookupGroup::take(const QString& filter, const QString& context, co
         cache.store = store;
     } else if (cache.groups.size() >= kMostGroups) {
         // A group of many entries costs the most to read again.
-        std::erase_if(cache.groups,
-                      [](const auto& kept) { return !kept.second || kept.second->m_entries.size() <= 1; });
+        std::erase_if(cache.groups, [](const auto& kept) { return !kept.second.m_read || kept.second.size() <= 1; });
         if (cache.groups.size() >= kMostGroups / 2)
             cache.groups.clear();
     }
     // The key shares the texts of the look-up's filter and context.
-    std::unique_ptr<LookupGroup>& group = cache.groups.try_emplace(GroupKey{filter, context}).first->second;
+    LookupGroup& group = cache.groups.try_emplace(GroupKey{filter, context}).first->second;
     // A group not read to its end goes on through its own item list; one
     // that was (or none yet) is taken as it stands or read anew.
-    if (group && group->m_stamp == stamp)
-        return *group;
+    if (group.m_read && group.m_stamp == stamp)
+        return group;
     com::ComPtr<outlook::ItemBase> first = find();
-    auto fresh = std::make_unique<LookupGroup>();
+    LookupGroup fresh;
     // The store changed since the group was read. When only this program's
     // own writes changed it, an entry they did not save is as it was, and
     // its last test stands as long as it did.
-    if (group && items->ChangedOnlyByOwnWritesSince(group->m_stamp)) {
-        for (auto& kept : group->m_entries) {
-            Entry& entry = *kept;
+    if (group.m_read && items->ChangedOnlyByOwnWritesSince(group.m_stamp)) {
+        for (size_t i = 0, n = group.size(); i < n; ++i) {
+            Entry& entry = group.entry(i);
             const QString id = entry.item->EntryID();
-            if (items->LastOwnSave(id) > group->m_stamp)
+            if (items->LastOwnSave(id) > group.m_stamp)
                 continue;
             // Occurrences of one series share their EntryID: none of them is told apart.
-            const auto [at, added] = fresh->m_carried.try_emplace(id, std::move(entry));
+            const auto [at, added] = fresh.m_carried.try_emplace(id, std::move(entry));
             if (!added)
                 at->second.reset();
         }
     }
     // The store as the Find read it.
-    fresh->m_stamp = items->ChangeStamp();
-    fresh->m_items = items;
+    fresh.m_read = true;
+    fresh.m_stamp = items->ChangeStamp();
+    fresh.m_items = items;
     if (first)
-        fresh->add(std::move(first));
+        fresh.add(std::move(first));
     else
-        fresh->m_complete = true;
+        fresh.m_complete = true;
     group = std::move(fresh);
-    return *group;
+    return group;
 }
 
 void LookupGroup::add(com::ComPtr<outlook::ItemBase> item)
@@ -133,11 +134,19 @@ void LookupGroup::add(com::ComPtr<outlook::ItemBase> item)
             Entry entry = std::move(*it->second);
             m_carried.erase(it);
             entry.item = std::move(item);
-            m_entries.push_back(std::make_unique<Entry>(std::move(entry)));
+            append(std::move(entry));
             return;
         }
     }
-    m_entries.push_back(std::make_unique<Entry>(Entry{std::move(item), false, {}, std::nullopt, std::nullopt}));
+    append(Entry{std::move(item), false, {}, std::nullopt, std::nullopt});
+}
+
+void LookupGroup::append(Entry&& entry)
+{
+    if (!m_first)
+        m_first.emplace(std::move(entry));
+    else
+        m_more.push_back(std::make_unique<Entry>(std::move(entry)));
 }
 
 void LookupGroup::drop()
@@ -147,7 +156,7 @@ void LookupGroup::drop()
 
 LookupGroup::Entry* LookupGroup::at(size_t index)
 {
-    while (index >= m_entries.size() && !m_complete) {
+    while (index >= size() && !m_complete) {
         auto next = m_items->FindNext();
         if (!next) {
             m_complete = true;
@@ -155,7 +164,7 @@ LookupGroup::Entry* LookupGroup::at(size_t index)
         }
         add(std::move(next));
     }
-    return index < m_entries.size() ? m_entries[index].get() : nullptr;
+    return index < size() ? &entry(index) : nullptr;
 }
 
 bool LookupGroup::hasCandidate(const QString& entryId)

@@ -79,13 +79,24 @@ private:
                              const com::ComPtr<outlook::ItemList>& items, Find&& find);
     // Appends the entry of `item`, with the state carried over for it.
     void add(com::ComPtr<outlook::ItemBase> item);
+    // Appends `entry` after those read.
+    void append(Entry&& entry);
 
+    // The number of entries read so far, and the one at `index` of them.
+    size_t size() const { return m_first ? 1 + m_more.size() : 0; }
+    Entry& entry(size_t index) { return index == 0 ? *m_first : *m_more[index - 1]; }
+
+    // Whether take has read the group (a group just made in the cache is
+    // not, until its Find has answered).
+    bool m_read = false;
     int64_t m_stamp = 0;
     com::ComPtr<outlook::ItemList> m_items; // goes on past the entries read
     bool m_complete = false;
     // Each entry stays where it is as more are read; most groups hold one
-    // entry, so a group costs little more than its entries.
-    std::vector<std::unique_ptr<Entry>> m_entries;
+    // entry, which is held in the group itself, so that a group costs
+    // little more than its entry.
+    std::optional<Entry> m_first;
+    std::vector<std::unique_ptr<Entry>> m_more;
     std::optional<QSet<QString>> m_candidateIds;
     // The entries of the group as read before the store changed by this
     // program's own writes, by EntryID, that stand as they were (none where

@@ -224,10 +224,20 @@ HeldNameRules heldNameRules(const QString& name, const QString& key)
         if (!key.isEmpty()) {
             // Made at its full length at once: the key is shorter than the
             // cut. The buffer of the last call's text serves again once its
-            // copies are gone; while one is held, filling it makes a new one.
+            // copies are gone (while one is held, writing to it makes a new
+            // one with the same letters); it holds the last key and blanks,
+            // so only the letters of that key past this one are blanked.
             thread_local QString padded;
-            padded.fill(u' ', cut);
-            std::copy(key.cbegin(), key.cend(), padded.begin());
+            thread_local qsizetype lastKey = 0;
+            if (padded.size() != cut) {
+                padded.fill(u' ', cut);
+                lastKey = 0;
+            }
+            QChar* at = padded.data();
+            std::copy(key.cbegin(), key.cend(), at);
+            if (lastKey > key.size())
+                std::fill(at + key.size(), at + lastKey, QChar(u' '));
+            lastKey = key.size();
             rules.add(padded, true);
         }
     }

@@ -86,6 +86,11 @@ TEST_F(ContactCounterpart, FieldRules)
          with(kPhoneContact, {{"LastName", "MONTGOMERY-FEATHERSTONEH"}}), true},
         {"the phone's cut ends in a blank", with(kOutlookContact, {{"LastName", "Van Der Berg de la Cruz Ortega"}}),
          with(kPhoneContact, {{"LastName", "Van Der Berg de la Cruz"}}), true},
+        // After the longer name above: what the shorter one's cut holds is
+        // its own letters and blanks only.
+        {"the phone's cut keeps only blanks after the name",
+         with(kOutlookContact, {{"LastName", QStringLiteral("Miller") + QString(18, u' ') + "Jr"}}), kPhoneContact,
+         true},
         {"a longer name is no cut of a short one", with(kOutlookContact, {{"LastName", "Millerton"}}), kPhoneContact, false},
         {"a name that goes on after 24 characters is no cut of 23",
          with(kOutlookContact, {{"LastName", "Montgomery-Featherstonehaugh"}}),
