@@ -109,9 +109,10 @@ QString Label::Caption()
 
 void Label::setCaption(const QString& caption)
 {
-    if (!label())
+    QLabel* l = label();
+    if (!l)
         return;
-    label()->setText(caption);
+    l->setText(caption);
     fit();
 }
 

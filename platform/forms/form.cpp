@@ -412,7 +412,9 @@ bool Form::Visible()
 
 bool Form::onScreen() const
 {
-    if (!m_window || !m_window->isVisible() || m_window->isMinimized() || !Screen::ShowsWindows())
+    // Without a display (a silent run's offscreen platform) nothing is seen:
+    // that answer, known once, comes first.
+    if (!m_window || !Screen::ShowsWindows() || !m_window->isVisible() || m_window->isMinimized())
         return false;
     const QRect frame = m_window->frameGeometry();
     const auto screens = QGuiApplication::screens();

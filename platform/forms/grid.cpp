@@ -133,16 +133,14 @@ QWidget* Grid::create(QWidget* parent)
 void Grid::release()
 {
     // The window goes later than the control may: the view must not reach back.
+    // The model reads this control: the view, deleted later, asks it no more
+    // (forgetting the grid takes the model from it).
     if (m_view)
         m_view->forgetGrid();
     if (m_navigator)
         m_navigator->forgetGrid();
-    if (m_model) {
+    if (m_model)
         m_model->detach();
-        // The model reads this control: the view, deleted later, asks it no more.
-        if (m_view)
-            m_view->setModel(nullptr);
-    }
     m_model = nullptr;
     m_view = nullptr;
     m_navigator = nullptr;

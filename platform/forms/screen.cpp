@@ -50,8 +50,11 @@ int Height()
 bool ShowsWindows()
 {
     ensureApplication();
-    static const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    static const bool shows = [] {
+        const QString platform = QGuiApplication::platformName();
+        return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    }();
+    return shows;
 }
 
 namespace {

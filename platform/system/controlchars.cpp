@@ -1,22 +1,55 @@
 #include "platform/system/controlchars.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
+
+namespace {
+
+constexpr uint64_t kLanes(uint16_t unit)
+{
+    return 0x0001000100010001ull * unit;
+}
+
+// Whether any of the four UTF-16 units in `word` is below 0x20 or is DEL: a
+// block of ordinary characters is passed over in a few steps. (A borrow
+// across units can only follow a unit that does hold one.)
+constexpr bool mayHoldControl(uint64_t word)
+{
+    const uint64_t below = (word - kLanes(0x20)) & ~word;
+    const uint64_t del = word ^ kLanes(0x7F);
+    const uint64_t isDel = (del - kLanes(1)) & ~del;
+    return ((below | isDel) & kLanes(0x8000)) != 0;
+}
+
+} // namespace
 
 QString withoutControlCharacters(const QString& text)
 {
-    auto kept = [&](qsizetype i) {
-        const char16_t c = text[i].unicode();
+    // Called for every value read from a phone: a scan over the characters
+    // that finds none to drop hands the text back as it is.
+    const auto kept = [](char16_t c) {
         return (c >= 0x20 && c != 0x7F) || c == u'\t' || c == u'\n' || c == u'\r';
     };
-    qsizetype first = 0;
-    while (first < text.size() && kept(first))
-        ++first;
-    if (first == text.size())
+    const auto* const begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = begin + text.size();
+    const char16_t* p = begin;
+    for (uint64_t word = 0; end - p >= 4; p += 4) {
+        std::memcpy(&word, p, sizeof word);
+        if (mayHoldControl(word))
+            break;
+    }
+    while (p != end && kept(*p))
+        ++p;
+    if (p == end)
         return text;
-    QString out = text.left(first);
-    for (qsizetype i = first + 1; i < text.size(); ++i)
-        if (kept(i))
-            out += text[i];
+    QString out;
+    out.reserve(text.size() - 1);
+    out.append(QStringView(begin, p));
+    for (++p; p != end; ++p)
+        if (kept(*p))
+            out.append(QChar(*p));
     return out;
 }
 

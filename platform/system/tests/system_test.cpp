@@ -1,4 +1,5 @@
 #include "platform/system/clock.h"
+#include "platform/system/controlchars.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/forked.h"
 #include "platform/system/nocase.h"
@@ -85,6 +86,43 @@ TEST(NoCase, AnswersAsQtsFullCaseFolding)
         EXPECT_EQ(platform::containsNoCase(text, c.b), text.contains(c.b, Qt::CaseInsensitive));
         EXPECT_EQ(platform::startsWithNoCase(c.a + "\\pb", c.b),
                   (c.a + "\\pb").startsWith(c.b, Qt::CaseInsensitive));
+    }
+}
+
+// A value read from a phone loses its control characters (DEL among them)
+// wherever they stand, and keeps tabs, line ends and every other character;
+// a value without any is handed back as the very same text, uncopied.
+TEST(ControlCharacters, DroppedWhereverTheyStandAndNothingElse)
+{
+    struct Case {
+        QString in, out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Name;Given", "Name;Given"},
+        {"a\tb\r\nc", "a\tb\r\nc"},
+        {QStringLiteral("\x01Name"), "Name"},
+        {QStringLiteral("Na\x1fme\x7f"), "Name"},
+        {QStringLiteral("\x00\x08\x0b\x0c\x1b"), ""},
+        {QStringLiteral("M\u00fcller\x7f \u0080\u009f\U0001F600"),
+         QStringLiteral("M\u00fcller \u0080\u009f\U0001F600")},
+        {QString(QChar(0x7F)) + "\t" + QChar(0x7E), "\t~"},
+        // Longer values, looked at several characters at a time.
+        {QStringLiteral("0123456789abcdef\x01"), "0123456789abcdef"},
+        {QStringLiteral("0123\x7f" "4567"), "01234567"},
+        {QStringLiteral("abcdefgh\tijkl\x1fmnop\r\n"), "abcdefgh\tijklmnop\r\n"},
+        {QStringLiteral("\u8000\uffff\u7f7f\u0120\u017f\u7f00\u2020\u001f\u0020"),
+         QStringLiteral("\u8000\uffff\u7f7f\u0120\u017f\u7f00\u2020\u0020")},
+        {QStringLiteral("\u8000\uffff\u7f7f\u0120\u017f\u7f00\u2020\u0021"),
+         QStringLiteral("\u8000\uffff\u7f7f\u0120\u017f\u7f00\u2020\u0021")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.toStdString());
+        const QString out = platform::withoutControlCharacters(c.in);
+        EXPECT_EQ(out, c.out);
+        if (c.in == c.out && !c.in.isEmpty()) {
+            EXPECT_EQ(out.constData(), c.in.constData());
+        }
     }
 }
 
