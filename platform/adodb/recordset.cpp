@@ -321,12 +321,11 @@ void Recordset::Delete(int affectRecords)
     if (affectRecords != adAffectCurrent)
         raise(err::InvalidArgument);
     Row& row = d->currentRow();
-    // Without an edit there is none to end: the values of the last new row
-    // stay for the next one of its start.
-    if (d->pending.active && d->pending.isNew)
+    if (d->pending.active && d->pending.isNew) {
         d->commit();
-    else if (d->pending.active)
+    } else {
         d->endPending();
+    }
     const int position = d->positionOf(&row);
     d->removeRow(row);
     d->notify([&](RecordsetListener& l) { l.rowDeleted(position); });
