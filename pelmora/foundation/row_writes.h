@@ -28,11 +28,11 @@ public:
     ~RowWrites() { std::destroy_n(values(), m_count); }
 
     // `value` is anything a vb::Variant is made from, a Variant too.
-    template <class T> void put(int ordinal, T&& value)
+    // Inline where it is called: a row's values are put one by one.
+    template <class T> __attribute__((always_inline)) void put(int ordinal, T&& value)
     {
-        if (ordinal < 0 || m_count == N) {
-            flush();
-            set(m_table, ordinal, vb::Variant(std::forward<T>(value)));
+        if (ordinal < 0 || m_count == N) [[unlikely]] {
+            putAlone(ordinal, vb::Variant(std::forward<T>(value)));
             return;
         }
         m_ordinals[m_count] = ordinal;
@@ -50,6 +50,13 @@ public:
     }
 
 private:
+    // A write of its own, after the run so far.
+    __attribute__((noinline)) void putAlone(int ordinal, const vb::Variant& value)
+    {
+        flush();
+        set(m_table, ordinal, value);
+    }
+
     struct Drop {
         vb::Variant* values;
         std::size_t count;
