@@ -333,7 +333,8 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
         auto kept = [&](Kept field, P p) -> const QString& {
             return Allgemein::vCardStoredText(field, textOf(item.get(p), scratch), storedScratch);
         };
-        auto both = [&](CardField field, CardField copy, const QString& value) {
+        // Inline: a row puts most of its values through it.
+        auto both = [&](CardField field, CardField copy, const QString& value) __attribute__((always_inline)) {
             run.put(f[field], value);
             run.put(f[copy], value);
         };
