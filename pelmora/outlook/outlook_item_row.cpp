@@ -5,6 +5,7 @@
 #include "pelmora/foundation/allgemein_textlimits.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/row_writes.h"
 #include "pelmora/foundation/rowaccess.h"
 #include "pelmora/tables/vcal.h"
 #include "pelmora/tables/vcal_row_writes.h"
@@ -18,7 +19,6 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <utility>
 
 using adodb::Recordset;
@@ -150,32 +150,6 @@ inline __attribute__((always_inline)) const QString& textOf(const QVariant& valu
     scratch = value.toString();
     return scratch;
 }
-
-// The values of a contact's row, each made in its place as it is put, and
-// written in one run (adodb::Recordset::setValues) in the order put.
-class CardRun {
-public:
-    CardRun() = default;
-    CardRun(const CardRun&) = delete;
-    CardRun& operator=(const CardRun&) = delete;
-    ~CardRun() { std::destroy_n(values(), m_count); }
-
-    template <class T> void put(int ordinal, T&& value)
-    {
-        m_ordinals[m_count] = ordinal;
-        std::construct_at(values() + m_count, std::forward<T>(value));
-        ++m_count;
-    }
-
-    void writeTo(Recordset& table) { table.setValues(m_ordinals.data(), values(), m_count); }
-
-private:
-    Variant* values() { return std::launder(reinterpret_cast<Variant*>(m_storage)); }
-
-    std::array<int, kCardFields> m_ordinals;
-    alignas(Variant) std::byte m_storage[kCardFields * sizeof(Variant)];
-    std::size_t m_count = 0;
-};
 
 bool oneWeekday(int64_t mask)
 {
@@ -349,7 +323,7 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
         const auto f = cardFields.in(table);
         // The values go into the row in one run of writes, in this order,
         // each made in its place.
-        CardRun run;
+        rowaccess::RowWrites<kCardFields> run(table);
         // Each value in the form the store gives back what was written to it,
         // read in place where it is already in that form.
         using Kept = Allgemein::CardField;
@@ -359,7 +333,8 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
         auto kept = [&](Kept field, P p) -> const QString& {
             return Allgemein::vCardStoredText(field, textOf(item.get(p), scratch), storedScratch);
         };
-        auto both = [&](CardField field, CardField copy, const QString& value) {
+        // Inline: a row puts most of its values through it.
+        auto both = [&](CardField field, CardField copy, const QString& value) __attribute__((always_inline)) {
             run.put(f[field], value);
             run.put(f[copy], value);
         };
@@ -389,7 +364,7 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
         const QString& categories = textOf(item.get(P::Categories), scratch);
         run.put(f[CategoriesText], categories);
         run.put(f[Categories], categories.contains(vip));
-        run.writeTo(table);
+        run.flush();
         table.Update();
         return true;
     });

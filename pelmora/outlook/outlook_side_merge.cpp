@@ -4,8 +4,10 @@
 #include "pelmora/outlook/outlook_side_merge.h"
 
 #include "pelmora/foundation/errorscode.h"
+#include "pelmora/foundation/row_writes.h"
 #include "pelmora/foundation/rowaccess.h"
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -38,7 +40,8 @@ bool holdsAsWritten(const vb::Variant& held, const vb::Variant& v)
 }
 
 // Copies the listed fields in order; EntryType becomes 3 right after the
-// field at `entryTypeAfter`. The writes go into the row in one run.
+// field at `entryTypeAfter`. The writes go into the row in one run, made
+// once every source field is read.
 template <std::size_t N>
 void copySide(Recordset& target, Recordset& source, const rowaccess::FieldList<N>& fields,
               std::size_t entryTypeAfter)
@@ -46,18 +49,19 @@ void copySide(Recordset& target, Recordset& source, const rowaccess::FieldList<N
     const auto t = fields.in(target);
     const auto s = fields.in(source);
     const int entryType = entryTypeField.in(target)[0];
-    std::array<int, N + 1> ordinals{};
-    std::array<vb::Variant, N + 1> values;
-    std::size_t n = 0;
+    // A field the target lacks raises where it is put, after the writes
+    // before it: the source is read whole first, so that its failures still
+    // come before anything is written.
+    if (entryType < 0 || std::ranges::any_of(t, [](int ordinal) { return ordinal < 0; }))
+        for (const int ordinal : s)
+            rowaccess::detail::peek(source, ordinal);
+    rowaccess::RowWrites<N + 1> run(target);
     for (std::size_t i = 0; i < N; ++i) {
-        ordinals[n] = t[i];
-        values[n++] = rowaccess::detail::peek(source, s[i]);
-        if (i == entryTypeAfter) {
-            ordinals[n] = entryType;
-            values[n++] = vb::Variant(int32_t(3));
-        }
+        run.put(t[i], rowaccess::detail::peek(source, s[i]));
+        if (i == entryTypeAfter)
+            run.put(entryType, int32_t(3));
     }
-    target.setValues(ordinals.data(), values.data(), n);
+    run.flush();
 }
 
 const rowaccess::FieldList<4> calendarSide{{"UID", "PIMText", "PIM", "PIMNew"}};
@@ -81,18 +85,6 @@ const rowaccess::FieldList<kFirstPhone + kTwins> contactTarget{
      "URL"}};
 using TargetPeek = rowaccess::RowPeek<kFirstPhone + kTwins>;
 
-// Writes `values[0..n)` into `ordinals` in one run.
-template <std::size_t N>
-void writeRun(Recordset& target, const std::array<int, N>& ordinals,
-              const std::array<const vb::Variant*, N>& values, std::size_t n)
-{
-    // Copied before the write: the row's own values change with it.
-    std::array<vb::Variant, N> copies;
-    for (std::size_t i = 0; i < n; ++i)
-        copies[i] = *values[i];
-    target.setValues(ordinals.data(), copies.data(), n);
-}
-
 // Copies the store's side, EntryType 3 right after PIM; a field that holds
 // its value as the write would leave it is not written: a pair compared
 // again as it was starts no edit of its row.
@@ -102,14 +94,14 @@ void copyContactSide(Recordset& target, TargetPeek& to, const std::array<int, kF
     const auto s = contactSide.in(source);
     const rowaccess::RowPeek<kSourceFields> from(source, s);
     const vb::Variant both(int32_t(3));
-    std::array<int, kSourceFields + 1> ordinals{};
-    std::array<const vb::Variant*, kSourceFields + 1> written{};
-    std::size_t n = 0;
+    rowaccess::RowWrites<kSourceFields + 1> run(target);
+    bool any = false;
+    // Each value is copied as it is put: the row's own values change with
+    // the write.
     const auto write = [&](std::size_t field, const vb::Variant& v) {
         if (!holdsAsWritten(to[field], v)) {
-            ordinals[n] = t[field];
-            written[n] = &v;
-            ++n;
+            run.put(t[field], v);
+            any = true;
         }
     };
     for (std::size_t i = 0; i < kSourceFields; ++i) {
@@ -117,9 +109,9 @@ void copyContactSide(Recordset& target, TargetPeek& to, const std::array<int, kF
         if (i == sPIM)
             write(kEntryType, both);
     }
-    if (n == 0)
+    if (!any)
         return;
-    writeRun(target, ordinals, written, n);
+    run.flush();
     to.refresh();
 }
 
@@ -127,9 +119,9 @@ void copyContactSide(Recordset& target, TargetPeek& to, const std::array<int, kF
 // text: a compared contact keeps each equal text once, not once per side.
 void shareEqualTexts(Recordset& target, const TargetPeek& to, const std::array<int, kFirstPhone + kTwins>& t)
 {
-    std::array<int, kTwins> ordinals{};
-    std::array<const vb::Variant*, kTwins> twins{};
-    std::size_t n = 0;
+    // Each twin is copied as it is put: the row's own values change with the
+    // write.
+    rowaccess::RowWrites<kTwins> run(target);
     for (std::size_t i = 0; i < kTwins; ++i) {
         if (t[kFirstPhone + i] < 0 || t[kFirstTwin + i] < 0)
             continue;
@@ -137,13 +129,10 @@ void shareEqualTexts(Recordset& target, const TargetPeek& to, const std::array<i
         const vb::Variant& twin = to[kFirstTwin + i];
         if (held.isText() && twin.isText() && held.stringValue().constData() != twin.stringValue().constData() &&
             held.stringValue() == twin.stringValue()) {
-            ordinals[n] = t[kFirstPhone + i];
-            twins[n] = &twin;
-            ++n;
+            run.put(t[kFirstPhone + i], twin);
         }
     }
-    if (n > 0)
-        writeRun(target, ordinals, twins, n);
+    run.flush();
 }
 
 } // namespace

@@ -153,6 +153,13 @@ const RowDefaults kNewContactRow(std::to_array<Default>({
     {"MobileCategoriesText", kEmptyText},
 }));
 
+// Whether a copy from `source` covers every field of `table`: it then
+// overwrites all the defaults, and a bare new row takes it.
+bool copyCoversRow(const Recordset& source, const Recordset& table)
+{
+    return source.Fields().Count() >= table.Fields().Count();
+}
+
 } // namespace
 
 void vCalClearRecurrance(Recordset& table)
@@ -180,9 +187,8 @@ void vCalCreateNewRecord(Recordset& table)
 
 void vCalCreateNewRecord(Recordset& table, Recordset& source)
 {
-    // A copy that covers every field overwrites all the defaults and commits
-    // the row itself.
-    if (source.Fields().Count() < table.Fields().Count()) {
+    // A copy that covers the row commits it itself.
+    if (!copyCoversRow(source, table)) {
         vCalCreateNewRecord(table);
         return;
     }
@@ -200,8 +206,7 @@ void vCardCreateNewRecord(Recordset& table)
 void vCardCreateNewRecord(Recordset& table, Recordset& source)
 {
     trappedVoid("PLMADODB", "vCardCreateNewRecord", [&] {
-        const bool covered = source.Fields().Count() >= table.Fields().Count();
-        if (covered)
+        if (copyCoversRow(source, table))
             table.AddNew();
         else
             kNewContactRow.addRowTo(table);

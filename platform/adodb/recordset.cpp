@@ -7,6 +7,8 @@
 #include <QMutexLocker>
 
 #include <map>
+#include <type_traits>
+#include <utility>
 
 namespace adodb {
 
@@ -346,29 +348,55 @@ void Recordset::DeleteAll()
     d->notify([](RecordsetListener& l) { l.reset(); });
 }
 
-void Recordset::setValues(const int* ordinals, const Variant* values, std::size_t count)
+namespace {
+
+// Writes values[i] into field ordinals[i] of the current row, in order; a
+// value of a mutable run is moved into the row where the field stores it as
+// it is.
+template <class V>
+void writeValues(Recordset::Impl& d, const int* ordinals, V* values, std::size_t count)
 {
     if (count == 0)
         return;
-    Impl::WriteRun run(*d);
-    const int fields = int(d->fields.size());
+    Recordset::Impl::WriteRun run(d);
+    const int fields = int(d.fields.size());
     if (ordinals[0] < 0 || ordinals[0] >= fields)
         raiseFromFields(err::ItemNotFound);
     run.write(ordinals[0], values[0]);
     // The first write began the edit: the others go straight into its
     // values, as WriteRun::write puts them.
-    Impl::Pending& pending = d->pending;
+    Recordset::Impl::Pending& pending = d.pending;
     pending.copiedValid = false;
     pending.makeValues();
     Variant* into = pending.values.data();
-    const FieldDef* defs = d->fields.data();
+    const FieldDef* defs = d.fields.data();
     for (std::size_t i = 1; i < count; ++i) {
         const int ordinal = ordinals[i];
         if (ordinal < 0 || ordinal >= fields)
             raiseFromFields(err::ItemNotFound);
         pending.markWritten(ordinal);
-        assignCoerced(into[ordinal], defs[ordinal], values[i]);
+        if constexpr (std::is_const_v<V>) {
+            assignCoerced(into[ordinal], defs[ordinal], values[i]);
+        } else {
+            Variant& value = values[i];
+            if (!value.isNull() && !value.isEmpty() && value.type() == defs[ordinal].kind)
+                into[ordinal] = std::move(value);
+            else
+                assignCoerced(into[ordinal], defs[ordinal], value);
+        }
     }
+}
+
+} // namespace
+
+void Recordset::setValues(const int* ordinals, const Variant* values, std::size_t count)
+{
+    writeValues(*d, ordinals, values, count);
+}
+
+void Recordset::takeValues(const int* ordinals, Variant* values, std::size_t count)
+{
+    writeValues(*d, ordinals, values, count);
 }
 
 void Recordset::Impl::copyRow(const RowValues& from)

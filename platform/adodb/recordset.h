@@ -186,6 +186,9 @@ public:
     // Writes values[i] into field ordinals[i] of the current row, in order,
     // as Fields(ordinals[i]).setValue(values[i]) does.
     void setValues(const int* ordinals, const Variant* values, std::size_t count);
+    // The same, but a value the field stores as it is is moved from
+    // `values`, not copied: the caller has no more use for them.
+    void takeValues(const int* ordinals, Variant* values, std::size_t count);
     // The first `count` values of `source`'s current row (its pending edit
     // committed) written into this one's current row by ordinal, in order, as
     // setValues does; 3265 once a field is missing on either side, after the

@@ -1,8 +1,12 @@
+#include "pelmora/foundation/row_writes.h"
 #include "pelmora/foundation/rowaccess.h"
 
 #include "platform/errors/vberror.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -102,6 +106,69 @@ TEST(RowAccess, RowPeekFollowsTheCurrentRow)
     } catch (const vb::Error& e) {
         EXPECT_EQ(e.Number, adodb::err::NoCurrentRecord);
     }
+}
+
+// Gathered writes leave the row as the same writes one by one do: each value
+// converted for its field (a text into a number, a number into a text,
+// Empty into Null, a field written twice), also past the run's room, with
+// the values the caller still holds unchanged. A field the table lacks
+// raises where it is put, after the writes before it; the writes after it
+// are never made.
+TEST(RowAccess, RowWritesLeaveTheRowAsSingleWrites)
+{
+    enum Field { Text, Number, When, Flag, kFields };
+    const auto openRow = [](adodb::Recordset& rs) {
+        rs.Fields().Append(QStringLiteral("Text"), adodb::adVarWChar, 255);
+        rs.Fields().Append(QStringLiteral("Number"), adodb::adInteger);
+        rs.Fields().Append(QStringLiteral("When"), adodb::adDate);
+        rs.Fields().Append(QStringLiteral("Flag"), adodb::adBoolean);
+        rs.Open();
+        rs.AddNew();
+    };
+    const QString held = QStringLiteral("held by the caller");
+    const std::vector<std::pair<int, vb::Variant>> writes = {
+        {Text, vb::Variant(12)},        {Number, vb::Variant(QStringLiteral("7"))},
+        {When, vb::Variant()},          {Flag, vb::Variant(true)},
+        {Text, vb::Variant(held)},      {Number, vb::Variant(int16_t(3))},
+        {When, vb::Variant::fromDate(45000.5)},
+    };
+    adodb::Recordset single;
+    adodb::Recordset gathered;
+    openRow(single);
+    openRow(gathered);
+    for (const auto& [field, value] : writes)
+        rowaccess::set(single, field, value);
+    {
+        rowaccess::RowWrites<3> run(gathered);
+        for (const auto& [field, value] : writes)
+            run.put(field, value);
+        run.flush();
+    }
+    EXPECT_EQ(writes[4].second.stringValue(), held);
+    for (int f = 0; f < kFields; ++f) {
+        const vb::Variant want = single.Fields(f).Value();
+        const vb::Variant got = gathered.Fields(f).Value();
+        EXPECT_EQ(got.type(), want.type()) << f;
+        EXPECT_EQ(got.toString(), want.toString()) << f;
+    }
+    gathered.Update();
+    EXPECT_EQ(rowaccess::text(gathered, Text), held);
+
+    // Midway: the put of a missing field raises; what was put before is in
+    // the row (flushed by the caller's catch, a no-op here), what after not.
+    gathered.AddNew();
+    rowaccess::RowWrites<kFields> run(gathered);
+    try {
+        run.put(Text, QStringLiteral("before"));
+        run.put(-1, 1);
+        run.put(Number, 5);
+        FAIL() << "no error for a missing field";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, adodb::err::ItemNotFound);
+        run.flush();
+    }
+    EXPECT_EQ(rowaccess::text(gathered, Text), QStringLiteral("before"));
+    EXPECT_TRUE(gathered.Fields(Number).Value().isNull());
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace adodb::test {
@@ -198,6 +200,65 @@ TEST(RowStartTest, ARowAfterOneThatLeftReadsWhatItWasGiven)
     rs.setBookmark(staying);
     expectRow(stays, -1);
     EXPECT_EQ(rs.RecordCount(), 1);
+}
+
+// A work table that takes one preset row at a time: it is written in part,
+// committed and deleted (by itself, after an edit, after a cancelled edit or
+// with every row), and the next preset row reads the preset and what it was
+// given, never what the row before it was given.
+TEST(RowStartTest, APresetRowAfterOneThatLeftReadsThePresetAndWhatItWasGiven)
+{
+    constexpr int kFields = 6;
+    Recordset rs;
+    for (int f = 0; f < kFields; ++f)
+        rs.Fields().Append(QStringLiteral("F%1").arg(f), f == 4 ? adBoolean : adBSTR);
+    rs.Open();
+    const int presetOrdinals[] = {0, 1, 4};
+    const Variant presetValues[] = {Variant(QStringLiteral("")), Variant(QStringLiteral("preset")), Variant(false)};
+    enum class Leaves { Alone, AfterEdit, AfterCancel, WithAll };
+    struct Step {
+        std::vector<std::pair<int, Variant>> writes;
+        Leaves leaves;
+    };
+    const std::vector<Step> steps = {
+        {{{0, Variant(QStringLiteral("first"))}, {2, Variant(QStringLiteral("own"))}, {4, Variant(true)}},
+         Leaves::Alone},
+        {{{3, Variant(QStringLiteral("third"))}}, Leaves::Alone},
+        {{{1, Variant(QStringLiteral("over the preset"))}, {5, Variant(QStringLiteral("x"))}}, Leaves::AfterEdit},
+        {{}, Leaves::AfterCancel},
+        {{{2, Variant(QStringLiteral("again"))}, {1, Variant::null()}}, Leaves::WithAll},
+        {{{0, Variant(QStringLiteral("last"))}}, Leaves::Alone},
+        {{}, Leaves::Alone},
+    };
+    for (size_t step = 0; step < steps.size(); ++step) {
+        std::vector<Variant> row(kFields, Variant::null());
+        for (size_t i = 0; i < std::size(presetOrdinals); ++i)
+            row[size_t(presetOrdinals[i])] = presetValues[i];
+        rs.AddNewPreset(&presetOrdinals, presetOrdinals, presetValues, std::size(presetOrdinals));
+        for (const auto& [field, value] : steps[step].writes) {
+            rs.Fields(field).setValue(value);
+            row[size_t(field)] = rs.Fields(field).Value();
+        }
+        for (int f = 0; f < kFields; ++f)
+            ASSERT_TRUE(sameValue(rs.Fields(f).Value(), row[size_t(f)])) << "step " << step << " field " << f;
+        rs.Update();
+        for (int f = 0; f < kFields; ++f)
+            ASSERT_TRUE(sameValue(rs.Fields(f).Value(), row[size_t(f)])) << "step " << step << " field " << f;
+        switch (steps[step].leaves) {
+        case Leaves::Alone: rs.MoveFirst(); rs.Delete(); break;
+        case Leaves::AfterEdit:
+            rs.Fields(3).setValue(Variant(QStringLiteral("edited")));
+            rs.Delete();
+            break;
+        case Leaves::AfterCancel:
+            rs.Fields(2).setValue(Variant(QStringLiteral("cancelled")));
+            rs.CancelUpdate();
+            rs.Delete();
+            break;
+        case Leaves::WithAll: rs.DeleteAll(); break;
+        }
+        ASSERT_EQ(rs.RecordCount(), 0) << "step " << step;
+    }
 }
 
 } // namespace
