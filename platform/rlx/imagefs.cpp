@@ -67,10 +67,13 @@ bool plainPath(QByteArrayView path)
 
 // The entry `path` ("telecom/pb") below `dir`, opened with `flags` in one
 // step that follows no link on the way; an invalid Fd where that fails or
-// the system can't.
-Fd openBeneath(int dir, const QByteArray& path, int flags)
+// the system can't. `missing` tells that it failed as a step of the path is
+// not there (a link on the way fails otherwise).
+Fd openBeneath(int dir, const QByteArray& path, int flags, bool* missing = nullptr)
 {
     static std::atomic<bool> unsupported = false;
+    if (missing)
+        *missing = false;
     if (path.isEmpty() || unsupported.load(std::memory_order_relaxed))
         return Fd();
     open_how how{};
@@ -79,6 +82,8 @@ Fd openBeneath(int dir, const QByteArray& path, int flags)
     const long fd = ::syscall(SYS_openat2, dir, path.constData(), &how, sizeof how);
     if (fd < 0 && (errno == ENOSYS || errno == EPERM))
         unsupported = true;
+    if (fd < 0 && missing)
+        *missing = errno == ENOENT;
     return Fd(fd < 0 ? -1 : static_cast<int>(fd));
 }
 
@@ -330,10 +335,15 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
     constexpr int kWholeFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     const QByteArray encoded = fsName(relative);
     if (plainPath(encoded)) {
-        if (Fd whole = openBeneath(root, encoded, kWholeFlags); whole.valid()) {
+        bool missing = false;
+        if (Fd whole = openBeneath(root, encoded, kWholeFlags, &missing); whole.valid()) {
             *status = FsStatus::Ok;
             return whole;
         }
+        // A folder not there is missing step by step too: only one to be
+        // made takes the steps.
+        if (missing && !create)
+            return fail(FsStatus::Missing);
         // Plain names between single slashes: the path's own bytes name each
         // step, ended where its slash was.
         QByteArray steps = encoded;

@@ -20,10 +20,15 @@ namespace {
 // A session ending later than this after the lock was taken lets it go, and
 // so does one whose start followed the thread's previous session by more
 // than the pause: the lock is never held more than about the two together
-// at a time while the calls follow each other. A session that ends while
-// another program waits for the lock lets it go at once.
+// at a time while the calls follow each other.
 constexpr int64_t kLongestNs = 18'000'000;
 constexpr int64_t kPauseNs = 2'000'000;
+// A session that ends while another program waits for the lock lets it go.
+// Whether one waits is asked at a session's end once this long has passed
+// since the lock was taken or the last ask (not at every session: a walk
+// makes thousands a second), so a program that begins to wait has the lock
+// after at most this plus one session of the walk.
+constexpr int64_t kAskWaitersEveryNs = 1'000'000;
 
 int64_t steadyNs()
 {
@@ -44,6 +49,7 @@ struct Walk {
     int lock = -1;     // the lock file held between sessions, else -1
     bool owned = false; // a session of the walk holds the lock now
     int64_t takenNs = 0;
+    int64_t askedNs = 0; // when the walk last asked whether another waits
     int64_t endedNs = 0; // the end of the walk's last session
     bool paused = false; // the present session followed a pause
 };
@@ -79,6 +85,8 @@ void lockTaken(int lock)
     walk.lock = lock;
     walk.owned = true;
     walk.takenNs = nowNs();
+    // Taking the lock asked whether another waits for it (takeLockFile).
+    walk.askedNs = walk.takenNs;
     walk.paused = false;
 }
 
@@ -92,7 +100,12 @@ void sessionEnds(int lock)
     const int64_t now = nowNs();
     // A program waiting for the lock holds its pending byte: it has the
     // lock before the walk's next call, which waits for that byte.
-    if (walk.paused || now - walk.takenNs >= kLongestNs || anotherWaitsForLock(lock)) {
+    bool waiter = false;
+    if (now - walk.askedNs >= kAskWaitersEveryNs) {
+        walk.askedNs = now;
+        waiter = anotherWaitsForLock(lock);
+    }
+    if (walk.paused || now - walk.takenNs >= kLongestNs || waiter) {
         walk.lock = -1;
         ::flock(lock, LOCK_UN);
         return;

@@ -4,9 +4,9 @@
 // its own; while the thread's calls follow each other, its next session
 // finds the lock still taken and need not take it again. The lock is let go
 // at a session's end once it has been held for a while, when the calls stop
-// following each other or another program waits for it (imagelock_p.h), and
-// at the walk's end: no other thread or timer is involved, so nothing else
-// holds it.
+// following each other or another program waits for it (imagelock_p.h;
+// asked about once a millisecond), and at the walk's end: no other thread or
+// timer is involved, so nothing else holds it.
 
 #include <cstdint>
 

@@ -103,7 +103,8 @@ public:
     ~WalkClock() { rlx::detail::setWalkClock(nullptr); }
     WalkClock(const WalkClock&) = delete;
     WalkClock& operator=(const WalkClock&) = delete;
-    void advanceMs(int ms) { nowNs += int64_t(ms) * 1'000'000; }
+    void advanceMs(int ms) { advanceUs(ms * 1000); }
+    void advanceUs(int us) { nowNs += int64_t(us) * 1'000; }
 
 private:
     static inline std::atomic<int64_t> nowNs{1'000'000'000};
@@ -142,9 +143,20 @@ TEST_F(RlxServerTest, AWalkThatLetsTheLockGoStandsAsideUntilAWaitingProgramHasIt
     WalkClock clock;
     auto s = store();
     const QByteArray lockFile = QFile::encodeName(m_dir + QStringLiteral("/.lock"));
-    // The walk's clock stands still, so that nothing but the waiting
-    // program makes the walk let the lock go.
-    for (int round = 0; round < 3; ++round) {
+    // The walk's clock moves only by the calls' steps below, so that
+    // nothing but the waiting program makes the walk let the lock go; the
+    // walk asks whether one waits once a millisecond of its clock.
+    const struct {
+        const char* name;
+        int stepUs; // the walk's clock before each call
+        int calls;  // the calls until a millisecond has passed
+    } cases[] = {
+        {"calls 1 ms apart", 1000, 1},
+        {"calls 0.25 ms apart", 250, 4},
+    };
+    for (int round = 0; round < 6; ++round) {
+        const auto& c = cases[round % 2];
+        SCOPED_TRACE(c.name);
         SCOPED_TRACE(round);
         std::atomic<int> step{0};
         int waiterGotIt = 0;
@@ -165,10 +177,13 @@ TEST_F(RlxServerTest, AWalkThatLetsTheLockGoStandsAsideUntilAWaitingProgramHasIt
                     ::close(fd);
             });
             ASSERT_TRUE(testsupport::waitUntil([] { return waitsForFileLock(::getpid()); }));
-            // The call during which it began to wait ends the hold, and at
-            // once the next one: the other program has had the image between
-            // them.
-            list(*s, "\\telecom\\pb\\1.vcf");
+            // The call that ends a millisecond after the lock was taken ends
+            // the hold, and at once the next one: the other program has had
+            // the image between them.
+            for (int i = 0; i < c.calls; ++i) {
+                clock.advanceUs(c.stepUs);
+                list(*s, "\\telecom\\pb\\1.vcf");
+            }
             list(*s, "\\telecom\\pb\\1.vcf");
             walkGotIt = ++step;
         }
