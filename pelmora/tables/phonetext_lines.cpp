@@ -7,6 +7,8 @@
 #include "platform/system/nocase.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace phoneText {
@@ -80,6 +82,17 @@ bool isNameOf(QStringView name, Format format)
     return false;
 }
 
+// Whether any of the four UTF-16 units at `units` is CR or below (a borrow
+// across units can only follow a unit that is): a block of ordinary
+// characters holds no line break.
+bool mayHoldBreak(const char16_t* units)
+{
+    constexpr uint64_t kOnes = 0x0001000100010001ull;
+    uint64_t word = 0;
+    std::memcpy(&word, units, sizeof word);
+    return ((word - kOnes * (u'\r' + 1)) & ~word & (kOnes * 0x8000)) != 0;
+}
+
 } // namespace
 
 bool beginsPropertyLine(QStringView text, Format format)
@@ -101,8 +114,14 @@ qsizetype LineEnds::find(QStringView text, qsizetype from, qsizetype& length) co
     }
     const bool ownIsCrLf = m_ownIsCrLf;
     const char16_t* const units = text.utf16();
-    for (qsizetype i = from; i < text.size(); ++i) {
-        // Nearly every character lies above CR: one test passes it.
+    const qsizetype size = text.size();
+    for (qsizetype i = from; i < size; ++i) {
+        // Nearly every character lies above CR: four of them pass in one
+        // test, and one alone in another.
+        while (size - i >= 4 && !mayHoldBreak(units + i))
+            i += 4;
+        if (i == size)
+            break;
         const char16_t c = units[i];
         if (c > u'\r' || (c != u'\r' && c != u'\n'))
             continue;

@@ -53,7 +53,15 @@ private:
 // Whether a text is a word of the format (its length known when compiled).
 template <qsizetype N> bool is(QStringView text, const char16_t (&word)[N])
 {
-    return text == QStringView(word, N - 1);
+    // Compared here, unit by unit: the readers ask it of every line, and a
+    // word is short.
+    if (text.size() != N - 1)
+        return false;
+    const char16_t* const units = text.utf16();
+    for (qsizetype i = 0; i < N - 1; ++i)
+        if (units[i] != word[i])
+            return false;
+    return true;
 }
 
 // Whether a text is one of the format's words.

@@ -272,6 +272,10 @@ public:
             m_ended = true;
     }
 
+    // A VERSION line of the version in force (isPlainVersion), read as
+    // read() reads it.
+    void readSameVersion() { m_anyProperty = true; }
+
 private:
     void beginCard()
     {
@@ -394,6 +398,19 @@ private:
     bool m_ended = false;
 };
 
+// Whether a VERSION line's value is the version in force as it stands: no
+// control character to drop, no blank at its ends, no coding (the line has
+// no parameter), so that reading it leaves the version as it is.
+bool isPlainVersion(QStringView value)
+{
+    if (value.isEmpty() || value.front() == u' ' || value.back() == u' ')
+        return false;
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    return value == prog().CurrentVCardVersion;
+}
+
 // Whether a line reads as a property line of a card ("TEL;CELL:+49...",
 // "EMAIL:..."): a name as writers write it, upper case, then ";" or ":".
 // The coded text that a soft line break carries on rarely does.
@@ -483,6 +500,18 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
                 continue;
             }
             const QStringView name = piece.first(colon);
+            // The VERSION line of the version in force, as nearly every card
+            // has, unfolded and plain, changes nothing: read without a copy.
+            if (is(name, u"VERSION") && (rest.isEmpty() || (rest.front() != u' ' && rest.front() != u'\t')) &&
+                isPlainVersion(piece.sliced(colon + 1))) {
+                if (utf8Written != int(utf8)) {
+                    set(table, f[UTF8Flag], utf8);
+                    utf8Written = int(utf8);
+                }
+                line.readSameVersion();
+                foldsAnywhere = piece[colon + 1] >= u'3' && piece[colon + 1] <= u'9';
+                continue;
+            }
             QString value = piece.sliced(colon + 1).toString();
             QStringList joined;
             phoneText::joinContinuations(name, value, rest, ends, foldsAnywhere, &joined);

@@ -340,6 +340,34 @@ TEST_F(VCardReaderTest, VersionBoxOfASilentRunGoesToTheLogWithoutWaiting)
     expectFields(table, {{"LastName", "Doe"}});
 }
 
+// A VERSION line of the version in force still says how the card's lines
+// fold, and one folded onto the next line is a new version.
+TEST_F(VCardReaderTest, TheVersionLineOfTheVersionInForceStillReads)
+{
+    msgbox::setSilent(true, [](const msgbox::Request&) {});
+    struct Case {
+        const char* current;
+        std::initializer_list<const char*> lines;
+        const char* version; // afterwards
+        const char* lastName;
+    };
+    const Case cases[] = {
+        {"3.0", {"VERSION:3.0", "N:Do", " e"}, "3.0", "Doe"},
+        {"2.1", {"VERSION:2.1", "N:Do", " e"}, "2.1", "Do e"},
+        {"1.0", {"VERSION:1.0", " 5", "N:Doe"}, "1.0 5", "Doe"},
+        {"1.0", {"VERSION: 1.0 ", "N:Doe"}, "1.0", "Doe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.lines.begin());
+        prog().CurrentVCardVersion = QString::fromLatin1(c.current);
+        table.CancelUpdate();
+        PLMADODB::vCardCreateNewRecord(table);
+        EXPECT_TRUE(vCard::vCardParsEntryFromMobile(table, crlf(c.lines)));
+        EXPECT_EQ(prog().CurrentVCardVersion, QString::fromLatin1(c.version));
+        expectFields(table, {{"LastName", c.lastName}});
+    }
+}
+
 TEST_F(VCardReaderTest, PrefixesOfTheWriter)
 {
     vCard::vCardPreSetActEntryFields();
