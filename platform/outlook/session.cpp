@@ -439,12 +439,12 @@ void Session::dropKeptWhenChanged()
 
 namespace {
 
-// The columns of a folder's rows: "id, folder, recurring, <item columns>"
-// and the folded names.
+// The columns of a folder's rows: "id, recurring, <item columns>" and the
+// folded names (a read of a folder knows the folder).
 const std::string& folderRowColumns()
 {
     static const std::string columns =
-        "id, folder, recurring, " + itemColumns() + ", first_name_key, last_name_key, file_as_key";
+        "id, recurring, " + itemColumns() + ", first_name_key, last_name_key, file_as_key";
     return columns;
 }
 
@@ -540,19 +540,20 @@ void RowValues::notePlaced(const Statement& s, int first, Placed& out)
 
 namespace {
 
-// A folder's row as the statement's row gives it, and its keys; `values`
-// is room for the row's values while they are read, reused row after row.
-std::pair<std::shared_ptr<const ItemRow>, FolderKeys> folderRowFrom(const Statement& s, RowValues::Placed& values)
+// A row of `folder` as the statement's row gives it from column `first`
+// (folderRowColumns), and its keys; `values` is room for the row's values
+// while they are read, reused row after row.
+std::pair<std::shared_ptr<const ItemRow>, FolderKeys> folderRowFrom(const Statement& s, int first, int64_t folder,
+                                                                    RowValues::Placed& values)
 {
     // The row, its count and its values in one block.
-    constexpr int first = 1;
     RowValues::notePlaced(s, first + 2, values);
     QVariant* at = nullptr;
     values.at = &at;
     std::shared_ptr<ItemRow> row = std::allocate_shared<ItemRow>(
-        RowBlockAllocator<ItemRow>(static_cast<size_t>(values.count), &at), s.int64(0), s.int64(first),
+        RowBlockAllocator<ItemRow>(static_cast<size_t>(values.count), &at), s.int64(first), folder,
         std::as_const(values), false, s.int64(first + 1) == 0, false, uint8_t(0), HeldPattern());
-    FolderKeys keys(*row, s, 3 + PropCount);
+    FolderKeys keys(*row, s, first + 2 + PropCount);
     row->keysFromName = keys.fromName;
     return {std::move(row), std::move(keys)};
 }
@@ -570,7 +571,7 @@ const FolderRows& Session::folderRows(int64_t folder)
         s.bind(1, folder);
         RowValues::Placed values;
         while (s.step()) {
-            auto [row, keys] = folderRowFrom(s, values);
+            auto [row, keys] = folderRowFrom(s, 0, folder, values);
             read->put(std::move(row), std::move(keys));
         }
         rows = std::move(read);
@@ -596,13 +597,13 @@ void Session::followOwnWrite(int64_t id, bool deleted)
     if (deleted)
         return;
     // The row as the store now holds it, as a read of the folder gives it.
-    static const std::string sql = "SELECT " + folderRowColumns() + " FROM items WHERE id = ?";
+    static const std::string sql = "SELECT folder, " + folderRowColumns() + " FROM items WHERE id = ?";
     auto s = db.prepare(sql);
     s.bind(1, id);
     if (!s.step())
         return;
     RowValues::Placed values;
-    auto [row, keys] = folderRowFrom(s, values);
+    auto [row, keys] = folderRowFrom(s, 1, s.int64(0), values);
     const auto it = m_folderRows.find(row->folder);
     if (it != m_folderRows.end() && it->second)
         it->second->put(std::move(row), std::move(keys));
