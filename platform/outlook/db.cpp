@@ -77,28 +77,34 @@ QString systemReason(int error)
 // that it keeps the shape a read gives it.
 QString storedText(const char* text, int bytes)
 {
-    const auto* in = reinterpret_cast<const unsigned char*>(text);
     if (bytes <= 0)
         return QString::fromUtf8(text, bytes);
     QString out(bytes, Qt::Uninitialized);
-    auto* to = reinterpret_cast<char16_t*>(out.data());
+    if (!widenAscii(text, bytes, reinterpret_cast<char16_t*>(out.data())))
+        return QString::fromUtf8(text, bytes);
+    return out;
+}
+
+bool widenAscii(const char* text, int bytes, char16_t* to)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= bytes; i += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         if (_mm_movemask_epi8(chunk) != 0)
-            return QString::fromUtf8(text, bytes);
+            return false;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(chunk, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(chunk, zero));
     }
 #endif
     for (; i < bytes; ++i) {
         if (in[i] >= 0x80)
-            return QString::fromUtf8(text, bytes);
+            return false;
         to[i] = in[i];
     }
-    return out;
+    return true;
 }
 
 } // namespace outlook::detail

@@ -1,4 +1,5 @@
 #include "platform/com/errorinfo.h"
+#include "platform/outlook/readvalue_p.h"
 #include "platform/outlook/session_p.h"
 #include "platform/system/controlchars.h"
 
@@ -137,6 +138,54 @@ void RowValues::takeGathered(Gathered got, QVariant* at)
     m_common = got.common;
     m_held = at;
     m_count = static_cast<uint32_t>(n);
+}
+
+void RowValues::makePlaced(const Placed& p, QVariant* at)
+{
+    // The ASCII texts lie one after the other in one block, each ended as a
+    // QString's text is; each text holds a reference to the block, `block`
+    // one of its own while they are made.
+    QString::DataPointer block;
+    char16_t* next = nullptr;
+    if (p.textUnits) {
+        auto [header, data] = QTypedArrayData<char16_t>::allocate(p.textUnits);
+        Q_CHECK_PTR(header);
+        block = QString::DataPointer(header, data, 0);
+        next = data;
+    }
+    for (int i = 0; i < p.count; ++i) {
+        const Placed::Noted& n = p.held[static_cast<size_t>(i)];
+        QVariant* v = at + i;
+        if (n.made >= 0) {
+            new (v) QVariant(p.made[static_cast<size_t>(n.made)]);
+            continue;
+        }
+        switch (n.kind) {
+        case PropKind::Text:
+            if (widenAscii(n.text, n.bytes, next)) {
+                next[n.bytes] = 0;
+                block.d_ptr()->ref();
+                new (v) QVariant(QString(QString::DataPointer(block.d_ptr(), next, n.bytes)));
+                next += n.bytes + 1;
+            } else {
+                new (v) QVariant(QString::fromUtf8(n.text, n.bytes));
+            }
+            break;
+        case PropKind::Date:
+            new (v) QVariant(n.real);
+            break;
+        case PropKind::Integer:
+            new (v) QVariant(n.integer);
+            break;
+        case PropKind::Boolean:
+            new (v) QVariant(n.integer != 0);
+            break;
+        }
+    }
+    m_empty = p.empty;
+    m_common = p.common;
+    m_held = at;
+    m_count = static_cast<uint32_t>(p.count);
 }
 
 void RowValues::own(const QVariant* from, size_t count, uint64_t empty, uint8_t common)

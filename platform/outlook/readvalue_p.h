@@ -13,6 +13,14 @@ namespace outlook::detail {
 // A stored text as a QString (ASCII widened as it is copied, anything else
 // decoded as UTF-8).
 QString storedText(const char* text, int bytes);
+// Widens an ASCII text's `bytes` bytes to `out`; false (`out` partly
+// written) when the text is not ASCII.
+bool widenAscii(const char* text, int bytes, char16_t* out);
+
+[[gnu::always_inline]] inline sqlite3_value* Statement::column(int col) const
+{
+    return sqlite3_column_value(m_stmt, col);
+}
 
 [[gnu::always_inline]] inline Statement::Read Statement::readValue(int col, PropKind kind, QVariant* out) const
 {

@@ -439,12 +439,12 @@ void Session::dropKeptWhenChanged()
 
 namespace {
 
-// The columns of a folder's rows: "id, folder, recurring, <item columns>"
-// and the folded names.
+// The columns of a folder's rows: "id, recurring, <item columns>" and the
+// folded names (a read of a folder knows the folder).
 const std::string& folderRowColumns()
 {
     static const std::string columns =
-        "id, folder, recurring, " + itemColumns() + ", first_name_key, last_name_key, file_as_key";
+        "id, recurring, " + itemColumns() + ", first_name_key, last_name_key, file_as_key";
     return columns;
 }
 
@@ -481,19 +481,79 @@ struct RowBlockAllocator {
     }
 };
 
-// A folder's row as the statement's row gives it, and its keys.
-std::pair<std::shared_ptr<const ItemRow>, FolderKeys> folderRowFrom(const Statement& s)
+} // namespace
+
+void RowValues::notePlaced(const Statement& s, int first, Placed& out)
+{
+    // As gather() tells them from Statement::readValue, without making them.
+    out.empty = 0;
+    out.common = 0;
+    out.count = 0;
+    out.textUnits = 0;
+    out.made.clear();
+    for (int p = 0; p < PropCount; ++p) {
+        sqlite3_value* v = s.column(first + p);
+        const PropKind kind = kProps[p].kind;
+        Placed::Noted& n = out.held[static_cast<size_t>(out.count)];
+        n.kind = kind;
+        n.made = -1;
+        bool held = false;
+        switch (kind) {
+        case PropKind::Text:
+            if (sqlite3_value_type(v) != SQLITE_TEXT) {
+                QVariant made = s.value(first + p, kind);
+                if (!isEmptyValue(p, made)) {
+                    n.made = static_cast<int>(out.made.size());
+                    out.made.push_back(std::move(made));
+                    held = true;
+                }
+                break;
+            }
+            n.bytes = sqlite3_value_bytes(v);
+            if (n.bytes == 0)
+                break;
+            n.text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            out.textUnits += n.bytes + 1;
+            held = true;
+            break;
+        case PropKind::Date:
+            n.real = sqlite3_value_double(v);
+            held = std::bit_cast<uint64_t>(n.real) != 0;
+            break;
+        case PropKind::Integer:
+            n.integer = static_cast<int32_t>(sqlite3_value_int64(v));
+            held = n.integer != 0;
+            if (held && p == kCommonProp && (out.common = commonIndex(QVariant(n.integer))) != 0)
+                held = false;
+            break;
+        case PropKind::Boolean:
+            n.integer = sqlite3_value_int64(v) != 0;
+            held = n.integer != 0;
+            break;
+        }
+        if (held)
+            ++out.count;
+        else
+            out.empty |= uint64_t(1) << p;
+    }
+}
+
+namespace {
+
+// A row of `folder` as the statement's row gives it from column `first`
+// (folderRowColumns), and its keys; `values` is room for the row's values
+// while they are read, reused row after row.
+std::pair<std::shared_ptr<const ItemRow>, FolderKeys> folderRowFrom(const Statement& s, int first, int64_t folder,
+                                                                    RowValues::Placed& values)
 {
     // The row, its count and its values in one block.
-    constexpr int first = 1;
-    RowValues::Placed values = RowValues::gatherRead(
-        [&](int p, QVariant* v) { return s.readValue(first + 2 + p, kProps[p].kind, v); });
+    RowValues::notePlaced(s, first + 2, values);
     QVariant* at = nullptr;
     values.at = &at;
     std::shared_ptr<ItemRow> row = std::allocate_shared<ItemRow>(
-        RowBlockAllocator<ItemRow>(RowValues::gatheredCount(), &at), s.int64(0), s.int64(first), values, false,
-        s.int64(first + 1) == 0, false, uint8_t(0), HeldPattern());
-    FolderKeys keys(*row, s, 3 + PropCount);
+        RowBlockAllocator<ItemRow>(static_cast<size_t>(values.count), &at), s.int64(first), folder,
+        std::as_const(values), false, s.int64(first + 1) == 0, false, uint8_t(0), HeldPattern());
+    FolderKeys keys(*row, s, first + 2 + PropCount);
     row->keysFromName = keys.fromName;
     return {std::move(row), std::move(keys)};
 }
@@ -509,8 +569,9 @@ const FolderRows& Session::folderRows(int64_t folder)
         static const std::string sql = "SELECT " + folderRowColumns() + " FROM items WHERE folder = ?";
         auto s = db.prepare(sql);
         s.bind(1, folder);
+        RowValues::Placed values;
         while (s.step()) {
-            auto [row, keys] = folderRowFrom(s);
+            auto [row, keys] = folderRowFrom(s, 0, folder, values);
             read->put(std::move(row), std::move(keys));
         }
         rows = std::move(read);
@@ -536,12 +597,13 @@ void Session::followOwnWrite(int64_t id, bool deleted)
     if (deleted)
         return;
     // The row as the store now holds it, as a read of the folder gives it.
-    static const std::string sql = "SELECT " + folderRowColumns() + " FROM items WHERE id = ?";
+    static const std::string sql = "SELECT folder, " + folderRowColumns() + " FROM items WHERE id = ?";
     auto s = db.prepare(sql);
     s.bind(1, id);
     if (!s.step())
         return;
-    auto [row, keys] = folderRowFrom(s);
+    RowValues::Placed values;
+    auto [row, keys] = folderRowFrom(s, 1, s.int64(0), values);
     const auto it = m_folderRows.find(row->folder);
     if (it != m_folderRows.end() && it->second)
         it->second->put(std::move(row), std::move(keys));

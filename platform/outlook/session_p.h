@@ -23,6 +23,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace outlook::detail {
 
@@ -53,6 +54,9 @@ public:
     // it surely is that, told without making it; else the value in `out`,
     // Held when it surely is not, Made when it is to be compared.
     enum class Read { Empty, Held, Made };
+    // The column's value as SQLite holds it, valid until the next step.
+    // Inline, in readvalue_p.h.
+    sqlite3_value* column(int col) const;
     // Inline, in readvalue_p.h.
     Read readValue(int col, PropKind kind, QVariant* out) const;
 
@@ -265,24 +269,32 @@ public:
         return r;
     }
 
-    // The values of a read row gathered, to be placed where the row's block
-    // leaves room for them: `heldCount()` of them at the address `*at` has
-    // once the constructor from Placed runs.
-    struct Gathered {
-        uint64_t empty = 0;  // bit p: the property at p is not held
-        uint8_t common = 0; // the common value it reads as (commonValue), 0 for none
-    };
+    // A folder's row read in two passes: the values that are held noted
+    // where the statement holds them (notePlaced, readvalue_p.h), then made
+    // in place in the row's block, `count` of them at the address `*at` has
+    // once the constructor from Placed runs. The row's ASCII texts share one
+    // allocation, not one each.
     struct Placed {
-        Gathered got;
+        struct Noted {
+            PropKind kind;
+            const char* text; // a text's UTF-8 bytes, valid until the next step
+            int bytes;
+            double real;      // a date
+            int32_t integer;  // a number or flag
+            int made;         // the value in `made`, or -1
+        };
+        uint64_t empty = 0;  // bit p: the property at p is not held
+        uint8_t common = 0;  // the common value it reads as (commonValue), 0 for none
+        int count = 0;
+        qsizetype textUnits = 0; // the shared texts' room, a terminator each
+        std::array<Noted, PropCount> held;
+        // The values read as some other type than their kind's (Read::Made).
+        std::vector<QVariant> made;
         QVariant* const* at = nullptr;
     };
-    template <class ReadValue>
-    static Placed gatherRead(const ReadValue& read)
-    {
-        return Placed{gather(read), nullptr};
-    }
-    static size_t gatheredCount() { return readScratch().size(); }
-    RowValues(Placed p) : m_placed(true) { takeGathered(p.got, *p.at); }
+    // Notes the values of the statement's row from column `first` on.
+    static void notePlaced(const Statement& s, int first, Placed& out);
+    RowValues(const Placed& p) : m_placed(true) { makePlaced(p, *p.at); }
 
     const QVariant& operator[](int p) const
     {
@@ -327,6 +339,10 @@ private:
     static const QVariant& commonValue(uint8_t index);
     struct Reading {};
     explicit RowValues(Reading) {}
+    struct Gathered {
+        uint64_t empty = 0;  // bit p: the property at p is not held
+        uint8_t common = 0; // the common value it reads as (commonValue), 0 for none
+    };
     // Where a read gathers a row's held values before they get their place.
     static std::vector<QVariant>& readScratch();
     // Reads a row's values into the scratch; the empty ones' bits.
@@ -354,6 +370,8 @@ private:
     // Moves the gathered values to `at` (room for them), or to an
     // allocation of their own when null.
     void takeGathered(Gathered got, QVariant* at);
+    // Makes the noted values at `at` (room for them).
+    void makePlaced(const Placed& p, QVariant* at);
     // Holds `count` values of its own: copies of `from`, or null ones.
     void own(const QVariant* from, size_t count, uint64_t empty, uint8_t common);
     void release() noexcept;

@@ -403,4 +403,47 @@ TEST_F(ModelTest, ValuesWrittenByOthersReadAlikeEveryWay)
     }
 }
 
+// The texts of an item read with its folder are each a text of its own:
+// ended where it ends, kept when the store is closed, and changed alone.
+TEST_F(ModelTest, TextsReadWithAFolderStandAlone)
+{
+    const std::pair<Prop, QString> written[] = {
+        {Prop::FirstName, QStringLiteral("Ann")},
+        {Prop::LastName, QStringLiteral("Lee-Øster")}, // not ASCII, between ASCII texts
+        {Prop::HomeTelephoneNumber, QStringLiteral("+49 30 1234567")},
+        {Prop::Email1Address, QStringLiteral("ann.lee@example.org")},
+        {Prop::HomeAddressCity, QStringLiteral("B")},
+    };
+    {
+        auto ns = open();
+        auto c = ns->GetDefaultFolder(olFolderContacts)->Items()->Add();
+        for (const auto& [prop, text] : written)
+            c->set(prop, text);
+        c->Save();
+    }
+    std::vector<QString> read;
+    {
+        auto ns = open();
+        auto item = ns->GetDefaultFolder(olFolderContacts)->Items()->Item(1);
+        ASSERT_TRUE(item);
+        for (const auto& [prop, text] : written)
+            read.push_back(item->get(prop).toString());
+    }
+    store.reset();
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i], written[i].second) << i;
+        EXPECT_EQ(read[i].utf16()[read[i].size()], 0) << i;
+    }
+    // Each changed in turn, the first in its characters, the others at
+    // their end; the texts not yet changed stay as they were.
+    read[0][0] = QLatin1Char('E');
+    for (size_t i = 1; i < read.size(); ++i)
+        read[i] += QStringLiteral("#");
+    for (size_t i = 0; i < read.size(); ++i) {
+        const QString expected = i == 0 ? QStringLiteral("Enn") : written[i].second + QStringLiteral("#");
+        EXPECT_EQ(read[i], expected) << i;
+        EXPECT_EQ(read[i].utf16()[read[i].size()], 0) << i;
+    }
+}
+
 } // namespace
