@@ -197,7 +197,9 @@ ImageSession::ImageSession(QString dir)
     FsStatus found = FsStatus::Ok;
     if (!kept.phoneIni) {
         QByteArray ini;
-        found = readAt(m_root, kPhoneIni, &ini);
+        // Its name in the file system's bytes, made once.
+        static const QByteArray name = fsName(kPhoneIni);
+        found = readNamedAt(m_root, name, &ini);
         if (found == FsStatus::Ok)
             kept.phoneIni = std::move(ini);
     }

@@ -324,57 +324,66 @@ QString nameOf(QByteArrayView encoded)
     return out;
 }
 
+Fd openPlainFolder(int root, const QByteArray& encoded, FsStatus* status, bool create)
+{
+    // A folder that is there opens in one step; anything else takes the
+    // steps below, which make missing folders and tell why one can't open.
+    const auto fail = [&](FsStatus s) {
+        *status = s;
+        return Fd();
+    };
+    constexpr int kWholeFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    bool missing = false;
+    if (Fd whole = openBeneath(root, encoded, kWholeFlags, &missing); whole.valid()) {
+        *status = FsStatus::Ok;
+        return whole;
+    }
+    // A folder not there is missing step by step too: only one to be
+    // made takes the steps.
+    if (missing && !create)
+        return fail(FsStatus::Missing);
+    // Plain names between single slashes: the path's own bytes name each
+    // step, ended where its slash was.
+    QByteArray steps = encoded;
+    char* const at = steps.data();
+    const qsizetype size = steps.size();
+    Fd current;
+    for (qsizetype from = 0; from < size;) {
+        qsizetype end = from;
+        while (end < size && at[end] != '/')
+            ++end;
+        at[end] = '\0';
+        const char* const name = at + from;
+        from = end + 1;
+        const int base = current.valid() ? current.get() : root;
+        int fd = ::openat(base, name, kWholeFlags);
+        if (fd < 0 && errno == ENOENT && create) {
+            noteImageChange();
+            madeName(QByteArrayView(name));
+            if (::mkdirat(base, name, 0777) != 0 && errno != EEXIST)
+                return fail(FsStatus::Failed);
+            fd = ::openat(base, name, kWholeFlags);
+        }
+        if (fd < 0) {
+            const int error = errno;
+            return fail(openFailure(base, QByteArray(name), error));
+        }
+        current = Fd(fd);
+    }
+    *status = FsStatus::Ok;
+    return current;
+}
+
 Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
 {
     const auto fail = [&](FsStatus s) {
         *status = s;
         return Fd();
     };
-    // A folder that is there opens in one step; anything else takes the
-    // steps below, which make missing folders and tell why one can't open.
     constexpr int kWholeFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     const QByteArray encoded = fsName(relative);
-    if (plainPath(encoded)) {
-        bool missing = false;
-        if (Fd whole = openBeneath(root, encoded, kWholeFlags, &missing); whole.valid()) {
-            *status = FsStatus::Ok;
-            return whole;
-        }
-        // A folder not there is missing step by step too: only one to be
-        // made takes the steps.
-        if (missing && !create)
-            return fail(FsStatus::Missing);
-        // Plain names between single slashes: the path's own bytes name each
-        // step, ended where its slash was.
-        QByteArray steps = encoded;
-        char* const at = steps.data();
-        const qsizetype size = steps.size();
-        Fd current;
-        for (qsizetype from = 0; from < size;) {
-            qsizetype end = from;
-            while (end < size && at[end] != '/')
-                ++end;
-            at[end] = '\0';
-            const char* const name = at + from;
-            from = end + 1;
-            const int base = current.valid() ? current.get() : root;
-            int fd = ::openat(base, name, kWholeFlags);
-            if (fd < 0 && errno == ENOENT && create) {
-                noteImageChange();
-                madeName(QByteArrayView(name));
-                if (::mkdirat(base, name, 0777) != 0 && errno != EEXIST)
-                    return fail(FsStatus::Failed);
-                fd = ::openat(base, name, kWholeFlags);
-            }
-            if (fd < 0) {
-                const int error = errno;
-                return fail(openFailure(base, QByteArray(name), error));
-            }
-            current = Fd(fd);
-        }
-        *status = FsStatus::Ok;
-        return current;
-    }
+    if (plainPath(encoded))
+        return openPlainFolder(root, encoded, status, create);
     QList<QByteArray> names;
     for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
         names << fsName(part);
@@ -462,7 +471,11 @@ FsStatus readOpened(const Fd& fd, QByteArray* bytes)
 
 FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
 {
-    const QByteArray encoded = fsName(name);
+    return readNamedAt(dir, fsName(name), bytes);
+}
+
+FsStatus readNamedAt(int dir, const QByteArray& encoded, QByteArray* bytes)
+{
     if (!plainName(encoded))
         return FsStatus::Failed;
     const Fd fd(::openat(dir, encoded.constData(), kReadFlags));
@@ -539,13 +552,16 @@ int Staging::folder(bool create)
 {
     // One look per session: a folder that was not there is only made when a
     // file is staged.
+    // Its name is plain, and already the file system's bytes: no conversion
+    // per session.
+    static const QByteArray name = QByteArray::fromRawData(kStagingFolderName, sizeof kStagingFolderName - 1);
     FsStatus status = FsStatus::Failed;
     if (!m_folder.valid() && !m_looked) {
-        m_folder = openFolder(m_root, QLatin1String(kStagingFolderName), &status);
+        m_folder = openPlainFolder(m_root, name, &status);
         m_looked = true;
     }
     if (!m_folder.valid() && create)
-        m_folder = openFolder(m_root, QLatin1String(kStagingFolderName), &status, true);
+        m_folder = openPlainFolder(m_root, name, &status, true);
     return m_folder.get();
 }
 

@@ -63,9 +63,14 @@ void otherCaseCardNameMade();
 // The folder `relative` ("telecom/pb") below the folder `root`; with
 // `create`, missing folders are made on the way.
 Fd openFolder(int root, const QString& relative, FsStatus* status, bool create = false);
+// The same for a path already in the file system's bytes, made of plain
+// names between single slashes.
+Fd openPlainFolder(int root, const QByteArray& encoded, FsStatus* status, bool create = false);
 // The entry `name` of the folder `dir` is a regular file (Ok, with its size).
 FsStatus checkFileAt(int dir, const QString& name, int64_t* size = nullptr);
 FsStatus readAt(int dir, const QString& name, QByteArray* bytes);
+// The same for a name already in the file system's bytes.
+FsStatus readNamedAt(int dir, const QByteArray& encoded, QByteArray* bytes);
 // The file `relative` ("telecom/pb/1.vcf") below the folder `root` when it
 // is plainly there: a regular file opened in one step that follows no link.
 // False for anything else, where the steps through its folder tell why.

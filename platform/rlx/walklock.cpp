@@ -99,13 +99,15 @@ void sessionEnds(int lock)
     walk.owned = false;
     const int64_t now = nowNs();
     // A program waiting for the lock holds its pending byte: it has the
-    // lock before the walk's next call, which waits for that byte.
+    // lock before the walk's next call, which waits for that byte. A session
+    // that lets go anyway need not ask.
+    const bool lettingGo = walk.paused || now - walk.takenNs >= kLongestNs;
     bool waiter = false;
-    if (now - walk.askedNs >= kAskWaitersEveryNs) {
+    if (!lettingGo && now - walk.askedNs >= kAskWaitersEveryNs) {
         walk.askedNs = now;
         waiter = anotherWaitsForLock(lock);
     }
-    if (walk.paused || now - walk.takenNs >= kLongestNs || waiter) {
+    if (lettingGo || waiter) {
         walk.lock = -1;
         ::flock(lock, LOCK_UN);
         return;
