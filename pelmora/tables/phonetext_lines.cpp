@@ -216,6 +216,29 @@ void joinContinuations(QStringView parameters, QString& value, QStringView& rest
     }
 }
 
+namespace {
+
+// Whether parameters name UTF-8 as the value's character set.
+bool namesUtf8(QStringView parameters)
+{
+    // "UTF-8" stands only where an 8 does: most parameters hold none.
+    static constexpr QStringView kUtf8 = u"UTF-8";
+    return std::find(parameters.begin(), parameters.end(), u'8') != parameters.end() &&
+           hasParameter(parameters, kUtf8);
+}
+
+} // namespace
+
+bool decodesAsItself(QStringView value, QStringView parameters)
+{
+    if (isQuotedPrintable(parameters) || namesUtf8(parameters))
+        return false;
+    // The store's rule itself, asked of the text in place: it hands back
+    // the very text when it drops nothing.
+    const QString raw = QString::fromRawData(value.data(), value.size());
+    return platform::withoutControlCharacters(raw).constData() == raw.constData();
+}
+
 void decodeValue(QString& value, QStringView parameters, bool& decoded)
 {
     // Only a coded value, or one whose parameters name UTF-8, has anything
@@ -223,10 +246,7 @@ void decodeValue(QString& value, QStringView parameters, bool& decoded)
     bool now = false;
     if (isQuotedPrintable(parameters))
         unicode::encodeString(value, parameters, now);
-    // "UTF-8" stands only where an 8 does: most parameters hold none.
-    else if (static constexpr QStringView kUtf8 = u"UTF-8";
-             std::find(parameters.begin(), parameters.end(), u'8') != parameters.end() &&
-             hasParameter(parameters, kUtf8))
+    else if (namesUtf8(parameters))
         unicode::decodeUtf8Bytes(value, now);
     decoded = decoded || now;
     // The value as the PIM store will keep it, so that the entry read here

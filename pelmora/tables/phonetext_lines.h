@@ -123,4 +123,9 @@ bool hasParameter(QStringView parameters, QStringView word);
 // for no character.
 void decodeValue(QString& value, QStringView parameters, bool& decoded);
 
+// Whether decodeValue would leave a value as it is and decode nothing: no
+// coding, no UTF-8, no control character to drop. Such a value is read in
+// place.
+bool decodesAsItself(QStringView value, QStringView parameters);
+
 } // namespace phoneText

@@ -189,7 +189,7 @@ bool dateFromDigits(const char16_t (&digits)[14], oledate::Date& out)
 
 // A date-time value: "T" and "Z" dropped, then 14 digits yyyymmddhhnnss in
 // local time; a value that is no number is read as a date text.
-bool readDateTime(const QString& value, oledate::Date& out)
+bool readDateTime(QStringView value, oledate::Date& out)
 {
     // The phone's own form is read without a copy.
     char16_t digits[14];
@@ -207,7 +207,7 @@ bool readDateTime(const QString& value, oledate::Date& out)
     if (onlyDigits && count == 14)
         return dateFromDigits(digits, out);
 
-    QString rest = value;
+    QString rest = value.toString();
     rest.remove(u'T');
     rest.remove(u'Z');
     if (!vb::IsNumeric(rest))
@@ -424,11 +424,17 @@ public:
                 name = m_rest;
                 m_rest = {};
             }
-            QString value = allName ? QString() : readValue(name);
+            QStringView value = allName ? QStringView() : readValue(name);
             // Nothing consumed: the line steps cannot take the remainder.
             if (m_rest.size() == before)
                 m_rest = {};
-            phoneText::decodeValue(value, name, m_decoded);
+            // Most values decode as themselves and are read in place; a
+            // value is made only to be decoded.
+            if (!phoneText::decodesAsItself(value, name)) {
+                m_decodedValue = value.toString();
+                phoneText::decodeValue(m_decodedValue, name, m_decoded);
+                value = m_decodedValue;
+            }
             // The flag is written on the first line and when it turns: a
             // write of the value the field holds changes nothing.
             if (m_decodedWritten != m_decoded) {
@@ -497,26 +503,38 @@ private:
     // The text to the next line end (the last line to the end of the text),
     // joined with the lines folded onto it (they begin with a blank or a
     // tab) and, in a coded value, with the lines that follow a soft line
-    // break.
-    QString readValue(QStringView parameters)
+    // break. A value of one line is a view of the text; a joined one is
+    // made in a buffer kept from line to line, valid to the next call.
+    QStringView readValue(QStringView parameters)
     {
-        QString value;
+        qsizetype length = 0;
+        if (nextLineEnd(length) < 0) {
+            const QStringView last = m_rest;
+            m_rest = {};
+            return last;
+        }
+        const qsizetype before = m_rest.size();
+        const QStringView first = cutLine();
+        if (m_rest.size() == before || (!(first.endsWith(u'=') && phoneText::isQuotedPrintable(parameters)) &&
+                                        !m_rest.startsWith(u' ') && !m_rest.startsWith(u'\t')))
+            return first;
+        m_joined.resize(0);
+        m_joined += first;
         for (;;) {
-            qsizetype length = 0;
+            phoneText::joinSoftLineBreaks(parameters, m_joined, m_rest, m_ends);
+            if (!m_rest.startsWith(u' ') && !m_rest.startsWith(u'\t'))
+                break;
             if (nextLineEnd(length) < 0) {
-                value += m_rest;
+                m_joined += m_rest;
                 m_rest = {};
                 break;
             }
-            const qsizetype before = m_rest.size();
-            value += cutLine();
-            if (m_rest.size() == before)
-                break;
-            phoneText::joinSoftLineBreaks(parameters, value, m_rest, m_ends);
-            if (!m_rest.startsWith(u' ') && !m_rest.startsWith(u'\t'))
+            const qsizetype at = m_rest.size();
+            m_joined += cutLine();
+            if (m_rest.size() == at)
                 break;
         }
-        return value;
+        return m_joined;
     }
 
     void formatError(int32_t number, const QString& description)
@@ -527,13 +545,13 @@ private:
             formatErrorLog()(m_rs, error);
     }
 
-    QString tagText(const char* tag, QStringView name, const QString& value) const
+    QString tagText(const char* tag, QStringView name, QStringView value) const
     {
         return prog().LanguageTexts[753] + QLatin1String(tag) + QStringLiteral(" TAG=") + name.toString() +
-               u':' + value;
+               u':' + value.toString();
     }
 
-    void dateLine(CalField field, CalField flagField, const QString& value)
+    void dateLine(CalField field, CalField flagField, QStringView value)
     {
         if (flagField != kCalFields)
             set(m_rs, m_f[flagField], true);
@@ -542,7 +560,7 @@ private:
             set(m_rs, m_f[field], Variant::fromDate(d));
     }
 
-    void act(QStringView name, const QString& value)
+    void act(QStringView name, QStringView value)
     {
         m_anyProperty =
             m_anyProperty ||
@@ -585,9 +603,9 @@ private:
         } else if (is(name, u"SUMMARY")) {
             set(m_rs, m_f[Summary], Allgemein::ESCElements(value).at(0));
         } else if (is(name, u"RRULE")) {
-            readRule(m_rs, m_f, value, m_daySum);
+            readRule(m_rs, m_f, value.toString(), m_daySum);
         } else if (is(name, u"EXDATE")) {
-            readDeleted(m_rs, m_f, value);
+            readDeleted(m_rs, m_f, value.toString());
         } else if (is(name, u"VERSION")) {
             // Not checked.
         } else if (m_depth > 0) {
@@ -609,6 +627,10 @@ private:
     static constexpr qsizetype kUnsearched = -2;
     qsizetype m_nextColon = kUnsearched;
     qsizetype m_nextLineEnd = kUnsearched;
+    // The buffers of a joined value and of a decoded one, kept from line to
+    // line.
+    QString m_joined;
+    QString m_decodedValue;
     bool m_decoded = false;
     std::optional<bool> m_decodedWritten;
     int m_depth = 0;

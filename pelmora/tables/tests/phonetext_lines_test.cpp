@@ -148,4 +148,38 @@ TEST(PhoneTextLines, FoldedLinesJoinTheirValue)
     }
 }
 
+// A value the readers take in place must be the one decoding would give:
+// no coding, no UTF-8 and no control character to drop, in any letter case.
+TEST(PhoneTextLines, AValueReadInPlaceIsTheOneDecodingGives)
+{
+    const struct {
+        const char* value;
+        const char* parameters;
+        bool asItself;
+    } cases[] = {
+        {"Lunch", "SUMMARY", true},
+        {"", "SUMMARY", true},
+        {"a\tb\r\nc", "DESCRIPTION", true},
+        {"Lunch\x01", "SUMMARY", false},
+        {"Lunch\x7f", "SUMMARY", false},
+        {"Caf=C3=A9", "SUMMARY;ENCODING=QUOTED-PRINTABLE", false},
+        {"plain", "SUMMARY;encoding=quoted-printable", false},
+        {"Caf\xc3\xa9", "SUMMARY;CHARSET=utf-8", false},
+        {"Caf\xc3\xa9", "SUMMARY;X-8", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString value = QString::fromLatin1(c.value);
+        const QString parameters = QString::fromLatin1(c.parameters);
+        EXPECT_EQ(phoneText::decodesAsItself(value, parameters), c.asItself);
+        if (!c.asItself)
+            continue;
+        QString decoded = value;
+        bool flag = false;
+        phoneText::decodeValue(decoded, parameters, flag);
+        EXPECT_EQ(decoded, value);
+        EXPECT_FALSE(flag);
+    }
+}
+
 } // namespace
