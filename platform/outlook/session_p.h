@@ -270,7 +270,7 @@ public:
     }
 
     // A folder's row read in two passes: the values that are held noted
-    // where the statement holds them (notePlaced, readvalue_p.h), then made
+    // where the statement holds them (notePlaced, session.cpp), then made
     // in place in the row's block, `count` of them at the address `*at` has
     // once the constructor from Placed runs. The row's ASCII texts share one
     // allocation, not one each.
