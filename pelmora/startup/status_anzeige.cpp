@@ -156,7 +156,7 @@ void Status_Anzeige::SetText(const QString& stepText)
         if (Inactive != False)
             return;
         drawOnlyWhenSeen();
-        Text.setCaption(stepText);
+        Text.setStepCaption(stepText);
     });
 }
 

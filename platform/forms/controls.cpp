@@ -1,6 +1,7 @@
 #include "platform/forms/controls.h"
 
 #include "platform/errors/vberror.h"
+#include "platform/forms/screen.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <utility>
 
 namespace forms {
 
@@ -37,12 +40,31 @@ int vbAlignment(Qt::Alignment a)
     return vbLeftJustify;
 }
 
-// A label that raises Click on a release over itself.
+// A label that raises Click on a release over itself, and takes a held step
+// caption before it draws.
 class ClickLabel : public QLabel {
 public:
-    ClickLabel(QWidget* parent, std::function<void()>* click) : QLabel(parent), m_click(click) {}
+    ClickLabel(QWidget* parent, std::function<void()>* click, Label::HeldStep* step = nullptr)
+        : QLabel(parent), m_click(click), m_step(step)
+    {
+    }
+
+    void releaseStep()
+    {
+        if (!m_step || !m_step->held)
+            return;
+        m_step->held = false;
+        setText(std::exchange(m_step->caption, QString()));
+    }
 
 protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            releaseStep();
+        return QLabel::event(e);
+    }
+
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         QLabel::mouseReleaseEvent(e);
@@ -52,6 +74,7 @@ protected:
 
 private:
     std::function<void()>* m_click;
+    Label::HeldStep* m_step;
 };
 
 // A combo box that tells before its list opens.
@@ -89,7 +112,8 @@ protected:
 QWidget* Label::create(QWidget* parent)
 {
     m_autoSize = false;
-    auto* l = new ClickLabel(parent, &Click);
+    m_step = {};
+    auto* l = new ClickLabel(parent, &Click, &m_step);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A caption is shown as written: a name with angle brackets is no markup
     // (and no caption is searched for markup each time it is set).
@@ -104,7 +128,11 @@ QLabel* Label::label()
 
 QString Label::Caption()
 {
-    return label() ? label()->text() : QString();
+    QLabel* l = label();
+    if (!l)
+        return QString();
+    static_cast<ClickLabel*>(l)->releaseStep();
+    return l->text();
 }
 
 void Label::setCaption(const QString& caption)
@@ -112,8 +140,22 @@ void Label::setCaption(const QString& caption)
     QLabel* l = label();
     if (!l)
         return;
+    m_step = {};
     l->setText(caption);
     fit();
+}
+
+void Label::setStepCaption(const QString& caption)
+{
+    QLabel* l = label();
+    if (!l)
+        return;
+    if (m_autoSize || Screen::ShowsWindows() || l->minimumSize() != l->maximumSize()) {
+        setCaption(caption);
+        return;
+    }
+    m_step.held = true;
+    m_step.caption = caption;
 }
 
 int Label::Alignment() { return label() ? vbAlignment(label()->alignment()) : 0; }

@@ -32,6 +32,11 @@ public:
     using Control::Control;
     QString Caption();
     void setCaption(const QString& caption);
+    // A caption that changes at every step of a long run. Where no display
+    // shows windows and the label has a fixed size, it reaches the widget
+    // only when the label is drawn or its caption is read: the steps then
+    // cost no widget update each. Elsewhere it is setCaption.
+    void setStepCaption(const QString& caption);
     int Alignment();
     void setAlignment(int alignment);
     bool WordWrap();
@@ -41,6 +46,12 @@ public:
     // 0 transparent, 1 opaque.
     void setBackStyle(int style);
 
+    // The step caption the widget has yet to be given (setStepCaption).
+    struct HeldStep {
+        bool held = false;
+        QString caption;
+    };
+
 protected:
     QWidget* create(QWidget* parent) override;
 
@@ -48,6 +59,7 @@ private:
     void fit();
     QLabel* label();
     bool m_autoSize = false;
+    HeldStep m_step;
 };
 
 class TextBox : public Control {

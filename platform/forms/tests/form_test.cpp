@@ -86,6 +86,41 @@ TEST_F(FormTest, LabelCaptionsAreShownAsWritten)
     EXPECT_GE(label->sizeHint().width(), metrics.horizontalAdvance(written));
 }
 
+// A step caption is the caption all the same, also where no display shows
+// the window and the label takes it only when it is needed: read, drawn or
+// followed by a caption set at once, it is the last one given.
+TEST_F(FormTest, AStepCaptionReadsAndDrawsAsACaptionSetAtOnce)
+{
+    TestForm f;
+    auto* label = qobject_cast<QLabel*>(f.Caption.widget());
+    ASSERT_NE(label, nullptr);
+    // A label that may grow with its text has it at once.
+    f.Caption.setStepCaption(QStringLiteral("Reading entry 1"));
+    EXPECT_EQ(label->text(), QStringLiteral("Reading entry 1"));
+
+    label->setFixedSize(240, 40);
+    const auto drawn = [&](const QString& atOnce) {
+        f.Caption.setCaption(atOnce);
+        return label->grab().toImage();
+    };
+    const QImage seventh = drawn(QStringLiteral("Reading entry 7"));
+    const QImage done = drawn(QStringLiteral("Done"));
+    f.Caption.setStepCaption(QStringLiteral("Reading entry 6"));
+    f.Caption.setStepCaption(QStringLiteral("Reading entry 7"));
+    EXPECT_EQ(label->grab().toImage(), seventh);
+    f.Caption.setStepCaption(QStringLiteral("Reading entry 8"));
+    EXPECT_EQ(f.Caption.Caption(), QStringLiteral("Reading entry 8"));
+    f.Caption.setStepCaption(QStringLiteral("Reading entry 9"));
+    f.Caption.setCaption(QStringLiteral("Done"));
+    EXPECT_EQ(label->grab().toImage(), done);
+    EXPECT_EQ(f.Caption.Caption(), QStringLiteral("Done"));
+
+    // An unloaded window's step is gone with its widgets.
+    f.Caption.setStepCaption(QStringLiteral("Reading entry 10"));
+    EXPECT_TRUE(f.Unload());
+    EXPECT_EQ(f.Caption.Caption(), QString());
+}
+
 // What the widgets of an unloaded window still signal before they are
 // deleted (a late focus-out, an edit) reaches no event of its controls and
 // loads the window not again.
