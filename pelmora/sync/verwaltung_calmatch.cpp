@@ -173,14 +173,39 @@ QString rowKey(char field, const QString& value, char16_t kind, const QString& t
     return key;
 }
 
+// A key as rowKey makes it of the text's case key (detail::caseKey), the
+// text folded as it is copied into the key: no folded copy of it is made.
+QString foldedRowKey(char field, const QString& value, char16_t kind, const QString& text)
+{
+    QString key(value.size() + text.size() + 4, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    *out++ = char16_t(field);
+    *out++ = u'\x1f';
+    out = std::copy_n(reinterpret_cast<const char16_t*>(value.constData()), value.size(), out);
+    *out++ = u'\x1f';
+    *out++ = kind;
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = in[i];
+        seen |= c;
+        out[i] = char16_t(c + (char16_t(c - u'A') < 26 ? u'a' - u'A' : 0));
+    }
+    // Beyond ASCII a character folds as the full case folding has it.
+    if (seen >= 0x80)
+        return rowKey(field, value, kind, detail::caseKey(text));
+    return key;
+}
+
 void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<QString>* keys)
 {
     const QString text = valueText(*values[kText]);
     const bool call = valueText(*values[kTyp]) == u"3";
     const QString held = call ? QString() : Allgemein::vcalHeldText(text, 32);
-    const QString callKey = detail::caseKey(call ? Allgemein::vcalHeldText(text, Allgemein::Phonecall_Len(text))
-                                                 : heldAsCall(text, held));
-    const QString anyKey = call ? QString() : text.size() <= 32 ? callKey : detail::caseKey(held);
+    // The texts whose case keys end the keys, folded into each key.
+    const QString callText = call ? Allgemein::vcalHeldText(text, Allgemein::Phonecall_Len(text))
+                                  : heldAsCall(text, held);
+    const QString& anyText = text.size() <= 32 ? callText : held;
     keys->reserve(keys->size() + 6); // at most three keys for each of the two fields
     for (const auto& [field, tag] : {std::pair{kStartAsText, 'S'}, std::pair{kPatternStart, 'P'}}) {
         const vb::Variant& v = *values[field];
@@ -188,9 +213,9 @@ void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<
         if (v.isNull() || v.isEmpty())
             continue;
         const QString value = adodb::foldCase(v.toString());
-        keys->push_back(rowKey(tag, value, u'B', callKey));
+        keys->push_back(foldedRowKey(tag, value, u'B', callText));
         if (!call)
-            keys->push_back(rowKey(tag, value, u'A', anyKey));
+            keys->push_back(foldedRowKey(tag, value, u'A', anyText));
         if (text.isEmpty())
             keys->push_back(rowKey(tag, value, u'E'));
     }
@@ -225,21 +250,20 @@ const std::vector<QString>& soughtKeys(char tag, const QString& value, const Sou
     if (!last.keys.empty() && last.tag == tag && last.value == value && last.typ == r.typ && last.text == r.text)
         return last.keys;
     const QString& folded = foldedValue(value);
-    std::vector<QString> keys;
-    keys.reserve(3);
+    // The keys are made in the room of the last ones; a failure below leaves
+    // nothing kept (no call asks for tag 0).
+    last.tag = 0;
+    last.keys.clear();
     // A text no longer than the cut is held alike as a phone call's.
-    const QString callKey = detail::caseKey(r.heldCall);
-    keys.push_back(rowKey(tag, folded, u'B', callKey));
+    last.keys.push_back(foldedRowKey(tag, folded, u'B', r.heldCall));
     if (r.typ != u"3")
-        keys.push_back(rowKey(tag, folded, u'A', r.text.size() <= 32 ? callKey : detail::caseKey(r.heldText)));
+        last.keys.push_back(foldedRowKey(tag, folded, u'A', r.text.size() <= 32 ? r.heldCall : r.heldText));
     if (r.text.isEmpty())
-        keys.push_back(rowKey(tag, folded, u'E'));
-    last.keys.clear(); // a failure below leaves nothing kept
-    last.tag = tag;
+        last.keys.push_back(rowKey(tag, folded, u'E'));
     last.value = value;
     last.typ = r.typ;
     last.text = r.text;
-    last.keys = std::move(keys);
+    last.tag = tag;
     return last.keys;
 }
 
