@@ -284,7 +284,8 @@ const adodb::RowKeys& calendarKeys(const adodb::Recordset& table)
 
 } // namespace
 
-bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector<adodb::KeyWatch>* watches)
+bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector<adodb::KeyWatch>* watches,
+                     const CalendarKeyRows* keyRows)
 {
     static const CalFields tableFields{kCalNames};
     static const CalFields rowFields{kCalNames};
@@ -308,7 +309,13 @@ bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector
         }
         const SoughtRow r(row, o);
         const auto accept = [&] { return counterparts(table, t, r); };
-        if (table.MatchCount(adodb::Criterion{field, vb::Variant(key)}) <= detail::keyedGroup())
+        // A count of the key made since the table last changed stands (a
+        // pending edit is left for the count to commit).
+        const bool counted = keyRows && keyRows->counted && table.EditMode() == adodb::adEditNone &&
+                             keyRows->changes == table.ChangeCount() && keyRows->field == field &&
+                             keyRows->key == key;
+        const int count = counted ? keyRows->count : table.MatchCount(adodb::Criterion{field, vb::Variant(key)});
+        if (count <= detail::keyedGroup())
             return detail::firstAccepted(
                 table, [&](adodb::Recordset& rs, int skip) { detail::findForward(rs, field, key, skip); }, accept);
         // Many rows of this start: only those that hold the text asked for.
