@@ -197,6 +197,17 @@ QString foldedRowKey(char field, const QString& value, char16_t kind, const QStr
     return key;
 }
 
+// The key of another kind of text made from the same value and text: a
+// copy of `key` (rowKey) with that kind.
+QString withKind(const QString& key, qsizetype valueSize, char16_t kind)
+{
+    QString other(key.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(other.data());
+    std::copy_n(reinterpret_cast<const char16_t*>(key.constData()), key.size(), out);
+    out[valueSize + 3] = kind;
+    return other;
+}
+
 void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<QString>* keys)
 {
     const QString text = valueText(*values[kText]);
@@ -215,7 +226,8 @@ void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<
         const QString value = adodb::foldCase(v.toString());
         keys->push_back(foldedRowKey(tag, value, u'B', callText));
         if (!call)
-            keys->push_back(foldedRowKey(tag, value, u'A', anyText));
+            keys->push_back(text.size() <= 32 ? withKind(keys->back(), value.size(), u'A')
+                                              : foldedRowKey(tag, value, u'A', anyText));
         if (text.isEmpty())
             keys->push_back(rowKey(tag, value, u'E'));
     }
@@ -257,7 +269,8 @@ const std::vector<QString>& soughtKeys(char tag, const QString& value, const Sou
     // A text no longer than the cut is held alike as a phone call's.
     last.keys.push_back(foldedRowKey(tag, folded, u'B', r.heldCall));
     if (r.typ != u"3")
-        last.keys.push_back(foldedRowKey(tag, folded, u'A', r.text.size() <= 32 ? r.heldCall : r.heldText));
+        last.keys.push_back(r.text.size() <= 32 ? withKind(last.keys.back(), folded.size(), u'A')
+                                                : foldedRowKey(tag, folded, u'A', r.heldText));
     if (r.text.isEmpty())
         last.keys.push_back(rowKey(tag, folded, u'E'));
     last.value = value;
