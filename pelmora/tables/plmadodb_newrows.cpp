@@ -68,9 +68,6 @@ private:
     rowaccess::FieldList<N> m_fields;
 };
 
-// The empty text leaves the numeric fields without a number (Null). A
-// series' deleted occurrences stay: a series whose fields the editor sets
-// anew keeps them.
 // The defaults of `first`, then those of `then`: a field named in both takes
 // its later value, as when the two are written one after the other.
 template <std::size_t N, std::size_t M>
@@ -82,6 +79,9 @@ std::array<Default, N + M> joined(const std::array<Default, N>& first, const std
     return all;
 }
 
+// The empty text leaves the numeric fields without a number (Null). A
+// series' deleted occurrences stay: a series whose fields the editor sets
+// anew keeps them.
 const auto kNoRecurrenceDefaults(std::to_array<Default>({
     {"IsRecurring", kFalse},
     {"RecurrenceDuration", kEmptyText},
