@@ -86,8 +86,13 @@ void Main_Form::SetProgressStatus(const QString& text, bool clear)
             return;
         }
         const bool calendar = p.ContactsViewFlag == 0;
-        panel.setText(text + u' ' + p.LanguageTexts[calendar ? 837 : 838] + QStringLiteral(": ")
-                      + QString::number(calendar ? p.PIMCalendarCount : p.PIMContactCount) + u' ');
+        // Said after each entry a look-up takes: the text is made in one piece.
+        const QString& counted = p.LanguageTexts[calendar ? 837 : 838];
+        const QString count = QString::number(calendar ? p.PIMCalendarCount : p.PIMContactCount);
+        QString status;
+        status.reserve(text.size() + counted.size() + count.size() + 4);
+        status.append(text).append(u' ').append(counted).append(QStringView(u": ")).append(count).append(u' ');
+        panel.setText(status);
         if (p.OutlookAvailable != 0)
             fitPanel(panel);
     });

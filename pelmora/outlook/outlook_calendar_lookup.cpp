@@ -129,7 +129,7 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
                 PLMADODB::vCalAddNewRecord(candidates);
                 Verwaltung::InsertEntry(*appointment, candidates, &startTexts);
             }
-            if (mayLink && Verwaltung::vCalFindCompare(table, candidates, &watches) &&
+            if (mayLink && Verwaltung::vCalFindCompare(table, candidates, &watches, &keyRows) &&
                 !rowaccess::flag(table, f[PIM])) {
                 vCal::vCalSyncOutlookEntry(table, candidates);
                 rowaccess::set(table, f[CreaFromMob], true);

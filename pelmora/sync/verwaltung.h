@@ -29,8 +29,14 @@ namespace Verwaltung {
 // `watches`, it adds watches on those rows: while none sees a change (and
 // the row sought is the same), the same search finds the same. It adds none
 // when the search had no such rows to name (a small group).
+//
+// `keyRows` (may be null): the rows of the key as vCalMayFindUnlinked counted
+// them; their count stands for the search's own while the table is as it
+// was then.
+struct CalendarKeyRows;
 bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row);
-bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector<adodb::KeyWatch>* watches);
+bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector<adodb::KeyWatch>* watches,
+                     const CalendarKeyRows* keyRows = nullptr);
 // What the calendar search draws on of a row before the row is filled: its
 // key (StartAsText, or PimRecPattString for a series), its Typ and its Text.
 struct CalendarSought {

@@ -173,14 +173,50 @@ QString rowKey(char field, const QString& value, char16_t kind, const QString& t
     return key;
 }
 
+// A key as rowKey makes it of the text's case key (detail::caseKey), the
+// text folded as it is copied into the key: no folded copy of it is made.
+QString foldedRowKey(char field, const QString& value, char16_t kind, const QString& text)
+{
+    QString key(value.size() + text.size() + 4, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    *out++ = char16_t(field);
+    *out++ = u'\x1f';
+    out = std::copy_n(reinterpret_cast<const char16_t*>(value.constData()), value.size(), out);
+    *out++ = u'\x1f';
+    *out++ = kind;
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = in[i];
+        seen |= c;
+        out[i] = char16_t(c + (char16_t(c - u'A') < 26 ? u'a' - u'A' : 0));
+    }
+    // Beyond ASCII a character folds as the full case folding has it.
+    if (seen >= 0x80)
+        return rowKey(field, value, kind, detail::caseKey(text));
+    return key;
+}
+
+// The key of another kind of text made from the same value and text: a
+// copy of `key` (rowKey) with that kind.
+QString withKind(const QString& key, qsizetype valueSize, char16_t kind)
+{
+    QString other(key.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(other.data());
+    std::copy_n(reinterpret_cast<const char16_t*>(key.constData()), key.size(), out);
+    out[valueSize + 3] = kind;
+    return other;
+}
+
 void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<QString>* keys)
 {
     const QString text = valueText(*values[kText]);
     const bool call = valueText(*values[kTyp]) == u"3";
     const QString held = call ? QString() : Allgemein::vcalHeldText(text, 32);
-    const QString callKey = detail::caseKey(call ? Allgemein::vcalHeldText(text, Allgemein::Phonecall_Len(text))
-                                                 : heldAsCall(text, held));
-    const QString anyKey = call ? QString() : text.size() <= 32 ? callKey : detail::caseKey(held);
+    // The texts whose case keys end the keys, folded into each key.
+    const QString callText = call ? Allgemein::vcalHeldText(text, Allgemein::Phonecall_Len(text))
+                                  : heldAsCall(text, held);
+    const QString& anyText = text.size() <= 32 ? callText : held;
     keys->reserve(keys->size() + 6); // at most three keys for each of the two fields
     for (const auto& [field, tag] : {std::pair{kStartAsText, 'S'}, std::pair{kPatternStart, 'P'}}) {
         const vb::Variant& v = *values[field];
@@ -188,9 +224,10 @@ void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<
         if (v.isNull() || v.isEmpty())
             continue;
         const QString value = adodb::foldCase(v.toString());
-        keys->push_back(rowKey(tag, value, u'B', callKey));
+        keys->push_back(foldedRowKey(tag, value, u'B', callText));
         if (!call)
-            keys->push_back(rowKey(tag, value, u'A', anyKey));
+            keys->push_back(text.size() <= 32 ? withKind(keys->back(), value.size(), u'A')
+                                              : foldedRowKey(tag, value, u'A', anyText));
         if (text.isEmpty())
             keys->push_back(rowKey(tag, value, u'E'));
     }
@@ -225,21 +262,21 @@ const std::vector<QString>& soughtKeys(char tag, const QString& value, const Sou
     if (!last.keys.empty() && last.tag == tag && last.value == value && last.typ == r.typ && last.text == r.text)
         return last.keys;
     const QString& folded = foldedValue(value);
-    std::vector<QString> keys;
-    keys.reserve(3);
+    // The keys are made in the room of the last ones; a failure below leaves
+    // nothing kept (no call asks for tag 0).
+    last.tag = 0;
+    last.keys.clear();
     // A text no longer than the cut is held alike as a phone call's.
-    const QString callKey = detail::caseKey(r.heldCall);
-    keys.push_back(rowKey(tag, folded, u'B', callKey));
+    last.keys.push_back(foldedRowKey(tag, folded, u'B', r.heldCall));
     if (r.typ != u"3")
-        keys.push_back(rowKey(tag, folded, u'A', r.text.size() <= 32 ? callKey : detail::caseKey(r.heldText)));
+        last.keys.push_back(r.text.size() <= 32 ? withKind(last.keys.back(), folded.size(), u'A')
+                                                : foldedRowKey(tag, folded, u'A', r.heldText));
     if (r.text.isEmpty())
-        keys.push_back(rowKey(tag, folded, u'E'));
-    last.keys.clear(); // a failure below leaves nothing kept
-    last.tag = tag;
+        last.keys.push_back(rowKey(tag, folded, u'E'));
     last.value = value;
     last.typ = r.typ;
     last.text = r.text;
-    last.keys = std::move(keys);
+    last.tag = tag;
     return last.keys;
 }
 
@@ -260,7 +297,8 @@ const adodb::RowKeys& calendarKeys(const adodb::Recordset& table)
 
 } // namespace
 
-bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector<adodb::KeyWatch>* watches)
+bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector<adodb::KeyWatch>* watches,
+                     const CalendarKeyRows* keyRows)
 {
     static const CalFields tableFields{kCalNames};
     static const CalFields rowFields{kCalNames};
@@ -284,7 +322,13 @@ bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector
         }
         const SoughtRow r(row, o);
         const auto accept = [&] { return counterparts(table, t, r); };
-        if (table.MatchCount(adodb::Criterion{field, vb::Variant(key)}) <= detail::keyedGroup())
+        // A count of the key made since the table last changed stands (a
+        // pending edit is left for the count to commit).
+        const bool counted = keyRows && keyRows->counted && table.EditMode() == adodb::adEditNone &&
+                             keyRows->changes == table.ChangeCount() && keyRows->field == field &&
+                             keyRows->key == key;
+        const int count = counted ? keyRows->count : table.MatchCount(adodb::Criterion{field, vb::Variant(key)});
+        if (count <= detail::keyedGroup())
             return detail::firstAccepted(
                 table, [&](adodb::Recordset& rs, int skip) { detail::findForward(rs, field, key, skip); }, accept);
         // Many rows of this start: only those that hold the text asked for.

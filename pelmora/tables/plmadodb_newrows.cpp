@@ -5,6 +5,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/rowaccess.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -47,6 +48,13 @@ public:
         table.AddNewPreset(this, f.data(), m_values.data(), N);
     }
 
+    // Whether the table has every field named.
+    bool fits(const Recordset& table) const
+    {
+        const auto f = m_fields.in(table);
+        return std::all_of(f.begin(), f.end(), [](int ordinal) { return ordinal >= 0; });
+    }
+
 private:
     static std::array<const char*, N> names(const std::array<Default, N>& defaults)
     {
@@ -60,10 +68,21 @@ private:
     rowaccess::FieldList<N> m_fields;
 };
 
+// The defaults of `first`, then those of `then`: a field named in both takes
+// its later value, as when the two are written one after the other.
+template <std::size_t N, std::size_t M>
+std::array<Default, N + M> joined(const std::array<Default, N>& first, const std::array<Default, M>& then)
+{
+    std::array<Default, N + M> all;
+    std::copy(first.begin(), first.end(), all.begin());
+    std::copy(then.begin(), then.end(), all.begin() + N);
+    return all;
+}
+
 // The empty text leaves the numeric fields without a number (Null). A
 // series' deleted occurrences stay: a series whose fields the editor sets
 // anew keeps them.
-const RowDefaults kNoRecurrence(std::to_array<Default>({
+const auto kNoRecurrenceDefaults(std::to_array<Default>({
     {"IsRecurring", kFalse},
     {"RecurrenceDuration", kEmptyText},
     {"RecurrenceFrequenz", kEmptyText},
@@ -75,10 +94,11 @@ const RowDefaults kNoRecurrence(std::to_array<Default>({
     {"DayOfMonth", kEmptyText},
     {"SeriesNotSaid", kEmptyText},
 }));
+const RowDefaults kNoRecurrence(kNoRecurrenceDefaults);
 
 // In the order the defaults are written; `Alarm`, `CreationDate`,
 // `StartAsText` and `TransferNew` are left without a value.
-const RowDefaults kNewCalendarRow(std::to_array<Default>({
+const auto kNewCalendarDefaults(std::to_array<Default>({
     {"Mobile", kFalse},           {"PIM", kFalse},
     {"AAlarm", kDateZero},        {"AAlarmFlag", kFalse},
     {"AnniversaryStatus", kFalse}, {"DAlarm", kDateZero},
@@ -106,6 +126,10 @@ const RowDefaults kNewCalendarRow(std::to_array<Default>({
     {"creafromMob", kFalse},      {"ValidFlag", Variant(true)},
     {"ValentineStatus", kFalse},  {"CelebrateStatus", kFalse},
 }));
+const RowDefaults kNewCalendarRow(kNewCalendarDefaults);
+// A new calendar row as the defaults and then the cleared series make it,
+// in one write.
+const RowDefaults kNewCalendarRowCleared(joined(kNewCalendarDefaults, kNoRecurrenceDefaults));
 
 // `EntryID`, `CreationDate` and `TransferNew` are left without a value.
 const RowDefaults kNewContactRow(std::to_array<Default>({
@@ -169,6 +193,10 @@ void vCalClearRecurrance(Recordset& table)
 
 bool vCalAddNewRecord(Recordset& table)
 {
+    // A table with every field takes the row in one write; in any other the
+    // series' reset reports its own failure, and the row stands all the same.
+    if (kNewCalendarRowCleared.fits(table))
+        return trappedVoid("PLMADODB", "vCalCreateNewRecord", [&] { kNewCalendarRowCleared.addRowTo(table); });
     const bool defaultsWritten = trappedVoid("PLMADODB", "vCalCreateNewRecord", [&] {
         kNewCalendarRow.addRowTo(table);
     });

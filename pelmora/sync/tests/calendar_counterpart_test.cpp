@@ -116,14 +116,22 @@ TEST_F(CalendarCounterpart, TextsAsFarAsThePhoneKeepsThem)
         {"blanks around, a line break, a tab", "", " Call\r\nthe\toffice  ", "Call the office", true},
         {"call cut ends in a blank", "3", bare43.left(39) + "  99", bare43.left(39), true},
         {"a text and its start", "", long45.left(22), long45.left(21), false},
+        {"other case beyond ASCII", "", QStringLiteral("Zahnärztin Müller"), QStringLiteral("ZAHNÄRZTIN MÜLLER"),
+         true},
+        {"call in other case beyond ASCII", "3", QStringLiteral("Anruf Jürgen 1"), QStringLiteral("ANRUF JÜRGEN 1"),
+         true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(match(with(kOutlook, {{"Typ", c.typ}, {"Text", c.outlook}}),
-                        with(kPhone, {{"Typ", c.typ}, {"Text", c.phone}})),
-                  c.match);
-        calendar().MoveFirst();
-        calendar().Delete();
+    // Row by row, and by the keys of a crowded start's rows: alike.
+    for (const int keyedFrom : {9, 1}) {
+        Verwaltung::setKeyedSearchFrom(keyedFrom);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, keyed from %2").arg(QLatin1String(c.name)).arg(keyedFrom).toStdString());
+            EXPECT_EQ(match(with(kOutlook, {{"Typ", c.typ}, {"Text", c.outlook}}),
+                            with(kPhone, {{"Typ", c.typ}, {"Text", c.phone}})),
+                      c.match);
+            calendar().MoveFirst();
+            calendar().Delete();
+        }
     }
 }
 
