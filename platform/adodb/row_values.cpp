@@ -209,7 +209,7 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
     } else {
         static_assert(kSharedKinds == 12 && kHeld == 0x80, "standsNot tells these codes");
         // The codes the edit began with, then only the fields written or
-        // of a code that does not stand are coded again, in field order.
+        // of a code that does not stand are coded again.
         std::copy_n(unwritten->codes, size, codes.begin());
         const size_t padded = (size + 7) & ~size_t(7);
         std::fill(codes.begin() + ptrdiff_t(size), codes.begin() + ptrdiff_t(padded), uint8_t(0));
@@ -221,13 +221,15 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
                 redo |= uint64_t(standsNot(codes.data() + at, sameUsual)) << (at & 63);
             if (size < word * 64 + 64)
                 redo &= (uint64_t(1) << (size & 63)) - 1;
+            // The fields written first, then those read from the start.
             const uint64_t written = unwritten->written[word];
-            for (; redo != 0; redo &= redo - 1) {
-                const size_t f = word * 64 + size_t(std::countr_zero(redo));
-                if (written & redo & (0 - redo))
-                    code(f, full[f], true);
-                else
-                    code(f, startValue(*unwritten, f), false);
+            for (uint64_t bits = redo & written; bits != 0; bits &= bits - 1) {
+                const size_t f = word * 64 + size_t(std::countr_zero(bits));
+                code(f, full[f], true);
+            }
+            for (uint64_t bits = redo & ~written; bits != 0; bits &= bits - 1) {
+                const size_t f = word * 64 + size_t(std::countr_zero(bits));
+                code(f, startValue(*unwritten, f), false);
             }
         }
     }
