@@ -175,8 +175,9 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
         m_block->held = uint16_t(size);
         return;
     }
-    // One pass gives each field its code; the held values are moved after
-    // it, once their block has its size.
+    // One pass gives each field its code; the held values are moved (the
+    // edit's own) or copied (those it began with) after it, once their
+    // block has its size.
     std::array<uint8_t, kMaxFields> codes;
     HeldValues<const Variant, kMaxFields> held;
     // The held values that are the edit's own, moved rather than copied.
