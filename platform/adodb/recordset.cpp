@@ -232,8 +232,8 @@ void Recordset::AddNewPreset(const void* preset, const int* ordinals, const Vari
 {
     d->requireOpen();
     for (const auto& made : d->presetRows) {
-        if (made.preset == preset && made.layoutId == d->layoutId) {
-            d->addNew(&made);
+        if (made->preset == preset && made->layoutId == d->layoutId) {
+            d->addNew(made.get());
             if (count > 0)
                 d->tellRowChanged();
             return;
@@ -244,14 +244,11 @@ void Recordset::AddNewPreset(const void* preset, const int* ordinals, const Vari
     for (std::size_t i = 0; i < count; ++i)
         if (!storedAlike(d->fields[size_t(ordinals[i])].type, values[i]))
             return;
-    std::erase_if(d->presetRows, [&](const Impl::PresetRow& made) { return made.preset == preset; });
-    Impl::PresetRow& made =
-        d->presetRows.emplace_back(Impl::PresetRow{preset, d->layoutId, d->pending.values, {}, d->nextPresetId++, {}});
-    RowValues::sharedCodes(made.values, made.codes.data());
-    // sharedCodes gives a value of no shared code its top bit.
-    for (size_t f = 0; f < std::min(made.values.size(), RowValues::kMaxFields); ++f)
-        if (made.codes[f] & 0x80)
-            made.unshared[f >> 6] |= uint64_t(1) << (f & 63);
+    std::erase_if(d->presetRows, [&](const auto& made) { return made->preset == preset; });
+    d->pending.fillValues();
+    auto made = std::make_unique<Impl::PresetRow>(Impl::PresetRow{preset, d->layoutId, d->pending.values, {}});
+    RowValues::startCodes(made->values, made->codes.data());
+    d->presetRows.push_back(std::move(made));
 }
 
 void Recordset::Impl::addNew(const PresetRow* preset)
@@ -271,25 +268,18 @@ void Recordset::Impl::addNew(const PresetRow* preset)
     pending.isNew = true;
     pending.copiedValid = false;
     pending.written = {};
-    pending.start = Pending::Start::New;
-    const uint64_t startId = preset ? preset->id : 1;
     const size_t size = preset ? preset->values.size() : fields.size();
-    if (pending.valuesOf == startId && pending.values.size() == size) {
-        // The values of the last new row of this start but for those it
-        // wrote or its commit took.
-        for (size_t word = 0; word < pending.stale.size(); ++word) {
-            for (uint64_t bits = pending.stale[word]; bits != 0; bits &= bits - 1) {
-                const size_t f = word * 64 + size_t(std::countr_zero(bits));
-                pending.values[f] = preset ? preset->values[f] : Variant::null();
-            }
-        }
-    } else if (preset) {
-        pending.values = preset->values;
+    if (size <= RowValues::kMaxFields) {
+        pending.beginSparse({preset ? preset->codes.data() : RowValues::nullCodes(), RowValues::sharedByCode(), nullptr,
+                             preset ? preset->values.data() : nullptr},
+                            size);
     } else {
-        pending.values.assign(fields.size(), Variant::null());
+        pending.sparse = false;
+        if (preset)
+            pending.values = preset->values;
+        else
+            pending.values.assign(size, Variant::null());
     }
-    pending.startId = startId;
-    pending.valuesOf = 0;
     pending.prevWhere = where;
     pending.prevRow = cur;
     where = Where::Row;
@@ -406,7 +396,7 @@ void Recordset::Impl::copyRow(const RowValues& from)
     // field stores as it is.
     currentRow();
     pending.active = true;
-    pending.start = Pending::Start::None;
+    pending.sparse = false;
     pending.copied.copyFrom(from, usualFor(fields.size()));
     pending.copiedValid = true;
     pending.valuesInCopy = true;

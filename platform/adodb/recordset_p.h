@@ -88,33 +88,53 @@ struct Recordset::Impl {
         // copies are committed as they are, with no value read or written.
         bool valuesInCopy = false;
         // The fields written since the edit began (a bit each, for rows of
-        // up to RowValues::kMaxFields fields); the others hold the values
-        // it began with, those of `start`.
+        // up to RowValues::kMaxFields fields).
         std::array<uint64_t, 2> written{};
-        enum class Start {
-            Row,  // the row's committed values, whose codes a commit keeps
-            New,  // a new row's: Nulls or a preset row's values
-            None, // another table's row
-        } start = Start::None;
-        // A new row's start: 1 for Nulls, else its preset row's number.
-        uint64_t startId = 0;
-        // Between edits: the start whose values `values` still holds, but
-        // in the fields of `stale` (0: none). The next new row of that start
-        // takes those fields again rather than every value.
-        uint64_t valuesOf = 0;
-        std::array<uint64_t, 2> stale{};
+        // While `sparse`, `values` holds only the fields written: the others
+        // hold the values the edit began with (a row's committed ones, or a
+        // new row's Nulls or preset values), read through `begun`, and a
+        // commit keeps their codes. An edit begins so rather than copying
+        // every value it may never read.
+        bool sparse = false;
+        RowValues::Unwritten begun{};
 
+        // The edit begins from `start`, of `size` fields: `values` gets as
+        // many places, whatever they hold.
+        void beginSparse(const RowValues::Unwritten& start, size_t size)
+        {
+            begun = start;
+            begun.written = written.data();
+            sparse = true;
+            if (values.size() != size)
+                values.resize(size);
+        }
         // Makes `values` from the copy when they are still in it.
         void makeValues()
         {
             if (valuesInCopy) {
                 copied.copyTo(values);
                 valuesInCopy = false;
+                sparse = false;
             }
         }
+        // Makes every value of `values`, also those not written.
+        void fillValues()
+        {
+            makeValues();
+            if (!sparse)
+                return;
+            for (size_t f = 0; f < values.size(); ++f)
+                if (!isWritten(f))
+                    values[f] = RowValues::startValue(begun, f);
+        }
+        bool isWritten(size_t ordinal) const { return written[ordinal >> 6] >> (ordinal & 63) & 1; }
         const Variant& at(int ordinal) const
         {
-            return valuesInCopy ? copied[size_t(ordinal)] : values[size_t(ordinal)];
+            if (valuesInCopy)
+                return copied[size_t(ordinal)];
+            if (sparse && !isWritten(size_t(ordinal)))
+                return RowValues::startValue(begun, size_t(ordinal));
+            return values[size_t(ordinal)];
         }
         void markWritten(int ordinal)
         {
@@ -141,13 +161,10 @@ struct Recordset::Impl {
         const void* preset = nullptr;
         uint64_t layoutId = 0;
         std::vector<Variant> values;
-        std::array<uint8_t, RowValues::kMaxFields> codes; // RowValues::sharedCodes of them
-        uint64_t id = 0;
-        // The fields of no shared value, whose values a commit may take.
-        std::array<uint64_t, 2> unshared{};
+        std::array<uint8_t, RowValues::kMaxFields> codes; // RowValues::startCodes of them
     };
-    uint64_t nextPresetId = 2;
-    std::vector<PresetRow> presetRows;
+    // Each in a place of its own: an edit begun from one reads it.
+    std::vector<std::unique_ptr<PresetRow>> presetRows;
 
     QString filterText;
     std::optional<Criterion> filter;
@@ -313,14 +330,6 @@ struct Recordset::Impl {
     // `preset` (Null in every field without).
     void addNew(const PresetRow* preset);
 
-    const PresetRow* presetOf(uint64_t id) const
-    {
-        for (const PresetRow& made : presetRows)
-            if (made.id == id)
-                return &made;
-        return nullptr;
-    }
-
     // The values of another table's row of fields of the same types, in
     // order, into the current row (as writing each would).
     void copyRow(const RowValues& from);
@@ -337,24 +346,7 @@ struct Recordset::Impl {
             std::swap(kept, pending.copied);
         } else {
             pending.makeValues();
-            // The fields an edit did not write keep the codes it began with:
-            // those of the committed row, or of a new row's start values.
-            RowValues::Unwritten unwritten;
-            bool known = false;
-            if (pending.values.size() <= RowValues::kMaxFields) {
-                if (pending.start == Pending::Start::Row) {
-                    known = row.values.size() == pending.values.size() &&
-                            row.values.unwrittenOf(pending.written.data(), unwritten);
-                } else if (pending.start == Pending::Start::New) {
-                    const PresetRow* preset = pending.startId > 1 ? presetOf(pending.startId) : nullptr;
-                    if (pending.startId == 1 || preset) {
-                        unwritten = {preset ? preset->codes.data() : RowValues::nullCodes(), RowValues::sharedByCode(),
-                                     pending.written.data()};
-                        known = true;
-                    }
-                }
-            }
-            kept.keep(pending.values, usualFor(pending.values.size()), known ? &unwritten : nullptr);
+            kept.keep(pending.values, usualFor(pending.values.size()), pending.sparse ? &pending.begun : nullptr);
         }
         indexes.update(row.values, kept, row.slot);
         keyIndexes.update(row.values, kept, row.slot);
@@ -365,28 +357,12 @@ struct Recordset::Impl {
     // Ends the pending edit; its buffer stays for the next one.
     void endPending()
     {
-        // The values of a new row's edit stay for the next one of the same
-        // start; the fields written and those of values a commit may have
-        // taken (of no shared code) are stale.
-        const PresetRow* preset = pending.startId > 1 ? presetOf(pending.startId) : nullptr;
-        if (pending.start == Pending::Start::New && !pending.valuesInCopy && pending.values.size() <= RowValues::kMaxFields &&
-            (pending.startId == 1 || preset)) {
-            pending.valuesOf = pending.startId;
-            const std::array<uint64_t, 2> unshared = preset ? preset->unshared : std::array<uint64_t, 2>{};
-            pending.stale = {pending.written[0] | unshared[0], pending.written[1] | unshared[1]};
-        } else {
-            // The values stay, unread: the next edit writes every one of
-            // them over (as it starts from a row, a copy or a new row's
-            // start) rather than making them anew.
-            pending.valuesOf = 0;
-        }
         pending.active = false;
         pending.isNew = false;
         pending.copiedValid = false;
         pending.written = {};
-        pending.start = Pending::Start::None;
+        pending.sparse = false;
         pending.valuesInCopy = false;
-        pending.startId = 0;
         pending.prevWhere = Where::BOF;
         pending.prevRow = nullptr;
     }
@@ -399,9 +375,13 @@ struct Recordset::Impl {
         pending.isNew = false;
         pending.copiedValid = false;
         pending.written = {};
-        pending.start = Pending::Start::Row;
-        pending.valuesOf = 0;
-        cur->values.copyTo(pending.values);
+        RowValues::Unwritten start;
+        if (cur->values.unwrittenOf(pending.written.data(), start)) {
+            pending.beginSparse(start, cur->values.size());
+        } else {
+            pending.sparse = false;
+            cur->values.copyTo(pending.values);
+        }
     }
 
     void discardPending()

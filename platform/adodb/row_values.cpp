@@ -92,7 +92,7 @@ uint8_t RowValues::Usual::claim(size_t field, const Variant& value, uint64_t tag
 
 // Inline: it runs for most fields of every row kept; only a field's first
 // value goes out to claim.
-inline uint8_t RowValues::Usual::codeOf(size_t field, const Variant& value, uint64_t tag)
+inline __attribute__((always_inline)) uint8_t RowValues::Usual::codeOf(size_t field, const Variant& value, uint64_t tag)
 {
     const uint8_t code = m_byField[field];
     if (code == 0)
@@ -144,12 +144,12 @@ inline unsigned standsNot(const uint8_t* codes, bool sameUsual)
 
 } // namespace
 
-void RowValues::sharedCodes(const std::vector<Variant>& values, uint8_t* out)
+void RowValues::startCodes(const std::vector<Variant>& values, uint8_t* out)
 {
     const size_t count = std::min(values.size(), kMaxFields);
     for (size_t f = 0; f < count; ++f) {
         const int kind = sharedKind(values[f]);
-        out[f] = kind >= 0 ? uint8_t(kind) : kHeld;
+        out[f] = kind >= 0 ? uint8_t(kind) : uint8_t(kHeld | f);
     }
 }
 
@@ -175,16 +175,18 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
         m_block->held = uint16_t(size);
         return;
     }
-    // One pass gives each field its code; the held values are moved after
-    // it, once their block has its size.
+    // One pass gives each field its code; the held values are moved (the
+    // edit's own) or copied (those it began with) after it, once their
+    // block has its size.
     std::array<uint8_t, kMaxFields> codes;
-    HeldValues<Variant, kMaxFields> held;
+    HeldValues<const Variant, kMaxFields> held;
+    // The held values that are the edit's own, moved rather than copied.
+    std::array<uint64_t, 2> own{};
     const Variant* byCode = usual ? usual->m_values.data() : s_sharedValues.data();
     // A field the edit did not write keeps a shared code, and a usual one
     // of the same usual values (a field's usual value never changes).
     // Inline in both loops below: it runs for most fields of every row kept.
-    const auto code = [&](size_t f) __attribute__((always_inline)) {
-        Variant& value = full[f];
+    const auto code = [&](size_t f, const Variant& value, bool mine) __attribute__((always_inline)) {
         if (const int kind = sharedKind(value); kind >= 0) {
             codes[f] = uint8_t(kind);
             return;
@@ -196,15 +198,19 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
                 return;
             }
         }
-        codes[f] = uint8_t(kHeld | held.place(value, tag));
+        const size_t count = held.count;
+        const size_t place = held.place(value, tag);
+        if (mine && held.count != count)
+            own[place >> 6] |= uint64_t(1) << (place & 63);
+        codes[f] = uint8_t(kHeld | place);
     };
     if (!unwritten) {
         for (size_t f = 0; f < size; ++f)
-            code(f);
+            code(f, full[f], true);
     } else {
         static_assert(kSharedKinds == 12 && kHeld == 0x80, "standsNot tells these codes");
         // The codes the edit began with, then only the fields written or
-        // of a code that does not stand are coded again, in field order.
+        // of a code that does not stand are coded again.
         std::copy_n(unwritten->codes, size, codes.begin());
         const size_t padded = (size + 7) & ~size_t(7);
         std::fill(codes.begin() + ptrdiff_t(size), codes.begin() + ptrdiff_t(padded), uint8_t(0));
@@ -216,14 +222,26 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
                 redo |= uint64_t(standsNot(codes.data() + at, sameUsual)) << (at & 63);
             if (size < word * 64 + 64)
                 redo &= (uint64_t(1) << (size & 63)) - 1;
-            for (; redo != 0; redo &= redo - 1)
-                code(word * 64 + size_t(std::countr_zero(redo)));
+            // The fields written first, then those read from the start.
+            const uint64_t written = unwritten->written[word];
+            for (uint64_t bits = redo & written; bits != 0; bits &= bits - 1) {
+                const size_t f = word * 64 + size_t(std::countr_zero(bits));
+                code(f, full[f], true);
+            }
+            for (uint64_t bits = redo & ~written; bits != 0; bits &= bits - 1) {
+                const size_t f = word * 64 + size_t(std::countr_zero(bits));
+                code(f, startValue(*unwritten, f), false);
+            }
         }
     }
     reserveBlock(size, held.count);
     Variant* values = m_block->values();
-    for (size_t i = 0; i < held.count; ++i)
-        new (values + i) Variant(std::move(*held.values[i]));
+    for (size_t i = 0; i < held.count; ++i) {
+        if (own[i >> 6] >> (i & 63) & 1)
+            new (values + i) Variant(std::move(*const_cast<Variant*>(held.values[i])));
+        else
+            new (values + i) Variant(*held.values[i]);
+    }
     m_block->held = uint16_t(held.count);
     m_block->byCode = byCode;
     std::copy_n(codes.begin(), size, m_block->codes());

@@ -35,32 +35,43 @@ public:
 
     class Usual;
     // What an edit left as it began: field f, unless `written` has its bit
-    // (kMaxFields bits), still holds the value its code codes[f] names, read
-    // through `byCode`; a code kHeld or above names none.
+    // (kMaxFields bits), still holds the value its code codes[f] names: a
+    // shared or usual value through `byCode`, or with kHeld, held[code &
+    // ~kHeld].
     struct Unwritten {
         const uint8_t* codes;
         const Variant* byCode;
         const uint64_t* written;
+        const Variant* held;
     };
     static constexpr size_t kMaxFields = 128;
+    // The value field `field` began with.
+    static const Variant& startValue(const Unwritten& start, size_t field)
+    {
+        const uint8_t code = start.codes[field];
+        return code & kHeld ? start.held[code & ~kHeld] : start.byCode[code];
+    }
     // The values of `full`, taken from it: it is left with as many values,
     // some of them moved from. The block this held serves again when it
-    // fits. `usual`: the table's usual values, when it has them. The fields
-    // `unwritten` names keep their codes without a look at their values.
+    // fits. `usual`: the table's usual values, when it has them. With
+    // `unwritten`, only the fields it names as written are read from `full`
+    // (the others may hold anything); the others keep their codes, or are
+    // coded anew from their start values, copied.
     void keep(std::vector<Variant>& full, Usual* usual = nullptr, const Unwritten* unwritten = nullptr);
-    // This row's codes as an edit of it starts from them; false for a row of
-    // no values or of more than kMaxFields fields.
+    // This row's codes and values as an edit of it starts from them; false
+    // for a row of no values or of more than kMaxFields fields. They stay
+    // while the row keeps its values.
     bool unwrittenOf(const uint64_t* written, Unwritten& out) const
     {
         if (empty() || m_block->size > kMaxFields)
             return false;
-        out = Unwritten{m_block->codes(), m_block->byCode, written};
+        out = Unwritten{m_block->codes(), m_block->byCode, written, m_block->values()};
         return true;
     }
-    // The codes of the shared values among `values` (kHeld for the others)
-    // into `out`, which has room for kMaxFields: what a new row made from
-    // them starts from.
-    static void sharedCodes(const std::vector<Variant>& values, uint8_t* out);
+    // The codes of `values` into `out`, which has room for kMaxFields: a
+    // shared value's, else kHeld with the field's place, so that the values
+    // themselves serve as the held ones of a new row made from them.
+    static void startCodes(const std::vector<Variant>& values, uint8_t* out);
     // Those of a row of Nulls.
     static const uint8_t* nullCodes();
     static const Variant* sharedByCode() { return s_sharedValues.data(); }
