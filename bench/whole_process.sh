@@ -96,9 +96,14 @@ if [ "${PLM_WHOLE_ON_PHONE:-0}" = 1 ]; then
   # The phone's own texts: a card per file, an appointment per place.
   mkdir -p "$work/cards" "$work/entries"
   awk -v n="$contacts" -v dir="$work/cards" 'BEGIN {
-    for (i = 1; i <= n; i++)
+    # Each file is closed once written: a run of 30,000 would pass the
+    # limit of open files.
+    for (i = 1; i <= n; i++) {
+      f = dir "/" i ".vcf"
       printf "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nachname%d;Vorname%d\r\nTEL;HOME:+49 30 %d\r\nEND:VCARD\r\n", \
-             i, i, i > (dir "/" i ".vcf")
+             i, i, i > f
+      close(f)
+    }
   }'
   (cd "$work/cards" && ls | sort -n | xargs "$phoneimage" add-card "$pristine/phone" > /dev/null)
   awk -v n="$appointments" -v first="$first_day" -v dir="$work/entries" 'BEGIN {
@@ -107,7 +112,8 @@ if [ "${PLM_WHOLE_ON_PHONE:-0}" = 1 ]; then
       hour = sprintf("%02d", 8 + i % 10)
       printf "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nCATEGORIES:MEETING\r\nDTSTART:%sT%s0000\r\n" \
              "DTEND:%sT%s4500\r\nDESCRIPTION:Termin %d\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", \
-             day, hour, day, hour, i > (dir "/" i ".vcs")
+             day, hour, day, hour, i > (f = dir "/" i ".vcs")
+      close(f)
     }
   }'
   for ((i = 1; i <= appointments; i++)); do echo "$i"; done |
