@@ -6,8 +6,11 @@
 #include <QHash>
 
 #include <algorithm>
-
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Allgemein {
 
@@ -66,13 +69,50 @@ void appendSnapshotText(QString& out, const QString& value)
     out += QStringView(value).sliced(from);
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Of the eight characters at `at`, the leading ones that are ASCII written as
+// they are (above CR, not a backslash), written at `to` as their bytes; their
+// number. Most of a snapshot's text is such runs. Eight bytes are stored
+// whatever the number: those past it are written over next, and the room
+// for the eight characters holds them.
+inline qsizetype writePlainRun(char* to, const char16_t* at)
+{
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Compared as signed: a character from 0x8000 on is below CR there.
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi16(chars, _mm_set1_epi16(0x0E)), _mm_cmpgt_epi16(chars, _mm_set1_epi16(0x7F))),
+        _mm_cmpeq_epi16(chars, _mm_set1_epi16(0x5C)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(chars, chars));
+    const unsigned mask = unsigned(_mm_movemask_epi8(special));
+    return mask == 0 ? 8 : qsizetype(__builtin_ctz(mask) / 2);
+}
+constexpr qsizetype kPlainRun = 8;
+#else
+inline qsizetype writePlainRun(char*, const char16_t*)
+{
+    return 0;
+}
+constexpr qsizetype kPlainRun = std::numeric_limits<qsizetype>::max();
+#endif
+
+} // namespace
+
 char* writeSnapshotUtf8(char* to, QStringView value)
 {
     const char16_t* at = value.utf16();
     const char16_t* const end = at + value.size();
     char* const start = to;
-    for (; at != end; ++at) {
-        const char16_t c = *at;
+    while (at != end) {
+        if (end - at >= kPlainRun) {
+            const qsizetype plain = writePlainRun(to, at);
+            at += plain;
+            to += plain;
+            if (plain == kPlainRun)
+                continue;
+        }
+        const char16_t c = *at++;
         if (c < 0x80) {
             if (c > u'\r' && c != u'\\') {
                 *to++ = char(c);

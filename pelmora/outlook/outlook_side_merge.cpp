@@ -87,46 +87,35 @@ using TargetPeek = rowaccess::RowPeek<kFirstPhone + kTwins>;
 
 // Copies the store's side, EntryType 3 right after PIM; a field that holds
 // its value as the write would leave it is not written: a pair compared
-// again as it was starts no edit of its row.
-void copyContactSide(Recordset& target, TargetPeek& to, const std::array<int, kFirstPhone + kTwins>& t,
-                     Recordset& source)
+// again as it was starts no edit of its row. Then a phone field that holds
+// the same text as its store twin takes the twin's text: a compared contact
+// keeps each equal text once, not once per side. Both go into the row in
+// one run; the twin each phone field is weighed against is the source's
+// value, which the row's twin holds once the run is made (written, or held
+// as written already).
+void copyContactSide(Recordset& target, const std::array<int, kFirstPhone + kTwins>& t, Recordset& source)
 {
+    const TargetPeek to(target, t);
     const auto s = contactSide.in(source);
     const rowaccess::RowPeek<kSourceFields> from(source, s);
     const vb::Variant both(int32_t(3));
-    rowaccess::RowWrites<kSourceFields + 1> run(target);
-    bool any = false;
+    rowaccess::RowWrites<kSourceFields + 1 + kTwins> run(target);
     // Each value is copied as it is put: the row's own values change with
     // the write.
     const auto write = [&](std::size_t field, const vb::Variant& v) {
-        if (!holdsAsWritten(to[field], v)) {
+        if (!holdsAsWritten(to[field], v))
             run.put(t[field], v);
-            any = true;
-        }
     };
     for (std::size_t i = 0; i < kSourceFields; ++i) {
         write(i, from[i]);
         if (i == sPIM)
             write(kEntryType, both);
     }
-    if (!any)
-        return;
-    run.flush();
-    to.refresh();
-}
-
-// A phone field that holds the same text as its store twin takes the twin's
-// text: a compared contact keeps each equal text once, not once per side.
-void shareEqualTexts(Recordset& target, const TargetPeek& to, const std::array<int, kFirstPhone + kTwins>& t)
-{
-    // Each twin is copied as it is put: the row's own values change with the
-    // write.
-    rowaccess::RowWrites<kTwins> run(target);
     for (std::size_t i = 0; i < kTwins; ++i) {
         if (t[kFirstPhone + i] < 0 || t[kFirstTwin + i] < 0)
             continue;
         const vb::Variant& held = to[kFirstPhone + i];
-        const vb::Variant& twin = to[kFirstTwin + i];
+        const vb::Variant& twin = from[kFirstTwin + i];
         if (held.isText() && twin.isText() && held.stringValue().constData() != twin.stringValue().constData() &&
             held.stringValue() == twin.stringValue()) {
             run.put(t[kFirstPhone + i], twin);
@@ -148,11 +137,8 @@ namespace vCard {
 void vCardSyncOutlookEntry(Recordset& target, Recordset& source)
 {
     trappedVoid("vCard", "vCardSyncOutlookEntry", [&] {
-        // Both rows are read once; the target again only after a write.
-        const auto t = contactTarget.in(target);
-        TargetPeek to(target, t);
-        copyContactSide(target, to, t, source);
-        shareEqualTexts(target, to, t);
+        // Both rows are read once.
+        copyContactSide(target, contactTarget.in(target), source);
     });
 }
 } // namespace vCard

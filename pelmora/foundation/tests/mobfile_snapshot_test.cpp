@@ -135,6 +135,22 @@ TEST_F(MobFileSnapshot, FileHoldsTheUtf8OfTheSnapshotText)
         {"a first half before a line break", QString::fromUtf16(u"a") + QChar(0xD83D) + u'\n'},
         {"two first halves, then the second", QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE00)},
         {"a second half alone", QString::fromUtf16(u"a") + QChar(0xDE00) + QChar(0xE4)},
+        // Plain ASCII goes in runs of several characters: each other kind
+        // of character, at each place of such a run and of the one after it.
+        {"each other character at each place of a long plain run",
+         [] {
+             QString text;
+             for (const char16_t other : {u'\\', u'\t', u'\r', u'\n', u'\u0001', u'\u0000', u'\u0080', u'\u00FC',
+                                          u'\u20AC', u'\uFFFF'})
+                 for (qsizetype at = 0; at < 17; ++at) {
+                     QString run = QStringLiteral("abcdefghijklmnopq");
+                     run[at] = QChar(other);
+                     text += run;
+                 }
+             return text;
+         }()},
+        {"the bounds of plain ASCII in a long run", QString::fromUtf16(u"\u000E\u007Fabcdef\u007F\u000Eabcdefgh\u005B\u005D")},
+        {"a pair of halves in a long run", QString::fromUtf16(u"abcdefghi\U0001F600jklmnopq")},
     };
     int id = 0;
     for (const Case& c : cases) {

@@ -136,6 +136,50 @@ TEST_F(Merge, OutlookSideOfAContactCopiedAgainChangesOnlyWhatChanged)
               QStringLiteral("UID=OL-5 PIM=True PIMLastName=Doe PIMCity=Köln EntryType=3"));
 }
 
+// A phone field equal to its store twin takes the twin's own text as the
+// store's side is copied, whether the twin is written by this copy or held
+// already; an unequal one stays as it is. (Looked at before the row is
+// saved, which may share equal texts of its own.)
+TEST_F(Merge, PhoneFieldsEqualToTheirStoreTwinsTakeItsText)
+{
+    // Texts of their own, not copies of one literal.
+    const auto text = [](const char* latin1) { return Variant(QString::fromLatin1(latin1)); };
+    addRow(contacts(), true,
+           {{"LastName", text("Doe")},
+            {"FirstName", text("Jo")},
+            {"City", text("Bonn")},
+            {"EntryType", Variant(int16_t(2))}});
+    addRow(contactWork(), true,
+           {{"UID", text("OL-6")},
+            {"PIM", Variant(true)},
+            {"PIMLastName", text("Doe")},
+            {"PIMFirstName", text("Joe")},
+            {"PIMCity", text("Bonn")}});
+    const auto data = [&](const char* field) {
+        return rowaccess::detail::peek(contacts(), field).stringValue().constData();
+    };
+    contacts().MoveFirst();
+    vCard::vCardSyncOutlookEntry(contacts(), contactWork());
+    EXPECT_EQ(data("LastName"), data("PIMLastName"));
+    EXPECT_EQ(data("City"), data("PIMCity"));
+    EXPECT_NE(data("FirstName"), data("PIMFirstName"));
+    contacts().Update();
+    EXPECT_EQ(rows(contacts(), {"LastName", "PIMLastName", "FirstName", "PIMFirstName", "City", "PIMCity"}).first(),
+              QStringLiteral("LastName=Doe PIMLastName=Doe FirstName=Jo PIMFirstName=Joe City=Bonn PIMCity=Bonn"));
+
+    // The twin held as the copy would write it; the phone field holds a
+    // text of its own again.
+    contacts().MoveFirst();
+    rowaccess::set(contacts(), "City", text("Bern"));
+    contacts().Update();
+    rowaccess::set(contacts(), "City", text("Bonn"));
+    ASSERT_NE(data("City"), data("PIMCity"));
+    vCard::vCardSyncOutlookEntry(contacts(), contactWork());
+    EXPECT_EQ(data("City"), data("PIMCity"));
+    contacts().Update();
+    EXPECT_EQ(rows(contacts(), {"City", "PIMCity"}).first(), QStringLiteral("City=Bonn PIMCity=Bonn"));
+}
+
 // The contact grid's current row shows these cells (columns 3 to 10).
 struct GridRow : Window {
     QStringList cells;
