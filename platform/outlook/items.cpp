@@ -513,7 +513,13 @@ com::ComPtr<ItemBase> ItemList::FindNext()
     }
     if (takePlain) {
         ++f.plainPos;
-        return m_session->makeItem(detail::ItemValues(plain->row));
+        com::ComPtr<ItemBase> item = m_session->makeItem(detail::ItemValues(plain->row));
+        // A find without series whose list is read to its end finds nothing
+        // more: its state goes at once (the next FindNext answers none, as
+        // before), not with the list, which a caller may keep long.
+        if (f.series.empty() && f.plainPos >= f.plain->list.size())
+            m_find.reset();
+        return item;
     }
     const auto [start, index] = *occurrence;
     f.popOccurrence();
