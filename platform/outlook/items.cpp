@@ -105,7 +105,8 @@ struct PlainMatches {
         // The row itself, while the folder's rows stay at `version`.
         const FolderRow* row = nullptr;
     };
-    std::vector<Match> list;
+    // Most finds of a look-up match one item or two: held in place.
+    QVarLengthArray<Match, 2> list;
     uint64_t version = 0;
 };
 } // namespace detail
@@ -155,7 +156,7 @@ struct FindState {
     std::vector<FilterTerm> terms;
     // The matches that are not series.
     std::shared_ptr<const PlainMatches> plain;
-    size_t plainPos = 0;
+    qsizetype plainPos = 0;
     bool descending = false;
     std::vector<Series> series;
     // Ascending: the next occurrence of every series. Descending: every
