@@ -133,17 +133,19 @@ QWidget* Grid::create(QWidget* parent)
 void Grid::release()
 {
     // The window goes later than the control may: the view must not reach back.
-    // The model reads this control: the view, deleted later, asks it no more
-    // (forgetting the grid takes the model from it).
-    if (m_view)
-        m_view->forgetGrid();
+    // The model reads this control: it empties and forgets it, so the view,
+    // deleted later, finds nothing to ask (cheaper than taking the model from
+    // the view, which rewires it and its headers). The navigator goes first:
+    // the model's reset shows it nothing.
     if (m_navigator)
         m_navigator->forgetGrid();
+    m_navigator = nullptr;
+    if (m_view)
+        m_view->dropGrid();
     if (m_model)
-        m_model->detach();
+        m_model->forgetGrid();
     m_model = nullptr;
     m_view = nullptr;
-    m_navigator = nullptr;
     m_rs = nullptr;
 }
 

@@ -32,6 +32,15 @@ void GridModel::detach()
     m_changedFrom = m_changedTo = 0;
 }
 
+void GridModel::forgetGrid()
+{
+    beginResetModel();
+    detach();
+    m_rows = 0;
+    m_grid = nullptr;
+    endResetModel();
+}
+
 vb::Variant GridModel::value(int r, int c) const
 {
     if (!m_rs || r < 1 || r > rows() || c < 1 || m_rs->State() != adodb::adStateOpen)
@@ -57,6 +66,8 @@ QString GridModel::standIn(int r, int c) const
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
+    if (!m_grid)
+        return {};
     const int r = index.row() + 1, c = index.column() + 1;
     switch (role) {
     case Qt::DisplayRole:
@@ -96,6 +107,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
 {
+    if (!m_grid)
+        return {};
     if (o != Qt::Horizontal || section < 0 || section >= int(m_grid->m_columns.size()))
         return role == Qt::DisplayRole && o == Qt::Vertical ? QVariant(section + 1) : QVariant();
     const GridColumn& col = *m_grid->m_columns[std::size_t(section)];
@@ -112,7 +125,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !m_grid->m_editing || index.column() + 1 != m_grid->m_editCol)
+    if (!m_grid || role != Qt::EditRole || !m_grid->m_editing || index.column() + 1 != m_grid->m_editCol)
         return false;
     if (value.toString() != m_grid->m_editText)
         m_grid->SetEditText(value.toString());

@@ -19,6 +19,9 @@ public:
 
     void attach(adodb::Recordset* rs);
     void detach();
+    // The grid goes: the model empties and reads it no more, so a view still
+    // holding the model (deleted later with its window) cannot reach it.
+    void forgetGrid();
 
     // The table's rows, those the view has not been told of yet included.
     int rows() const { return m_rows + m_appended; }
@@ -36,7 +39,7 @@ public:
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(m_grid->m_columns.size());
+        return parent.isValid() || !m_grid ? 0 : int(m_grid->m_columns.size());
     }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;

@@ -16,6 +16,12 @@ public:
 
     // The grid goes before the window: no call back into it from now on.
     void forgetGrid();
+    // The same where the model forgets the grid too and stays with the view.
+    void dropGrid()
+    {
+        m_syncing = true;
+        m_grid = nullptr;
+    }
     // An open cell editor hands its text to the grid and closes.
     void finishEdit();
 

@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 
 #include <memory>
@@ -251,6 +252,38 @@ TEST_F(GridGoneTest, ChangesNotYetShownDieWithTheWindow)
     w.reset();
     forms::DoEvents();
     EXPECT_EQ(rs.RecordCount(), 2);
+}
+
+// The view outlives its window's grid until the event loop deletes it:
+// asked then (painted, its headers read) it shows nothing and reads nothing
+// of the gone grid.
+TEST_F(GridGoneTest, AViewLeftBehindShowsNothingOfTheGoneGrid)
+{
+    adodb::Recordset rs;
+    rs.Fields().Append(QStringLiteral("Name"), adodb::adVarWChar, 64);
+    rs.Open();
+    for (const char* name : {"first", "second"}) {
+        rs.AddNew();
+        rs.Fields(0).setValue(vb::Variant(QString::fromLatin1(name)));
+        rs.Update();
+    }
+    auto w = std::make_unique<KeysWindow>();
+    w->Grid1.setDataSource(&rs);
+    w->Show();
+    forms::DoEvents();
+    const QPointer<QTableView> view = w->Grid1.view();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    w->Unload();
+    w.reset();
+    ASSERT_TRUE(view) << "the view goes with the event loop";
+    const QAbstractItemModel* model = view->model();
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(model->columnCount(), 0);
+    EXPECT_FALSE(model->headerData(0, Qt::Horizontal).isValid());
+    view->grab();
+    forms::DoEvents();
+    EXPECT_FALSE(view);
 }
 
 } // namespace
