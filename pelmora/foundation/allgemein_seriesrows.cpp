@@ -12,6 +12,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <vector>
 
 namespace Allgemein {
 
@@ -27,13 +28,14 @@ using vb::Variant;
 enum RowField {
     EntryType, StartTime, PIMRecPatt, StartDate, StartEndDiff, EndDate, DTEnd, EndTime, DAlarmFlag, DAlarm,
     AAlarmFlag, AAlarm, Start, DTStart, StartAsText, ISRecurring, RecurrenceType, Weekdaymask,
-    RecurrenceDuration, RecPatternString, RecurrenceIntervall, RecurrenceFrequenz, ModKey, DayOfMonth, kRowFields
+    RecurrenceDuration, RecPatternString, RecurrenceIntervall, RecurrenceFrequenz, ModKey, DayOfMonth,
+    DeletedOccurrences, kRowFields
 };
 const rowaccess::FieldList<kRowFields> rowFields{
     {"EntryType", "StartTime", "PIMRecPatt", "StartDate", "StartEndDiff", "EndDate", "DTEnd", "EndTime",
      "DAlarmFlag", "DAlarm", "AAlarmFlag", "AAlarm", "Start", "DTStart", "StartAsText", "ISRecurring",
      "RecurrenceType", "Weekdaymask", "RecurrenceDuration", "RecPatternString", "RecurrenceIntervall",
-     "RecurrenceFrequenz", "ModKey", "DayOfMonth"}};
+     "RecurrenceFrequenz", "ModKey", "DayOfMonth", "DeletedOccurrences"}};
 using Fields = decltype(rowFields)::Ordinals;
 
 void setDate(adodb::Recordset& rs, int field, Date d)
@@ -146,6 +148,30 @@ bool isSingleWeekday(int16_t mask)
     return mask == 1 || mask == 2 || mask == 4 || mask == 8 || mask == 16 || mask == 32 || mask == 64;
 }
 
+// The days of the occurrences taken out of the series: DeletedOccurrences
+// holds their starts ("20260305T100000", separated by ";"). None when the
+// table keeps no such field.
+std::vector<Date> deletedDays(const adodb::Recordset& table, const Fields& f)
+{
+    std::vector<Date> days;
+    if (f[DeletedOccurrences] < 0)
+        return days;
+    const QString text = rowaccess::text(table, f[DeletedOccurrences]);
+    for (const QString& part : text.split(u';', Qt::SkipEmptyParts)) {
+        const QDate day = QDate::fromString(part.trimmed().left(8), QStringLiteral("yyyyMMdd"));
+        if (day.isValid())
+            days.push_back(oledate::fromQDate(day));
+    }
+    return days;
+}
+
+// Whether the occurrence on the day of `d` was taken out of the series: the
+// row is not moved onto it, as the store's series yields none there.
+bool isDeleted(const std::vector<Date>& deleted, Date d)
+{
+    return std::find(deleted.begin(), deleted.end(), oledate::DatePart(d)) != deleted.end();
+}
+
 // Whether the day `d` lies after the series' last occurrence.
 bool pastTheEnd(const std::optional<Date>& lastDay, Date d)
 {
@@ -228,11 +254,14 @@ void calcNextOccurrence(adodb::Recordset& table)
                                  : type == QLatin1String("Y") ? QStringLiteral("yyyy")
                                                               : QStringLiteral("d");
             const Date from = patternStart(table, f);
+            const std::vector<Date> deleted = deletedDays(table, f);
             // Counted from the pattern start each time, so a month end is not lost on the way.
             for (int16_t k = 1;; k = vb::add16(k, 1)) {
                 const Date candidate = inPlace(table, f, oledate::DateAdd(unit, k, from));
                 if (pastTheEnd(lastDay, candidate))
                     break;
+                if (isDeleted(deleted, candidate))
+                    continue;
                 if (reachesWindow(candidate)) {
                     moveRowTo(table, f, candidate);
                     break;
@@ -251,6 +280,7 @@ void calcnewStartDateWeekSerie(adodb::Recordset& table)
         const auto f = rowFields.in(table);
         const Date from = patternStart(table, f);
         const std::optional<Date> lastDay = SeriesLastDay(table);
+        const std::vector<Date> deleted = deletedDays(table, f);
         // A series without a mask (one kept in days has none) is on the
         // pattern start's weekday.
         const Variant stored = value(table, f[Weekdaymask]);
@@ -270,6 +300,8 @@ void calcnewStartDateWeekSerie(adodb::Recordset& table)
                 reference = candidate;
                 if (pastTheEnd(lastDay, candidate))
                     break;
+                if (isDeleted(deleted, candidate))
+                    continue;
                 if (reachesWindow(candidate))
                     writeWeekdayCandidate(table, f, candidate, oldStartTime);
                 if (candidate > p.SyncWindowEnd)
@@ -285,6 +317,8 @@ void calcnewStartDateWeekSerie(adodb::Recordset& table)
                 const Date candidate = from + 7.0 * c;
                 if (pastTheEnd(lastDay, candidate))
                     break;
+                if (isDeleted(deleted, candidate))
+                    continue;
                 if (reachesWindow(candidate)) {
                     moveRowTo(table, f, candidate);
                     break;

@@ -21,8 +21,10 @@ int16_t CountEntryType2(adodb::Recordset& table);
 // When the current row is a series whose pattern starts before
 // SyncWindowStart, moves it to the first occurrence that reaches the window
 // and commits it; the same row stays current. A monthly or yearly series by
-// position (ModKey "P") moves to its place among its weekday of the month. A series that has ended
-// before that occurrence (SeriesLastDay) stays where it is. Traps nothing.
+// position (ModKey "P") moves to its place among its weekday of the month. An
+// occurrence taken out of the series (DeletedOccurrences, by its day) is passed
+// over. A series that has ended before that occurrence (SeriesLastDay) stays
+// where it is. Traps nothing.
 void calcNextOccurrence(adodb::Recordset& table);
 
 // The day of the last occurrence of the current row's series: the end date

@@ -79,6 +79,74 @@ TEST_F(SyncWindow, WritingThePhoneIntoOutlookLeavesTheWindow)
     }
 }
 
+// A daily phone call from 26 Feb at 07:30 for `count` days with 2 March (the
+// window's first day) taken out: only an occurrence left in the window
+// brings it into the store, once; a second complete sync writes nothing, and
+// never a copy of it.
+TEST_F(SyncWindow, APhoneSeriesWhoseOccurrenceInTheWindowIsTakenOutIsNotWrittenAgain)
+{
+    const QString text = QStringLiteral("8800444113833344930898360810634913841392911");
+    struct Case {
+        const char* name;
+        int count;
+        bool inStore; // the store holds the series, 2 March taken out too
+        int held;     // appointments of the text in the store after each run
+    };
+    const Case cases[] = {
+        {"none left in the window", 5, false, 0},
+        {"none left, the store's copy", 5, true, 1},
+        {"3 March left", 7, false, 1},
+        {"3 March left, the store's copy", 7, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh(QString::fromLatin1(c.name).replace(u' ', u'_').remove(u','));
+        ASSERT_EQ(image->addCalendarEntry(1, vcs({QStringLiteral("CATEGORIES:PHONE CALL"),
+                                                  QStringLiteral("DTSTART:20260226T073000Z"),
+                                                  QStringLiteral("DTEND:20260226T080000Z"),
+                                                  QStringLiteral("RRULE:D1 #%1").arg(c.count),
+                                                  QStringLiteral("EXDATE:20260302T073000Z"),
+                                                  QStringLiteral("DESCRIPTION:") + text})),
+                  com::S_OK);
+        if (c.inStore) {
+            auto items = ns()->GetDefaultFolder(outlook::olFolderCalendar)->Items();
+            auto item = std::dynamic_pointer_cast<outlook::AppointmentItem>(items->Add());
+            item->setSubject(text);
+            item->setCategories(QStringLiteral("Call"));
+            item->setStart(at(2026, 2, 26, 0) + oledate::TimeSerial(7, 30, 0));
+            item->setEnd(at(2026, 2, 26, 0) + oledate::TimeSerial(8, 0, 0));
+            auto pattern = item->GetRecurrencePattern();
+            pattern->setRecurrenceType(outlook::olRecursDaily);
+            pattern->setInterval(1);
+            pattern->setDeletedOccurrences({at(2026, 3, 2, 0) + oledate::TimeSerial(7, 30, 0)});
+            pattern->setPatternStartDate(oledate::DateSerial(2026, 2, 26));
+            pattern->setStartTime(oledate::TimeSerial(7, 30, 0));
+            pattern->setDuration(30);
+            pattern->setOccurrences(c.count);
+            item->Save();
+        }
+        for (const bool second : {false, true}) {
+            SCOPED_TRACE(second ? "the second run" : "the first run");
+            reopen();
+            auto& p = prog();
+            p.SyncTyp = 4;
+            p.SyncZeitraum = 4;
+            p.SyncTageWochenMonate = 1;
+            p.SyncnaechstenAnzahl = 2;
+            p.Autodel = 0;
+            const QString storeBefore = storeDump();
+            AutoSync::SilendAutoSyncBoth();
+            EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
+            EXPECT_EQ(int(storeDump().count(QStringLiteral("Subject: ") + text)), c.held)
+                << sides().toStdString();
+            if (second) {
+                EXPECT_EQ(logRows(), 0);
+                EXPECT_EQ(storeDump(), storeBefore);
+            }
+        }
+    }
+}
+
 // Whether a sync of another process could hold the phone now.
 bool anotherProcessCanHoldThePhone()
 {

@@ -49,6 +49,7 @@ protected:
             {"RecurrenceFrequenz", adodb::adBSTR},
             {"ModKey", adodb::adBSTR},
             {"DayOfMonth", adodb::adBigInt},
+            {"DeletedOccurrences", adodb::adBSTR},
         };
         for (const F& f : fields)
             table.Fields().Append(f.name, f.type);
@@ -182,6 +183,52 @@ TEST_F(SeriesRows, ASeriesThatEndedBeforeTheWindowStaysWhereItIs)
         EXPECT_EQ(last.value_or(0), c.expectedLast);
         Allgemein::calcNextOccurrence(table);
         EXPECT_EQ(get("StartDate") >= DateSerial(2002, 3, 11), c.moves);
+    }
+    EXPECT_TRUE(ErrorsCode::reports().empty());
+}
+
+// An occurrence taken out of the series is passed over: the row moves to
+// the next one left, or stays where it is when none is left.
+TEST_F(SeriesRows, AnOccurrenceTakenOutIsPassedOver)
+{
+    struct Case {
+        const char* what;
+        const char* type;
+        Date start;
+        int16_t mask;
+        int64_t count;
+        const char* deleted;
+        Date expected;
+    };
+    // The window is 11 March to 11 April 2002; 1 March 2002 is a Friday.
+    const Case cases[] = {
+        {"daily, the first in the window", "D", DateSerial(2002, 3, 1), 0, 0, "20020311T091500",
+         DateSerial(2002, 3, 12)},
+        {"daily, two days and one before the window", "D", DateSerial(2002, 3, 1), 0, 0,
+         "20020305T091500;20020311T091500;20020312T091500", DateSerial(2002, 3, 13)},
+        {"daily, the last one left", "D", DateSerial(2002, 3, 1), 0, 11, "20020311T091500",
+         DateSerial(2002, 3, 1)},
+        {"weekly on Fridays", "W", DateSerial(2002, 3, 1), 32, 0, "20020315T091500", DateSerial(2002, 3, 22)},
+        {"weekly on Fridays, the last one left", "W", DateSerial(2002, 3, 1), 32, 3, "20020315T091500",
+         DateSerial(2002, 3, 1)},
+        {"Monday and Thursday", "W", DateSerial(2002, 3, 4), 18, 0, "20020311T091500;20020314T091500",
+         DateSerial(2002, 3, 18)},
+        {"monthly, on to the one after the window", "M", DateSerial(2002, 1, 12), 0, 0, "20020312T091500",
+         DateSerial(2002, 4, 12)},
+        {"another day's taken out", "D", DateSerial(2002, 3, 1), 0, 0, "20020310T091500",
+         DateSerial(2002, 3, 11)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window(DateSerial(2002, 3, 11), DateSerial(2002, 4, 11));
+        addSeries(c.type, c.start, c.mask);
+        set("RecurrenceIntervall", int64_t(1));
+        set("RecurrenceDuration", c.count);
+        set("DeletedOccurrences", c.deleted);
+        table.Update();
+        Allgemein::calcNextOccurrence(table);
+        EXPECT_EQ(get("StartDate"), c.expected);
+        EXPECT_EQ(get("Start"), c.expected + TimeSerial(9, 15, 0));
     }
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
