@@ -1,6 +1,7 @@
 #include "pelmora/foundation/allgemein_seriesrows.h"
 
 #include "pelmora/foundation/allgemein_time.h"
+#include "pelmora/foundation/deleted_occurrences.h"
 #include "pelmora/foundation/allgemein_weekdays.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
@@ -148,20 +149,15 @@ bool isSingleWeekday(int16_t mask)
     return mask == 1 || mask == 2 || mask == 4 || mask == 8 || mask == 16 || mask == 32 || mask == 64;
 }
 
-// The days of the occurrences taken out of the series: DeletedOccurrences
-// holds their starts ("20260305T100000", separated by ";"). None when the
-// table keeps no such field.
+// The days of the occurrences taken out of the series (DeletedOccurrences).
+// None when the table keeps no such field.
 std::vector<Date> deletedDays(const adodb::Recordset& table, const Fields& f)
 {
-    std::vector<Date> days;
     if (f[DeletedOccurrences] < 0)
-        return days;
-    const QString text = rowaccess::text(table, f[DeletedOccurrences]);
-    for (const QString& part : text.split(u';', Qt::SkipEmptyParts)) {
-        const QDate day = QDate::fromString(part.trimmed().left(8), QStringLiteral("yyyyMMdd"));
-        if (day.isValid())
-            days.push_back(oledate::fromQDate(day));
-    }
+        return {};
+    std::vector<Date> days = deletedOccurrences(rowaccess::text(table, f[DeletedOccurrences]));
+    for (Date& d : days)
+        d = oledate::DatePart(d);
     return days;
 }
 

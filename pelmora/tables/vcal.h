@@ -3,6 +3,7 @@
 // its reader into a calendar row, the writer's line prefixes, the phone-call
 // test and the phone-side series fields.
 
+#include "pelmora/foundation/deleted_occurrences.h"
 #include "platform/adodb/recordset.h"
 #include "platform/errors/vberror.h"
 #include "platform/oledate/oledate.h"
@@ -35,11 +36,10 @@ bool check4PhoneCallChar(const QString& text);
 // the forms the connected phone model takes. The row is not committed.
 void vCalSetSerieFields(adodb::Recordset& rs);
 
-// The row field DeletedOccurrences of a series: the starts of the
-// occurrences taken out of it, as the phone's date-times ("20260305T100000",
-// local time), separated by ";".
-QString deletedOccurrencesText(const std::vector<oledate::Date>& starts);
-std::vector<oledate::Date> deletedOccurrences(const QString& text);
+// The row field DeletedOccurrences of a series (its form is the series
+// rows' too).
+using Allgemein::deletedOccurrences;
+using Allgemein::deletedOccurrencesText;
 
 // The kind of a calendar row as its place in kCategories (vcal_categories.h).
 std::size_t categoryOf(const adodb::Recordset& rs);
