@@ -61,8 +61,8 @@ namespace Mobile {
 
 namespace {
 
-enum FileField { EntryPath, EntryFile, EntryID, SubType, kFileFields };
-const rowaccess::FieldList<kFileFields> fileFields{{"EntryPath", "EntryFile", "EntryID", "SubType"}};
+enum FileField { EntryPath, EntryFile, EntryID, SubType, Valid, kFileFields };
+const rowaccess::FieldList<kFileFields> fileFields{{"EntryPath", "EntryFile", "EntryID", "SubType", "ValidFlag"}};
 
 // The phone index a calendar file's name stands for: the digits before its
 // first "."; -1 when that part is empty or holds anything but digits, so a
@@ -148,12 +148,17 @@ bool SilentGetMobileEntries()
             }
             // An empty text is the reader's to refuse, as any it cannot take.
             PLMADODB::vCalCreateNewRecord(work);
-            if (!phoneread::readRefusable(folder, name, true,
-                                          [&] { return vCal::ParsEntryFromMobile(work, text); })) {
+            // An entry the reader marked as not read whole (a line it does
+            // not know) is one it refused: taken, it would stand for its
+            // store counterpart without carrying it, which the run would
+            // then write to the phone a second time.
+            const auto f = fileFields.in(work);
+            if (!phoneread::readRefusable(folder, name, true, [&] {
+                    return vCal::ParsEntryFromMobile(work, text) && rowaccess::flag(work, f[Valid]);
+                })) {
                 passOver();
                 continue;
             }
-            const auto f = fileFields.in(work);
             rowaccess::set(work, f[EntryPath], vb::Variant(folder));
             rowaccess::set(work, f[EntryFile], vb::Variant(name));
             rowaccess::set(work, f[EntryID], vb::Variant(QString::number(index)));

@@ -280,6 +280,49 @@ TEST_F(UnreadEntries, AnUnreadAppointmentKeepsItsPairAsItIs)
     EXPECT_EQ(both.count(QStringLiteral("Subject: Meeting2")), 1) << both.toStdString();
 }
 
+// Calendar entries another program wrote in a form the reader does not take
+// whole (property names in lower case, a property it does not know): each
+// is named in the summary and the log like any entry not read, stays on the
+// phone as it is, and costs no other entry; an appointment already synced
+// keeps its store counterpart as it is, run after run.
+TEST_F(UnreadEntries, AnAppointmentTheReaderDoesNotTakeWholeIsNamed)
+{
+    prepare();
+    addEntry(1, appointment("Meeting1", 9));
+    addEntry(2, appointment("Meeting2", 11));
+    ASSERT_EQ(pelmora().status, Main_Modul::Ok);
+    const QString synced = dump();
+    ASSERT_EQ(synced.count(QStringLiteral("Subject: Meeting1")), 1) << synced.toStdString();
+
+    const QByteArray day = QDate::currentDate().addDays(2).toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    // The synced entry with its properties' names in lower case, and a new
+    // one with a property the reader does not know.
+    QByteArray lower = appointment("Meeting1", 9);
+    for (const char* name : {"CATEGORIES:", "DTSTART:", "DESCRIPTION:"})
+        lower.replace(name, QByteArray(name).toLower());
+    programs::write(path("phone/telecom/cal/1.vcs"), lower);
+    programs::write(path("phone/telecom/cal/3.vcs"), "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:" +
+                                                        day + "T140000\r\nDTEND:" + day +
+                                                        "T150000\r\nLOCATION:Room 4\r\nDESCRIPTION:Review\r\n"
+                                                        "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    const auto unread = phoneFiles();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const Ran ran = pelmora();
+        EXPECT_EQ(ran.status, Main_Modul::RunErrors) << ran.err.toStdString();
+        EXPECT_TRUE(ran.err.contains(QStringLiteral(
+            "Phone entries not read (see the log):\t\t\\telecom\\cal\\1.vcs, \\telecom\\cal\\3.vcs\n")))
+            << ran.err.toStdString();
+        for (const char* file : {"\\telecom\\cal\\1.vcs", "\\telecom\\cal\\3.vcs"})
+            EXPECT_TRUE(log().contains(
+                QStringLiteral("The phone's entry %1 was not read and stays on the phone as it is")
+                    .arg(QLatin1String(file))))
+                << file;
+        EXPECT_EQ(phoneFiles(), unread);
+        EXPECT_EQ(dump(), synced);
+    }
+}
+
 // A calendar text far longer than a 16-bit position, put on the phone by
 // another program, is read whole: it reaches the store once, with no error,
 // and the next run carries nothing.
