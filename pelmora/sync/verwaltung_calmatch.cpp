@@ -233,8 +233,6 @@ void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<
     }
 }
 
-// The keys of the rows that may be counterparts of `r` among those whose
-// field (tag) holds `value`.
 // The value folded as the keys hold it; the candidates of one look-up all
 // seek the same start, so the last value's fold is kept.
 const QString& foldedValue(const QString& value)
@@ -248,6 +246,8 @@ const QString& foldedValue(const QString& value)
     return folded;
 }
 
+// The keys of the rows that may be counterparts of `r` among those whose
+// field (tag) holds `value`.
 // The keys are made from the tag, the value, the kind and the text alone;
 // those of the last call are kept, as a candidate's quick test and its full
 // search ask for the same. The keys stand until the next call.
