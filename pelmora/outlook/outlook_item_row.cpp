@@ -330,7 +330,8 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
         using P = outlook::Prop;
         QString scratch;
         QString storedScratch;
-        auto kept = [&](Kept field, P p) -> const QString& {
+        // Inline: twelve of the row's values come through it.
+        auto kept = [&](Kept field, P p) __attribute__((always_inline)) -> const QString& {
             return Allgemein::vCardStoredText(field, textOf(item.get(p), scratch), storedScratch);
         };
         // Inline: a row puts most of its values through it.

@@ -102,7 +102,8 @@ void copyContactSide(Recordset& target, const std::array<int, kFirstPhone + kTwi
     rowaccess::RowWrites<kSourceFields + 1 + kTwins> run(target);
     // Each value is copied as it is put: the row's own values change with
     // the write.
-    const auto write = [&](std::size_t field, const vb::Variant& v) {
+    // Inline: every field of the store's side comes through it.
+    const auto write = [&](std::size_t field, const vb::Variant& v) __attribute__((always_inline)) {
         if (!holdsAsWritten(to[field], v))
             run.put(t[field], v);
     };
