@@ -98,11 +98,23 @@ LookupGroup& LookupGroup::take(const QString& filter, const QString& context, co
     if (group.m_read && group.m_stamp == stamp)
         return group;
     com::ComPtr<outlook::ItemBase> first = find();
+    if (!group.m_read) {
+        // A group new to the cache is read in place: there is nothing of an
+        // earlier read to carry over.
+        group.m_stamp = items->ChangeStamp();
+        group.m_items = items;
+        if (first)
+            group.add(std::move(first));
+        else
+            group.m_complete = true;
+        group.m_read = true;
+        return group;
+    }
     LookupGroup fresh;
     // The store changed since the group was read. When only this program's
     // own writes changed it, an entry they did not save is as it was, and
     // its last test stands as long as it did.
-    if (group.m_read && items->ChangedOnlyByOwnWritesSince(group.m_stamp)) {
+    if (items->ChangedOnlyByOwnWritesSince(group.m_stamp)) {
         for (size_t i = 0, n = group.size(); i < n; ++i) {
             Entry& entry = group.entry(i);
             const QString id = entry.item->EntryID();

@@ -153,6 +153,8 @@ struct FindState {
         PatternData pattern;
         std::unique_ptr<OccurrenceCursor> cursor;
     };
+    // The terms, which the occurrences of series are tested against (none
+    // are kept without series).
     std::vector<FilterTerm> terms;
     // The matches that are not series.
     std::shared_ptr<const PlainMatches> plain;
@@ -337,8 +339,6 @@ com::ComPtr<ItemBase> ItemList::Find(std::vector<FilterTerm> terms)
 com::ComPtr<ItemBase> ItemList::findTerms(std::vector<FilterTerm> terms)
 {
     auto state = std::make_unique<detail::FindState>();
-    state->terms = std::move(terms);
-    const std::vector<FilterTerm>& asked = state->terms;
     const bool expand = m_includeRecurrences && (m_sortProp == Prop::Start || m_sortProp == Prop::EntryID)
                         && m_session->folderInfo(m_folderId).itemType == olAppointmentItem;
     const Prop order = expand ? Prop::Start : m_sortProp;
@@ -348,13 +348,18 @@ com::ComPtr<ItemBase> ItemList::findTerms(std::vector<FilterTerm> terms)
     // the store has not changed since.
     FoundMatches& found = lastFound();
     const int64_t stamp = m_session->checkedStamp();
-    const bool known = found.answers(m_session, stamp, m_folderId, asked, order, m_descending, expand);
+    const bool known = found.answers(m_session, stamp, m_folderId, terms, order, m_descending, expand);
     if (!known) {
         // Field by field: the kept lists' room serves again.
         found.session = m_session;
         found.stamp = stamp;
         found.folder = m_folderId;
-        found.terms = asked;
+        // A find without series asks its terms nothing once it has listed
+        // its matches: they go to the kept find as they are, not copied.
+        if (expand)
+            found.terms = terms;
+        else
+            found.terms = std::move(terms);
         found.order = order;
         found.descending = m_descending;
         found.expand = expand;
@@ -367,7 +372,7 @@ com::ComPtr<ItemBase> ItemList::findTerms(std::vector<FilterTerm> terms)
             const detail::FolderRow* row;
             std::optional<Date> start;
         };
-        const detail::FolderRows::MatchList listed = rows.matches(asked, expand);
+        const detail::FolderRows::MatchList listed = rows.matches(found.terms, expand);
         QVarLengthArray<Match, 8> matches;
         matches.reserve(listed.size());
         for (const detail::FolderRow* row : listed) {
@@ -399,6 +404,8 @@ com::ComPtr<ItemBase> ItemList::findTerms(std::vector<FilterTerm> terms)
     state->plain = found.plain;
 
     if (expand) {
+        state->terms = std::move(terms);
+        const std::vector<FilterTerm>& asked = state->terms;
         // Series whose span meets the Start bounds; their other date terms
         // are tested per occurrence.
         std::optional<Date> lo, hi;
