@@ -132,7 +132,8 @@ struct FoundMatches {
     bool answers(const std::shared_ptr<detail::Session>& s, int64_t atStamp, int64_t inFolder,
                  const std::vector<FilterTerm>& withTerms, Prop byOrder, bool down, bool expanded) const
     {
-        return session.lock() == s && stamp == atStamp && folder == inFolder && terms == withTerms
+        // A find whose read failed left no matches: it answers nothing.
+        return plain && session.lock() == s && stamp == atStamp && folder == inFolder && terms == withTerms
                && order == byOrder && descending == down && expand == expanded;
     }
 };

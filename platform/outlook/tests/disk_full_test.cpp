@@ -1,5 +1,6 @@
 // A disk that fills up during an import: the failure names the file and the
-// cause, and the store keeps what it had.
+// cause, and the store keeps what it had. A disk that cannot be read for a
+// while: the read that failed is asked again, not taken as answered.
 
 #include "platform/errors/vberror.h"
 #include "platform/outlook/outlook.h"
@@ -18,7 +19,8 @@ namespace {
 using namespace outlook;
 
 // A file system whose disk can be made full: SQLite's own files with a write
-// that fails as a full disk does while `full` is set.
+// that fails as a full disk does while `full` is set, and a read from
+// `unreadableFrom` on (a byte offset) that fails while it is not negative.
 // The real methods of a kind of file (database, journal, log), and the same
 // with the failing write.
 struct FileKind {
@@ -28,6 +30,7 @@ struct FileKind {
 
 struct FullDisk {
     static inline std::atomic<bool> full{false};
+    static inline std::atomic<sqlite3_int64> unreadableFrom{-1};
     static inline sqlite3_vfs* real = nullptr;
     static inline sqlite3_vfs vfs{};
     static inline std::array<FileKind, 8> kinds{};
@@ -39,6 +42,14 @@ struct FullDisk {
                 return full ? SQLITE_FULL : k.real->xWrite(f, data, amount, offset);
         return SQLITE_IOERR_WRITE;
     }
+    static int read(sqlite3_file* f, void* data, int amount, sqlite3_int64 offset)
+    {
+        const sqlite3_int64 from = unreadableFrom;
+        for (const FileKind& k : kinds)
+            if (&k.ours == f->pMethods)
+                return from >= 0 && offset >= from ? SQLITE_IOERR_READ : k.real->xRead(f, data, amount, offset);
+        return SQLITE_IOERR_READ;
+    }
     static int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
     {
         const int rc = real->xOpen(real, name, f, flags, outFlags);
@@ -49,6 +60,7 @@ struct FullDisk {
                 k.real = f->pMethods;
                 k.ours = *f->pMethods;
                 k.ours.xWrite = &FullDisk::write;
+                k.ours.xRead = &FullDisk::read;
             }
             if (k.real == f->pMethods) {
                 f->pMethods = &k.ours;
@@ -69,7 +81,11 @@ struct FullDisk {
         vfs.xOpen = &FullDisk::open;
         sqlite3_vfs_register(&vfs, 1);
     }
-    static void remove() { full = false; }
+    static void remove()
+    {
+        full = false;
+        unreadableFrom = -1;
+    }
 };
 
 class DiskFullTest : public test::FileTest {};
@@ -125,6 +141,40 @@ TEST_F(DiskFullTest, AWriteOfABatchTheDiskCouldNotKeepIsNotFound)
         EXPECT_FALSE(items->Find(QStringLiteral("[LastName]=\"Ghost\"")));
         EXPECT_TRUE(items->Find(QStringLiteral("[LastName]=\"Kept\"")));
         EXPECT_EQ(items->Count(), 1);
+    }
+    FullDisk::remove();
+}
+
+// A find whose read of the folder failed has no answer to keep: the same
+// find asked again once the disk reads reads the folder and finds.
+TEST_F(DiskFullTest, AFindWhoseReadFailedIsAskedAgain)
+{
+    FullDisk::install();
+    const QString store = path("pim.sqlite");
+    {
+        PimStore s(store, true);
+        auto items = s.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(olFolderContacts)->Items();
+        WriteBatch batch(s.application());
+        for (int i = 0; i < 300; ++i) {
+            auto c = std::dynamic_pointer_cast<ContactItem>(items->Add());
+            c->setLastName(QStringLiteral("Name%1").arg(i));
+            c->setCompanyName(QString(200, QLatin1Char('x')));
+            c->Save();
+        }
+        batch.commit();
+    }
+    {
+        PimStore s(store, OpenMode::ReadOnly);
+        auto items = s.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(olFolderContacts)->Items();
+        const QString name = QStringLiteral("[LastName]=\"Name7\"");
+        // The pages past the tables' first ones hold the contacts.
+        FullDisk::unreadableFrom = sqlite3_int64(32) * 4096;
+        EXPECT_ANY_THROW(items->Find(name));
+        FullDisk::unreadableFrom = -1;
+        const auto found = items->Find(name);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(std::dynamic_pointer_cast<ContactItem>(found)->LastName(), QStringLiteral("Name7"));
+        EXPECT_FALSE(items->FindNext());
     }
     FullDisk::remove();
 }
