@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace adodb {
 
@@ -25,10 +26,25 @@ constexpr char16_t foldKeyUnit(char16_t c)
     return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
 }
 
+// Four UTF-16 units of `at` as one word.
+inline uint64_t fourUnits(const char16_t* at)
+{
+    uint64_t units;
+    std::memcpy(&units, at, sizeof units);
+    return units;
+}
+
 bool isAsciiText(const QString& text)
 {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80)
+    // Four units at a time: a key is looked up on every search.
+    const char16_t* units = QStringView(text).utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4)
+        if (fourUnits(units + i) & 0xFF80FF80FF80FF80ull)
+            return false;
+    for (; i < size; ++i)
+        if (units[i] >= 0x80)
             return false;
     return true;
 }
@@ -69,8 +85,17 @@ bool FoldedKeyEqual::operator()(QStringView a, QStringView b) const noexcept
 {
     if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (foldKeyUnit(a[i].unicode()) != foldKeyUnit(b[i].unicode()))
+    // The units that are the same as they are, four at a time (the key
+    // sought is mostly written as the key held), then folded from the first
+    // four that differ.
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    const qsizetype size = a.size();
+    qsizetype i = 0;
+    while (i + 4 <= size && fourUnits(x + i) == fourUnits(y + i))
+        i += 4;
+    for (; i < size; ++i)
+        if (foldKeyUnit(x[i]) != foldKeyUnit(y[i]))
             return false;
     return true;
 }

@@ -23,19 +23,26 @@ void PositionTree::count()
 
 void PositionTree::pushBack(bool alive)
 {
-    if (!m_counted && alive) {
-        // Every slot lives: counted without the tree until one does not.
-        m_alive.push_back(1);
+    m_alive.push_back(alive ? 1 : 0);
+    if (alive)
         ++m_total;
+    // Every slot lives: counted without the tree until one does not.
+    if (!m_counted && alive)
+        return;
+    if (!m_counted) {
+        count();
         return;
     }
-    m_alive.push_back(0);
-    if (!m_counted)
-        count();
+    // The tree grows by nodes past the last slot: none needs counting yet.
     if (size() > capacity())
-        rebuild(std::max(16, capacity() * 2));
-    if (alive)
-        set(size() - 1, true);
+        m_tree.resize(size_t(std::max(16, capacity() * 2)) + 1);
+    // The new last node: its slot and the nodes before it that it covers
+    // (mostly none or one), rather than a walk to the top of the tree.
+    const int node = size();
+    int sum = alive ? 1 : 0;
+    for (int i = node - 1; i > node - (node & -node); i -= i & -i)
+        sum += m_tree[size_t(i)];
+    m_tree[size_t(node)] = sum;
 }
 
 void PositionTree::set(int slot, bool alive)
@@ -47,14 +54,15 @@ void PositionTree::set(int slot, bool alive)
     m_alive[size_t(slot)] = alive ? 1 : 0;
     const int delta = alive ? 1 : -1;
     m_total += delta;
-    for (int i = slot + 1; i <= capacity(); i += i & -i)
+    // Nodes past the last slot are made when their slot is pushed.
+    for (int i = slot + 1; i <= size(); i += i & -i)
         m_tree[size_t(i)] += delta;
 }
 
 int PositionTree::treePrefix(int slot) const
 {
     int sum = 0;
-    for (int i = std::min(slot + 1, capacity()); i > 0; i -= i & -i)
+    for (int i = std::min(slot + 1, size()); i > 0; i -= i & -i)
         sum += m_tree[size_t(i)];
     return sum;
 }
@@ -63,7 +71,7 @@ int PositionTree::treeKth(int k) const
 {
     int pos = 0;
     for (int step = capacity(); step > 0; step >>= 1) {
-        if (pos + step <= capacity() && m_tree[size_t(pos + step)] < k) {
+        if (pos + step <= size() && m_tree[size_t(pos + step)] < k) {
             pos += step;
             k -= m_tree[size_t(pos)];
         }

@@ -35,7 +35,9 @@ private:
     void count();
 
     std::vector<char> m_alive;
-    std::vector<int> m_tree{0}; // Fenwick tree over m_alive, 1-based, once counted
+    // Fenwick tree over m_alive, 1-based, once counted; its nodes past the
+    // last slot are not kept current.
+    std::vector<int> m_tree{0};
     bool m_counted = false;
     int m_total = 0;
 };

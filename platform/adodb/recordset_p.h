@@ -96,6 +96,10 @@ struct Recordset::Impl {
         // commit keeps their codes. An edit begins so rather than copying
         // every value it may never read.
         bool sparse = false;
+        // Points into the block of the row's values (or a preset row's): that
+        // block must not be freed or refilled while the edit lasts, which is
+        // why Delete, DeleteAll and Close end the edit before the row's
+        // values go.
         RowValues::Unwritten begun{};
 
         // The edit begins from `start`, of `size` fields: `values` gets as

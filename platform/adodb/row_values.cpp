@@ -42,11 +42,16 @@ inline int sharedKind(const Variant& v)
 }
 
 // A word that two values that are the same share: their kind with their
-// bits, or a text's length. Values of different words differ.
+// bits, or a text's length and last letter (texts of one length, such as
+// phone numbers, mostly differ at the end). Values of different words differ.
 inline uint64_t tagOf(const Variant& v)
 {
     const uint64_t kind = uint64_t(v.type());
-    const uint64_t content = v.isText() ? uint64_t(v.stringValue().size()) : v.bits();
+    uint64_t content = v.bits();
+    if (v.isText()) {
+        const QString& text = v.stringValue();
+        content = uint64_t(text.size()) | (text.isEmpty() ? 0 : uint64_t(text.back().unicode()) << 40);
+    }
     return (content * 0x9E3779B97F4A7C15ull) ^ kind;
 }
 
@@ -113,12 +118,13 @@ struct HeldValues {
     uint64_t seen = 0;
 
     // The place of the value the same as `value` (its word `tag`); `value`
-    // is held next when none is.
+    // is held next when none is. The search goes from the last value held:
+    // a value held twice is mostly written to two fields one after the other.
     size_t place(V& value, uint64_t tag)
     {
         const uint64_t bit = uint64_t(1) << (tag >> 58);
         if (seen & bit) {
-            for (size_t same = 0; same < count; ++same)
+            for (size_t same = count; same-- > 0;)
                 if (tags[same] == tag && sameText(*values[same], value))
                     return same;
         }
@@ -204,9 +210,12 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
             own[place >> 6] |= uint64_t(1) << (place & 63);
         codes[f] = uint8_t(kHeld | place);
     };
+    // Read through a pointer of its own: the codes written between reads
+    // would otherwise make the vector's be read again for every field.
+    Variant* const fullValues = full.data();
     if (!unwritten) {
         for (size_t f = 0; f < size; ++f)
-            code(f, full[f], true);
+            code(f, fullValues[f], true);
     } else {
         static_assert(kSharedKinds == 12 && kHeld == 0x80, "standsNot tells these codes");
         // The codes the edit began with, then only the fields written or
@@ -226,7 +235,7 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
             const uint64_t written = unwritten->written[word];
             for (uint64_t bits = redo & written; bits != 0; bits &= bits - 1) {
                 const size_t f = word * 64 + size_t(std::countr_zero(bits));
-                code(f, full[f], true);
+                code(f, fullValues[f], true);
             }
             for (uint64_t bits = redo & ~written; bits != 0; bits &= bits - 1) {
                 const size_t f = word * 64 + size_t(std::countr_zero(bits));
