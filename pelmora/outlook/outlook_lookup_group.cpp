@@ -98,16 +98,21 @@ LookupGroup& LookupGroup::take(const QString& filter, const QString& context, co
     if (group.m_read && group.m_stamp == stamp)
         return group;
     com::ComPtr<outlook::ItemBase> first = find();
+    // The store as the Find read it; read last, so that a group whose read
+    // failed stays unread.
+    const auto readInto = [&](LookupGroup& g) {
+        g.m_stamp = items->ChangeStamp();
+        g.m_items = items;
+        if (first)
+            g.add(std::move(first));
+        else
+            g.m_complete = true;
+        g.m_read = true;
+    };
     if (!group.m_read) {
         // A group new to the cache is read in place: there is nothing of an
         // earlier read to carry over.
-        group.m_stamp = items->ChangeStamp();
-        group.m_items = items;
-        if (first)
-            group.add(std::move(first));
-        else
-            group.m_complete = true;
-        group.m_read = true;
+        readInto(group);
         return group;
     }
     LookupGroup fresh;
@@ -126,14 +131,7 @@ LookupGroup& LookupGroup::take(const QString& filter, const QString& context, co
                 at->second.reset();
         }
     }
-    // The store as the Find read it.
-    fresh.m_read = true;
-    fresh.m_stamp = items->ChangeStamp();
-    fresh.m_items = items;
-    if (first)
-        fresh.add(std::move(first));
-    else
-        fresh.m_complete = true;
+    readInto(fresh);
     group = std::move(fresh);
     return group;
 }
