@@ -42,15 +42,57 @@ bool plainName(QByteArrayView name)
     return true;
 }
 
-// What the entry `name` of `dir` is, seen without following it.
-FsStatus kindOf(int dir, const QByteArray& name, struct stat* st)
+// What the entry `name` (ending in a NUL) of `dir` is, seen without
+// following it.
+FsStatus kindOf(int dir, const char* name, struct stat* st)
 {
-    if (::fstatat(dir, name.constData(), st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? FsStatus::Missing : FsStatus::Failed;
     if (S_ISLNK(st->st_mode))
         return FsStatus::Link;
     return S_ISREG(st->st_mode) ? FsStatus::Ok : FsStatus::NotAFile;
 }
+
+FsStatus kindOf(int dir, const QByteArray& name, struct stat* st)
+{
+    return kindOf(dir, name.constData(), st);
+}
+
+// A name as fsName makes it, ending in a NUL, held on the stack where it
+// is short ASCII, as the names of the phone's files are: a read or a look
+// at one file then allocates nothing for its name.
+class FsNameBytes {
+public:
+    explicit FsNameBytes(const QString& name)
+    {
+        const qsizetype size = name.size();
+        if (size > 0 && size < qsizetype(sizeof m_small)) {
+            const QChar* from = name.constData();
+            unsigned seen = 0;
+            for (qsizetype i = 0; i < size; ++i) {
+                seen |= from[i].unicode();
+                m_small[i] = static_cast<char>(from[i].unicode());
+            }
+            if (seen < 0x80) {
+                m_small[size] = '\0';
+                m_view = QByteArrayView(m_small, size);
+                return;
+            }
+        }
+        m_heap = fsName(name);
+        m_view = QByteArrayView(m_heap.constData(), m_heap.size());
+    }
+    FsNameBytes(const FsNameBytes&) = delete;
+    FsNameBytes& operator=(const FsNameBytes&) = delete;
+
+    QByteArrayView view() const { return m_view; }
+    const char* data() const { return m_view.data(); }
+
+private:
+    char m_small[64];
+    QByteArray m_heap;
+    QByteArrayView m_view;
+};
 
 // A relative path of plain names between single slashes ("telecom/pb/1.vcf").
 bool plainPath(QByteArrayView path)
@@ -87,8 +129,8 @@ Fd openBeneath(int dir, const QByteArray& path, int flags, bool* missing = nullp
     return Fd(fd < 0 ? -1 : static_cast<int>(fd));
 }
 
-// Why opening `name` of `dir` failed with `error`.
-FsStatus openFailure(int dir, const QByteArray& name, int error)
+// Why opening `name` (ending in a NUL) of `dir` failed with `error`.
+FsStatus openFailure(int dir, const char* name, int error)
 {
     if (error == ENOENT)
         return FsStatus::Missing;
@@ -366,7 +408,7 @@ Fd openPlainFolder(int root, const QByteArray& encoded, FsStatus* status, bool c
         }
         if (fd < 0) {
             const int error = errno;
-            return fail(openFailure(base, QByteArray(name), error));
+            return fail(openFailure(base, name, error));
         }
         current = Fd(fd);
     }
@@ -409,7 +451,7 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
             fd = ::openat(base, name.constData(), kFlags);
         }
         if (fd < 0)
-            return fail(openFailure(base, name, errno));
+            return fail(openFailure(base, name.constData(), errno));
         current = Fd(fd);
     }
     if (!current.valid())
@@ -422,11 +464,11 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
 
 FsStatus checkFileAt(int dir, const QString& name, int64_t* size)
 {
-    const QByteArray encoded = fsName(name);
-    if (!plainName(encoded))
+    const FsNameBytes encoded(name);
+    if (!plainName(encoded.view()))
         return FsStatus::Failed;
     struct stat st {};
-    const FsStatus kind = kindOf(dir, encoded, &st);
+    const FsStatus kind = kindOf(dir, encoded.data(), &st);
     if (kind == FsStatus::Ok && size)
         *size = st.st_size;
     return kind;
@@ -469,19 +511,30 @@ FsStatus readOpened(const Fd& fd, QByteArray* bytes)
 
 } // namespace
 
+namespace {
+
+// readNamedAt of a name that ends in a NUL.
+FsStatus readNamed(int dir, QByteArrayView encoded, QByteArray* bytes)
+{
+    if (!plainName(encoded))
+        return FsStatus::Failed;
+    const Fd fd(::openat(dir, encoded.data(), kReadFlags));
+    if (!fd.valid())
+        return openFailure(dir, encoded.data(), errno);
+    return readOpened(fd, bytes);
+}
+
+} // namespace
+
 FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
 {
-    return readNamedAt(dir, fsName(name), bytes);
+    const FsNameBytes encoded(name);
+    return readNamed(dir, encoded.view(), bytes);
 }
 
 FsStatus readNamedAt(int dir, const QByteArray& encoded, QByteArray* bytes)
 {
-    if (!plainName(encoded))
-        return FsStatus::Failed;
-    const Fd fd(::openat(dir, encoded.constData(), kReadFlags));
-    if (!fd.valid())
-        return openFailure(dir, encoded, errno);
-    return readOpened(fd, bytes);
+    return readNamed(dir, QByteArrayView(encoded.constData(), encoded.size()), bytes);
 }
 
 bool readDirectly(int root, const QString& relative, QByteArray* bytes)
@@ -755,7 +808,7 @@ FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, Fd* ke
     // Non-blocking, so that a pipe placed in the image does not hang the open.
     Fd fd(::openat(dir, encoded.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.valid())
-        return openFailure(dir, encoded, errno);
+        return openFailure(dir, encoded.constData(), errno);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return FsStatus::Failed;
