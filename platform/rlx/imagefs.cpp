@@ -69,22 +69,31 @@ public:
         if (size > 0 && size < qsizetype(sizeof m_small)) {
             const QChar* from = name.constData();
             unsigned seen = 0;
+            bool separator = false;
             for (qsizetype i = 0; i < size; ++i) {
-                seen |= from[i].unicode();
-                m_small[i] = static_cast<char>(from[i].unicode());
+                const char16_t u = from[i].unicode();
+                seen |= u;
+                separator = separator || u == u'/' || u == 0;
+                m_small[i] = static_cast<char>(u);
             }
             if (seen < 0x80) {
                 m_small[size] = '\0';
                 m_view = QByteArrayView(m_small, size);
+                // plainName, told in the same pass.
+                const bool dots = m_small[0] == '.' && (size == 1 || (size == 2 && m_small[1] == '.'));
+                m_plain = !separator && !dots;
                 return;
             }
         }
         m_heap = fsName(name);
         m_view = QByteArrayView(m_heap.constData(), m_heap.size());
+        m_plain = plainName(m_view);
     }
     FsNameBytes(const FsNameBytes&) = delete;
     FsNameBytes& operator=(const FsNameBytes&) = delete;
 
+    // A single name inside a folder (plainName).
+    bool plain() const { return m_plain; }
     QByteArrayView view() const { return m_view; }
     const char* data() const { return m_view.data(); }
 
@@ -92,6 +101,7 @@ private:
     char m_small[64];
     QByteArray m_heap;
     QByteArrayView m_view;
+    bool m_plain = false;
 };
 
 // A relative path of plain names between single slashes ("telecom/pb/1.vcf").
@@ -465,7 +475,7 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
 FsStatus checkFileAt(int dir, const QString& name, int64_t* size)
 {
     const FsNameBytes encoded(name);
-    if (!plainName(encoded.view()))
+    if (!encoded.plain())
         return FsStatus::Failed;
     struct stat st {};
     const FsStatus kind = kindOf(dir, encoded.data(), &st);
@@ -513,14 +523,12 @@ FsStatus readOpened(const Fd& fd, QByteArray* bytes)
 
 namespace {
 
-// readNamedAt of a name that ends in a NUL.
-FsStatus readNamed(int dir, QByteArrayView encoded, QByteArray* bytes)
+// readNamedAt of a plain name that ends in a NUL.
+FsStatus readPlainNamed(int dir, const char* encoded, QByteArray* bytes)
 {
-    if (!plainName(encoded))
-        return FsStatus::Failed;
-    const Fd fd(::openat(dir, encoded.data(), kReadFlags));
+    const Fd fd(::openat(dir, encoded, kReadFlags));
     if (!fd.valid())
-        return openFailure(dir, encoded.data(), errno);
+        return openFailure(dir, encoded, errno);
     return readOpened(fd, bytes);
 }
 
@@ -529,12 +537,12 @@ FsStatus readNamed(int dir, QByteArrayView encoded, QByteArray* bytes)
 FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
 {
     const FsNameBytes encoded(name);
-    return readNamed(dir, encoded.view(), bytes);
+    return encoded.plain() ? readPlainNamed(dir, encoded.data(), bytes) : FsStatus::Failed;
 }
 
 FsStatus readNamedAt(int dir, const QByteArray& encoded, QByteArray* bytes)
 {
-    return readNamed(dir, QByteArrayView(encoded.constData(), encoded.size()), bytes);
+    return plainName(encoded) ? readPlainNamed(dir, encoded.constData(), bytes) : FsStatus::Failed;
 }
 
 bool readDirectly(int root, const QString& relative, QByteArray* bytes)
