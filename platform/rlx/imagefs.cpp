@@ -63,7 +63,7 @@ FsStatus kindOf(int dir, const QByteArray& name, struct stat* st)
 // at one file then allocates nothing for its name.
 class FsNameBytes {
 public:
-    explicit FsNameBytes(const QString& name)
+    explicit FsNameBytes(QStringView name)
     {
         const qsizetype size = name.size();
         if (size > 0 && size < qsizetype(sizeof m_small)) {
@@ -85,7 +85,7 @@ public:
                 return;
             }
         }
-        m_heap = fsName(name);
+        m_heap = fsName(name.toString());
         m_view = QByteArrayView(m_heap.constData(), m_heap.size());
         m_plain = plainName(m_view);
     }
@@ -534,7 +534,7 @@ FsStatus readPlainNamed(int dir, const char* encoded, QByteArray* bytes)
 
 } // namespace
 
-FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
+FsStatus readAt(int dir, QStringView name, QByteArray* bytes)
 {
     const FsNameBytes encoded(name);
     return encoded.plain() ? readPlainNamed(dir, encoded.data(), bytes) : FsStatus::Failed;
