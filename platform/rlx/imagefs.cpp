@@ -224,13 +224,15 @@ int naturalCompare(const QString& a, const QString& b) { return naturalCompareFr
 // A name with the number it begins with, for a sort that compares most
 // names (a phone's "<number>.vcf") by that number alone.
 struct NumberedName {
-    QString name;
+    // The name in the list being sorted: the sort moves these small keys,
+    // not the names.
+    QString* name = nullptr;
     uint64_t number = 0;
     int digits = -1;   // of the number without leading zeros; -1: none, or too long
     qsizetype end = 0; // where the number ends
 };
 
-NumberedName numbered(QString name)
+NumberedName numbered(QString& name)
 {
     NumberedName n;
     const auto* c = reinterpret_cast<const char16_t*>(name.constData());
@@ -249,7 +251,7 @@ NumberedName numbered(QString name)
             n.end = e;
         }
     }
-    n.name = std::move(name);
+    n.name = &name;
     return n;
 }
 
@@ -264,11 +266,21 @@ bool numberedLess(const NumberedName& a, const NumberedName& b)
             return a.digits < b.digits;
         if (a.number != b.number)
             return a.number < b.number;
-        c = naturalCompareFrom(a.name, a.end, b.name, b.end);
+        c = naturalCompareFrom(*a.name, a.end, *b.name, b.end);
     } else {
-        c = naturalCompare(a.name, b.name);
+        c = naturalCompare(*a.name, *b.name);
     }
-    return c != 0 ? c < 0 : a.name < b.name;
+    return c != 0 ? c < 0 : *a.name < *b.name;
+}
+
+// numberedLess, with the usual case in line: two numbers without their
+// leading zeros, which order as their digits do (a number of more digits is
+// the greater).
+inline bool numberedLessInLine(const NumberedName& a, const NumberedName& b)
+{
+    if (a.digits >= 0 && b.digits >= 0 && a.number != b.number)
+        return a.number < b.number;
+    return numberedLess(a, b);
 }
 
 void sortNaturally(QStringList& names)
@@ -276,10 +288,15 @@ void sortNaturally(QStringList& names)
     std::vector<NumberedName> keyed;
     keyed.reserve(size_t(names.size()));
     for (QString& name : names)
-        keyed.push_back(numbered(std::move(name)));
-    std::sort(keyed.begin(), keyed.end(), numberedLess);
-    for (qsizetype i = 0; i < names.size(); ++i)
-        names[i] = std::move(keyed[size_t(i)].name);
+        keyed.push_back(numbered(name));
+    std::sort(keyed.begin(), keyed.end(),
+              [](const NumberedName& a, const NumberedName& b) { return numberedLessInLine(a, b); });
+    // Each name is moved once, to its place in the sorted list.
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const NumberedName& n : keyed)
+        sorted.append(std::move(*n.name));
+    names = std::move(sorted);
 }
 
 // Every entry name of the folder open as `owned` (closed here) but "." and
