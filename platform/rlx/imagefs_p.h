@@ -89,6 +89,8 @@ QString matchNameAt(int dir, const QString& name);
 
 // Compares names the way a person sorts them: "2.vcf" before "10.vcf".
 bool naturalLess(const QString& a, const QString& b);
+// Sorts names in that order (naturalorder.cpp).
+void sortNaturally(QStringList& names);
 
 // The staging folder ".tmp" of an image: a write puts its bytes into a file
 // there first and then renames it into place, so a write cut off leaves at
