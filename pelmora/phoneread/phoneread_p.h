@@ -8,6 +8,9 @@
 #include "pelmora/phoneread/phoneread_links.h"
 
 #include <QStringBuilder>
+#include <QStringView>
+
+#include <iterator>
 
 namespace phoneread {
 
@@ -85,7 +88,22 @@ public:
         : m_before(words + QLatin1Char(' ')), m_after(between.toString() + QString::number(total))
     {
     }
-    QString of(int counter) const { return m_before % QString::number(counter) % m_after; }
+    // The counter's digits as QString::number writes them, made on the
+    // stack: every entry read passes here, and the text is its one
+    // allocation.
+    QString of(int counter) const
+    {
+        char16_t digits[12];
+        qsizetype at = qsizetype(std::size(digits));
+        unsigned value = counter < 0 ? 0u - unsigned(counter) : unsigned(counter);
+        do {
+            digits[--at] = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        if (counter < 0)
+            digits[--at] = u'-';
+        return m_before % QStringView(digits + at, qsizetype(std::size(digits)) - at) % m_after;
+    }
 
 private:
     QString m_before;

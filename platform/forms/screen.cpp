@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScreen>
+
+#include <chrono>
+#include <optional>
 
 namespace forms {
 
@@ -19,15 +21,19 @@ void DoEvents()
 
 void DoEventsEvery(int everyMs)
 {
-    static QElapsedTimer last;
-    if (last.isValid() && !last.hasExpired(everyMs)) {
+    // The monotonic clock read directly: a silent run asks it at every step.
+    // Whole milliseconds passed, as an elapsed timer counts them, are at
+    // most everyMs while less than everyMs + 1 have passed.
+    using Clock = std::chrono::steady_clock;
+    static std::optional<Clock::time_point> last;
+    if (last && Clock::now() - *last < std::chrono::milliseconds(everyMs + 1)) {
         ensureApplication();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return;
     }
     DoEvents();
-    last.start();
+    last = Clock::now();
 }
 
 namespace Screen {

@@ -88,24 +88,26 @@ struct ParsedFolder {
     QString folder;
 };
 
-// parsePath, with the folder part taken from `last` where the path begins
-// with it and only a name follows.
-std::optional<StorePath> parsePathAfter(const QString& path, bool mask, ParsedFolder* last)
+// parsePath's folder of `path`, with the folder part taken from `last`
+// where the path begins with it and only a name follows; null where the
+// path is refused. `name` gets the path's last component, a view into it:
+// a walk opens thousands of files without a copy of each name.
+const QString* parseFolderAfter(const QString& path, bool mask, ParsedFolder* last, QStringView* name)
 {
     if (!last->given.isEmpty() && path.size() > last->given.size()
         && QStringView(path).first(last->given.size()) == last->given
         && !QStringView(path).sliced(last->given.size()).contains(u'\\')) {
-        const QStringView name = QStringView(path).sliced(last->given.size());
-        if (!validComponent(name, mask))
-            return std::nullopt;
-        return StorePath{last->folder, name.toString()};
+        *name = QStringView(path).sliced(last->given.size());
+        return validComponent(*name, mask) ? &last->folder : nullptr;
     }
-    std::optional<StorePath> parsed = parsePath(path, mask);
-    if (parsed) {
-        last->given = path.left(path.lastIndexOf(u'\\') + 1);
-        last->folder = parsed->folder;
-    }
-    return parsed;
+    const std::optional<StorePath> parsed = parsePath(path, mask);
+    if (!parsed)
+        return nullptr;
+    last->given = path.left(path.lastIndexOf(u'\\') + 1);
+    last->folder = parsed->folder;
+    // The part after the last backslash, as parsePath took it.
+    *name = QStringView(path).sliced(last->given.size());
+    return &last->folder;
 }
 
 // A phone-book entry: counted in info.log's TOTAL-RECORDS.
@@ -210,28 +212,29 @@ public:
         return call(16, "OpenFile", LogArguments::quotedPath(path), fault(path), [&](ImageSession& s) {
             if (!file)
                 return com::E_POINTER;
-            const auto p = parsePathAfter(path, false, &m_lastFolder);
-            if (!p)
+            QStringView name;
+            const QString* where = parseFolderAfter(path, false, &m_lastFolder, &name);
+            if (!where)
                 return com::E_INVALIDARG;
             QByteArray bytes;
             // info.log, once read, is kept while the lock stays taken.
             std::optional<QByteArray>& info = s.keptInfo();
-            const bool isInfo = p->name == kInfoName && p->folder == kBookFolder;
+            const bool isInfo = name == kInfoName && *where == kBookFolder;
             if (isInfo && info) {
                 *file = com::streamFromBytes(*info);
                 return com::S_OK;
             }
             // A walk reads many files of one folder: it is opened once.
             FsStatus there = FsStatus::Failed;
-            const int folder = s.readingFolder(p->folder, &there);
+            const int folder = s.readingFolder(*where, &there);
             if (there != FsStatus::Ok)
                 return resultOf(there, kPathNotFound);
-            FsStatus read = readAt(folder, p->name, &bytes);
+            FsStatus read = readAt(folder, name, &bytes);
             if (read == FsStatus::Ok && isInfo)
                 info = bytes;
             // The name in another letter case only where the name itself is missing.
             if (read == FsStatus::Missing)
-                read = readAt(folder, matchNameAt(folder, p->name), &bytes);
+                read = readAt(folder, matchNameAt(folder, name.toString()), &bytes);
             // A folder or a pipe is there but is no file to open.
             if (read == FsStatus::NotAFile)
                 return com::E_ACCESSDENIED;

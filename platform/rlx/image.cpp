@@ -154,6 +154,24 @@ bool wildcardMatch(const QString& mask, const QString& name)
             return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
         return c.toCaseFolded().unicode();
     };
+    // A listing's usual mask, "*" and an ending without wildcards ("*.vcf"),
+    // matches the names that end so: compared from the end, no backtracking.
+    if (mask.size() > 1 && mask.front() == u'*') {
+        const QChar* ending = mask.constData() + 1;
+        const qsizetype length = mask.size() - 1;
+        bool plain = true;
+        for (qsizetype i = 0; i < length && plain; ++i)
+            plain = ending[i] != u'*' && ending[i] != u'?';
+        if (plain) {
+            if (name.size() < length)
+                return false;
+            const QChar* tail = name.constData() + (name.size() - length);
+            for (qsizetype i = 0; i < length; ++i)
+                if (folded(ending[i]) != folded(tail[i]))
+                    return false;
+            return true;
+        }
+    }
     qsizetype m = 0;
     qsizetype n = 0;
     qsizetype star = -1;

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <dirent.h>
@@ -42,15 +41,67 @@ bool plainName(QByteArrayView name)
     return true;
 }
 
-// What the entry `name` of `dir` is, seen without following it.
-FsStatus kindOf(int dir, const QByteArray& name, struct stat* st)
+// What the entry `name` (ending in a NUL) of `dir` is, seen without
+// following it.
+FsStatus kindOf(int dir, const char* name, struct stat* st)
 {
-    if (::fstatat(dir, name.constData(), st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? FsStatus::Missing : FsStatus::Failed;
     if (S_ISLNK(st->st_mode))
         return FsStatus::Link;
     return S_ISREG(st->st_mode) ? FsStatus::Ok : FsStatus::NotAFile;
 }
+
+FsStatus kindOf(int dir, const QByteArray& name, struct stat* st)
+{
+    return kindOf(dir, name.constData(), st);
+}
+
+// A name as fsName makes it, ending in a NUL, held on the stack where it
+// is short ASCII, as the names of the phone's files are: a read or a look
+// at one file then allocates nothing for its name.
+class FsNameBytes {
+public:
+    explicit FsNameBytes(QStringView name)
+    {
+        const qsizetype size = name.size();
+        if (size > 0 && size < qsizetype(sizeof m_small)) {
+            const QChar* from = name.constData();
+            unsigned seen = 0;
+            bool separator = false;
+            for (qsizetype i = 0; i < size; ++i) {
+                const char16_t u = from[i].unicode();
+                seen |= u;
+                separator = separator || u == u'/' || u == 0;
+                m_small[i] = static_cast<char>(u);
+            }
+            if (seen < 0x80) {
+                m_small[size] = '\0';
+                m_view = QByteArrayView(m_small, size);
+                // plainName, told in the same pass.
+                const bool dots = m_small[0] == '.' && (size == 1 || (size == 2 && m_small[1] == '.'));
+                m_plain = !separator && !dots;
+                return;
+            }
+        }
+        m_heap = fsName(name.toString());
+        m_view = QByteArrayView(m_heap.constData(), m_heap.size());
+        m_plain = plainName(m_view);
+    }
+    FsNameBytes(const FsNameBytes&) = delete;
+    FsNameBytes& operator=(const FsNameBytes&) = delete;
+
+    // A single name inside a folder (plainName).
+    bool plain() const { return m_plain; }
+    QByteArrayView view() const { return m_view; }
+    const char* data() const { return m_view.data(); }
+
+private:
+    char m_small[64];
+    QByteArray m_heap;
+    QByteArrayView m_view;
+    bool m_plain = false;
+};
 
 // A relative path of plain names between single slashes ("telecom/pb/1.vcf").
 bool plainPath(QByteArrayView path)
@@ -87,8 +138,8 @@ Fd openBeneath(int dir, const QByteArray& path, int flags, bool* missing = nullp
     return Fd(fd < 0 ? -1 : static_cast<int>(fd));
 }
 
-// Why opening `name` of `dir` failed with `error`.
-FsStatus openFailure(int dir, const QByteArray& name, int error)
+// Why opening `name` (ending in a NUL) of `dir` failed with `error`.
+FsStatus openFailure(int dir, const char* name, int error)
 {
     if (error == ENOENT)
         return FsStatus::Missing;
@@ -116,118 +167,6 @@ bool writeAll(int fd, const QByteArray& bytes)
         left -= n;
     }
     return true;
-}
-
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-// The names compared from a[i] and b[j] on.
-int naturalCompareFrom(const QString& a, qsizetype i, const QString& b, qsizetype j)
-{
-    // Walked over the UTF-16 units in place: a listing of a full phone
-    // book sorts ten thousand names.
-    const auto* pa = reinterpret_cast<const char16_t*>(a.constData());
-    const auto* pb = reinterpret_cast<const char16_t*>(b.constData());
-    const qsizetype na = a.size();
-    const qsizetype nb = b.size();
-    const auto folded = [](char16_t c) -> char16_t {
-        if (c < 0x80)
-            return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-        return QChar(c).toCaseFolded().unicode();
-    };
-    while (i < na && j < nb) {
-        if (isDigit(pa[i]) && isDigit(pb[j])) {
-            while (i < na && pa[i] == u'0')
-                ++i;
-            while (j < nb && pb[j] == u'0')
-                ++j;
-            qsizetype ei = i;
-            qsizetype ej = j;
-            while (ei < na && isDigit(pa[ei]))
-                ++ei;
-            while (ej < nb && isDigit(pb[ej]))
-                ++ej;
-            if (ei - i != ej - j)
-                return ei - i < ej - j ? -1 : 1;
-            for (; i < ei; ++i, ++j)
-                if (pa[i] != pb[j])
-                    return pa[i] < pb[j] ? -1 : 1;
-            continue;
-        }
-        const char16_t ca = folded(pa[i]);
-        const char16_t cb = folded(pb[j]);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < na)
-        return 1;
-    if (j < nb)
-        return -1;
-    return 0;
-}
-
-int naturalCompare(const QString& a, const QString& b) { return naturalCompareFrom(a, 0, b, 0); }
-
-// A name with the number it begins with, for a sort that compares most
-// names (a phone's "<number>.vcf") by that number alone.
-struct NumberedName {
-    QString name;
-    uint64_t number = 0;
-    int digits = -1;   // of the number without leading zeros; -1: none, or too long
-    qsizetype end = 0; // where the number ends
-};
-
-NumberedName numbered(QString name)
-{
-    NumberedName n;
-    const auto* c = reinterpret_cast<const char16_t*>(name.constData());
-    const qsizetype size = name.size();
-    if (size > 0 && isDigit(c[0])) {
-        qsizetype i = 0;
-        while (i < size && c[i] == u'0')
-            ++i;
-        qsizetype e = i;
-        while (e < size && isDigit(c[e]))
-            ++e;
-        if (e - i <= 18) {
-            for (qsizetype k = i; k < e; ++k)
-                n.number = n.number * 10 + (c[k] - u'0');
-            n.digits = int(e - i);
-            n.end = e;
-        }
-    }
-    n.name = std::move(name);
-    return n;
-}
-
-// naturalLess of the names: a longer number is the greater, numbers of one
-// length compare as their digits do, and names of one number go on from
-// where it ends.
-bool numberedLess(const NumberedName& a, const NumberedName& b)
-{
-    int c = 0;
-    if (a.digits >= 0 && b.digits >= 0) {
-        if (a.digits != b.digits)
-            return a.digits < b.digits;
-        if (a.number != b.number)
-            return a.number < b.number;
-        c = naturalCompareFrom(a.name, a.end, b.name, b.end);
-    } else {
-        c = naturalCompare(a.name, b.name);
-    }
-    return c != 0 ? c < 0 : a.name < b.name;
-}
-
-void sortNaturally(QStringList& names)
-{
-    std::vector<NumberedName> keyed;
-    keyed.reserve(size_t(names.size()));
-    for (QString& name : names)
-        keyed.push_back(numbered(std::move(name)));
-    std::sort(keyed.begin(), keyed.end(), numberedLess);
-    for (qsizetype i = 0; i < names.size(); ++i)
-        names[i] = std::move(keyed[size_t(i)].name);
 }
 
 // Every entry name of the folder open as `owned` (closed here) but "." and
@@ -366,7 +305,7 @@ Fd openPlainFolder(int root, const QByteArray& encoded, FsStatus* status, bool c
         }
         if (fd < 0) {
             const int error = errno;
-            return fail(openFailure(base, QByteArray(name), error));
+            return fail(openFailure(base, name, error));
         }
         current = Fd(fd);
     }
@@ -409,7 +348,7 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
             fd = ::openat(base, name.constData(), kFlags);
         }
         if (fd < 0)
-            return fail(openFailure(base, name, errno));
+            return fail(openFailure(base, name.constData(), errno));
         current = Fd(fd);
     }
     if (!current.valid())
@@ -422,11 +361,11 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create)
 
 FsStatus checkFileAt(int dir, const QString& name, int64_t* size)
 {
-    const QByteArray encoded = fsName(name);
-    if (!plainName(encoded))
+    const FsNameBytes encoded(name);
+    if (!encoded.plain())
         return FsStatus::Failed;
     struct stat st {};
-    const FsStatus kind = kindOf(dir, encoded, &st);
+    const FsStatus kind = kindOf(dir, encoded.data(), &st);
     if (kind == FsStatus::Ok && size)
         *size = st.st_size;
     return kind;
@@ -469,19 +408,28 @@ FsStatus readOpened(const Fd& fd, QByteArray* bytes)
 
 } // namespace
 
-FsStatus readAt(int dir, const QString& name, QByteArray* bytes)
+namespace {
+
+// readNamedAt of a plain name that ends in a NUL.
+FsStatus readPlainNamed(int dir, const char* encoded, QByteArray* bytes)
 {
-    return readNamedAt(dir, fsName(name), bytes);
+    const Fd fd(::openat(dir, encoded, kReadFlags));
+    if (!fd.valid())
+        return openFailure(dir, encoded, errno);
+    return readOpened(fd, bytes);
+}
+
+} // namespace
+
+FsStatus readAt(int dir, QStringView name, QByteArray* bytes)
+{
+    const FsNameBytes encoded(name);
+    return encoded.plain() ? readPlainNamed(dir, encoded.data(), bytes) : FsStatus::Failed;
 }
 
 FsStatus readNamedAt(int dir, const QByteArray& encoded, QByteArray* bytes)
 {
-    if (!plainName(encoded))
-        return FsStatus::Failed;
-    const Fd fd(::openat(dir, encoded.constData(), kReadFlags));
-    if (!fd.valid())
-        return openFailure(dir, encoded, errno);
-    return readOpened(fd, bytes);
+    return plainName(encoded) ? readPlainNamed(dir, encoded.constData(), bytes) : FsStatus::Failed;
 }
 
 bool readDirectly(int root, const QString& relative, QByteArray* bytes)
@@ -538,12 +486,6 @@ QString matchNameAt(int dir, const QString& name)
         }
     });
     return found;
-}
-
-bool naturalLess(const QString& a, const QString& b)
-{
-    const int c = naturalCompare(a, b);
-    return c != 0 ? c < 0 : a < b;
 }
 
 // ---- staging ----------------------------------------------------------------
@@ -755,7 +697,7 @@ FsStatus rewriteAt(int dir, const QString& name, const QByteArray& bytes, Fd* ke
     // Non-blocking, so that a pipe placed in the image does not hang the open.
     Fd fd(::openat(dir, encoded.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.valid())
-        return openFailure(dir, encoded, errno);
+        return openFailure(dir, encoded.constData(), errno);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return FsStatus::Failed;

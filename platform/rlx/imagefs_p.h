@@ -68,7 +68,7 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create =
 Fd openPlainFolder(int root, const QByteArray& encoded, FsStatus* status, bool create = false);
 // The entry `name` of the folder `dir` is a regular file (Ok, with its size).
 FsStatus checkFileAt(int dir, const QString& name, int64_t* size = nullptr);
-FsStatus readAt(int dir, const QString& name, QByteArray* bytes);
+FsStatus readAt(int dir, QStringView name, QByteArray* bytes);
 // The same for a name already in the file system's bytes.
 FsStatus readNamedAt(int dir, const QByteArray& encoded, QByteArray* bytes);
 // The file `relative` ("telecom/pb/1.vcf") below the folder `root` when it
@@ -89,6 +89,8 @@ QString matchNameAt(int dir, const QString& name);
 
 // Compares names the way a person sorts them: "2.vcf" before "10.vcf".
 bool naturalLess(const QString& a, const QString& b);
+// Sorts names in that order (naturalorder.cpp).
+void sortNaturally(QStringList& names);
 
 // The staging folder ".tmp" of an image: a write puts its bytes into a file
 // there first and then renames it into place, so a write cut off leaves at

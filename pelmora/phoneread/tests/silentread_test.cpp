@@ -5,6 +5,9 @@
 #include "pelmora/phoneread/mobile_calread.h"
 #include "pelmora/phoneread/mobile_cardread.h"
 #include "pelmora/phoneread/mobile_silentread.h"
+#include "pelmora/phoneread/phoneread_p.h"
+
+#include <climits>
 
 namespace phonereadtest {
 namespace {
@@ -210,4 +213,16 @@ TEST_F(SilentRead, SingleFileReadPutsOneBackslashBetweenFolderAndName)
 }
 
 } // namespace
+// The count in a read's step text is written as a number is anywhere
+// else: every digit, a sign, no leading zeros.
+TEST(ReadCountText, WritesTheCounterAsANumber)
+{
+    const phoneread::CountText counted(QStringLiteral("Search for entry"), u" / ", 12345);
+    for (const int counter : {0, 7, 10, 99, 100, 12345, INT_MAX, -1, -40, INT_MIN}) {
+        SCOPED_TRACE(counter);
+        EXPECT_EQ(counted.of(counter), QStringLiteral("Search for entry ") + QString::number(counter) +
+                                           QStringLiteral(" / 12345"));
+    }
+}
+
 } // namespace phonereadtest

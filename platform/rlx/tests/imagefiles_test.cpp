@@ -4,6 +4,7 @@
 // must read back as they were given.
 
 #include "platform/errors/vberror.h"
+#include "platform/rlx/imagefs_p.h"
 #include "platform/rlx/tests/serverfixture.h"
 #include "platform/rlx/writebatch_p.h"
 #include "platform/system/deferred_sync.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -420,6 +422,25 @@ TEST_F(ImageFilesTest, PhoneIniIsCheckedAsCreateChecksIt)
         EXPECT_THROW(m_image->description(), vb::Error);
         EXPECT_FALSE(QFile::exists(m_dir + QStringLiteral("/telecom/cal/-5.vcs")));
     }
+}
+
+// A listing is in the order naturalLess gives, however the numbers the
+// names begin with stand: leading zeros, one number in several names,
+// numbers too long to be taken as one, and names without a number.
+TEST_F(ImageFilesTest, AListingIsInTheOrderOfNaturalLess)
+{
+    const QString folder = outside() + QStringLiteral("/listed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList names = {"10.vcf", "9.vcf",  "010.vcf", "1.vcf",  "01.vcf",   "0.vcf",
+                         "00.vcf", "2b.vcf", "2a.vcf",  "2.vcf",  "3.VCF",    "A.vcf",
+                         "b.vcf",  "note.txt", "999999999999999999.vcf", "1000000000000000000.vcf",
+                         "12345678901234567890.vcf", "12345678901234567889.vcf"};
+    for (const QString& name : names)
+        put(folder + u'/' + name, "x");
+    const platform::Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(dir.valid());
+    std::sort(names.begin(), names.end(), rlx::detail::naturalLess);
+    EXPECT_EQ(rlx::detail::filesAt(dir.get(), true, false), names);
 }
 
 } // namespace

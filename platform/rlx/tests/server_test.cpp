@@ -461,6 +461,11 @@ TEST_F(RlxServerTest, ListingsAndMasks)
         {"*", {"1.vcf", "2.vcf", "10.vcf", "12.VCF", "info.log", "note.txt"}},
         {"*.vcs", {}},
         {"n*e.*", {"note.txt"}},
+        // A star and a plain ending: the names that end so in any case,
+        // none shorter than the ending.
+        {"*2.vcf", {"2.vcf", "12.VCF"}},
+        {"*.TXT", {"note.txt"}},
+        {"*note.txt.vcf", {}},
     };
     for (const auto& m : masks) {
         SCOPED_TRACE(m.mask);
