@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -97,6 +98,25 @@ inline qsizetype writePlainRun(char*, const char16_t*)
 constexpr qsizetype kPlainRun = std::numeric_limits<qsizetype>::max();
 #endif
 
+// The tabs of a line; every line of the snapshot is counted at each read,
+// sixteen bytes at a time where the machine compares so many at once.
+qsizetype tabsIn(QByteArrayView line)
+{
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    qsizetype tabs = 0;
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        tabs += std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab))));
+    }
+#endif
+    for (; at != end; ++at)
+        tabs += *at == '\t';
+    return tabs;
+}
+
 } // namespace
 
 char* writeSnapshotUtf8(char* to, QStringView value)
@@ -169,7 +189,7 @@ std::optional<ContactSnapshot> ContactSnapshot::read(QString text, bool escaped,
         const QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
         if (!line.isEmpty() && line != "\"") {
             any = true;
-            if (line.count('\t') != kFields - 1) {
+            if (tabsIn(line) != kFields - 1) {
                 *whole = false;
                 break;
             }

@@ -214,6 +214,30 @@ TEST_F(MobFileSnapshot, FilesThatGiveNoUsableSnapshot)
     EXPECT_TRUE(ErrorsCode::reports().empty());
 }
 
+// A line is read only with exactly its fields: one tab too few or too many
+// is told wherever the tabs fall in the line (fields of every width up to
+// beyond sixteen bytes, with characters whose UTF-8 bytes are not tabs).
+TEST(MobFileSnapshotLine, IsWholeOnlyWithExactlyItsFields)
+{
+    using Snapshot = Allgemein::ContactSnapshot;
+    for (int width = 0; width <= 20; ++width) {
+        for (const QString& unit : {QStringLiteral("x"), QStringLiteral("\u0109")}) {
+            SCOPED_TRACE(testing::Message() << width << " of " << unit.toStdString());
+            QStringList fields;
+            for (int i = 0; i < Snapshot::kFields; ++i)
+                fields << unit.repeated(width);
+            const QString exact = fields.join(u'\t');
+            const QString oneFew = exact.left(exact.lastIndexOf(u'\t')) + unit.repeated(width);
+            const QString oneMore = exact + u'\t' + unit;
+            for (const auto& [text, whole] : {std::pair{exact, true}, {oneFew, false}, {oneMore, false}}) {
+                bool read = false;
+                Snapshot::read(text + QStringLiteral("\r\n"), false, &read);
+                EXPECT_EQ(read, whole) << text.size();
+            }
+        }
+    }
+}
+
 TEST_F(MobFileSnapshot, OnlyTheOpeningQuoteIsRemoved)
 {
     writeFile("\"\"1.vcf\t\t1\t0\ta\t\t\t\t\t\t\t0\t\t\t\t\t\t\r\n\"2."
