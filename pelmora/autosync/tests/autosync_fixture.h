@@ -240,6 +240,17 @@ protected:
         services.install();
     }
 
+    // A complete sync over the next two weeks, as the tests of a whole run
+    // choose it.
+    static void chooseCompleteSyncOfTwoWeeks()
+    {
+        auto& p = prog();
+        p.SyncTyp = 4;
+        p.SyncZeitraum = 4;
+        p.SyncTageWochenMonate = 1;
+        p.SyncnaechstenAnzahl = 2;
+    }
+
     com::ComPtr<outlook::NameSpace> ns() { return store->application()->GetNamespace(QStringLiteral("MAPI")); }
     // A store and a phone filled at random from the seed
     // (random_entries.h): 90 appointments and 80 contacts, 50 calendar

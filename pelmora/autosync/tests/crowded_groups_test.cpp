@@ -112,11 +112,8 @@ protected:
     {
         reopen();
         Verwaltung::setKeyedSearchFrom(keyedFrom);
+        chooseCompleteSyncOfTwoWeeks();
         auto& p = prog();
-        p.SyncTyp = 4;
-        p.SyncZeitraum = 4;
-        p.SyncTageWochenMonate = 1;
-        p.SyncnaechstenAnzahl = 2;
         p.SyncTermine = 64;
         p.Autodel = 0;
         AutoSync::SilendAutoSyncBoth();

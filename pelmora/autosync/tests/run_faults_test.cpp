@@ -140,11 +140,7 @@ TEST_F(RunFaults, AFullPhoneIsNotCopiedIntoOutlookAgain)
     for (int run = 0; run < 2; ++run) {
         reopen();
         Mobile::setOutlookSide(nullptr); // the phone read links nothing itself
-        auto& p = prog();
-        p.SyncTyp = 4;
-        p.SyncZeitraum = 4;
-        p.SyncTageWochenMonate = 1;
-        p.SyncnaechstenAnzahl = 2;
+        chooseCompleteSyncOfTwoWeeks();
         AutoSync::SilentAutoSyncvCal();
         EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
         EXPECT_EQ(int(storeDump().count(QStringLiteral("item in Personal Folders/Calendar"))), 15) << "run " << run;

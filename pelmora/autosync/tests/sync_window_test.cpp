@@ -128,12 +128,8 @@ TEST_F(SyncWindow, APhoneSeriesWhoseOccurrenceInTheWindowIsTakenOutIsNotWrittenA
         for (const bool second : {false, true}) {
             SCOPED_TRACE(second ? "the second run" : "the first run");
             reopen();
-            auto& p = prog();
-            p.SyncTyp = 4;
-            p.SyncZeitraum = 4;
-            p.SyncTageWochenMonate = 1;
-            p.SyncnaechstenAnzahl = 2;
-            p.Autodel = 0;
+            chooseCompleteSyncOfTwoWeeks();
+            prog().Autodel = 0;
             const QString storeBefore = storeDump();
             AutoSync::SilendAutoSyncBoth();
             EXPECT_EQ(errorRows(), 0) << errorText().toStdString();
