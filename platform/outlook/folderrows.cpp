@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace outlook::detail {
@@ -143,26 +144,78 @@ bool operator==(KeyText a, const QString& b)
     return true;
 }
 
-FolderKeys::FolderKeys(const ItemRow& row, const Statement& s, int first)
+namespace {
+
+// Whether `key` is the UTF-8 text `name` with its ASCII capitals in lower
+// case and `name` is ASCII: eight bytes to a step.
+bool isAsciiFolded(const char* name, qsizetype size, QByteArrayView key)
+{
+    if (key.size() != size)
+        return false;
+    const char* to = key.data();
+    qsizetype i = 0;
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, name + i, 8);
+        std::memcpy(&b, to + i, 8);
+        if (a & kHigh)
+            return false;
+        // Bytes below 0x80: no sum carries into the next byte. A byte's top
+        // bit tells it is from 'A' on, and past 'Z'.
+        const uint64_t fromA = a + 0x3F3F3F3F3F3F3F3Fu, pastZ = a + 0x2525252525252525u;
+        a |= (fromA & ~pastZ & kHigh) >> 2;
+        if (a != b)
+            return false;
+    }
+    for (; i < size; ++i) {
+        auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x80)
+            return false;
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<unsigned char>(c + ('a' - 'A'));
+        if (static_cast<unsigned char>(to[i]) != c)
+            return false;
+    }
+    return true;
+}
+
+// The same for a name read as some other type than text (made as text).
+bool isAsciiFolded(const QString& text, QByteArrayView key)
+{
+    if (key.size() != text.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return false;
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (static_cast<unsigned char>(key[i]) != c)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FolderKeys::FolderKeys(const RowValues::Placed& names, const Statement& s, int first)
 {
     for (size_t k = 0; k < size(); ++k) {
         const int col = first + static_cast<int>(k);
-        const QVariant& name = row.values[static_cast<int>(kKeyProps[k])];
-        if (const auto bytes = s.textBytes(col); bytes && name.metaType().id() == QMetaType::QString) {
+        if (const auto bytes = s.textBytes(col)) {
             // The key is the name itself when the name is ASCII and the key
-            // its letters in lower case (an ASCII key byte for byte).
-            const auto& text = *static_cast<const QString*>(name.constData());
-            bool same = bytes->size() == text.size();
-            for (qsizetype i = 0; same && i < text.size(); ++i) {
-                char16_t c = text[i].unicode();
-                if (c >= 0x80) {
-                    same = false;
-                    break;
-                }
-                if (c >= u'A' && c <= u'Z')
-                    c = char16_t(c + (u'a' - u'A'));
-                same = static_cast<unsigned char>((*bytes)[i]) == c;
-            }
+            // its letters in lower case (an ASCII key byte for byte); the
+            // name's bytes are where the statement holds them. A name not
+            // held is empty.
+            const RowValues::Placed::Noted* name = names.noted(static_cast<int>(kKeyProps[k]));
+            bool same = false;
+            if (!name)
+                same = bytes->isEmpty();
+            else if (name->made >= 0)
+                same = isAsciiFolded(names.made[static_cast<size_t>(name->made)].toString(), *bytes);
+            else
+                same = isAsciiFolded(name->text, name->bytes, *bytes);
             if (same) {
                 fromName |= uint8_t(1u << k);
                 continue;

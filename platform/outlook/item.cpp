@@ -105,7 +105,11 @@ uint8_t RowValues::commonIndex(const QVariant& v)
 {
     if (v.metaType().id() != QMetaType::Int)
         return 0;
-    const int32_t i = *static_cast<const int32_t*>(v.constData());
+    return commonIndex(*static_cast<const int32_t*>(v.constData()));
+}
+
+uint8_t RowValues::commonIndex(int32_t i)
+{
     const auto& values = commonValues();
     for (size_t k = 0; k < values.size(); ++k)
         if (*static_cast<const int32_t*>(values[k].constData()) == i)

@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -491,15 +492,16 @@ void RowValues::notePlaced(const Statement& s, int first, Placed& out)
     out.count = 0;
     out.textUnits = 0;
     out.made.clear();
-    for (int p = 0; p < PropCount; ++p) {
+    // Each property's kind is known where it is read: no look-up of it and
+    // no choice by it per column.
+    const auto note = [&]<int p>(std::integral_constant<int, p>) {
+        constexpr PropKind kind = kProps[p].kind;
         sqlite3_value* v = s.column(first + p);
-        const PropKind kind = kProps[p].kind;
         Placed::Noted& n = out.held[static_cast<size_t>(out.count)];
         n.kind = kind;
         n.made = -1;
         bool held = false;
-        switch (kind) {
-        case PropKind::Text:
+        if constexpr (kind == PropKind::Text) {
             if (sqlite3_value_type(v) != SQLITE_TEXT) {
                 QVariant made = s.value(first + p, kind);
                 if (!isEmptyValue(p, made)) {
@@ -507,35 +509,32 @@ void RowValues::notePlaced(const Statement& s, int first, Placed& out)
                     out.made.push_back(std::move(made));
                     held = true;
                 }
-                break;
+            } else if ((n.bytes = sqlite3_value_bytes(v)) != 0) {
+                n.text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                out.textUnits += n.bytes + 1;
+                held = true;
             }
-            n.bytes = sqlite3_value_bytes(v);
-            if (n.bytes == 0)
-                break;
-            n.text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            out.textUnits += n.bytes + 1;
-            held = true;
-            break;
-        case PropKind::Date:
+        } else if constexpr (kind == PropKind::Date) {
             n.real = sqlite3_value_double(v);
             held = std::bit_cast<uint64_t>(n.real) != 0;
-            break;
-        case PropKind::Integer:
+        } else if constexpr (kind == PropKind::Integer) {
             n.integer = static_cast<int32_t>(sqlite3_value_int64(v));
             held = n.integer != 0;
-            if (held && p == kCommonProp && (out.common = commonIndex(QVariant(n.integer))) != 0)
-                held = false;
-            break;
-        case PropKind::Boolean:
+            if constexpr (p == kCommonProp)
+                if (held && (out.common = commonIndex(n.integer)) != 0)
+                    held = false;
+        } else {
             n.integer = sqlite3_value_int64(v) != 0;
             held = n.integer != 0;
-            break;
         }
         if (held)
             ++out.count;
         else
             out.empty |= uint64_t(1) << p;
-    }
+    };
+    [&]<int... P>(std::integer_sequence<int, P...>) {
+        (note(std::integral_constant<int, P>{}), ...);
+    }(std::make_integer_sequence<int, PropCount>{});
 }
 
 namespace {
@@ -553,7 +552,7 @@ std::pair<std::shared_ptr<const ItemRow>, FolderKeys> folderRowFrom(const Statem
     std::shared_ptr<ItemRow> row = std::allocate_shared<ItemRow>(
         RowBlockAllocator<ItemRow>(static_cast<size_t>(values.count), &at), s.int64(first), folder,
         std::as_const(values), false, s.int64(first + 1) == 0, false, uint8_t(0), HeldPattern());
-    FolderKeys keys(*row, s, first + 2 + PropCount);
+    FolderKeys keys(values, s, first + 2 + PropCount);
     row->keysFromName = keys.fromName;
     return {std::move(row), std::move(keys)};
 }

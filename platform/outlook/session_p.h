@@ -291,6 +291,14 @@ public:
         // The values read as some other type than their kind's (Read::Made).
         std::vector<QVariant> made;
         QVariant* const* at = nullptr;
+        // The note of the property at p, or null when it is not held.
+        const Noted* noted(int p) const
+        {
+            const uint64_t bit = uint64_t(1) << p;
+            if (empty & bit)
+                return nullptr;
+            return &held[static_cast<size_t>(bitsSet(~empty & (bit - 1)))];
+        }
     };
     // Notes the values of the statement's row from column `first` on.
     static void notePlaced(const Statement& s, int first, Placed& out);
@@ -336,6 +344,7 @@ private:
     static constexpr int kCommonProp = static_cast<int>(Prop::Class);
     // The common value `v` reads exactly as (1-based), or 0.
     static uint8_t commonIndex(const QVariant& v);
+    static uint8_t commonIndex(int32_t v);
     static const QVariant& commonValue(uint8_t index);
     struct Reading {};
     explicit RowValues(Reading) {}

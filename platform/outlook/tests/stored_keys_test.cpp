@@ -8,6 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace outlook;
@@ -91,6 +94,48 @@ TEST_F(StoredKeysTest, FindAndSortGoByTheKeysTheStoreHolds)
     EXPECT_EQ(sorted(items, QStringLiteral("[LastName]")), (QStringList{"Dirk", "Anna", "Carl", "Bo"}));
     EXPECT_EQ(sorted(items, QStringLiteral("[FirstName]")), (QStringList{"Anna", "Bo", "Dirk", "Carl"}));
     EXPECT_EQ(sorted(items, QStringLiteral("[FileAs]")), (QStringList{"Carl", "Anna", "Bo", "Dirk"}));
+}
+
+// A stored key stands for the name folded only where it is that byte for
+// byte. The names are long enough to be compared eight bytes at a time; the
+// keys differ from the folded names within the first eight and after them,
+// and by the characters next to the capitals ('@' '[' against '`' '{').
+TEST_F(StoredKeysTest, AKeyIsTheNameFoldedOnlyWhereItIsThatByteForByte)
+{
+    struct Case {
+        const char* first;
+        const char* last;
+        const char* key;
+    };
+    const std::vector<Case> cases = {
+        {"A", "ABCDEFGHIJ", "abcdefghij"},         // the name folded
+        {"B", "ABCDEFGHIK", "abcdefghiq"},         // another letter after the first eight
+        {"C", "ABCDEFGHIL", "abcqefghil"},         // ... within them
+        {"D", "@[`{AZaz@[", "@[`{azaz@["},         // the neighbours of the capitals stay
+        {"E", "AB[CDEFGHI", "ab{cdefghi"},         // ... and are not folded within the eight
+        {"F", "AB@CDEFGHJ", "ab`cdefghj"},
+        {"I", "ABCDEFGH@[", "abcdefgh`{"},         // ... nor after them
+        {"G", "Zoë Maximilian", "zoë maximilian"}, // beyond ASCII
+        {"H", "ABCDEFGH", "abcdefgh "},            // a key longer than the name
+    };
+    std::vector<std::array<const char*, 3>> names;
+    std::string sql;
+    for (const Case& c : cases) {
+        names.push_back({c.last, c.first, c.first});
+        sql += std::string("UPDATE items SET last_name_key = '") + c.key + "' WHERE first_name = '" + c.first + "';";
+    }
+    fill(names, sql.c_str());
+
+    PimStore store(path());
+    auto items = store.application()->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(olFolderContacts)->Items();
+    items->Sort(QStringLiteral("[FirstName]"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        const QString key = QString::fromUtf8(c.key), folded = QString::fromUtf8(c.last).toCaseFolded();
+        EXPECT_EQ(firstNames(items, QStringLiteral("[LastName] = \"%1\"").arg(key)), QStringList{c.first});
+        EXPECT_EQ(firstNames(items, QStringLiteral("[LastName] = \"%1\"").arg(folded)),
+                  key == folded ? QStringList{c.first} : QStringList{});
+    }
 }
 
 } // namespace
