@@ -98,6 +98,21 @@ bool widenAscii(const char* text, int bytes, char16_t* to)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(chunk, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(chunk, zero));
     }
+    // The last up to fifteen bytes of a text of eight or more as one or two
+    // steps of eight, the last one ending where the text ends (it may widen
+    // again what the step before widened).
+    if (bytes >= 8 && i < bytes) {
+        const auto eight = [&](int at) {
+            const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + at));
+            if (_mm_movemask_epi8(chunk) != 0)
+                return false;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_unpacklo_epi8(chunk, zero));
+            return true;
+        };
+        if (bytes - i > 8 && !eight(i))
+            return false;
+        return eight(bytes - 8);
+    }
 #endif
     for (; i < bytes; ++i) {
         if (in[i] >= 0x80)

@@ -297,6 +297,14 @@ TEST_F(ModelTest, TextsReadBackAsSaved)
         ascii16 + ascii16 + QStringLiteral("é"),                  // after two whole blocks
         QStringLiteral("Ω") + ascii16 + ascii16,                  // first, before whole blocks
         QStringLiteral("Stra\u00dfe 1, \u65e5\u672c \U0001F600 end"), // two, three and four bytes
+        ascii16.left(8),                                          // eight and fewer than sixteen:
+        ascii16.left(9),                                          // the last eight overlap the first
+        ascii16 + ascii16.left(7),                                // ... or follow a block
+        ascii16 + ascii16.left(9),
+        QStringLiteral("abcdefg\u00e9"),                           // in the overlapping last eight
+        QStringLiteral("\u00e9abcdefgh"),                          // in the first eight
+        QStringLiteral("abcdefghijklm\u00e9"),                     // only in the last eight
+        ascii16 + QStringLiteral("abcd\u00e9fgh"),                 // in the eight after a block
     };
     QStringList ids;
     {
