@@ -194,15 +194,16 @@ private:
 };
 
 // A plain value with the writer's escape of ";" taken back, so that it
-// reads as it was written.
-QString unescaped(const QString& value)
+// reads as it was written: the value itself when it holds none, else the
+// text made in `scratch`.
+const QString& unescaped(const QString& value, QString& scratch)
 {
     // Most values hold no backslash at all: found at once.
     if (std::find(value.cbegin(), value.cend(), u'\\') == value.cend() || !QStringView(value).contains(u"\\;"))
         return value;
-    QString out = value;
-    out.replace(QLatin1String("\\;"), QLatin1String(";"));
-    return out;
+    scratch = value;
+    scratch.replace(QLatin1String("\\;"), QLatin1String(";"));
+    return scratch;
 }
 
 class Line {
@@ -217,7 +218,8 @@ public:
     {
         // The structured values split at the escapes themselves.
         const bool structured = property == Property::N || property == Property::Org || property == Property::Adr;
-        const QString value = structured ? written : unescaped(written);
+        QString scratch;
+        const QString& value = structured ? written : unescaped(written, scratch);
         const QStringView name = parameters.front();
         m_anyProperty = m_anyProperty || property != Property::Other;
         switch (property) {
@@ -482,9 +484,18 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         for (qsizetype length = 0, end = ends.find(rest, 0, length); end >= 0; end = ends.find(rest, 0, length)) {
             const QStringView piece = rest.first(end);
             rest = rest.sliced(end + length);
+            // The name's parameters are split at each ";" on the way to the
+            // colon: a property name holds a few. Fresh each line: emptying
+            // one costs more than making it.
+            Parameters parameters;
             qsizetype colon = 0;
-            while (colon < piece.size() && piece[colon] != u':')
-                ++colon;
+            qsizetype from = 0;
+            for (; colon < piece.size() && piece[colon] != u':'; ++colon) {
+                if (piece[colon] == u';') {
+                    parameters.append(piece.sliced(from, colon - from));
+                    from = colon + 1;
+                }
+            }
             if (colon == 0 || colon == piece.size())
                 continue;
             // A card's bounds as writers write them, with no line folded
@@ -513,11 +524,15 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
                 continue;
             }
             QString value = piece.sliced(colon + 1).toString();
-            QStringList joined;
-            phoneText::joinContinuations(name, value, rest, ends, foldsAnywhere, &joined);
-            if (taken.isEmpty() && std::any_of(joined.cbegin(), joined.cend(), readsAsPropertyLine)) {
-                takenBy = name.left(name.indexOf(u';')).toString();
-                taken = joined;
+            // Only a value ending in "=" (a soft line break of a coded value)
+            // or one folded onto the next line has lines to join.
+            if (value.endsWith(u'=') || (!rest.isEmpty() && (rest.front() == u' ' || rest.front() == u'\t'))) {
+                QStringList joined;
+                phoneText::joinContinuations(name, value, rest, ends, foldsAnywhere, &joined);
+                if (taken.isEmpty() && std::any_of(joined.cbegin(), joined.cend(), readsAsPropertyLine)) {
+                    takenBy = name.left(name.indexOf(u';')).toString();
+                    taken = joined;
+                }
             }
             phoneText::decodeValue(value, name, utf8);
             // Written at the first value and when it turns, as the values say.
@@ -525,17 +540,7 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
                 set(table, f[UTF8Flag], utf8);
                 utf8Written = int(utf8);
             }
-            // Fresh each line: emptying one costs more than making it.
-            Parameters parameters;
-            // Split at each ";" by hand: a property name holds a few.
-            for (qsizetype from = 0, at = 0;; ++at) {
-                if (at == name.size() || name[at] == u';') {
-                    parameters.append(name.sliced(from, at - from));
-                    if (at == name.size())
-                        break;
-                    from = at + 1;
-                }
-            }
+            parameters.append(name.sliced(from));
             checkCount(parameters.size(), "parameters on one line");
             const Property property = propertyOf(parameters.front());
             line.read(property, parameters, value);
