@@ -39,21 +39,6 @@ void refuseText(const QString& text, const char* what, const char* lines)
                         .arg(kind, QLatin1String(lines)));
 }
 
-QStringView lineEndOf(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n')
-            return u"\n";
-        if (text[i] == u'\r') {
-            const QStringView after = text.mid(i + 1);
-            if (after.startsWith(u'\n'))
-                return kLineEnd;
-            return after.startsWith(u"\r\n") ? QStringView(u"\r\r\n") : QStringView(u"\r");
-        }
-    }
-    return kLineEnd;
-}
-
 namespace {
 
 // The property names of each format, as other programs write them.
@@ -121,6 +106,26 @@ qsizetype skipAboveCr(const char16_t* units, qsizetype at, qsizetype size)
 }
 
 } // namespace
+
+QStringView lineEndOf(QStringView text)
+{
+    const char16_t* const units = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // The first line's characters above CR pass a block at a time.
+        i = skipAboveCr(units, i, text.size());
+        if (i == text.size())
+            break;
+        if (text[i] == u'\n')
+            return u"\n";
+        if (text[i] == u'\r') {
+            const QStringView after = text.mid(i + 1);
+            if (after.startsWith(u'\n'))
+                return kLineEnd;
+            return after.startsWith(u"\r\n") ? QStringView(u"\r\r\n") : QStringView(u"\r");
+        }
+    }
+    return kLineEnd;
+}
 
 bool beginsPropertyLine(QStringView text, Format format)
 {
