@@ -484,18 +484,9 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         for (qsizetype length = 0, end = ends.find(rest, 0, length); end >= 0; end = ends.find(rest, 0, length)) {
             const QStringView piece = rest.first(end);
             rest = rest.sliced(end + length);
-            // The name's parameters are split at each ";" on the way to the
-            // colon: a property name holds a few. Fresh each line: emptying
-            // one costs more than making it.
-            Parameters parameters;
             qsizetype colon = 0;
-            qsizetype from = 0;
-            for (; colon < piece.size() && piece[colon] != u':'; ++colon) {
-                if (piece[colon] == u';') {
-                    parameters.append(piece.sliced(from, colon - from));
-                    from = colon + 1;
-                }
-            }
+            while (colon < piece.size() && piece[colon] != u':')
+                ++colon;
             if (colon == 0 || colon == piece.size())
                 continue;
             // A card's bounds as writers write them, with no line folded
@@ -540,7 +531,17 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
                 set(table, f[UTF8Flag], utf8);
                 utf8Written = int(utf8);
             }
-            parameters.append(name.sliced(from));
+            // Fresh each line: emptying one costs more than making it.
+            Parameters parameters;
+            // Split at each ";" by hand: a property name holds a few.
+            for (qsizetype from = 0, at = 0;; ++at) {
+                if (at == name.size() || name[at] == u';') {
+                    parameters.append(name.sliced(from, at - from));
+                    if (at == name.size())
+                        break;
+                    from = at + 1;
+                }
+            }
             checkCount(parameters.size(), "parameters on one line");
             const Property property = propertyOf(parameters.front());
             line.read(property, parameters, value);
