@@ -7,9 +7,14 @@
 #include "platform/system/nocase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace phoneText {
 
@@ -32,21 +37,6 @@ void refuseText(const QString& text, const char* what, const char* lines)
                   ? QStringLiteral("The text is empty: it holds no %1.").arg(kind)
                   : QStringLiteral("The text holds no %1: none of its lines is a line of one (%2, ...).")
                         .arg(kind, QLatin1String(lines)));
-}
-
-QStringView lineEndOf(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n')
-            return u"\n";
-        if (text[i] == u'\r') {
-            const QStringView after = text.mid(i + 1);
-            if (after.startsWith(u'\n'))
-                return kLineEnd;
-            return after.startsWith(u"\r\n") ? QStringView(u"\r\r\n") : QStringView(u"\r");
-        }
-    }
-    return kLineEnd;
 }
 
 namespace {
@@ -93,7 +83,49 @@ bool mayHoldBreak(const char16_t* units)
     return ((word - kOnes * (u'\r' + 1)) & ~word & (kOnes * 0x8000)) != 0;
 }
 
+// The place at or after `at` from which units are to be tested one by one:
+// the first of a block that holds CR or a unit below it, or the last few
+// units before `size`. Every unit passed over lies above CR. Eight units
+// are tested a step where the machine compares so many at once.
+qsizetype skipAboveCr(const char16_t* units, qsizetype at, qsizetype size)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i zero = _mm_setzero_si128();
+    for (; size - at >= 8; at += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        // A unit at or below CR is taken down to zero.
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(chars, cr), zero)));
+        if (mask != 0)
+            return at + qsizetype(std::countr_zero(mask) / 2);
+    }
+#endif
+    while (size - at >= 4 && !mayHoldBreak(units + at))
+        at += 4;
+    return at;
+}
+
 } // namespace
+
+QStringView lineEndOf(QStringView text)
+{
+    const char16_t* const units = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // The first line's characters above CR pass a block at a time.
+        i = skipAboveCr(units, i, text.size());
+        if (i == text.size())
+            break;
+        if (text[i] == u'\n')
+            return u"\n";
+        if (text[i] == u'\r') {
+            const QStringView after = text.mid(i + 1);
+            if (after.startsWith(u'\n'))
+                return kLineEnd;
+            return after.startsWith(u"\r\n") ? QStringView(u"\r\r\n") : QStringView(u"\r");
+        }
+    }
+    return kLineEnd;
+}
 
 bool beginsPropertyLine(QStringView text, Format format)
 {
@@ -116,10 +148,9 @@ qsizetype LineEnds::find(QStringView text, qsizetype from, qsizetype& length) co
     const char16_t* const units = text.utf16();
     const qsizetype size = text.size();
     for (qsizetype i = from; i < size; ++i) {
-        // Nearly every character lies above CR: four of them pass in one
-        // test, and one alone in another.
-        while (size - i >= 4 && !mayHoldBreak(units + i))
-            i += 4;
+        // Nearly every character lies above CR: a block of them passes in
+        // one test, and one alone in another.
+        i = skipAboveCr(units, i, size);
         if (i == size)
             break;
         const char16_t c = units[i];

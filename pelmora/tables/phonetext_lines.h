@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstring>
 #include <initializer_list>
 
 namespace phoneText {
@@ -53,15 +54,9 @@ private:
 // Whether a text is a word of the format (its length known when compiled).
 template <qsizetype N> bool is(QStringView text, const char16_t (&word)[N])
 {
-    // Compared here, unit by unit: the readers ask it of every line, and a
-    // word is short.
-    if (text.size() != N - 1)
-        return false;
-    const char16_t* const units = text.utf16();
-    for (qsizetype i = 0; i < N - 1; ++i)
-        if (units[i] != word[i])
-            return false;
-    return true;
+    // Compared here, its length known: the readers ask it of every line,
+    // and a word is short enough to be compared in a few wide loads.
+    return text.size() == N - 1 && std::memcmp(text.utf16(), word, (N - 1) * sizeof(char16_t)) == 0;
 }
 
 // Whether a text is one of the format's words.

@@ -194,15 +194,16 @@ private:
 };
 
 // A plain value with the writer's escape of ";" taken back, so that it
-// reads as it was written.
-QString unescaped(const QString& value)
+// reads as it was written: the value itself when it holds none, else the
+// text made in `scratch`.
+const QString& unescaped(const QString& value, QString& scratch)
 {
     // Most values hold no backslash at all: found at once.
     if (std::find(value.cbegin(), value.cend(), u'\\') == value.cend() || !QStringView(value).contains(u"\\;"))
         return value;
-    QString out = value;
-    out.replace(QLatin1String("\\;"), QLatin1String(";"));
-    return out;
+    scratch = value;
+    scratch.replace(QLatin1String("\\;"), QLatin1String(";"));
+    return scratch;
 }
 
 class Line {
@@ -217,7 +218,8 @@ public:
     {
         // The structured values split at the escapes themselves.
         const bool structured = property == Property::N || property == Property::Org || property == Property::Adr;
-        const QString value = structured ? written : unescaped(written);
+        QString scratch;
+        const QString& value = structured ? written : unescaped(written, scratch);
         const QStringView name = parameters.front();
         m_anyProperty = m_anyProperty || property != Property::Other;
         switch (property) {
@@ -513,11 +515,15 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
                 continue;
             }
             QString value = piece.sliced(colon + 1).toString();
-            QStringList joined;
-            phoneText::joinContinuations(name, value, rest, ends, foldsAnywhere, &joined);
-            if (taken.isEmpty() && std::any_of(joined.cbegin(), joined.cend(), readsAsPropertyLine)) {
-                takenBy = name.left(name.indexOf(u';')).toString();
-                taken = joined;
+            // Only a value ending in "=" (a soft line break of a coded value)
+            // or one folded onto the next line has lines to join.
+            if (value.endsWith(u'=') || (!rest.isEmpty() && (rest.front() == u' ' || rest.front() == u'\t'))) {
+                QStringList joined;
+                phoneText::joinContinuations(name, value, rest, ends, foldsAnywhere, &joined);
+                if (taken.isEmpty() && std::any_of(joined.cbegin(), joined.cend(), readsAsPropertyLine)) {
+                    takenBy = name.left(name.indexOf(u';')).toString();
+                    taken = joined;
+                }
             }
             phoneText::decodeValue(value, name, utf8);
             // Written at the first value and when it turns, as the values say.

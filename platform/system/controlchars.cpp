@@ -1,7 +1,12 @@
 #include "platform/system/controlchars.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -35,6 +40,25 @@ QString withoutControlCharacters(const QString& text)
     const auto* const begin = reinterpret_cast<const char16_t*>(text.constData());
     const char16_t* const end = begin + text.size();
     const char16_t* p = begin;
+#if defined(__SSE2__)
+    // Eight characters a step where the machine compares so many at once.
+    const __m128i space = _mm_set1_epi16(0x1F);
+    const __m128i del = _mm_set1_epi16(0x7F);
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 8; p += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // A unit below 0x20 is taken down to zero.
+        const __m128i control =
+            _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(chars, space), zero), _mm_cmpeq_epi16(chars, del));
+        const unsigned mask = unsigned(_mm_movemask_epi8(control));
+        if (mask != 0) {
+            p += std::countr_zero(mask) / 2;
+            break;
+        }
+    }
+#endif
+    // The last few characters four at a time (a block that holds one stops
+    // at once), then one by one.
     for (uint64_t word = 0; end - p >= 4; p += 4) {
         std::memcpy(&word, p, sizeof word);
         if (mayHoldControl(word))

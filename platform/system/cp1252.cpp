@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -69,6 +73,12 @@ QString fromCp1252(const QByteArray& bytes)
     const auto* from = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype size = bytes.size();
     qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the machine tests so many at once.
+    for (; i + 16 <= size; i += 16)
+        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i))) != 0)
+            break;
+#endif
     // Eight bytes at a time while none has its high bit set.
     for (; i + 8 <= size; i += 8) {
         uint64_t word = 0;

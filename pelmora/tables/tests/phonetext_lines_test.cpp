@@ -116,6 +116,35 @@ TEST(PhoneTextLines, MixedLineEndsEndALineBeforeAPropertyLine)
     }
 }
 
+// A line's end is found, and told as the text's own, wherever it stands in
+// a long line, after characters the search passes over several at a time:
+// those just above CR, those whose high or low byte alone reads as CR or LF,
+// and the tab, VT and FF below CR that end no line.
+TEST(PhoneTextLines, ALineEndIsFoundAtEveryPlaceOfALongLine)
+{
+    const char16_t fill[] = {u'a', u'\t', 0x0B, 0x0C, 0x0E, 0x8000, 0xFFFF, 0x0D00, 0x0A0D, 0x010D};
+    for (qsizetype n = 0; n <= 40; ++n) {
+        QString line(n, Qt::Uninitialized);
+        for (qsizetype j = 0; j < n; ++j)
+            line[j] = QChar(fill[size_t(j * 7 + n) % std::size(fill)]);
+        for (const QStringView own : {QStringView(u"\r\n"), QStringView(u"\n"), QStringView(u"\r")}) {
+            const phoneText::LineEnds ends(own, phoneText::Format::Card);
+            qsizetype length = -1;
+            EXPECT_EQ(ends.find(line, 0, length), -1);
+            EXPECT_EQ(phoneText::lineEndOf(line), phoneText::kLineEnd);
+            for (qsizetype k = 0; k < n; ++k) {
+                SCOPED_TRACE(testing::Message() << "length " << n << ", at " << k << ", end " << own.size());
+                const QString text = line.left(k) + own.toString() + line.mid(k);
+                EXPECT_EQ(phoneText::lineEndOf(text), own);
+                for (qsizetype from = 0; from <= k; ++from) {
+                    EXPECT_EQ(ends.find(text, from, length), k);
+                    EXPECT_EQ(length, own.size());
+                }
+            }
+        }
+    }
+}
+
 // Folded lines (a blank or a tab begins the next line) join their value,
 // keeping the fold's white space or, as vCard 3.0 folds, dropping it; soft
 // line breaks of a coded value go on between them.

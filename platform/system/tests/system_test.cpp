@@ -126,6 +126,28 @@ TEST(ControlCharacters, DroppedWhereverTheyStandAndNothingElse)
     }
 }
 
+// A control character is dropped wherever it stands in a long value, and a
+// tab kept, among characters the scan passes over several at a time (units
+// whose high or low byte alone would read as a control character).
+TEST(ControlCharacters, FoundAtEveryPlaceOfALongValue)
+{
+    const char16_t fill[] = {u'a', 0x20, 0x7E, 0x80, 0x8000, 0xFFFF, 0x7F00, 0x017F, 0x1F20, 0x001F + 0x100};
+    const char16_t controls[] = {0x00, 0x1F, 0x7F, 0x0B};
+    for (qsizetype n = 1; n <= 40; ++n) {
+        QString plain(n, Qt::Uninitialized);
+        for (qsizetype j = 0; j < n; ++j)
+            plain[j] = QChar(fill[size_t(j + n) % std::size(fill)]);
+        for (qsizetype k = 0; k < n; ++k) {
+            SCOPED_TRACE(testing::Message() << "length " << n << ", at " << k);
+            QString text = plain;
+            text[k] = QChar(controls[size_t(k) % std::size(controls)]);
+            EXPECT_EQ(platform::withoutControlCharacters(text), QString(text).remove(k, 1));
+            text[k] = u'\t';
+            EXPECT_EQ(platform::withoutControlCharacters(text).constData(), text.constData());
+        }
+    }
+}
+
 // The number a process remembers with its state tells its own state from
 // the parent's in a forked child and in the child's child, and stays as it
 // was in the parent.
