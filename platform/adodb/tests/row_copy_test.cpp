@@ -166,5 +166,80 @@ TEST_F(RowCopyTest, EditAfterCopyIsKept)
     EXPECT_EQ(target.Fields("Id").Value().toInt32(), 100);
 }
 
+
+// A row of many fields, most of them texts of its own: some read a value its
+// table holds most, some one text written to fields far apart, some texts of
+// one length and last letter that differ before it. Each field reads what
+// was written after the commit, and after a copy into a table whose rows
+// hold other values most (some of them the source's), in groups of fields
+// that read such values and groups that read none.
+TEST(WideRowCopyTest, EachFieldReadsWhatWasWritten)
+{
+    constexpr int kFields = 45;
+    const auto typeOf = [](int f) { return f % 9 == 8 ? adInteger : adBSTR; };
+    Recordset source;
+    Recordset target;
+    for (Recordset* table : {&source, &target}) {
+        for (int f = 0; f < kFields; ++f)
+            table->Fields().Append(QStringLiteral("F%1").arg(f), typeOf(f), 0, adFldUpdatable);
+        table->Open();
+    }
+    const auto valueOf = [&](int f, const QString& text, int32_t base) {
+        return typeOf(f) == adInteger ? Variant(int32_t(base + f)) : Variant(text + QString::number(f));
+    };
+    const auto usualOf = [&](int f) { return valueOf(f, QStringLiteral("usual "), 1000); };
+    // Two rows each: the second row's values become the ones the table
+    // holds most. The target holds the source's in its fields 16 to 23.
+    std::vector<int> ordinals(kFields);
+    for (int f = 0; f < kFields; ++f)
+        ordinals[size_t(f)] = f;
+    std::vector<Variant> usual;
+    std::vector<Variant> other;
+    for (int f = 0; f < kFields; ++f) {
+        usual.push_back(usualOf(f));
+        other.push_back(f >= 16 && f < 24 ? usualOf(f) : valueOf(f, QStringLiteral("other "), 2000));
+    }
+    for (int i = 0; i < 2; ++i) {
+        source.AddNew();
+        source.setValues(ordinals.data(), usual.data(), usual.size());
+        source.Update();
+        target.AddNew();
+        target.setValues(ordinals.data(), other.data(), other.size());
+        target.Update();
+    }
+
+    std::vector<Variant> row;
+    for (int f = 0; f < kFields; ++f) {
+        if (typeOf(f) == adInteger)
+            row.push_back(f % 2 == 0 ? usualOf(f) : Variant(int32_t(f * 7)));
+        else if (f < 8 || (f >= 16 && f < 24 && f % 3 == 0) || f == 40)
+            row.push_back(usualOf(f));
+        else if (f % 6 == 1)
+            row.push_back(Variant(QStringLiteral("written far apart")));
+        else if (f % 10 == 3)
+            row.push_back(f % 20 == 3 ? Variant::null() : Variant(QStringLiteral("")));
+        else
+            row.push_back(Variant(QStringLiteral("text %1 z").arg(f, 2, 10, QLatin1Char('0')))); // one length, one end
+    }
+    std::vector<Variant> written = row;
+    source.AddNew();
+    source.takeValues(ordinals.data(), written.data(), written.size());
+    source.Update();
+    target.AddNew();
+    target.copyValuesFrom(source, size_t(kFields));
+    target.Update();
+    for (Recordset* table : {&source, &target}) {
+        SCOPED_TRACE(table == &source ? "source" : "target");
+        for (int f = 0; f < kFields; ++f) {
+            SCOPED_TRACE(f);
+            const Variant value = table->Fields(f).Value();
+            ASSERT_EQ(value.type(), row[size_t(f)].type());
+            if (!value.isNull()) {
+                EXPECT_TRUE(value == row[size_t(f)]);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace adodb::test
