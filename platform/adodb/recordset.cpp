@@ -360,21 +360,43 @@ void writeValues(Recordset::Impl& d, const int* ordinals, V* values, std::size_t
     pending.makeValues();
     Variant* into = pending.values.data();
     const FieldDef* defs = d.fields.data();
-    for (std::size_t i = 1; i < count; ++i) {
-        const int ordinal = ordinals[i];
-        if (ordinal < 0 || ordinal >= fields)
-            raiseFromFields(err::ItemNotFound);
-        pending.markWritten(ordinal);
-        if constexpr (std::is_const_v<V>) {
-            assignCoerced(into[ordinal], defs[ordinal], values[i]);
-        } else {
-            Variant& value = values[i];
-            if (!value.isNull() && !value.isEmpty() && value.type() == defs[ordinal].kind)
-                into[ordinal] = std::move(value);
-            else
-                assignCoerced(into[ordinal], defs[ordinal], value);
+    // The fields written gather in two words and join the edit's when the
+    // run ends, also when a value is refused (what came before it stays
+    // written). Only the edit of a row of up to kMaxFields fields reads them
+    // (it begins sparse): a wider table's land anywhere.
+    static_assert(RowValues::kMaxFields == 128, "two words of marks");
+    uint64_t low = 0;
+    uint64_t high = 0;
+    const auto mark = [&] {
+        pending.written[0] |= low;
+        pending.written[1] |= high;
+    };
+    try {
+        for (std::size_t i = 1; i < count; ++i) {
+            const int ordinal = ordinals[i];
+            if (unsigned(ordinal) >= unsigned(fields))
+                raiseFromFields(err::ItemNotFound);
+            const uint64_t bit = uint64_t(1) << (ordinal & 63);
+            low |= ordinal < 64 ? bit : 0;
+            high |= ordinal < 64 ? 0 : bit;
+            if constexpr (std::is_const_v<V>) {
+                assignCoerced(into[ordinal], defs[ordinal], values[i]);
+            } else {
+                // No field stores a Null as its kind: a value of the field's
+                // kind other than Empty is one it stores as it is.
+                Variant& value = values[i];
+                const vb::VarType kind = defs[ordinal].kind;
+                if (value.type() == kind && kind != vb::VarType::Empty)
+                    into[ordinal] = std::move(value);
+                else
+                    assignCoerced(into[ordinal], defs[ordinal], value);
+            }
         }
+    } catch (...) {
+        mark();
+        throw;
     }
+    mark();
 }
 
 } // namespace
