@@ -2,6 +2,7 @@
 // what the source held, whatever values each table holds most often, and an
 // edit after the copy is what its commit keeps.
 
+#include "platform/adodb/tests/raised.h"
 #include "platform/adodb/tests/recordset_fixture.h"
 
 #include <functional>
@@ -166,6 +167,59 @@ TEST_F(RowCopyTest, EditAfterCopyIsKept)
     EXPECT_EQ(target.Fields("Id").Value().toInt32(), 100);
 }
 
+
+// Whether a source's fields are of the target's types, whatever their names
+// and however they were made: a field of another type converts its value, as
+// writing it would, and a value it cannot take is refused.
+TEST_F(RowCopyTest, OnlyFieldsOfTheSameTypesCopyAsTheyAre)
+{
+    struct Case {
+        const char* what;
+        const char* names[5];
+        int flagType;     // of the source's third field
+        bool byAppendAll; // its fields appended from another table's
+        Variant flag;     // written to it
+        int error;        // of the copy, 0 for none
+    } cases[] = {
+        {"other names", {"A", "B", "C", "D", "E"}, adBoolean, false, Variant(true), 0},
+        {"made from another table", {"A", "B", "C", "D", "E"}, adBoolean, true, Variant(true), 0},
+        {"the same names, a text for the flag", {"Id", "Name", "Flag", "When", "Big"}, adBSTR, false,
+         Variant(QStringLiteral("True")), 0},
+        {"a text the flag cannot take", {"Id", "Name", "Flag", "When", "Big"}, adBSTR, true,
+         Variant(QStringLiteral("maybe")), err::WrongType},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int types[5] = {adInteger, adBSTR, c.flagType, adDate, adBigInt};
+        Recordset made;
+        for (int f = 0; f < 5; ++f)
+            made.Fields().Append(c.names[f], types[f], 0, adFldUpdatable);
+        Recordset source;
+        if (c.byAppendAll)
+            source.Fields().AppendAll(made.Fields());
+        else
+            for (int f = 0; f < 5; ++f)
+                source.Fields().Append(c.names[f], types[f], 0, adFldUpdatable);
+        source.Open();
+        source.AddNew();
+        source.Fields(0).setValue(int32_t(5));
+        source.Fields(1).setValue("copied");
+        source.Fields(2).setValue(c.flag);
+        source.Update();
+        target.AddNew();
+        if (c.error != 0) {
+            EXPECT_EQ(errorOf([&] { target.copyValuesFrom(source, 5); }), c.error);
+            target.CancelUpdate();
+            continue;
+        }
+        target.copyValuesFrom(source, 5);
+        target.Update();
+        EXPECT_EQ(target.Fields("Id").Value().toInt32(), 5);
+        EXPECT_EQ(target.Fields("Name").Value().toString(), "copied");
+        EXPECT_EQ(target.Fields("Flag").Value().type(), VarType::Boolean);
+        EXPECT_TRUE(target.Fields("Flag").Value().toBool());
+    }
+}
 
 // A row of many fields, most of them texts of its own: some read a value its
 // table holds most, some one text written to fields far apart, some texts of
