@@ -6,15 +6,6 @@ namespace adodb {
 
 namespace {
 
-std::vector<const Variant*> valuesOf(const RowKeys& keys, const RowValues& row)
-{
-    std::vector<const Variant*> values;
-    values.reserve(keys.fields.size());
-    for (const int field : keys.fields)
-        values.push_back(&row[size_t(field)]);
-    return values;
-}
-
 // The same value of the same kind: Null and Null too, Empty and the empty
 // text not.
 bool sameValue(const Variant& a, const Variant& b)
@@ -94,8 +85,12 @@ const KeyIndex::Entry* KeyIndex::entryOf(const RowKeys& keys) const
 
 void KeyIndex::place(Entry& entry, const RowValues& values, int slot)
 {
-    std::vector<QString> made;
-    entry.keys.make(valuesOf(entry.keys, values), &made);
+    m_values.clear();
+    for (const int field : entry.keys.fields)
+        m_values.push_back(&values[size_t(field)]);
+    std::vector<QString>& made = m_made;
+    made.clear();
+    entry.keys.make(m_values, &made);
     if (entry.bySlot.size() <= size_t(slot))
         entry.bySlot.resize(size_t(slot) + 1);
     auto& in = entry.bySlot[size_t(slot)];
@@ -112,6 +107,8 @@ void KeyIndex::place(Entry& entry, const RowValues& values, int slot)
             touch(bucket);
         }
     }
+    // The keys the index did not take go now.
+    made.clear();
 }
 
 void KeyIndex::leave(Entry& entry, int slot)

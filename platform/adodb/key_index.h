@@ -115,6 +115,10 @@ private:
     }
 
     std::vector<Entry> m_entries;
+    // A row's values and keys while it is placed: their buffers serve every
+    // row placed.
+    std::vector<const Variant*> m_values;
+    std::vector<QString> m_made;
     uint64_t m_clock = 0; // never goes back, so a watch never sees an old version again
 };
 

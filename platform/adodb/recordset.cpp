@@ -25,6 +25,17 @@ uint64_t layoutAfter(uint64_t layout, const QString& name)
     return layouts.try_emplace({layout, name}, kEmptyLayout + layouts.size() + 1).first->second;
 }
 
+// The types of the fields of `types` followed by one of `type`, as
+// layoutAfter names them: a copy between two tables asks whether their
+// fields are of the same types.
+uint64_t typesAfter(uint64_t types, int type)
+{
+    static QMutex mutex;
+    static std::map<std::pair<uint64_t, int>, uint64_t> ids;
+    QMutexLocker guard(&mutex);
+    return ids.try_emplace({types, type}, kNoTypes + ids.size() + 1).first->second;
+}
+
 } // namespace
 
 
@@ -126,6 +137,7 @@ void FieldCollection::Append(const QString& name, int type, int definedSize, int
     d.fields.push_back(FieldDef{name, type, definedSize, attributes, storedKind(type)});
     m_count = int(d.fields.size());
     d.layoutId = layoutAfter(d.layoutId, name);
+    d.typesId = typesAfter(d.typesId, type);
 }
 
 void FieldCollection::AppendAll(const FieldCollection& other)
@@ -140,6 +152,7 @@ void FieldCollection::AppendAll(const FieldCollection& other)
     d.fields = from.fields;
     m_count = int(d.fields.size());
     d.layoutId = from.layoutId;
+    d.typesId = from.typesId;
 }
 
 // ---------------------------------------------------------------------------
@@ -211,13 +224,6 @@ bool storedAlike(int type, const Variant& value)
     const bool dateField = storedKind(type) == vb::VarType::Date;
     const bool dateValue = value.type() == vb::VarType::Date;
     return value.isNull() || value.isEmpty() || dateField == dateValue;
-}
-
-// Two layouts whose fields have the same types, in order.
-bool sameTypes(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const FieldDef& x, const FieldDef& y) { return x.type == y.type; });
 }
 
 // A value that a field of `type` stores as it is (what a table's rows hold).
@@ -360,21 +366,43 @@ void writeValues(Recordset::Impl& d, const int* ordinals, V* values, std::size_t
     pending.makeValues();
     Variant* into = pending.values.data();
     const FieldDef* defs = d.fields.data();
-    for (std::size_t i = 1; i < count; ++i) {
-        const int ordinal = ordinals[i];
-        if (ordinal < 0 || ordinal >= fields)
-            raiseFromFields(err::ItemNotFound);
-        pending.markWritten(ordinal);
-        if constexpr (std::is_const_v<V>) {
-            assignCoerced(into[ordinal], defs[ordinal], values[i]);
-        } else {
-            Variant& value = values[i];
-            if (!value.isNull() && !value.isEmpty() && value.type() == defs[ordinal].kind)
-                into[ordinal] = std::move(value);
-            else
-                assignCoerced(into[ordinal], defs[ordinal], value);
+    // The fields written gather in two words and join the edit's when the
+    // run ends, also when a value is refused (what came before it stays
+    // written). Only the edit of a row of up to kMaxFields fields reads them
+    // (it begins sparse): a wider table's land anywhere.
+    static_assert(RowValues::kMaxFields == 128, "two words of marks");
+    uint64_t low = 0;
+    uint64_t high = 0;
+    const auto mark = [&] {
+        pending.written[0] |= low;
+        pending.written[1] |= high;
+    };
+    try {
+        for (std::size_t i = 1; i < count; ++i) {
+            const int ordinal = ordinals[i];
+            if (unsigned(ordinal) >= unsigned(fields))
+                raiseFromFields(err::ItemNotFound);
+            const uint64_t bit = uint64_t(1) << (ordinal & 63);
+            low |= ordinal < 64 ? bit : 0;
+            high |= ordinal < 64 ? 0 : bit;
+            if constexpr (std::is_const_v<V>) {
+                assignCoerced(into[ordinal], defs[ordinal], values[i]);
+            } else {
+                // No field stores a Null as its kind: a value of the field's
+                // kind other than Empty is one it stores as it is.
+                Variant& value = values[i];
+                const vb::VarType kind = defs[ordinal].kind;
+                if (value.type() == kind && kind != vb::VarType::Empty)
+                    into[ordinal] = std::move(value);
+                else
+                    assignCoerced(into[ordinal], defs[ordinal], value);
+            }
         }
+    } catch (...) {
+        mark();
+        throw;
     }
+    mark();
 }
 
 } // namespace
@@ -412,7 +440,7 @@ void Recordset::copyValuesFrom(Recordset& source, std::size_t count)
     const Row& from = source.d->currentRow();
     const std::size_t copied = std::min({count, from.values.size(), d->fields.size()});
     if (copied > 0 && copied == from.values.size() && copied == d->fields.size() && &source != this &&
-        sameTypes(source.d->fields, d->fields) && storedAs(d->fields.front().type, from.values[0])) {
+        source.d->typesId == d->typesId && storedAs(d->fields.front().type, from.values[0])) {
         d->copyRow(from.values);
     } else {
         Impl::WriteRun run(*d);

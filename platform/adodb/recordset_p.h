@@ -23,6 +23,8 @@ namespace adodb {
 
 // The layout id of a record set without fields.
 inline constexpr uint64_t kEmptyLayout = 1;
+// The id of the field types of a record set without fields.
+inline constexpr uint64_t kNoTypes = 1;
 
 struct Row {
     BookmarkValue id = 0;
@@ -56,6 +58,9 @@ struct Recordset::Impl {
     std::vector<FieldDef> fields;
     FieldNames names;
     uint64_t layoutId = kEmptyLayout;
+    // The same types in the same order give the same id in every record
+    // set, other types another.
+    uint64_t typesId = kNoTypes;
     bool open = false;
 
     std::vector<std::unique_ptr<Row>> rows; // every row, in the order added

@@ -107,31 +107,33 @@ inline __attribute__((always_inline)) uint8_t RowValues::Usual::codeOf(size_t fi
 
 namespace {
 
-// The values a row holds of its own, each once, with their words; `seen`
-// has a bit for each word held, so that a value new to the row (the most)
-// is mostly known as such without a search.
+// The values a row holds of its own, each once, with their words. The
+// values of one part of the words (six bits) are chained, the last held
+// first, so that a value new to the row (the most) is mostly known as such
+// without a search, and a value held before is found among the few of its
+// part.
 template <class V, size_t N>
 struct HeldValues {
+    static_assert(N < 255, "places and the end of a chain fit a byte");
     std::array<V*, N> values;
     std::array<uint64_t, N> tags;
+    std::array<uint8_t, N> before; // the place held before of the same part, plus one
+    std::array<uint8_t, 64> last{}; // the place held last of each part, plus one
     size_t count = 0;
-    uint64_t seen = 0;
 
     // The place of the value the same as `value` (its word `tag`); `value`
-    // is held next when none is. The search goes from the last value held:
-    // a value held twice is mostly written to two fields one after the other.
+    // is held next when none is.
     size_t place(V& value, uint64_t tag)
     {
-        const uint64_t bit = uint64_t(1) << (tag >> 58);
-        if (seen & bit) {
-            for (size_t same = count; same-- > 0;)
-                if (tags[same] == tag && sameText(*values[same], value))
-                    return same;
-        }
-        seen |= bit;
+        uint8_t& lastOfPart = last[tag >> 58];
+        for (size_t at = lastOfPart; at != 0; at = before[at - 1])
+            if (tags[at - 1] == tag && sameText(*values[at - 1], value))
+                return at - 1;
+        before[count] = lastOfPart;
         tags[count] = tag;
         values[count] = &value;
-        return count++;
+        lastOfPart = uint8_t(++count);
+        return count - 1;
     }
 };
 
@@ -146,6 +148,17 @@ inline unsigned standsNot(const uint8_t* codes, bool sameUsual)
     if (!sameUsual)
         bytes |= (bytes & ~kTop) + 0x7474747474747474ull; // 12 + 0x74 = 0x80
     return unsigned((((bytes & kTop) >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// A bit for each of the eight codes at `codes` that reads one of its table's
+// usual values (neither held nor shared), the first code's lowest.
+inline unsigned usualCodes(const uint8_t* codes)
+{
+    uint64_t bytes;
+    std::memcpy(&bytes, codes, sizeof bytes);
+    constexpr uint64_t kTop = 0x8080808080808080ull;
+    const uint64_t usual = ((bytes & ~kTop) + 0x7474747474747474ull) & ~bytes & kTop; // 12 + 0x74 = 0x80
+    return unsigned(((usual >> 7) * 0x0102040810204080ull) >> 56);
 }
 
 } // namespace
@@ -296,21 +309,32 @@ void RowValues::copyFrom(const RowValues& other, Usual* usual)
     const size_t fromHeld = from->held;
     std::array<uint8_t, kMaxFields> codes;
     HeldValues<const Variant, kMaxFields> extra;
-    for (size_t f = 0; f < size; ++f) {
-        const uint8_t fromCode = fromCodes[f];
-        if ((fromCode & kHeld) || fromCode < kSharedKinds) {
-            codes[f] = fromCode;
-            continue;
-        }
-        const Variant& value = from->byCode[fromCode];
+    const auto recode = [&](size_t f) {
+        const Variant& value = from->byCode[fromCodes[f]];
         const uint64_t tag = tagOf(value);
         if (usual) {
             if (const uint8_t code = usual->codeOf(f, value, tag)) {
                 codes[f] = code;
-                continue;
+                return;
             }
         }
         codes[f] = uint8_t(kHeld | (fromHeld + extra.place(value, tag)));
+    };
+    static_assert(kSharedKinds == 12 && kHeld == 0x80, "usualCodes tells these codes");
+    // Eight codes at a time: most rows read few usual values, and the other
+    // codes are taken as they are.
+    size_t f = 0;
+    for (; f + 8 <= size; f += 8) {
+        std::memcpy(codes.data() + f, fromCodes + f, 8);
+        for (unsigned bits = usualCodes(fromCodes + f); bits != 0; bits &= bits - 1)
+            recode(f + size_t(std::countr_zero(bits)));
+    }
+    for (; f < size; ++f) {
+        const uint8_t fromCode = fromCodes[f];
+        if ((fromCode & kHeld) || fromCode < kSharedKinds)
+            codes[f] = fromCode;
+        else
+            recode(f);
     }
     const size_t held = fromHeld + extra.count;
     reserveBlock(size, held);

@@ -437,6 +437,36 @@ TEST_F(RecordsetTest, SetValuesWritesInOrder)
     EXPECT_EQ(id(), 7);
 }
 
+// The values a run wrote before the one it could not take stay written, in
+// a new row and in an edit of a committed one, through the commit.
+TEST_F(RecordsetTest, ValuesBeforeARefusedOneStayWritten)
+{
+    add(1, "first");
+    for (const bool newRow : {true, false}) {
+        SCOPED_TRACE(newRow ? "new row" : "committed row");
+        if (newRow)
+            rs.AddNew();
+        else
+            rs.MoveFirst();
+        const int ordinals[] = {0, 1, 2, 4, 9};
+        const Variant values[] = {Variant(7), Variant(QStringLiteral("second")), Variant(true),
+                                  Variant(int64_t(5)), Variant(1)};
+        EXPECT_EQ(errorOf([&] { rs.setValues(ordinals, values, 5); }), err::ItemNotFound);
+        const int refused[] = {3, 1, 2, 0};
+        const Variant others[] = {Variant::null(), Variant(QStringLiteral("third")), Variant(false),
+                                  Variant(QStringLiteral("not a number"))};
+        EXPECT_EQ(errorOf([&] { rs.setValues(refused, others, 4); }), err::WrongType);
+        for (const bool committed : {false, true}) {
+            if (committed)
+                rs.Update();
+            EXPECT_EQ(rs.Fields("Id").Value().toInt32(), 7);
+            EXPECT_EQ(rs.Fields("Name").Value().toString(), "third");
+            EXPECT_FALSE(rs.Fields("Flag").Value().toBool());
+            EXPECT_EQ(rs.Fields("Big").Value().toInt64(), 5);
+        }
+    }
+}
+
 // A new row from a preset holds what AddNew and setValues make of its
 // values, the first time and every later one, in a table of another layout
 // given the same preset too, with the listeners told as they would be; a
