@@ -143,7 +143,10 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
         if (linked)
             ++p.PIMCalendarCount;
         p.PIMCalendarRead = p.PIMCalendarCount > 0 ? -1 : 0;
-        showProgressStatus();
+        // A silent run shows no window: its status bar is left as it is, as
+        // the contact look-up leaves it.
+        if (!p.GlobalCommandSilent)
+            showProgressStatus();
         if (position > 0)
             table.setAbsolutePosition(position);
     });

@@ -183,9 +183,20 @@ private:
         QSet<QString> seen;
         for (; item; item = items.FindNext()) {
             auto appointment = std::dynamic_pointer_cast<outlook::AppointmentItem>(item);
-            if (!appointment || m_readIds.contains(appointment->EntryID()) || seen.contains(appointment->EntryID()))
+            if (!appointment)
                 continue;
-            seen.insert(appointment->EntryID());
+            const QString id = appointment->EntryID();
+            if (m_readIds.contains(id) || seen.contains(id))
+                continue;
+            seen.insert(id);
+            // An appointment that is no series is counted from what its row
+            // would hold, without the row.
+            if (const auto entry = single(*appointment)) {
+                if (AutoSync::EntryTypeCheck(p.SyncTermine, entry->typ) &&
+                    !(phoneRows && Verwaltung::vCalFindCompare(m_table, *entry)))
+                    ++p.AppointmentsBeyondRoom;
+                continue;
+            }
             PLMADODB::vCalCreateNewRecord(work);
             const int staged = work.AbsolutePosition();
             Verwaltung::InsertEntry(*appointment, work, &m_startTexts);
@@ -193,6 +204,18 @@ private:
                 ++p.AppointmentsBeyondRoom;
             work.setAbsolutePosition(staged);
             work.Delete();
+        }
+    }
+
+    // What the row of an appointment that is no series would hold for the
+    // count; none for a series, or where reading the appointment failed (the
+    // row's fill then meets the failure and reports it).
+    std::optional<Verwaltung::CalendarSingle> single(outlook::AppointmentItem& appointment)
+    {
+        try {
+            return Verwaltung::calendarSingle(appointment, m_startTexts);
+        } catch (...) {
+            return std::nullopt;
         }
     }
 

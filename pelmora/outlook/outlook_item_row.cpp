@@ -249,6 +249,20 @@ CalendarSought calendarSought(outlook::AppointmentItem& item, StartTexts& startT
     return sought;
 }
 
+std::optional<CalendarSingle> calendarSingle(outlook::AppointmentItem& item, StartTexts& startTexts)
+{
+    if (item.IsRecurring())
+        return std::nullopt;
+    CalendarSingle entry;
+    entry.text = item.Subject();
+    entry.typ = typText(kindOf(item.MeetingStatus(), item.Categories(), entry.text).second);
+    const oledate::Date start = item.Start();
+    entry.startText = startTexts.of(start);
+    entry.startTime = oledate::Format(oledate::TimePart(start), prog().TimeFormatName);
+    entry.id = item.EntryID();
+    return entry;
+}
+
 bool InsertEntry(outlook::AppointmentItem& item, Recordset& table, StartTexts* startTexts)
 {
     return trapped("Verwaltung", "InsertEntry", false, [&] {

@@ -38,6 +38,10 @@ private:
 // What InsertEntry writes of an appointment that the calendar search draws
 // on first (Verwaltung::vCalMayFindUnlinked), without a row.
 CalendarSought calendarSought(outlook::AppointmentItem& item, StartTexts& startTexts);
+// What InsertEntry writes of an appointment that the calendar search reads,
+// without a row, when the appointment is no series; none for a series (its
+// row's series fields come from its pattern, read with the row).
+std::optional<CalendarSingle> calendarSingle(outlook::AppointmentItem& item, StartTexts& startTexts);
 
 // The series fields of a row as a pattern gives them: the type letter (empty
 // for a pattern type the phone has no word for), the interval, the weekday

@@ -43,6 +43,16 @@ struct CalendarSought {
     bool series = false;
     QString key, typ, text;
 };
+// What the calendar search reads of a row that InsertEntry filled from an
+// appointment that is no series: its start's text (the key), its Typ, its
+// Text, its StartTime and its entry id (the row's UID and EntryID alike).
+// Such a row holds no phone side, no series fields and EntryType 1.
+struct CalendarSingle {
+    QString startText, typ, text, startTime, id;
+};
+// vCalFindCompare for such a row, without the row: the same search, the same
+// result, the same position of `table` after it and the same error report.
+bool vCalFindCompare(adodb::Recordset& table, const CalendarSingle& entry);
 // How many rows hold one key and, when they are few, the kind and text of
 // those without PIM, as vCalMayFindUnlinked counted and read them at a change
 // count of the table: the tests of one look-up's candidates count and read

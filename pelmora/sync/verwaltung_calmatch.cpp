@@ -80,6 +80,14 @@ struct SoughtRow : SoughtText {
           recurring(rowaccess::flag(rs, o[IsRecurring])), entryType(rowaccess::number(rs, o[EntryType]))
     {
     }
+
+    // A row InsertEntry filled from an appointment that is no series: its
+    // series fields stay empty.
+    explicit SoughtRow(const CalendarSingle& e)
+        : SoughtText(e.typ, e.text), startTime(e.startTime), uid(e.id), entryId(e.id), mobile(false),
+          recurring(false), entryType(1)
+    {
+    }
 };
 
 bool isMemoLike(const QString& typ)
@@ -295,15 +303,45 @@ const adodb::RowKeys& calendarKeys(const adodb::Recordset& table)
     return last;
 }
 
+// The search of vCalFindCompare: the first counterpart of `r` among the rows
+// of `table` whose field (ordinal `field`) holds `key`.
+bool findCounterpart(adodb::Recordset& table, const CalFields::Ordinals& t, int field, const QString& key,
+                     const SoughtRow& r, std::vector<adodb::KeyWatch>* watches, const CalendarKeyRows* keyRows)
+{
+    const auto accept = [&] { return counterparts(table, t, r); };
+    // A count of the key made since the table last changed stands (a
+    // pending edit is left for the count to commit).
+    const bool counted = keyRows && keyRows->counted && table.EditMode() == adodb::adEditNone &&
+                         keyRows->changes == table.ChangeCount() && keyRows->field == field && keyRows->key == key;
+    const int count = counted ? keyRows->count : table.MatchCount(adodb::Criterion{field, vb::Variant(key)});
+    if (count <= detail::keyedGroup())
+        return detail::firstAccepted(
+            table, [&](adodb::Recordset& rs, int skip) { detail::findForward(rs, field, key, skip); }, accept);
+    // Many rows of this start: only those that hold the text asked for.
+    const adodb::RowKeys& index = calendarKeys(table);
+    const std::vector<QString>& keys = soughtKeys(field == t[PimRecPattString] ? 'P' : 'S', key, r);
+    const bool found = detail::firstAccepted(
+        table, [&](adodb::Recordset& rs, int skip) { detail::findNearestKey(rs, index, keys, skip); }, accept);
+    if (watches)
+        for (const QString& k : keys)
+            watches->push_back(table.WatchKey(index, k));
+    return found;
+}
+
+const CalFields& calendarTableFields()
+{
+    static const CalFields fields{kCalNames};
+    return fields;
+}
+
 } // namespace
 
 bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector<adodb::KeyWatch>* watches,
                      const CalendarKeyRows* keyRows)
 {
-    static const CalFields tableFields{kCalNames};
     static const CalFields rowFields{kCalNames};
     return trapped("Verwaltung", "vCalFindCompare", false, [&] {
-        const auto t = tableFields.in(table);
+        const auto t = calendarTableFields().in(table);
         const auto o = rowFields.in(row);
         int field = -1;
         QString key;
@@ -321,25 +359,16 @@ bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector
             key = rowaccess::text(row, o[StartAsText]);
         }
         const SoughtRow r(row, o);
-        const auto accept = [&] { return counterparts(table, t, r); };
-        // A count of the key made since the table last changed stands (a
-        // pending edit is left for the count to commit).
-        const bool counted = keyRows && keyRows->counted && table.EditMode() == adodb::adEditNone &&
-                             keyRows->changes == table.ChangeCount() && keyRows->field == field &&
-                             keyRows->key == key;
-        const int count = counted ? keyRows->count : table.MatchCount(adodb::Criterion{field, vb::Variant(key)});
-        if (count <= detail::keyedGroup())
-            return detail::firstAccepted(
-                table, [&](adodb::Recordset& rs, int skip) { detail::findForward(rs, field, key, skip); }, accept);
-        // Many rows of this start: only those that hold the text asked for.
-        const adodb::RowKeys& index = calendarKeys(table);
-        const std::vector<QString>& keys = soughtKeys(field == t[PimRecPattString] ? 'P' : 'S', key, r);
-        const bool found = detail::firstAccepted(
-            table, [&](adodb::Recordset& rs, int skip) { detail::findNearestKey(rs, index, keys, skip); }, accept);
-        if (watches)
-            for (const QString& k : keys)
-                watches->push_back(table.WatchKey(index, k));
-        return found;
+        return findCounterpart(table, t, field, key, r, watches, keyRows);
+    });
+}
+
+bool vCalFindCompare(adodb::Recordset& table, const CalendarSingle& entry)
+{
+    return trapped("Verwaltung", "vCalFindCompare", false, [&] {
+        const auto t = calendarTableFields().in(table);
+        const SoughtRow r(entry);
+        return findCounterpart(table, t, t[StartAsText], entry.startText, r, nullptr, nullptr);
     });
 }
 

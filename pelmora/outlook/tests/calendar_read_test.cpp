@@ -101,6 +101,31 @@ TEST_F(CalendarReadTest, AutoSyncStopsWhenThePhoneIsFull)
     EXPECT_EQ(calendar().RecordCount(), 2);
 }
 
+// Once the phone is full, the appointments after the last one read that the
+// phone does not hold are counted: a series once, none of a kind the sync
+// leaves out, none the phone holds.
+TEST_F(CalendarReadTest, AFullPhoneCountsTheAppointmentsLeftOver)
+{
+    addAppointment(QStringLiteral("Erster"), at(2026, 4, 1, 10));
+    addAppointment(QStringLiteral("Zweiter"), at(2026, 4, 2, 10));
+    auto birthday = newAppointment(QStringLiteral("Oma"), at(2026, 4, 3, 10));
+    birthday->setCategories(prog().LanguageTexts[525]);
+    birthday->Save();
+    addSeries(QStringLiteral("Wochentreff"), at(2026, 4, 4, 9), outlook::olRecursWeekly, 1);
+    addAppointment(QStringLiteral("Zahnarzt"), at(2026, 4, 5, 10));
+    addAppointment(QStringLiteral("Dritter"), at(2026, 4, 6, 10));
+    phoneRow(QStringLiteral("Zahnarzt"), at(2026, 4, 5, 10), "7");
+    auto& p = prog();
+    p.AutoSyncRunning = -1;
+    p.SyncTyp = 2;
+    p.GlobalMaxMobileEntries = 2;
+    p.SyncTermine = 1 | 2 | 8 | 16 | 32; // every kind but birthdays
+    ASSERT_TRUE(MOSOutlook::SilentvCalReadOutlook(p.OutlookApp, calendar()));
+    EXPECT_EQ(p.PIMCalendarCount, 1);
+    EXPECT_EQ(p.AppointmentsBeyondRoom, 3);
+    EXPECT_EQ(p.CalendarWorkRecordset->RecordCount(), 0);
+}
+
 TEST_F(CalendarReadTest, NextEntriesDrawTheWindowEndBack)
 {
     for (int d = 1; d <= 8; ++d)

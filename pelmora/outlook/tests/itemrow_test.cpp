@@ -3,6 +3,7 @@
 #include "outlook_fixture.h"
 
 #include "platform/oledate/conversions.h"
+#include "platform/oledate/format.h"
 
 #include "pelmora/outlook/outlook_item_row.h"
 
@@ -145,6 +146,80 @@ TEST_F(ItemRowTest, MonthlySeriesTakeTheirModelKey)
     prog().MobileModel = QStringLiteral("K27i");
     fill(*item);
     EXPECT_EQ(text(work(), "ModKey"), QString());
+}
+
+// An appointment that is no series is searched for from its values, without
+// its row: the search finds what the row's search finds and leaves the phone's
+// table on the same row, whether the start's rows are tested one by one or
+// found by their keys.
+TEST_F(ItemRowTest, AnAppointmentsValuesFindWhatItsRowFinds)
+{
+    const QString longText = QStringLiteral("Jahresgespraech mit der Abteilungsleitung");
+    const auto phoneRow = [&](const char* typ, const QString& subject, double start, int32_t entryType = 2) {
+        addRow(calendar(), {{"Mobile", entryType == 2},
+                            {"PIM", entryType == 1},
+                            {"EntryType", entryType},
+                            {"Typ", QString::fromLatin1(typ)},
+                            {"Text", subject},
+                            {"StartTime", oledate::Format(oledate::TimePart(start), prog().TimeFormatName)},
+                            {"StartAsText", oledate::CStr(start)}});
+    };
+    phoneRow("", QStringLiteral("Zahnarzt"), at(2026, 3, 1, 10));
+    phoneRow("3", QStringLiteral("+49891234"), at(2026, 3, 1, 10));
+    phoneRow("2", QStringLiteral("Oma"), at(2026, 3, 1, 10));
+    phoneRow("", longText.left(32), at(2026, 3, 1, 10));
+    phoneRow("", QString(), at(2026, 3, 1, 10));
+    phoneRow("", QStringLiteral("Friseur"), at(2026, 3, 2, 9), 1);
+    phoneRow("1", QStringLiteral("Treffen"), at(2026, 3, 3, 8));
+    struct Case {
+        const char* name;
+        int32_t meeting;
+        int categoryText;
+        QString subject;
+        double start;
+        bool found;
+    } cases[] = {
+        {"the same memo", 0, 0, QStringLiteral("Zahnarzt"), at(2026, 3, 1, 10), true},
+        {"the memo in other case", 0, 0, QStringLiteral("ZAHNARZT"), at(2026, 3, 1, 10), true},
+        {"another text", 0, 0, QStringLiteral("Augenarzt"), at(2026, 3, 1, 10), false},
+        {"another hour", 0, 0, QStringLiteral("Zahnarzt"), at(2026, 3, 1, 11), false},
+        {"a call", 0, 526, QStringLiteral("+49891234"), at(2026, 3, 1, 10), true},
+        {"a birthday", 0, 525, QStringLiteral("Oma"), at(2026, 3, 1, 10), true},
+        {"a memo of a phone birthday", 0, 0, QStringLiteral("Oma"), at(2026, 3, 1, 10), true},
+        {"a text the phone cut", 0, 0, longText, at(2026, 3, 1, 10), true},
+        {"no text", 0, 0, QString(), at(2026, 3, 1, 10), true},
+        {"only a store row", 0, 0, QStringLiteral("Friseur"), at(2026, 3, 2, 9), false},
+        {"a meeting", 1, 0, QStringLiteral("Treffen"), at(2026, 3, 3, 8), true},
+        {"a meeting as a memo", 0, 0, QStringLiteral("Treffen"), at(2026, 3, 3, 8), false},
+    };
+    for (const int keyedFrom : {1000, 1}) {
+        Verwaltung::setKeyedSearchFrom(keyedFrom);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (keyedFrom == 1 ? ", by keys" : ", one by one"));
+            auto item = newAppointment(c.subject, c.start);
+            item->setMeetingStatus(c.meeting);
+            item->setCategories(c.categoryText ? prog().LanguageTexts[c.categoryText] : QString());
+            item->Save();
+            fill(*item);
+            calendar().MoveFirst();
+            const bool byRow = Verwaltung::vCalFindCompare(calendar(), work());
+            const int rowPosition = calendar().AbsolutePosition();
+            EXPECT_EQ(byRow, c.found);
+            Verwaltung::StartTexts startTexts;
+            const auto entry = Verwaltung::calendarSingle(*item, startTexts);
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(entry->typ, text(work(), "Typ"));
+            calendar().MoveFirst();
+            EXPECT_EQ(Verwaltung::vCalFindCompare(calendar(), *entry), byRow);
+            EXPECT_EQ(calendar().AbsolutePosition(), rowPosition);
+        }
+    }
+    // A series' search needs its pattern: it has no values without a row.
+    const QString series = addSeries(QStringLiteral("Wochentreff"), at(2026, 3, 1, 10), outlook::olRecursWeekly, 1);
+    Verwaltung::StartTexts startTexts;
+    auto item = std::dynamic_pointer_cast<outlook::AppointmentItem>(this->item(series));
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(Verwaltung::calendarSingle(*item, startTexts));
 }
 
 TEST_F(ItemRowTest, ContactAddressFollowsTheCompany)
