@@ -28,7 +28,9 @@ namespace Verwaltung {
 // the counterpart (the same text, the same names and numbers). With
 // `watches`, it adds watches on those rows: while none sees a change (and
 // the row sought is the same), the same search finds the same. It adds none
-// when the search had no such rows to name (a small group).
+// when the search had no such rows to name (a small group), nor (calendar)
+// when it found a row without PIM: its caller links that row, and the
+// watches would go unused.
 //
 // `keyRows` (may be null): the rows of the key as vCalMayFindUnlinked counted
 // them; their count stands for the search's own while the table is as it

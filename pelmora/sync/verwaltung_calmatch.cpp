@@ -322,7 +322,9 @@ bool findCounterpart(adodb::Recordset& table, const CalFields::Ordinals& t, int 
     const std::vector<QString>& keys = soughtKeys(field == t[PimRecPattString] ? 'P' : 'S', key, r);
     const bool found = detail::firstAccepted(
         table, [&](adodb::Recordset& rs, int skip) { detail::findNearestKey(rs, index, keys, skip); }, accept);
-    if (watches)
+    // A row found without PIM is linked by the look-up that asked, which
+    // keeps no watches then: none are made for it.
+    if (watches && (!found || rowaccess::flag(table, t[PIM])))
         for (const QString& k : keys)
             watches->push_back(table.WatchKey(index, k));
     return found;
