@@ -5,7 +5,9 @@
 #include "platform/system/nocase.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace rlx::detail {
@@ -21,30 +23,57 @@ struct StorePath {
     QString name;   // the last component as given (a file name or a mask)
 };
 
-// A name never leaves its folder: no "..", separators, drive colons or
-// control characters. Wildcards only where a mask is expected. A name ending
-// in a dot or a blank is refused: the phone's file system drops them, so
-// "info.log." would reach info.log and "1.vcf " the card 1.vcf.
-bool validComponent(QStringView c, bool allowWildcards)
+// What a name holds, as nameKinds finds it: characters refused anywhere
+// (separators, drive colons, control characters, ".."), wildcards, and a
+// backslash (the name is a path).
+enum : unsigned char { kRefused = 1, kWildcard = 2, kBackslash = 4 };
+
+constexpr std::array<unsigned char, 128> asciiKinds()
 {
-    if (c.isEmpty() || c == u"." || c.endsWith(u'.') || c.endsWith(u' '))
-        return false;
+    std::array<unsigned char, 128> kinds{};
+    // ASCII's control characters are those below the blank and DEL.
+    for (int u = 0; u < 0x20; ++u)
+        kinds[u] = kRefused;
+    kinds[0x7f] = kRefused;
+    kinds['/'] = kRefused;
+    kinds[':'] = kRefused;
+    kinds['*'] = kWildcard;
+    kinds['?'] = kWildcard;
+    kinds['\\'] = kBackslash;
+    return kinds;
+}
+
+// One pass without a branch per ASCII character: every file a walk opens
+// is looked at here.
+unsigned nameKinds(QStringView c)
+{
+    static constexpr std::array<unsigned char, 128> kinds = asciiKinds();
+    unsigned found = 0;
+    unsigned dots = 0;
     char16_t before = 0;
     for (const QChar ch : c) {
         const char16_t u = ch.unicode();
-        // "..", seen in the same pass.
-        if (u == u'.' && before == u'.')
-            return false;
+        dots |= unsigned(u == u'.') & unsigned(before == u'.');
         before = u;
-        if (u == u'/' || u == u':' || u == 0)
-            return false;
-        // ASCII's control characters are those below the blank and DEL.
-        if (u < 0x80 ? u < 0x20 || u == 0x7f : ch.category() == QChar::Other_Control)
-            return false;
-        if (!allowWildcards && (u == u'*' || u == u'?'))
-            return false;
+        if (u < 0x80)
+            found |= kinds[u];
+        else if (ch.category() == QChar::Other_Control)
+            found |= kRefused;
     }
-    return true;
+    return dots ? found | kRefused : found;
+}
+
+// A name never leaves its folder: no "..", separators, drive colons or
+// control characters. Wildcards only where a mask is expected. A name ending
+// in a dot or a blank is refused: the phone's file system drops them, so
+// "info.log." would reach info.log and "1.vcf " the card 1.vcf. `kinds`:
+// nameKinds(c), where the caller has it.
+bool validComponent(QStringView c, bool allowWildcards, std::optional<unsigned> kinds = std::nullopt)
+{
+    if (c.isEmpty() || c == u"." || c.endsWith(u'.') || c.endsWith(u' '))
+        return false;
+    const unsigned refused = allowWildcards ? kRefused : kRefused | kWildcard;
+    return ((kinds ? *kinds : nameKinds(c)) & refused) == 0;
 }
 
 std::optional<StorePath> parsePath(const QString& path, bool mask)
@@ -95,10 +124,13 @@ struct ParsedFolder {
 const QString* parseFolderAfter(const QString& path, bool mask, ParsedFolder* last, QStringView* name)
 {
     if (!last->given.isEmpty() && path.size() > last->given.size()
-        && QStringView(path).first(last->given.size()) == last->given
-        && !QStringView(path).sliced(last->given.size()).contains(u'\\')) {
-        *name = QStringView(path).sliced(last->given.size());
-        return validComponent(*name, mask) ? &last->folder : nullptr;
+        && QStringView(path).first(last->given.size()) == last->given) {
+        // A name without a backslash follows: the folder is the last one.
+        const QStringView rest = QStringView(path).sliced(last->given.size());
+        if (const unsigned kinds = nameKinds(rest); !(kinds & kBackslash)) {
+            *name = rest;
+            return validComponent(rest, mask, kinds) ? &last->folder : nullptr;
+        }
     }
     const std::optional<StorePath> parsed = parsePath(path, mask);
     if (!parsed)

@@ -251,7 +251,8 @@ com::HRESULT ImageSession::ready()
         com::SetErrorInfo(com::ErrorInfo{lockProblem(), QStringLiteral("RLX.ATCPhone")});
         return code::PHONEFAILURE;
     }
-    if (!descriptionFrom(currentSettings())) {
+    // Asked by every call: the settings' own description, not a copy of it.
+    if (!currentSettings().description()) {
         // The user can mend the file: its name and the value go with the
         // failure.
         com::SetErrorInfo(com::ErrorInfo{QStringLiteral("The phone's settings in %1 cannot be used: %2.")

@@ -513,20 +513,26 @@ TEST_F(RlxServerTest, PathsOutsideTheStoreAreRefused)
         // Names the phone's file system would read without their trailing
         // dots and blanks: "info.log." is info.log, "1.vcf " the card 1.vcf.
         "\\telecom\\pb\\info.log.", "\\telecom\\pb\\1.vcf ", "\\telecom\\pb \\1.vcf",
+        "\\telecom\\pb\\a..b",   "\\telecom\\pb\\a?b",   "\\telecom\\pb\\a\177b", // DEL
     };
-    QString withNul = QStringLiteral("\\telecom\\pb\\a");
-    withNul += QChar(0);
     QStringList all;
     for (const char* p : paths)
         all << QString::fromLatin1(p);
-    all << withNul;
+    // A NUL and a control character beyond ASCII.
+    for (const char16_t c : {u'\0', u'\u0085'})
+        all << QStringLiteral("\\telecom\\pb\\a") + QChar(c);
     for (const QString& p : all) {
         SCOPED_TRACE(p.toStdString());
         ComPtr<IStream> opened;
         EXPECT_EQ(s->OpenFile(p, &opened), E_INVALIDARG);
+        // The same, after a file of the folder was opened: the folder part
+        // is taken as parsed then, and only the name is checked.
+        ASSERT_EQ(s->OpenFile(QStringLiteral("\\telecom\\pb\\info.log"), &opened), S_OK);
+        EXPECT_EQ(s->OpenFile(p, &opened), E_INVALIDARG);
         EXPECT_EQ(write(*s, p, "x"), E_INVALIDARG);
         EXPECT_EQ(s->DeleteFile(p), E_INVALIDARG);
-        if (!p.endsWith(QLatin1String("*.vcf"))) {
+        // A mask is what a listing takes.
+        if (!p.contains(u'*') && !p.contains(u'?')) {
             VARIANT v;
             EXPECT_EQ(s->ListFiles(p, 0, &v), E_INVALIDARG);
         }
