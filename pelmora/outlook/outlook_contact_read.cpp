@@ -12,8 +12,7 @@
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/plmadodb.h"
 
-#include <QStringView>
-
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -82,10 +81,13 @@ void noteNameless(const outlook::ContactItem& contact)
 
 // The read's progress line for a count, as searchLine makes it: the text
 // before the count is made again only when the store's name or the text it
-// shows changes, and the count is written into the line in place.
+// shows changes, and the count is written into the line in place. Two lines
+// take turns: the window holds the line shown last, so the other one is
+// mostly free again and is written over without a new buffer (a line still
+// held elsewhere is copied before it is written, as any shared text).
 class CountLine {
 public:
-    QString operator()(int32_t count)
+    const QString& operator()(int32_t count)
     {
         const ProgramState& p = prog();
         const QString& name = p.OutlookName;
@@ -109,9 +111,13 @@ public:
         } while (rest != 0);
         if (count < 0)
             *--at = u'-';
-        QString line;
-        line.reserve(m_head.size() + (digits.end() - at));
-        line.append(m_head).append(QStringView(at, digits.end()));
+        QString& line = m_lines[m_turn];
+        m_turn ^= 1;
+        const qsizetype headSize = m_head.size();
+        line.resize(headSize + (digits.end() - at));
+        QChar* out = line.data();
+        std::copy_n(m_head.constData(), headSize, out);
+        std::copy(at, digits.end(), out + headSize);
         return line;
     }
 
@@ -119,6 +125,8 @@ private:
     QString m_name;
     QString m_text;
     QString m_head;
+    std::array<QString, 2> m_lines;
+    size_t m_turn = 0;
 };
 
 // One pass over the folder; the number of contacts read.
@@ -154,7 +162,7 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
         if (!item)
             continue;
         if (silent)
-            progressSetLine([&] { return countLine(read); });
+            progressSetLine([&]() -> const QString& { return countLine(read); });
         auto contact = std::dynamic_pointer_cast<outlook::ContactItem>(item);
         // A contact whose card the phone read could not take is neither
         // written to the phone anew nor compared: the pair stays as it is.
@@ -165,7 +173,7 @@ int32_t readContacts(const FolderPtr& folder, Recordset& table, bool silent)
             noteNameless(*contact);
         if (contact && !held && contact->Class() == outlook::olContact && named) {
             if (!silent)
-                progressSetLine([&] { return countLine(read); });
+                progressSetLine([&]() -> const QString& { return countLine(read); });
             if (merge) {
                 PLMADODB::vCardCreateNewRecord(work);
                 Verwaltung::vCardInsertEntry(*contact, work);

@@ -20,17 +20,20 @@ const rowaccess::FieldList<1> entryTypeField{{"EntryType"}};
 // Whether a field holding `held` holds `v` as a write of it would leave it:
 // Null, the same flag or integer of the field's kind, or the very same text
 // (a text only equal is written: the row then shares the source's copy of it).
-bool holdsAsWritten(const vb::Variant& held, const vb::Variant& v)
+// Inline, a text told first: it runs for each field of the store's side of
+// every contact compared, and most of them hold a text.
+inline __attribute__((always_inline)) bool holdsAsWritten(const vb::Variant& held, const vb::Variant& v)
 {
-    if (held.type() != v.type())
+    const vb::VarType type = held.type();
+    if (type != v.type())
         return false;
-    switch (held.type()) {
-    case vb::VarType::Null: return true;
-    case vb::VarType::String: {
+    if (type == vb::VarType::String) {
         const QString& a = held.stringValue();
         const QString& b = v.stringValue();
         return a.constData() == b.constData() && a.size() == b.size() && a.isNull() == b.isNull();
     }
+    switch (type) {
+    case vb::VarType::Null: return true;
     case vb::VarType::Boolean:
     case vb::VarType::Integer:
     case vb::VarType::Long:
