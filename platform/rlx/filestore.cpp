@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -206,36 +205,28 @@ public:
                         if (const HRESULT r = locate(s, folderAndMask, true, &p, &folder); r != com::S_OK)
                             return r;
                         QStringList names;
-                        std::vector<int64_t> sizes;
                         if (!p.name.contains(u'*') && !p.name.contains(u'?')) {
                             // One name asked for: looked up, not listed, so
                             // that a check after each write stays cheap in a
                             // full phone book.
                             QString name = p.name;
-                            int64_t size = 0;
-                            FsStatus there = checkFileAt(folder.get(), name, &size);
+                            FsStatus there = checkFileAt(folder.get(), name);
                             if (there == FsStatus::Missing) {
                                 name = matchNameAt(folder.get(), p.name);
-                                there = checkFileAt(folder.get(), name, &size);
+                                there = checkFileAt(folder.get(), name);
                             }
-                            if (!name.startsWith(u'.') && there == FsStatus::Ok) {
+                            if (!name.startsWith(u'.') && there == FsStatus::Ok)
                                 names << name;
-                                sizes.push_back(size);
-                            }
                         } else {
                             // A link, a folder or a pipe is listed as the
-                            // phone holds it (its size 0), so that a reader
-                            // can name what it cannot open.
-                            for (const QString& name : filesAt(folder.get(), true, true)) {
-                                if (!wildcardMatch(p.name, name))
-                                    continue;
-                                int64_t size = 0;
-                                checkFileAt(folder.get(), name, &size);
-                                names << name;
-                                sizes.push_back(size);
-                            }
+                            // phone holds it, so that a reader can name what
+                            // it cannot open. Names only: nothing is asked of
+                            // each file.
+                            for (const QString& name : filesAt(folder.get(), true, true))
+                                if (wildcardMatch(p.name, name))
+                                    names << name;
                         }
-                        return fillList(names, sizes, list);
+                        return fillList(names, list);
                     });
     }
 
@@ -321,22 +312,17 @@ private:
 
     ParsedFolder m_lastFolder; // of the last file opened
 
-    // Rows in dimension 1, the columns name and size in dimension 2.
-    static HRESULT fillList(const QStringList& names, const std::vector<int64_t>& sizes, com::VARIANT* list)
+    // Rows in dimension 1, one column in dimension 2: the name.
+    static HRESULT fillList(const QStringList& names, com::VARIANT* list)
     {
-        const com::SAFEARRAYBOUND bounds[2] = {{static_cast<uint32_t>(names.size()), 0}, {2, 0}};
+        const com::SAFEARRAYBOUND bounds[2] = {{static_cast<uint32_t>(names.size()), 0}, {1, 0}};
         com::SAFEARRAY* array = com::SafeArrayCreate(com::VT_VARIANT, 2, bounds);
         if (!array)
             return com::E_OUTOFMEMORY;
         for (int32_t row = 0; row < names.size(); ++row) {
-            const int64_t size = sizes[static_cast<size_t>(row)];
             const com::VARIANT name = com::variantFromBstr(names[row]);
-            const com::VARIANT bytes = com::variantFromI4(
-                static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max())));
             const int32_t nameAt[2] = {row, 0};
-            const int32_t sizeAt[2] = {row, 1};
-            if (com::Failed(com::SafeArrayPutElement(array, nameAt, &name)) ||
-                com::Failed(com::SafeArrayPutElement(array, sizeAt, &bytes))) {
+            if (com::Failed(com::SafeArrayPutElement(array, nameAt, &name))) {
                 com::SafeArrayDestroy(array);
                 return com::E_FAIL;
             }

@@ -202,8 +202,8 @@ uint64_t ImageSession::changeCount() const
     return m_locked ? readChangeCount(m_lock.lock()) : 0;
 }
 
-ImageSession::ImageSession(QString dir)
-    : m_dir(std::move(dir)), m_lock(m_dir, !sessionOpenOnThisThread()), m_root(m_lock.root()),
+ImageSession::ImageSession(QString dir, bool mayRunAgain)
+    : m_dir(std::move(dir)), m_lock(m_dir, !sessionOpenOnThisThread(), mayRunAgain), m_root(m_lock.root()),
       m_locked(m_lock.locked()), m_staging(m_root)
 {
     if (!m_locked)

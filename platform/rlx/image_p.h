@@ -45,7 +45,9 @@ struct BookInfo {
 // emptied ".tmp" is taken away then.
 class ImageSession {
 public:
-    explicit ImageSession(QString dir);
+    // `mayRunAgain`: see ImageLock (the caller catches LockFileReplaced and
+    // runs the session again).
+    explicit ImageSession(QString dir, bool mayRunAgain = false);
     ~ImageSession();
     ImageSession(const ImageSession&) = delete;
     ImageSession& operator=(const ImageSession&) = delete;

@@ -194,16 +194,19 @@ void noteImageChange()
         innermost->changing();
 }
 
-ImageLock::ImageLock(const QString& dir, bool ofThread)
+ImageLock::ImageLock(const QString& dir, bool ofThread, bool mayRunAgain)
     : m_image(ofThread ? &threadImage : &m_own), m_ofThread(ofThread)
 {
     forgetParentsImagesInChildren();
     KeptImage& mine = *m_image;
     if (ofThread && mine.root.valid() && mine.dir == dir && mine.lock.valid()
         && walkHoldsLockBetweenSessions(mine.lock.get())) {
-        // Nobody else has taken the lock since the walk's last session.
-        if (lockFileStill(mine.root.get(), mine.lockFile)) {
+        // Nobody else has taken the lock since the walk's last session. A
+        // session that may run again asks whether the lock file was replaced
+        // only before it changes anything (one question fewer per file read).
+        if (mayRunAgain || lockFileStill(mine.root.get(), mine.lockFile)) {
             m_locked = walkHoldsLock(mine.lock.get());
+            m_lockFileUnchecked = mayRunAgain && m_locked;
             m_outer = std::exchange(innermost, this);
             sessionOpened();
             return;
@@ -279,6 +282,11 @@ void ImageLock::changing()
 {
     if (m_changed || !m_locked)
         return;
+    if (m_lockFileUnchecked) {
+        if (!lockFileStill(m_image->root.get(), m_image->lockFile))
+            throw LockFileReplaced{};
+        m_lockFileUnchecked = false;
+    }
     m_changed = true;
     // The thread's own change: what it learnt stands.
     m_image->count = countImageChange(lock());

@@ -61,8 +61,12 @@ public:
     // Takes the lock of the image in `dir`: with the thread's own files, kept
     // open for its next session, unless `ofThread` is false (a session already
     // open on this thread has them), and kept taken between the sessions of
-    // the thread's walk (walklock_p.h).
-    ImageLock(const QString& dir, bool ofThread);
+    // the thread's walk (walklock_p.h). With `mayRunAgain`, a session of the
+    // walk checks that ".lock" is still the file it holds only before its
+    // first change (most sessions of a walk only read): when it is not, the
+    // change throws LockFileReplaced, and the caller runs the session again
+    // from its start, which takes the new file's lock.
+    ImageLock(const QString& dir, bool ofThread, bool mayRunAgain = false);
     ~ImageLock();
     ImageLock(const ImageLock&) = delete;
     ImageLock& operator=(const ImageLock&) = delete;
@@ -91,7 +95,13 @@ private:
     bool m_locked = false;
     bool m_gaveUp = false;
     bool m_changed = false;
+    bool m_lockFileUnchecked = false;
 };
+
+// Thrown before a session's first change when the lock file it holds is no
+// longer the one at its path (ImageLock's `mayRunAgain`): nothing has been
+// changed yet.
+struct LockFileReplaced {};
 
 enum class LockTaken {
     Yes,

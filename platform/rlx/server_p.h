@@ -118,25 +118,37 @@ private:
                 m_dir = std::move(dir);
                 m_generation.reset();
             }
-            ImageSession session(m_dir);
-            if (const com::HRESULT ready = session.ready(); ready != com::S_OK)
-                return ready;
-            const int32_t generation = session.generation();
-            if (!m_generation)
-                m_generation = generation;
-            else if (*m_generation != generation)
-                return com::RPC_S_SERVER_UNAVAILABLE;
-            const com::HRESULT planned = checkCallFaults(session, fault);
-            if (planned != com::S_OK)
-                return planned;
-            const com::HRESULT result = body(session);
-            tellFullDisk(m_dir, result);
-            return result;
+            // A session of a walk that finds, before its first change, that
+            // the lock file it holds was replaced has changed nothing: it runs
+            // again under the new file's lock.
+            try {
+                return inSession(fault, body, true);
+            } catch (const LockFileReplaced&) {
+                com::SetErrorInfo(std::nullopt);
+                return inSession(fault, body, false);
+            }
         } catch (const std::bad_alloc&) {
             return com::E_OUTOFMEMORY;
         } catch (...) {
             return com::E_FAIL;
         }
+    }
+    template <class Body> com::HRESULT inSession(const FaultCall& fault, Body& body, bool mayRunAgain)
+    {
+        ImageSession session(m_dir, mayRunAgain);
+        if (const com::HRESULT ready = session.ready(); ready != com::S_OK)
+            return ready;
+        const int32_t generation = session.generation();
+        if (!m_generation)
+            m_generation = generation;
+        else if (*m_generation != generation)
+            return com::RPC_S_SERVER_UNAVAILABLE;
+        const com::HRESULT planned = checkCallFaults(session, fault);
+        if (planned != com::S_OK)
+            return planned;
+        const com::HRESULT result = body(session);
+        tellFullDisk(m_dir, result);
+        return result;
     }
     Served m_served;
     QString m_dir;

@@ -447,7 +447,7 @@ TEST_F(RlxServerTest, ListingsAndMasks)
     EXPECT_EQ(lower, 0);
     EXPECT_EQ(upper, -1);
     EXPECT_EQ(SafeArrayGetUBound(empty.parray, 2, &upper), S_OK);
-    EXPECT_EQ(upper, 1);
+    EXPECT_EQ(upper, 0);
 
     for (const char* name : {"10.vcf", "2.vcf", "1.vcf", "12.VCF", "note.txt"})
         ASSERT_EQ(write(*s, QStringLiteral("\\telecom\\pb\\") + name, "12345"), S_OK);
@@ -473,13 +473,18 @@ TEST_F(RlxServerTest, ListingsAndMasks)
         EXPECT_EQ(r, S_OK);
     }
 
+    // One name asked for, in another case: the file's own name, alone.
     VARIANT v;
-    ASSERT_EQ(s->ListFiles("\\telecom\\pb\\2.vcf", 0, &v), S_OK);
-    const int32_t sizeAt[2] = {0, 1};
-    VARIANT size;
-    ASSERT_EQ(SafeArrayGetElement(v.parray, sizeAt, &size), S_OK);
-    EXPECT_EQ(size.vt, VT_I4);
-    EXPECT_EQ(size.lVal, 5);
+    ASSERT_EQ(s->ListFiles("\\telecom\\pb\\12.vcf", 0, &v), S_OK);
+    EXPECT_EQ(SafeArrayGetUBound(v.parray, 1, &upper), S_OK);
+    EXPECT_EQ(upper, 0);
+    EXPECT_EQ(SafeArrayGetUBound(v.parray, 2, &upper), S_OK);
+    EXPECT_EQ(upper, 0);
+    const int32_t nameAt[2] = {0, 0};
+    VARIANT name;
+    ASSERT_EQ(SafeArrayGetElement(v.parray, nameAt, &name), S_OK);
+    EXPECT_EQ(name.vt, VT_BSTR);
+    EXPECT_EQ(name.bstrVal, QStringLiteral("12.VCF"));
 
     list(*s, "\\telecom\\nothing\\*.vcf", &r);
     EXPECT_EQ(r, HResultFromWin32(3));
