@@ -193,6 +193,42 @@ TEST_F(RlxServerTest, AWalkThatLetsTheLockGoStandsAsideUntilAWaitingProgramHasIt
     }
 }
 
+// A walk's reads take the lock file on trust while it holds the lock; its
+// first change after the file was replaced (as a message tells a user to do
+// with a bad one) starts its call again under the new file's lock: the call
+// is made once, counted once by the fault plan, and waits for a program that
+// holds the new file.
+TEST_F(RlxServerTest, AWalkThatFindsItsLockFileReplacedMakesItsChangeOnceUnderTheNewOne)
+{
+    WalkClock clock;
+    auto s = store();
+    rlx::ImageWalk walk;
+    ASSERT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "one"), S_OK);
+    ASSERT_TRUE(m_image->setFaultPlan({"WriteFile after=1 hr=E_FAIL"}));
+    const QByteArray lockFile = QFile::encodeName(m_dir + QStringLiteral("/.lock"));
+    ASSERT_EQ(::unlink(lockFile.constData()), 0);
+    const int other = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    // A read goes on under the lock the walk holds.
+    EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf"}));
+    // A write waits for the program holding the new file, which lets go
+    // once it sees the wait...
+    std::atomic<bool> waited{false};
+    std::thread program([&] {
+        waited = testsupport::waitUntil([&] { return rlxtest::waitsForImageLock(m_dir); });
+        ::flock(other, LOCK_UN);
+    });
+    const HRESULT written = write(*s, "\\telecom\\pb\\new.vcf", "two");
+    program.join();
+    ::close(other);
+    EXPECT_TRUE(waited);
+    // ...and is made once: the plan let it pass once, the next one fails.
+    EXPECT_EQ(written, S_OK);
+    EXPECT_EQ(write(*s, "\\telecom\\pb\\new.vcf", "three"), E_FAIL);
+    EXPECT_EQ(list(*s, "\\telecom\\pb\\*.vcf"), QStringList({"1.vcf", "2.vcf"}));
+}
+
 TEST_F(RlxServerTest, AWalkLooksAgainAtTheImageEachTimeItTakesTheLock)
 {
     auto s = store();
