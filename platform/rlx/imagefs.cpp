@@ -411,12 +411,25 @@ FsStatus readOpened(const Fd& fd, QByteArray* bytes)
 namespace {
 
 // readNamedAt of a plain name that ends in a NUL.
+// A read leaves the file's access time alone where the file system lets it
+// (a file of the user's own): otherwise each run's read of every card would
+// write every card's inode once a day. Asked of a file of someone else's,
+// the open is refused; the process then opens files as others do.
+std::atomic<bool> readsKeepAccessTimes{true};
+
 FsStatus readPlainNamed(int dir, const char* encoded, QByteArray* bytes)
 {
-    const Fd fd(::openat(dir, encoded, kReadFlags));
-    if (!fd.valid())
+    int fd = -1;
+    if (readsKeepAccessTimes.load(std::memory_order_relaxed)) {
+        fd = ::openat(dir, encoded, kReadFlags | O_NOATIME);
+        if (fd < 0 && errno == EPERM)
+            readsKeepAccessTimes.store(false, std::memory_order_relaxed);
+    }
+    if (fd < 0 && !readsKeepAccessTimes.load(std::memory_order_relaxed))
+        fd = ::openat(dir, encoded, kReadFlags);
+    if (fd < 0)
         return openFailure(dir, encoded, errno);
-    return readOpened(fd, bytes);
+    return readOpened(Fd(fd), bytes);
 }
 
 } // namespace

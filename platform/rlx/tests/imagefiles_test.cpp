@@ -17,6 +17,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -441,6 +443,51 @@ TEST_F(ImageFilesTest, AListingIsInTheOrderOfNaturalLess)
     ASSERT_TRUE(dir.valid());
     std::sort(names.begin(), names.end(), rlx::detail::naturalLess);
     EXPECT_EQ(rlx::detail::filesAt(dir.get(), true, false), names);
+}
+
+// A read in a child process of user `uid`, the files of the image left as
+// they are: the child's exit status is 0 when the card reads as "one" and
+// its access time stayed, 1 when it reads but the time moved, 2 when it
+// cannot be read.
+int readAsUser(const QString& book, uid_t uid)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const QByteArray folder = QFile::encodeName(book);
+        struct stat before {};
+        struct stat after {};
+        QByteArray bytes;
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 || ::setuid(uid) != 0 || ::fstatat(dir, "1.vcf", &before, 0) != 0)
+            ::_exit(3);
+        if (rlx::detail::readAt(dir, u"1.vcf", &bytes) != rlx::detail::FsStatus::Ok || bytes != "one")
+            ::_exit(2);
+        ::fstatat(dir, "1.vcf", &after, 0);
+        ::_exit(before.st_atim.tv_sec == after.st_atim.tv_sec && before.st_atim.tv_nsec == after.st_atim.tv_nsec ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A card is read without moving its access time when it is the reader's
+// own, and is read all the same when it is someone else's (the file system
+// then refuses to keep the time).
+TEST_F(ImageFilesTest, ACardReadsWhoseverItIsAndItsAccessTimeStaysWhenItIsTheReaders)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a superuser can read as another user here";
+    const QString book = m_dir + QStringLiteral("/telecom/pb");
+    putInImage(QStringLiteral("telecom/pb/1.vcf"), "one");
+    // An access time long before the file's change, which a read would move.
+    const QByteArray card = QFile::encodeName(book + QStringLiteral("/1.vcf"));
+    const struct timespec times[2] = {{1'000'000, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, card.constData(), times, 0), 0);
+    ASSERT_EQ(::chmod(card.constData(), 0644), 0);
+    // The file is root's: root's read keeps the time, another user's reads.
+    EXPECT_EQ(readAsUser(book, 0), 0);
+    // (1: the time moved, as it does for any reader that may not keep it.)
+    const int other = readAsUser(book, 65534);
+    EXPECT_TRUE(other == 0 || other == 1) << other;
 }
 
 } // namespace
