@@ -35,20 +35,28 @@ namespace {
 enum LookupField { Start, IsRecurring, PIM, CreaFromMob, kLookupFields };
 const rowaccess::FieldList<kLookupFields> lookupFields{{"Start", "IsRecurring", "PIM", "creafromMob"}};
 
-// The filters made, by start (as its bits) and whether it is a series', in
-// the date format and the locale they were made in: the phone's entries of a
-// few starts come in turns.
-struct StartFilters {
-    QString format, profile;
-    std::unordered_map<uint64_t, QString> made[2];
+// What a look-up at one start makes: its filter, and the start texts of the
+// candidates it finds (mostly of that start, and tested again in the next
+// look-ups at it).
+struct StartLookup {
+    QString filter;
+    Verwaltung::StartTexts texts;
 };
 
-// Beyond this many starts the filters kept are let go.
+// What was made, by start (as its bits) and whether it is a series', in the
+// date format and the locale it was made in: the phone's entries of a few
+// starts come in turns.
+struct StartFilters {
+    QString format, profile;
+    std::unordered_map<uint64_t, StartLookup> made[2];
+};
+
+// Beyond this many starts what was made is let go.
 constexpr size_t kMostStartFilters = 4096;
 
-// The look-up filter of the entries at `start` (those of the hour after it,
-// for a series), as the date format gives it.
-const QString& calendarStartFilter(double start, bool recurring, const QString& format)
+// The look-up at `start` (of the entries in the hour after it, for a
+// series), its filter as the date format gives it.
+StartLookup& startLookup(double start, bool recurring, const QString& format)
 {
     static StartFilters filters;
     static const ClearOnReset clear([] { filters = StartFilters(); });
@@ -73,7 +81,7 @@ const QString& calendarStartFilter(double start, bool recurring, const QString& 
     }
     if (made.size() >= kMostStartFilters)
         made.clear();
-    return made.emplace(bits, std::move(filter)).first->second;
+    return made.emplace(bits, StartLookup{std::move(filter), {}}).first->second;
 }
 
 } // namespace
@@ -86,15 +94,16 @@ void SearchingforaOutlookEntry(const AppPtr& application, Recordset& table)
         if (!application || !p.OutlookAvailable)
             return;
         const auto f = lookupFields.in(table);
-        const QString filter = calendarStartFilter(rowaccess::date(table, f[Start]),
-                                                   rowaccess::flag(table, f[IsRecurring]), p.DateTimeFormat);
+        StartLookup& atStart =
+            startLookup(rowaccess::date(table, f[Start]), rowaccess::flag(table, f[IsRecurring]), p.DateTimeFormat);
+        const QString filter = atStart.filter;
         auto items = mapi(application)->GetDefaultFolder(outlook::olFolderCalendar)->Items();
         items->setIncludeRecurrences(true);
         items->Sort(QStringLiteral("[Start]"), 0);
         static thread_local Recordset candidatesTable;
         Recordset& candidates = lookupTable(candidatesTable, PLMADODB::InitCalendarRS);
         bool linked = false;
-        Verwaltung::StartTexts startTexts;
+        Verwaltung::StartTexts& startTexts = atStart.texts;
         Verwaltung::CalendarKeyRows keyRows;
         // The candidates in the filter's order, each tested unless its last
         // test in an earlier look-up still stands (a test here changes nothing

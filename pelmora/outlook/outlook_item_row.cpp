@@ -232,6 +232,16 @@ const QString& StartTexts::of(double start)
     return m_text;
 }
 
+const QString& StartTexts::timeOf(double start, const QString& format)
+{
+    if (m_timeStart != start || m_timeFormat != format) {
+        m_time = oledate::Format(oledate::TimePart(start), format);
+        m_timeStart = start;
+        m_timeFormat = format;
+    }
+    return m_time;
+}
+
 CalendarSought calendarSought(outlook::AppointmentItem& item, StartTexts& startTexts)
 {
     CalendarSought sought;
@@ -258,7 +268,7 @@ std::optional<CalendarSingle> calendarSingle(outlook::AppointmentItem& item, Sta
     entry.typ = typText(kindOf(item.MeetingStatus(), item.Categories(), entry.text).second);
     const oledate::Date start = item.Start();
     entry.startText = startTexts.of(start);
-    entry.startTime = oledate::Format(oledate::TimePart(start), prog().TimeFormatName);
+    entry.startTime = startTexts.timeOf(start, prog().TimeFormatName);
     entry.id = item.EntryID();
     return entry;
 }
@@ -284,7 +294,9 @@ bool InsertEntry(outlook::AppointmentItem& item, Recordset& table, StartTexts* s
             w.put(f[DTStartFlag], true);
             const oledate::Date startDate = oledate::DatePart(start);
             w.put(f[StartDate], Variant::fromDate(startDate));
-            w.put(f[StartTime], oledate::Format(oledate::TimePart(start), prog().TimeFormatName));
+            const QString& timeFormat = prog().TimeFormatName;
+            w.put(f[StartTime], startTexts ? startTexts->timeOf(start, timeFormat)
+                                           : oledate::Format(oledate::TimePart(start), timeFormat));
             const oledate::Date end = item.End();
             w.put(f[DTEnd], Variant::fromDate(end));
             w.put(f[EndDateFlag], true);

@@ -26,14 +26,20 @@ bool InsertEntry(outlook::AppointmentItem& item, adodb::Recordset& table, StartT
 bool vCardInsertEntry(outlook::ContactItem& item, adodb::Recordset& table);
 
 // A start's text as a row holds it, made once for a run of appointments at
-// one start (the appointments one look-up tests mostly share theirs).
+// one start (the appointments one look-up tests mostly share theirs). The
+// texts follow the locale they were made in: whoever keeps them across a
+// change of it makes them anew.
 class StartTexts {
 public:
     const QString& of(double start);
+    // The start's time of day as a row holds it (StartTime), in `format`.
+    const QString& timeOf(double start, const QString& format);
 
 private:
     std::optional<double> m_start;
     QString m_text;
+    std::optional<double> m_timeStart;
+    QString m_timeFormat, m_time;
 };
 // What InsertEntry writes of an appointment that the calendar search draws
 // on first (Verwaltung::vCalMayFindUnlinked), without a row.

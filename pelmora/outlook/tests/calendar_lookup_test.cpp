@@ -187,6 +187,26 @@ TEST_F(CalendarLookupTest, AStartLookedUpAgainAfterTheLocaleChangedIsFound)
     Registry_funktions::RegDateTimeFormatGet();
 }
 
+// The same start looked up again after the time format alone changed finds
+// its appointment, whose row holds its time in the new form.
+TEST_F(CalendarLookupTest, AStartLookedUpAgainAfterTheTimeFormatChangedIsFound)
+{
+    const QString before = prog().TimeFormatName;
+    const double start = at(2026, 3, 1, 10);
+    for (const char* format : {"hh:nn", "hh:nn:ss", "hh:nn"}) {
+        SCOPED_TRACE(format);
+        prog().TimeFormatName = QString::fromLatin1(format);
+        PLMADODB::ClearRecordSet(calendar());
+        for (int i = 1; i <= calendarItems()->Count();)
+            calendarItems()->Item(i)->Delete();
+        const QString id = addAppointment(QStringLiteral("Zahnarzt"), start);
+        phoneRow(start, false);
+        MOSOutlook::SearchingforaOutlookEntry(prog().OutlookApp, calendar());
+        EXPECT_EQ(text(calendar(), "UID"), id);
+    }
+    prog().TimeFormatName = before;
+}
+
 TEST_F(CalendarLookupTest, OutlookNotInUseChangesNothing)
 {
     addAppointment(QStringLiteral("Zahnarzt"), at(2026, 3, 1, 10));
