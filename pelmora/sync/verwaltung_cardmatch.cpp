@@ -104,20 +104,20 @@ private:
     QString m_converted;
 };
 
-// The sought row's values, read once; the row stays as it is while it is
-// sought.
+// The sought row's values, read once and in place; the row stays as it is
+// while it is sought.
 struct SoughtRow {
     std::array<CardPeek, kTextFields> values;
     bool vip;
     int64_t entryType;
-    QString uid, mobileId;
+    CardPeek uid, mobileId;
 
     SoughtRow(const adodb::Recordset& rs, const CardFields::Ordinals& o) : SoughtRow(CardPeeks(rs, o)) {}
 
 private:
     explicit SoughtRow(const CardPeeks& p)
         : values(peekAll(p, std::make_index_sequence<kTextFields>())), vip(p.flag(Categories)),
-          entryType(p.number(EntryType)), uid(p.text(UID)), mobileId(p.text(MobileID))
+          entryType(p.number(EntryType)), uid(p[UID]), mobileId(p[MobileID])
     {
     }
 
@@ -189,7 +189,8 @@ bool counterparts(const CardPeeks& c, const SoughtRow& r, bool merging)
     const int64_t entryType = c.number(EntryType);
     if (entryType != r.entryType && entryType != 3 && r.entryType != 3)
         return true;
-    return sameNonEmpty(c.text(UID), r.uid) || sameNonEmpty(c.text(MobileID), r.mobileId);
+    return sameNonEmpty(CardPeek(c[UID]).text(), r.uid.text()) ||
+           sameNonEmpty(CardPeek(c[MobileID]).text(), r.mobileId.text());
 }
 
 // What a row's field may hold to be one of `name` as the phone keeps it
