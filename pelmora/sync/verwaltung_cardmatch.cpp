@@ -104,20 +104,20 @@ private:
     QString m_converted;
 };
 
-// The sought row's values, read once; the row stays as it is while it is
-// sought.
+// The sought row's values, read once and in place; the row stays as it is
+// while it is sought.
 struct SoughtRow {
     std::array<CardPeek, kTextFields> values;
     bool vip;
     int64_t entryType;
-    QString uid, mobileId;
+    CardPeek uid, mobileId;
 
     SoughtRow(const adodb::Recordset& rs, const CardFields::Ordinals& o) : SoughtRow(CardPeeks(rs, o)) {}
 
 private:
     explicit SoughtRow(const CardPeeks& p)
         : values(peekAll(p, std::make_index_sequence<kTextFields>())), vip(p.flag(Categories)),
-          entryType(p.number(EntryType)), uid(p.text(UID)), mobileId(p.text(MobileID))
+          entryType(p.number(EntryType)), uid(p[UID]), mobileId(p[MobileID])
     {
     }
 
@@ -189,7 +189,8 @@ bool counterparts(const CardPeeks& c, const SoughtRow& r, bool merging)
     const int64_t entryType = c.number(EntryType);
     if (entryType != r.entryType && entryType != 3 && r.entryType != 3)
         return true;
-    return sameNonEmpty(c.text(UID), r.uid) || sameNonEmpty(c.text(MobileID), r.mobileId);
+    return sameNonEmpty(CardPeek(c[UID]).text(), r.uid.text()) ||
+           sameNonEmpty(CardPeek(c[MobileID]).text(), r.mobileId.text());
 }
 
 // What a row's field may hold to be one of `name` as the phone keeps it
@@ -267,8 +268,10 @@ struct HeldNameCriteria {
 };
 
 // Moves forward from the current row, `skip` rows on, to the next row whose
-// field follows one of the rules. Past the last row when none.
-void findHeldName(adodb::Recordset& table, const HeldNameCriteria& criteria, int skip)
+// field follows one of the rules. Past the last row when none. `named`: for a
+// search from the first row on, the position of the first row that holds the
+// name itself (the first criterion), when its count told it; 0 otherwise.
+void findHeldName(adodb::Recordset& table, const HeldNameCriteria& criteria, int skip, int named = 0)
 {
     const int before = table.AbsolutePosition();
     if (criteria.count == 1 || before < 1) {
@@ -284,6 +287,11 @@ void findHeldName(adodb::Recordset& table, const HeldNameCriteria& criteria, int
         table.Find(criteria.wanted[i], skip, adodb::adSearchForward);
         if (!table.isEOF() && (nearest < 0 || table.AbsolutePosition() < nearest))
             nearest = table.AbsolutePosition();
+    }
+    if (named > 0 && before == 1 && skip == 0) {
+        // Where the name's search would stop is known: no search for it.
+        table.setAbsolutePosition(nearest < 0 || named < nearest ? named : nearest);
+        return;
     }
     table.setAbsolutePosition(before);
     table.Find(criteria.wanted.front(), skip, adodb::adSearchForward);
@@ -441,13 +449,18 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vecto
         bool found = false;
         HeldNameCriteria criteria(t[LastName], name, key);
         // The first criterion is the name itself (not a prefix).
-        const int named = table.MatchCount(criteria.wanted.front());
+        int firstNamed = 0;
+        const int named = table.MatchCount(criteria.wanted.front(), firstNamed);
         if (named <= detail::keyedGroup()) {
             // A name no row holds is not searched for; its other forms are.
             if (named == 0)
                 criteria.dropName();
+            // The search starts at the first row (skip 0), where the count's
+            // first position stands for the name's search.
             found = detail::firstAccepted(
-                table, [&](adodb::Recordset& rs, int skip) { findHeldName(rs, criteria, skip); }, accept);
+                table,
+                [&](adodb::Recordset& rs, int skip) { findHeldName(rs, criteria, skip, skip == 0 ? firstNamed : 0); },
+                accept);
         } else {
             // Many rows of this name: only those that may hold its numbers.
             const adodb::RowKeys index = contactKeys(table);

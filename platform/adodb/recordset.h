@@ -221,6 +221,9 @@ public:
               std::optional<BookmarkValue> start = std::nullopt);
     // How many rows Find with the criterion (not a prefix one) can stop on.
     int MatchCount(const Criterion& criterion);
+    // The same, and the position of the first of them (0 when none): where
+    // Find from the first row stops.
+    int MatchCount(const Criterion& criterion, int& firstPosition);
     // As Find, by the keys a caller makes from the rows (key_index.h): from
     // the current row `skipRecords` on, to the next row in the direction that
     // holds `key`, or past the end. The rows are indexed by the first call.

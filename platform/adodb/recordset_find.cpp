@@ -157,16 +157,34 @@ void Recordset::ReleaseIndexes()
     d->keyIndexes.clear();
 }
 
-int Recordset::MatchCount(const Criterion& c)
+namespace {
+
+// The slots of the rows that hold the criterion's value; none when no row does.
+const FieldIndex::Slots* matching(Recordset::Impl& d, const Criterion& c)
 {
-    d->requireOpen();
-    const int type = criterionType(*d, c);
+    d.requireOpen();
+    const int type = criterionType(d, c);
     const Variant wanted = criterionValue(type, c);
-    d->commit();
+    d.commit();
     const auto key = heldKey(type, wanted);
     if (!key)
-        return 0;
-    const FieldIndex::Slots* held = d->indexFor(c.field).find(c.field, *key);
+        return nullptr;
+    return d.indexFor(c.field).find(c.field, *key);
+}
+
+} // namespace
+
+int Recordset::MatchCount(const Criterion& c)
+{
+    const FieldIndex::Slots* held = matching(*d, c);
+    return held ? int(held->size()) : 0;
+}
+
+int Recordset::MatchCount(const Criterion& c, int& firstPosition)
+{
+    const FieldIndex::Slots* held = matching(*d, c);
+    // Slots stand in the rows' order and hold live rows only.
+    firstPosition = held && held->size() > 0 ? d->positionOf(d->view[size_t(*held->begin())]) : 0;
     return held ? int(held->size()) : 0;
 }
 

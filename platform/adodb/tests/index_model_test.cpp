@@ -103,6 +103,9 @@ TEST_F(IndexModel, SearchesAgreeWithAWalkThroughEdits)
             for (const auto& name : names)
                 held += name && *name == key;
             EXPECT_EQ(rs.MatchCount(Criterion{1, Variant(key)}), held);
+            int first = -1;
+            EXPECT_EQ(rs.MatchCount(Criterion{1, Variant(key)}, first), held);
+            EXPECT_EQ(first, expected(names, key, false, 1, true));
             EXPECT_EQ(rs.KeyCount(keys, key), held);
             for (const int from : {1, count / 3 + 1, count / 2 + 1, count}) {
                 for (const bool forward : {true, false}) {
