@@ -49,6 +49,18 @@ public:
         m_table.takeValues(m_ordinals.data(), drop.values, drop.count);
     }
 
+    // flush, then the row committed (adodb::Recordset::Update) in the same
+    // step.
+    void flushAndUpdate()
+    {
+        if (m_count == 0) {
+            m_table.Update();
+            return;
+        }
+        const Drop drop{values(), std::exchange(m_count, 0)};
+        m_table.takeValuesAndUpdate(m_ordinals.data(), drop.values, drop.count);
+    }
+
 private:
     // A write of its own, after the run so far.
     __attribute__((noinline)) void putAlone(int ordinal, const vb::Variant& value)

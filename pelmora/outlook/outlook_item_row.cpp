@@ -391,8 +391,7 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
         const QString& categories = textOf(item.get(P::Categories), scratch);
         run.put(f[CategoriesText], categories);
         run.put(f[Categories], categories.contains(vip));
-        run.flush();
-        table.Update();
+        run.flushAndUpdate();
         return true;
     });
 }

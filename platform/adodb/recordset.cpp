@@ -417,6 +417,53 @@ void Recordset::takeValues(const int* ordinals, Variant* values, std::size_t cou
     writeValues(*d, ordinals, values, count);
 }
 
+void Recordset::takeValuesAndUpdate(const int* ordinals, Variant* values, std::size_t count)
+{
+    if (d->commitTaken(ordinals, values, count))
+        return;
+    takeValues(ordinals, values, count);
+    Update();
+}
+
+bool Recordset::Impl::commitTaken(const int* ordinals, Variant* values, std::size_t count)
+{
+    const size_t size = fields.size();
+    if (count == 0 || !open || !onLiveRow() || !pending.active || !pending.sparse || pending.valuesInCopy ||
+        pending.written[0] != 0 || pending.written[1] != 0 || pending.values.size() != size ||
+        size > RowValues::kMaxFields || !listeners.empty())
+        return false;
+    // Each field's value, the last one given for it; read only for the
+    // fields marked written.
+    std::array<Variant*, RowValues::kMaxFields> taken;
+    std::array<uint64_t, 2> written{};
+    const FieldDef* defs = fields.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const int ordinal = ordinals[i];
+        if (unsigned(ordinal) >= unsigned(size))
+            return false;
+        // Null is stored as it is, any other value only when it is of its
+        // field's kind: Empty and the others are converted by the writes.
+        Variant& value = values[i];
+        const vb::VarType type = value.type();
+        if (type != vb::VarType::Null && (type != defs[ordinal].kind || type == vb::VarType::Empty))
+            return false;
+        taken[size_t(ordinal)] = &value;
+        written[size_t(ordinal) >> 6] |= uint64_t(1) << (ordinal & 63);
+    }
+    // As the writes and the commit leave the edit and the row.
+    pending.copiedValid = false;
+    pending.written = written;
+    Row& row = *cur;
+    ++changes;
+    RowValues& kept = spareValues;
+    kept.keepTaken(taken.data(), size, usualFor(size), pending.begun);
+    indexes.update(row.values, kept, row.slot);
+    keyIndexes.update(row.values, kept, row.slot);
+    std::swap(row.values, kept);
+    endPending();
+    return true;
+}
+
 void Recordset::Impl::copyRow(const RowValues& from)
 {
     // As the first write, it needs a row and begins the edit (every value

@@ -189,6 +189,9 @@ public:
     // The same, but a value the field stores as it is is moved from
     // `values`, not copied: the caller has no more use for them.
     void takeValues(const int* ordinals, Variant* values, std::size_t count);
+    // takeValues, then Update: for a row filled and committed at once. A
+    // new row's values go from `values` into the committed row in one step.
+    void takeValuesAndUpdate(const int* ordinals, Variant* values, std::size_t count);
     // The first `count` values of `source`'s current row (its pending edit
     // committed) written into this one's current row by ordinal, in order, as
     // setValues does; 3265 once a field is missing on either side, after the

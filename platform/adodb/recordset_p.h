@@ -363,6 +363,12 @@ struct Recordset::Impl {
         endPending();
     }
 
+    // Recordset::takeValuesAndUpdate without the edit's copy of the values,
+    // when the edit of the current row has written nothing yet, begins
+    // sparse, has no listener to read it in between and every value is one
+    // its field stores as it is: false, with nothing changed, otherwise.
+    bool commitTaken(const int* ordinals, Variant* values, std::size_t count);
+
     // Ends the pending edit; its buffer stays for the next one.
     void endPending()
     {

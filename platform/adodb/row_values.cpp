@@ -194,6 +194,22 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
         m_block->held = uint16_t(size);
         return;
     }
+    // Read through a pointer of its own: the codes written between reads
+    // would otherwise make the vector's be read again for every field.
+    Variant* const fullValues = full.data();
+    keepCoded(size, [fullValues](size_t f) __attribute__((always_inline)) -> Variant& { return fullValues[f]; },
+              usual, unwritten);
+}
+
+void RowValues::keepTaken(Variant* const* taken, size_t size, Usual* usual, const Unwritten& unwritten)
+{
+    keepCoded(size, [taken](size_t f) __attribute__((always_inline)) -> Variant& { return *taken[f]; }, usual,
+              &unwritten);
+}
+
+template <class At>
+void RowValues::keepCoded(size_t size, At writtenValue, Usual* usual, const Unwritten* unwritten)
+{
     // One pass gives each field its code; the held values are moved (the
     // edit's own) or copied (those it began with) after it, once their
     // block has its size.
@@ -223,12 +239,9 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
             own[place >> 6] |= uint64_t(1) << (place & 63);
         codes[f] = uint8_t(kHeld | place);
     };
-    // Read through a pointer of its own: the codes written between reads
-    // would otherwise make the vector's be read again for every field.
-    Variant* const fullValues = full.data();
     if (!unwritten) {
         for (size_t f = 0; f < size; ++f)
-            code(f, fullValues[f], true);
+            code(f, writtenValue(f), true);
     } else {
         static_assert(kSharedKinds == 12 && kHeld == 0x80, "standsNot tells these codes");
         // The codes the edit began with, then only the fields written or
@@ -248,7 +261,7 @@ void RowValues::keep(std::vector<Variant>& full, Usual* usual, const Unwritten* 
             const uint64_t written = unwritten->written[word];
             for (uint64_t bits = redo & written; bits != 0; bits &= bits - 1) {
                 const size_t f = word * 64 + size_t(std::countr_zero(bits));
-                code(f, fullValues[f], true);
+                code(f, writtenValue(f), true);
             }
             for (uint64_t bits = redo & ~written; bits != 0; bits &= bits - 1) {
                 const size_t f = word * 64 + size_t(std::countr_zero(bits));

@@ -58,6 +58,11 @@ public:
     // (the others may hold anything); the others keep their codes, or are
     // coded anew from their start values, copied.
     void keep(std::vector<Variant>& full, Usual* usual = nullptr, const Unwritten* unwritten = nullptr);
+    // keep with `unwritten` for a row of up to kMaxFields fields, a written
+    // field's value read from (and moved on from) *taken[f] rather than from
+    // a full copy of the row: `taken` has a place for each field, read only
+    // for those `unwritten` names as written.
+    void keepTaken(Variant* const* taken, size_t size, Usual* usual, const Unwritten& unwritten);
     // This row's codes and values as an edit of it starts from them; false
     // for a row of no values or of more than kMaxFields fields. They stay
     // while the row keeps its values.
@@ -191,6 +196,10 @@ private:
     };
     static_assert(sizeof(Block) % alignof(Variant) == 0);
     static Block* allocate(size_t size, size_t capacity);
+    // keep for a row of 1 to kMaxFields fields, a written field f's value
+    // writtenValue(f).
+    template <class At>
+    void keepCoded(size_t size, At writtenValue, Usual* usual, const Unwritten* unwritten);
     // A block of `size` fields with room for `held` values, none held: this
     // one's when it fits.
     void reserveBlock(size_t size, size_t held);
