@@ -152,6 +152,9 @@ void Grid::release()
 QTableView* Grid::view()
 {
     widget();
+    // Whoever looks at a hidden view finds every row of the table in it.
+    if (m_model && m_view && !m_view->isVisible())
+        m_model->catchUp();
     return m_view;
 }
 

@@ -222,8 +222,22 @@ void GridModel::timerEvent(QTimerEvent* event)
 QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (row >= m_rows && row < rows() && !parent.isValid())
-        const_cast<GridModel*>(this)->tellAppendedRows();
+        const_cast<GridModel*>(this)->catchUp();
     return QAbstractTableModel::index(row, column, parent);
+}
+
+bool GridModel::viewShown() const
+{
+    return m_grid && m_grid->m_view && m_grid->m_view->isVisible();
+}
+
+void GridModel::catchUp()
+{
+    if (m_appended == 0)
+        return;
+    tellAppendedRows();
+    if (m_grid && m_grid->m_view && !m_grid->m_view->isVisible())
+        m_grid->m_view->layOutNow();
 }
 
 void GridModel::tellChangedRows()
@@ -269,7 +283,8 @@ void GridModel::rowAdded(int position)
     if (position == rows() + 1) {
         // At the end: no row moves and no style shifts.
         ++m_appended;
-        tellLater();
+        if (viewShown())
+            tellLater();
         return;
     }
     tellAppendedRows();

@@ -49,6 +49,12 @@ public:
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // Rows added at the end reach a hidden view only when it is shown, looked
+    // at or asked about one of them: a silent run's event passes do not lay
+    // out a view no one sees. A view told while still hidden lays them out
+    // at once, as those passes would have.
+    void catchUp();
+
     // RecordsetListener. Cell styles belong to rows: they move with the rows
     // that shift and go with a deleted row or a new order.
     void rowChanged(int position) override;
@@ -70,6 +76,7 @@ private:
     void tellChangedRows();
     void tellAppendedRows();
     void tellLater();
+    bool viewShown() const;
     void shiftChangedRows(int position, int by);
     bool meets(const FmtCondition& cond, int r) const;
     void shiftStyles(int position, int by);

@@ -78,11 +78,22 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 // layout each row is a card headed by a band with its caption.
 void GridView::showEvent(QShowEvent* e)
 {
+    if (m_grid && m_grid->m_model)
+        m_grid->m_model->catchUp();
     if (m_grid && m_grid->m_columnsPending)
         m_grid->applyColumns();
     QTableView::showEvent(e);
     if (m_grid && m_grid->m_fitWide)
         m_grid->FitColumnsToContents(m_grid->m_fitWide);
+}
+
+// A hidden view is sized as it is about to be shown (or drawn): it is sized
+// with all its rows.
+void GridView::resizeEvent(QResizeEvent* e)
+{
+    if (m_grid && m_grid->m_model && !isVisible())
+        m_grid->m_model->catchUp();
+    QTableView::resizeEvent(e);
 }
 
 void GridView::paintEvent(QPaintEvent* e)

@@ -24,6 +24,8 @@ public:
     }
     // An open cell editor hands its text to the grid and closes.
     void finishEdit();
+    // The layout the view has scheduled is done now.
+    void layOutNow() { executeDelayedItemsLayout(); }
 
     bool m_syncing = false;
 
@@ -33,6 +35,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     // A click on the current cell opens it once the time for a double click

@@ -555,6 +555,50 @@ TEST_F(BarGridTest, RowsAddedAndChangedInARunReachTheViewInOneNotice)
     }
 }
 
+// Rows added through event passes to the table of a grid whose window is
+// hidden are all in its view once it is shown, or looked at, or put on one
+// of them: the table's row is current and in sight, the last row reachable.
+TEST_F(BarGridTest, RowsAddedWhileTheWindowIsHiddenAreInTheViewWhenSeen)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Grid&)> hidden; // after the rows came, before the window shows
+        int row;                           // the table's row then
+    };
+    const Case cases[] = {
+        {"first seen as the window shows", [](Grid&) {}, 1},
+        {"the view looked at", [](Grid& g) { EXPECT_EQ(g.view()->model()->rowCount(), 500); }, 1},
+        {"the grid put on a new row", [](Grid& g) { g.setRow(450); }, 450},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        adodb::Recordset rs;
+        Window w;
+        fill(rs, 1);
+        w.Grid1.setDataSource(&rs);
+        QTableView* v = w.Grid1.view();
+        forms::DoEvents();
+        for (int i = 2; i <= 500; ++i) {
+            rs.AddNew();
+            rs.Fields(2).setValue(vb::Variant(QStringLiteral("Entry %1").arg(i)));
+            rs.Update();
+            if (i % 50 == 0)
+                forms::DoEvents();
+        }
+        rs.MoveFirst();
+        c.hidden(w.Grid1);
+        w.Show();
+        forms::DoEvents();
+        ASSERT_EQ(v->model()->rowCount(), 500);
+        EXPECT_EQ(v->model()->index(499, 2).data().toString(), QStringLiteral("Entry 500"));
+        EXPECT_EQ(w.Grid1.Row(), c.row);
+        EXPECT_EQ(v->currentIndex().row(), c.row - 1);
+        EXPECT_TRUE(v->viewport()->rect().intersects(v->visualRect(v->currentIndex())));
+        v->scrollTo(v->model()->index(499, 2));
+        EXPECT_TRUE(v->viewport()->rect().intersects(v->visualRect(v->model()->index(499, 2))));
+    }
+}
+
 TEST_F(BarGridTest, TableDestroyedWhileBoundLeavesAnEmptyGrid)
 {
     Window w;
