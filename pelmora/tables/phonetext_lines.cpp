@@ -240,7 +240,7 @@ void joinContinuations(QStringView parameters, QString& value, QStringView& rest
 {
     for (;;) {
         joinSoftLineBreaks(parameters, value, rest, ends, taken);
-        if (rest.isEmpty() || (rest.front() != u' ' && rest.front() != u'\t'))
+        if (!foldedOn(rest))
             return;
         const QStringView line = takeLine(rest, ends);
         value += dropBlank ? line.mid(1) : line;

@@ -106,6 +106,20 @@ void joinSoftLineBreaks(QStringView parameters, QString& value, QStringView& res
 void joinContinuations(QStringView parameters, QString& value, QStringView& rest, const LineEnds& ends,
                        bool dropBlank, QStringList* taken = nullptr);
 
+// Whether the lines `rest` begin with one folded onto the line before them.
+inline bool foldedOn(QStringView rest)
+{
+    return !rest.isEmpty() && (rest.front() == u' ' || rest.front() == u'\t');
+}
+
+// Whether joinContinuations may join anything to `value`: only a value
+// ending in "=" (a soft line break of a coded value) or one folded onto the
+// next line has lines to join; a reader spares the call for the others.
+inline bool mayContinue(QStringView value, QStringView rest)
+{
+    return value.endsWith(u'=') || foldedOn(rest);
+}
+
 // Whether a parameter text names the coding or character set `word`
 // ("ENCODING=QUOTED-PRINTABLE", "UTF-8"), in any letter case.
 bool hasParameter(QStringView parameters, QStringView word);

@@ -515,9 +515,7 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
                 continue;
             }
             QString value = piece.sliced(colon + 1).toString();
-            // Only a value ending in "=" (a soft line break of a coded value)
-            // or one folded onto the next line has lines to join.
-            if (value.endsWith(u'=') || (!rest.isEmpty() && (rest.front() == u' ' || rest.front() == u'\t'))) {
+            if (phoneText::mayContinue(value, rest)) {
                 QStringList joined;
                 phoneText::joinContinuations(name, value, rest, ends, foldsAnywhere, &joined);
                 if (taken.isEmpty() && std::any_of(joined.cbegin(), joined.cend(), readsAsPropertyLine)) {
