@@ -14,7 +14,7 @@
 #include "platform/system/cp1252.h"
 #include "platform/rlx/rlx.h"
 
-#include <QStringBuilder>
+#include <algorithm>
 
 namespace RLX {
 
@@ -25,9 +25,14 @@ bool GetSingleMobileEntry(FileStoreRef& reference, const QString& folder, QStrin
     ObtainFileStore(reference);
     if (!reference)
         return false;
-    // Made in one allocation: every file of a read passes here.
-    const QString path = folder.endsWith(QLatin1Char('\\')) ? QString(folder % name)
-                                                             : QString(folder % QLatin1Char('\\') % name);
+    // Made in one allocation of its exact size, the parts copied in: every
+    // file of a read passes here.
+    const bool separated = folder.endsWith(QLatin1Char('\\'));
+    QString path(folder.size() + (separated ? 0 : 1) + name.size(), Qt::Uninitialized);
+    QChar* to = std::copy_n(folder.constData(), folder.size(), path.data());
+    if (!separated)
+        *to++ = QLatin1Char('\\');
+    std::copy_n(name.constData(), name.size(), to);
     com::ComPtr<com::IStream> file;
     com::HRESULT result = reference->OpenFile(path, &file);
     if (result == com::HRESULT_FILE_NOT_FOUND || result == com::E_ACCESSDENIED) {
