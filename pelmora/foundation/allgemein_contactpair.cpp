@@ -207,21 +207,13 @@ void handToWriter(adodb::Recordset& rs, const PairFields::Ordinals& o)
     rowaccess::set(rs, o[TransferNew], vb::Variant(int16_t(0)));
 }
 
-} // namespace
+static_assert(std::tuple_size_v<ContactPairValues> == kFillFields);
 
-void vCardMergePair(adodb::Recordset& table, adodb::Recordset& row)
+// Fills, refreshes the copies, saves and hands on the pair, both rows' fill
+// fields looked at through `inA` and `inB`.
+void mergePair(adodb::Recordset& table, const PairFields::Ordinals& a, FillPeek& inA, adodb::Recordset& row,
+               const PairFields::Ordinals& b, FillPeek& inB)
 {
-    static const PairFields tableFields{kPairNames};
-    static const PairFields rowFields{kPairNames};
-    const auto a = tableFields.in(table);
-    const auto b = rowFields.in(row);
-
-    // Each row's values are looked up once for the fill and the copies, and
-    // again only after a write (to either: the two may be one table).
-    const std::array<int, kFillFields> fillA = run<kFillFields>(a, 0);
-    const std::array<int, kFillFields> fillB = run<kFillFields>(b, 0);
-    FillPeek inA(table, fillA);
-    FillPeek inB(row, fillB);
     fillBoth(table, a, inA, row, b, inB);
     // Both Outlook-only rows keep copies of what Outlook holds after the write.
     if (inB.number(EntryType) == 1 && refreshCopies(row, b, inB))
@@ -236,6 +228,52 @@ void vCardMergePair(adodb::Recordset& table, adodb::Recordset& row)
 
     handToWriter(table, a);
     handToWriter(row, b);
+}
+
+const PairFields& tableFields()
+{
+    static const PairFields fields{kPairNames};
+    return fields;
+}
+
+const PairFields& rowFields()
+{
+    static const PairFields fields{kPairNames};
+    return fields;
+}
+
+} // namespace
+
+void vCardMergePair(adodb::Recordset& table, adodb::Recordset& row)
+{
+    const auto a = tableFields().in(table);
+    const auto b = rowFields().in(row);
+
+    // Each row's values are looked up once for the fill and the copies, and
+    // again only after a write (to either: the two may be one table).
+    const std::array<int, kFillFields> fillA = run<kFillFields>(a, 0);
+    const std::array<int, kFillFields> fillB = run<kFillFields>(b, 0);
+    FillPeek inA(table, fillA);
+    FillPeek inB(row, fillB);
+    mergePair(table, a, inA, row, b, inB);
+}
+
+void vCardMergePair(adodb::Recordset& table, const ContactPairValues& tableValues, adodb::Recordset& row,
+                    const ContactPairValues& rowValues)
+{
+    // With one recordset for both, a write to one moves the other's values;
+    // an edit's values are not those read of the row before it.
+    if (&table == &row || table.EditMode() != adodb::adEditNone || row.EditMode() != adodb::adEditNone) {
+        vCardMergePair(table, row);
+        return;
+    }
+    const auto a = tableFields().in(table);
+    const auto b = rowFields().in(row);
+    const std::array<int, kFillFields> fillA = run<kFillFields>(a, 0);
+    const std::array<int, kFillFields> fillB = run<kFillFields>(b, 0);
+    FillPeek inA(table, fillA, tableValues);
+    FillPeek inB(row, fillB, rowValues);
+    mergePair(table, a, inA, row, b, inB);
 }
 
 void ConfirmEntryDelete(adodb::Recordset& table, int16_t kind, int16_t staysInPIM, int16_t staysOnMobile)

@@ -2,8 +2,10 @@
 // The contact pair merge of an automatic sync and the question before an
 // entry is deleted (module Allgemein).
 
+#include "pelmora/foundation/contact_data_fields.h"
 #include "platform/adodb/recordset.h"
 
+#include <array>
 #include <cstdint>
 
 namespace Allgemein {
@@ -19,6 +21,17 @@ namespace Allgemein {
 // Outlook, 2 phone) and unmarked. A marked row with no writers installed
 // (prog().ContactWriters) raises error 91 and keeps its mark. Traps nothing.
 void vCardMergePair(adodb::Recordset& table, adodb::Recordset& row);
+
+// A contact row's values as read in place on its current row: the merged
+// fields (ContactData order), then EntryType.
+using ContactPairValues = std::array<const vb::Variant*, ContactData::kCount + 1>;
+
+// vCardMergePair for rows whose values the caller has just read in place,
+// neither row moved nor written since. Where those reads may not stand for
+// the rows (one recordset for both, or either in an edit) the values are
+// looked up again. The same rows, marks and writes as vCardMergePair.
+void vCardMergePair(adodb::Recordset& table, const ContactPairValues& tableValues, adodb::Recordset& row,
+                    const ContactPairValues& rowValues);
 
 // Asks whether the current entry of `table` (kind 1 calendar, any other
 // contact) may be deleted, naming it and the sides it leaves; `staysInPIM`

@@ -121,6 +121,13 @@ public:
     {
         refresh();
     }
+    // With the values already looked up for these ordinals on the current
+    // row, as refresh would find them (the row unchanged since).
+    RowPeek(const adodb::Recordset& rs, const std::array<int, N>& ordinals,
+            const std::array<const vb::Variant*, N>& values)
+        : m_rs(rs), m_ordinals(ordinals), m_values(values)
+    {
+    }
 
     // Looks the values up again, after a write to the row.
     void refresh() { m_rs.peekValues(m_ordinals.data(), N, m_values.data()); }
@@ -129,6 +136,9 @@ public:
     {
         return m_values[i] ? *m_values[i] : detail::peek(m_rs, m_ordinals[i]);
     }
+
+    // The values as looked up, null for a field the table lacks.
+    const std::array<const vb::Variant*, N>& values() const { return m_values; }
 
     bool isNullOrEmpty(std::size_t i) const { return (*this)[i].isNull() || (*this)[i].isEmpty(); }
     QString text(std::size_t i) const { return isNullOrEmpty(i) ? QString() : (*this)[i].toString(); }

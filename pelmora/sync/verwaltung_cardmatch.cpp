@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,7 +46,7 @@ enum CardField {
 };
 
 using CardFields = rowaccess::FieldList<kCardFields>;
-const std::array<const char*, kCardFields> kCardNames{
+constexpr std::array<const char*, kCardFields> kCardNames{
     "FirstName", "Company", "Phone",   "PhoneWork",  "PhoneMobile", "Fax", "City",     "Street",  "ZipCode",
     "eMail",     "URL",     "Country", "Categories", "EntryType",   "UID", "MobileID", "LastName"};
 
@@ -87,6 +88,33 @@ struct CardValue {
 
 using CardPeeks = rowaccess::RowPeek<kCardFields>;
 
+// The fields a merge looks at, in its order (ContactData's, then EntryType).
+constexpr CardField kMergeOrder[] = {FirstName, Company,     Phone, Street, ZipCode, City, Categories,
+                                     PhoneWork, PhoneMobile, Fax,   EMail,  Country, URL,  EntryType};
+static_assert(std::size(kMergeOrder) == std::tuple_size_v<Allgemein::ContactPairValues>);
+static_assert(
+    [] {
+        for (size_t i = 0; i < ContactData::kCount; ++i)
+            if (std::string_view(kCardNames[kMergeOrder[i]]) != ContactData::kNames[i])
+                return false;
+        return std::string_view(kCardNames[kMergeOrder[ContactData::kCount]]) == "EntryType";
+    }(),
+    "the merge's fields in its order");
+
+using PeekedValues = std::array<const vb::Variant*, kCardFields>;
+
+template <size_t... I>
+Allgemein::ContactPairValues inMergeOrder(const PeekedValues& peeked, std::index_sequence<I...>)
+{
+    return {peeked[size_t(kMergeOrder[I])]...};
+}
+
+// The values a merge looks at, of those a row's peek looked up.
+Allgemein::ContactPairValues mergeValues(const PeekedValues& peeked)
+{
+    return inMergeOrder(peeked, std::make_index_sequence<std::size(kMergeOrder)>());
+}
+
 // A tested field read in place: its text without a copy, valid while its
 // table stays on the row and the row unchanged.
 class CardPeek {
@@ -111,13 +139,15 @@ struct SoughtRow {
     bool vip;
     int64_t entryType;
     CardPeek uid, mobileId;
+    // The row's values as looked up, in place.
+    PeekedValues peeked;
 
     SoughtRow(const adodb::Recordset& rs, const CardFields::Ordinals& o) : SoughtRow(CardPeeks(rs, o)) {}
 
 private:
     explicit SoughtRow(const CardPeeks& p)
         : values(peekAll(p, std::make_index_sequence<kTextFields>())), vip(p.flag(Categories)),
-          entryType(p.number(EntryType)), uid(p[UID]), mobileId(p[MobileID])
+          entryType(p.number(EntryType)), uid(p[UID]), mobileId(p[MobileID]), peeked(p.values())
     {
     }
 
@@ -435,6 +465,9 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vecto
         // A name with an apostrophe matches only with the same letters and case.
         const bool exactCase = std::find(name.cbegin(), name.cend(), QChar(u'\'')) != name.cend();
         const bool merging = prog().AutoSyncRunning != 0;
+        // The accepted row's values as the test read them, for the merge
+        // (set only while merging).
+        PeekedValues accepted;
         const auto accept = [&] {
             const CardPeeks c(table, t);
             // The name itself is held as the key: its held form need not be made.
@@ -444,7 +477,11 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vecto
                 const QString held = Allgemein::vCardHeldValue(PhoneField::LastName, c.text(LastName));
                 return exactCase ? held == key : sameIgnoringCase(held, key);
             };
-            return (sameName || sameKey()) && counterparts(c, r(), merging);
+            if (!(sameName || sameKey()) || !counterparts(c, r(), merging))
+                return false;
+            if (merging)
+                accepted = c.values();
+            return true;
         };
         bool found = false;
         HeldNameCriteria criteria(t[LastName], name, key);
@@ -472,8 +509,10 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vecto
                 for (const QString& k : keys)
                     watches->push_back(table.WatchKey(index, k));
         }
+        // The table stays on the accepted row and neither row changed since
+        // the test read them.
         if (found && merging)
-            Allgemein::vCardMergePair(table, row);
+            Allgemein::vCardMergePair(table, mergeValues(accepted), row, mergeValues(r().peeked));
         return found;
     });
 }

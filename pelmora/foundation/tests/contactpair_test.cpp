@@ -1,6 +1,7 @@
 #include "pelmora/foundation/allgemein_contactpair.h"
 #include "pelmora/foundation/languagetexts.h"
 #include "pelmora/foundation/program_state.h"
+#include "pelmora/foundation/rowaccess.h"
 #include "pelmora/foundation/testing/fresh_program.h"
 #include "platform/errors/vberror.h"
 
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -219,6 +222,107 @@ TEST_F(ContactPair, BothOutlookRowsGetTheirCopiesRefreshed)
         EXPECT_EQ(field(*t, "PIMPhone"), "111");
     }
     EXPECT_EQ(writers.calls, (std::vector<QString>{"PIM Anna", "PIM Anna"}));
+}
+
+// The merge given the values its caller has just read in place gives the
+// rows, marks and writes of the one that looks them up; where the reads may
+// no longer stand for a row (an edit begun since, one recordset for both) it
+// looks them up again.
+TEST_F(ContactPair, ValuesReadInPlaceMergeAsLookedUpOnes)
+{
+    using Values = std::initializer_list<std::pair<const char*, Variant>>;
+    struct Case {
+        const char* name;
+        int typeA, typeB;
+        Values valuesA, valuesB;
+        // Begun on b after its values were read, not saved.
+        const char* editField = nullptr;
+        const char* editValue = nullptr;
+    };
+    const Case cases[] = {
+        {"equal rows",
+         1,
+         2,
+         {{"FirstName", "Anna"}, {"Phone", "1"}},
+         {{"FirstName", "Anna"}, {"Phone", "1"}}},
+        {"empty, filled, differing, Null",
+         1,
+         2,
+         {{"FirstName", "Anna"}, {"Company", "ACME"}, {"City", "Bonn"}, {"Fax", Variant::null()}},
+         {{"FirstName", "Anna"}, {"City", "Köln"}, {"eMail", "anna@example.org"}, {"Fax", "55"}}},
+        {"phone row filled",
+         2,
+         3,
+         {{"FirstName", "Anna"}},
+         {{"FirstName", "Anna"}, {"URL", "http://a.example"}}},
+        {"both Outlook rows",
+         1,
+         1,
+         {{"FirstName", "Anna"}, {"Phone", "111"}},
+         {{"FirstName", "Anna"}, {"Company", "ACME"}}},
+        {"an edit begun since the read",
+         1,
+         2,
+         {{"FirstName", "Anna"}},
+         {{"FirstName", "Anna"}},
+         "Street",
+         "Main St 1"},
+        {"an edit emptying a field",
+         1,
+         2,
+         {{"FirstName", "Anna"}},
+         {{"FirstName", "Anna"}, {"City", "Bonn"}},
+         "City",
+         ""},
+    };
+    const auto rows = [&] {
+        QStringList out = writers.marked;
+        for (const Recordset* t : {&a, &b})
+            for (int i = 0; i < t->Fields().Count(); ++i)
+                out << field(*t, t->Fields(i).Name().toUtf8().constData());
+        return out;
+    };
+    std::array<const char*, ContactData::kCount + 1> names{};
+    std::copy(ContactData::kNames.begin(), ContactData::kNames.end(), names.begin());
+    names.back() = "EntryType";
+    const rowaccess::FieldList<ContactData::kCount + 1> fields{names};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto setUp = [&] {
+            writers.clear();
+            contact(a, c.typeA, c.valuesA);
+            contact(b, c.typeB, c.valuesB);
+        };
+        const auto edit = [&] {
+            if (c.editField)
+                b.Fields(c.editField).setValue(QString::fromUtf8(c.editValue));
+        };
+        setUp();
+        edit();
+        Allgemein::vCardMergePair(a, b);
+        const QStringList lookedUp = rows();
+
+        setUp();
+        const auto oa = fields.in(a);
+        const auto ob = fields.in(b);
+        const rowaccess::RowPeek<ContactData::kCount + 1> inA(a, oa);
+        const rowaccess::RowPeek<ContactData::kCount + 1> inB(b, ob);
+        edit();
+        Allgemein::vCardMergePair(a, inA.values(), b, inB.values());
+        EXPECT_EQ(rows(), lookedUp);
+    }
+
+    // One recordset for both: its values are looked up again after each write.
+    writers.clear();
+    contact(a, 1, {{"FirstName", "Anna"}, {"Company", "ACME"}});
+    Allgemein::vCardMergePair(a, a);
+    const QStringList lookedUp = rows();
+    contact(a, 1, {{"FirstName", "Anna"}, {"Company", "ACME"}});
+    writers.clear();
+    const auto o = fields.in(a);
+    const rowaccess::RowPeek<ContactData::kCount + 1> in(a, o);
+    Allgemein::vCardMergePair(a, in.values(), a, in.values());
+    EXPECT_EQ(rows(), lookedUp);
 }
 
 TEST_F(ContactPair, ConfirmationNamesTheEntryAndTheSides)
