@@ -457,10 +457,7 @@ bool Recordset::Impl::commitTaken(const int* ordinals, Variant* values, std::siz
     ++changes;
     RowValues& kept = spareValues;
     kept.keepTaken(taken.data(), size, usualFor(size), pending.begun);
-    indexes.update(row.values, kept, row.slot);
-    keyIndexes.update(row.values, kept, row.slot);
-    std::swap(row.values, kept);
-    endPending();
+    install(row, kept);
     return true;
 }
 

@@ -357,6 +357,13 @@ struct Recordset::Impl {
             pending.makeValues();
             kept.keep(pending.values, usualFor(pending.values.size()), pending.sparse ? &pending.begun : nullptr);
         }
+        install(row, kept);
+    }
+
+    // The row takes the values `kept` (the values it had go there, for the
+    // next commit), its indexes follow, and the edit ends.
+    void install(Row& row, RowValues& kept)
+    {
         indexes.update(row.values, kept, row.slot);
         keyIndexes.update(row.values, kept, row.slot);
         std::swap(row.values, kept);
