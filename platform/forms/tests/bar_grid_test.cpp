@@ -19,6 +19,7 @@
 #include <QPainter>
 
 #include <functional>
+#include <optional>
 
 using namespace forms;
 
@@ -91,6 +92,17 @@ public:
     int16_t refuseEdit = 0;
     int16_t refuseUpdate = 0;
 };
+
+// A row added at the end of a table `fill` made: its text and, when given,
+// its PIM flag.
+void addEntry(adodb::Recordset& rs, const QString& text, std::optional<bool> pim = std::nullopt)
+{
+    rs.AddNew();
+    if (pim)
+        rs.Fields(0).setValue(vb::Variant(*pim));
+    rs.Fields(2).setValue(vb::Variant(text));
+    rs.Update();
+}
 
 void fill(adodb::Recordset& rs, int rows)
 {
@@ -271,9 +283,7 @@ TEST_F(BarGridTest, RecordNavigatorAndCardCaptions)
     w.Grid1.setRecordNavigatorString(QStringLiteral("Calendar entry:|from"));
     w.Grid1.setRow(2);
     EXPECT_EQ(w.Grid1.NavigatorText(), QStringLiteral("Calendar entry: 2 from 5"));
-    rs.AddNew();
-    rs.Fields(2).setValue(vb::Variant(QStringLiteral("Entry new")));
-    rs.Update();
+    addEntry(rs, QStringLiteral("Entry new"));
     EXPECT_EQ(w.Grid1.NavigatorText(), QStringLiteral("Calendar entry: 6 from 6"));
     w.Grid1.setRecordNavigatorString(QStringLiteral("Eintrag:|von"));
     EXPECT_EQ(w.Grid1.NavigatorText(), QStringLiteral("Eintrag: 6 von 6"));
@@ -474,9 +484,7 @@ TEST_F(BarGridTest, DeletingRowsWithTheGridShowingThemVisitsEveryRow)
         forms::DoEvents();
         // The emptied table takes new rows: the grid counts them at once and
         // shows them when it draws.
-        rs.AddNew();
-        rs.Fields(2).setValue(vb::Variant(QStringLiteral("after")));
-        rs.Update();
+        addEntry(rs, QStringLiteral("after"));
         EXPECT_EQ(w.Grid1.RowCount(), left.size() + 1);
         forms::DoEvents();
         EXPECT_EQ(v->model()->rowCount(), left.size() + 1);
@@ -537,13 +545,8 @@ TEST_F(BarGridTest, RowsAddedAndChangedInARunReachTheViewInOneNotice)
         int insertions = 0, changes = 0;
         QObject::connect(v->model(), &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
         QObject::connect(v->model(), &QAbstractItemModel::dataChanged, [&] { ++changes; });
-        for (int i = 2; i <= 500; ++i) {
-            rs.AddNew();
-            rs.Fields(0).setValue(vb::Variant(i % 2 == 0));
-            rs.Fields(2).setValue(
-                vb::Variant(QStringLiteral("Entry %1 %2").arg(i).arg(i % 3 == 0 ? "meeting" : "call")));
-            rs.Update();
-        }
+        for (int i = 2; i <= 500; ++i)
+            addEntry(rs, QStringLiteral("Entry %1 %2").arg(i).arg(i % 3 == 0 ? "meeting" : "call"), i % 2 == 0);
         EXPECT_EQ(w.Grid1.RowCount(), 500);
         c.between(rs, w.Grid1);
         forms::DoEvents();
@@ -579,9 +582,7 @@ TEST_F(BarGridTest, RowsAddedWhileTheWindowIsHiddenAreInTheViewWhenSeen)
         QTableView* v = w.Grid1.view();
         forms::DoEvents();
         for (int i = 2; i <= 500; ++i) {
-            rs.AddNew();
-            rs.Fields(2).setValue(vb::Variant(QStringLiteral("Entry %1").arg(i)));
-            rs.Update();
+            addEntry(rs, QStringLiteral("Entry %1").arg(i));
             if (i % 50 == 0)
                 forms::DoEvents();
         }
@@ -630,9 +631,7 @@ TEST_F(BarGridTest, WindowWithBarStatusBarAndAThousandRows)
     EXPECT_TRUE(w.Status.Visible());
     EXPECT_EQ(w.Status.Top() + w.Status.Height(), w.ScaleHeight());
     // Rows added later show up at once.
-    rs.AddNew();
-    rs.Fields(2).setValue(vb::Variant(QStringLiteral("late")));
-    rs.Update();
+    addEntry(rs, QStringLiteral("late"));
     EXPECT_EQ(w.Grid1.RowCount(), 1001);
     const QString path = drive::grabWindow(w, QStringLiteral("BarGridTest_WindowWithBarStatusBarAndAThousandRows"));
     EXPECT_FALSE(QImage(path).isNull());
