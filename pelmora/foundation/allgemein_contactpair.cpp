@@ -242,20 +242,26 @@ const PairFields& rowFields()
     return fields;
 }
 
+// The pair merged, each row's fill fields looked up once for the fill and
+// the copies (or taken as `values` give them, read of the row as it is), and
+// again only after a write (to either: the two may be one table).
+void merge(adodb::Recordset& table, const ContactPairValues* tableValues, adodb::Recordset& row,
+           const ContactPairValues* rowValues)
+{
+    const auto a = tableFields().in(table);
+    const auto b = rowFields().in(row);
+    const std::array<int, kFillFields> fillA = run<kFillFields>(a, 0);
+    const std::array<int, kFillFields> fillB = run<kFillFields>(b, 0);
+    FillPeek inA = tableValues ? FillPeek(table, fillA, *tableValues) : FillPeek(table, fillA);
+    FillPeek inB = rowValues ? FillPeek(row, fillB, *rowValues) : FillPeek(row, fillB);
+    mergePair(table, a, inA, row, b, inB);
+}
+
 } // namespace
 
 void vCardMergePair(adodb::Recordset& table, adodb::Recordset& row)
 {
-    const auto a = tableFields().in(table);
-    const auto b = rowFields().in(row);
-
-    // Each row's values are looked up once for the fill and the copies, and
-    // again only after a write (to either: the two may be one table).
-    const std::array<int, kFillFields> fillA = run<kFillFields>(a, 0);
-    const std::array<int, kFillFields> fillB = run<kFillFields>(b, 0);
-    FillPeek inA(table, fillA);
-    FillPeek inB(row, fillB);
-    mergePair(table, a, inA, row, b, inB);
+    merge(table, nullptr, row, nullptr);
 }
 
 void vCardMergePair(adodb::Recordset& table, const ContactPairValues& tableValues, adodb::Recordset& row,
@@ -263,17 +269,10 @@ void vCardMergePair(adodb::Recordset& table, const ContactPairValues& tableValue
 {
     // With one recordset for both, a write to one moves the other's values;
     // an edit's values are not those read of the row before it.
-    if (&table == &row || table.EditMode() != adodb::adEditNone || row.EditMode() != adodb::adEditNone) {
-        vCardMergePair(table, row);
-        return;
-    }
-    const auto a = tableFields().in(table);
-    const auto b = rowFields().in(row);
-    const std::array<int, kFillFields> fillA = run<kFillFields>(a, 0);
-    const std::array<int, kFillFields> fillB = run<kFillFields>(b, 0);
-    FillPeek inA(table, fillA, tableValues);
-    FillPeek inB(row, fillB, rowValues);
-    mergePair(table, a, inA, row, b, inB);
+    if (&table == &row || table.EditMode() != adodb::adEditNone || row.EditMode() != adodb::adEditNone)
+        merge(table, nullptr, row, nullptr);
+    else
+        merge(table, &tableValues, row, &rowValues);
 }
 
 void ConfirmEntryDelete(adodb::Recordset& table, int16_t kind, int16_t staysInPIM, int16_t staysOnMobile)
