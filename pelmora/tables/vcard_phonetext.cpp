@@ -18,12 +18,12 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 
 using adodb::Recordset;
 using phoneText::is;
-using rowaccess::set;
 
 namespace vCard {
 
@@ -206,9 +206,60 @@ const QString& unescaped(const QString& value, QString& scratch)
     return scratch;
 }
 
+// The values a card gives its row, gathered while it is read and written
+// in one run (write()): the row ends as writing each at once left it, a
+// field given twice holding the later value.
+class CardValues {
+public:
+    CardValues(Recordset& rs, const Ordinals& f) : m_rs(rs), m_f(f) { m_slot.fill(-1); }
+
+    template <class Value> void put(ContactField field, Value&& value)
+    {
+        const int8_t slot = m_slot[size_t(field)];
+        if (slot >= 0) {
+            m_values[slot] = vb::Variant(std::forward<Value>(value));
+            return;
+        }
+        m_slot[size_t(field)] = int8_t(m_values.size());
+        m_ordinals[size_t(m_values.size())] = m_f[field];
+        m_values.emplace_back(std::forward<Value>(value));
+    }
+
+    // Whether the field's text is empty, as the row would tell it now.
+    bool emptyText(ContactField field) const
+    {
+        const int8_t slot = m_slot[size_t(field)];
+        return emptyText(slot < 0 ? m_rs.Fields(m_f[field]).peekValue() : m_values[slot]);
+    }
+
+    // Writes the values gathered into the row: the last step of a card's
+    // read, which gathers nothing after it.
+    void write()
+    {
+        if (!m_values.isEmpty())
+            m_rs.takeValues(m_ordinals.data(), m_values.data(), size_t(m_values.size()));
+    }
+
+private:
+    // rowaccess::text(...).isEmpty() of a field holding `v`, without a copy.
+    static bool emptyText(const vb::Variant& v)
+    {
+        if (v.isNull() || v.isEmpty())
+            return true;
+        return v.isText() ? v.stringValue().isEmpty() : v.toString().isEmpty();
+    }
+
+    Recordset& m_rs;
+    const Ordinals& m_f;
+    // Each field's place in m_ordinals and m_values; -1 while not given.
+    std::array<int8_t, kContactFields> m_slot;
+    std::array<int, kContactFields> m_ordinals;
+    QVarLengthArray<vb::Variant, kContactFields> m_values;
+};
+
 class Line {
 public:
-    Line(Recordset& rs, const Ordinals& f) : m_rs(rs), m_f(f) {}
+    explicit Line(CardValues& values) : m_values(values) {}
 
     // Whether a line of the text was one of the properties read.
     bool anyProperty() const { return m_anyProperty; }
@@ -254,9 +305,9 @@ public:
         case Property::EMail: setTwin(EMail, value); break;
         case Property::Version: readVersion(value); break;
         case Property::Categories:
-            set(m_rs, m_f[CategoriesText], value);
-            set(m_rs, m_f[Categories], !value.isEmpty());
-            set(m_rs, m_f[MobileCategoriesText], value);
+            m_values.put(CategoriesText, value);
+            m_values.put(Categories, !value.isEmpty());
+            m_values.put(MobileCategoriesText, value);
             break;
         case Property::Tel: readPhone(parameters, value); break;
         case Property::Other: break;
@@ -326,11 +377,11 @@ private:
                       u':' + value);
     }
 
-    // The field and its PIM twin, in one run of writes.
+    // The field and its PIM twin.
     void setTwin(ContactField field, const QString& value)
     {
-        const vb::Variant v[2] = {vb::Variant(value), vb::Variant(value)};
-        m_rs.setValues(&m_f[field], v, 2);
+        m_values.put(field, value);
+        m_values.put(ContactField(field + 1), value);
     }
 
     void readAddress(const QString& value)
@@ -353,13 +404,16 @@ private:
     void readPhone(const Parameters& parameters, const QString& value)
     {
         auto fillWhenEmpty = [&](ContactField field) {
-            if (rowaccess::text(m_rs, m_f[field]).isEmpty())
+            if (m_values.emptyText(field))
                 setTwin(field, value);
         };
         // Parameter words are read in any letter case; a type list as later
         // card versions write it ("TYPE=CELL", "type=home,voice",
         // TYPE="work,pref") stands for the words it lists.
-        auto word = [](QStringView p, QStringView w) { return platform::equalNoCase(p, w); };
+        // Words of another length are told apart at once, as most are.
+        auto word = [](QStringView p, QStringView w) {
+            return p.size() == w.size() && platform::equalNoCase(p, w);
+        };
         static constexpr QStringView kHome = u"HOME", kWork = u"WORK", kCell = u"CELL", kFax = u"FAX",
                                      kPref = u"PREF", kType = u"TYPE=";
         Parameters words;
@@ -394,8 +448,7 @@ private:
         }
     }
 
-    Recordset& m_rs;
-    const Ordinals& m_f;
+    CardValues& m_values;
     bool m_anyProperty = false;
     bool m_ended = false;
 };
@@ -469,7 +522,8 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
             checkCount(lines, "lines");
         }
         const Ordinals f = contactFields.in(table);
-        Line line(table, f);
+        CardValues values(table, f);
+        Line line(values);
         QStringView rest(text);
         // The first value a soft line break went on in lines that read as
         // the card's own: its property's name and those lines.
@@ -477,79 +531,89 @@ bool vCardParsEntryFromMobile(Recordset& table, const QString& text)
         QStringList taken;
         // vCard 3.0 and later fold lines anywhere: the fold's blank goes.
         bool foldsAnywhere = false;
-        // The flag as last written to the row (-1: not yet).
+        // The flag as last given to the row (-1: not yet).
         int utf8Written = -1;
-        // The piece after the last line end is never examined, unless a coded
-        // or folded value goes on into it.
-        for (qsizetype length = 0, end = ends.find(rest, 0, length); end >= 0; end = ends.find(rest, 0, length)) {
-            const QStringView piece = rest.first(end);
-            rest = rest.sliced(end + length);
-            qsizetype colon = 0;
-            while (colon < piece.size() && piece[colon] != u':')
-                ++colon;
-            if (colon == 0 || colon == piece.size())
-                continue;
-            // A card's bounds as writers write them, with no line folded
-            // onto them, read without a copy of their value: it has nothing
-            // to join or decode.
-            if (const Property bound = boundOf(piece);
-                bound != Property::Other && (rest.isEmpty() || (rest.front() != u' ' && rest.front() != u'\t'))) {
+        try {
+            // The piece after the last line end is never examined, unless a
+            // coded or folded value goes on into it.
+            for (qsizetype length = 0, end = ends.find(rest, 0, length); end >= 0;
+                 end = ends.find(rest, 0, length)) {
+                const QStringView piece = rest.first(end);
+                rest = rest.sliced(end + length);
+                qsizetype colon = 0;
+                while (colon < piece.size() && piece[colon] != u':')
+                    ++colon;
+                if (colon == 0 || colon == piece.size())
+                    continue;
+                // A card's bounds as writers write them, with no line folded
+                // onto them, read without a copy of their value: it has nothing
+                // to join or decode.
+                if (const Property bound = boundOf(piece);
+                    bound != Property::Other &&
+                    (rest.isEmpty() || (rest.front() != u' ' && rest.front() != u'\t'))) {
+                    if (utf8Written != int(utf8)) {
+                        values.put(UTF8Flag, utf8);
+                        utf8Written = int(utf8);
+                    }
+                    line.readBound(bound);
+                    continue;
+                }
+                const QStringView name = piece.first(colon);
+                // The VERSION line of the version in force, as nearly every card
+                // has, unfolded and plain, changes nothing: read without a copy.
+                if (is(name, u"VERSION") &&
+                    (rest.isEmpty() || (rest.front() != u' ' && rest.front() != u'\t')) &&
+                    isPlainVersion(piece.sliced(colon + 1))) {
+                    if (utf8Written != int(utf8)) {
+                        values.put(UTF8Flag, utf8);
+                        utf8Written = int(utf8);
+                    }
+                    line.readSameVersion();
+                    foldsAnywhere = piece[colon + 1] >= u'3' && piece[colon + 1] <= u'9';
+                    continue;
+                }
+                QString value = piece.sliced(colon + 1).toString();
+                if (phoneText::mayContinue(value, rest)) {
+                    QStringList joined;
+                    phoneText::joinContinuations(name, value, rest, ends, foldsAnywhere, &joined);
+                    if (taken.isEmpty() && std::any_of(joined.cbegin(), joined.cend(), readsAsPropertyLine)) {
+                        takenBy = name.left(name.indexOf(u';')).toString();
+                        taken = joined;
+                    }
+                }
+                phoneText::decodeValue(value, name, utf8);
+                // Written at the first value and when it turns, as the values say.
                 if (utf8Written != int(utf8)) {
-                    set(table, f[UTF8Flag], utf8);
+                    values.put(UTF8Flag, utf8);
                     utf8Written = int(utf8);
                 }
-                line.readBound(bound);
-                continue;
-            }
-            const QStringView name = piece.first(colon);
-            // The VERSION line of the version in force, as nearly every card
-            // has, unfolded and plain, changes nothing: read without a copy.
-            if (is(name, u"VERSION") && (rest.isEmpty() || (rest.front() != u' ' && rest.front() != u'\t')) &&
-                isPlainVersion(piece.sliced(colon + 1))) {
-                if (utf8Written != int(utf8)) {
-                    set(table, f[UTF8Flag], utf8);
-                    utf8Written = int(utf8);
+                // Fresh each line: emptying one costs more than making it.
+                Parameters parameters;
+                // Split at each ";" by hand: a property name holds a few.
+                for (qsizetype from = 0, at = 0;; ++at) {
+                    if (at == name.size() || name[at] == u';') {
+                        parameters.append(name.sliced(from, at - from));
+                        if (at == name.size())
+                            break;
+                        from = at + 1;
+                    }
                 }
-                line.readSameVersion();
-                foldsAnywhere = piece[colon + 1] >= u'3' && piece[colon + 1] <= u'9';
-                continue;
+                checkCount(parameters.size(), "parameters on one line");
+                const Property property = propertyOf(parameters.front());
+                line.read(property, parameters, value);
+                if (property == Property::Version)
+                    foldsAnywhere = !value.isEmpty() && value.front() >= u'3' && value.front() <= u'9';
             }
-            QString value = piece.sliced(colon + 1).toString();
-            if (phoneText::mayContinue(value, rest)) {
-                QStringList joined;
-                phoneText::joinContinuations(name, value, rest, ends, foldsAnywhere, &joined);
-                if (taken.isEmpty() && std::any_of(joined.cbegin(), joined.cend(), readsAsPropertyLine)) {
-                    takenBy = name.left(name.indexOf(u';')).toString();
-                    taken = joined;
-                }
-            }
-            phoneText::decodeValue(value, name, utf8);
-            // Written at the first value and when it turns, as the values say.
-            if (utf8Written != int(utf8)) {
-                set(table, f[UTF8Flag], utf8);
-                utf8Written = int(utf8);
-            }
-            // Fresh each line: emptying one costs more than making it.
-            Parameters parameters;
-            // Split at each ";" by hand: a property name holds a few.
-            for (qsizetype from = 0, at = 0;; ++at) {
-                if (at == name.size() || name[at] == u';') {
-                    parameters.append(name.sliced(from, at - from));
-                    if (at == name.size())
-                        break;
-                    from = at + 1;
-                }
-            }
-            checkCount(parameters.size(), "parameters on one line");
-            const Property property = propertyOf(parameters.front());
-            line.read(property, parameters, value);
-            if (property == Property::Version)
-                foldsAnywhere = !value.isEmpty() && value.front() >= u'3' && value.front() <= u'9';
+            if (!line.anyProperty())
+                phoneText::refuseText(text, "vCard", "BEGIN:VCARD, N:, TEL:");
+        } catch (...) {
+            // A card read partway leaves the row as far as it was read.
+            values.write();
+            throw;
         }
-        if (!line.anyProperty())
-            phoneText::refuseText(text, "vCard", "BEGIN:VCARD, N:, TEL:");
-        set(table, f[Mobile], true);
-        set(table, f[EntryType], int16_t(2));
+        values.put(Mobile, true);
+        values.put(EntryType, int16_t(2));
+        values.write();
         if (!taken.isEmpty())
             noteTakenLines(table, f, takenBy, taken);
         return true;
