@@ -29,11 +29,21 @@ const rowaccess::FieldList<3> contactFileFields{{"EntryPath", "EntryFile", "Mobi
 const rowaccess::FieldList<1> contactPIM{{"PIM"}};
 const rowaccess::FieldList<6> contactNames{{"LastName", "FirstName", "Phone", "PhoneWork", "PhoneMobile", "Fax"}};
 
+// Whether the field of the work row holds a text of more than blanks; a
+// text held is looked at where it is.
+bool holdsText(const adodb::Recordset& work, int field)
+{
+    const vb::Variant& v = work.Fields(field).peekValue();
+    if (v.isText())
+        return !QStringView(v.stringValue()).trimmed().isEmpty();
+    return !QStringView(rowaccess::text(work, field)).trimmed().isEmpty();
+}
+
 // Whether a contact row read from the phone has a name or a phone number.
 bool namesAContact(const adodb::Recordset& work)
 {
     for (const int field : contactNames.in(work))
-        if (!QStringView(rowaccess::text(work, field)).trimmed().isEmpty())
+        if (holdsText(work, field))
             return true;
     return false;
 }
@@ -42,8 +52,7 @@ bool namesAContact(const adodb::Recordset& work)
 bool hasName(const adodb::Recordset& work)
 {
     const auto f = contactNames.in(work);
-    return !QStringView(rowaccess::text(work, f[0])).trimmed().isEmpty() ||
-           !QStringView(rowaccess::text(work, f[1])).trimmed().isEmpty();
+    return holdsText(work, f[0]) || holdsText(work, f[1]);
 }
 
 // Whether a card text gives a formatted name ("FN:Anna Berg", as later card
