@@ -317,6 +317,9 @@ public:
             holdEvery();
         return m_held[static_cast<size_t>(p)];
     }
+    // Every property's value as operator[] gives it, in one pass over the
+    // row: no count of the held values before each.
+    void readEvery(std::array<const QVariant*, PropCount>& out) const;
 
 private:
     static_assert(PropCount <= 64);
