@@ -356,9 +356,15 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
         using P = outlook::Prop;
         QString scratch;
         QString storedScratch;
+        // The item's values read in one pass: most of them are read here.
+        std::array<const QVariant*, outlook::PropCount> values;
+        item.getEvery(values);
+        const auto value = [&](P p) __attribute__((always_inline)) -> const QVariant& {
+            return *values[static_cast<size_t>(p)];
+        };
         // Inline: twelve of the row's values come through it.
         auto kept = [&](Kept field, P p) __attribute__((always_inline)) -> const QString& {
-            return Allgemein::vCardStoredText(field, textOf(item.get(p), scratch), storedScratch);
+            return Allgemein::vCardStoredText(field, textOf(value(p), scratch), storedScratch);
         };
         // Inline: a row puts most of its values through it.
         auto both = [&](CardField field, CardField copy, const QString& value) __attribute__((always_inline)) {
@@ -367,7 +373,7 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
         };
         both(LastName, PIMLastName, kept(Kept::LastName, P::LastName));
         both(FirstName, PIMFirstName, kept(Kept::FirstName, P::FirstName));
-        both(CUID, CEntryID, textOf(item.get(P::EntryID), scratch));
+        both(CUID, CEntryID, textOf(value(P::EntryID), scratch));
         run.put(f[CPIM], true);
         run.put(f[CEntryType], int32_t(rowaccess::number(table, f[CEntryType]) == 2 ? 3 : 1));
         const QString& company = kept(Kept::Company, P::CompanyName);
@@ -383,12 +389,12 @@ bool vCardInsertEntry(outlook::ContactItem& item, Recordset& table)
         both(City, PIMCity, kept(Kept::City, business ? P::BusinessAddressCity : P::HomeAddressCity));
         both(Country, PIMCountry, kept(Kept::Country, business ? P::BusinessAddressCountry : P::HomeAddressCountry));
         both(Fax, PIMFax, kept(Kept::Fax, business ? P::BusinessFaxNumber : P::HomeFaxNumber));
-        const QString& page = textOf(item.get(P::BusinessHomePage), scratch);
+        const QString& page = textOf(value(P::BusinessHomePage), scratch);
         run.put(f[URL], Allgemein::vCardStoredText(Kept::URL, page, storedScratch));
         run.put(f[PIMURL], page);
         static const QString vip = QStringLiteral("VIP");
         run.put(f[MobileCategoriesText], vip);
-        const QString& categories = textOf(item.get(P::Categories), scratch);
+        const QString& categories = textOf(value(P::Categories), scratch);
         run.put(f[CategoriesText], categories);
         run.put(f[Categories], categories.contains(vip));
         run.flushAndUpdate();

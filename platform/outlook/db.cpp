@@ -444,8 +444,10 @@ int64_t Db::recentDataVersion()
     // Still in the explicit transaction of the last look (every explicit
     // transaction starts by run()), which holds the read lock it took.
     if (m_lastVersion >= 0 && m_lookTxn == m_txnStatements && !sqlite3_get_autocommit(m_db)
-        && sqlite3_txn_state(m_db, nullptr) != SQLITE_TXN_NONE)
+        && (m_lockedTxn == m_txnStatements || sqlite3_txn_state(m_db, nullptr) != SQLITE_TXN_NONE)) {
+        m_lockedTxn = m_txnStatements;
         return m_lastVersion;
+    }
     if (m_lastVersion >= 0 && processCommits().load(std::memory_order_acquire) == m_lastCommits
         && std::chrono::steady_clock::now() - m_lastLook < 1ms)
         return m_lastVersion;

@@ -218,11 +218,22 @@ void RowValues::release() noexcept
     m_count = 0;
 }
 
+void RowValues::readEvery(std::array<const QVariant*, PropCount>& out) const
+{
+    // The empty values first, then the held ones (the fewer) over them.
+    out = emptyValues();
+    constexpr uint64_t kAll = PropCount == 64 ? ~uint64_t(0) : (uint64_t(1) << PropCount) - 1;
+    const QVariant* held = m_held;
+    for (uint64_t bits = ~m_empty & kAll; bits != 0; bits &= bits - 1)
+        out[static_cast<size_t>(std::countr_zero(bits))] = held++;
+    if (m_common && (m_empty >> kCommonProp & 1))
+        out[static_cast<size_t>(kCommonProp)] = &commonValue(m_common);
+}
+
 void RowValues::holdEvery()
 {
     std::array<const QVariant*, PropCount> every;
-    for (int p = 0; p < PropCount; ++p)
-        every[static_cast<size_t>(p)] = &std::as_const(*this)[p];
+    readEvery(every);
     QVariant* to = std::allocator<QVariant>().allocate(PropCount);
     for (size_t p = 0; p < static_cast<size_t>(PropCount); ++p)
         new (to + p) QVariant(*every[p]);
@@ -259,6 +270,8 @@ ItemBase::ItemBase(std::shared_ptr<detail::Session> session, detail::ItemValues 
 ItemBase::~ItemBase() = default;
 
 const QVariant& ItemBase::get(Prop p) const { return m_row->values[static_cast<int>(p)]; }
+
+void ItemBase::getEvery(std::array<const QVariant*, PropCount>& out) const { m_row->values.readEvery(out); }
 
 void ItemBase::set(Prop p, const QVariant& value)
 {

@@ -26,6 +26,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -296,6 +297,9 @@ public:
     // Any property by position; a property the fault plan rejects raises.
     // The value as the item holds it, while the item lives unchanged.
     const QVariant& get(Prop p) const;
+    // Every property's value as get(p) gives it, by position: for a reader of
+    // most of them, in one pass.
+    void getEvery(std::array<const QVariant*, PropCount>& out) const;
     void set(Prop p, const QVariant& value);
     // By name, for callers that name properties (E_INVALIDARG when unknown).
     QVariant get(const QString& name) const;

@@ -159,6 +159,9 @@ private:
     // open while it stays the same.
     uint64_t m_txnStatements = 0;
     uint64_t m_lookTxn = ~uint64_t(0);
+    // The explicit transaction (by m_txnStatements) seen holding the read
+    // lock: it holds it until it ends, so it is not asked again.
+    uint64_t m_lockedTxn = ~uint64_t(0);
     std::chrono::steady_clock::time_point m_lastLook;
     std::chrono::steady_clock::time_point m_busySince;
     // Batches open, each counted once its start succeeded.
@@ -317,6 +320,9 @@ public:
             holdEvery();
         return m_held[static_cast<size_t>(p)];
     }
+    // Every property's value as operator[] gives it, in one pass over the
+    // row: no count of the held values before each.
+    void readEvery(std::array<const QVariant*, PropCount>& out) const;
 
 private:
     static_assert(PropCount <= 64);

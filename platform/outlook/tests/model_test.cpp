@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <array>
+
 namespace {
 
 using namespace outlook;
@@ -382,10 +384,21 @@ TEST_F(ModelTest, ValuesWrittenByOthersReadAlikeEveryWay)
     EXPECT_TRUE(odd->get(Prop::CompanyName).toString().isEmpty());
     EXPECT_EQ(plain->Class(), olContact);
     EXPECT_TRUE(plain->get(Prop::FirstName).toString().isNull());
+    // Every value read in one pass is the one get() gives, for an item read
+    // with its folder, alone, and changed (every value its own).
+    const auto expectEveryAsGet = [](const ItemBase& item, const char* how) {
+        std::array<const QVariant*, PropCount> every{};
+        item.getEvery(every);
+        for (int p = 0; p < PropCount; ++p)
+            EXPECT_EQ(every[static_cast<size_t>(p)], &item.get(static_cast<Prop>(p)))
+                << how << " " << propInfo(static_cast<Prop>(p)).name;
+    };
     for (int i = 0; i < 2; ++i) {
         auto listed = items->Item(i + 1);
         auto looked = ns->GetItemFromID(listed->EntryID());
         ASSERT_TRUE(looked);
+        expectEveryAsGet(*listed, "listed");
+        expectEveryAsGet(*looked, "looked up");
         for (int p = 0; p < PropCount; ++p) {
             const QVariant& a = listed->get(static_cast<Prop>(p));
             const QVariant& b = looked->get(static_cast<Prop>(p));
@@ -397,6 +410,7 @@ TEST_F(ModelTest, ValuesWrittenByOthersReadAlikeEveryWay)
 
     for (auto& item : {odd, plain}) {
         std::dynamic_pointer_cast<ContactItem>(item)->setCompanyName(QStringLiteral("Changed"));
+        expectEveryAsGet(*item, "changed");
         item->Save();
     }
     odd.reset();
