@@ -159,6 +159,20 @@ private:
     }
 };
 
+// Whether a sought row's table lacks one of the fields (its ordinal is -1),
+// told once per layout of the table, as its ordinals are found.
+bool lacksField(const adodb::Recordset& rs, const CardFields::Ordinals& o)
+{
+    static uint64_t told = 0;
+    static bool lacks = false;
+    const uint64_t layout = rs.Fields().layoutId();
+    if (layout != told) {
+        lacks = std::any_of(o.begin(), o.end(), [](int ordinal) { return ordinal < 0; });
+        told = layout;
+    }
+    return lacks;
+}
+
 // Equal texts; one text shared by both is told without reading it.
 inline bool sameText(const QString& a, const QString& b)
 {
@@ -457,7 +471,7 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vecto
                 sought.emplace(row, o);
             return *sought;
         };
-        if (&table == &row || std::any_of(o.begin(), o.end(), [](int ordinal) { return ordinal < 0; }))
+        if (&table == &row || lacksField(row, o))
             r();
         const QString name = rowaccess::text(row, o[LastName]);
         // The last name as the phone holds it is the key: a name the phone
