@@ -4,6 +4,7 @@
 #include "pelmora/foundation/allgemein_textlimits.h"
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/same_text.h"
 #include "pelmora/outlook/outlook_item_row.h"
 #include "pelmora/outlook/outlook_lookup_group.h"
 #include "pelmora/outlook/outlook_p.h"
@@ -33,7 +34,14 @@ namespace {
 // text, without the text.
 bool quotable(const QString& name)
 {
-    return !(name.contains(u'"') && name.contains(u'\''));
+    // One pass over the name: both of the kinds make it unquotable.
+    bool doubleQuote = false;
+    bool apostrophe = false;
+    for (const QChar c : name) {
+        doubleQuote = doubleQuote || c == u'"';
+        apostrophe = apostrophe || c == u'\'';
+    }
+    return !(doubleQuote && apostrophe);
 }
 
 // The terms of the filter by `last` and `first`: both names, else the one
@@ -154,7 +162,8 @@ void vCardSearchingforOutlookEntry(Recordset& table, const FolderPtr& folder)
         std::vector<outlook::FilterTerm> filter = nameTerms(last, first);
         // Hits must carry the names asked for (a name left out of the filter).
         auto sameName = [](const QString& asked, const QString& held) {
-            return asked.isEmpty() || asked == held || asked.compare(held, Qt::CaseInsensitive) == 0;
+            return asked.isEmpty() || textcompare::sameUnits(asked, held) ||
+                   asked.compare(held, Qt::CaseInsensitive) == 0;
         };
         static thread_local Recordset hitsTable;
         Recordset& hits = lookupTable(hitsTable, PLMADODB::vCardInitRS);

@@ -6,6 +6,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/row_writes.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/same_text.h"
 
 #include <algorithm>
 #include <array>
@@ -121,7 +122,7 @@ void copyContactSide(Recordset& target, const std::array<int, kFirstPhone + kTwi
         const vb::Variant& held = to[kFirstPhone + i];
         const vb::Variant& twin = from[kFirstTwin + i];
         if (held.isText() && twin.isText() && held.stringValue().constData() != twin.stringValue().constData() &&
-            held.stringValue() == twin.stringValue()) {
+            textcompare::sameUnits(held.stringValue(), twin.stringValue())) {
             run.put(t[kFirstPhone + i], twin);
         }
     }

@@ -5,6 +5,7 @@
 #include "pelmora/foundation/errorscode.h"
 #include "pelmora/foundation/program_state.h"
 #include "pelmora/foundation/rowaccess.h"
+#include "pelmora/foundation/same_text.h"
 #include "pelmora/sync/keyedsearch_p.h"
 #include "pelmora/sync/verwaltung.h"
 #include "pelmora/tables/vcard_phone.h"
@@ -158,10 +159,24 @@ private:
     }
 };
 
-// Equal texts; one text shared by both is told without reading it.
-bool sameText(const QString& a, const QString& b)
+// Whether a sought row's table lacks one of the fields (its ordinal is -1),
+// told once per layout of the table, as its ordinals are found.
+bool lacksField(const adodb::Recordset& rs, const CardFields::Ordinals& o)
 {
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    static uint64_t told = 0;
+    static bool lacks = false;
+    const uint64_t layout = rs.Fields().layoutId();
+    if (layout != told) {
+        lacks = std::any_of(o.begin(), o.end(), [](int ordinal) { return ordinal < 0; });
+        told = layout;
+    }
+    return lacks;
+}
+
+// Equal texts; one text shared by both is told without reading it.
+inline bool sameText(const QString& a, const QString& b)
+{
+    return textcompare::sameUnits(a, b);
 }
 
 // The values compare as the phone holds them: a value the phone cut, or
@@ -188,7 +203,7 @@ inline bool fieldPasses(size_t i, const QString& c, const QString& r)
 
 bool sameNonEmpty(const QString& a, const QString& b)
 {
-    return !a.isEmpty() && a == b;
+    return !a.isEmpty() && sameText(a, b);
 }
 
 // Equal without regard to case; one text shared by both is told at once.
@@ -456,14 +471,12 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vecto
                 sought.emplace(row, o);
             return *sought;
         };
-        if (&table == &row || std::any_of(o.begin(), o.end(), [](int ordinal) { return ordinal < 0; }))
+        if (&table == &row || lacksField(row, o))
             r();
         const QString name = rowaccess::text(row, o[LastName]);
         // The last name as the phone holds it is the key: a name the phone
         // cut finds its full form, and a full name the phone's cut one.
         const QString key = Allgemein::vCardHeldValue(PhoneField::LastName, name);
-        // A name with an apostrophe matches only with the same letters and case.
-        const bool exactCase = std::find(name.cbegin(), name.cend(), QChar(u'\'')) != name.cend();
         const bool merging = prog().AutoSyncRunning != 0;
         // The accepted row's values as the test read them, for the merge
         // (set only while merging).
@@ -475,6 +488,9 @@ bool vCardFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vecto
             const bool sameName = last.isText() && sameText(last.stringValue(), name);
             const auto sameKey = [&] {
                 const QString held = Allgemein::vCardHeldValue(PhoneField::LastName, c.text(LastName));
+                // A name with an apostrophe matches only with the same
+                // letters and case. Asked only here: most rows hold the name.
+                const bool exactCase = QStringView(name).contains(u'\'');
                 return exactCase ? held == key : sameIgnoringCase(held, key);
             };
             if (!(sameName || sameKey()) || !counterparts(c, r(), merging))
