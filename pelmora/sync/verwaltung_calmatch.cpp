@@ -181,11 +181,13 @@ QString rowKey(char field, const QString& value, char16_t kind, const QString& t
     return key;
 }
 
-// A key as rowKey makes it of the text's case key (detail::caseKey), the
-// text folded as it is copied into the key: no folded copy of it is made.
-QString foldedRowKey(char field, const QString& value, char16_t kind, const QString& text)
+// Writes into `key` the key rowKey makes of the text's case key
+// (detail::caseKey), the text folded as it is copied into the key: no folded
+// copy of it is made. The key's room serves again when no other text shares
+// it.
+void putFoldedRowKey(QString& key, char field, const QString& value, char16_t kind, const QString& text)
 {
-    QString key(value.size() + text.size() + 4, Qt::Uninitialized);
+    key.resize(value.size() + text.size() + 4);
     char16_t* out = reinterpret_cast<char16_t*>(key.data());
     *out++ = char16_t(field);
     *out++ = u'\x1f';
@@ -201,18 +203,32 @@ QString foldedRowKey(char field, const QString& value, char16_t kind, const QStr
     }
     // Beyond ASCII a character folds as the full case folding has it.
     if (seen >= 0x80)
-        return rowKey(field, value, kind, detail::caseKey(text));
+        key = rowKey(field, value, kind, detail::caseKey(text));
+}
+
+// A key as rowKey makes it of the text's case key, in room of its own size
+// (the index keeps it).
+QString foldedRowKey(char field, const QString& value, char16_t kind, const QString& text)
+{
+    QString key(value.size() + text.size() + 4, Qt::Uninitialized);
+    putFoldedRowKey(key, field, value, kind, text);
     return key;
 }
 
-// The key of another kind of text made from the same value and text: a
-// copy of `key` (rowKey) with that kind.
-QString withKind(const QString& key, qsizetype valueSize, char16_t kind)
+// Writes into `other` the key of another kind of text made from the same
+// value and text: a copy of `key` (rowKey) with that kind.
+void putWithKind(QString& other, const QString& key, qsizetype valueSize, char16_t kind)
 {
-    QString other(key.size(), Qt::Uninitialized);
+    other.resize(key.size());
     char16_t* out = reinterpret_cast<char16_t*>(other.data());
     std::copy_n(reinterpret_cast<const char16_t*>(key.constData()), key.size(), out);
     out[valueSize + 3] = kind;
+}
+
+QString withKind(const QString& key, qsizetype valueSize, char16_t kind)
+{
+    QString other(key.size(), Qt::Uninitialized);
+    putWithKind(other, key, valueSize, kind);
     return other;
 }
 
@@ -270,17 +286,23 @@ const std::vector<QString>& soughtKeys(char tag, const QString& value, const Sou
     if (!last.keys.empty() && last.tag == tag && last.value == value && last.typ == r.typ && last.text == r.text)
         return last.keys;
     const QString& folded = foldedValue(value);
-    // The keys are made in the room of the last ones; a failure below leaves
-    // nothing kept (no call asks for tag 0).
+    // The keys are written over the last ones, in their room; a failure
+    // below leaves nothing kept (no call asks for tag 0).
     last.tag = 0;
-    last.keys.clear();
+    const bool call = r.typ == u"3";
+    last.keys.resize(1 + (call ? 0 : 1) + (r.text.isEmpty() ? 1 : 0));
+    auto key = last.keys.begin();
     // A text no longer than the cut is held alike as a phone call's.
-    last.keys.push_back(foldedRowKey(tag, folded, u'B', r.heldCall));
-    if (r.typ != u"3")
-        last.keys.push_back(r.text.size() <= 32 ? withKind(last.keys.back(), folded.size(), u'A')
-                                                : foldedRowKey(tag, folded, u'A', r.heldText));
+    putFoldedRowKey(*key, tag, folded, u'B', r.heldCall);
+    if (!call) {
+        ++key;
+        if (r.text.size() <= 32)
+            putWithKind(*key, *(key - 1), folded.size(), u'A');
+        else
+            putFoldedRowKey(*key, tag, folded, u'A', r.heldText);
+    }
     if (r.text.isEmpty())
-        last.keys.push_back(rowKey(tag, folded, u'E'));
+        *++key = rowKey(tag, folded, u'E');
     last.value = value;
     last.typ = r.typ;
     last.text = r.text;
