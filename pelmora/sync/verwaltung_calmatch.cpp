@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Verwaltung {
 
 namespace {
@@ -181,6 +185,44 @@ QString rowKey(char field, const QString& value, char16_t kind, const QString& t
     return key;
 }
 
+// Copies `size` characters from `in` to `out` with the ASCII capitals made
+// small; gives the characters or-ed together, which tells whether any is
+// beyond ASCII.
+char16_t foldAsciiInto(const char16_t* in, qsizetype size, char16_t* out)
+{
+    char16_t seen = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters a step where the machine takes so many at once.
+    if (size >= 8) {
+        const __m128i capitalA = _mm_set1_epi16(short(u'A'));
+        const __m128i lastCapital = _mm_set1_epi16(short(u'Z' - u'A'));
+        const __m128i toSmall = _mm_set1_epi16(short(u'a' - u'A'));
+        const __m128i zero = _mm_setzero_si128();
+        __m128i any = zero;
+        for (; size - i >= 8; i += 8) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            any = _mm_or_si128(any, chars);
+            // A capital's distance from 'A' (wrapped round below it) is at
+            // most 25: taking 25 from it leaves nothing.
+            const __m128i capital =
+                _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chars, capitalA), lastCapital), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi16(chars, _mm_and_si128(capital, toSmall)));
+        }
+        any = _mm_or_si128(any, _mm_srli_si128(any, 8));
+        any = _mm_or_si128(any, _mm_srli_si128(any, 4));
+        any = _mm_or_si128(any, _mm_srli_si128(any, 2));
+        seen = char16_t(_mm_cvtsi128_si32(any));
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = in[i];
+        seen |= c;
+        out[i] = char16_t(c + (char16_t(c - u'A') < 26 ? u'a' - u'A' : 0));
+    }
+    return seen;
+}
+
 // Writes into `key` the key rowKey makes of the text's case key
 // (detail::caseKey), the text folded as it is copied into the key: no folded
 // copy of it is made. The key's room serves again when no other text shares
@@ -194,15 +236,8 @@ void putFoldedRowKey(QString& key, char field, const QString& value, char16_t ki
     out = std::copy_n(reinterpret_cast<const char16_t*>(value.constData()), value.size(), out);
     *out++ = u'\x1f';
     *out++ = kind;
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
-    char16_t seen = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = in[i];
-        seen |= c;
-        out[i] = char16_t(c + (char16_t(c - u'A') < 26 ? u'a' - u'A' : 0));
-    }
     // Beyond ASCII a character folds as the full case folding has it.
-    if (seen >= 0x80)
+    if (foldAsciiInto(reinterpret_cast<const char16_t*>(text.constData()), text.size(), out) >= 0x80)
         key = rowKey(field, value, kind, detail::caseKey(text));
 }
 

@@ -103,6 +103,8 @@ TEST_F(CalendarCounterpart, TextsAsFarAsThePhoneKeepsThem)
         {"differ after 32 characters", "", long45.left(32) + "x", long45.left(32) + "y", true},
         {"20 and 31 characters compared whole", "", long45.left(20), long45.left(31), false},
         {"20 characters ignoring case", "", long45.left(20).toUpper(), long45.left(20), true},
+        {"the first and last capitals in other case", "", "AZURE ZEBRA AT ZAGREB ZOO", "azure zebra at zagreb zoo",
+         true},
         {"one text empty", "", "", "Dentist", false},
         {"call with + keeps 41", "3", plus43.left(41) + "9", plus43, true},
         {"call with + differs at 41", "3", plus43.left(40) + "x", plus43, false},
