@@ -172,13 +172,13 @@ QString valueText(const vb::Variant& v)
 
 // A key: the key field's tag and folded value, the kind of text and the text,
 // made in one piece.
-QString rowKey(char field, const QString& value, char16_t kind, const QString& text = QString())
+QString rowKey(char field, QStringView value, char16_t kind, const QString& text = QString())
 {
     QString key(value.size() + text.size() + 4, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(key.data());
     *out++ = char16_t(field);
     *out++ = u'\x1f';
-    out = std::copy_n(reinterpret_cast<const char16_t*>(value.utf16()), value.size(), out);
+    out = std::copy_n(value.utf16(), value.size(), out);
     *out++ = u'\x1f';
     *out++ = kind;
     std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), out);
@@ -227,13 +227,13 @@ char16_t foldAsciiInto(const char16_t* in, qsizetype size, char16_t* out)
 // (detail::caseKey), the text folded as it is copied into the key: no folded
 // copy of it is made. The key's room serves again when no other text shares
 // it.
-void putFoldedRowKey(QString& key, char field, const QString& value, char16_t kind, const QString& text)
+void putFoldedRowKey(QString& key, char field, QStringView value, char16_t kind, const QString& text)
 {
     key.resize(value.size() + text.size() + 4);
     char16_t* out = reinterpret_cast<char16_t*>(key.data());
     *out++ = char16_t(field);
     *out++ = u'\x1f';
-    out = std::copy_n(reinterpret_cast<const char16_t*>(value.constData()), value.size(), out);
+    out = std::copy_n(value.utf16(), value.size(), out);
     *out++ = u'\x1f';
     *out++ = kind;
     // Beyond ASCII a character folds as the full case folding has it.
@@ -243,10 +243,29 @@ void putFoldedRowKey(QString& key, char field, const QString& value, char16_t ki
 
 // A key as rowKey makes it of the text's case key, in room of its own size
 // (the index keeps it).
-QString foldedRowKey(char field, const QString& value, char16_t kind, const QString& text)
+QString foldedRowKey(char field, QStringView value, char16_t kind, const QString& text)
 {
     QString key(value.size() + text.size() + 4, Qt::Uninitialized);
     putFoldedRowKey(key, field, value, kind, text);
+    return key;
+}
+
+// The key foldedRowKey makes of the value's case key (adodb::foldCase), the
+// value folded as it is copied into the key too; null where the value is
+// beyond ASCII (its case key is then foldCase's to make).
+QString foldedValueRowKey(char field, const QString& value, char16_t kind, const QString& text)
+{
+    QString key(value.size() + text.size() + 4, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    *out++ = char16_t(field);
+    *out++ = u'\x1f';
+    if (foldAsciiInto(reinterpret_cast<const char16_t*>(value.constData()), value.size(), out) >= 0x80)
+        return QString();
+    out += value.size();
+    *out++ = u'\x1f';
+    *out++ = kind;
+    if (foldAsciiInto(reinterpret_cast<const char16_t*>(text.constData()), text.size(), out) >= 0x80)
+        return rowKey(field, QStringView(key).sliced(2, value.size()), kind, detail::caseKey(text));
     return key;
 }
 
@@ -282,10 +301,22 @@ void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<
         // As the field's index keys it: rows without a value are not found.
         if (v.isNull() || v.isEmpty())
             continue;
-        const QString value = adodb::foldCase(v.toString());
-        keys->push_back(foldedRowKey(tag, value, u'B', callText));
+        // An ASCII value is folded as it is copied into the first key; one
+        // beyond ASCII is folded first.
+        const QString raw = v.toString();
+        QString first = foldedValueRowKey(tag, raw, u'B', callText);
+        qsizetype valueSize = raw.size();
+        if (first.isNull()) {
+            const QString folded = adodb::foldCase(raw);
+            valueSize = folded.size();
+            first = foldedRowKey(tag, folded, u'B', callText);
+        }
+        keys->push_back(std::move(first));
+        // The folded value as the first key holds it (a key's characters stay
+        // where they are as more keys are added).
+        const QStringView value = QStringView(keys->back()).sliced(2, valueSize);
         if (!call)
-            keys->push_back(text.size() <= 32 ? withKind(keys->back(), value.size(), u'A')
+            keys->push_back(text.size() <= 32 ? withKind(keys->back(), valueSize, u'A')
                                               : foldedRowKey(tag, value, u'A', anyText));
         if (text.isEmpty())
             keys->push_back(rowKey(tag, value, u'E'));
