@@ -250,23 +250,37 @@ QString foldedRowKey(char field, QStringView value, char16_t kind, const QString
     return key;
 }
 
-// The key foldedRowKey makes of the value's case key (adodb::foldCase), the
-// value folded as it is copied into the key too; null where the value is
-// beyond ASCII (its case key is then foldCase's to make).
-QString foldedValueRowKey(char field, const QString& value, char16_t kind, const QString& text)
+// Writes into `key` the key foldedRowKey makes of the value's case key
+// (adodb::foldCase), the value folded as it is copied into the key too; false,
+// the key left unmade, where the value is beyond ASCII (its case key is then
+// foldCase's to make). The key's room serves again as putFoldedRowKey's does.
+bool putFoldedValueRowKey(QString& key, char field, const QString& value, char16_t kind, const QString& text)
 {
-    QString key(value.size() + text.size() + 4, Qt::Uninitialized);
+    key.resize(value.size() + text.size() + 4);
     char16_t* out = reinterpret_cast<char16_t*>(key.data());
     *out++ = char16_t(field);
     *out++ = u'\x1f';
     if (foldAsciiInto(reinterpret_cast<const char16_t*>(value.constData()), value.size(), out) >= 0x80)
-        return QString();
+        return false;
     out += value.size();
     *out++ = u'\x1f';
     *out++ = kind;
     if (foldAsciiInto(reinterpret_cast<const char16_t*>(text.constData()), text.size(), out) >= 0x80)
-        return rowKey(field, QStringView(key).sliced(2, value.size()), kind, detail::caseKey(text));
-    return key;
+        key = rowKey(field, QStringView(key).sliced(2, value.size()), kind, detail::caseKey(text));
+    return true;
+}
+
+// Writes into `key` the first key of a value and text, as
+// putFoldedValueRowKey writes it for an ASCII value and as foldedRowKey makes
+// it of foldCase's fold of another; gives the size of the folded value, which
+// the key holds after its first two characters.
+qsizetype putFirstRowKey(QString& key, char field, const QString& value, char16_t kind, const QString& text)
+{
+    if (putFoldedValueRowKey(key, field, value, kind, text))
+        return value.size();
+    const QString folded = adodb::foldCase(value);
+    putFoldedRowKey(key, field, folded, kind, text);
+    return folded.size();
 }
 
 // Writes into `other` the key of another kind of text made from the same
@@ -304,13 +318,8 @@ void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<
         // An ASCII value is folded as it is copied into the first key; one
         // beyond ASCII is folded first.
         const QString raw = v.toString();
-        QString first = foldedValueRowKey(tag, raw, u'B', callText);
-        qsizetype valueSize = raw.size();
-        if (first.isNull()) {
-            const QString folded = adodb::foldCase(raw);
-            valueSize = folded.size();
-            first = foldedRowKey(tag, folded, u'B', callText);
-        }
+        QString first(raw.size() + callText.size() + 4, Qt::Uninitialized);
+        const qsizetype valueSize = putFirstRowKey(first, tag, raw, u'B', callText);
         keys->push_back(std::move(first));
         // The folded value as the first key holds it (a key's characters stay
         // where they are as more keys are added).
@@ -321,19 +330,6 @@ void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<
         if (text.isEmpty())
             keys->push_back(rowKey(tag, value, u'E'));
     }
-}
-
-// The value folded as the keys hold it; the candidates of one look-up all
-// seek the same start, so the last value's fold is kept.
-const QString& foldedValue(const QString& value)
-{
-    thread_local QString last;
-    thread_local QString folded = adodb::foldCase(last);
-    if (value != last) {
-        folded = adodb::foldCase(value);
-        last = value;
-    }
-    return folded;
 }
 
 // The keys of the rows that may be counterparts of `r` among those whose
@@ -351,7 +347,6 @@ const std::vector<QString>& soughtKeys(char tag, const QString& value, const Sou
     thread_local Last last;
     if (!last.keys.empty() && last.tag == tag && last.value == value && last.typ == r.typ && last.text == r.text)
         return last.keys;
-    const QString& folded = foldedValue(value);
     // The keys are written over the last ones, in their room; a failure
     // below leaves nothing kept (no call asks for tag 0).
     last.tag = 0;
@@ -359,11 +354,14 @@ const std::vector<QString>& soughtKeys(char tag, const QString& value, const Sou
     last.keys.resize(1 + (call ? 0 : 1) + (r.text.isEmpty() ? 1 : 0));
     auto key = last.keys.begin();
     // A text no longer than the cut is held alike as a phone call's.
-    putFoldedRowKey(*key, tag, folded, u'B', r.heldCall);
+    const qsizetype valueSize = putFirstRowKey(*key, tag, value, u'B', r.heldCall);
+    // The folded value as the first key holds it; the other keys are each
+    // in room of their own.
+    const QStringView folded = QStringView(*key).sliced(2, valueSize);
     if (!call) {
         ++key;
         if (r.text.size() <= 32)
-            putWithKind(*key, *(key - 1), folded.size(), u'A');
+            putWithKind(*key, *(key - 1), valueSize, u'A');
         else
             putFoldedRowKey(*key, tag, folded, u'A', r.heldText);
     }

@@ -49,6 +49,8 @@ TEST_F(CalendarCounterpart, RulesOfKindSeriesTimeAndSides)
         {"another start", kOutlook, with(kPhone, {{"StartAsText", "04.03.2027 11:00"}}), false},
         {"start text found ignoring case", with(kOutlook, {{"StartAsText", "4 MAR 2027"}}),
          with(kPhone, {{"StartAsText", "4 mar 2027"}}), true},
+        {"start text sought in capitals found ignoring case", with(kOutlook, {{"StartAsText", "4 mar 2027"}}),
+         with(kPhone, {{"StartAsText", "4 MAR 2027"}}), true},
         {"start text beyond ASCII found ignoring case", with(kOutlook, {{"StartAsText", QStringLiteral("4 MÄRZ 2027")}}),
          with(kPhone, {{"StartAsText", QStringLiteral("4 märz 2027")}}), true},
         {"another start time", kOutlook, with(kPhone, {{"StartTime", "10:30"}}), false},
