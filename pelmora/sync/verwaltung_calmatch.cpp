@@ -451,12 +451,21 @@ bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector
     });
 }
 
-bool vCalFindCompare(adodb::Recordset& table, const CalendarSingle& entry)
+bool vCalFindCompare(adodb::Recordset& table, const CalendarSingle& entry, CalendarKeyRows* keyRows)
 {
     return trapped("Verwaltung", "vCalFindCompare", false, [&] {
         const auto t = calendarTableFields().in(table);
         const SoughtRow r(entry);
-        return findCounterpart(table, t, t[StartAsText], entry.startText, r, nullptr, nullptr);
+        const int field = t[StartAsText];
+        // The start's rows are counted as the search would count them, unless
+        // their count stands (a pending edit is left for the count to commit).
+        if (keyRows && !(keyRows->counted && table.EditMode() == adodb::adEditNone &&
+                         keyRows->changes == table.ChangeCount() && keyRows->field == field &&
+                         keyRows->key == entry.startText)) {
+            const int count = table.MatchCount(adodb::Criterion{field, vb::Variant(entry.startText)});
+            *keyRows = CalendarKeyRows{true, false, table.ChangeCount(), field, entry.startText, count, {}};
+        }
+        return findCounterpart(table, t, field, entry.startText, r, nullptr, keyRows);
     });
 }
 
