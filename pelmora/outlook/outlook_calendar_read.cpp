@@ -181,6 +181,9 @@ private:
         const bool phoneRows = p.MobileCalendarRead && p.MobileEntryCount > 0;
         Recordset& work = *p.CalendarWorkRecordset;
         QSet<QString> seen;
+        // The appointments come by start: the rows of a start are counted
+        // once while the table stays as it is.
+        Verwaltung::CalendarKeyRows keyRows;
         for (; item; item = items.FindNext()) {
             auto appointment = std::dynamic_pointer_cast<outlook::AppointmentItem>(item);
             if (!appointment)
@@ -193,7 +196,7 @@ private:
             // would hold, without the row.
             if (const auto entry = single(*appointment)) {
                 if (AutoSync::EntryTypeCheck(p.SyncTermine, entry->typ) &&
-                    !(phoneRows && Verwaltung::vCalFindCompare(m_table, *entry)))
+                    !(phoneRows && Verwaltung::vCalFindCompare(m_table, *entry, &keyRows)))
                     ++p.AppointmentsBeyondRoom;
                 continue;
             }

@@ -54,12 +54,16 @@ struct CalendarSingle {
 };
 // vCalFindCompare for such a row, without the row: the same search, the same
 // result, the same position of `table` after it and the same error report.
-bool vCalFindCompare(adodb::Recordset& table, const CalendarSingle& entry);
+// `keyRows` (may be null) carries the count of a start's rows from one call to
+// the next: a walk of many entries of one start counts them once while the
+// table stays as it was.
+bool vCalFindCompare(adodb::Recordset& table, const CalendarSingle& entry, CalendarKeyRows* keyRows = nullptr);
 // How many rows hold one key and, when they are few, the kind and text of
 // those without PIM, as vCalMayFindUnlinked counted and read them at a change
 // count of the table: the tests of one look-up's candidates count and read
 // them once while the table stays as it was. Filled and read by
-// vCalMayFindUnlinked only.
+// vCalMayFindUnlinked, and the count alone by vCalFindCompare for a
+// CalendarSingle.
 struct CalendarKeyRows {
     bool counted = false;
     bool read = false;

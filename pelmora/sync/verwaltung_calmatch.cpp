@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Verwaltung {
 
 namespace {
@@ -168,51 +172,131 @@ QString valueText(const vb::Variant& v)
 
 // A key: the key field's tag and folded value, the kind of text and the text,
 // made in one piece.
-QString rowKey(char field, const QString& value, char16_t kind, const QString& text = QString())
+QString rowKey(char field, QStringView value, char16_t kind, const QString& text = QString())
 {
     QString key(value.size() + text.size() + 4, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(key.data());
     *out++ = char16_t(field);
     *out++ = u'\x1f';
-    out = std::copy_n(reinterpret_cast<const char16_t*>(value.utf16()), value.size(), out);
+    out = std::copy_n(value.utf16(), value.size(), out);
     *out++ = u'\x1f';
     *out++ = kind;
     std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), out);
     return key;
 }
 
-// A key as rowKey makes it of the text's case key (detail::caseKey), the
-// text folded as it is copied into the key: no folded copy of it is made.
-QString foldedRowKey(char field, const QString& value, char16_t kind, const QString& text)
+// Copies `size` characters from `in` to `out` with the ASCII capitals made
+// small; gives the characters or-ed together, which tells whether any is
+// beyond ASCII.
+char16_t foldAsciiInto(const char16_t* in, qsizetype size, char16_t* out)
 {
-    QString key(value.size() + text.size() + 4, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(key.data());
-    *out++ = char16_t(field);
-    *out++ = u'\x1f';
-    out = std::copy_n(reinterpret_cast<const char16_t*>(value.constData()), value.size(), out);
-    *out++ = u'\x1f';
-    *out++ = kind;
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
     char16_t seen = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters a step where the machine takes so many at once.
+    if (size >= 8) {
+        const __m128i capitalA = _mm_set1_epi16(short(u'A'));
+        const __m128i lastCapital = _mm_set1_epi16(short(u'Z' - u'A'));
+        const __m128i toSmall = _mm_set1_epi16(short(u'a' - u'A'));
+        const __m128i zero = _mm_setzero_si128();
+        __m128i any = zero;
+        for (; size - i >= 8; i += 8) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            any = _mm_or_si128(any, chars);
+            // A capital's distance from 'A' (wrapped round below it) is at
+            // most 25: taking 25 from it leaves nothing.
+            const __m128i capital =
+                _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chars, capitalA), lastCapital), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi16(chars, _mm_and_si128(capital, toSmall)));
+        }
+        any = _mm_or_si128(any, _mm_srli_si128(any, 8));
+        any = _mm_or_si128(any, _mm_srli_si128(any, 4));
+        any = _mm_or_si128(any, _mm_srli_si128(any, 2));
+        seen = char16_t(_mm_cvtsi128_si32(any));
+    }
+#endif
+    for (; i < size; ++i) {
         const char16_t c = in[i];
         seen |= c;
         out[i] = char16_t(c + (char16_t(c - u'A') < 26 ? u'a' - u'A' : 0));
     }
+    return seen;
+}
+
+// Writes into `key` the key rowKey makes of the text's case key
+// (detail::caseKey), the text folded as it is copied into the key: no folded
+// copy of it is made. The key's room serves again when no other text shares
+// it.
+void putFoldedRowKey(QString& key, char field, QStringView value, char16_t kind, const QString& text)
+{
+    key.resize(value.size() + text.size() + 4);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    *out++ = char16_t(field);
+    *out++ = u'\x1f';
+    out = std::copy_n(value.utf16(), value.size(), out);
+    *out++ = u'\x1f';
+    *out++ = kind;
     // Beyond ASCII a character folds as the full case folding has it.
-    if (seen >= 0x80)
-        return rowKey(field, value, kind, detail::caseKey(text));
+    if (foldAsciiInto(reinterpret_cast<const char16_t*>(text.constData()), text.size(), out) >= 0x80)
+        key = rowKey(field, value, kind, detail::caseKey(text));
+}
+
+// A key as rowKey makes it of the text's case key, in room of its own size
+// (the index keeps it).
+QString foldedRowKey(char field, QStringView value, char16_t kind, const QString& text)
+{
+    QString key(value.size() + text.size() + 4, Qt::Uninitialized);
+    putFoldedRowKey(key, field, value, kind, text);
     return key;
 }
 
-// The key of another kind of text made from the same value and text: a
-// copy of `key` (rowKey) with that kind.
-QString withKind(const QString& key, qsizetype valueSize, char16_t kind)
+// Writes into `key` the key foldedRowKey makes of the value's case key
+// (adodb::foldCase), the value folded as it is copied into the key too; false,
+// the key left unmade, where the value is beyond ASCII (its case key is then
+// foldCase's to make). The key's room serves again as putFoldedRowKey's does.
+bool putFoldedValueRowKey(QString& key, char field, const QString& value, char16_t kind, const QString& text)
 {
-    QString other(key.size(), Qt::Uninitialized);
+    key.resize(value.size() + text.size() + 4);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    *out++ = char16_t(field);
+    *out++ = u'\x1f';
+    if (foldAsciiInto(reinterpret_cast<const char16_t*>(value.constData()), value.size(), out) >= 0x80)
+        return false;
+    out += value.size();
+    *out++ = u'\x1f';
+    *out++ = kind;
+    if (foldAsciiInto(reinterpret_cast<const char16_t*>(text.constData()), text.size(), out) >= 0x80)
+        key = rowKey(field, QStringView(key).sliced(2, value.size()), kind, detail::caseKey(text));
+    return true;
+}
+
+// Writes into `key` the first key of a value and text, as
+// putFoldedValueRowKey writes it for an ASCII value and as foldedRowKey makes
+// it of foldCase's fold of another; gives the size of the folded value, which
+// the key holds after its first two characters.
+qsizetype putFirstRowKey(QString& key, char field, const QString& value, char16_t kind, const QString& text)
+{
+    if (putFoldedValueRowKey(key, field, value, kind, text))
+        return value.size();
+    const QString folded = adodb::foldCase(value);
+    putFoldedRowKey(key, field, folded, kind, text);
+    return folded.size();
+}
+
+// Writes into `other` the key of another kind of text made from the same
+// value and text: a copy of `key` (rowKey) with that kind.
+void putWithKind(QString& other, const QString& key, qsizetype valueSize, char16_t kind)
+{
+    other.resize(key.size());
     char16_t* out = reinterpret_cast<char16_t*>(other.data());
     std::copy_n(reinterpret_cast<const char16_t*>(key.constData()), key.size(), out);
     out[valueSize + 3] = kind;
+}
+
+QString withKind(const QString& key, qsizetype valueSize, char16_t kind)
+{
+    QString other(key.size(), Qt::Uninitialized);
+    putWithKind(other, key, valueSize, kind);
     return other;
 }
 
@@ -231,27 +315,21 @@ void calendarRowKeys(const std::vector<const vb::Variant*>& values, std::vector<
         // As the field's index keys it: rows without a value are not found.
         if (v.isNull() || v.isEmpty())
             continue;
-        const QString value = adodb::foldCase(v.toString());
-        keys->push_back(foldedRowKey(tag, value, u'B', callText));
+        // An ASCII value is folded as it is copied into the first key; one
+        // beyond ASCII is folded first.
+        const QString raw = v.toString();
+        QString first(raw.size() + callText.size() + 4, Qt::Uninitialized);
+        const qsizetype valueSize = putFirstRowKey(first, tag, raw, u'B', callText);
+        keys->push_back(std::move(first));
+        // The folded value as the first key holds it (a key's characters stay
+        // where they are as more keys are added).
+        const QStringView value = QStringView(keys->back()).sliced(2, valueSize);
         if (!call)
-            keys->push_back(text.size() <= 32 ? withKind(keys->back(), value.size(), u'A')
+            keys->push_back(text.size() <= 32 ? withKind(keys->back(), valueSize, u'A')
                                               : foldedRowKey(tag, value, u'A', anyText));
         if (text.isEmpty())
             keys->push_back(rowKey(tag, value, u'E'));
     }
-}
-
-// The value folded as the keys hold it; the candidates of one look-up all
-// seek the same start, so the last value's fold is kept.
-const QString& foldedValue(const QString& value)
-{
-    thread_local QString last;
-    thread_local QString folded = adodb::foldCase(last);
-    if (value != last) {
-        folded = adodb::foldCase(value);
-        last = value;
-    }
-    return folded;
 }
 
 // The keys of the rows that may be counterparts of `r` among those whose
@@ -269,18 +347,26 @@ const std::vector<QString>& soughtKeys(char tag, const QString& value, const Sou
     thread_local Last last;
     if (!last.keys.empty() && last.tag == tag && last.value == value && last.typ == r.typ && last.text == r.text)
         return last.keys;
-    const QString& folded = foldedValue(value);
-    // The keys are made in the room of the last ones; a failure below leaves
-    // nothing kept (no call asks for tag 0).
+    // The keys are written over the last ones, in their room; a failure
+    // below leaves nothing kept (no call asks for tag 0).
     last.tag = 0;
-    last.keys.clear();
+    const bool call = r.typ == u"3";
+    last.keys.resize(1 + (call ? 0 : 1) + (r.text.isEmpty() ? 1 : 0));
+    auto key = last.keys.begin();
     // A text no longer than the cut is held alike as a phone call's.
-    last.keys.push_back(foldedRowKey(tag, folded, u'B', r.heldCall));
-    if (r.typ != u"3")
-        last.keys.push_back(r.text.size() <= 32 ? withKind(last.keys.back(), folded.size(), u'A')
-                                                : foldedRowKey(tag, folded, u'A', r.heldText));
+    const qsizetype valueSize = putFirstRowKey(*key, tag, value, u'B', r.heldCall);
+    // The folded value as the first key holds it; the other keys are each
+    // in room of their own.
+    const QStringView folded = QStringView(*key).sliced(2, valueSize);
+    if (!call) {
+        ++key;
+        if (r.text.size() <= 32)
+            putWithKind(*key, *(key - 1), valueSize, u'A');
+        else
+            putFoldedRowKey(*key, tag, folded, u'A', r.heldText);
+    }
     if (r.text.isEmpty())
-        last.keys.push_back(rowKey(tag, folded, u'E'));
+        *++key = rowKey(tag, folded, u'E');
     last.value = value;
     last.typ = r.typ;
     last.text = r.text;
@@ -365,12 +451,21 @@ bool vCalFindCompare(adodb::Recordset& table, adodb::Recordset& row, std::vector
     });
 }
 
-bool vCalFindCompare(adodb::Recordset& table, const CalendarSingle& entry)
+bool vCalFindCompare(adodb::Recordset& table, const CalendarSingle& entry, CalendarKeyRows* keyRows)
 {
     return trapped("Verwaltung", "vCalFindCompare", false, [&] {
         const auto t = calendarTableFields().in(table);
         const SoughtRow r(entry);
-        return findCounterpart(table, t, t[StartAsText], entry.startText, r, nullptr, nullptr);
+        const int field = t[StartAsText];
+        // The start's rows are counted as the search would count them, unless
+        // their count stands (a pending edit is left for the count to commit).
+        if (keyRows && !(keyRows->counted && table.EditMode() == adodb::adEditNone &&
+                         keyRows->changes == table.ChangeCount() && keyRows->field == field &&
+                         keyRows->key == entry.startText)) {
+            const int count = table.MatchCount(adodb::Criterion{field, vb::Variant(entry.startText)});
+            *keyRows = CalendarKeyRows{true, false, table.ChangeCount(), field, entry.startText, count, {}};
+        }
+        return findCounterpart(table, t, field, entry.startText, r, nullptr, keyRows);
     });
 }
 

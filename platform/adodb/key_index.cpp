@@ -95,9 +95,12 @@ void KeyIndex::place(Entry& entry, const RowValues& values, int slot)
         entry.bySlot.resize(size_t(slot) + 1);
     auto& in = entry.bySlot[size_t(slot)];
     for (QString& key : made) {
-        auto at = entry.buckets.find(key);
+        // A key made in room of its own size is taken as it is, hashed once;
+        // one with room to grow is let go of that room (which the index
+        // never uses) only when the index keeps it.
+        auto at = key.capacity() == key.size() ? entry.buckets.try_emplace(std::move(key)).first
+                                               : entry.buckets.find(key);
         if (at == entry.buckets.end()) {
-            // A made key often has room to grow that the index never uses.
             key.squeeze();
             at = entry.buckets.try_emplace(std::move(key)).first;
         }

@@ -49,6 +49,10 @@ TEST_F(CalendarCounterpart, RulesOfKindSeriesTimeAndSides)
         {"another start", kOutlook, with(kPhone, {{"StartAsText", "04.03.2027 11:00"}}), false},
         {"start text found ignoring case", with(kOutlook, {{"StartAsText", "4 MAR 2027"}}),
          with(kPhone, {{"StartAsText", "4 mar 2027"}}), true},
+        {"start text sought in capitals found ignoring case", with(kOutlook, {{"StartAsText", "4 mar 2027"}}),
+         with(kPhone, {{"StartAsText", "4 MAR 2027"}}), true},
+        {"start text beyond ASCII found ignoring case", with(kOutlook, {{"StartAsText", QStringLiteral("4 MÄRZ 2027")}}),
+         with(kPhone, {{"StartAsText", QStringLiteral("4 märz 2027")}}), true},
         {"another start time", kOutlook, with(kPhone, {{"StartTime", "10:30"}}), false},
         {"memo matches phone anniversary", kOutlook, with(kPhone, {{"Typ", "2"}}), true},
         {"memo matches phone call", kOutlook, with(kPhone, {{"Typ", "3"}}), true},
@@ -76,11 +80,15 @@ TEST_F(CalendarCounterpart, RulesOfKindSeriesTimeAndSides)
         {"both sides twice with empty ids", with(kOutlook, {{"EntryType", 3}, {"UID", ""}, {"EntryID", ""}}),
          with(kPhone, {{"EntryType", 3}, {"EntryID", ""}}), false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(match(c.candidate, c.sought), c.match);
-        calendar().MoveFirst();
-        calendar().Delete();
+    // Row by row, and by the keys of a crowded start's rows: alike.
+    for (const int keyedFrom : {9, 1}) {
+        Verwaltung::setKeyedSearchFrom(keyedFrom);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, keyed from %2").arg(QLatin1String(c.name)).arg(keyedFrom).toStdString());
+            EXPECT_EQ(match(c.candidate, c.sought), c.match);
+            calendar().MoveFirst();
+            calendar().Delete();
+        }
     }
 }
 
@@ -103,6 +111,8 @@ TEST_F(CalendarCounterpart, TextsAsFarAsThePhoneKeepsThem)
         {"differ after 32 characters", "", long45.left(32) + "x", long45.left(32) + "y", true},
         {"20 and 31 characters compared whole", "", long45.left(20), long45.left(31), false},
         {"20 characters ignoring case", "", long45.left(20).toUpper(), long45.left(20), true},
+        {"the first and last capitals in other case", "", "AZURE ZEBRA AT ZAGREB ZOO", "azure zebra at zagreb zoo",
+         true},
         {"one text empty", "", "", "Dentist", false},
         {"call with + keeps 41", "3", plus43.left(41) + "9", plus43, true},
         {"call with + differs at 41", "3", plus43.left(40) + "x", plus43, false},
