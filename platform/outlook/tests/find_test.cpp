@@ -180,6 +180,28 @@ TEST_F(FindTest, NameTermsFindWhatTheirFilterTextFinds)
     }
 }
 
+// A name term folds its name as the filter text's term does, for every
+// kind of character at every place: the letters next to A..Z, the last ASCII
+// character and the first beyond it, and a name that is ASCII but for its
+// end.
+TEST(NameTerm, FoldsAsTheFilterTextDoes)
+{
+    const std::vector<const char*> names = {
+        "", "a", "Z", "A", "z", "@[`{", "MiXeD 12 Names", "\x7f", "ab\xc2\x80", "Given123",
+        "ÄRGER", "meyerÄ", "ẞtraße", "İstanbul", "already folded", "LONGER THAN A FEW WORDS OF ASCII"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const QString text = QString::fromUtf8(name);
+        const auto parsed = parseFilter(QStringLiteral("[FirstName] =\"") + text + u'"');
+        ASSERT_TRUE(parsed);
+        ASSERT_EQ(parsed->size(), 1u);
+        const FilterTerm term = nameEqualTerm(Prop::FirstName, text);
+        EXPECT_EQ(term, parsed->front());
+        EXPECT_EQ(term.value.metaType(), QMetaType::fromType<QString>());
+        EXPECT_EQ(term.value.toString(), parsed->front().value.toString());
+    }
+}
+
 TEST_F(FindTest, OccurrencesOfSeriesWithinTheWindow)
 {
     appointment(QStringLiteral("single before"), at(2026, 2, 27, 10))->Save();
