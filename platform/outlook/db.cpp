@@ -203,6 +203,12 @@ Statement& Statement::bind(int pos, int64_t value)
     return *this;
 }
 
+Statement& Statement::bindPointer(int pos, void* to, const char* type)
+{
+    sqlite3_bind_pointer(m_stmt, pos, to, type, nullptr);
+    return *this;
+}
+
 Statement& Statement::bind(int pos, double value)
 {
     sqlite3_bind_double(m_stmt, pos, value);
@@ -242,25 +248,31 @@ QString Statement::text(int col) const
     return p ? storedText(p, sqlite3_column_bytes(m_stmt, col)) : QString();
 }
 
-std::optional<QByteArrayView> Statement::textBytes(int col) const
+QVariant Statement::value(int col, PropKind kind) const
 {
-    sqlite3_value* v = sqlite3_column_value(m_stmt, col);
+    // The column's value read directly: one call into SQLite less per
+    // column of a row (the connection serves one thread).
+    return storedValue(column(col), kind);
+}
+
+std::optional<QByteArrayView> storedTextBytes(sqlite3_value* v)
+{
     if (sqlite3_value_type(v) != SQLITE_TEXT)
         return std::nullopt;
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return QByteArrayView(text, sqlite3_value_bytes(v));
 }
 
-QVariant Statement::value(int col, PropKind kind) const
+QString storedText(sqlite3_value* v)
 {
-    // The column's value read directly: one call into SQLite less per
-    // column of a row (the connection serves one thread).
-    sqlite3_value* v = sqlite3_column_value(m_stmt, col);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? storedText(p, sqlite3_value_bytes(v)) : QString();
+}
+
+QVariant storedValue(sqlite3_value* v, PropKind kind)
+{
     switch (kind) {
-    case PropKind::Text: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        return p ? storedText(p, sqlite3_value_bytes(v)) : QString();
-    }
+    case PropKind::Text: return storedText(v);
     case PropKind::Date:
         return sqlite3_value_double(v);
     case PropKind::Integer:
@@ -352,6 +364,9 @@ bool Db::openWith(const QByteArray& name, int flags, const QString& path, QStrin
     }
     // Several processes may use one store; wait for each other's writes.
     sqlite3_busy_handler(m_db, &Db::onBusy, this);
+    // A folder's read takes each row's values in one call (folderread.cpp).
+    sqlite3_create_function_v2(m_db, kFolderRowFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                               &takeFolderRow, nullptr, nullptr, nullptr);
     sqlite3_commit_hook(
         m_db,
         [](void*) {

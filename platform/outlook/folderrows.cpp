@@ -1,4 +1,5 @@
 #include "platform/outlook/folderrows_p.h"
+#include "platform/outlook/readvalue_p.h"
 
 #include <QHashFunctions>
 
@@ -199,11 +200,10 @@ bool isAsciiFolded(const QString& text, QByteArrayView key)
 
 } // namespace
 
-FolderKeys::FolderKeys(const RowValues::Placed& names, const Statement& s, int first)
+FolderKeys::FolderKeys(const RowValues::Placed& names, sqlite3_value* const* keys)
 {
     for (size_t k = 0; k < size(); ++k) {
-        const int col = first + static_cast<int>(k);
-        if (const auto bytes = s.textBytes(col)) {
+        if (const auto bytes = storedTextBytes(keys[k])) {
             // The key is the name itself when the name is ASCII and the key
             // its letters in lower case (an ASCII key byte for byte); the
             // name's bytes are where the statement holds them. A name not
@@ -223,7 +223,7 @@ FolderKeys::FolderKeys(const RowValues::Placed& names, const Statement& s, int f
         }
         if (!held)
             held = std::make_unique<std::array<QString, 3>>();
-        (*held)[k] = s.text(col);
+        (*held)[k] = storedText(keys[k]);
     }
 }
 

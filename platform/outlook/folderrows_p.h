@@ -43,9 +43,9 @@ struct KeyText {
 // lower case: those are read from the name when asked (the row's
 // keysFromName tells which), not held as texts of their own.
 struct FolderKeys {
-    // The keys in columns `first`.. of the statement's row, for the row
-    // whose values `names` noted (still the statement's row).
-    FolderKeys(const RowValues::Placed& names, const Statement& s, int first);
+    // The keys `keys` (three values of the row), for the row whose values
+    // `names` noted (their texts still where SQLite holds them).
+    FolderKeys(const RowValues::Placed& names, sqlite3_value* const* keys);
     static constexpr size_t size() { return 3; }
 
     uint8_t fromName = 0; // bit k: key k is the name folded

@@ -13,6 +13,13 @@ namespace outlook::detail {
 // A stored text as a QString (ASCII widened as it is copied, anything else
 // decoded as UTF-8).
 QString storedText(const char* text, int bytes);
+// A value SQLite holds as a text as QString, as Statement::text reads a
+// column (a null QString for NULL).
+QString storedText(sqlite3_value* v);
+// A value's UTF-8 bytes where SQLite holds them; none when it holds no text.
+std::optional<QByteArrayView> storedTextBytes(sqlite3_value* v);
+// A value as Statement::value reads a column of the kind.
+QVariant storedValue(sqlite3_value* v, PropKind kind);
 // Widens an ASCII text's `bytes` bytes to `out`; false (`out` partly
 // written) when the text is not ASCII.
 bool widenAscii(const char* text, int bytes, char16_t* out);

@@ -1,5 +1,6 @@
 #include "platform/outlook/session_p.h"
 
+#include "platform/outlook/folderread_p.h"
 #include "platform/outlook/folderrows_p.h"
 #include "platform/outlook/readvalue_p.h"
 #include "platform/outlook/recurrence.h"
@@ -438,53 +439,7 @@ void Session::dropKeptWhenChanged()
     m_keptStamp = stamp;
 }
 
-namespace {
-
-// The columns of a folder's rows: "id, recurring, <item columns>" and the
-// folded names (a read of a folder knows the folder).
-const std::string& folderRowColumns()
-{
-    static const std::string columns =
-        "id, recurring, " + itemColumns() + ", first_name_key, last_name_key, file_as_key";
-    return columns;
-}
-
-// Allocates a shared row's block with room for its held values after it.
-template <class T>
-struct RowBlockAllocator {
-    using value_type = T;
-    size_t values = 0;               // how many values the block holds
-    QVariant** at = nullptr;         // told where they go
-    RowBlockAllocator(size_t n, QVariant** where) : values(n), at(where) {}
-    template <class U>
-    RowBlockAllocator(const RowBlockAllocator<U>& o) : values(o.values), at(o.at)
-    {
-    }
-    static size_t head(size_t n) { return (n * sizeof(T) + alignof(QVariant) - 1) / alignof(QVariant) * alignof(QVariant); }
-    T* allocate(size_t n)
-    {
-        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-        auto* block = static_cast<char*>(::operator new(head(n) + values * sizeof(QVariant)));
-        *at = reinterpret_cast<QVariant*>(block + head(n));
-        return reinterpret_cast<T*>(block);
-    }
-    void deallocate(T* p, size_t) noexcept { ::operator delete(p); }
-    // The row is an aggregate: made by braces, which every compiler takes.
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U{std::forward<Args>(args)...};
-    }
-    template <class U>
-    bool operator==(const RowBlockAllocator<U>& o) const
-    {
-        return values == o.values && at == o.at;
-    }
-};
-
-} // namespace
-
-void RowValues::notePlaced(const Statement& s, int first, Placed& out)
+void RowValues::notePlaced(sqlite3_value* const* cols, Placed& out)
 {
     // As gather() tells them from Statement::readValue, without making them.
     out.empty = 0;
@@ -496,14 +451,14 @@ void RowValues::notePlaced(const Statement& s, int first, Placed& out)
     // no choice by it per column.
     const auto note = [&]<int p>(std::integral_constant<int, p>) {
         constexpr PropKind kind = kProps[p].kind;
-        sqlite3_value* v = s.column(first + p);
+        sqlite3_value* v = cols[p];
         Placed::Noted& n = out.held[static_cast<size_t>(out.count)];
         n.kind = kind;
         n.made = -1;
         bool held = false;
         if constexpr (kind == PropKind::Text) {
             if (sqlite3_value_type(v) != SQLITE_TEXT) {
-                QVariant made = s.value(first + p, kind);
+                QVariant made = storedValue(v, kind);
                 if (!isEmptyValue(p, made)) {
                     n.made = static_cast<int>(out.made.size());
                     out.made.push_back(std::move(made));
@@ -537,42 +492,20 @@ void RowValues::notePlaced(const Statement& s, int first, Placed& out)
     }(std::make_integer_sequence<int, PropCount>{});
 }
 
-namespace {
-
-// A row of `folder` as the statement's row gives it from column `first`
-// (folderRowColumns), and its keys; `values` is room for the row's values
-// while they are read, reused row after row.
-std::pair<std::shared_ptr<const ItemRow>, FolderKeys> folderRowFrom(const Statement& s, int first, int64_t folder,
-                                                                    RowValues::Placed& values)
-{
-    // The row, its count and its values in one block.
-    RowValues::notePlaced(s, first + 2, values);
-    QVariant* at = nullptr;
-    values.at = &at;
-    std::shared_ptr<ItemRow> row = std::allocate_shared<ItemRow>(
-        RowBlockAllocator<ItemRow>(static_cast<size_t>(values.count), &at), s.int64(first), folder,
-        std::as_const(values), false, s.int64(first + 1) == 0, false, uint8_t(0), HeldPattern());
-    FolderKeys keys(values, s, first + 2 + PropCount);
-    row->keysFromName = keys.fromName;
-    return {std::move(row), std::move(keys)};
-}
-
-} // namespace
-
 const FolderRows& Session::folderRows(int64_t folder)
 {
     dropKeptWhenChanged();
     std::unique_ptr<FolderRows>& rows = m_folderRows[folder];
     if (!rows) {
         auto read = std::make_unique<FolderRows>();
-        static const std::string sql = "SELECT " + folderRowColumns() + " FROM items WHERE folder = ?";
+        static const std::string sql = "SELECT " + folderRowCall("?1") + " FROM items WHERE folder = ?1";
+        // The sink outlives the statement it is bound to.
+        FolderRowSink sink;
         auto s = db.prepare(sql);
         s.bind(1, folder);
-        RowValues::Placed values;
-        while (s.step()) {
-            auto [row, keys] = folderRowFrom(s, 0, folder, values);
-            read->put(std::move(row), std::move(keys));
-        }
+        bindFolderRowSink(s, sink);
+        while (stepFolderRow(s, sink))
+            read->put(std::move(sink.row), std::move(*sink.keys));
         rows = std::move(read);
     }
     return *rows;
@@ -596,16 +529,16 @@ void Session::followOwnWrite(int64_t id, bool deleted)
     if (deleted)
         return;
     // The row as the store now holds it, as a read of the folder gives it.
-    static const std::string sql = "SELECT folder, " + folderRowColumns() + " FROM items WHERE id = ?";
+    static const std::string sql = "SELECT " + folderRowCall("folder") + " FROM items WHERE id = ?1";
+    FolderRowSink sink;
     auto s = db.prepare(sql);
     s.bind(1, id);
-    if (!s.step())
+    bindFolderRowSink(s, sink);
+    if (!stepFolderRow(s, sink))
         return;
-    RowValues::Placed values;
-    auto [row, keys] = folderRowFrom(s, 1, s.int64(0), values);
-    const auto it = m_folderRows.find(row->folder);
+    const auto it = m_folderRows.find(sink.row->folder);
     if (it != m_folderRows.end() && it->second)
-        it->second->put(std::move(row), std::move(keys));
+        it->second->put(std::move(sink.row), std::move(*sink.keys));
 }
 
 const std::vector<Session::SeriesSpan>& Session::seriesSpans(int64_t folder)

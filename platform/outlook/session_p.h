@@ -24,6 +24,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
+struct sqlite3_context;
 
 namespace outlook::detail {
 
@@ -39,14 +40,14 @@ public:
     Statement& bind(int pos, int64_t value);
     Statement& bind(int pos, double value);
     Statement& bind(int pos, const QString& value);
+    // Binds a pointer of the named type, for a function of the statement to
+    // take (sqlite3_value_pointer).
+    Statement& bindPointer(int pos, void* to, const char* type);
     // True while there is a row; raises on an error.
     bool step();
     int64_t int64(int col) const;
     double real(int col) const;
     QString text(int col) const;
-    // A text column's UTF-8 bytes where SQLite holds them, valid until the
-    // next step; none when the column holds no text.
-    std::optional<QByteArrayView> textBytes(int col) const;
     bool isNull(int col) const;
     QVariant value(int col, PropKind kind) const;
     // What value(col, kind) reads as against the empty value of its kind
@@ -273,7 +274,7 @@ public:
     }
 
     // A folder's row read in two passes: the values that are held noted
-    // where the statement holds them (notePlaced, session.cpp), then made
+    // where the statement holds them (notePlaced, folderread.cpp), then made
     // in place in the row's block, `count` of them at the address `*at` has
     // once the constructor from Placed runs. The row's ASCII texts share one
     // allocation, not one each.
@@ -303,8 +304,8 @@ public:
             return &held[static_cast<size_t>(bitsSet(~empty & (bit - 1)))];
         }
     };
-    // Notes the values of the statement's row from column `first` on.
-    static void notePlaced(const Statement& s, int first, Placed& out);
+    // Notes the values of a row, `cols` its values in property order.
+    static void notePlaced(sqlite3_value* const* cols, Placed& out);
     RowValues(const Placed& p) : m_placed(true) { makePlaced(p, *p.at); }
 
     const QVariant& operator[](int p) const
@@ -628,6 +629,12 @@ private:
     std::unordered_map<int32_t, int64_t> m_defaults;
     int64_t m_keptStamp = -1;
 };
+
+// The SQL function a folder's read hands each row to, in one call with all
+// its values (no call into SQLite per column), and what it runs: every
+// connection has it.
+inline constexpr const char* kFolderRowFunction = "pelmora_folder_row";
+void takeFolderRow(sqlite3_context* ctx, int count, sqlite3_value** values);
 
 // Columns of the items table in property order ("entry_id, class, ...").
 const std::string& itemColumns();

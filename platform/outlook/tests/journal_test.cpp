@@ -96,4 +96,29 @@ TEST_F(JournalTest, AnEarlierVersionsStoreIsConvertedWhenNobodyElseHoldsIt)
         EXPECT_TRUE(after.contains(QLatin1String(name))) << name;
 }
 
+// The store opened again on its conversion reads a folder's items and
+// follows its own saves as any store does.
+TEST_F(JournalTest, AConvertedStoreReadsItsFolders)
+{
+    {
+        PimStore store(path(), true);
+        addContact(store, QStringLiteral("Vorher"));
+    }
+    ASSERT_EQ(Connection(path()).one("PRAGMA journal_mode=WAL"), QStringLiteral("wal"));
+
+    PimStore store(path());
+    EXPECT_EQ(journalMode(), QStringLiteral("delete"));
+    auto items = store.application()
+                     ->GetNamespace(QStringLiteral("MAPI"))
+                     ->GetDefaultFolder(olFolderContacts)
+                     ->Items();
+    auto found =
+        std::dynamic_pointer_cast<ContactItem>(items->Find(QStringLiteral("[LastName] = \"Vorher\"")));
+    ASSERT_TRUE(found);
+    found->setLastName(QStringLiteral("Danach"));
+    found->Save();
+    EXPECT_FALSE(items->Find(QStringLiteral("[LastName] = \"Vorher\"")));
+    EXPECT_TRUE(items->Find(QStringLiteral("[LastName] = \"Danach\"")));
+}
+
 } // namespace
