@@ -139,7 +139,14 @@ void takeContactRow(adodb::Recordset& grid, adodb::Recordset& work)
     } else {
         // The copy overwrites every field the work row has: no defaults first.
         PLMADODB::vCardCreateNewRecord(grid, work);
-        PLMADODB::CopyFromRecordset(grid, work);
+        // The work row, the table's only one, leaves as emptyWork would take
+        // it (a move to the first row, then Delete): its values go into the
+        // grid without being kept in the work table first.
+        if (work.RecordCount() == 1) {
+            PLMADODB::MoveFromRecordset(grid, work);
+        } else {
+            PLMADODB::CopyFromRecordset(grid, work);
+        }
     }
     if (!grid.isEOF() && !rowaccess::flag(grid, contactPIM.in(grid)[0]))
         if (Mobile::OutlookSide* outlook = Mobile::outlookSide())

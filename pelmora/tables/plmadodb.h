@@ -26,6 +26,10 @@ void ClearRecordSet(adodb::Recordset& table);
 // set) with `source` as the error's source.
 adodb::Recordset& existing(const std::shared_ptr<adodb::Recordset>& table, const QString& source = {});
 bool CopyFromRecordset(adodb::Recordset& target, adodb::Recordset& source);
+// CopyFromRecordset, and where the copy is made the source's current row is
+// then deleted (its values move rather than being copied); where the tables'
+// fields differ in number, only the copy.
+bool MoveFromRecordset(adodb::Recordset& target, adodb::Recordset& source);
 
 // What the set-up asks of the windows that show the tables. The main window
 // and the log window provide it at start-up; without it (tests, runs without

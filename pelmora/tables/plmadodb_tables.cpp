@@ -206,4 +206,15 @@ bool CopyFromRecordset(Recordset& target, Recordset& source)
     });
 }
 
+bool MoveFromRecordset(Recordset& target, Recordset& source)
+{
+    if (target.Fields().Count() != source.Fields().Count())
+        return CopyFromRecordset(target, source);
+    return trapped("PLMADODB", "CopyFromRecordset", false, [&] {
+        target.moveValuesFrom(source);
+        target.UpdateBatch(adodb::adAffectAll);
+        return true;
+    });
+}
+
 } // namespace PLMADODB

@@ -45,6 +45,8 @@ public:
 
     void clear() { m_fields.clear(); }
     bool covers(int field) const { return m_fields.count(field) != 0; }
+    // No field is indexed.
+    bool empty() const { return m_fields.empty(); }
 
     // Indexes `field` of `type` when it is not yet: `forEachRow` calls its
     // argument with (slot, value) for every live row.

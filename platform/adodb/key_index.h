@@ -57,6 +57,8 @@ public:
     // Drops every index; their watches see a change.
     void clear();
     bool covers(const RowKeys& keys) const { return entryOf(keys) != nullptr; }
+    // No index is built.
+    bool empty() const { return m_entries.empty(); }
     // Builds the index of `keys` unless it is there: `forEachRow` calls its
     // argument with (slot, values) for every live row.
     template <class ForEachRow>

@@ -475,6 +475,64 @@ void Recordset::Impl::copyRow(const RowValues& from)
     tellRowChanged();
 }
 
+void Recordset::Impl::moveRow(Impl& source)
+{
+    // As copyRow; the values are coded once, for this table, from the edit.
+    currentRow();
+    pending.active = true;
+    pending.sparse = false;
+    Pending& edit = source.pending;
+    pending.copied.keep(edit.values, usualFor(fields.size()), &edit.begun);
+    pending.copiedValid = true;
+    pending.valuesInCopy = true;
+    ++source.changes;
+    source.endPending();
+    tellRowChanged();
+}
+
+namespace {
+
+// Whether copyValuesFrom takes `from`, a row of `source`, into `target` as
+// a whole (Impl::copyRow).
+bool copiesWhole(const Recordset::Impl& target, const Recordset::Impl& source, const Row& from, std::size_t copied)
+{
+    return copied > 0 && copied == from.values.size() && copied == target.fields.size() && &source != &target &&
+           source.typesId == target.typesId && storedAs(target.fields.front().type, from.values[0]);
+}
+
+// Whether the edit of `source`, a new row that no index has seen, would be
+// committed and copied into `target` as a whole: then its commit, of which
+// nothing is read before the row leaves, is left out.
+bool movesEdit(const Recordset::Impl& target, const Recordset::Impl& source)
+{
+    const auto& edit = source.pending;
+    const size_t size = target.fields.size();
+    return &source != &target && target.open && target.onLiveRow() && source.open && source.onLiveRow() &&
+           edit.active && edit.isNew && edit.sparse && !edit.valuesInCopy && !edit.copiedValid &&
+           size > 0 && size <= RowValues::kMaxFields && source.fields.size() == size && edit.values.size() == size &&
+           source.cur->values.empty() && source.indexes.empty() && source.keyIndexes.empty() &&
+           source.typesId == target.typesId && storedAs(target.fields.front().type, edit.at(0));
+}
+
+} // namespace
+
+void Recordset::moveValuesFrom(Recordset& source)
+{
+    Impl& s = *source.d;
+    if (movesEdit(*d, s)) {
+        Row& row = *s.cur;
+        d->moveRow(s);
+        s.maybeCompact();
+        const int position = s.positionOf(&row);
+        s.removeRow(row);
+        s.notify([&](RecordsetListener& l) { l.rowDeleted(position); });
+        return;
+    }
+    copyValuesFrom(source, d->fields.size());
+    s.maybeCompact();
+    source.Delete();
+}
+
 void Recordset::copyValuesFrom(Recordset& source, std::size_t count)
 {
     source.d->requireOpen();
@@ -483,8 +541,7 @@ void Recordset::copyValuesFrom(Recordset& source, std::size_t count)
     // are the same table: the edit works on its own copy of the values).
     const Row& from = source.d->currentRow();
     const std::size_t copied = std::min({count, from.values.size(), d->fields.size()});
-    if (copied > 0 && copied == from.values.size() && copied == d->fields.size() && &source != this &&
-        source.d->typesId == d->typesId && storedAs(d->fields.front().type, from.values[0])) {
+    if (copiesWhole(*d, *source.d, from, copied)) {
         d->copyRow(from.values);
     } else {
         Impl::WriteRun run(*d);

@@ -197,6 +197,11 @@ public:
     // setValues does; 3265 once a field is missing on either side, after the
     // fields both have.
     void copyValuesFrom(Recordset& source, std::size_t count);
+    // copyValuesFrom(source, every field of this table), then the source's
+    // row leaves as a move onto it (which may tidy its table) and Delete
+    // take it: a new row's edit goes into this row without being committed
+    // first where nothing would read that commit.
+    void moveValuesFrom(Recordset& source);
     // The current row's values (a pending edit included) of the fields at
     // `ordinals`, as Fields(ordinals[i]).peekValue() reads them, in one
     // step: null for an ordinal outside the fields; 3021 without a row.

@@ -342,6 +342,9 @@ struct Recordset::Impl {
     // The values of another table's row of fields of the same types, in
     // order, into the current row (as writing each would).
     void copyRow(const RowValues& from);
+    // copyRow from `source`'s edit of a new row, the values its commit
+    // would keep; `source` is left as after that commit.
+    void moveRow(Impl& source);
 
     void commit()
     {
