@@ -155,21 +155,7 @@ std::optional<std::vector<FilterTerm>> parseFilter(const QString& filter, QStrin
 
 FilterTerm nameEqualTerm(Prop prop, QStringView name)
 {
-    // An ASCII name (most names) is folded as it is copied: one pass and no
-    // copy to fold again. Any other is folded as the store folds it.
-    const qsizetype n = name.size();
-    if (n == 0)
-        return FilterTerm{prop, FilterOp::Equal, detail::foldKey(name)};
-    const char16_t* in = name.utf16();
-    QString folded(n, Qt::Uninitialized);
-    auto* out = reinterpret_cast<char16_t*>(folded.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = in[i];
-        if (c >= 0x80)
-            return FilterTerm{prop, FilterOp::Equal, detail::foldKey(name)};
-        out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-    }
-    return FilterTerm{prop, FilterOp::Equal, std::move(folded)};
+    return FilterTerm{prop, FilterOp::Equal, detail::foldKey(name)};
 }
 
 } // namespace outlook

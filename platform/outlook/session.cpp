@@ -150,6 +150,17 @@ QString foldText(QStringView text, const QString* whole)
     // done here in one pass, and a text already folded is kept as it is.
     const char16_t* c = text.utf16();
     const qsizetype n = text.size();
+    if (!whole && n > 0) {
+        // With no QString of the text to keep, it is folded as it is copied.
+        QString folded(n, Qt::Uninitialized);
+        auto* out = reinterpret_cast<char16_t*>(folded.data());
+        for (qsizetype i = 0; i < n; ++i) {
+            if (c[i] >= 0x80)
+                return text.toString().toCaseFolded();
+            out[i] = c[i] >= u'A' && c[i] <= u'Z' ? char16_t(c[i] + (u'a' - u'A')) : c[i];
+        }
+        return folded;
+    }
     qsizetype upper = -1;
     for (qsizetype i = 0; i < n; ++i) {
         if (c[i] >= 0x80)
