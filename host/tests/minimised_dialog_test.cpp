@@ -87,8 +87,8 @@ TEST_F(HostUnderAWindowManager, TheSaveDialogComesBackWhenMinimisedAndTheHostGoe
     testsupport::WindowStates states(dialog);
     ASSERT_TRUE(states.seen("Normal")) << states.said().toStdString();
     xdotool({QStringLiteral("windowminimize"), dialog});
-    EXPECT_TRUE(states.seen("Iconic")) << "the window manager did not minimise the dialog";
-    ASSERT_TRUE(states.seen("Normal")) << "the save dialog stayed minimised: " << states.said().toStdString();
+    ASSERT_TRUE(states.wentAndCameBack("Iconic", "Normal"))
+        << "the save dialog was not minimised or stayed minimised: " << states.said().toStdString();
 
     // Shown again over the host's window, which stays shown, and holding
     // the keys.

@@ -294,8 +294,9 @@ public:
     ItemBase(std::shared_ptr<detail::Session> session, detail::ItemValues row);
     ~ItemBase() override;
 
-    // Any property by position; a property the fault plan rejects raises.
-    // The value as the item holds it, while the item lives unchanged.
+    // Any property by position: the value as the item holds it, while the
+    // item lives unchanged. The fault plan's rules fire at the calls that
+    // check them (set, Save, Delete), not here.
     const QVariant& get(Prop p) const;
     // Every property's value as get(p) gives it, by position: for a reader of
     // most of them, in one pass.

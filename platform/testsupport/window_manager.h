@@ -83,8 +83,9 @@ private:
 };
 
 // Each state (Normal, Iconic) the window manager sets on a window from now
-// on, in order, the one it has now first: a state that passes at once is
-// seen too.
+// on, in order, the one it has now first. xprop prints a line for each
+// setting but reads the state as it prints it, so a state replaced at once
+// prints as the one that replaced it.
 class WindowStates {
 public:
     explicit WindowStates(const QString& window)
@@ -115,6 +116,29 @@ public:
                 if (at < 0)
                     return false;
                 m_from = at + line.size();
+                return true;
+            },
+            kLongWaitMs, 20);
+    }
+    // Waits for the window to go to `away` and come back to `back`, after
+    // the state seen last: `away` then `back`, or, when it came back before
+    // xprop read it, `back` twice.
+    bool wentAndCameBack(const char* away, const char* back)
+    {
+        const QString left = QStringLiteral("window state: ") + QLatin1String(away);
+        const QString again = QStringLiteral("window state: ") + QLatin1String(back);
+        return waitUntil(
+            [&] {
+                m_spy.waitForReadyRead(0);
+                m_states += QString::fromLatin1(m_spy.readAllStandardOutput());
+                qsizetype at = m_states.indexOf(left, m_from);
+                at = at < 0 ? m_states.indexOf(again, m_from) : at;
+                if (at < 0)
+                    return false;
+                const qsizetype end = m_states.indexOf(again, at + 1);
+                if (end < 0)
+                    return false;
+                m_from = end + again.size();
                 return true;
             },
             kLongWaitMs, 20);

@@ -673,9 +673,9 @@ TEST_F(OnADisplay, TheStartsBoxComesBackWhenMinimised)
     testsupport::WindowStates states(notice);
     ASSERT_TRUE(states.seen("Normal")) << states.said().toStdString();
     xdotool({QStringLiteral("windowminimize"), notice});
-    EXPECT_TRUE(states.seen("Iconic")) << "the window manager did not minimise the box";
-    // Back, shown again and waiting for its answer.
-    EXPECT_TRUE(states.seen("Normal")) << "the box stayed minimised";
+    // Minimised, then back, shown again and waiting for its answer.
+    EXPECT_TRUE(states.wentAndCameBack("Iconic", "Normal"))
+        << "the box was not minimised or stayed minimised: " << states.said().toStdString();
     EXPECT_EQ(shown(m_first.processId()), QStringList{notice});
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         testsupport::screenshotPath(QStringLiteral("x_server_start_box_back_after_minimise")), "PNG");
