@@ -258,10 +258,9 @@ const FolderRows::KeyIndex& FolderRows::byKey(size_t key) const
 {
     std::optional<KeyIndex>& index = m_byKey[key];
     if (!index) {
-        index.emplace();
-        index->reserve(m_rows.size());
+        index.emplace(m_rows.size());
         for (const FolderRow& row : m_rows)
-            index->emplace(keyHash(this->key(row, key)), &row);
+            index->insert(keyHash(this->key(row, key)), &row);
     }
     return *index;
 }
@@ -282,13 +281,7 @@ void FolderRows::unindex(const FolderRow& row)
     for (size_t k = 0; k < FolderKeys::size(); ++k) {
         if (!m_byKey[k])
             continue;
-        KeyIndex& index = *m_byKey[k];
-        auto [from, to] = index.equal_range(keyHash(key(row, k)));
-        for (auto it = from; it != to; ++it)
-            if (it->second == &row) {
-                index.erase(it);
-                break;
-            }
+        m_byKey[k]->erase(keyHash(key(row, k)), &row);
     }
     if (!m_byStart)
         return;
@@ -312,7 +305,7 @@ void FolderRows::put(std::shared_ptr<const ItemRow> row, FolderKeys keys)
     const FolderRow& held = *m_rows.insert(FolderRow{std::move(row)}).first;
     for (size_t k = 0; k < FolderKeys::size(); ++k)
         if (m_byKey[k])
-            m_byKey[k]->emplace(keyHash(key(held, k)), &held);
+            m_byKey[k]->insert(keyHash(key(held, k)), &held);
     if (m_byStart)
         if (const auto start = startOf(*held.row))
             m_byStart->emplace(*start, &held);
@@ -360,9 +353,7 @@ FolderRows::MatchList FolderRows::matches(const std::vector<FilterTerm>& terms, 
         if (key < 0 || t.op != FilterOp::Equal)
             continue;
         QString text;
-        auto [from, to] = byKey(static_cast<size_t>(key)).equal_range(keyHash(KeyText{termText(t, text)}));
-        for (auto it = from; it != to; ++it)
-            take(*it->second);
+        byKey(static_cast<size_t>(key)).visit(keyHash(KeyText{termText(t, text)}), take);
         return out;
     }
     Date lo = -std::numeric_limits<Date>::infinity(), hi = std::numeric_limits<Date>::infinity();

@@ -5,6 +5,7 @@
 // rows it read once, not the file per entry.
 
 #include "platform/outlook/filter.h"
+#include "platform/outlook/nameindex_p.h"
 #include "platform/outlook/session_p.h"
 
 #include <QString>
@@ -117,7 +118,7 @@ private:
     // item it gives tells a name that only shares the hash apart. Each is
     // made at the first look-up by its name (a folder is mostly searched by
     // one name, or by none) and kept up to date from then on.
-    using KeyIndex = std::unordered_multimap<size_t, const FolderRow*>;
+    using KeyIndex = NameIndex;
     mutable std::array<std::optional<KeyIndex>, 3> m_byKey;
     // The items by their start (none for a start the store holds no date for).
     // Made at the first look-up by start and kept up to date from then on: a
