@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -205,6 +207,23 @@ void DeleteMobFile()
     trappedVoid("Allgemein", "DeleteMobFile", [] { writeSnapshot(QStringLiteral("\r\n")); });
 }
 
+namespace {
+
+// The bytes of the open file, read in one go into a buffer of their size:
+// kept as the snapshot's text, they are not copied again.
+QByteArray wholeFile(QFile& file)
+{
+    const qint64 size = file.size();
+    if (size <= 0 || size >= qint64(std::numeric_limits<uint32_t>::max()))
+        return file.readAll();
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    const qint64 read = file.read(bytes.data(), size);
+    bytes.resize(read > 0 ? qsizetype(read) : 0);
+    return bytes;
+}
+
+} // namespace
+
 void ReadMobFile()
 {
     ProgramState& p = prog();
@@ -216,12 +235,16 @@ void ReadMobFile()
             return;
         }
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             vb::Raise(vb::err::PathFileAccessError, QStringLiteral("Allgemein"));
-        const SnapshotText snapshot = snapshotText(file.readAll());
+        QByteArray bytes = wholeFile(file);
         file.close();
         bool whole = true;
-        auto read = ContactSnapshot::read(snapshot.text, snapshot.escaped, &whole);
+        // This version's file is kept as its bytes are; an older one is
+        // read as the text snapshotText makes of it.
+        auto read = bytes.startsWith(kSnapshotMark)
+                        ? ContactSnapshot::readUtf8(std::move(bytes), sizeof(kSnapshotMark) - 1, true, &whole)
+                        : ContactSnapshot::read(snapshotText(bytes).text, false, &whole);
         if (!read) {
             p.MobFileValid = 0;
             return;

@@ -169,17 +169,36 @@ char* writeSnapshotUtf8(char* to, QStringView value)
 
 std::optional<ContactSnapshot> ContactSnapshot::read(QString text, bool escaped, bool* whole)
 {
-    *whole = true;
     // The characters that part lines and fields are ASCII and never part of
     // another character's UTF-8 bytes.
     QByteArray bytes = text.toUtf8();
     text = QString();
+    return readLines(std::move(bytes), 0, escaped, whole);
+}
+
+std::optional<ContactSnapshot> ContactSnapshot::readUtf8(QByteArray bytes, qsizetype from, bool escaped, bool* whole)
+{
+    // Valid UTF-8 is the UTF-8 of the text it reads as, and is kept as it
+    // is; other bytes, and a byte order mark at the start (which the reading
+    // leaves out), go through that text, as do bytes too many to keep with
+    // what comes before `from`.
+    const QByteArrayView utf8 = QByteArrayView(bytes).sliced(from);
+    if (bytes.size() >= qsizetype(std::numeric_limits<uint32_t>::max()) || !utf8.isValidUtf8() ||
+        utf8.startsWith("\xEF\xBB\xBF"))
+        return read(QString::fromUtf8(utf8), escaped, whole);
+    return readLines(std::move(bytes), from, escaped, whole);
+}
+
+std::optional<ContactSnapshot> ContactSnapshot::readLines(QByteArray bytes, qsizetype from, bool escaped,
+                                                          bool* whole)
+{
+    *whole = true;
     if (bytes.size() >= qsizetype(std::numeric_limits<uint32_t>::max()))
         return std::nullopt;
     ContactSnapshot s;
     s.m_escaped = escaped;
     bool any = false;
-    for (qsizetype from = 0; from < bytes.size();) {
+    while (from < bytes.size()) {
         qsizetype end = bytes.indexOf('\r', from);
         if (end < 0)
             end = bytes.size();
