@@ -6,7 +6,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -106,11 +105,18 @@ qsizetype tabsIn(QByteArrayView line)
     const char* const end = at + line.size();
     qsizetype tabs = 0;
 #if defined(__SSE2__)
+    // A 1 per tab, summed in two 64-bit halves: counting the bits of a mask
+    // would call out for each block where the machine has no instruction for
+    // it.
     const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero;
     for (; end - at >= 16; at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        tabs += std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab))));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(bytes, tab), one), zero));
     }
+    tabs += qsizetype(_mm_cvtsi128_si64(sums)) + qsizetype(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
 #endif
     for (; at != end; ++at)
         tabs += *at == '\t';
