@@ -154,17 +154,18 @@ void eachSnapshotLine(Recordset& table, const Take& take)
     Text line;
     if (table.RecordCount() > 0) {
         for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
-            if (!rowaccess::flag(table, f[Mobile]))
+            // The row's fields are looked up in one step.
+            const rowaccess::RowPeek<kSnapFields> row(table, f);
+            if (!row.flag(Mobile))
                 continue;
             line.truncate(0); // keeps its buffer for the next row
             for (int i = 0; i < kFieldCount; ++i) {
                 if (i > 0)
                     line += '\t';
-                const int ordinal = f[static_cast<size_t>(i)];
                 if (isFlag(i))
-                    line += rowaccess::flag(table, ordinal) ? '1' : '0';
+                    line += row.flag(size_t(i)) ? '1' : '0';
                 else
-                    appendSnapshotField(line, rowaccess::detail::peek(table, ordinal));
+                    appendSnapshotField(line, row[size_t(i)]);
             }
             line += "\r\n";
             take(std::as_const(line));
