@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -152,17 +154,18 @@ void eachSnapshotLine(Recordset& table, const Take& take)
     Text line;
     if (table.RecordCount() > 0) {
         for (table.MoveFirst(); !table.isEOF(); table.MoveNext()) {
-            if (!rowaccess::flag(table, f[Mobile]))
+            // The row's fields are looked up in one step.
+            const rowaccess::RowPeek<kSnapFields> row(table, f);
+            if (!row.flag(Mobile))
                 continue;
             line.truncate(0); // keeps its buffer for the next row
             for (int i = 0; i < kFieldCount; ++i) {
                 if (i > 0)
                     line += '\t';
-                const int ordinal = f[static_cast<size_t>(i)];
                 if (isFlag(i))
-                    line += rowaccess::flag(table, ordinal) ? '1' : '0';
+                    line += row.flag(size_t(i)) ? '1' : '0';
                 else
-                    appendSnapshotField(line, rowaccess::detail::peek(table, ordinal));
+                    appendSnapshotField(line, row[size_t(i)]);
             }
             line += "\r\n";
             take(std::as_const(line));
@@ -205,6 +208,23 @@ void DeleteMobFile()
     trappedVoid("Allgemein", "DeleteMobFile", [] { writeSnapshot(QStringLiteral("\r\n")); });
 }
 
+namespace {
+
+// The bytes of the open file, read in one go into a buffer of their size:
+// kept as the snapshot's text, they are not copied again.
+QByteArray wholeFile(QFile& file)
+{
+    const qint64 size = file.size();
+    if (size <= 0 || size >= qint64(std::numeric_limits<uint32_t>::max()))
+        return file.readAll();
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    const qint64 read = file.read(bytes.data(), size);
+    bytes.resize(read > 0 ? qsizetype(read) : 0);
+    return bytes;
+}
+
+} // namespace
+
 void ReadMobFile()
 {
     ProgramState& p = prog();
@@ -216,12 +236,16 @@ void ReadMobFile()
             return;
         }
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             vb::Raise(vb::err::PathFileAccessError, QStringLiteral("Allgemein"));
-        const SnapshotText snapshot = snapshotText(file.readAll());
+        QByteArray bytes = wholeFile(file);
         file.close();
         bool whole = true;
-        auto read = ContactSnapshot::read(snapshot.text, snapshot.escaped, &whole);
+        // This version's file is kept as its bytes are; an older one is
+        // read as the text snapshotText makes of it.
+        auto read = bytes.startsWith(kSnapshotMark)
+                        ? ContactSnapshot::readUtf8(std::move(bytes), sizeof(kSnapshotMark) - 1, true, &whole)
+                        : ContactSnapshot::read(snapshotText(bytes).text, false, &whole);
         if (!read) {
             p.MobFileValid = 0;
             return;

@@ -6,7 +6,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -106,11 +105,18 @@ qsizetype tabsIn(QByteArrayView line)
     const char* const end = at + line.size();
     qsizetype tabs = 0;
 #if defined(__SSE2__)
+    // A 1 per tab, summed in two 64-bit halves: counting the bits of a mask
+    // would call out for each block where the machine has no instruction for
+    // it.
     const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero;
     for (; end - at >= 16; at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        tabs += std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab))));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(bytes, tab), one), zero));
     }
+    tabs += qsizetype(_mm_cvtsi128_si64(sums)) + qsizetype(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
 #endif
     for (; at != end; ++at)
         tabs += *at == '\t';
@@ -169,17 +175,36 @@ char* writeSnapshotUtf8(char* to, QStringView value)
 
 std::optional<ContactSnapshot> ContactSnapshot::read(QString text, bool escaped, bool* whole)
 {
-    *whole = true;
     // The characters that part lines and fields are ASCII and never part of
     // another character's UTF-8 bytes.
     QByteArray bytes = text.toUtf8();
     text = QString();
+    return readLines(std::move(bytes), 0, escaped, whole);
+}
+
+std::optional<ContactSnapshot> ContactSnapshot::readUtf8(QByteArray bytes, qsizetype from, bool escaped, bool* whole)
+{
+    // Valid UTF-8 is the UTF-8 of the text it reads as, and is kept as it
+    // is; other bytes, and a byte order mark at the start (which the reading
+    // leaves out), go through that text, as do bytes too many to keep with
+    // what comes before `from`.
+    const QByteArrayView utf8 = QByteArrayView(bytes).sliced(from);
+    if (bytes.size() >= qsizetype(std::numeric_limits<uint32_t>::max()) || !utf8.isValidUtf8() ||
+        utf8.startsWith("\xEF\xBB\xBF"))
+        return read(QString::fromUtf8(utf8), escaped, whole);
+    return readLines(std::move(bytes), from, escaped, whole);
+}
+
+std::optional<ContactSnapshot> ContactSnapshot::readLines(QByteArray bytes, qsizetype from, bool escaped,
+                                                          bool* whole)
+{
+    *whole = true;
     if (bytes.size() >= qsizetype(std::numeric_limits<uint32_t>::max()))
         return std::nullopt;
     ContactSnapshot s;
     s.m_escaped = escaped;
     bool any = false;
-    for (qsizetype from = 0; from < bytes.size();) {
+    while (from < bytes.size()) {
         qsizetype end = bytes.indexOf('\r', from);
         if (end < 0)
             end = bytes.size();

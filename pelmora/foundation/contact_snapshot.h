@@ -39,6 +39,9 @@ public:
     // that has not 18 fields, with the lines before it; `whole` says
     // whether every line had them.
     static std::optional<ContactSnapshot> read(QString text, bool escaped, bool* whole);
+    // The same for the text QString::fromUtf8 reads in `bytes` from `from`
+    // on; valid UTF-8 is kept as it is, without that text between.
+    static std::optional<ContactSnapshot> readUtf8(QByteArray bytes, qsizetype from, bool escaped, bool* whole);
 
     bool empty() const { return lines() == 0; }
     size_t lines() const { return m_lines.size(); }
@@ -56,6 +59,9 @@ public:
     bool namesUid(const QString& uid) const;
 
 private:
+    // The lines of the UTF-8 text in `bytes` from `from` on, which are kept
+    // whole.
+    static std::optional<ContactSnapshot> readLines(QByteArray bytes, qsizetype from, bool escaped, bool* whole);
     QByteArrayView raw(int field, size_t line) const;
     // The form `value` has in the text.
     QByteArray written(const QString& value) const;

@@ -281,6 +281,48 @@ TEST_F(MobFileSnapshot, AnOlderSnapshotIsReadAsItWasWritten)
     }
 }
 
+// A file this version wrote is kept as its bytes when they are valid UTF-8:
+// it must read as the text those bytes make, also where they are not valid
+// or begin with a byte order mark of their own.
+TEST_F(MobFileSnapshot, MarkedFileReadsAsTheTextOfItsBytes)
+{
+    const auto line = [](const QByteArray& lastName) {
+        return "1.vcf\t\t1\t0\t" + lastName + "\t\t\t\t\t\tCity\t0\t\t\t\t\t\t\r\n";
+    };
+    struct Case {
+        const char* name;
+        QByteArray text; // after the mark
+    };
+    const Case cases[] = {
+        {"ASCII", '"' + line("Smith") + line("Jones") + "\"\r\n"},
+        {"two, three and four bytes", '"' + line("K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x98\x80") + "\"\r\n"},
+        {"escapes and a NUL", '"' + line(QByteArray("a\\tb\\\\c\0d", 12)) + "\"\r\n"},
+        {"a stray byte", '"' + line("M\xFCller") + "\"\r\n"},
+        {"cut short", '"' + line("M\xC3") + "\"\r\n"},
+        {"overlong", '"' + line("\xC0\xAFx") + "\"\r\n"},
+        {"a surrogate", '"' + line("\xED\xA0\x80") + "\"\r\n"},
+        {"a mark of its own", "\xEF\xBB\xBF\"" + line("Smith") + "\"\r\n"},
+        {"a mark inside", '"' + line("Sm\xEF\xBB\xBFith") + "\"\r\n"},
+        {"only the mark", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("\xEF\xBB\xBF" + c.text);
+        prog().MobFileValid = -1;
+        Allgemein::ReadMobFile();
+        bool whole = false;
+        const auto expected = Allgemein::ContactSnapshot::read(QString::fromUtf8(c.text), true, &whole);
+        EXPECT_EQ(prog().MobFileValid, expected && whole ? -1 : 0);
+        if (!expected)
+            continue;
+        ASSERT_EQ(prog().MobFileFields.lines(), expected->lines());
+        for (int f = 0; f < Allgemein::ContactSnapshot::kFields; ++f)
+            EXPECT_EQ(prog().MobFileFields.column(f), expected->column(f)) << f;
+        for (size_t i = 0; i < expected->lines(); ++i)
+            EXPECT_EQ(prog().MobFileFields.firstLineOf(expected->field(0, i)), expected->firstLineOf(expected->field(0, i)));
+    }
+}
+
 TEST_F(MobFileSnapshot, AFailedWriteIsReportedAndLeavesTheOldFile)
 {
     add({{"MobileID", Variant(QStringLiteral("1.vcf"))}, {"Mobile", Variant(true)}});
