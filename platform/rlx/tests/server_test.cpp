@@ -1,6 +1,7 @@
 // The simulated phone server through its interfaces, as clients see it:
 // objects made with CoCreateInstance on a phone image of the test's own.
 
+#include "platform/rlx/server_p.h"
 #include "platform/rlx/tests/serverfixture.h"
 #include "platform/testsupport/waiting.h"
 
@@ -717,6 +718,49 @@ TEST_F(RlxServerTest, CallLogShowsPositionsArgumentsAndResults)
                            "12 DeleteFile \"\\telecom\\pb\\1.vcf\" -> HRESULT_FILE_NOT_FOUND"}));
     rlx::clearCallLog();
     EXPECT_TRUE(rlx::callLog().isEmpty());
+}
+
+// A long run keeps the newest calls, each line as the call was made, across
+// the cut that drops the older half: texts of every kind (Latin-1, wider,
+// none, a number after them) and results named or not.
+TEST_F(RlxServerTest, CallLogKeepsTheNewestCallsWordForWord)
+{
+    const struct {
+        int position;
+        const char* method;
+        QString text; // %1: the call's number
+        bool quoted;
+        std::optional<int32_t> number;
+        HRESULT result;
+        QString line;
+    } kinds[] = {
+        {16, "OpenFile", QStringLiteral("\\telecom\\pb\\%1.vcf"), true, std::nullopt, S_OK,
+         QStringLiteral("16 OpenFile \"\\telecom\\pb\\%1.vcf\" -> S_OK")},
+        {15, "ListFiles", QStringLiteral("\\telecom\\pb\\caf\u00e9 %1*"), true, 7, HRESULT_FILE_NOT_FOUND,
+         QStringLiteral("15 ListFiles \"\\telecom\\pb\\caf\u00e9 %1*\" 7 -> HRESULT_FILE_NOT_FOUND")},
+        {38, "WriteCalendarEntry", QStringLiteral("%1 \"\u0416\u00e9\U0001F600\""), false, std::nullopt,
+         rlx::code::NOTFOUND, QStringLiteral("38 WriteCalendarEntry %1 \"\u0416\u00e9\U0001F600\" -> ATC_E_NOTFOUND")},
+        {45, "GetSoundMode", QString(), false, std::nullopt, hr(0x8004ABCD),
+         QStringLiteral("45 GetSoundMode -> 0x8004ABCD")},
+        {12, "DeleteFile", QString(), true, std::nullopt, E_ACCESSDENIED,
+         QStringLiteral("12 DeleteFile \"\" -> E_ACCESSDENIED")},
+    };
+    const int calls = 20000 + 7;
+    QStringList expected;
+    for (int i = 0; i < calls; ++i) {
+        const auto& kind = kinds[i % std::size(kinds)];
+        rlx::detail::LogArguments arguments(kind.text.contains(u"%1") ? kind.text.arg(i) : kind.text);
+        arguments.quoted = kind.quoted;
+        arguments.number = kind.number;
+        rlx::detail::logCall(kind.position, kind.method, std::move(arguments), kind.result);
+        // The first 10,000 are dropped at the cut.
+        if (i >= 10000)
+            expected << (kind.line.contains(u"%1") ? kind.line.arg(i) : kind.line);
+    }
+    EXPECT_EQ(rlx::callLog(), expected);
+    rlx::clearCallLog();
+    rlx::detail::logCall(16, "OpenFile", rlx::detail::LogArguments::quotedPath(QStringLiteral("\\telecom\\x")), S_OK);
+    EXPECT_EQ(rlx::callLog(), QStringList{QStringLiteral("16 OpenFile \"\\telecom\\x\" -> S_OK")});
 }
 
 } // namespace
