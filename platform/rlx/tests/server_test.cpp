@@ -418,6 +418,44 @@ TEST_F(RlxServerTest, NewCardsTakeTheNextFreeNumberAndKeepInfoLog)
     EXPECT_EQ(s->OpenFile("\\telecom\\none\\9.vcf", &opened), HResultFromWin32(3));
 }
 
+// Files opened one after another each give their own bytes, whether the
+// streams of the files before are still held or let go first: larger and
+// smaller than the file before, and empty.
+TEST_F(RlxServerTest, FilesOpenedOneAfterAnotherGiveTheirOwnBytes)
+{
+    auto s = store();
+    QByteArray large(200 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char('a' + i % 23);
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("1.vcs"), large},       {QStringLiteral("2.vcs"), QByteArray("small")},
+        {QStringLiteral("3.vcs"), QByteArray()}, {QStringLiteral("4.vcs"), large.left(4097)},
+        {QStringLiteral("5.vcs"), QByteArray("x")},
+    };
+    for (const auto& [name, bytes] : files)
+        ASSERT_EQ(write(*s, QStringLiteral("\\telecom\\cal\\") + name, bytes), S_OK);
+    const QList<int> order = {0, 1, 2, 0, 3, 4, 3, 1};
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held);
+        std::vector<ComPtr<IStream>> streams;
+        const auto check = [&](const ComPtr<IStream>& opened, int file) {
+            QByteArray bytes;
+            EXPECT_EQ(readAllBytes(opened.get(), &bytes), S_OK);
+            EXPECT_EQ(bytes, files[file].second) << files[file].first.toStdString();
+        };
+        for (const int file : order) {
+            ComPtr<IStream> opened;
+            ASSERT_EQ(s->OpenFile(QStringLiteral("\\telecom\\cal\\") + files[file].first, &opened), S_OK);
+            if (held)
+                streams.push_back(opened);
+            else
+                check(opened, file);
+        }
+        for (size_t i = 0; i < streams.size(); ++i)
+            check(streams[i], order[static_cast<qsizetype>(i)]);
+    }
+}
+
 TEST_F(RlxServerTest, FullPhoneBookRefusesNewCards)
 {
     rlx::PhoneDescription small;
