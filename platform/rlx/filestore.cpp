@@ -239,7 +239,6 @@ public:
             const QString* where = parseFolderAfter(path, false, &m_lastFolder, &name);
             if (!where)
                 return com::E_INVALIDARG;
-            QByteArray bytes;
             // info.log, once read, is kept while the lock stays taken.
             std::optional<QByteArray>& info = s.keptInfo();
             const bool isInfo = name == kInfoName && *where == kBookFolder;
@@ -252,6 +251,9 @@ public:
             const int folder = s.readingFolder(*where, &there);
             if (there != FsStatus::Ok)
                 return resultOf(there, kPathNotFound);
+            // The bytes go into the array of the last file read, which the
+            // caller has let go of by now: a walk allocates none per file.
+            QByteArray& bytes = m_read;
             FsStatus read = readAt(folder, name, &bytes);
             if (read == FsStatus::Ok && isInfo)
                 info = bytes;
@@ -311,6 +313,7 @@ private:
     static FaultCall fault(const QString& path) { return {std::nullopt, path}; }
 
     ParsedFolder m_lastFolder; // of the last file opened
+    QByteArray m_read;         // the bytes of the last file opened
 
     // Rows in dimension 1, one column in dimension 2: the name.
     static HRESULT fillList(const QStringList& names, com::VARIANT* list)

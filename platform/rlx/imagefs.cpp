@@ -376,7 +376,10 @@ namespace {
 // Non-blocking, so that a pipe placed in the image does not hang the open.
 constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
-// The bytes of the entry open as `fd`, when it is a regular file.
+// The bytes of the entry open as `fd`, when it is a regular file, read
+// straight into `bytes`: its allocation is used again where nothing else
+// shares it, so that a walk reading file after file into one array does not
+// allocate for each. Emptied where the read fails.
 FsStatus readOpened(const Fd& fd, QByteArray* bytes)
 {
     struct stat st {};
@@ -384,25 +387,34 @@ FsStatus readOpened(const Fd& fd, QByteArray* bytes)
         return FsStatus::Failed;
     if (!S_ISREG(st.st_mode))
         return FsStatus::NotAFile;
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(st.st_size));
-    char buffer[65536];
+    // Room for one byte more than the size seen: a regular file reads short
+    // only at its end, so the read that fills the size ends the file without
+    // an empty one after it.
+    const auto seen = static_cast<qsizetype>(st.st_size);
+    // Shared bytes are let go, not copied into an array of their own; so is
+    // a large array a much smaller file would leave mostly unused.
+    if (!bytes->isDetached() || (bytes->capacity() > 65536 && bytes->capacity() / 2 > seen))
+        *bytes = QByteArray();
+    bytes->resize(seen + 1);
+    qsizetype have = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        // A file that grew since its size was seen is read on to its end.
+        if (have == bytes->size())
+            bytes->resize(have + 65536);
+        const ssize_t n = ::read(fd.get(), bytes->data() + have, static_cast<size_t>(bytes->size() - have));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            bytes->clear();
             return FsStatus::Failed;
         }
         if (n == 0)
             break;
-        out.append(buffer, n);
-        // A regular file reads short only at its end: once the size seen
-        // is read, a short read needs no empty one after it.
-        if (n < static_cast<ssize_t>(sizeof buffer) && out.size() >= st.st_size)
+        have += n;
+        if (have < bytes->size() && have >= seen)
             break;
     }
-    *bytes = std::move(out);
+    bytes->resize(have);
     return FsStatus::Ok;
 }
 

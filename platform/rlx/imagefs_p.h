@@ -68,6 +68,9 @@ Fd openFolder(int root, const QString& relative, FsStatus* status, bool create =
 Fd openPlainFolder(int root, const QByteArray& encoded, FsStatus* status, bool create = false);
 // The entry `name` of the folder `dir` is a regular file (Ok, with its size).
 FsStatus checkFileAt(int dir, const QString& name, int64_t* size = nullptr);
+// The bytes of the file `name` of `dir`, read into `bytes`, whose allocation
+// is used again where nothing else shares it; emptied where the file opens
+// but its read fails.
 FsStatus readAt(int dir, QStringView name, QByteArray* bytes);
 // The same for a name already in the file system's bytes.
 FsStatus readNamedAt(int dir, const QByteArray& encoded, QByteArray* bytes);

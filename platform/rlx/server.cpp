@@ -1,4 +1,4 @@
-// Registration of the server's classes, the port list and the call log.
+// Registration of the server's classes and the port list.
 
 #include "platform/rlx/rlx.h"
 #include "platform/rlx/server_p.h"
@@ -6,8 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <sys/statvfs.h>
 
@@ -16,34 +14,6 @@ namespace rlx {
 namespace detail {
 
 namespace {
-
-QMutex& logMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-// A call as logged; its line is only put together when the log is read.
-struct LoggedCall {
-    int position;
-    const char* method;
-    LogArguments arguments;
-    QString result;
-
-    QString line() const
-    {
-        QString text = QString::number(position) + u' ' + QLatin1String(method);
-        if (const QString words = arguments.words(); !words.isEmpty())
-            text += u' ' + words;
-        return text + QStringLiteral(" -> ") + result;
-    }
-};
-
-QList<LoggedCall>& loggedCalls()
-{
-    static QList<LoggedCall> calls;
-    return calls;
-}
 
 class Ports final : public IRLXPorts, private ServerObject {
 public:
@@ -131,26 +101,6 @@ void tellFullDisk(const QString& dir, com::HRESULT result)
         QStringLiteral("RLX")});
 }
 
-QString LogArguments::words() const
-{
-    QString out = quoted ? detail::quoted(text) : text;
-    if (number)
-        out += u' ' + QString::number(*number);
-    return out;
-}
-
-void logCall(int position, const char* method, LogArguments arguments, com::HRESULT result)
-{
-    LoggedCall call{position, method, std::move(arguments), com::resultName(result)};
-    QMutexLocker guard(&logMutex());
-    QList<LoggedCall>& calls = loggedCalls();
-    // Keeps the newest calls only, so a long run does not grow without end.
-    constexpr qsizetype kKeep = 10000;
-    if (calls.size() >= 2 * kKeep)
-        calls.erase(calls.begin(), calls.begin() + kKeep);
-    calls.append(std::move(call));
-}
-
 QString quoted(const QString& text)
 {
     return u'"' + text + u'"';
@@ -226,22 +176,6 @@ QString imageDirIn(const QString& home)
 QString defaultImageDir()
 {
     return imageDirIn(platform::stateHome());
-}
-
-QStringList callLog()
-{
-    QMutexLocker guard(&detail::logMutex());
-    QStringList lines;
-    lines.reserve(detail::loggedCalls().size());
-    for (const detail::LoggedCall& call : detail::loggedCalls())
-        lines << call.line();
-    return lines;
-}
-
-void clearCallLog()
-{
-    QMutexLocker guard(&detail::logMutex());
-    detail::loggedCalls().clear();
 }
 
 } // namespace rlx

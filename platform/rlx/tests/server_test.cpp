@@ -1,6 +1,7 @@
 // The simulated phone server through its interfaces, as clients see it:
 // objects made with CoCreateInstance on a phone image of the test's own.
 
+#include "platform/rlx/server_p.h"
 #include "platform/rlx/tests/serverfixture.h"
 #include "platform/testsupport/waiting.h"
 
@@ -417,6 +418,44 @@ TEST_F(RlxServerTest, NewCardsTakeTheNextFreeNumberAndKeepInfoLog)
     EXPECT_EQ(s->OpenFile("\\telecom\\none\\9.vcf", &opened), HResultFromWin32(3));
 }
 
+// Files opened one after another each give their own bytes, whether the
+// streams of the files before are still held or let go first: larger and
+// smaller than the file before, and empty.
+TEST_F(RlxServerTest, FilesOpenedOneAfterAnotherGiveTheirOwnBytes)
+{
+    auto s = store();
+    QByteArray large(200 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char('a' + i % 23);
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("1.vcs"), large},       {QStringLiteral("2.vcs"), QByteArray("small")},
+        {QStringLiteral("3.vcs"), QByteArray()}, {QStringLiteral("4.vcs"), large.left(4097)},
+        {QStringLiteral("5.vcs"), QByteArray("x")},
+    };
+    for (const auto& [name, bytes] : files)
+        ASSERT_EQ(write(*s, QStringLiteral("\\telecom\\cal\\") + name, bytes), S_OK);
+    const QList<int> order = {0, 1, 2, 0, 3, 4, 3, 1};
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held);
+        std::vector<ComPtr<IStream>> streams;
+        const auto check = [&](const ComPtr<IStream>& opened, int file) {
+            QByteArray bytes;
+            EXPECT_EQ(readAllBytes(opened.get(), &bytes), S_OK);
+            EXPECT_EQ(bytes, files[file].second) << files[file].first.toStdString();
+        };
+        for (const int file : order) {
+            ComPtr<IStream> opened;
+            ASSERT_EQ(s->OpenFile(QStringLiteral("\\telecom\\cal\\") + files[file].first, &opened), S_OK);
+            if (held)
+                streams.push_back(opened);
+            else
+                check(opened, file);
+        }
+        for (size_t i = 0; i < streams.size(); ++i)
+            check(streams[i], order[static_cast<qsizetype>(i)]);
+    }
+}
+
 TEST_F(RlxServerTest, FullPhoneBookRefusesNewCards)
 {
     rlx::PhoneDescription small;
@@ -717,6 +756,49 @@ TEST_F(RlxServerTest, CallLogShowsPositionsArgumentsAndResults)
                            "12 DeleteFile \"\\telecom\\pb\\1.vcf\" -> HRESULT_FILE_NOT_FOUND"}));
     rlx::clearCallLog();
     EXPECT_TRUE(rlx::callLog().isEmpty());
+}
+
+// A long run keeps the newest calls, each line as the call was made, across
+// the cut that drops the older half: texts of every kind (Latin-1, wider,
+// none, a number after them) and results named or not.
+TEST_F(RlxServerTest, CallLogKeepsTheNewestCallsWordForWord)
+{
+    const struct {
+        int position;
+        const char* method;
+        QString text; // %1: the call's number
+        bool quoted;
+        std::optional<int32_t> number;
+        HRESULT result;
+        QString line;
+    } kinds[] = {
+        {16, "OpenFile", QStringLiteral("\\telecom\\pb\\%1.vcf"), true, std::nullopt, S_OK,
+         QStringLiteral("16 OpenFile \"\\telecom\\pb\\%1.vcf\" -> S_OK")},
+        {15, "ListFiles", QStringLiteral("\\telecom\\pb\\caf\u00e9 %1*"), true, 7, HRESULT_FILE_NOT_FOUND,
+         QStringLiteral("15 ListFiles \"\\telecom\\pb\\caf\u00e9 %1*\" 7 -> HRESULT_FILE_NOT_FOUND")},
+        {38, "WriteCalendarEntry", QStringLiteral("%1 \"\u0416\u00e9\U0001F600\""), false, std::nullopt,
+         rlx::code::NOTFOUND, QStringLiteral("38 WriteCalendarEntry %1 \"\u0416\u00e9\U0001F600\" -> ATC_E_NOTFOUND")},
+        {45, "GetSoundMode", QString(), false, std::nullopt, hr(0x8004ABCD),
+         QStringLiteral("45 GetSoundMode -> 0x8004ABCD")},
+        {12, "DeleteFile", QString(), true, std::nullopt, E_ACCESSDENIED,
+         QStringLiteral("12 DeleteFile \"\" -> E_ACCESSDENIED")},
+    };
+    const int calls = 20000 + 7;
+    QStringList expected;
+    for (int i = 0; i < calls; ++i) {
+        const auto& kind = kinds[i % std::size(kinds)];
+        rlx::detail::LogArguments arguments(kind.text.contains(u"%1") ? kind.text.arg(i) : kind.text);
+        arguments.quoted = kind.quoted;
+        arguments.number = kind.number;
+        rlx::detail::logCall(kind.position, kind.method, std::move(arguments), kind.result);
+        // The first 10,000 are dropped at the cut.
+        if (i >= 10000)
+            expected << (kind.line.contains(u"%1") ? kind.line.arg(i) : kind.line);
+    }
+    EXPECT_EQ(rlx::callLog(), expected);
+    rlx::clearCallLog();
+    rlx::detail::logCall(16, "OpenFile", rlx::detail::LogArguments::quotedPath(QStringLiteral("\\telecom\\x")), S_OK);
+    EXPECT_EQ(rlx::callLog(), QStringList{QStringLiteral("16 OpenFile \"\\telecom\\x\" -> S_OK")});
 }
 
 } // namespace
