@@ -296,7 +296,7 @@ TEST_F(MobFileSnapshot, MarkedFileReadsAsTheTextOfItsBytes)
     const Case cases[] = {
         {"ASCII", '"' + line("Smith") + line("Jones") + "\"\r\n"},
         {"two, three and four bytes", '"' + line("K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x98\x80") + "\"\r\n"},
-        {"escapes and a NUL", '"' + line(QByteArray("a\\tb\\\\c\0d", 12)) + "\"\r\n"},
+        {"escapes and a NUL", '"' + line(QByteArray("a\\tb\\\\c\0d", 9)) + "\"\r\n"},
         {"a stray byte", '"' + line("M\xFCller") + "\"\r\n"},
         {"cut short", '"' + line("M\xC3") + "\"\r\n"},
         {"overlong", '"' + line("\xC0\xAFx") + "\"\r\n"},
